@@ -1,0 +1,17 @@
+# Collects the .cpp files of the given folders (relative to the source root).
+function(kanvel_glob_sources out)
+  set(files "")
+  foreach(dir IN LISTS ARGN)
+    file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND files ${found})
+  endforeach()
+  if(NOT files)
+    # A layer that is still empty keeps its target so the layering stays visible.
+    set(placeholder ${PROJECT_BINARY_DIR}/empty_${out}.cpp)
+    if(NOT EXISTS ${placeholder})
+      file(WRITE ${placeholder} "// This layer has no sources yet.\n")
+    endif()
+    set(files ${placeholder})
+  endif()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Configures and builds one configuration: "release" (build/) or "asan" (build-asan/,
+# AddressSanitizer and UndefinedBehaviorSanitizer).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+config=${1:-release}
+case "$config" in
+  release) dir=build; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  asan)    dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=Debug -DKANVEL_SANITIZE=ON -DKANVEL_BENCH=OFF
+                                  "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g") ;;
+  *) echo "usage: $0 [release|asan]" >&2; exit 2 ;;
+esac
+jobs=$(nproc)
+cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
+cmake --build "$dir" -j "$jobs"

@@ -1,0 +1,35 @@
+#pragma once
+// The host interface: how core code (which has no widget) shows messages, asks
+// questions and reports progress. The user interface installs a host built on
+// message boxes and progress bars; tests install a scripted fake that records the
+// messages and answers the questions.
+
+#include <QString>
+
+class KvHost {
+public:
+    // Message-box styles, as the Parts name them.
+    enum class Icon { None, Information, Warning, Error, Question };
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+    // Answers keep the classic numbering that callers compare against.
+    enum Answer { IdOk = 1, IdCancel = 2, IdRetry = 4, IdYes = 6, IdNo = 7 };
+
+    virtual ~KvHost() = default;
+
+    // A modal message; returns the button chosen.
+    virtual int MessageBox(const QString& text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None,
+                           const QString& caption = {}) = 0;
+
+    // Progress of a long operation: begin with a text and the number of steps, set the
+    // position (0..range), end. Pump keeps the user interface alive between items.
+    virtual void BeginProgress(const QString& text, int range) { (void)text; (void)range; }
+    virtual void SetProgress(int position) { (void)position; }
+    virtual void EndProgress() {}
+    virtual void Pump() {}
+};
+
+// The host in use. Without one installed, a host that writes messages to standard
+// error and answers OK, Yes, or Cancel to a retry question, is used.
+KvHost& CurrentHost();
+// Installs a host (nullptr restores the default); returns the previous one.
+KvHost* SetCurrentHost(KvHost* host);

@@ -1,0 +1,44 @@
+#pragma once
+// A scripted host for tests: records every message and answers questions from a
+// queue (OK, Yes or Cancel, as the default host does, once the queue is empty).
+// Installs itself on construction and restores the previous host on destruction.
+
+#include "platform/host.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+
+class FakeHost final : public KvHost {
+public:
+    struct Message {
+        QString text;
+        Buttons buttons;
+        Icon icon;
+    };
+
+    FakeHost();
+    ~FakeHost() override;
+    FakeHost(const FakeHost&) = delete;
+    FakeHost& operator=(const FakeHost&) = delete;
+
+    // Queues the answer to the next question.
+    void Answer(int answer) { m_answers.push_back(answer); }
+
+    int MessageBox(const QString& text, Buttons buttons, Icon icon, const QString& caption) override;
+    void BeginProgress(const QString& text, int range) override;
+    void SetProgress(int position) override;
+    void EndProgress() override { ++m_progressEnds; }
+
+    QStringList Texts() const;
+
+    std::deque<int> m_answers;
+    std::vector<Message> m_messages;
+    QStringList m_progressTexts;
+    std::vector<int> m_progressPositions;
+    int m_progressEnds = 0;
+
+private:
+    KvHost* m_previous;
+};
