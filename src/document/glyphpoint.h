@@ -1,0 +1,40 @@
+#pragma once
+// One outline point in font units. A glyph's outline is one array of points in
+// contour order; contours are runs marked by the flags below. Plain C++ so the
+// geometry can use it without Qt.
+
+#include <cstdint>
+
+// Point flags.
+inline constexpr uint16_t kPointOnCurve = 0x0001;       // clear: quadratic control point
+inline constexpr uint16_t kPointContourStart = 0x0100;  // first point of a contour
+inline constexpr uint16_t kPointContourEnd = 0x0200;    // last point; the next one for drawing is the start
+inline constexpr uint16_t kPointSelected = 0x0400;      // selected in the edit view
+inline constexpr uint16_t kPointIncomplete = 0x0800;    // not part of a complete contour (set only while writing)
+
+class CGlyphPoint {
+public:
+    CGlyphPoint() = default;   // fields left unset, as the records they stand for
+    CGlyphPoint(int16_t px, int16_t py, uint16_t pflags) : x(px), y(py), flags(pflags) {}
+    // From 32-bit values: each keeps only its low 16 bits.
+    CGlyphPoint(int32_t px, int32_t py, int32_t pflags)
+        : x(int16_t(uint16_t(uint32_t(px)))), y(int16_t(uint16_t(uint32_t(py)))), flags(uint16_t(uint32_t(pflags)))
+    {
+    }
+    CGlyphPoint(const CGlyphPoint&) = default;
+    CGlyphPoint& operator=(const CGlyphPoint&) = default;
+    virtual ~CGlyphPoint() = default;
+
+    bool IsOnCurve() const { return flags & kPointOnCurve; }
+    bool IsContourStart() const { return flags & kPointContourStart; }
+    bool IsContourEnd() const { return flags & kPointContourEnd; }
+
+    friend bool operator==(const CGlyphPoint& a, const CGlyphPoint& b)
+    {
+        return a.x == b.x && a.y == b.y && a.flags == b.flags;
+    }
+
+    int16_t x;
+    int16_t y;
+    uint16_t flags;
+};
