@@ -1,0 +1,44 @@
+#include "document/chardata.h"
+
+CCharData::CCharData(int32_t code, int32_t variationSelector, int32_t codeType, int32_t vertical,
+                     uint16_t glyphIndex, int16_t vertTop, int16_t vertBottom, int16_t advanceWidth)
+    : m_nCode(code),
+      m_nVariationSelector(variationSelector),
+      m_nCodeType(codeType),
+      m_bVertical(vertical),
+      m_nGlyphIndex(glyphIndex),
+      m_nVertTop(vertTop),
+      m_nVertBottom(vertBottom),
+      m_nVertCenter(0),
+      m_nAdvanceWidth(advanceWidth)
+{
+    // The five flags that default on, the tool fields and the modified mark keep the
+    // values of the default construction.
+}
+
+void CCharData::Store(ByteFile& file) const
+{
+    (void)file;   // nothing of its own: see the header
+}
+
+void CCharData::Load(ByteFile& file)
+{
+    (void)file;
+}
+
+CViewData::CViewData(const CViewData& other)
+{
+    *this = other;
+}
+
+CViewData& CViewData::operator=(const CViewData& other)
+{
+    if (this == &other)
+        return *this;
+    m_charData = other.m_charData;
+    m_arrDragPoints = other.m_arrDragPoints;
+    m_arrPreDragPoints = other.m_arrPreDragPoints;
+    // The undo history, its position, the selection box with its valid flag and the
+    // transform centre belong to the target's window and stay as they were.
+    return *this;
+}

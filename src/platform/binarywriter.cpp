@@ -1,0 +1,34 @@
+#include "platform/binarywriter.h"
+
+#include "platform/exceptions.h"
+
+void BinaryWriter::u24(uint32_t v)
+{
+    if (v > 0xFFFFFFu)
+        throw InvalidArgumentException(QStringLiteral("value %1 does not fit 24 bits").arg(v));
+    const uint8_t b[3] = {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    append(b, 3);
+}
+
+void BinaryWriter::checkSlot(size_t offset, size_t width) const
+{
+    if (offset > m_data.size() || width > m_data.size() - offset)
+        throw InvalidArgumentException(
+            QStringLiteral("slot at %1 lies outside the %2 bytes written").arg(offset).arg(m_data.size()));
+}
+
+void BinaryWriter::patch(Slot16 slot, uint16_t v)
+{
+    checkSlot(slot.offset, 2);
+    m_data[slot.offset] = uint8_t(v >> 8);
+    m_data[slot.offset + 1] = uint8_t(v);
+}
+
+void BinaryWriter::patch(Slot32 slot, uint32_t v)
+{
+    checkSlot(slot.offset, 4);
+    m_data[slot.offset] = uint8_t(v >> 24);
+    m_data[slot.offset + 1] = uint8_t(v >> 16);
+    m_data[slot.offset + 2] = uint8_t(v >> 8);
+    m_data[slot.offset + 3] = uint8_t(v);
+}

@@ -1,0 +1,340 @@
+#include "platform/safesavefile.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxLinkHops = 40;              // as the kernel's own limit for a path walk
+constexpr mode_t kTempFileMode = 0600;        // nobody else reads the half-written file
+constexpr mode_t kNewTargetMode = 0644;       // a new font: readable by all, as a copied file would be
+constexpr qsizetype kMaxBaseBytesInTempName = 200;   // leaves room for the suffix within NAME_MAX
+constexpr int kTempNameAttempts = 100;
+
+// The folder part and the name part of a native path.
+QByteArray FolderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+QByteArray NameOf(const QByteArray& path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+// Follows symbolic links from path until a path that is not a link (or does not
+// exist yet: a link may name the file a first save creates).
+QByteArray ResolveLinks(QByteArray path, const QString& reportedPath)
+{
+    for (int hops = 0;; ++hops) {
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0) {
+            if (errno == ENOENT)
+                return path;
+            throw FileException::FromErrno(errno, reportedPath);
+        }
+        if (!S_ISLNK(st.st_mode))
+            return path;
+        if (hops == kMaxLinkHops)
+            throw FileException::FromErrno(ELOOP, reportedPath);
+        std::vector<char> buffer(PATH_MAX + 1);
+        const ssize_t n = ::readlink(path.constData(), buffer.data(), buffer.size());
+        if (n < 0)
+            throw FileException::FromErrno(errno, reportedPath);
+        if (size_t(n) >= buffer.size())
+            throw FileException::FromErrno(ENAMETOOLONG, reportedPath);
+        const QByteArray link(buffer.data(), qsizetype(n));
+        path = link.startsWith('/') ? link : FolderOf(path) + '/' + link;
+    }
+}
+
+// Shortens a file name's bytes without cutting a UTF-8 sequence in two, so the
+// temporary file's path still reads as text in a message.
+QByteArray ShortenName(QByteArray name)
+{
+    if (name.size() <= kMaxBaseBytesInTempName)
+        return name;
+    name.truncate(kMaxBaseBytesInTempName);
+    while (!name.isEmpty() && (uchar(name.back()) & 0xC0) == 0x80)
+        name.chop(1);   // continuation bytes of the cut character
+    if (!name.isEmpty() && uchar(name.back()) >= 0xC0)
+        name.chop(1);   // its lead byte
+    return name;
+}
+
+// The process umask, read without changing it where the kernel tells it.
+mode_t CurrentUmask()
+{
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned value = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &value) == 1;
+        std::fclose(status);
+        if (found)
+            return mode_t(value);
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+// Makes a rename in folder durable. Best effort: the rename has happened either way,
+// and a failure here must not turn a completed save into a reported failure.
+void SyncFolder(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Copies the extended attributes of source (access control lists among them) onto
+// fd. Attributes the file system or our privileges refuse are skipped: the file
+// keeps its mode either way.
+void CopyExtendedAttributes(const QByteArray& source, int fd)
+{
+    const ssize_t listSize = ::listxattr(source.constData(), nullptr, 0);
+    if (listSize <= 0)
+        return;
+    std::vector<char> names(size_t(listSize) + 1, '\0');
+    const ssize_t got = ::listxattr(source.constData(), names.data(), size_t(listSize));
+    if (got <= 0)
+        return;
+    for (const char* name = names.data(); name < names.data() + got; name += std::strlen(name) + 1) {
+        const ssize_t valueSize = ::getxattr(source.constData(), name, nullptr, 0);
+        if (valueSize < 0)
+            continue;
+        std::vector<char> value(size_t(valueSize) + 1);
+        const ssize_t n = ::getxattr(source.constData(), name, value.data(), size_t(valueSize));
+        if (n >= 0)
+            ::fsetxattr(fd, name, value.data(), size_t(n), 0);
+    }
+}
+
+} // namespace
+
+SafeSaveFile::SafeSaveFile(const QString& targetPath)
+    : m_targetPath(targetPath)
+{
+    const QByteArray native = QFile::encodeName(targetPath);
+    if (native.isEmpty())
+        throw FileException::FromErrno(ENOENT, targetPath);
+    const QByteArray resolved = ResolveLinks(native, targetPath);
+    const QByteArray name = NameOf(resolved);
+    if (name.isEmpty() || name == "." || name == "..")
+        throw FileException::FromErrno(EISDIR, targetPath);
+    m_resolvedNative = resolved;
+    m_resolvedPath = QFile::decodeName(resolved);
+
+    struct stat st {};
+    if (::stat(resolved.constData(), &st) == 0) {
+        // Only a regular file is replaced: renaming over a folder, a device or a pipe
+        // would destroy something that is not a font file.
+        if (!S_ISREG(st.st_mode))
+            throw FileException::FromErrno(S_ISDIR(st.st_mode) ? EISDIR : EACCES, targetPath);
+        // A file its owner made read-only is not overwritten behind their back, even
+        // though the folder would allow the rename.
+        if (::faccessat(AT_FDCWD, resolved.constData(), W_OK, AT_EACCESS) != 0)
+            throw FileException::FromErrno(errno, targetPath);
+        m_targetExists = true;
+        m_targetMode = st.st_mode;
+        m_targetUid = st.st_uid;
+        m_targetGid = st.st_gid;
+    } else if (errno != ENOENT) {
+        throw FileException::FromErrno(errno, targetPath);
+    }
+
+    // The temporary file: hidden, beside the target (the rename must stay within one
+    // file system), named with 64 random bits and created exclusively, so no file or
+    // link planted in the folder is ever opened or followed.
+    const QByteArray prefix = FolderOf(resolved) + "/." + ShortenName(name) + '.';
+    for (int attempt = 0;; ++attempt) {
+        const quint64 random = QRandomGenerator::system()->generate64();
+        const QByteArray tempPath = prefix + QByteArray::number(random, 16).rightJustified(16, '0') + ".kvsave";
+        const int fd = ::open(tempPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              kTempFileMode);
+        if (fd >= 0) {
+            m_tempNative = tempPath;
+            m_tempPath = QFile::decodeName(tempPath);
+            m_file.Attach(fd, m_tempPath);
+            return;
+        }
+        const int err = errno;
+        if ((err != EEXIST && err != EINTR) || attempt == kTempNameAttempts)
+            throw FileException::FromErrno(err, targetPath);   // a read-only folder: accessDenied
+    }
+}
+
+SafeSaveFile::~SafeSaveFile()
+{
+    if (m_state == State::writing)
+        Abort();
+}
+
+void SafeSaveFile::RequireWriting() const
+{
+    if (m_state != State::writing)
+        throw FileException(FileException::invalidFile, m_targetPath, EBADF);
+}
+
+template <typename Op>
+auto SafeSaveFile::Guarded(Op&& op, bool changesContent) -> decltype(op())
+{
+    RequireWriting();
+    try {
+        return op();
+    } catch (const FileException& e) {
+        // The user knows the target, not our temporary name.
+        FileException reported(e.m_cause, m_targetPath, e.m_lOsError);
+        if (changesContent)
+            m_contentFailure = reported;
+        throw reported;
+    }
+}
+
+size_t SafeSaveFile::Read(void* buffer, size_t count)
+{
+    return Guarded([&] { return m_file.Read(buffer, count); }, false);
+}
+
+void SafeSaveFile::Write(const void* buffer, size_t count)
+{
+    Guarded([&] { m_file.Write(buffer, count); }, true);
+}
+
+uint64_t SafeSaveFile::Seek(int64_t offset, SeekOrigin origin)
+{
+    return Guarded([&] { return m_file.Seek(offset, origin); }, false);
+}
+
+uint64_t SafeSaveFile::GetPosition() const
+{
+    RequireWriting();
+    try {
+        return m_file.GetPosition();
+    } catch (const FileException& e) {
+        throw FileException(e.m_cause, m_targetPath, e.m_lOsError);
+    }
+}
+
+uint64_t SafeSaveFile::GetLength() const
+{
+    RequireWriting();
+    try {
+        return m_file.GetLength();
+    } catch (const FileException& e) {
+        throw FileException(e.m_cause, m_targetPath, e.m_lOsError);
+    }
+}
+
+void SafeSaveFile::SetLength(uint64_t length)
+{
+    Guarded([&] { m_file.SetLength(length); }, true);
+}
+
+void SafeSaveFile::Flush()
+{
+    Guarded([&] { m_file.Flush(); }, true);
+}
+
+void SafeSaveFile::Close()
+{
+    if (m_state == State::writing)
+        Commit();
+}
+
+void SafeSaveFile::ApplyTargetAttributes()
+{
+    const int fd = m_file.Descriptor();
+    if (!m_targetExists) {
+        if (::fchmod(fd, kNewTargetMode & ~CurrentUmask()) != 0)
+            throw FileException::FromErrno(errno, m_tempPath);
+        return;
+    }
+    // Owner and group as before where we may set them (a root save of another user's
+    // file, or a group we belong to); otherwise the file becomes ours, as any
+    // program's rewrite would make it.
+    bool sameOwner = m_targetUid == ::geteuid() && m_targetGid == ::getegid();
+    if (!sameOwner) {
+        if (::fchown(fd, m_targetUid, m_targetGid) == 0)
+            sameOwner = true;
+        else
+            ::fchown(fd, uid_t(-1), m_targetGid);
+    }
+    // The permission bits as before. Set-id bits are kept only when the owner was
+    // kept too: they must never end up on a file of a different owner.
+    const mode_t keep = sameOwner ? 07777 : 0777;
+    if (::fchmod(fd, m_targetMode & keep) != 0)
+        throw FileException::FromErrno(errno, m_tempPath);
+    CopyExtendedAttributes(m_resolvedNative, fd);
+}
+
+void SafeSaveFile::Commit()
+{
+    RequireWriting();
+    if (m_contentFailure) {
+        // Part of the content never reached the temporary file: it must not replace
+        // the target.
+        const FileException failure = *m_contentFailure;
+        Abort();
+        throw failure;
+    }
+    try {
+        ApplyTargetAttributes();
+        m_file.Flush();   // the bytes are on the disk before the name points at them
+        m_file.Close();
+    } catch (const FileException& e) {
+        const FileException reported(e.m_cause, m_targetPath, e.m_lOsError);
+        Abort();
+        throw reported;
+    }
+    if (::rename(m_tempNative.constData(), m_resolvedNative.constData()) != 0) {
+        // The temporary file is now the only complete copy of the new content: keep
+        // it and leave its path for the message.
+        const int err = errno;
+        m_state = State::renameFailed;
+        throw FileException::FromErrno(err, m_targetPath);
+    }
+    m_state = State::committed;
+    m_tempPath.clear();
+    m_tempNative.clear();
+    SyncFolder(FolderOf(m_resolvedNative));
+}
+
+void SafeSaveFile::Abort() noexcept
+{
+    if (m_state != State::writing)
+        return;
+    m_state = State::aborted;
+    try {
+        m_file.Close();
+    } catch (...) {
+        // The content is being thrown away; a close error changes nothing.
+    }
+    RemoveTemp();
+}
+
+void SafeSaveFile::RemoveTemp() noexcept
+{
+    if (m_tempNative.isEmpty())
+        return;
+    ::unlink(m_tempNative.constData());
+    m_tempPath.clear();
+    m_tempNative.clear();
+}

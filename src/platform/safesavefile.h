@@ -1,0 +1,81 @@
+#pragma once
+// The safe-save file: saving never loses the user's file. The new content goes into
+// a temporary file beside the target; only a complete, flushed file replaces the
+// target, by one atomic rename. Until then the target is byte-identical to what it
+// was, whatever fails.
+//
+//   SafeSaveFile out(path);        // throws FileException: nothing touched yet
+//   out.Write(...);                // through the ByteFile interface
+//   out.Commit();                  // throws FileException: the target is still the old file
+//
+// Destroying the object without Commit() discards the temporary file.
+
+#include "platform/bytefile.h"
+
+#include <optional>
+#include <sys/types.h>
+
+class SafeSaveFile : public ByteFile {
+public:
+    // Prepares a save to targetPath: creates the temporary file exclusively (mode
+    // 0600, an unpredictable name) in the target's folder. A symbolic link is
+    // followed, so the file it points to receives the content and the link stays.
+    // Throws FileException: accessDenied when the folder cannot take a new file or
+    // the target is not a writable regular file.
+    explicit SafeSaveFile(const QString& targetPath);
+    ~SafeSaveFile() override;
+
+    size_t Read(void* buffer, size_t count) override;
+    void Write(const void* buffer, size_t count) override;
+    uint64_t Seek(int64_t offset, SeekOrigin origin) override;
+    uint64_t GetPosition() const override;
+    uint64_t GetLength() const override;
+    void SetLength(uint64_t length) override;
+    void Flush() override;
+    // Closing a safe-save file finishes the save, as Commit() does; after Commit()
+    // or Abort() it does nothing.
+    void Close() override;
+    // The target as the caller named it (the path messages should show).
+    QString GetFilePath() const override { return m_targetPath; }
+
+    // Flushes the temporary file to the disk, gives it the target's mode (0644 less
+    // the umask for a new file), its owner and extended attributes where allowed,
+    // and renames it over the target. On failure throws FileException; the target
+    // is untouched. When the rename itself failed the complete temporary file is
+    // kept and TempPath() names it; otherwise it is removed.
+    void Commit();
+    // Discards the temporary file; the target is untouched. Never throws.
+    void Abort() noexcept;
+
+    // The file that actually receives the content (the target with links resolved).
+    QString ResolvedTargetPath() const { return m_resolvedPath; }
+    // The temporary file: while writing, and after a failed rename (kept so the user
+    // can recover it). Empty once it was renamed or removed.
+    QString TempPath() const { return m_tempPath; }
+    bool IsCommitted() const { return m_state == State::committed; }
+
+private:
+    enum class State { writing, committed, aborted, renameFailed };
+
+    // Runs one operation on the temporary file; its failure is reported under the
+    // target's path, and a failed write or length change is remembered so that this
+    // save can no longer be committed.
+    template <typename Op>
+    auto Guarded(Op&& op, bool changesContent) -> decltype(op());
+    void RequireWriting() const;
+    void ApplyTargetAttributes();
+    void RemoveTemp() noexcept;
+
+    QString m_targetPath;
+    QString m_resolvedPath;
+    QString m_tempPath;
+    QByteArray m_resolvedNative;   // the same two paths as the system sees them
+    QByteArray m_tempNative;
+    DiskFile m_file;
+    State m_state = State::writing;
+    std::optional<FileException> m_contentFailure;   // a write that failed: never commit this file
+    bool m_targetExists = false;
+    mode_t m_targetMode = 0;
+    uid_t m_targetUid = 0;
+    gid_t m_targetGid = 0;
+};

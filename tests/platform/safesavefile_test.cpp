@@ -1,0 +1,354 @@
+#include "platform/safesavefile.h"
+
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray kOriginal("original font bytes\n");
+
+void WriteFile(const QString& path, const QByteArray& bytes, mode_t mode = 0644)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+    f.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+QByteArray Content(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+
+// Everything in the folder, hidden files included: a save must leave no litter.
+QStringList Entries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void Put(ByteFile& file, const QByteArray& bytes)
+{
+    file.Write(bytes.constData(), size_t(bytes.size()));
+}
+
+FileException CatchFileError(const std::function<void()>& op)
+{
+    try {
+        op();
+    } catch (const FileException& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no FileException";
+    return FileException(FileException::none, QString());
+}
+
+// Makes a folder refuse new files for the life of the guard. Without root the
+// permission bits do it; root ignores them, so there the folder is made immutable,
+// where the file system and our capabilities allow it.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& dir) : m_dir(QFile::encodeName(dir))
+    {
+        if (::geteuid() != 0) {
+            m_ok = ::chmod(m_dir.constData(), 0555) == 0;
+            m_how = Chmod;
+            return;
+        }
+        const int fd = ::open(m_dir.constData(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            m_ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+            m_how = Immutable;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ~ReadOnlyFolder()
+    {
+        if (!m_ok)
+            return;
+        if (m_how == Chmod) {
+            ::chmod(m_dir.constData(), 0755);
+            return;
+        }
+        const int fd = ::open(m_dir.constData(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    enum How { Chmod, Immutable };
+    QByteArray m_dir;
+    bool m_ok = false;
+    How m_how = Chmod;
+};
+
+// Lets this process grow no file beyond `bytes` (a disk that fills up midway,
+// without a special file system). Writes past it fail with EFBIG.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+} // namespace
+
+TEST(SafeSaveFile, CommitReplacesTheContentAndKeepsTheMode)
+{
+    const QString dir = testenv::MakeTempDir();
+    const QString target = dir + QStringLiteral("/フォント.ttf");
+    WriteFile(target, kOriginal, 0640);
+
+    SafeSaveFile out(target);
+    EXPECT_EQ(out.GetFilePath(), target);
+    EXPECT_TRUE(QFileInfo(out.TempPath()).absolutePath() == QFileInfo(target).absolutePath());
+    EXPECT_EQ(ModeOf(out.TempPath()), 0600u);   // nobody else sees the half-written file
+    Put(out, QByteArray("new content, longer than before\n"));
+    out.Seek(0, ByteFile::begin);
+    Put(out, QByteArray("NEW"));
+    EXPECT_EQ(Content(target), kOriginal);   // untouched until the commit
+    out.Commit();
+
+    EXPECT_TRUE(out.IsCommitted());
+    EXPECT_TRUE(out.TempPath().isEmpty());
+    EXPECT_EQ(Content(target), QByteArray("NEW content, longer than before\n"));
+    EXPECT_EQ(ModeOf(target), 0640u);
+    EXPECT_EQ(Entries(dir), QStringList{QStringLiteral("フォント.ttf")});
+    EXPECT_THROW(out.Write("x", 1), FileException);   // finished: no more writes
+}
+
+TEST(SafeSaveFile, ANewFileGets0644LessTheUmaskAndCloseCommits)
+{
+    const QString dir = testenv::MakeTempDir();
+    const QString target = dir + QStringLiteral("/new.ttf");
+    const mode_t oldMask = ::umask(027);
+    {
+        SafeSaveFile out(target);
+        Put(out, QByteArray("abc"));
+        out.Close();
+        EXPECT_TRUE(out.IsCommitted());
+    }
+    ::umask(oldMask);
+    EXPECT_EQ(Content(target), QByteArray("abc"));
+    EXPECT_EQ(ModeOf(target), 0640u);
+    EXPECT_EQ(Entries(dir).size(), 1);
+}
+
+TEST(SafeSaveFile, AbortOrDestructionLeavesTheTargetAndNoTemporaryFile)
+{
+    const QString dir = testenv::MakeTempDir();
+    const QString target = dir + QStringLiteral("/a.ttf");
+    WriteFile(target, kOriginal);
+    {
+        SafeSaveFile out(target);
+        Put(out, QByteArray("discarded"));
+        const QString temp = out.TempPath();
+        EXPECT_TRUE(QFile::exists(temp));
+        out.Abort();
+        EXPECT_FALSE(QFile::exists(temp));
+        EXPECT_TRUE(out.TempPath().isEmpty());
+        out.Abort();   // harmless
+        EXPECT_EQ(CatchFileError([&] { out.Commit(); }).m_cause, FileException::invalidFile);
+    }
+    {
+        SafeSaveFile out(target);   // dropped without a commit, as when an exception unwinds
+        Put(out, QByteArray("discarded"));
+    }
+    {
+        SafeSaveFile out(dir + QStringLiteral("/never.ttf"));
+    }
+    EXPECT_EQ(Content(target), kOriginal);
+    EXPECT_EQ(Entries(dir), QStringList{QStringLiteral("a.ttf")});
+}
+
+TEST(SafeSaveFile, AWriteThatFailsMidwayLeavesTheTargetByteIdentical)
+{
+    const QString dir = testenv::MakeTempDir();
+    const QString target = dir + QStringLiteral("/big.ttf");
+    const QByteArray original(200000, 'o');   // larger than the limit: the target itself is never written
+    WriteFile(target, original);
+
+    SafeSaveFile out(target);
+    const QByteArray block(1 << 20, 'n');
+    FileException failure(FileException::none, QString());
+    {
+        FileSizeLimit limit(64 * 1024);
+        failure = CatchFileError([&] { Put(out, block); });
+    }
+    EXPECT_EQ(failure.m_cause, FileException::diskFull);
+    EXPECT_EQ(failure.m_strFileName, target);   // reported under the name the user knows
+
+    // A caller that ignores the failure still cannot commit the cut-off file.
+    EXPECT_EQ(CatchFileError([&] { out.Commit(); }).m_cause, FileException::diskFull);
+    EXPECT_EQ(Content(target), original);
+    EXPECT_EQ(Entries(dir), QStringList{QStringLiteral("big.ttf")});
+}
+
+TEST(SafeSaveFile, AReadOnlyFolderIsRefusedBeforeAnythingIsWritten)
+{
+    const QString dir = testenv::MakeTempDir();
+    const QString target = dir + QStringLiteral("/a.ttf");
+    WriteFile(target, kOriginal);
+    ReadOnlyFolder readOnly(dir);
+    if (!readOnly.ok())
+        GTEST_SKIP() << "cannot make a folder read-only here";
+    const FileException e = CatchFileError([&] { SafeSaveFile out(target); });
+    EXPECT_EQ(e.m_cause, FileException::accessDenied);
+    EXPECT_EQ(e.m_strFileName, target);
+    EXPECT_EQ(CatchFileError([&] { SafeSaveFile out(dir + QStringLiteral("/b.ttf")); }).m_cause,
+              FileException::accessDenied);
+    EXPECT_EQ(Content(target), kOriginal);
+    EXPECT_EQ(Entries(dir), QStringList{QStringLiteral("a.ttf")});
+}
+
+TEST(SafeSaveFile, TargetsThatAreNotWritableRegularFilesAreRefused)
+{
+    const QString dir = testenv::MakeTempDir();
+    QDir(dir).mkdir(QStringLiteral("folder"));
+    struct Case { const char* what; QString path; int cause; };
+    const Case cases[] = {
+        {"a folder", dir + QStringLiteral("/folder"), FileException::accessDenied},
+        {"a path ending in a slash", dir + QStringLiteral("/folder/"), FileException::accessDenied},
+        {"a device", QStringLiteral("/dev/null"), FileException::accessDenied},
+        {"a missing folder", dir + QStringLiteral("/none/a.ttf"), FileException::fileNotFound},
+        {"no path", QString(), FileException::fileNotFound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CatchFileError([&] { SafeSaveFile out(c.path); }).m_cause, c.cause);
+    }
+    EXPECT_EQ(Entries(dir), QStringList{QStringLiteral("folder")});
+    EXPECT_TRUE(Entries(dir + QStringLiteral("/folder")).isEmpty());
+
+    if (::geteuid() != 0) {   // root may write a read-only file anyway
+        const QString readOnlyFile = dir + QStringLiteral("/ro.ttf");
+        WriteFile(readOnlyFile, kOriginal, 0444);
+        EXPECT_EQ(CatchFileError([&] { SafeSaveFile out(readOnlyFile); }).m_cause, FileException::accessDenied);
+        EXPECT_EQ(Content(readOnlyFile), kOriginal);
+    }
+}
+
+TEST(SafeSaveFile, ASymbolicLinkSurvivesAndItsTargetGetsTheContent)
+{
+    const QString dir = testenv::MakeTempDir();
+    QDir(dir).mkdir(QStringLiteral("real"));
+    const QString real = dir + QStringLiteral("/real/font.ttf");
+    WriteFile(real, kOriginal, 0600);
+    const QString link = dir + QStringLiteral("/link.ttf");
+    const QString linkToLink = dir + QStringLiteral("/link2.ttf");
+    ASSERT_EQ(::symlink("real/font.ttf", QFile::encodeName(link).constData()), 0);   // relative to its folder
+    ASSERT_EQ(::symlink(QFile::encodeName(link).constData(), QFile::encodeName(linkToLink).constData()), 0);
+
+    SafeSaveFile out(linkToLink);
+    EXPECT_EQ(out.ResolvedTargetPath(), real);
+    Put(out, QByteArray("through the link"));
+    out.Commit();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo(linkToLink).isSymLink());
+    EXPECT_EQ(Content(real), QByteArray("through the link"));
+    EXPECT_EQ(ModeOf(real), 0600u);
+    EXPECT_EQ(Entries(dir + QStringLiteral("/real")), QStringList{QStringLiteral("font.ttf")});
+
+    // A link to a file not there yet: the first save creates that file.
+    const QString dangling = dir + QStringLiteral("/dangling.ttf");
+    ASSERT_EQ(::symlink("real/created.ttf", QFile::encodeName(dangling).constData()), 0);
+    SafeSaveFile first(dangling);
+    Put(first, QByteArray("created"));
+    first.Commit();
+    EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+    EXPECT_EQ(Content(dir + QStringLiteral("/real/created.ttf")), QByteArray("created"));
+
+    // A loop of links is refused.
+    const QString loopA = dir + QStringLiteral("/loopA");
+    const QString loopB = dir + QStringLiteral("/loopB");
+    ASSERT_EQ(::symlink("loopB", QFile::encodeName(loopA).constData()), 0);
+    ASSERT_EQ(::symlink("loopA", QFile::encodeName(loopB).constData()), 0);
+    EXPECT_EQ(CatchFileError([&] { SafeSaveFile out(loopA); }).m_cause, FileException::badPath);
+}
+
+TEST(SafeSaveFile, AFailedRenameKeepsTheCompleteTemporaryFile)
+{
+    const QString dir = testenv::MakeTempDir();
+    const QString target = dir + QStringLiteral("/late.ttf");
+    SafeSaveFile out(target);
+    Put(out, QByteArray("the only complete copy"));
+    // Something else puts a non-empty folder where the target goes: the rename fails.
+    ASSERT_TRUE(QDir(dir).mkpath(QStringLiteral("late.ttf/inside")));
+    const FileException e = CatchFileError([&] { out.Commit(); });
+    EXPECT_NE(e.m_cause, FileException::none);
+    EXPECT_EQ(e.m_strFileName, target);
+    ASSERT_FALSE(out.TempPath().isEmpty());
+    EXPECT_EQ(Content(out.TempPath()), QByteArray("the only complete copy"));
+    const QString kept = out.TempPath();
+    out.Abort();   // a kept file stays kept
+    EXPECT_TRUE(QFile::exists(kept));
+    QFile::remove(kept);
+}
+
+TEST(SafeSaveFile, ExtendedAttributesAndALongNameCarryOver)
+{
+    const QString dir = testenv::MakeTempDir();
+    // A name near the file system's limit still leaves room for the temporary name.
+    const QString target = dir + QLatin1Char('/') + QString(80, QChar(0x5B57)) + QStringLiteral(".ttf");   // 244 bytes
+    WriteFile(target, kOriginal);
+    const QByteArray native = QFile::encodeName(target);
+    const bool hasXattr = ::setxattr(native.constData(), "user.kanvel", "kept", 4, 0) == 0;
+
+    SafeSaveFile out(target);
+    Put(out, QByteArray("x"));
+    out.Commit();
+    EXPECT_EQ(Content(target), QByteArray("x"));
+    EXPECT_EQ(Entries(dir).size(), 1);
+    if (hasXattr) {
+        char value[16] = {};
+        EXPECT_EQ(::getxattr(native.constData(), "user.kanvel", value, sizeof value), 4);
+        EXPECT_STREQ(value, "kept");
+    }
+}
