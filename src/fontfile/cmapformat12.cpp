@@ -1,0 +1,55 @@
+#include "fontfile/cmapformat12.h"
+
+#include "document/kanveldoc.h"
+
+sfnt_cmap_Format12 sfnt_cmap_Format12::Parse(BinaryReader in)
+{
+    sfnt_cmap_Format12 t;
+    t.format = in.u16();
+    t.reserved = in.u16();
+    t.length = in.u32();
+    t.language = in.u32();
+    t.numGroups = in.u32();
+    if (t.numGroups > in.remaining() / 12)
+        in.fail(QStringLiteral("%1 groups run past the end").arg(t.numGroups));
+    t.groups.resize(t.numGroups);
+    for (sfnt_cmap_Format12_Group& g : t.groups) {
+        g.startCharCode = in.u32();
+        g.endCharCode = in.u32();
+        g.startGlyphID = in.u32();
+    }
+    return t;
+}
+
+uint16_t sfnt_cmap_Format12::Lookup(uint32_t code) const
+{
+    const size_t count = groups.size();
+    if (count == 0)
+        return kNoGlyph;
+    size_t lo = 0;
+    size_t hi = count - 1;
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (groups[mid].startCharCode < code)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    auto glyphIn = [&](size_t i) -> uint16_t {
+        const sfnt_cmap_Format12_Group& g = groups[i];
+        if (code < g.startCharCode || code > g.endCharCode)
+            return kNoGlyph;
+        return uint16_t(g.startGlyphID + (code - g.startCharCode));   // low 16 bits, by design
+    };
+    uint16_t glyph = glyphIn(lo);
+    if (glyph == kNoGlyph && lo > 0)
+        glyph = glyphIn(lo - 1);
+    if (glyph == kNoGlyph && lo + 1 < count)
+        glyph = glyphIn(lo + 1);
+    return glyph;
+}
+
+uint16_t LookupCmapFormat12Glyph(const CKanvelDoc& doc, uint32_t code)
+{
+    return doc.m_cmap.format12.Lookup(code);
+}

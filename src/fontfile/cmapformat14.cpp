@@ -1,0 +1,57 @@
+#include "fontfile/cmapformat14.h"
+
+#include "fontfile/readbudget.h"
+
+namespace {
+
+constexpr size_t kVarSelectorRecordSize = 11;   // varSelector (3), two u32 offsets
+constexpr size_t kValueRangeSize = 4;           // startUnicodeValue (3), additionalCount (1)
+constexpr size_t kMappingSize = 5;              // unicodeValue (3), glyphID (2)
+
+} // namespace
+
+sfnt_cmap_Format14 sfnt_cmap_Format14::Parse(BinaryReader in)
+{
+    const BinaryReader subtable = in;
+    sfnt_cmap_Format14 t;
+    t.format = in.u16();
+    t.length = in.u32();
+    t.numVarSelectorRecords = in.u32();
+    if (t.numVarSelectorRecords > in.remaining() / kVarSelectorRecordSize)
+        in.fail(QStringLiteral("%1 selector records run past the end").arg(t.numVarSelectorRecords));
+    t.records.reserve(t.numVarSelectorRecords);
+    // Ranges take 4 bytes and mappings 5; the lists of many selectors may share them.
+    ReadBudget budget(subtable.size(), kValueRangeSize);
+    for (uint32_t i = 0; i < t.numVarSelectorRecords; ++i) {
+        sfnt_cmap_Format14_VarSelectorRecords record;
+        record.varSelector = in.u24();
+        const uint32_t defaultUVSOffset = in.u32();
+        const uint32_t nonDefaultUVSOffset = in.u32();
+        if (defaultUVSOffset != 0) {
+            BinaryReader d = subtable.sliceFrom(defaultUVSOffset);
+            const uint32_t count = d.u32();
+            if (count > d.remaining() / kValueRangeSize)
+                d.fail(QStringLiteral("%1 default UVS ranges run past the end").arg(count));
+            budget.Spend(d, count);
+            record.defaultUVS.resize(count);
+            for (sfnt_cmap_Format14_UnicodeValueRange& r : record.defaultUVS) {
+                r.startUnicodeValue = d.u24();
+                r.additionalCount = d.u8();
+            }
+        }
+        if (nonDefaultUVSOffset != 0) {
+            BinaryReader m = subtable.sliceFrom(nonDefaultUVSOffset);
+            const uint32_t count = m.u32();
+            if (count > m.remaining() / kMappingSize)
+                m.fail(QStringLiteral("%1 UVS mappings run past the end").arg(count));
+            budget.Spend(m, count);
+            record.nonDefaultUVS.resize(count);
+            for (sfnt_cmap_Format14_UVSMapping& u : record.nonDefaultUVS) {
+                u.unicodeValue = m.u24();
+                u.glyphID = m.u16();
+            }
+        }
+        t.records.push_back(std::move(record));
+    }
+    return t;
+}

@@ -1,0 +1,12 @@
+#include "fontfile/hmtxtable.h"
+
+sfnt_hmtx sfnt_hmtx::Parse(BinaryReader in, uint16_t numberOfHMetrics, uint16_t numGlyphs)
+{
+    sfnt_hmtx t;
+    fontfile_detail::ParseLongMetrics(in, numberOfHMetrics, numGlyphs, t.hMetrics, t.leftSideBearings,
+                                      [](sfnt_longHorMetric& m, uint16_t advance, int16_t bearing) {
+                                          m.advanceWidth = advance;
+                                          m.lsb = bearing;
+                                      });
+    return t;
+}

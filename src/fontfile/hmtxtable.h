@@ -1,0 +1,47 @@
+#pragma once
+// hmtx: advance widths and left side bearings. The first numberOfHMetrics glyphs
+// have a long metric; the glyphs after them share the last advance and keep only a
+// side bearing.
+
+#include "platform/binaryreader.h"
+
+#include <cstdint>
+#include <vector>
+
+struct sfnt_longHorMetric {
+    uint16_t advanceWidth = 0;
+    int16_t lsb = 0;
+};
+
+struct sfnt_hmtx {
+    std::vector<sfnt_longHorMetric> hMetrics;   // numberOfHMetrics pairs
+    std::vector<int16_t> leftSideBearings;      // numGlyphs - numberOfHMetrics; empty when not fewer
+
+    // Throws FontFormatError when the table does not hold the pairs and the trailing
+    // side bearings, or when a font with glyphs has no long metric at all (every
+    // glyph's advance would be undefined).
+    static sfnt_hmtx Parse(BinaryReader table, uint16_t numberOfHMetrics, uint16_t numGlyphs);
+};
+
+namespace fontfile_detail {
+
+// The layout hmtx and vmtx share: count (advance, bearing) pairs, then, when count is
+// below numGlyphs, numGlyphs - count further bearings.
+template <class Metric, class Fill>
+void ParseLongMetrics(BinaryReader& in, uint16_t count, uint16_t numGlyphs, std::vector<Metric>& pairs,
+                      std::vector<int16_t>& trailing, Fill fill)
+{
+    if (count == 0 && numGlyphs > 0)
+        in.fail(QStringLiteral("no long metric for %1 glyphs").arg(numGlyphs));
+    const size_t trailingCount = count < numGlyphs ? size_t(numGlyphs - count) : 0;
+    if (size_t(count) > in.remaining() / 4 || trailingCount > (in.remaining() - size_t(count) * 4) / 2)
+        in.fail(QStringLiteral("%1 metrics and %2 side bearings run past the end").arg(count).arg(trailingCount));
+    pairs.resize(count);
+    for (Metric& m : pairs) {
+        const uint16_t advance = in.u16();
+        fill(m, advance, in.i16());
+    }
+    trailing = in.i16Array(trailingCount);
+}
+
+} // namespace fontfile_detail

@@ -1,0 +1,31 @@
+#pragma once
+// maxp: the glyph count and the limits of the TrueType interpreter. The version 1.0
+// layout is kept whatever the version says.
+
+#include "platform/binaryreader.h"
+
+#include <cstdint>
+
+struct sfnt_maxp {
+    uint32_t version = 0;              // 0x00010000 (0x00005000 has only numGlyphs)
+    uint16_t numGlyphs = 0;
+    uint16_t maxPoints = 0;
+    uint16_t maxContours = 0;
+    uint16_t maxCompositePoints = 0;
+    uint16_t maxCompositeContours = 0;
+    uint16_t maxZones = 0;
+    uint16_t maxTwilightPoints = 0;
+    uint16_t maxStorage = 0;
+    uint16_t maxFunctionDefs = 0;
+    uint16_t maxInstructionDefs = 0;
+    uint16_t maxStackElements = 0;
+    uint16_t maxSizeOfInstructions = 0;
+    uint16_t maxComponentElements = 0;
+    uint16_t maxComponentDepth = 0;
+
+    static constexpr size_t kShortSize = 6;   // version and numGlyphs
+    static constexpr size_t kSize = 32;
+    // A table of fewer than 32 bytes (a version 0.5 maxp) gives the limits as 0;
+    // fewer than 6 bytes throw FontFormatError.
+    static sfnt_maxp Parse(BinaryReader table);
+};

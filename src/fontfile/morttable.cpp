@@ -1,0 +1,23 @@
+#include "fontfile/morttable.h"
+
+sfnt_mort sfnt_mort::Parse(BinaryReader in)
+{
+    in.need(kHeaderSize);
+    sfnt_mort m;
+    for (uint32_t& v : m.header32)
+        v = in.u32();
+    m.header16 = in.u16();
+    for (uint32_t& v : m.header32b)
+        v = in.u32();
+    for (uint16_t& v : m.binSrchHeader)
+        v = in.u16();
+    const size_t count = m.PairCount();
+    if (count > in.remaining() / 4)
+        in.fail(QStringLiteral("%1 vertical pairs run past the end").arg(count));
+    m.pairs.resize(count);
+    for (sfnt_mort_Pair& p : m.pairs) {
+        p.glyph = in.u16();
+        p.vertGlyph = in.u16();
+    }
+    return m;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// name: the name records with their string bytes exactly as stored. Turning them
+// into the document's name strings, and back, is the name-table code's work.
+
+#include "platform/binaryreader.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <vector>
+
+struct sfnt_NameRecord {
+    uint16_t platformID = 0;
+    uint16_t encodingID = 0;
+    uint16_t languageID = 0;
+    uint16_t nameID = 0;
+    uint16_t length = 0;               // string bytes
+    uint16_t offset = 0;               // from the start of the string storage
+};
+
+struct sfnt_name {
+    uint16_t format = 0;
+    uint16_t count = 0;
+    uint16_t stringOffset = 0;         // start of the string storage, from the start of the table
+    std::vector<sfnt_NameRecord> nameRecords;
+    std::vector<QByteArray> strings;   // one per record: its bytes as stored (UTF-16BE, Shift-JIS, ...)
+
+    // Throws FontFormatError when the records or a record's string do not lie inside
+    // the table.
+    static sfnt_name Parse(BinaryReader table);
+};

@@ -1,0 +1,66 @@
+#pragma once
+// OS/2: weights, widths, Unicode and code-page coverage and the Windows metrics.
+// The fields of versions 0 to 5 are kept in file order.
+
+#include "platform/binaryreader.h"
+
+#include <array>
+#include <cstdint>
+
+struct sfnt_OS2 {
+    uint16_t version = 0;
+    int16_t xAvgCharWidth = 0;
+    uint16_t usWeightClass = 0;
+    uint16_t usWidthClass = 0;
+    uint16_t fsType = 0;
+    int16_t ySubscriptXSize = 0;
+    int16_t ySubscriptYSize = 0;
+    int16_t ySubscriptXOffset = 0;
+    int16_t ySubscriptYOffset = 0;
+    int16_t ySuperscriptXSize = 0;
+    int16_t ySuperscriptYSize = 0;
+    int16_t ySuperscriptXOffset = 0;
+    int16_t ySuperscriptYOffset = 0;
+    int16_t yStrikeoutSize = 0;
+    int16_t yStrikeoutPosition = 0;
+    int16_t sFamilyClass = 0;
+    std::array<uint8_t, 10> panose{};  // byte 3 (bProportion) 9 means monospaced
+    uint32_t ulUnicodeRange1 = 0;
+    uint32_t ulUnicodeRange2 = 0;
+    uint32_t ulUnicodeRange3 = 0;
+    uint32_t ulUnicodeRange4 = 0;
+    std::array<uint8_t, 4> achVendID{};
+    uint16_t fsSelection = 0;
+    uint16_t usFirstCharIndex = 0;
+    uint16_t usLastCharIndex = 0;
+    // 78-byte version 0 onwards (the original 68-byte version 0 ends before these).
+    int16_t sTypoAscender = 0;
+    int16_t sTypoDescender = 0;
+    int16_t sTypoLineGap = 0;
+    uint16_t usWinAscent = 0;
+    uint16_t usWinDescent = 0;
+    // Version 1 onwards.
+    uint32_t ulCodePageRange1 = 0;
+    uint32_t ulCodePageRange2 = 0;
+    // Version 2 onwards.
+    int16_t sxHeight = 0;
+    int16_t sCapHeight = 0;
+    uint16_t usDefaultChar = 0;
+    uint16_t usBreakChar = 0;
+    uint16_t usMaxContext = 0;
+    // Version 5 (kept so that a rewrite need not lose them).
+    uint16_t usLowerOpticalPointSize = 0;
+    uint16_t usUpperOpticalPointSize = 0;
+
+    static constexpr size_t kSizeVersion0Short = 68;
+    static constexpr size_t kSizeVersion0 = 78;
+    static constexpr size_t kSizeVersion1 = 86;
+    static constexpr size_t kSizeVersion2 = 96;
+    static constexpr size_t kSizeVersion5 = 100;
+
+    // Reads the fields the table's version has. The 68-byte version 0 of old fonts is
+    // accepted with its typographic and Windows metrics 0. Throws FontFormatError when
+    // the table is shorter than its version needs (96 bytes for versions 2 to 5; the
+    // version-5 optical sizes are read when present).
+    static sfnt_OS2 Parse(BinaryReader table);
+};

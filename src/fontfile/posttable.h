@@ -1,0 +1,22 @@
+#pragma once
+// post: the 32-byte header only; glyph names are never read.
+
+#include "platform/binaryreader.h"
+
+#include <cstdint>
+
+struct sfnt_post {
+    uint32_t version = 0;              // Fixed: 0x00010000, 0x00020000, 0x00030000 ...
+    uint32_t italicAngle = 0;          // Fixed, degrees counter-clockwise from vertical
+    int16_t underlinePosition = 0;
+    int16_t underlineThickness = 0;
+    uint32_t isFixedPitch = 0;
+    uint32_t minMemType42 = 0;
+    uint32_t maxMemType42 = 0;
+    uint32_t minMemType1 = 0;
+    uint32_t maxMemType1 = 0;
+
+    static constexpr size_t kSize = 32;
+    // Throws FontFormatError when the table is shorter than 32 bytes.
+    static sfnt_post Parse(BinaryReader table);
+};

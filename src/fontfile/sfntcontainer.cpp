@@ -1,0 +1,69 @@
+#include "fontfile/sfntcontainer.h"
+
+const std::array<uint32_t, kTableSlotCount> kSlotTags = {
+    MakeTag('g', 'l', 'y', 'f'), MakeTag('c', 'm', 'a', 'p'), MakeTag('h', 'e', 'a', 'd'),
+    MakeTag('h', 'h', 'e', 'a'), MakeTag('m', 'a', 'x', 'p'), MakeTag('l', 'o', 'c', 'a'),
+    MakeTag('h', 'm', 't', 'x'), MakeTag('n', 'a', 'm', 'e'), MakeTag('O', 'S', '/', '2'),
+    MakeTag('p', 'o', 's', 't'), MakeTag('f', 'p', 'g', 'm'), MakeTag('p', 'r', 'e', 'p'),
+    MakeTag('c', 'v', 't', ' '), MakeTag('m', 'o', 'r', 't'), MakeTag('g', 'a', 's', 'p'),
+    MakeTag('v', 'h', 'e', 'a'), MakeTag('v', 'm', 't', 'x'), MakeTag('G', 'S', 'U', 'B'),
+    MakeTag('D', 'S', 'I', 'G'), MakeTag('E', 'B', 'L', 'C'), MakeTag('E', 'B', 'D', 'T'),
+    MakeTag('C', 'F', 'F', ' '), MakeTag('G', 'P', 'O', 'S'),
+};
+
+QString TagToString(uint32_t tag)
+{
+    QString s;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        s.append(QChar(ushort((tag >> shift) & 0xFF)));
+    return s;
+}
+
+uint32_t FileSignature(const BinaryReader& file)
+{
+    if (file.size() < 4)
+        return 0;
+    BinaryReader in = file.slice(0, 4);
+    return in.u32();
+}
+
+FontFileKind DetectFontFileKind(const BinaryReader& file)
+{
+    if (file.size() < 4)
+        return FontFileKind::NotFont;
+    switch (FileSignature(file)) {
+    case kTagTtcf: return FontFileKind::Collection;
+    case kTagTrue:
+    case kSfntVersionTrueType: return FontFileKind::TrueType;
+    default: return FontFileKind::NotFont;   // 'OTTO' included
+    }
+}
+
+sfnt_TTCHeader sfnt_TTCHeader::Parse(const BinaryReader& file)
+{
+    BinaryReader in = file.sliceFrom(0);
+    sfnt_TTCHeader h;
+    h.TTCTag = in.u32();
+    h.version = in.u32();
+    h.numFonts = in.u32();
+    // The count is bounded by the file: each member needs its four-byte offset here.
+    h.offsets = in.u32Array(h.numFonts);
+    return h;
+}
+
+sfnt_OffsetTable sfnt_OffsetTable::Parse(const BinaryReader& file, uint32_t position)
+{
+    BinaryReader in = file.slice(position, kSize);
+    sfnt_OffsetTable t;
+    t.sfntVersion = in.u32();
+    t.numTables = in.u16();
+    t.searchRange = in.u16();
+    t.entrySelector = in.u16();
+    t.rangeShift = in.u16();
+    return t;
+}
+
+BinaryReader TableBytes(const BinaryReader& file, const sfnt_TableRecord& record)
+{
+    return file.slice(record.offset, record.length, TagToString(record.TagValue()));
+}
