@@ -2,19 +2,10 @@
 
 #include "platform/codepage932.h"
 
+#include "testbytes.h"
+
 #include <gtest/gtest.h>
 
-namespace {
-
-QByteArray Bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
-}
-
-} // namespace
 
 TEST(CodeConvert, SingleCharactersBetweenShiftJISJISAndUnicode)
 {

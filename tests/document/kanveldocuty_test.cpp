@@ -2,22 +2,13 @@
 
 #include "geometry/dbpoint.h"
 
+#include "testbytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-namespace {
-
-QByteArray Bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
-}
-
-} // namespace
 
 TEST(KanvelDocUty, SortedArraySearchesAndUpdates)
 {

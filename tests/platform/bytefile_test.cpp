@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include "testbytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -14,13 +16,6 @@
 
 namespace {
 
-QByteArray Bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
-}
 
 QByteArray ReadBack(ByteFile& file, size_t count)
 {

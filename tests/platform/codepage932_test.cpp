@@ -1,5 +1,7 @@
 #include "platform/codepage932.h"
 
+#include "testbytes.h"
+
 #include <gtest/gtest.h>
 
 #include <iconv.h>
@@ -10,13 +12,6 @@
 
 namespace {
 
-QByteArray Bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
-}
 
 // The bytes of a code: one byte below 0x100, else lead and trail.
 QByteArray CodeBytes(uint16_t code)

@@ -1,0 +1,14 @@
+#pragma once
+// Byte strings written as lists of numbers, for test tables.
+
+#include <QByteArray>
+
+#include <initializer_list>
+
+inline QByteArray Bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
