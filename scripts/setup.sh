@@ -13,6 +13,8 @@ packages=(
   clang libfuzzer-14-dev libclang-rt-14-dev
   python3 python3-fonttools python3-freetype python3-booleanoperations
   opentype-sanitizer libharfbuzz-bin fontconfig
+  # inputs of the table generators in tools/ (run by hand, never at build time)
+  unicode-data
   # real fonts used as test inputs
   fonts-ipafont-gothic fonts-ipaexfont fonts-wqy-zenhei fonts-noto-cjk
   # running without a display (offscreen platform needs these at run time)

@@ -243,6 +243,7 @@ CKanvelDoc::CKanvelDoc()
 
 CKanvelDoc::~CKanvelDoc()
 {
+    RemoveTemporaryFont(true);   // the installed copy goes with the document
     for (const QString& path : std::as_const(m_arrTempFiles))
         QFile::remove(path);   // a file that cannot be deleted is left behind
 

@@ -9,9 +9,16 @@
 
 #include "document/chardata.h"
 #include "document/documentshell.h"
+#include "document/fontfileimage.h"
+#include "document/glyphread.h"
+#include "document/kanveldocuty.h"
 #include "document/kvlogfont.h"
 #include "document/valuetypes.h"
 #include "fontfile/cmaptable.h"
+#include "fontfile/cvttable.h"
+#include "fontfile/fontprogramtable.h"
+#include "fontfile/gasptable.h"
+#include "fontfile/gpostable.h"
 #include "fontfile/gsubtable.h"
 #include "fontfile/headtable.h"
 #include "fontfile/hheatable.h"
@@ -23,9 +30,11 @@
 #include "fontfile/os2table.h"
 #include "fontfile/posttable.h"
 #include "fontfile/sfntcontainer.h"
+#include "fontfile/tabledirectory.h"
 #include "fontfile/vheatable.h"
 #include "fontfile/vmtxtable.h"
 #include "platform/binaryreader.h"
+#include "platform/bytefile.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,6 +43,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 // Editor preferences, read from the settings store when a document is built. Field
@@ -183,6 +193,497 @@ public:
     QString FaceName() const;
 
     // =====================================================================
+    // Glyph reading (glyphread.cpp): where a glyph lies in glyf, and its decoding into
+    // contours that begin on an on-curve point, keep at least three points and stand at
+    // the glyph's hmtx left side bearing. A damaged glyph reads as fewer points or
+    // none; reading never throws for the glyph's own bytes. `file` is the whole font
+    // file (the document's m_fontFile).
+
+    // Offset of the glyph's data from the start of glyf (loca: twice the entry in the
+    // short format, the entry in the long one). 0 for 0xFFFF, for a glyph loca does
+    // not cover and for an indexToLocFormat other than 0 and 1.
+    int64_t GetGlyphOffset(uint16_t glyphIndex) const;
+    // The next loca entry (the end of the glyph's data): -1 for an index not below
+    // numGlyphs; 0 for 0xFFFF and for an indexToLocFormat other than 0 and 1. A glyph
+    // has data exactly when the two offsets differ.
+    int64_t GetNextGlyphOffset(uint16_t glyphIndex) const;
+    // The two offsets of the glyph FindGlyphIndex gives for the character.
+    int64_t GetGlyphOffsetOfCode(uint32_t code, uint32_t variationSelector, int32_t codeType, bool vertical) const;
+    int64_t GetNextGlyphOffsetOfCode(uint32_t code, uint32_t variationSelector, int32_t codeType, bool vertical) const;
+
+    // Replaces points by the outline of the glyph at offsetInGlyf (0: the glyph of the
+    // character), shifted so that it stands at the character's left side bearing.
+    void ReadGlyph(std::vector<CGlyphPoint>& points, uint32_t code, uint32_t variationSelector, int32_t codeType,
+                   bool vertical, const BinaryReader& file, int64_t offsetInGlyf = 0);
+    // The same for a glyph index (also glyphs no character maps to): the outline of
+    // the glyph at its own left side bearing; no points for a glyph without data.
+    void ReadGlyphOfIndex(std::vector<CGlyphPoint>& points, uint16_t glyphIndex, const BinaryReader& file);
+    // Appends the contours of the simple glyph at offsetInGlyf; nothing for a
+    // composite glyph or one without contours.
+    void ReadSimpleGlyph(std::vector<CGlyphPoint>& points, const BinaryReader& file, int64_t offsetInGlyf);
+    // Appends the transformed points of every component of the composite glyph whose
+    // component records glyph stands at (just behind the glyph's header).
+    void SetCompositeGlyphData(std::vector<CGlyphPoint>& points, const BinaryReader& file, BinaryReader& glyph);
+    // Appends the points of one component: nothing for a glyph index not below
+    // numGlyphs, a glyph without data or a composite glyph.
+    void ReadComponentGlyph(std::vector<CGlyphPoint>& points, const BinaryReader& file, uint16_t glyphIndex);
+    // Adds lsb - xMin to every x (16-bit arithmetic), lsb being the character's left
+    // side bearing; nothing when the character has no glyph.
+    void AlignGlyphToLeftSideBearing(std::vector<CGlyphPoint>& points, int16_t xMin, uint32_t code,
+                                     uint32_t variationSelector, int32_t codeType, bool vertical) const;
+    // hmtx left side bearing of the character's glyph; 0 when it has none.
+    int16_t GetLeftSideBearingOfCode(uint32_t code, uint32_t variationSelector, int32_t codeType, bool vertical) const;
+
+    // Around the writing of a view state's current glyph: mark the points outside
+    // complete contours, count the contours and take the box of the points that will
+    // be written, clear the marks. A view-state index outside the array raises
+    // InvalidArgumentException.
+    void MarkPointsOutsideContours(int32_t viewIndex);
+    void ClearOutsideContourMarks(int32_t viewIndex);
+    int32_t CountOutputContours(int32_t viewIndex) const;
+    bool GetViewOutlineBounds(int32_t viewIndex, int16_t& xMin, int16_t& yMin, int16_t& xMax, int16_t& yMax) const;
+
+    // =====================================================================
+    // Glyph store and view states (glyphstore.cpp). Glyph and view-state indices
+    // outside their arrays raise InvalidArgumentException.
+
+    // Loads into the store every glyph of the codes first .. first + count (limited to
+    // the last code for Unicode, to 0xFFFF otherwise) that is not loaded yet, with the
+    // variation sequences of each character. Opens file from the document's path when
+    // it is not open; when that fails, loads nothing.
+    void LoadGlyphRange(KvFontFileImage& file, int32_t codeType, uint32_t firstCode, uint32_t count, bool vertical);
+    // Loads the glyph of one ideographic variation sequence into the store.
+    void LoadVariantGlyph(KvFontFileImage& file, uint32_t baseCode, uint32_t variationSelector);
+    // Copies the glyph of a view state marked modified into the store (marked loaded
+    // and modified). kNoViewIndex: the active edit window's view state, else the one
+    // the main frame finds; nothing when there is none.
+    void CommitViewGlyph(int32_t viewIndex = kNoViewIndex);
+    // The store record of the view state's glyph remembers the view state as its owner
+    // (nothing when the view state shows no glyph).
+    void SetGlyphOwnerView(int32_t viewIndex);
+    // The character of the active edit window. InvalidArgumentException when there is
+    // no active edit window of this document.
+    int32_t GetActiveCodeType() const;
+    int32_t GetActiveCode() const;
+    int32_t GetActiveVariationSelector() const;
+    bool IsActiveViewVertical() const;
+    // Refreshes the active window's numeric point table, applying its in-place edit.
+    void CommitAndRefreshGridView();
+    // The data range for the font's unitsPerEm: "PointLimit<em>" in section Settings
+    // as four numbers, else (-em, 4 em, -em, 2 em).
+    void LoadPointLimits();
+
+    static constexpr int32_t kNoViewIndex = -1;
+
+    // =====================================================================
+    // Opening a font (fontopen.cpp). Refusals are shown through the host (message
+    // box) and give false.
+
+    // Opens the font file at path into this document, as File > Open does: the checks
+    // before the file is touched, the load, and the record of the open file.
+    bool OnOpenDocument(const QString& path);
+    // The file object through which the document opens path: for reading, the file
+    // itself. Null on failure, with the cause in error when given.
+    std::unique_ptr<ByteFile> GetFile(const QString& path, DiskFile::OpenMode mode, FileException* error);
+    // The loading side of the document's archive: loads the font from the open file,
+    // then asks for the character table and sets the main window's title.
+    void Serialize(const KvFontFileImage& file);
+    // Reads the font (the collection member chosen through the host), derives the
+    // lookup data and puts the first character into view state 0.
+    bool ReadFontFile(const BinaryReader& file);
+    // The member of the collection whose full name equals fullName; -1 when none.
+    int FindTTCMemberByName(const QString& fullName, const BinaryReader& file) const;
+    // The full names of a collection's members in member order, as the member
+    // dialog lists them and FindTTCMemberByName compares them ("????" for a member
+    // without a Windows full name, or whose directory or name table is damaged).
+    QStringList ReadTTCMemberNames(const BinaryReader& file) const;
+    // The first character shown after opening (a Unicode code with a glyph, else the
+    // font's first code): in end-user-defined-character mode the first of
+    // U+E000..U+E757; otherwise U+3042, U+0041, U+E000, U+F041, then the first of
+    // U+0021..U+00FF, U+F021..U+F0FF, U+E000..U+E757, U+4E00..U+4EFE, then OS/2
+    // usFirstCharIndex, then for a gaiji-style font the start of its last format-12
+    // group from U+0020 up.
+    uint32_t FindFirstCharacter(bool eudcMode) const;
+
+    const QString& GetPathName() const { return m_strPathName; }
+    void SetPathName(const QString& path) { m_strPathName = path; }
+
+    // --- Glyph reading, glyph store and opening: state ---
+    QString m_strPathName;                 // the font file the document stands for
+    KvFontFileImage m_fontFile;            // the open font file; glyphs are read from it lazily
+    KvGlyphScratch m_glyphScratch;         // the simple glyph read last, besides m_lastGlyphHeader
+    // Set with m_bFileCheckRunning by the file check: contours that begin off-curve
+    // keep their stored start point (a start point is inserted before it instead).
+    int32_t m_bKeepContourStarts = 0;
+    // The data range: the box every written glyph is compared with, font units.
+    int32_t m_nPointLimitXMin = -1024;
+    int32_t m_nPointLimitXMax = 4096;
+    int32_t m_nPointLimitYMin = -1024;
+    int32_t m_nPointLimitYMax = 2048;
+
+    // =====================================================================
+    // Character code conversion (doccodeconvert.cpp). A code is read by its code
+    // type (kCodeTypeFont, kCodeTypeShiftJIS, kCodeTypeJIS, kCodeTypeUnicode) and the
+    // font kind (0 Japanese or Unicode, 1 Western through code page 1252, 2 symbol);
+    // a code type outside 0..3 gives 0.
+
+    // The Unicode value of the code.
+    uint32_t CodeToUnicode(uint32_t code, int32_t codeType, int32_t fontKind) const;
+    // The Shift-JIS code (one byte below 0x100, else lead byte * 256 + trail byte);
+    // 0 when there is none.
+    uint32_t CodeToShiftJIS(uint32_t code, int32_t codeType, int32_t fontKind) const;
+    // The JIS code (row * 256 + cell; a one-byte code stays below 0x100); 0 when there
+    // is none.
+    uint32_t CodeToJIS(uint32_t code, int32_t codeType, int32_t fontKind) const;
+
+    // =====================================================================
+    // Character lookups and font kind (charlookup.cpp).
+
+    // Whether the character has a glyph (horizontal lookup). fontKind -1 reads the
+    // code with the document's font kind, another value with that one. A Shift-JIS or
+    // JIS code must also have a Unicode value, except in a font whose format-4 cmap is
+    // a Shift-JIS (3,2) one.
+    bool HasGlyphForCode(uint32_t code, uint32_t variationSelector, int32_t codeType, int32_t fontKind = -1) const;
+    // Whether the glyph has outline data in glyf (its loca entry differs from the
+    // next one); false for an index not below numGlyphs.
+    bool GlyphHasOutline(uint16_t glyphIndex) const;
+    // Whether the character has a glyph and that glyph (the vertical substitute when
+    // vertical is set) has outline data.
+    bool HasOutlineForCode(uint32_t code, uint32_t variationSelector, int32_t codeType, bool vertical) const;
+    // Copies the variation selectors of a base character out of the sorted IVS list;
+    // false (selectors untouched) when the base is not listed.
+    bool FindUnicodeIVS(uint32_t baseCode, std::vector<CIVSVariationSelectorInfo>& selectors) const;
+    // The glyph of one listed variation sequence; 0xFFFF when the base or the selector
+    // is not listed.
+    uint16_t FindIVSGlyphIndex(uint32_t baseCode, uint32_t variationSelector) const;
+    bool HasIVSGlyph(uint32_t baseCode, uint32_t variationSelector) const;
+    // 1 when the listed sequence comes from a default-UVS range, 0 otherwise or when
+    // it is not listed.
+    int32_t IsDefaultUVS(uint32_t baseCode, uint32_t variationSelector) const;
+    // Sets m_nNativeCodeType: 3 (Unicode), or 1 (Shift-JIS) when the cmap has a (3,2)
+    // record and no (3,1) record.
+    void DetectNativeCodeType();
+    // Sets m_nFontKind from the first Windows encoding record and the codes that have
+    // glyphs (needs the code range); false, the kind unchanged, when nothing decides.
+    bool DetectFontKind();
+    // Sets m_nFirstCode and m_nLastCode from the format-12 groups, else the format-4
+    // segments (the one before the closing 0xFFFF segment); 1 and 0xFFFE when the
+    // cmap gives neither.
+    void UpdateCodeRange();
+    // Rebuilds the sorted IVS list from cmap format 14 (nothing without format 14).
+    // A base character with a single variation sequence is not listed.
+    void BuildUnicodeIVSList();
+    // Adds one sequence to the sorted IVS list: appended to the base's selectors, or a
+    // new base inserted in order.
+    void AddUnicodeIVS(uint32_t baseCode, uint32_t variationSelector, uint16_t glyphIndex, int32_t isDefault);
+    // Whether OS/2 looks like an end-user-defined-character font's: code page bit 17
+    // (Japanese) alone, and usFirstCharIndex = usLastCharIndex or the pair 0 and 31.
+    bool HasEUDCStyleOS2Header() const;
+    // Whether the font has a (3,0) symbol cmap that maps none of U+F021..U+F0FF.
+    bool IsSymbolCmapEmpty() const;
+    // Whether the main frame edits end-user-defined characters linked to a typeface
+    // (EUDC mode with a linked typeface name).
+    bool IsLinkedEUDCEditing() const;
+    // Whether the kept format-4 subtable belongs to a Shift-JIS (3,2) record.
+    bool IsShiftJISFormat4() const;
+
+    // =====================================================================
+    // Glyph lookup (glyphlookup.cpp). Glyph index 0xFFFF (kNoGlyph) means none.
+
+    // The glyph of a character through cmap: a Unicode variation sequence through the
+    // IVS list (then cmap format 14), else format 12, format 4 or format 2, in that
+    // order of preference; with vertical set, the glyph's vertical substitute. A glyph
+    // index not below numGlyphs, or a position a damaged cmap points outside its
+    // arrays, gives 0xFFFF.
+    uint16_t FindGlyphIndex(uint32_t code, uint32_t variationSelector, int32_t codeType, bool vertical) const;
+    // The same, reading the code with the given font kind instead of the document's.
+    uint16_t FindGlyphIndex(uint32_t code, uint32_t variationSelector, int32_t codeType, bool vertical,
+                            int32_t fontKind) const;
+    // The vertical substitute of a glyph from mort, else from the GSUB vertical pairs
+    // (the first pair of the glyph decides); 0xFFFF when there is none or it is not a
+    // valid glyph index.
+    uint16_t GetVerticalGlyph(uint16_t glyphIndex) const;
+    // Whether GetVerticalGlyph gives a substitute.
+    bool HasVerticalGlyph(uint16_t glyphIndex) const;
+    // Rebuilds m_arrGlyphToCode, the Unicode code of every glyph (0 = none); empty when
+    // the cmap has no format 12, 4 or 2. A code reaching a glyph directly wins over one
+    // reaching it as a vertical substitute; among several, U+0020 wins, then the
+    // first in cmap order unless a later one has a Shift-JIS code and it has none.
+    void BuildGlyphToCodeMap();
+    // The code of a glyph from the reverse map; 0 when there is none.
+    uint32_t GetCodeOfGlyph(uint16_t glyphIndex) const;
+    bool HasCmapEncoding(uint16_t platformID, uint16_t encodingID) const;
+    // Sets m_bCmap4InnerEndCode when format 4 (without format 12) has a 0xFFFF end code
+    // before a segment with another end code.
+    void CheckCmap4EndCodes();
+
+    // =====================================================================
+    // Metrics (metrics.cpp). The glyph accessors answer 0 for an index that is not a
+    // glyph of the font (0xFFFF, or not below numGlyphs) or that the decoded tables do
+    // not cover, and the setters then change nothing. Per-view operations raise
+    // InvalidArgumentException for a view-state index outside m_arrViewData.
+
+    uint16_t GetAdvanceWidth(uint16_t glyphIndex) const;
+    int16_t GetLeftSideBearing(uint16_t glyphIndex) const;
+    uint16_t GetAdvanceHeight(uint16_t glyphIndex) const;
+    int16_t GetTopSideBearing(uint16_t glyphIndex) const;
+    // A glyph at or past the number of long metrics shares the last long metric: its
+    // advance is set for all those glyphs.
+    void SetAdvanceWidth(uint16_t glyphIndex, uint16_t advanceWidth);
+    void SetLeftSideBearing(uint16_t glyphIndex, int16_t lsb);
+    void SetAdvanceHeight(uint16_t glyphIndex, uint16_t advanceHeight);
+    // Returns topSideBearing.
+    int16_t SetTopSideBearing(uint16_t glyphIndex, int16_t topSideBearing);
+
+    // Sets every metric and lock of a view state's character, in this order: vertical
+    // side bearings (topDelta added to the top side bearing), vertical centre, the
+    // Japanese-font flag, advanceWidth, the locks.
+    void InitViewMetrics(int32_t viewIndex, uint32_t code, uint32_t variationSelector, int32_t codeType, bool vertical,
+                         int32_t topDelta, int16_t advanceWidth);
+    // m_nVertTop = top side bearing + delta and m_nVertBottom = advance height - top,
+    // of the view's glyph (vertical) or of the character's glyph (its vertical
+    // substitute when that is not edited separately); the document's defaults
+    // without vhea and vmtx.
+    void SetViewVerticalSideBearings(int32_t viewIndex, uint32_t code, uint32_t variationSelector, int32_t codeType,
+                                     bool vertical, int32_t delta);
+    // m_nVertCenter: half the advance width, moved by the side-bearing difference when
+    // the character takes its vertical substitute's metrics.
+    void SetViewVerticalCentre(int32_t viewIndex, uint32_t code, uint32_t variationSelector, int32_t codeType,
+                               bool vertical);
+    // Clears m_bVertMetrics when the font is not a Japanese or Unicode font (kind 0).
+    void ClearViewFlagForNonJapaneseFont(int32_t viewIndex);
+    // Sets m_bWidthLock, m_bVertMetricsLock and m_bVertCenterLock.
+    void UpdateViewVerticalFlags(int32_t viewIndex, uint32_t code, uint32_t variationSelector, int32_t codeType,
+                                 bool vertical);
+    // Moves every loca entry after the character's glyph on by deltaBytes (a multiple
+    // of 4; half of it in the short format). Nothing when the character has no glyph.
+    void ShiftLocaAfterGlyph(uint32_t code, uint32_t variationSelector, int32_t codeType, bool vertical,
+                             int32_t deltaBytes);
+    // The view's undo history becomes one entry, its current character; position 0.
+    void ResetViewUndo(int32_t viewIndex);
+    // Empties the drag copy and the pre-drag copy of the active edit window's view
+    // state; false when no edit window of this document is active.
+    bool ClearActiveViewDragCopies();
+
+    // =====================================================================
+    // Vertical forms and the active outline (verticalforms.cpp). In a full Japanese
+    // font (U+3042 has a vertical glyph) the built-in lists decide which characters
+    // have a vertical form; in other fonts the font's own vertical substitutes do.
+    // A code of the font's own code type (0) goes through its Unicode value.
+
+    bool IsFullJapaneseFont() const;
+    bool HasVerticalForm(uint32_t code, int32_t codeType, int32_t fontKind) const;
+    // The next (previous) code of the same code type with a vertical form; 0 when none.
+    uint32_t GetNextVerticalFormCode(uint32_t code, int32_t codeType, int32_t fontKind) const;
+    uint32_t GetPrevVerticalFormCode(uint32_t code, int32_t codeType, int32_t fontKind) const;
+    // Replace codes by the codes of all characters with a vertical form.
+    void GetVerticalFormCodesUnicode(CWordArray& codes) const;
+    void GetVerticalFormCodesShiftJIS(CWordArray& codes) const;
+    void GetVerticalFormCodesJIS(CWordArray& codes) const;
+    // The outline of the active edit window: 3 no edit window of this document is
+    // active, 0 no points, 1 the last point ends a contour, 2 the last contour is open.
+    int32_t GetLastContourState() const;
+    // Whether the related-characters window (the glyph preview) of this document is open.
+    bool IsRelationshipWndOpen() const { return m_pRelationshipWnd != nullptr; }
+    bool IsPreviewWndOpen() const { return m_pPreviewWnd != nullptr; }
+
+    // --- Lookups: state ---
+    // Format 4 has a 0xFFFF end code before its last segment: it is searched segment by
+    // segment up to that end code instead of by halving.
+    int32_t m_bCmap4InnerEndCode = 0;
+
+    // =====================================================================
+    // Default tables (src/fontfile/defaulttables.cpp): the fixed cvt, fpgm, prep,
+    // gasp and post of fonts the program builds, and the GSUB carrying their vertical
+    // substitutions. Each fills the document's table and, when the table's slot is
+    // assigned, sets its directory length. A vertical pair list is ascending by base
+    // glyph; more pairs than the 16-bit offsets can address raise
+    // InvalidArgumentException.
+
+    void MakeDefaultCvt();
+    void MakeDefaultFpgm();
+    void MakeDefaultPrep();
+    void MakeDefaultGasp();
+    void MakeDefaultPost();
+    // The one-script ('kana' with 'JAN '), one-feature ('vert') image in m_simpleGsub.
+    void MakeDefaultGsubVert(std::span<const CLMT_vert> pairs);
+    // Five scripts, 'aalt' and 'vert' features over two identical lookups, in m_gsub.
+    void MakeDefaultGsubVertAalt(std::span<const CLMT_vert> pairs);
+
+    // =====================================================================
+    // Temporary installation (tempinstall.cpp): the saved font copied into the user's
+    // font folder under a fresh name and made usable by other programs and this
+    // program's text output until it is removed (see document/tempfiles.h).
+
+    // Creates a new empty file for a temporary font copy in the user's font folder
+    // (exclusively, under an unpredictable name "Temp<hex>.ttf"). TRUE and its path;
+    // FALSE with an empty path when none could be made.
+    bool MakeTemporaryFontPath(QString& path);
+    // Copies the document's file into a new temporary font file and installs it.
+    // FileException when the copy fails (no copy is left behind); FALSE when the
+    // font services refuse the copy (it is deleted again). A font installed before
+    // is removed first.
+    bool InstallTemporaryFont();
+    // Removes the installed copy, retries the deletion of earlier copies that could
+    // not be deleted (m_arrTempFiles, last first) and deletes the current copy (kept
+    // in m_arrTempFiles when that fails). With announce, other programs are told
+    // through the font cache. Never throws.
+    void RemoveTemporaryFont(bool announce);
+    // The installed family of the document's font: among the installed TrueType,
+    // PostScript-flavoured and Type 1 families (without empty and "@" names, each
+    // once), the first whose face or full name equals the document's face name or
+    // one of its family names. TRUE with the face name.
+    bool FindInstalledFaceName(QString& faceName) const;
+
+    // --- Temporary installation: state ---
+    QString m_strTempFontPath;             // the copy installed now; empty when none
+
+    // =====================================================================
+    // Font writing: the table writers, the glyph and loca writers with the metrics
+    // they recompute, the table directory with its checksums, and the name table
+    // rebuilt from the 22 name strings (kanveldocwrite.cpp, tabledirectory.cpp,
+    // glyfwriter.cpp, namestrings.cpp in src/fontfile/).
+    //
+    // Each WriteXxxTable writes the document's fields over the table's place in file:
+    // at the directory record's offset, never past the record's length (whoever
+    // prepares the document sets that length first; bytes that would run past it
+    // raise InvalidArgumentException instead of overwriting the next table). Nothing
+    // is written when the table is absent. File errors raise FileException.
+
+    void WriteHeadTable(ByteFile& file);
+    void WriteHheaTable(ByteFile& file);
+    void WriteVheaTable(ByteFile& file);
+    void WriteMaxpTable(ByteFile& file);
+    // The 32-byte header; the glyph names behind it stay as they are in file.
+    void WritePostTable(ByteFile& file);
+    // 78, 86, 96 or 100 bytes by version (an original 68-byte version 0 gets 68).
+    void WriteOS2Table(ByteFile& file);
+    void WriteHmtxTable(ByteFile& file);
+    void WriteVmtxTable(ByteFile& file);
+    void WriteMortTable(ByteFile& file);
+    // Zeros over the record's length rounded up to four, then records and strings.
+    void WriteNameTable(ByteFile& file);
+    void WriteCmapTable(ByteFile& file);
+    void WriteCvtTable(ByteFile& file);
+    void WriteFpgmTable(ByteFile& file);
+    void WritePrepTable(ByteFile& file);
+    void WriteGaspTable(ByteFile& file);
+    // The fixed one-feature image of m_simpleGsub, in the GSUB slot.
+    void WriteSimpleGsubTable(ByteFile& file);
+    // The full GSUB record m_gsub as the default builders lay it out.
+    void WriteGsubTable(ByteFile& file);
+    // m_gpos with m_gposMarkBase; zeros pad the table to a multiple of four.
+    void WriteGposTable(ByteFile& file);
+    // numGlyphs + 1 entries of m_loca, 4 or 2 bytes by head.indexToLocFormat.
+    void WriteLocaTable(ByteFile& file);
+
+    // The bytes the writer of a slot writes (for post: the 32-byte header only).
+    // glyf, DSIG, CFF, EBLC and EBDT have no writer here and raise
+    // InvalidArgumentException; so does a GSUB slot when neither GSUB form is meant:
+    // SerializeTable gives the full writer's bytes, SerializeSimpleGsub the image's.
+    std::vector<uint8_t> SerializeTable(TableSlot slot) const;
+    std::vector<uint8_t> SerializeSimpleGsub() const;
+    // The table's new contents for a font written in one pass: SerializeTable, and
+    // for post the source table's bytes behind the header (the glyph names, which the
+    // document does not hold) appended while the version is still the source's.
+    std::vector<uint8_t> RewriteTable(TableSlot slot, const BinaryReader& source) const;
+
+    // --- Directory and checksums ---
+    // The checksum of directory record index's table as it lies in file (for head as
+    // if checkSumAdjustment were 0). A table outside file raises FileException.
+    uint32_t CalcTableChecksum(ByteFile& file, int directoryIndex) const;
+    // Recomputes the checkSum of every record of the directory copy, the tables the
+    // program does not know included.
+    void UpdateTableChecksums(ByteFile& file);
+    // The sum of the checkSums of every record.
+    uint32_t SumTableChecksums() const;
+    // Puts the directory copy in ascending tag order (the slots follow) and writes
+    // every record, at 12 after the offset table when seekFirst.
+    void WriteDirectoryRecords(ByteFile& file, bool seekFirst);
+    // Finishes a font written over file: fresh checksums, the directory in tag order,
+    // head.checkSumAdjustment so that the font sums to 0xB1B0AFBA, head rewritten.
+    // Every byte of the font must belong to a table or its padding for that sum to
+    // be the whole file's.
+    void WriteTableDirectory(ByteFile& file);
+    // Writes the offset table as held, at 0 (or at the chosen member's offset) when
+    // seekFirst.
+    void WriteOffsetTable(ByteFile& file, bool seekFirst);
+    // Lays out a new file's tables from their directory lengths: head right behind
+    // the directory, then hhea, maxp, OS/2, hmtx, cmap, fpgm, prep, cvt, loca, post,
+    // gasp, mort, GSUB, vhea, vmtx, EBLC, EBDT, GPOS, the tables of other tags,
+    // name and glyf, each on a four-byte boundary. Returns the file size (the last
+    // table's end, unpadded).
+    uint32_t AssignTableOffsets();
+
+    // Writes the whole font in one pass: every record of the directory copy keeps its
+    // table, in the order the tables lie in source, with the bytes of replacements
+    // where one has its tag and the source's bytes otherwise (a replacement of a tag
+    // the font lacks is added at the end). Tables are laid out afresh on four-byte
+    // boundaries, the directory in tag order, checksums and checkSumAdjustment set.
+    // The document's offset table, directory copy, slots and head.checkSumAdjustment
+    // then describe the image. A member of a collection is not written this way
+    // (InvalidArgumentException); a source table outside source raises
+    // FontFormatError.
+    SfntImage BuildFontImage(const BinaryReader& source, const std::vector<SfntTableData>& replacements);
+
+    // --- Glyphs ---
+    // Writes the current outline of view state viewIndex as a simple glyph at glyf's
+    // offset + glyphOffset, shifted by (dx, dy) without changing the outline; returns
+    // the bytes written (a multiple of four; 0 and a zero box when no contour is
+    // complete) and the written glyph's box. Points outside complete contours are
+    // left out. An invalid view index, or an outline the format cannot hold (more
+    // than 65535 points, a step of more than 32767 units between neighbours, a point
+    // shifted off the 16-bit range), raises InvalidArgumentException.
+    int32_t WriteGlyph(int32_t viewIndex, ByteFile& file, uint32_t glyphOffset, int16_t dx, int16_t dy,
+                       int16_t& xMin, int16_t& yMin, int16_t& xMax, int16_t& yMax);
+    // The glyph's instructions when they can be generated: none while the generator
+    // does not exist.
+    std::vector<uint8_t> GlyphInstructions(int32_t viewIndex);
+    // Recomputes maxp.maxPoints, maxContours, maxSizeOfInstructions, the hhea and
+    // vhea extremes, the head box and head.macStyle from every simple glyph of glyf
+    // (the final glyf table's bytes) through the document's loca, hmtx and vmtx. With
+    // no glyph counted every extreme is 0. In EUDC mode the head box spans 0 to
+    // unitsPerEm horizontally. Glyph headers outside glyf are not counted.
+    void RecalcFontMetrics(const BinaryReader& glyf, bool eudcMode);
+
+    // --- Name strings ---
+    // Fills the 22 name strings from the name records.
+    void ReadNameStrings();
+    // The Japanese (Windows 1041, else Macintosh 11) and English (Windows 1033, else
+    // Macintosh 0) strings of a name ID; the last matching record wins. With
+    // fallBackToEnglish an empty Japanese result takes the English one. True when
+    // the Japanese result is not empty.
+    bool GetNameString(uint16_t nameID, QString& japanese, QString& english, bool fallBackToEnglish) const;
+    // Rebuilds the name records from the strings: the PostScript name loses its
+    // forbidden characters, then BuildNameRecords with the font kind.
+    void RebuildNameTable(bool eudcMode);
+    // Replaces the records the strings stand for (Macintosh English and Japanese,
+    // Windows 1033 and 1041, name IDs 0 to 9, 16 and 17) by the builder's records for
+    // the font kind; every other record is carried over unchanged. Records sorted,
+    // strings packed; the directory length follows for data version 12.4 and later.
+    void BuildNameRecords(int32_t fontKind, bool eudcMode);
+    void BuildNameRecordsEnglishOnly(bool symbol);
+    void BuildNameRecordsEudc();
+    void BuildNameRecordsDefault();
+    // The name table's directory length becomes the rebuilt table's size, from data
+    // version 12.4 on (older fonts keep the length they had).
+    void UpdateNameTableLength();
+    // fsSelection and usWeightClass from the subfamily name ("Italic", "Bold",
+    // "Bold Italic", compared exactly).
+    void SetStyleBitsFromSubfamily();
+
+    // --- Font writing: state ---
+    // Tables the program never reads from a font: filled by the default builders
+    // (or, for a comparison, parsed by the caller), written only into fonts the
+    // program builds.
+    sfnt_cvt m_cvt;
+    sfnt_FontProgram m_fpgm;
+    sfnt_FontProgram m_prep;
+    sfnt_gasp m_gasp;
+    LMT_SimpleGsub m_simpleGsub;
+    LMT_MarkBasePos m_gposMarkBase;        // the subtable of m_gpos
+
+    // =====================================================================
     // Members, by group.
 
     // --- Container state ---
@@ -291,3 +792,6 @@ uint16_t LookupCmapFormat12Glyph(const CKanvelDoc& doc, uint32_t code);
 // number are allowed, text after the fourth is ignored. False when four numbers are
 // not there (values then untouched).
 bool ParseFourIntegers(const QString& text, std::array<int32_t, 4>& values);
+
+// Refreshes the numeric point table of the active edit window, when it is shown.
+void RefreshActiveGridView();

@@ -53,3 +53,20 @@ uint16_t LookupCmapFormat12Glyph(const CKanvelDoc& doc, uint32_t code)
 {
     return doc.m_cmap.format12.Lookup(code);
 }
+
+void sfnt_cmap_Format12::Serialize(BinaryWriter& out) const
+{
+    const uint64_t length = 16 + 12 * uint64_t(groups.size());
+    if (length > 0xFFFFFFFF)
+        throw InvalidArgumentException(QStringLiteral("cmap format 12 of %1 groups").arg(groups.size()));
+    out.u16(format);
+    out.u16(reserved);
+    out.u32(uint32_t(length));
+    out.u32(language);
+    out.u32(uint32_t(groups.size()));
+    for (const sfnt_cmap_Format12_Group& g : groups) {
+        out.u32(g.startCharCode);
+        out.u32(g.endCharCode);
+        out.u32(g.startGlyphID);
+    }
+}

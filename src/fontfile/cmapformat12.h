@@ -2,6 +2,7 @@
 // cmap format 12: sequential groups over the whole Unicode range.
 
 #include "platform/binaryreader.h"
+#include "platform/binarywriter.h"
 
 #include <cstdint>
 #include <vector>
@@ -25,6 +26,9 @@ struct sfnt_cmap_Format12 {
     // subtable runs from the subtable's start to the end of cmap. Throws
     // FontFormatError when the groups do not fit.
     static sfnt_cmap_Format12 Parse(BinaryReader subtable);
+    // Appends the subtable with every held group; length and numGroups are written
+    // for the groups held.
+    void Serialize(BinaryWriter& out) const;
 
     // The glyph of code through the groups, kNoGlyph when no group covers it. The
     // groups are searched by halving on their start codes (sorted in valid fonts), and

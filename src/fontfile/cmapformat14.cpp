@@ -55,3 +55,43 @@ sfnt_cmap_Format14 sfnt_cmap_Format14::Parse(BinaryReader in)
     }
     return t;
 }
+
+void sfnt_cmap_Format14::Serialize(BinaryWriter& out) const
+{
+    BinaryWriter t;
+    t.u16(format);
+    const BinaryWriter::Slot32 length = t.reserveU32();
+    t.u32(uint32_t(records.size()));
+    struct Offsets {
+        BinaryWriter::Slot32 defaultUVS, nonDefaultUVS;
+    };
+    std::vector<Offsets> offsetSlots;
+    offsetSlots.reserve(records.size());
+    for (const sfnt_cmap_Format14_VarSelectorRecords& r : records) {
+        t.u24(r.varSelector);
+        const BinaryWriter::Slot32 d = t.reserveU32();
+        offsetSlots.push_back({d, t.reserveU32()});
+    }
+    // An empty list is not written and its offset stays 0.
+    for (size_t i = 0; i < records.size(); ++i) {
+        const sfnt_cmap_Format14_VarSelectorRecords& r = records[i];
+        if (!r.defaultUVS.empty()) {
+            t.patch(offsetSlots[i].defaultUVS, uint32_t(t.size()));
+            t.u32(uint32_t(r.defaultUVS.size()));
+            for (const sfnt_cmap_Format14_UnicodeValueRange& range : r.defaultUVS) {
+                t.u24(range.startUnicodeValue);
+                t.u8(range.additionalCount);
+            }
+        }
+        if (!r.nonDefaultUVS.empty()) {
+            t.patch(offsetSlots[i].nonDefaultUVS, uint32_t(t.size()));
+            t.u32(uint32_t(r.nonDefaultUVS.size()));
+            for (const sfnt_cmap_Format14_UVSMapping& m : r.nonDefaultUVS) {
+                t.u24(m.unicodeValue);
+                t.u16(m.glyphID);
+            }
+        }
+    }
+    t.patch(length, uint32_t(t.size()));
+    out.bytes(t.data());
+}

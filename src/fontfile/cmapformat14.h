@@ -4,6 +4,7 @@
 // character's own glyph and the non-default mappings name a glyph of their own.
 
 #include "platform/binaryreader.h"
+#include "platform/binarywriter.h"
 
 #include <cstdint>
 #include <vector>
@@ -42,4 +43,10 @@ struct sfnt_cmap_Format14 {
     // from the subtable's start. Throws FontFormatError when a record, an offset or a
     // count leads past the end of cmap.
     static sfnt_cmap_Format14 Parse(BinaryReader subtable);
+    // Appends the subtable: the selector records, then for each record its default
+    // ranges and its mappings, each list's offset counted from the subtable's start
+    // (0 for an empty list). Length and numVarSelectorRecords are written for what
+    // is held. A selector or code point above 24 bits raises
+    // InvalidArgumentException.
+    void Serialize(BinaryWriter& out) const;
 };

@@ -28,3 +28,27 @@ sfnt_cmap_Format2 sfnt_cmap_Format2::Parse(BinaryReader in)
     t.words = again.u16Array(std::min<size_t>(t.length, again.remaining()) / 2);
     return t;
 }
+
+void sfnt_cmap_Format2::Serialize(BinaryWriter& out) const
+{
+    // Words of the whole-subtable copy before the glyph-index values: format, length,
+    // language, the 256 keys and four words per subheader.
+    const size_t headerWords = 3 + subHeaderKeys.size() + 4 * subHeaders.size();
+    const size_t valueWords = words.size() > headerWords ? words.size() - headerWords : 0;
+    const size_t length = 2 * (headerWords + valueWords);
+    if (length > 0xFFFF)
+        throw InvalidArgumentException(QStringLiteral("cmap format 2 of %1 bytes").arg(length));
+    out.u16(format);
+    out.u16(uint16_t(length));
+    out.u16(language);
+    for (uint16_t key : subHeaderKeys)
+        out.u16(key);
+    for (const sfnt_cmap_Format2_SubHeader& s : subHeaders) {
+        out.u16(s.firstCode);
+        out.u16(s.entryCount);
+        out.u16(s.idDelta);
+        out.u16(s.idRangeOffset);
+    }
+    for (size_t i = headerWords; i < words.size(); ++i)
+        out.u16(words[i]);
+}

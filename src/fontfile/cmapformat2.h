@@ -3,6 +3,7 @@
 // such as Shift-JIS.
 
 #include "platform/binaryreader.h"
+#include "platform/binarywriter.h"
 
 #include <array>
 #include <cstdint>
@@ -29,4 +30,8 @@ struct sfnt_cmap_Format2 {
     // FontFormatError when the keys or the subheaders do not fit; the whole-subtable
     // copy stops at the end of cmap when the length field claims more.
     static sfnt_cmap_Format2 Parse(BinaryReader subtable);
+    // Appends format, length, language, the keys, every subheader and then the
+    // glyph-index words held behind the subheaders (from the whole-subtable copy);
+    // the length written counts exactly those bytes.
+    void Serialize(BinaryWriter& out) const;
 };

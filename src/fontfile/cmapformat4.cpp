@@ -32,3 +32,31 @@ sfnt_cmap_Format4 sfnt_cmap_Format4::Parse(BinaryReader in, uint16_t distanceToN
     t.idRangeOffsetAndGlyphIdArray = in.u16Array(segCount + glyphIdWords);
     return t;
 }
+
+void sfnt_cmap_Format4::Serialize(BinaryWriter& out) const
+{
+    const size_t segCount = SegCount();
+    if (endCode.size() != segCount || startCode.size() != segCount || idDelta.size() != segCount
+        || idRangeOffsetAndGlyphIdArray.size() < segCount)
+        throw InvalidArgumentException(QStringLiteral("cmap format 4 arrays do not hold %1 segments").arg(segCount));
+    // Header and pad (16 bytes), three segment arrays, then idRangeOffset and glyph ids.
+    const size_t length = 16 + 6 * segCount + 2 * idRangeOffsetAndGlyphIdArray.size();
+    if (length > 0xFFFF)
+        throw InvalidArgumentException(QStringLiteral("cmap format 4 of %1 bytes").arg(length));
+    out.u16(format);
+    out.u16(uint16_t(length));
+    out.u16(language);
+    out.u16(segCountX2);
+    out.u16(searchRange);
+    out.u16(entrySelector);
+    out.u16(rangeShift);
+    for (uint16_t v : endCode)
+        out.u16(v);
+    out.u16(reservedPad);
+    for (uint16_t v : startCode)
+        out.u16(v);
+    for (uint16_t v : idDelta)
+        out.u16(v);
+    for (uint16_t v : idRangeOffsetAndGlyphIdArray)
+        out.u16(v);
+}

@@ -2,6 +2,7 @@
 // cmap format 4: segment mapping of the Basic Multilingual Plane.
 
 #include "platform/binaryreader.h"
+#include "platform/binarywriter.h"
 
 #include <cstdint>
 #include <vector>
@@ -32,4 +33,11 @@ struct sfnt_cmap_Format4 {
     // undercounts still gives the glyph ids before the next subtable. Throws
     // FontFormatError when the segment arrays do not fit.
     static sfnt_cmap_Format4 Parse(BinaryReader subtable, uint16_t distanceToNext);
+
+    // Appends the subtable with every held word of idRangeOffset and glyphIdArray.
+    // The length written counts those bytes (so a subtable whose length field
+    // undercounted its glyph ids is written with the length it needs); search
+    // fields, language and pad are written as held. Segment arrays shorter than
+    // segCount, or a subtable past 65535 bytes, raise InvalidArgumentException.
+    void Serialize(BinaryWriter& out) const;
 };

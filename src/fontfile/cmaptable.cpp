@@ -98,3 +98,72 @@ void sfnt_cmap::Read(BinaryReader cmap)
         }
     }
 }
+
+void sfnt_cmap_Format0::Serialize(BinaryWriter& out) const
+{
+    out.u16(format);
+    out.u16(uint16_t(6 + glyphIdArray.size()));
+    out.u16(language);
+    out.bytes(glyphIdArray);
+}
+
+void sfnt_cmap::Serialize(BinaryWriter& out) const
+{
+    struct Held {
+        bool has;
+        int record;
+        int format;
+    };
+    const Held held[] = {{hasFormat0, format0Record, 0},
+                         {hasFormat2, format2Record, 2},
+                         {hasFormat4, format4Record, 4},
+                         {hasFormat12, format12Record, 12},
+                         {hasFormat14, format14Record, 14}};
+    // For each encoding record the format of the held subtable it points at (-1: none).
+    std::vector<int> formatOfRecord(encodingRecords.size(), -1);
+    for (const Held& h : held) {
+        if (!h.has)
+            continue;
+        if (h.record < 0 || size_t(h.record) >= encodingRecords.size())
+            throw InvalidArgumentException(
+                QStringLiteral("cmap format %1 has no encoding record (%2)").arg(h.format).arg(h.record));
+        const uint32_t offset = encodingRecords[size_t(h.record)].offset;
+        for (size_t j = 0; j < encodingRecords.size(); ++j) {
+            if (encodingRecords[j].offset == offset)
+                formatOfRecord[j] = h.format;
+        }
+    }
+    std::vector<size_t> written;
+    for (size_t j = 0; j < encodingRecords.size(); ++j) {
+        if (formatOfRecord[j] >= 0)
+            written.push_back(j);
+    }
+
+    BinaryWriter table;
+    table.u16(version);
+    table.u16(uint16_t(written.size()));
+    std::vector<BinaryWriter::Slot32> offsetSlots;
+    for (size_t j : written) {
+        table.u16(encodingRecords[j].platformID);
+        table.u16(encodingRecords[j].encodingID);
+        offsetSlots.push_back(table.reserveU32());
+    }
+    std::vector<std::pair<int, uint32_t>> placed;   // format, offset in the table
+    for (size_t k = 0; k < written.size(); ++k) {
+        const int format = formatOfRecord[written[k]];
+        auto at = std::find_if(placed.begin(), placed.end(), [format](const auto& p) { return p.first == format; });
+        if (at == placed.end()) {
+            placed.emplace_back(format, uint32_t(table.size()));
+            switch (format) {
+            case 0: format0.Serialize(table); break;
+            case 2: format2.Serialize(table); break;
+            case 4: format4.Serialize(table); break;
+            case 12: format12.Serialize(table); break;
+            default: format14.Serialize(table); break;
+            }
+            at = placed.end() - 1;
+        }
+        table.patch(offsetSlots[k], at->second);
+    }
+    out.bytes(table.data());
+}

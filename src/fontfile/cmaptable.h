@@ -7,6 +7,7 @@
 #include "fontfile/cmapformat2.h"
 #include "fontfile/cmapformat4.h"
 #include "platform/binaryreader.h"
+#include "platform/binarywriter.h"
 
 #include <array>
 #include <cstdint>
@@ -27,6 +28,8 @@ struct sfnt_cmap_Format0 {
 
     // Throws FontFormatError when the 262 bytes do not fit.
     static sfnt_cmap_Format0 Parse(BinaryReader subtable);
+    // Appends the 262 bytes (length written as 262).
+    void Serialize(BinaryWriter& out) const;
 };
 
 struct sfnt_cmap {
@@ -68,4 +71,12 @@ struct sfnt_cmap {
     // platform-3 one that is not (3,1); one of another platform never replaces a
     // platform-3 one but is replaced by any later format-4 subtable.
     bool KeepsFormat4(const sfnt_cmap_EncodingRecord& candidate) const;
+
+    // Appends the whole table: version, the encoding records of the held subtables,
+    // then each held subtable once, in the order its first record comes. A record
+    // is written when it points at a held subtable (the remembered record of a format
+    // held, or another record sharing that record's offset); records of subtables
+    // not held (formats the editor does not keep, or replaced by a later subtable of
+    // the same format) are left out. Offsets come from where the subtables land.
+    void Serialize(BinaryWriter& out) const;
 };

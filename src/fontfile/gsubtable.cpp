@@ -236,3 +236,159 @@ std::vector<CLMT_vert> LMT_LayoutTable::ReadVerticalPairs(const LMT_LayoutTable&
     }
     return pairs;
 }
+
+// ---------------------------------------------------------------------------
+// Writing
+
+namespace {
+
+constexpr uint32_t kTagJan = MakeTag('J', 'A', 'N', ' ');
+
+void WriteTag(BinaryWriter& out, uint32_t tag)
+{
+    out.u32(tag);
+}
+
+void WriteTag(BinaryWriter& out, const std::array<uint8_t, 4>& tag)
+{
+    out.bytes(tag);
+}
+
+void CheckHeld(size_t held, size_t count, const char* what)
+{
+    if (held < count)
+        throw InvalidArgumentException(QStringLiteral("%1 %2 held, %3 to be written").arg(held).arg(QLatin1String(what)).arg(count));
+}
+
+void WriteGlyphArray(BinaryWriter& out, const LMT_GlyphArray& a)
+{
+    if (a.glyphs.size() > 0xFFFF)
+        throw InvalidArgumentException(QStringLiteral("%1 glyphs in one array").arg(a.glyphs.size()));
+    out.u16(uint16_t(a.glyphs.size()));
+    for (uint16_t g : a.glyphs)
+        out.u16(g);
+}
+
+// A 16-bit offset from the start of the table to the writer's end.
+uint16_t OffsetHere(const BinaryWriter& out, size_t tableStart)
+{
+    const size_t offset = out.size() - tableStart;
+    if (offset > 0xFFFF)
+        throw InvalidArgumentException(QStringLiteral("layout list at %1 is beyond a 16-bit offset").arg(offset));
+    return uint16_t(offset);
+}
+
+} // namespace
+
+void LMT_LayoutTable::SerializeScriptList(BinaryWriter& out) const
+{
+    CheckHeld(scriptRecords.size(), scriptCount, "script records");
+    CheckHeld(scripts.size(), scriptCount, "scripts");
+    CheckHeld(defaultLangSys.size(), scriptCount, "default language systems");
+    out.u16(scriptCount);
+    for (size_t i = 0; i < scriptCount; ++i) {
+        WriteTag(out, scriptRecords[i].scriptTag);
+        out.u16(scriptRecords[i].scriptOffset);
+    }
+    for (size_t i = 0; i < scriptCount; ++i) {
+        const LMT_Script& s = scripts[i];
+        CheckHeld(s.langSysRecords.size(), s.langSysCount, "language-system records");
+        out.u16(s.defaultLangSysOffset);
+        out.u16(s.langSysCount);
+        for (size_t k = 0; k < s.langSysCount; ++k) {
+            WriteTag(out, s.langSysRecords[k].langSysTag);
+            out.u16(s.langSysRecords[k].langSysOffset);
+        }
+        const LMT_LangSys& l = defaultLangSys[i];
+        CheckHeld(l.featureIndices.size(), l.featureIndexCount, "feature indices");
+        out.u16(l.lookupOrderOffset);
+        out.u16(l.requiredFeatureIndex);
+        out.u16(l.featureIndexCount);
+        for (size_t k = 0; k < l.featureIndexCount; ++k)
+            out.u16(l.featureIndices[k]);
+    }
+}
+
+void LMT_LayoutTable::SerializeFeatureList(BinaryWriter& out) const
+{
+    CheckHeld(featureRecords.size(), featureCount, "feature records");
+    CheckHeld(features.size(), featureCount, "features");
+    out.u16(featureCount);
+    for (size_t i = 0; i < featureCount; ++i) {
+        WriteTag(out, featureRecords[i].featureTag);
+        out.u16(featureRecords[i].featureOffset);
+    }
+    for (size_t i = 0; i < featureCount; ++i) {
+        const LMT_Feature& f = features[i];
+        CheckHeld(f.lookupListIndices.size(), f.lookupIndexCount, "lookup indices");
+        out.u16(f.featureParamsOffset);
+        out.u16(f.lookupIndexCount);
+        for (size_t k = 0; k < f.lookupIndexCount; ++k)
+            out.u16(f.lookupListIndices[k]);
+    }
+}
+
+void LMT_LayoutTable::SerializeLookupList(BinaryWriter& out) const
+{
+    if (lookupOffsets.size() > 0xFFFF)
+        throw InvalidArgumentException(QStringLiteral("%1 lookups").arg(lookupOffsets.size()));
+    CheckHeld(lookups.size(), lookupOffsets.size(), "lookups");
+    out.u16(uint16_t(lookupOffsets.size()));
+    for (uint16_t offset : lookupOffsets)
+        out.u16(offset);
+    for (size_t i = 0; i < lookupOffsets.size(); ++i) {
+        const LMT_Lookup& l = lookups[i];
+        CheckHeld(l.subTableOffsets.size(), l.subTableCount, "subtable offsets");
+        out.u16(l.lookupType);
+        out.u16(l.lookupFlag);
+        out.u16(l.subTableCount);
+        for (size_t k = 0; k < l.subTableCount; ++k)
+            out.u16(l.subTableOffsets[k]);
+    }
+}
+
+void LMT_LayoutTable::SerializeGsub(BinaryWriter& out) const
+{
+    const size_t start = out.size();
+    out.u32(version);
+    const BinaryWriter::Slot16 scriptListSlot = out.reserveU16();
+    const BinaryWriter::Slot16 featureListSlot = out.reserveU16();
+    const BinaryWriter::Slot16 lookupListSlot = out.reserveU16();
+    out.patch(scriptListSlot, OffsetHere(out, start));
+    SerializeScriptList(out);
+    out.patch(featureListSlot, OffsetHere(out, start));
+    SerializeFeatureList(out);
+    out.patch(lookupListSlot, OffsetHere(out, start));
+    SerializeLookupList(out);
+    for (const LMT_SingleSubstitution& s : singleSubstitutions) {
+        out.u16(s.substFormat);
+        out.u16(s.coverageOffset);
+        WriteGlyphArray(out, s.substitutes);
+    }
+    for (const LMT_SingleSubstitution& s : singleSubstitutions) {
+        if (s.coverage.glyphs.empty())
+            continue;
+        out.u16(s.coverageFormat);
+        WriteGlyphArray(out, s.coverage);
+    }
+}
+
+void LMT_SimpleGsub::Serialize(BinaryWriter& out) const
+{
+    out.u32(version);
+    for (uint16_t v : {scriptListOffset, featureListOffset, lookupListOffset, scriptCount})
+        out.u16(v);
+    WriteTag(out, kTagKana);
+    for (uint16_t v : {scriptOffset, defaultLangSysOffset, langSysCount})
+        out.u16(v);
+    WriteTag(out, kTagJan);
+    for (uint16_t v : {langSysOffset, lookupOrderOffset, requiredFeatureIndex, featureIndexCount, featureIndex, featureCount})
+        out.u16(v);
+    WriteTag(out, kTagVert);
+    for (uint16_t v : {featureOffset, featureParamsOffset, lookupIndexCount, lookupIndex, lookupCount, lookupOffset,
+                       lookupType, lookupFlag, subTableCount, subTableOffset, substFormat, coverageOffset})
+        out.u16(v);
+    WriteGlyphArray(out, substitutes);
+    out.u16(coverageFormat);
+    WriteGlyphArray(out, coverage);
+}

@@ -4,6 +4,7 @@
 // The same record serves the GPOS holder, which only the default builders fill.
 
 #include "platform/binaryreader.h"
+#include "platform/binarywriter.h"
 
 #include <array>
 #include <cstdint>
@@ -120,4 +121,62 @@ struct LMT_LayoutTable {
     // The vertical pairs of the 'vert' feature of the script 'kana' (else the first
     // script), found in the lists already read. Called by Parse.
     static std::vector<CLMT_vert> ReadVerticalPairs(const LMT_LayoutTable& lists, const BinaryReader& gsub);
+
+    // Writing, for tables the default builders lay out. The list offsets inside the
+    // lists (script, language-system, feature, lookup and subtable offsets) are
+    // written as held: the builder computes them for exactly this layout.
+    //
+    // The whole GSUB: the header, the ScriptList, FeatureList and LookupList one after
+    // another (their offsets in the header are where they land), then the two single
+    // substitutions and their coverages. A coverage without glyphs is not written.
+    void SerializeGsub(BinaryWriter& out) const;
+    // The three lists, each starting at the writer's current end (the caller records
+    // where): scriptCount, the script records, then for each script its Script table,
+    // its language-system records and at once its default language system;
+    // featureCount, the records, the features; lookupCount (the number of lookup
+    // offsets held), the offsets, the lookups. Arrays holding fewer elements than
+    // their counts raise InvalidArgumentException.
+    void SerializeScriptList(BinaryWriter& out) const;
+    void SerializeFeatureList(BinaryWriter& out) const;
+    void SerializeLookupList(BinaryWriter& out) const;
+};
+
+// The one-script ('kana', with language system 'JAN '), one-feature ('vert'), one-
+// lookup GSUB of the default builders, held as its fixed image: every field below in
+// file order, the defaults being the image's fixed values (offsets from the start of
+// the table for the lists, else from the start of the structure they belong to).
+// The builder sets the two glyph arrays and coverageOffset (6 + 2n).
+struct LMT_SimpleGsub {
+    uint32_t version = 0x00010000;
+    uint16_t scriptListOffset = 10;
+    uint16_t featureListOffset = 36;
+    uint16_t lookupListOffset = 50;
+    uint16_t scriptCount = 1;          // one record: 'kana'
+    uint16_t scriptOffset = 8;
+    uint16_t defaultLangSysOffset = 10;
+    uint16_t langSysCount = 1;         // one record: 'JAN ', sharing the default LangSys
+    uint16_t langSysOffset = 10;
+    uint16_t lookupOrderOffset = 0;
+    uint16_t requiredFeatureIndex = 0xFFFF;
+    uint16_t featureIndexCount = 1;
+    uint16_t featureIndex = 0;
+    uint16_t featureCount = 1;         // one record: 'vert'
+    uint16_t featureOffset = 8;
+    uint16_t featureParamsOffset = 0;
+    uint16_t lookupIndexCount = 1;
+    uint16_t lookupIndex = 0;
+    uint16_t lookupCount = 1;
+    uint16_t lookupOffset = 4;
+    uint16_t lookupType = 1;           // single substitution
+    uint16_t lookupFlag = 1;
+    uint16_t subTableCount = 1;
+    uint16_t subTableOffset = 8;
+    uint16_t substFormat = 2;
+    uint16_t coverageOffset = 6;       // 6 + 2n for n substitutes
+    LMT_GlyphArray substitutes;        // the vertical glyphs
+    uint16_t coverageFormat = 1;
+    LMT_GlyphArray coverage;           // the base glyphs, ascending
+
+    // Appends the image: 72 + 4n bytes for n pairs.
+    void Serialize(BinaryWriter& out) const;
 };

@@ -30,3 +30,24 @@ double sfnt_head::FontRevisionValue() const
 {
     return FixedToDouble(int32_t(fontRevision));
 }
+
+void sfnt_head::Serialize(BinaryWriter& out) const
+{
+    out.u32(version);
+    out.u32(fontRevision);
+    out.u32(checkSumAdjustment);
+    out.u32(magicNumber);
+    out.u16(flags);
+    out.u16(unitsPerEm);
+    out.i64(created);
+    out.i64(modified);
+    out.i16(xMin);
+    out.i16(yMin);
+    out.i16(xMax);
+    out.i16(yMax);
+    out.u16(macStyle);
+    out.u16(lowestRecPPEM);
+    out.i16(fontDirectionHint);
+    out.i16(indexToLocFormat);
+    out.i16(glyphDataFormat);
+}

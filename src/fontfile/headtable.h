@@ -3,6 +3,7 @@
 // so that the writer can put it back field by field.
 
 #include "platform/binaryreader.h"
+#include "platform/binarywriter.h"
 
 #include <cstdint>
 
@@ -30,4 +31,7 @@ struct sfnt_head {
     static sfnt_head Parse(BinaryReader table);
     // fontRevision as a number (Fixed / 65536).
     double FontRevisionValue() const;
+    // Appends the 54 bytes, every field as held (checkSumAdjustment included: the
+    // directory writer sets it and writes head again).
+    void Serialize(BinaryWriter& out) const;
 };

@@ -21,3 +21,22 @@ sfnt_hhea sfnt_hhea::Parse(BinaryReader in)
     h.numberOfHMetrics = in.u16();
     return h;
 }
+
+void sfnt_hhea::Serialize(BinaryWriter& out) const
+{
+    out.u32(version);
+    out.i16(ascender);
+    out.i16(descender);
+    out.i16(lineGap);
+    out.u16(advanceWidthMax);
+    out.i16(minLeftSideBearing);
+    out.i16(minRightSideBearing);
+    out.i16(xMaxExtent);
+    out.i16(caretSlopeRise);
+    out.i16(caretSlopeRun);
+    out.i16(caretOffset);
+    for (int16_t r : reserved)
+        out.i16(r);
+    out.i16(metricDataFormat);
+    out.u16(numberOfHMetrics);
+}

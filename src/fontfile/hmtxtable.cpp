@@ -10,3 +10,9 @@ sfnt_hmtx sfnt_hmtx::Parse(BinaryReader in, uint16_t numberOfHMetrics, uint16_t 
                                       });
     return t;
 }
+
+void sfnt_hmtx::Serialize(BinaryWriter& out, uint16_t numberOfHMetrics, uint16_t numGlyphs) const
+{
+    fontfile_detail::SerializeLongMetrics(out, numberOfHMetrics, numGlyphs, hMetrics, leftSideBearings,
+                                          [](const sfnt_longHorMetric& m) { return std::pair(m.advanceWidth, m.lsb); });
+}

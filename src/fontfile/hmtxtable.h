@@ -4,8 +4,10 @@
 // side bearing.
 
 #include "platform/binaryreader.h"
+#include "platform/binarywriter.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 struct sfnt_longHorMetric {
@@ -21,6 +23,10 @@ struct sfnt_hmtx {
     // side bearings, or when a font with glyphs has no long metric at all (every
     // glyph's advance would be undefined).
     static sfnt_hmtx Parse(BinaryReader table, uint16_t numberOfHMetrics, uint16_t numGlyphs);
+    // Appends numberOfHMetrics pairs and, when numberOfHMetrics < numGlyphs, the
+    // numGlyphs - numberOfHMetrics trailing side bearings. Arrays holding fewer than
+    // that raise InvalidArgumentException.
+    void Serialize(BinaryWriter& out, uint16_t numberOfHMetrics, uint16_t numGlyphs) const;
 };
 
 namespace fontfile_detail {
@@ -42,6 +48,27 @@ void ParseLongMetrics(BinaryReader& in, uint16_t count, uint16_t numGlyphs, std:
         fill(m, advance, in.i16());
     }
     trailing = in.i16Array(trailingCount);
+}
+
+// The writing counterpart of ParseLongMetrics.
+template <class Metric, class Get>
+void SerializeLongMetrics(BinaryWriter& out, uint16_t count, uint16_t numGlyphs, const std::vector<Metric>& pairs,
+                          const std::vector<int16_t>& trailing, Get get)
+{
+    const size_t trailingCount = count < numGlyphs ? size_t(numGlyphs - count) : 0;
+    if (pairs.size() < count || trailing.size() < trailingCount)
+        throw InvalidArgumentException(QStringLiteral("%1 metrics and %2 side bearings held, %3 and %4 to be written")
+                                           .arg(pairs.size())
+                                           .arg(trailing.size())
+                                           .arg(count)
+                                           .arg(trailingCount));
+    for (size_t i = 0; i < count; ++i) {
+        const auto [advance, bearing] = get(pairs[i]);
+        out.u16(advance);
+        out.i16(bearing);
+    }
+    for (size_t i = 0; i < trailingCount; ++i)
+        out.i16(trailing[i]);
 }
 
 } // namespace fontfile_detail

@@ -2,6 +2,7 @@
 // loca: where each glyph lies in glyf.
 
 #include "platform/binaryreader.h"
+#include "platform/binarywriter.h"
 
 #include <cstdint>
 #include <vector>
@@ -15,4 +16,9 @@ struct sfnt_loca {
     // Reads numGlyphs + 1 entries; throws FontFormatError when the table does not hold
     // them (bytes after them are ignored).
     static sfnt_loca Parse(BinaryReader table, bool longFormat, uint16_t numGlyphs);
+    // Appends numGlyphs + 1 entries, 4 bytes each in the long format and 2 bytes
+    // (the held half-offsets) in the short one. Fewer entries held, or a short-format
+    // entry above 0xFFFF (a glyf grown past what 16-bit half-offsets reach), raise
+    // InvalidArgumentException.
+    void Serialize(BinaryWriter& out, bool longEntries, uint16_t numGlyphs) const;
 };

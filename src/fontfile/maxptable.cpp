@@ -23,3 +23,24 @@ sfnt_maxp sfnt_maxp::Parse(BinaryReader in)
     m.maxComponentDepth = in.u16();
     return m;
 }
+
+void sfnt_maxp::Serialize(BinaryWriter& out) const
+{
+    out.u32(version);
+    out.u16(numGlyphs);
+    if (version == kVersion05)
+        return;
+    out.u16(maxPoints);
+    out.u16(maxContours);
+    out.u16(maxCompositePoints);
+    out.u16(maxCompositeContours);
+    out.u16(maxZones);
+    out.u16(maxTwilightPoints);
+    out.u16(maxStorage);
+    out.u16(maxFunctionDefs);
+    out.u16(maxInstructionDefs);
+    out.u16(maxStackElements);
+    out.u16(maxSizeOfInstructions);
+    out.u16(maxComponentElements);
+    out.u16(maxComponentDepth);
+}

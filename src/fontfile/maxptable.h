@@ -3,6 +3,7 @@
 // layout is kept whatever the version says.
 
 #include "platform/binaryreader.h"
+#include "platform/binarywriter.h"
 
 #include <cstdint>
 
@@ -28,4 +29,11 @@ struct sfnt_maxp {
     // A table of fewer than 32 bytes (a version 0.5 maxp) gives the limits as 0;
     // fewer than 6 bytes throw FontFormatError.
     static sfnt_maxp Parse(BinaryReader table);
+    // Version 0.5 (the maxp of fonts without TrueType outlines) has only version
+    // and numGlyphs.
+    static constexpr uint32_t kVersion05 = 0x00005000;
+    // Appends version and the 14 fields of the version 1.0 layout (32 bytes); a
+    // version 0.5 table gets its 6 bytes only, so that the rewrite of such a table
+    // never runs into the table behind it.
+    void Serialize(BinaryWriter& out) const;
 };

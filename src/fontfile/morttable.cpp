@@ -21,3 +21,21 @@ sfnt_mort sfnt_mort::Parse(BinaryReader in)
     }
     return m;
 }
+
+void sfnt_mort::Serialize(BinaryWriter& out) const
+{
+    if (pairs.size() != PairCount())
+        throw InvalidArgumentException(
+            QStringLiteral("mort holds %1 pairs, its header counts %2").arg(pairs.size()).arg(PairCount()));
+    for (uint32_t v : header32)
+        out.u32(v);
+    out.u16(header16);
+    for (uint32_t v : header32b)
+        out.u32(v);
+    for (uint16_t v : binSrchHeader)
+        out.u16(v);
+    for (const sfnt_mort_Pair& p : pairs) {
+        out.u16(p.glyph);
+        out.u16(p.vertGlyph);
+    }
+}

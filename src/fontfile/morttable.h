@@ -6,6 +6,7 @@
 // written back.
 
 #include "platform/binaryreader.h"
+#include "platform/binarywriter.h"
 
 #include <array>
 #include <cstdint>
@@ -33,4 +34,8 @@ struct sfnt_mort {
     uint16_t PairCount() const { return binSrchHeader[1]; }
     // Throws FontFormatError when the header or the announced pairs do not fit.
     static sfnt_mort Parse(BinaryReader table);
+    // Appends the 76-byte header as held and the pairs. Pairs held in a number other
+    // than the header's count raise InvalidArgumentException (the table would not
+    // read back).
+    void Serialize(BinaryWriter& out) const;
 };

@@ -59,3 +59,61 @@ sfnt_OS2 sfnt_OS2::Parse(BinaryReader in)
     }
     return t;
 }
+
+size_t sfnt_OS2::SerializedSize() const
+{
+    if (version >= 5)
+        return kSizeVersion5;
+    if (version >= 2)
+        return kSizeVersion2;
+    return version == 1 ? kSizeVersion1 : kSizeVersion0;
+}
+
+void sfnt_OS2::Serialize(BinaryWriter& out) const
+{
+    out.u16(version);
+    out.i16(xAvgCharWidth);
+    out.u16(usWeightClass);
+    out.u16(usWidthClass);
+    out.u16(fsType);
+    out.i16(ySubscriptXSize);
+    out.i16(ySubscriptYSize);
+    out.i16(ySubscriptXOffset);
+    out.i16(ySubscriptYOffset);
+    out.i16(ySuperscriptXSize);
+    out.i16(ySuperscriptYSize);
+    out.i16(ySuperscriptXOffset);
+    out.i16(ySuperscriptYOffset);
+    out.i16(yStrikeoutSize);
+    out.i16(yStrikeoutPosition);
+    out.i16(sFamilyClass);
+    out.bytes(panose);
+    out.u32(ulUnicodeRange1);
+    out.u32(ulUnicodeRange2);
+    out.u32(ulUnicodeRange3);
+    out.u32(ulUnicodeRange4);
+    out.bytes(achVendID);
+    out.u16(fsSelection);
+    out.u16(usFirstCharIndex);
+    out.u16(usLastCharIndex);
+    out.i16(sTypoAscender);
+    out.i16(sTypoDescender);
+    out.i16(sTypoLineGap);
+    out.u16(usWinAscent);
+    out.u16(usWinDescent);
+    if (version < 1)
+        return;
+    out.u32(ulCodePageRange1);
+    out.u32(ulCodePageRange2);
+    if (version < 2)
+        return;
+    out.i16(sxHeight);
+    out.i16(sCapHeight);
+    out.u16(usDefaultChar);
+    out.u16(usBreakChar);
+    out.u16(usMaxContext);
+    if (version < 5)
+        return;
+    out.u16(usLowerOpticalPointSize);
+    out.u16(usUpperOpticalPointSize);
+}

@@ -3,6 +3,7 @@
 // The fields of versions 0 to 5 are kept in file order.
 
 #include "platform/binaryreader.h"
+#include "platform/binarywriter.h"
 
 #include <array>
 #include <cstdint>
@@ -63,4 +64,10 @@ struct sfnt_OS2 {
     // the table is shorter than its version needs (96 bytes for versions 2 to 5; the
     // version-5 optical sizes are read when present).
     static sfnt_OS2 Parse(BinaryReader table);
+
+    // The bytes Serialize writes for this version: 78 for version 0, 86 for version 1,
+    // 96 for versions 2 to 4 and 100 for version 5.
+    size_t SerializedSize() const;
+    // Appends the fields the version has (see SerializedSize), as held.
+    void Serialize(BinaryWriter& out) const;
 };

@@ -15,3 +15,16 @@ sfnt_post sfnt_post::Parse(BinaryReader in)
     p.maxMemType1 = in.u32();
     return p;
 }
+
+void sfnt_post::Serialize(BinaryWriter& out) const
+{
+    out.u32(version);
+    out.u32(italicAngle);
+    out.i16(underlinePosition);
+    out.i16(underlineThickness);
+    out.u32(isFixedPitch);
+    out.u32(minMemType42);
+    out.u32(maxMemType42);
+    out.u32(minMemType1);
+    out.u32(maxMemType1);
+}

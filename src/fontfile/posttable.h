@@ -2,6 +2,7 @@
 // post: the 32-byte header only; glyph names are never read.
 
 #include "platform/binaryreader.h"
+#include "platform/binarywriter.h"
 
 #include <cstdint>
 
@@ -19,4 +20,7 @@ struct sfnt_post {
     static constexpr size_t kSize = 32;
     // Throws FontFormatError when the table is shorter than 32 bytes.
     static sfnt_post Parse(BinaryReader table);
+    // Appends the 32-byte header. The glyph names of versions 2.0 and 2.5 that follow
+    // it in the file are not held: a rewrite keeps the bytes behind the header.
+    void Serialize(BinaryWriter& out) const;
 };

@@ -21,3 +21,22 @@ sfnt_vhea sfnt_vhea::Parse(BinaryReader in)
     v.numOfLongVerMetrics = in.u16();
     return v;
 }
+
+void sfnt_vhea::Serialize(BinaryWriter& out) const
+{
+    out.u32(version);
+    out.i16(vertTypoAscender);
+    out.i16(vertTypoDescender);
+    out.i16(vertTypoLineGap);
+    out.u16(advanceHeightMax);
+    out.i16(minTopSideBearing);
+    out.i16(minBottomSideBearing);
+    out.i16(yMaxExtent);
+    out.i16(caretSlopeRise);
+    out.i16(caretSlopeRun);
+    out.i16(caretOffset);
+    for (int16_t r : reserved)
+        out.i16(r);
+    out.i16(metricDataFormat);
+    out.u16(numOfLongVerMetrics);
+}

@@ -2,6 +2,7 @@
 // vhea: the vertical header, the same shape as hhea with vertical meanings.
 
 #include "platform/binaryreader.h"
+#include "platform/binarywriter.h"
 
 #include <array>
 #include <cstdint>
@@ -25,4 +26,6 @@ struct sfnt_vhea {
     static constexpr size_t kSize = 36;
     // Throws FontFormatError when the table is shorter than 36 bytes.
     static sfnt_vhea Parse(BinaryReader table);
+    // Appends the 36 bytes as held.
+    void Serialize(BinaryWriter& out) const;
 };

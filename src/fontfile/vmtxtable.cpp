@@ -12,3 +12,10 @@ sfnt_vmtx sfnt_vmtx::Parse(BinaryReader in, uint16_t numOfLongVerMetrics, uint16
                                       });
     return t;
 }
+
+void sfnt_vmtx::Serialize(BinaryWriter& out, uint16_t numOfLongVerMetrics, uint16_t numGlyphs) const
+{
+    fontfile_detail::SerializeLongMetrics(
+        out, numOfLongVerMetrics, numGlyphs, vMetrics, topSideBearings,
+        [](const sfnt_longVerMetric& m) { return std::pair(m.advanceHeight, m.topSideBearing); });
+}

@@ -2,6 +2,7 @@
 // vmtx: advance heights and top side bearings, laid out as hmtx.
 
 #include "platform/binaryreader.h"
+#include "platform/binarywriter.h"
 
 #include <cstdint>
 #include <vector>
@@ -17,4 +18,6 @@ struct sfnt_vmtx {
 
     // Throws FontFormatError as sfnt_hmtx::Parse does.
     static sfnt_vmtx Parse(BinaryReader table, uint16_t numOfLongVerMetrics, uint16_t numGlyphs);
+    // Appends as sfnt_hmtx::Serialize does.
+    void Serialize(BinaryWriter& out, uint16_t numOfLongVerMetrics, uint16_t numGlyphs) const;
 };

@@ -5,6 +5,7 @@
 // messages and answers the questions.
 
 #include <QString>
+#include <QStringList>
 
 class KvHost {
 public:
@@ -26,6 +27,16 @@ public:
     virtual void SetProgress(int position) { (void)position; }
     virtual void EndProgress() {}
     virtual void Pump() {}
+
+    // The collection-member dialog ("フォントの指定"): the fonts of a TrueType collection,
+    // listed by full name in member order. Returns the 0-based index of the member
+    // chosen, or a negative value when the user cancels. Without a dialog the first
+    // member is chosen.
+    virtual int ChooseCollectionMember(const QStringList& fullNames)
+    {
+        (void)fullNames;
+        return 0;
+    }
 };
 
 // The host in use. Without one installed, a host that writes messages to standard

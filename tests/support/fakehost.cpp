@@ -40,3 +40,13 @@ QStringList FakeHost::Texts() const
         texts << m.text;
     return texts;
 }
+
+int FakeHost::ChooseCollectionMember(const QStringList& fullNames)
+{
+    m_memberLists.push_back(fullNames);
+    if (m_memberAnswers.empty())
+        return 0;
+    const int answer = m_memberAnswers.front();
+    m_memberAnswers.pop_front();
+    return answer;
+}

@@ -30,6 +30,9 @@ public:
     void BeginProgress(const QString& text, int range) override;
     void SetProgress(int position) override;
     void EndProgress() override { ++m_progressEnds; }
+    // Records the names offered and answers from m_memberAnswers (the first member
+    // once the queue is empty).
+    int ChooseCollectionMember(const QStringList& fullNames) override;
 
     QStringList Texts() const;
 
@@ -38,6 +41,8 @@ public:
     QStringList m_progressTexts;
     std::vector<int> m_progressPositions;
     int m_progressEnds = 0;
+    std::deque<int> m_memberAnswers;                // answers of the collection-member dialog
+    std::vector<QStringList> m_memberLists;         // the names each dialog offered
 
 private:
     KvHost* m_previous;

@@ -1,0 +1,161 @@
+// Glyph lookup on a large CJK font (ipaexg.ttf, 12,239 glyphs): every code its cmap
+// maps, as Unicode, as Shift-JIS and with vertical substitution, as the character
+// tables and the save ask for them; and the reverse map and IVS list built on open.
+
+#include "document/kanveldoc.h"
+#include "platform/bytefile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+const QString kFontPath = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+
+struct LoadedFont {
+    QByteArray bytes;
+    std::unique_ptr<CKanvelDoc> doc;
+    std::vector<uint32_t> unicodeCodes;   // every code of the format-12 groups
+    std::vector<uint32_t> shiftJISCodes;  // every mapped code that has a Shift-JIS code
+};
+
+// Reads the font once for all benchmarks; null (and the benchmark skipped) when the
+// font is not installed or not read.
+const LoadedFont* Font(benchmark::State& state)
+{
+    static std::unique_ptr<LoadedFont> font = [] {
+        std::unique_ptr<LoadedFont> f;
+        if (!QFile::exists(kFontPath))
+            return f;
+        f = std::make_unique<LoadedFont>();
+        f->bytes = ReadWholeFile(kFontPath);
+        f->doc = std::make_unique<CKanvelDoc>();
+        CKanvelDoc& doc = *f->doc;
+        const BinaryReader file(
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(f->bytes.constData()), size_t(f->bytes.size())));
+        if (!doc.ReadFontImage(file, 0, false).isEmpty())
+            return std::unique_ptr<LoadedFont>();
+        doc.DetectNativeCodeType();
+        doc.CheckCmap4EndCodes();
+        doc.UpdateCodeRange();
+        doc.DetectFontKind();
+        doc.BuildUnicodeIVSList();
+        doc.BuildGlyphToCodeMap();
+        for (const sfnt_cmap_Format12_Group& g : doc.m_cmap.format12.groups) {
+            for (uint32_t code = g.startCharCode; code <= g.endCharCode && code <= 0x10FFFF; ++code) {
+                f->unicodeCodes.push_back(code);
+                if (const uint32_t sjis = doc.CodeToShiftJIS(code, kCodeTypeUnicode, doc.m_nFontKind))
+                    f->shiftJISCodes.push_back(sjis);
+            }
+        }
+        return f;
+    }();
+    if (!font)
+        state.SkipWithError("ipaexg.ttf is not installed or not read (fonts-ipaexfont-gothic)");
+    return font.get();
+}
+
+void LookUpEveryCode(benchmark::State& state, int32_t codeType, bool vertical)
+{
+    const LoadedFont* font = Font(state);
+    if (!font)
+        return;
+    const std::vector<uint32_t>& codes = codeType == kCodeTypeShiftJIS ? font->shiftJISCodes : font->unicodeCodes;
+    for (auto _ : state) {
+        uint32_t found = 0;
+        for (const uint32_t code : codes)
+            found += font->doc->FindGlyphIndex(code, 0, codeType, vertical) != kNoGlyph;
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(codes.size()));
+}
+
+void BM_FindGlyphIndexUnicode(benchmark::State& state)
+{
+    LookUpEveryCode(state, kCodeTypeUnicode, false);
+}
+BENCHMARK(BM_FindGlyphIndexUnicode)->Unit(benchmark::kMillisecond);
+
+void BM_FindGlyphIndexShiftJIS(benchmark::State& state)
+{
+    LookUpEveryCode(state, kCodeTypeShiftJIS, false);
+}
+BENCHMARK(BM_FindGlyphIndexShiftJIS)->Unit(benchmark::kMillisecond);
+
+void BM_FindGlyphIndexVertical(benchmark::State& state)
+{
+    LookUpEveryCode(state, kCodeTypeUnicode, true);
+}
+BENCHMARK(BM_FindGlyphIndexVertical)->Unit(benchmark::kMillisecond);
+
+// The format-4 subtable alone (the font's format 12 set aside).
+void BM_FindGlyphIndexFormat4(benchmark::State& state)
+{
+    const LoadedFont* font = Font(state);
+    if (!font)
+        return;
+    CKanvelDoc& doc = *font->doc;
+    doc.m_cmap.hasFormat12 = false;
+    size_t codes = 0;
+    for (auto _ : state) {
+        uint32_t found = 0;
+        codes = 0;
+        for (const uint32_t code : font->unicodeCodes) {
+            if (code > 0xFFFF)
+                break;
+            found += doc.FindGlyphIndex(code, 0, kCodeTypeUnicode, false) != kNoGlyph;
+            ++codes;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    doc.m_cmap.hasFormat12 = true;
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(codes));
+}
+BENCHMARK(BM_FindGlyphIndexFormat4)->Unit(benchmark::kMillisecond);
+
+void BM_BuildGlyphToCodeMap(benchmark::State& state)
+{
+    const LoadedFont* font = Font(state);
+    if (!font)
+        return;
+    for (auto _ : state) {
+        font->doc->BuildGlyphToCodeMap();
+        benchmark::DoNotOptimize(font->doc->m_arrGlyphToCode.data());
+    }
+}
+BENCHMARK(BM_BuildGlyphToCodeMap)->Unit(benchmark::kMillisecond);
+
+void BM_BuildUnicodeIVSList(benchmark::State& state)
+{
+    const LoadedFont* font = Font(state);
+    if (!font)
+        return;
+    for (auto _ : state) {
+        font->doc->BuildUnicodeIVSList();
+        benchmark::DoNotOptimize(font->doc->m_arrUnicodeIVS.data());
+    }
+}
+BENCHMARK(BM_BuildUnicodeIVSList)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The document reads its preferences from the settings store: point the store at
+    // an empty folder so the user's own settings play no part.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,68 @@
+#include "document/fontfileimage.h"
+
+#include "platform/bytefile.h"
+
+#include <limits>
+#include <new>
+
+void KvFontFileImage::Open(const QString& path)
+{
+    Close();
+    QByteArray bytes = ReadWholeFile(path);
+    Attach(std::move(bytes), path);
+}
+
+bool KvFontFileImage::TryOpen(const QString& path) noexcept
+{
+    try {
+        Open(path);
+        return true;
+    } catch (const KvException&) {
+    } catch (const std::bad_alloc&) {
+    }
+    Close();
+    return false;
+}
+
+void KvFontFileImage::Load(ByteFile& file)
+{
+    Close();
+    const uint64_t length = file.GetLength();
+    if (length > uint64_t(std::numeric_limits<qsizetype>::max()))
+        throw MemoryException();
+    QByteArray bytes;
+    try {
+        bytes.resize(qsizetype(length));
+    } catch (const std::bad_alloc&) {
+        throw MemoryException();
+    }
+    file.SeekToBegin();
+    size_t got = 0;
+    while (got < size_t(length)) {
+        const size_t n = file.Read(bytes.data() + got, size_t(length) - got);
+        if (n == 0)
+            break;   // the file shrank under us: keep what there was
+        got += n;
+    }
+    bytes.truncate(qsizetype(got));
+    Attach(std::move(bytes), file.GetFilePath());
+}
+
+void KvFontFileImage::Attach(QByteArray bytes, const QString& path)
+{
+    m_bytes = std::move(bytes);
+    m_strPath = path;
+    m_bOpen = true;
+}
+
+void KvFontFileImage::Close()
+{
+    m_bytes = QByteArray();
+    m_bOpen = false;
+}
+
+BinaryReader KvFontFileImage::Reader() const
+{
+    return BinaryReader(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(m_bytes.constData()),
+                                                 size_t(m_bytes.size())));
+}

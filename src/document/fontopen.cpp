@@ -1,0 +1,513 @@
+// Opening a font file into the document: the checks before the file is touched,
+// the load routine (container, tables in a fixed order with progress, the derived
+// lookup data, the first character in view state 0), the refusals with their
+// messages, and the choice of a collection member.
+
+#include "document/checkedarray.h"
+#include "document/codeconvert.h"
+#include "document/documentframe.h"
+#include "document/kanveldoc.h"
+#include "document/kvfilesystem.h"
+#include "fontfile/fontmessages.h"
+#include "fontfile/readbudget.h"
+#include "platform/codepage932.h"
+#include "platform/host.h"
+#include "platform/settingsstore.h"
+#include "platform/stringtable.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaType>
+
+#include <algorithm>
+#include <new>
+#include <optional>
+
+namespace {
+
+// String-table ids.
+constexpr int kIdsProgramName = 128;
+constexpr int kIdsFailedToOpenDocument = 61697;   // "%1" the file name, "%2" the cause
+
+const QString kSystemDefaultEudcLink = QStringLiteral("SystemDefaultEUDCFont");
+
+QString SystemDefaultEudcDisplayName() { return QStringLiteral("Windows標準"); }
+QString DefaultEudcFaceName() { return QStringLiteral("ＭＳ Ｐゴシック"); }
+QString InitialisingText() { return QStringLiteral("初期化中..."); }
+QString ReadingText() { return QStringLiteral("読み込み中..."); }
+QString CompositeInstructionsNotice()
+{
+    return QStringLiteral("この文字はフォント内に描画命令を持っているため、正常に表示できません。\n"
+                          "（このフォーマットには対応していません。）");
+}
+
+// The name a collection member has when it carries no Windows full name.
+const QByteArray kUnnamedMember = QByteArrayLiteral("????");
+// The Shift-JIS text of a member's full name is kept in a buffer of this many bytes,
+// its terminating zero included.
+constexpr qsizetype kMemberNameBufferBytes = 512;
+
+constexpr uint16_t kPlatformWindows = 3;
+constexpr uint16_t kLanguageJapanese = 1041;
+constexpr uint16_t kNameIdFullName = 4;
+
+// A path as the file system knows it, so that two spellings of one file compare equal.
+QString CanonicalPath(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+bool SamePath(const QString& a, const QString& b)
+{
+    return CanonicalPath(a) == CanonicalPath(b);
+}
+
+// Whether the file lies in the system's own software or in the program's folder,
+// where a font is never saved over.
+bool IsInProtectedFolder(const QString& path)
+{
+    const QString file = CanonicalPath(path);
+    for (const int folderId : {kCsidlWindows, kCsidlProgramFiles}) {
+        QString folder;
+        if (GetSpecialFolderPath(folderId, folder) && !folder.isEmpty()
+            && file.startsWith(CanonicalPath(folder) + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+void ShowMessage(const QString& text)
+{
+    CurrentHost().MessageBox(text);
+}
+
+// The framework's report of a document that could not be opened.
+void ReportOpenFailure(const QString& path, int cause)
+{
+    CurrentHost().MessageBox(KvFormatString(kIdsFailedToOpenDocument, QFileInfo(path).fileName(),
+                                            FileErrorCauseText(cause)),
+                             KvHost::Buttons::Ok, KvHost::Icon::Error);
+}
+
+// Ends the status-bar progress however the load routine is left.
+class ProgressScope {
+public:
+    explicit ProgressScope(const QString& text) { CurrentHost().BeginProgress(text, 100); }
+    ~ProgressScope() { End(); }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+    void Set(int percent) { CurrentHost().SetProgress(percent); }
+    void End()
+    {
+        if (m_bActive)
+            CurrentHost().EndProgress();
+        m_bActive = false;
+    }
+
+private:
+    bool m_bActive = true;
+};
+
+// The full name of the collection member whose offset table is at memberOffset:
+// name ID 4 of the first Windows record in Japanese, else of the first Windows
+// record, converted to Shift-JIS (at most what the name buffer holds) and back;
+// "????" without such a record. Nothing when the member's directory or one of its
+// tables does not lie inside the file, when its name table is damaged, or when the
+// reading budget of the whole collection is spent.
+std::optional<QString> ReadMemberFullName(const BinaryReader& file, uint32_t memberOffset, ReadBudget& budget)
+{
+    try {
+        const sfnt_OffsetTable offsetTable = sfnt_OffsetTable::Parse(file, memberOffset);
+        const size_t count = std::min<size_t>(offsetTable.numTables, size_t(kMaxTableRecords));
+        BinaryReader directory =
+            file.slice(size_t(memberOffset) + sfnt_OffsetTable::kSize, count * sfnt_TableRecord::kSize);
+        budget.Spend(directory, directory.size());
+        std::optional<sfnt_TableRecord> nameRecord;
+        for (size_t i = 0; i < count; ++i) {
+            sfnt_TableRecord r;
+            for (uint8_t& b : r.tag)
+                b = directory.u8();
+            r.checkSum = directory.u32();
+            r.offset = directory.u32();
+            r.length = directory.u32();
+            if (!r.IsInside(file.size()))
+                return std::nullopt;
+            if (r.TagValue() == MakeTag('n', 'a', 'm', 'e'))
+                nameRecord = r;   // a tag met twice: the later record counts, as for the document
+        }
+        QByteArray sjis = kUnnamedMember;
+        if (nameRecord) {
+            const BinaryReader table = TableBytes(file, *nameRecord);
+            budget.Spend(table, table.size());
+            const sfnt_name name = sfnt_name::Parse(table);
+            std::optional<size_t> chosen;
+            for (size_t i = 0; i < name.nameRecords.size() && !chosen; ++i) {
+                const sfnt_NameRecord& r = name.nameRecords[i];
+                if (r.platformID == kPlatformWindows && r.languageID == kLanguageJapanese && r.nameID == kNameIdFullName)
+                    chosen = i;
+            }
+            for (size_t i = 0; i < name.nameRecords.size() && !chosen; ++i) {
+                const sfnt_NameRecord& r = name.nameRecords[i];
+                if (r.platformID == kPlatformWindows && r.nameID == kNameIdFullName)
+                    chosen = i;
+            }
+            // A name of up to 65535 bytes meets a fixed buffer here: the conversion
+            // stops at the buffer's end.
+            if (chosen)
+                sjis = UTF16BEToShiftJIS(name.strings[*chosen], kMemberNameBufferBytes - 1);
+        }
+        return Cp932ToUnicodeLossy(sjis);
+    } catch (const FontFormatError&) {
+        return std::nullopt;
+    }
+}
+
+// Bounds the bytes read for the names of a collection's members: members may share
+// their tables, and a crafted collection of a million members all pointing at one
+// large name table would otherwise be read a million times.
+ReadBudget MemberNameBudget(const BinaryReader& file)
+{
+    return ReadBudget(file.size(), 1);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The framework's open
+
+bool CKanvelDoc::OnOpenDocument(const QString& path)
+{
+    KvDocumentFrame& frame = CurrentDocumentFrame();
+
+    // Each member of a collection may be open in another instance, so a collection is
+    // never handed over to one.
+    if (!path.endsWith(QLatin1String(".ttc"), Qt::CaseInsensitive) && frame.BringInstanceWithFileToFront(path))
+        return false;
+    // One font per instance: a second one opens in a new instance.
+    if (frame.HoldsActiveDocument()) {
+        frame.StartInstanceWithFile(path);
+        return false;
+    }
+    frame.SetCurrentDocument(this);
+
+    for (const CInstalledFont& font : frame.InstalledFonts()) {
+        if (SamePath(font.m_strFullPath, path)) {
+            m_bInstalledFont = 1;
+            m_strInstalledFaceName = font.m_strFaceName;
+            if (IsInProtectedFolder(path))
+                m_bProtectedLocation = 1;
+            break;
+        }
+    }
+
+    if (!frame.IsEudcMode()) {
+        for (const KvEudcLink& link : frame.EudcLinks()) {
+            if (!SamePath(link.m_strFilePath, path))
+                continue;
+            frame.EnterEudcMode();
+            if (link.m_strTypeface == kSystemDefaultEudcLink) {
+                QString face = frame.ChooseTypefaceForEudcLink();
+                if (face.isEmpty())
+                    face = DefaultEudcFaceName();
+                frame.SetLinkedTypeface(SystemDefaultEudcDisplayName(), face);
+            } else {
+                frame.SetLinkedTypeface(link.m_strTypeface, link.m_strTypeface);
+            }
+            break;
+        }
+    }
+    if (path.endsWith(QLatin1String(".tte"), Qt::CaseInsensitive))
+        frame.EnterEudcMode();
+    if (frame.IsEudcMode())
+        m_prefs.nFntSlctDlgCodeKind = kCodeTypeUnicode;
+
+    m_bLoadFailed = 0;
+    try {
+        FileException error(FileException::none, path);
+        std::unique_ptr<ByteFile> file = GetFile(path, DiskFile::OpenMode::read, &error);
+        if (!file) {
+            ReportOpenFailure(path, error.m_cause);
+            return false;
+        }
+        // An empty file is read like any other, so that the load routine refuses it.
+        m_fontFile.Load(*file);
+        file->Close();
+        Serialize(m_fontFile);
+    } catch (const FileException& e) {
+        m_fontFile.Close();
+        ReportOpenFailure(path, e.m_cause);
+        return false;
+    } catch (const KvException&) {
+        m_fontFile.Close();
+        ReportOpenFailure(path, FileException::genericException);
+        return false;
+    } catch (const std::bad_alloc&) {
+        m_fontFile.Close();
+        ReportOpenFailure(path, FileException::genericException);
+        return false;
+    }
+
+    if (m_bLoadFailed) {
+        m_fontFile.Close();
+        return false;
+    }
+    // What the save compares to tell whether someone else changed the file meanwhile.
+    const QFileInfo info(path);
+    m_nFileTime = info.lastModified().toSecsSinceEpoch();
+    m_nFileSize = int64_t(m_fontFile.GetLength());
+    SetPathName(path);
+    frame.SetSharedOpenFilePath(path);
+    return true;
+}
+
+std::unique_ptr<ByteFile> CKanvelDoc::GetFile(const QString& path, DiskFile::OpenMode mode, FileException* error)
+{
+    // Reading opens the file itself. Writing goes through the save path's safe-save
+    // file, never straight over the font.
+    if (mode != DiskFile::OpenMode::read) {
+        if (error)
+            *error = FileException(FileException::accessDenied, path);
+        return nullptr;
+    }
+    try {
+        return std::make_unique<DiskFile>(path, mode);
+    } catch (const FileException& e) {
+        if (error)
+            *error = e;
+        return nullptr;
+    }
+}
+
+void CKanvelDoc::Serialize(const KvFontFileImage& file)
+{
+    m_bLoadFailed = 0;
+    if (!ReadFontFile(file.Reader())) {
+        m_bLoadFailed = 1;
+        return;
+    }
+    KvDocumentFrame& frame = CurrentDocumentFrame();
+    if (!frame.IsEudcMode()) {
+        uint32_t charTableOpen = 0;
+        RegReadDWORD(QStringLiteral("Settings"), QStringLiteral("CharTableWndOpen"), charTableOpen);
+        if (charTableOpen != 0)
+            frame.PostCommand(kCmdViewCharTable);
+    }
+    const QString name = frame.IsEudcMode() ? QStringLiteral("外字(") + frame.EudcDisplayName() + QLatin1Char(')')
+                                            : FaceName();
+    const QString title = name + QStringLiteral(" [") + QFileInfo(file.GetFilePath()).absoluteFilePath()
+                          + QStringLiteral("] - ") + KvLoadString(kIdsProgramName);
+    if (frame.MainWindowTitle() != title)
+        frame.SetMainWindowTitle(title);
+}
+
+// ---------------------------------------------------------------------------
+// The load routine
+
+bool CKanvelDoc::ReadFontFile(const BinaryReader& file)
+{
+    KvDocumentFrame& frame = CurrentDocumentFrame();
+    const bool eudcMode = frame.IsEudcMode();
+
+    DetectFontFileKind(file);
+    if (!m_bIsFont) {
+        if (!eudcMode)
+            ShowMessage(fontmsg::NotTrueType());
+        else
+            ShowMessage(FileSignature(file) == kTagOtto ? fontmsg::GaijiIsPostScript() : fontmsg::GaijiNotTrueType());
+        return false;
+    }
+
+    std::optional<ProgressScope> progress;
+    try {
+        m_nChosenFont = 0;
+        if (m_bIsCollection) {
+            ReadTtcHeader(file);
+            int member = 0;
+            if (m_bOpenedByAutomation) {
+                const QVariant requested = frame.AutomationFontMember();
+                switch (requested.typeId()) {
+                case QMetaType::QString:
+                    member = FindTTCMemberByName(requested.toString(), file);
+                    if (member < 0)
+                        return false;
+                    break;
+                case QMetaType::Short:
+                case QMetaType::Int:
+                    member = requested.toInt();
+                    break;
+                default:
+                    return false;
+                }
+            } else {
+                member = CurrentHost().ChooseCollectionMember(ReadTTCMemberNames(file));
+                if (member < 0)
+                    return false;
+            }
+            m_nChosenFont = IsValidIndex(member, m_ttcHeader.offsets.size()) ? member : 0;
+        }
+        ReadOffsetTable(file);
+        ReadTableDirectory(file);
+        const QString refusal = CheckTableDirectory(file);
+        if (!refusal.isEmpty()) {
+            ShowMessage(refusal);
+            return false;
+        }
+
+        progress.emplace(eudcMode && frame.IsNewGaijiFontCreated() ? InitialisingText() : ReadingText());
+        progress->Set(5);
+        ReadFontTables(file, [&](int percent) {
+            progress->Set(percent);
+            if (percent == 50) {
+                // The name strings are taken from the name records as soon as those are read.
+                ReadNameStrings();
+                progress->Set(55);
+                progress->Set(60);
+            }
+        });
+    } catch (const FontFormatError&) {
+        progress.reset();
+        ShowMessage(fontmsg::FileMayBeBroken());
+        return false;
+    }
+
+    // A font's default vertical metrics, for glyphs without vertical metrics of their own.
+    m_nDefaultTop = m_nAscent;
+    m_nDefaultBottom = m_nDescent;
+
+    DetectNativeCodeType();
+    CheckCmap4EndCodes();
+    UpdateCodeRange();
+    const bool fontKindKnown = DetectFontKind();
+    BuildUnicodeIVSList();
+    BuildGlyphToCodeMap();
+    m_bSymbolCmapEmpty = IsSymbolCmapEmpty() ? 1 : 0;
+    m_bEudcOS2Header = HasEUDCStyleOS2Header() ? 1 : 0;
+
+    const uint32_t firstChar = FindFirstCharacter(eudcMode);
+    if (firstChar == 0 || !fontKindKnown) {
+        progress.reset();
+        ShowMessage(fontmsg::UnsupportedFormat());
+        return false;
+    }
+
+    // The first character goes into view state 0; the store gets one unloaded record
+    // per glyph (the first glyph lives in the view state until it is committed).
+    const uint16_t glyph = FindGlyphIndex(firstChar, 0, kCodeTypeUnicode, false);
+    m_bCompositeWithInstructions = 0;
+    int16_t top = m_nDefaultTop;
+    CCharData& chr = m_arrViewData.at(0).m_charData;
+    chr.m_arrPoints.clear();
+    if (HasOutlineForCode(firstChar, 0, kCodeTypeUnicode, false)) {
+        ReadGlyph(chr.m_arrPoints, firstChar, 0, kCodeTypeUnicode, false, file);
+        top = m_lastGlyphHeader.yMax;
+    }
+    if (HasGlyphForCode(0xE000, 0, kCodeTypeUnicode))
+        m_bMapsE000 = 1;
+    m_arrCharTbl.assign(m_maxp.numGlyphs, CCharTblData{});
+    progress->Set(100);
+
+    chr.m_nCode = int32_t(firstChar);
+    chr.m_nVariationSelector = 0;
+    chr.m_nCodeType = kCodeTypeUnicode;
+    chr.m_bVertical = 0;
+    chr.m_nGlyphIndex = glyph;
+    InitViewMetrics(0, firstChar, 0, kCodeTypeUnicode, false, top, int16_t(GetAdvanceWidth(glyph)));
+    SetGlyphOwnerView(0);
+    frame.AddCreatedCharToCharTable(firstChar, kCodeTypeUnicode);
+    LoadPointLimits();
+    progress.reset();
+
+    if (m_bCompositeWithInstructions && !m_bHideCompositeNotice && !m_bOpenedByAutomation) {
+        if (frame.ShowNoticeWithDontShowAgain(KvLoadString(kIdsProgramName), CompositeInstructionsNotice()))
+            m_bHideCompositeNotice = 1;
+    }
+
+    ResetViewUndo(0);
+    frame.RefreshZoomBox();
+    frame.PostMessage(kMsgShownCharChanged, 0, 0);
+    return true;
+}
+
+uint32_t CKanvelDoc::FindFirstCharacter(bool eudcMode) const
+{
+    const auto has = [this](uint32_t code) { return HasGlyphForCode(code, 0, kCodeTypeUnicode); };
+    const auto firstIn = [&](uint32_t from, uint32_t to) -> std::optional<uint32_t> {
+        for (uint32_t code = from; code <= to; ++code) {
+            if (has(code))
+                return code;
+        }
+        return std::nullopt;
+    };
+
+    std::optional<uint32_t> found;
+    if (eudcMode) {
+        found = firstIn(0xE000, 0xE757);
+    } else {
+        for (const uint32_t code : {0x3042u, 0x0041u, 0xE000u, 0xF041u}) {
+            if (has(code)) {
+                found = code;
+                break;
+            }
+        }
+        constexpr std::pair<uint32_t, uint32_t> kRanges[] = {
+            {0x0021, 0x00FF}, {0xF021, 0xF0FF}, {0xE000, 0xE757}, {0x4E00, 0x4EFE}};
+        for (const auto& [from, to] : kRanges) {
+            if (!found)
+                found = firstIn(from, to);
+        }
+        if (!found && has(m_os2.usFirstCharIndex))
+            found = m_os2.usFirstCharIndex;
+        // A gaiji font may map only codes above the ones tried: its last group shows.
+        if (!found && m_bEudcOS2Header && m_cmap.hasFormat12) {
+            const auto& groups = m_cmap.format12.groups;
+            for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
+                if (it->startCharCode >= 32) {
+                    if (has(it->startCharCode))
+                        found = it->startCharCode;
+                    break;
+                }
+            }
+        }
+    }
+    return found ? *found : uint32_t(std::max<int32_t>(m_nFirstCode, 0));
+}
+
+// ---------------------------------------------------------------------------
+// Collection members
+
+QStringList CKanvelDoc::ReadTTCMemberNames(const BinaryReader& file) const
+{
+    QStringList names;
+    sfnt_TTCHeader header;
+    try {
+        header = sfnt_TTCHeader::Parse(file);
+    } catch (const FontFormatError&) {
+        return names;
+    }
+    ReadBudget budget = MemberNameBudget(file);
+    for (const uint32_t offset : header.offsets)
+        names << ReadMemberFullName(file, offset, budget).value_or(QString::fromLatin1(kUnnamedMember));
+    return names;
+}
+
+int CKanvelDoc::FindTTCMemberByName(const QString& fullName, const BinaryReader& file) const
+{
+    sfnt_TTCHeader header;
+    try {
+        header = sfnt_TTCHeader::Parse(file);
+    } catch (const FontFormatError&) {
+        return -1;
+    }
+    ReadBudget budget = MemberNameBudget(file);
+    for (size_t i = 0; i < header.offsets.size(); ++i) {
+        const std::optional<QString> name = ReadMemberFullName(file, header.offsets[i], budget);
+        if (!name)
+            return -1;
+        if (*name == fullName)
+            return int(i);
+    }
+    return -1;
+}

@@ -1,0 +1,129 @@
+// The document's temporary installation: a copy of its saved file in the user's
+// font folder, installed for other programs and for this program's text output.
+
+#include "document/installedfonts.h"
+#include "document/kanveldoc.h"
+#include "document/kvfilesystem.h"
+#include "document/tempfiles.h"
+#include "platform/exceptions.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <unordered_set>
+
+#include <unistd.h>
+
+bool CKanvelDoc::MakeTemporaryFontPath(QString& path)
+{
+    const int fd = CreateTemporaryFontFile(path);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+bool CKanvelDoc::InstallTemporaryFont()
+{
+    if (!m_strTempFontPath.isEmpty())
+        RemoveTemporaryFont(false);
+
+    QFile source(m_strPathName);
+    if (!source.open(QIODevice::ReadOnly))
+        throw FileException(source.error() == QFileDevice::OpenError && !source.exists() ? FileException::fileNotFound
+                                                                                          : FileException::accessDenied,
+                            m_strPathName);
+    QString path;
+    const int fd = CreateTemporaryFontFile(path);
+    if (fd < 0)
+        throw FileException::FromErrno(errno, TemporaryFontFolder());
+
+    // Written through the descriptor that created the file: nothing can swap the
+    // file between its creation and the copy.
+    QFile target;
+    bool copied = target.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+    if (copied) {
+        const qint64 kChunk = 1 << 20;
+        while (copied && !source.atEnd()) {
+            const QByteArray chunk = source.read(kChunk);
+            copied = !chunk.isEmpty() && target.write(chunk) == chunk.size();
+        }
+        copied = copied && target.flush();
+        target.close();
+    } else {
+        ::close(fd);
+    }
+    if (!copied) {
+        QFile::remove(path);
+        throw FileException(FileException::genericException, path);
+    }
+
+    if (!AddTemporaryFontResource(path)) {
+        QFile::remove(path);
+        return false;
+    }
+    m_strTempFontPath = path;
+    m_bTempInstalled = 1;
+    KV_TRACE_LOG(QStringLiteral("一時インストール：%1").arg(path));
+    RefreshFontCache(QFileInfo(path).absolutePath());
+    return true;
+}
+
+void CKanvelDoc::RemoveTemporaryFont(bool announce)
+{
+    if (m_strTempFontPath.isEmpty() && m_arrTempFiles.isEmpty())
+        return;
+    QString folder;
+    try {
+        if (!m_strTempFontPath.isEmpty()) {
+            RemoveFontResourceGuarded(m_strTempFontPath);
+            folder = QFileInfo(m_strTempFontPath).absolutePath();
+        }
+        // Earlier copies, last first; a copy that still cannot be deleted stays listed.
+        for (qsizetype i = m_arrTempFiles.size() - 1; i >= 0; --i) {
+            const QString& pending = m_arrTempFiles[i];
+            if (!QFileInfo::exists(pending) || QFile::remove(pending))
+                m_arrTempFiles.removeAt(i);
+        }
+        if (!m_strTempFontPath.isEmpty()) {
+            if (QFileInfo::exists(m_strTempFontPath) && !QFile::remove(m_strTempFontPath))
+                m_arrTempFiles.append(m_strTempFontPath);
+            KV_TRACE_LOG(QStringLiteral("一時インストール解除：%1").arg(m_strTempFontPath));
+        }
+        m_strTempFontPath.clear();
+        m_bTempInstalled = 0;
+        // The cache follows the folder as it is now, without the deleted copies.
+        if (announce && !folder.isEmpty())
+            RefreshFontCache(folder);
+    } catch (...) {
+        m_strTempFontPath.clear();
+        m_bTempInstalled = 0;
+    }
+}
+
+bool CKanvelDoc::FindInstalledFaceName(QString& faceName) const
+{
+    QStringList wanted;
+    for (const QString& name : {FaceName(), m_strNames[kNameFamilyJa], m_strNames[kNameFamilyEn]}) {
+        if (!name.isEmpty() && !wanted.contains(name))
+            wanted.append(name);
+    }
+    if (wanted.isEmpty())
+        return false;
+    std::vector<KvFontFamilyRecord> families;
+    EnumFontFamilyNames(families, true, true, true);
+    std::unordered_set<QString> seen;
+    for (const KvFontFamilyRecord& family : families) {
+        if (family.faceName.isEmpty() || family.faceName.startsWith(u'@') || !seen.insert(family.faceName).second)
+            continue;
+        bool matches = wanted.contains(family.faceName) || wanted.contains(family.fullName);
+        for (qsizetype i = 0; !matches && i < family.otherNames.size(); ++i)
+            matches = wanted.contains(family.otherNames[i]);
+        if (matches) {
+            faceName = family.faceName;
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,290 @@
+// The glyph writer, the loca writer's partner the metrics recomputation, and the
+// document's form of both.
+
+#include "fontfile/glyfwriter.h"
+
+#include "document/checkedarray.h"
+#include "document/glyphread.h"
+#include "document/kanveldoc.h"
+#include "platform/binarywriter.h"
+#include "platform/exceptions.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// One coordinate's flag bits and bytes for a delta from the previous point.
+void EncodeDelta(int32_t delta, uint8_t shortBit, uint8_t sameOrPositiveBit, uint8_t& flag, BinaryWriter& out)
+{
+    if (delta == 0) {
+        flag |= sameOrPositiveBit;
+    } else if (delta >= -255 && delta <= 255) {
+        flag |= shortBit;
+        if (delta > 0)
+            flag |= sameOrPositiveBit;
+        out.u8(uint8_t(delta > 0 ? delta : -delta));
+    } else {
+        out.i16(int16_t(delta));
+    }
+}
+
+int16_t Shifted(int16_t v, int16_t shift)
+{
+    const int32_t s = int32_t(v) + shift;
+    if (s < std::numeric_limits<int16_t>::min() || s > std::numeric_limits<int16_t>::max())
+        throw InvalidArgumentException(QStringLiteral("coordinate %1 shifted by %2 leaves the 16-bit range").arg(v).arg(shift));
+    return int16_t(s);
+}
+
+} // namespace
+
+std::vector<uint8_t> PackGlyphFlags(std::span<const uint8_t> flags)
+{
+    std::vector<uint8_t> packed;
+    packed.reserve(flags.size());
+    size_t countAt = 0;   // position of the running repeat count; 0 when no run is open
+    for (size_t i = 0; i < flags.size(); ++i) {
+        const uint8_t f = flags[i];
+        if (i == 0) {
+            packed.push_back(f);
+            continue;
+        }
+        const bool same = f == flags[i - 1];
+        if (countAt == 0) {
+            if (same) {
+                packed.back() |= kGlyfRepeat;
+                packed.push_back(1);
+                countAt = packed.size() - 1;
+            } else {
+                packed.push_back(f);
+            }
+        } else if (same && packed[countAt] < kMaxFlagRepeat) {
+            ++packed[countAt];
+        } else {
+            // The 256th equal flag is written plainly and may open the next run.
+            packed.push_back(f);
+            countAt = 0;
+        }
+    }
+    return packed;
+}
+
+EncodedGlyph EncodeSimpleGlyph(const std::vector<CGlyphPoint>& outline, std::span<const uint8_t> instructions,
+                               int16_t dx, int16_t dy)
+{
+    std::vector<CGlyphPoint> points = outline;
+    ClearOutsideContourMarks(points);
+    MarkPointsOutsideContours(points);
+    std::erase_if(points, [](const CGlyphPoint& p) { return (p.flags & kPointIncomplete) != 0; });
+
+    EncodedGlyph glyph;
+    const int32_t contours = CountOutputContours(points);
+    if (contours == 0)
+        return glyph;
+    if (points.size() > kMaxGlyphPoints || contours > std::numeric_limits<int16_t>::max())
+        throw InvalidArgumentException(
+            QStringLiteral("%1 points in %2 contours do not fit one glyph").arg(points.size()).arg(contours));
+    if (instructions.size() > 0xFFFF)
+        throw InvalidArgumentException(QStringLiteral("%1 instruction bytes do not fit one glyph").arg(instructions.size()));
+
+    for (CGlyphPoint& p : points) {
+        p.x = Shifted(p.x, dx);
+        p.y = Shifted(p.y, dy);
+    }
+    GetOutlineBounds(points, glyph.xMin, glyph.yMin, glyph.xMax, glyph.yMax);
+
+    BinaryWriter out(12 + 2 * size_t(contours) + instructions.size() + 5 * points.size());
+    out.i16(int16_t(contours));
+    out.i16(glyph.xMin);
+    out.i16(glyph.yMin);
+    out.i16(glyph.xMax);
+    out.i16(glyph.yMax);
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (points[i].IsContourEnd())
+            out.u16(uint16_t(i));
+    }
+    out.u16(uint16_t(instructions.size()));
+    out.bytes(instructions);
+
+    std::vector<uint8_t> flags(points.size());
+    BinaryWriter xs;
+    BinaryWriter ys;
+    int32_t previousX = 0;
+    int32_t previousY = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const CGlyphPoint& p = points[i];
+        const int32_t deltaX = p.x - previousX;
+        const int32_t deltaY = p.y - previousY;
+        if (deltaX < std::numeric_limits<int16_t>::min() || deltaX > std::numeric_limits<int16_t>::max()
+            || deltaY < std::numeric_limits<int16_t>::min() || deltaY > std::numeric_limits<int16_t>::max())
+            throw InvalidArgumentException(QStringLiteral("point %1 (%2, %3) lies more than 32767 units from the one before")
+                                               .arg(i)
+                                               .arg(p.x)
+                                               .arg(p.y));
+        uint8_t flag = p.IsOnCurve() ? kGlyfOnCurve : 0;
+        EncodeDelta(deltaX, kGlyfXShort, kGlyfXSameOrPositive, flag, xs);
+        EncodeDelta(deltaY, kGlyfYShort, kGlyfYSameOrPositive, flag, ys);
+        flags[i] = flag;
+        previousX = p.x;
+        previousY = p.y;
+    }
+    out.bytes(PackGlyphFlags(flags));
+    out.bytes(xs.data());
+    out.bytes(ys.data());
+    out.padTo4();
+    glyph.bytes = out.release();
+    return glyph;
+}
+
+// ---------------------------------------------------------------------------
+// The document's glyph writer and metrics
+
+std::vector<uint8_t> CKanvelDoc::GlyphInstructions(int32_t viewIndex)
+{
+    CheckIndex(viewIndex, m_arrViewData.size());
+    // Glyph programs call the functions and control values of the program's own
+    // hinting tables; until they can be generated (and checked to match the font's
+    // tables), glyphs are written without instructions.
+    return {};
+}
+
+int32_t CKanvelDoc::WriteGlyph(int32_t viewIndex, ByteFile& file, uint32_t glyphOffset, int16_t dx, int16_t dy,
+                               int16_t& xMin, int16_t& yMin, int16_t& xMax, int16_t& yMax)
+{
+    const CViewData& view = At(m_arrViewData, viewIndex);
+    const std::vector<uint8_t> instructions = m_prefs.bAddHint ? GlyphInstructions(viewIndex) : std::vector<uint8_t>{};
+    const EncodedGlyph glyph = EncodeSimpleGlyph(view.m_charData.m_arrPoints, instructions, dx, dy);
+    xMin = glyph.xMin;
+    yMin = glyph.yMin;
+    xMax = glyph.xMax;
+    yMax = glyph.yMax;
+    if (glyph.bytes.empty())
+        return 0;
+    file.Seek(int64_t(TableRecord(kSlotGlyf).offset) + int64_t(glyphOffset), ByteFile::begin);
+    file.Write(glyph.bytes.data(), glyph.bytes.size());
+    return int32_t(glyph.bytes.size());
+}
+
+namespace {
+
+int16_t ClampToInt16(int64_t v)
+{
+    return int16_t(std::clamp<int64_t>(v, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
+}
+
+uint16_t ClampToUInt16(int64_t v)
+{
+    return uint16_t(std::clamp<int64_t>(v, 0, std::numeric_limits<uint16_t>::max()));
+}
+
+// The macStyle of a subfamily name: bold 1, italic 2.
+uint16_t MacStyleOfSubfamily(const QString& subfamily)
+{
+    if (subfamily == QLatin1String("Bold Italic"))
+        return 3;
+    if (subfamily == QLatin1String("Italic"))
+        return 2;
+    if (subfamily == QLatin1String("Bold"))
+        return 1;
+    return 0;
+}
+
+} // namespace
+
+void CKanvelDoc::RecalcFontMetrics(const BinaryReader& glyf, bool eudcMode)
+{
+    // Extremes over the counted glyphs; they mean something only when counted > 0.
+    int64_t maxPoints = 0, maxContours = 0, maxInstructions = 0;
+    int64_t advanceWidthMax = 0, minLsb = INT64_MAX, minRsb = INT64_MAX, xMaxExtent = INT64_MIN;
+    int64_t advanceHeightMax = 0, minTsb = INT64_MAX, minBsb = INT64_MAX, yMaxExtent = INT64_MIN;
+    int64_t boxXMin = INT64_MAX, boxYMin = INT64_MAX, boxXMax = INT64_MIN, boxYMax = INT64_MIN;
+    size_t counted = 0;
+    const bool vertical = HasTable(kSlotVhea);
+    const uint64_t unit = m_head.indexToLocFormat == 0 ? 2 : 1;
+    const size_t glyphs = std::min<size_t>(m_maxp.numGlyphs, m_loca.offsets.size() > 0 ? m_loca.offsets.size() - 1 : 0);
+
+    for (size_t g = 0; g < glyphs; ++g) {
+        if (m_loca.offsets[g] == m_loca.offsets[g + 1])
+            continue;   // no outline
+        const uint64_t offset = uint64_t(m_loca.offsets[g]) * unit;
+        if (offset > glyf.size() || glyf.size() - offset < 12)
+            continue;   // a header outside glyf counts for nothing
+        BinaryReader in = glyf.sliceFrom(size_t(offset));
+        const int16_t numberOfContours = in.i16();
+        if (numberOfContours < 1)
+            continue;   // composite or empty
+        const int16_t xMin = in.i16();
+        const int16_t yMin = in.i16();
+        const int16_t xMax = in.i16();
+        const int16_t yMax = in.i16();
+        if (in.remaining() < 2 * size_t(numberOfContours) + 2)
+            continue;
+        in.skip(2 * size_t(numberOfContours) - 2);
+        const uint16_t lastEndPoint = in.u16();
+        const uint16_t instructionLength = in.u16();
+
+        ++counted;
+        maxPoints = std::max<int64_t>(maxPoints, int64_t(lastEndPoint) + 1);
+        maxContours = std::max<int64_t>(maxContours, numberOfContours);
+        maxInstructions = std::max<int64_t>(maxInstructions, instructionLength);
+
+        const int64_t width = int64_t(xMax) - xMin;
+        const int64_t advance = GetAdvanceWidth(uint16_t(g));
+        const int64_t lsb = GetLeftSideBearing(uint16_t(g));
+        advanceWidthMax = std::max(advanceWidthMax, advance);
+        minLsb = std::min(minLsb, lsb);
+        minRsb = std::min(minRsb, advance - lsb - width);
+        xMaxExtent = std::max(xMaxExtent, lsb + width);
+        if (vertical) {
+            const int64_t height = int64_t(yMax) - yMin;
+            const int64_t advanceHeight = GetAdvanceHeight(uint16_t(g));
+            const int64_t tsb = GetTopSideBearing(uint16_t(g));
+            advanceHeightMax = std::max(advanceHeightMax, advanceHeight);
+            minTsb = std::min(minTsb, tsb);
+            minBsb = std::min(minBsb, advanceHeight - tsb - height);
+            yMaxExtent = std::max(yMaxExtent, tsb + height);
+        }
+        boxXMin = std::min<int64_t>(boxXMin, xMin);
+        boxYMin = std::min<int64_t>(boxYMin, yMin);
+        boxXMax = std::max<int64_t>(boxXMax, xMax);
+        boxYMax = std::max<int64_t>(boxYMax, yMax);
+    }
+    if (counted == 0) {
+        // Nothing measured: every extreme is 0 rather than the starting values.
+        minLsb = minRsb = xMaxExtent = minTsb = minBsb = yMaxExtent = 0;
+        boxXMin = boxYMin = boxXMax = boxYMax = 0;
+    }
+
+    m_maxp.maxPoints = ClampToUInt16(maxPoints);
+    m_maxp.maxContours = ClampToUInt16(maxContours);
+    m_maxp.maxSizeOfInstructions = ClampToUInt16(maxInstructions);
+    m_hhea.advanceWidthMax = ClampToUInt16(advanceWidthMax);
+    m_hhea.minLeftSideBearing = ClampToInt16(minLsb);
+    m_hhea.minRightSideBearing = ClampToInt16(minRsb);
+    m_hhea.xMaxExtent = ClampToInt16(xMaxExtent);
+    if (vertical) {
+        m_vhea.advanceHeightMax = ClampToUInt16(advanceHeightMax);
+        m_vhea.minTopSideBearing = ClampToInt16(minTsb);
+        m_vhea.minBottomSideBearing = ClampToInt16(minBsb);
+        m_vhea.yMaxExtent = ClampToInt16(yMaxExtent);
+    }
+
+    const int64_t em = m_head.unitsPerEm;
+    if (eudcMode) {
+        m_head.xMin = 0;
+        m_head.xMax = ClampToInt16(em);
+    } else if (m_nFontKind == 0) {
+        // A Japanese font's box covers the em square widened by what the glyphs reach
+        // above the ascender and below the descender.
+        m_head.xMin = ClampToInt16(std::min<int64_t>(boxXMin, 0));
+        const int64_t spread = em + std::max<int64_t>(0, m_hhea.descender - boxYMin) + std::max<int64_t>(0, boxYMax - m_hhea.ascender);
+        m_head.xMax = ClampToInt16(std::max(boxXMax, spread));
+    } else {
+        m_head.xMin = ClampToInt16(boxXMin);
+        m_head.xMax = ClampToInt16(boxXMax);
+    }
+    m_head.yMin = ClampToInt16(boxYMin);
+    m_head.yMax = ClampToInt16(boxYMax);
+    m_head.macStyle = MacStyleOfSubfamily(m_strNames[kNameSubfamily]);
+}

@@ -1,0 +1,313 @@
+#include "geometry/cubictoquad.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "geometry/bsplinefit.h"
+#include "platform/numbers.h"
+
+namespace {
+
+// Samples closer than this in both coordinates are one point: repeated samples would
+// give the fit zero-length chords.
+constexpr double kSampleCoincidence = 1e-6;
+// Test points per quadratic piece: s = j / 96 for 0 < j < 96.
+constexpr int kPieceTestIntervals = 96;
+// Golden-section steps of the nearest-parameter search on the cubic: the bracket of
+// three sample steps shrinks below a millionth of a step.
+constexpr int kRefineSteps = 32;
+constexpr double kGoldenSection = 0.6180339887498949;   // (√5 − 1) / 2
+
+double SquaredDistance(const tagDBPOINT& a, const tagDBPOINT& b)
+{
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+double SquaredDistanceToSegment(const tagDBPOINT& a, const tagDBPOINT& b, const tagDBPOINT& q)
+{
+    const double abx = b.x - a.x, aby = b.y - a.y;
+    const double len2 = abx * abx + aby * aby;
+    double u = len2 > 0.0 ? ((q.x - a.x) * abx + (q.y - a.y) * aby) / len2 : 0.0;
+    u = std::clamp(u, 0.0, 1.0);
+    return SquaredDistance(q, {a.x + u * abx, a.y + u * aby});
+}
+
+struct QuadPiece {
+    tagDBPOINT p0, p1, p2;
+};
+
+tagDBPOINT QuadAt(const QuadPiece& q, double s)
+{
+    const double u = 1.0 - s;
+    return {u * u * q.p0.x + 2.0 * u * s * q.p1.x + s * s * q.p2.x,
+            u * u * q.p0.y + 2.0 * u * s * q.p1.y + s * s * q.p2.y};
+}
+
+// Squared distance from q to a curve given by its samples (points at ascending
+// parameters) and its evaluation: the nearest sample, refined by a golden-section
+// search on the curve around the sample segment nearest to q, one sample step either
+// side. Every value taken is the distance to a point of the curve, so the result never
+// falls below the true distance and a fit is never accepted on an underestimate (the
+// sample polygon, or lines through sample chords, pass inside a convex curve by their
+// sagitta). Infinite with fewer than two samples.
+template <class Evaluate>
+double NearestSquaredDistance(const std::vector<tagDBPOINT>& points, const std::vector<double>& params,
+                              const tagDBPOINT& q, Evaluate evaluate)
+{
+    const size_t n = points.size();
+    if (n < 2)
+        return std::numeric_limits<double>::infinity();
+    double result = std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < n; ++i)
+        result = std::min(result, SquaredDistance(q, points[i]));
+    size_t nearestSegment = 0;
+    double nearestSegmentDistance = std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const double d = SquaredDistanceToSegment(points[i], points[i + 1], q);
+        if (d < nearestSegmentDistance) {
+            nearestSegmentDistance = d;
+            nearestSegment = i;
+        }
+    }
+    double lo = params[nearestSegment > 0 ? nearestSegment - 1 : 0];
+    double hi = params[std::min(nearestSegment + 2, n - 1)];
+    auto at = [&](double t) { return SquaredDistance(q, evaluate(t)); };
+    double a = hi - kGoldenSection * (hi - lo), b = lo + kGoldenSection * (hi - lo);
+    double fa = at(a), fb = at(b);
+    for (int k = 0; k < kRefineSteps; ++k) {
+        if (fa < fb) {
+            hi = b;
+            b = a;
+            fb = fa;
+            a = hi - kGoldenSection * (hi - lo);
+            fa = at(a);
+        } else {
+            lo = a;
+            a = b;
+            fa = fb;
+            b = lo + kGoldenSection * (hi - lo);
+            fb = at(b);
+        }
+    }
+    return std::min({result, fa, fb});
+}
+
+// A part too short to fit (fewer samples than control points), or still unfitted at
+// the depth cap: its samples lie on the cubic. The first and last become on-curve
+// points, the ones between control points whose implied midpoints stay on the
+// samples' polygon.
+void AppendKeptSamples(const CubicPartSamples& samples, std::vector<CDBGlyphPoint>& out)
+{
+    const size_t n = samples.points.size();
+    for (size_t i = 0; i < n; ++i) {
+        const bool end = i == 0 || i + 1 == n;
+        out.emplace_back(samples.points[i].x, samples.points[i].y, end ? kPointOnCurve : uint16_t(0));
+    }
+}
+
+bool ParseKey(const std::string& key, uint32_t& partCount, uint32_t& partIndex)
+{
+    if (key.empty() || key.size() > size_t(kMaxCubicSplitDepth) + 1)
+        return false;
+    uint32_t index = 0;
+    for (const char c : key) {
+        if (c != '0' && c != '1')
+            return false;
+        index = (index << 1) | uint32_t(c - '0');
+    }
+    partCount = uint32_t(1) << (key.size() - 1);
+    partIndex = index;   // the leading digit of a whole-curve key is 0, so index < partCount
+    return partIndex < partCount;
+}
+
+} // namespace
+
+tagDBPOINT CubicPointAt(const CubicCoords& c, double t)
+{
+    const double u = 1.0 - t;
+    const double b0 = u * u * u, b1 = 3.0 * u * u * t, b2 = 3.0 * u * t * t, b3 = t * t * t;
+    return {b0 * c[0] + b1 * c[2] + b2 * c[4] + b3 * c[6], b0 * c[1] + b1 * c[3] + b2 * c[5] + b3 * c[7]};
+}
+
+CubicPartSamples SampleCubicPart(const CubicCoords& cubic, uint32_t partCount, uint32_t partIndex)
+{
+    CubicPartSamples s;
+    s.points.reserve(kCubicPartSampleIntervals + 1);
+    s.params.reserve(kCubicPartSampleIntervals + 1);
+    const double denominator = double(partCount) * kCubicPartSampleIntervals;
+    for (int i = 0; i <= kCubicPartSampleIntervals; ++i) {
+        const double t = (double(partIndex) * kCubicPartSampleIntervals + i) / denominator;
+        const tagDBPOINT p = CubicPointAt(cubic, t);
+        if (!s.points.empty() && std::fabs(p.x - s.points.back().x) <= kSampleCoincidence
+            && std::fabs(p.y - s.points.back().y) <= kSampleCoincidence)
+            continue;
+        s.points.push_back(p);
+        s.params.push_back(t);
+    }
+    return s;
+}
+
+double CubicPointDistanceSq(const CubicCoords& cubic, const CubicPartSamples& samples, const tagDBPOINT& q)
+{
+    return NearestSquaredDistance(samples.points, samples.params, q,
+                                  [&](double t) { return CubicPointAt(cubic, t); });
+}
+
+int CheckQuadSplineDeviation(const CubicCoords& cubic, const CubicPartSamples& samples,
+                             const std::vector<tagDBPOINT>& controlPoints, double maxErrorSquared)
+{
+    const size_t k = controlPoints.size();
+    if (k < 3)
+        return 0;
+    // The control points read as a TrueType contour: k − 2 quadratic pieces joined at
+    // the implied midpoints of consecutive control points.
+    std::vector<QuadPiece> pieces;
+    tagDBPOINT start = controlPoints[0];
+    for (size_t i = 0; i + 2 < k; ++i) {
+        const tagDBPOINT& control = controlPoints[i + 1];
+        const tagDBPOINT end = i + 3 == k ? controlPoints[i + 2]
+                                          : tagDBPOINT{(control.x + controlPoints[i + 2].x) / 2.0,
+                                                       (control.y + controlPoints[i + 2].y) / 2.0};
+        pieces.push_back({start, control, end});
+        start = end;
+    }
+    // Every test point of the pieces lies near the cubic. Written so that a distance
+    // that is not a number fails too.
+    std::vector<tagDBPOINT> chain;
+    std::vector<double> chainParams;
+    chain.reserve(pieces.size() * kPieceTestIntervals + 1);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        for (int j = i == 0 ? 0 : 1; j <= kPieceTestIntervals; ++j) {
+            const double s = double(j) / kPieceTestIntervals;
+            const tagDBPOINT p = QuadAt(pieces[i], s);
+            if (j > 0 && j < kPieceTestIntervals && !(CubicPointDistanceSq(cubic, samples, p) <= maxErrorSquared))
+                return 0;
+            chain.push_back(p);
+            chainParams.push_back(double(i) + s);
+        }
+    }
+    // And the cubic does not stray from the pieces: a cubic that loops or turns back
+    // on itself can have every piece close to some part of it while a part of it is
+    // left far from every piece.
+    const auto chainAt = [&](double u) {
+        const size_t i = std::min(size_t(std::max(u, 0.0)), pieces.size() - 1);
+        return QuadAt(pieces[i], u - double(i));
+    };
+    // Tested at the samples and halfway between them.
+    for (size_t i = 0; i < samples.points.size(); ++i) {
+        if (!(NearestSquaredDistance(chain, chainParams, samples.points[i], chainAt) <= maxErrorSquared))
+            return 0;
+        if (i + 1 == samples.points.size())
+            break;
+        const tagDBPOINT half = CubicPointAt(cubic, (samples.params[i] + samples.params[i + 1]) / 2.0);
+        if (!(NearestSquaredDistance(chain, chainParams, half, chainAt) <= maxErrorSquared))
+            return 0;
+    }
+    return 1;
+}
+
+int FitQuadSplineToCubicPart(const CubicCoords& cubic, uint32_t partCount, uint32_t partIndex,
+                             double maxErrorFontUnits, std::vector<CDBGlyphPoint>& out)
+{
+    const CubicPartSamples samples = SampleCubicPart(cubic, partCount, partIndex);
+    const int sampleCount = int(samples.points.size());
+    const double maxErrorSquared = maxErrorFontUnits * maxErrorFontUnits;
+    std::vector<tagDBPOINT> control;
+    int k = kQuadSplineMinControlPoints;
+    for (; k <= kQuadSplineMaxControlPoints && k <= sampleCount; ++k) {
+        // A fit that is not finite (a knot interval without samples) is no answer.
+        if (!FitBSpline(samples.points, k, control))
+            continue;
+        control.front() = samples.points.front();
+        control.back() = samples.points.back();
+        if (CheckQuadSplineDeviation(cubic, samples, control, maxErrorSquared)) {
+            for (int i = 0; i < k; ++i) {
+                const bool end = i == 0 || i == k - 1;
+                out.emplace_back(control[size_t(i)].x, control[size_t(i)].y, end ? kPointOnCurve : uint16_t(0));
+            }
+            return 1;
+        }
+    }
+    if (k > kQuadSplineMaxControlPoints)
+        return 0;
+    // Fewer samples than the next fit needs: the part is a few millionths of a unit
+    // long, and its samples are the answer.
+    AppendKeptSamples(samples, out);
+    return 1;
+}
+
+void PartitionCubicRecursive(const std::array<int16_t, 8>& cubic, double maxErrorFontUnits,
+                             std::vector<CPartitionCurve>& parts, const std::string& key)
+{
+    uint32_t partCount = 0, partIndex = 0;
+    if (!ParseKey(key, partCount, partIndex))
+        return;
+    CubicCoords c;
+    for (size_t i = 0; i < c.size(); ++i)
+        c[i] = cubic[i];
+    std::vector<CDBGlyphPoint> points;
+    if (FitQuadSplineToCubicPart(c, partCount, partIndex, maxErrorFontUnits, points)) {
+        parts.push_back({std::move(points), key});
+        return;
+    }
+    if (key.size() > size_t(kMaxCubicSplitDepth)) {
+        // Halved as far as it goes: keep the part's points on the cubic.
+        CPartitionCurve part{{}, key};
+        AppendKeptSamples(SampleCubicPart(c, partCount, partIndex), part.points);
+        parts.push_back(std::move(part));
+        return;
+    }
+    PartitionCubicRecursive(cubic, maxErrorFontUnits, parts, key + '0');
+    PartitionCubicRecursive(cubic, maxErrorFontUnits, parts, key + '1');
+}
+
+void ConvertCubicToQuadratic(double x0, double y0, double x1, double y1, double x2, double y2, double x3,
+                             double y3, double maxErrorFontUnits, std::vector<CDBGlyphPoint>& out)
+{
+    const double tolerance = maxErrorFontUnits >= kMinCubicMaxErrorFontUnits ? maxErrorFontUnits
+                                                                              : kMinCubicMaxErrorFontUnits;
+    const double in[8] = {x0, y0, x1, y1, x2, y2, x3, y3};
+    std::array<int16_t, 8> cubic;
+    for (size_t i = 0; i < cubic.size(); ++i)
+        cubic[i] = kvnum::TruncateToInt16(in[i] + kCubicFitOffset);
+
+    std::vector<CPartitionCurve> parts;
+    PartitionCubicRecursive(cubic, tolerance, parts, "0");
+    // Keys compare as digit strings; no finished key begins another, so this is the
+    // order along the curve.
+    std::sort(parts.begin(), parts.end(),
+              [](const CPartitionCurve& a, const CPartitionCurve& b) { return a.key < b.key; });
+
+    // Each part ends where the next begins: its last point is left out, and the curve
+    // ends at P3 itself.
+    for (const CPartitionCurve& part : parts) {
+        for (size_t i = 0; i + 1 < part.points.size(); ++i) {
+            const CDBGlyphPoint& p = part.points[i];
+            out.emplace_back(p.x - kCubicFitOffset, p.y - kCubicFitOffset, p.flags);
+        }
+    }
+    out.emplace_back(x3, y3, kPointOnCurve);
+}
+
+void ConvertCubicToGlyphPoints(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                               int32_t x3, int32_t y3, double maxErrorFontUnits, std::vector<CGlyphPoint>& out)
+{
+    std::vector<CDBGlyphPoint> points;
+    ConvertCubicToQuadratic(x0, y0, x1, y1, x2, y2, x3, y3, maxErrorFontUnits, points);
+    out.reserve(out.size() + points.size());
+    for (const CDBGlyphPoint& p : points)
+        out.emplace_back(kvnum::RoundToInt16(p.x), kvnum::RoundToInt16(p.y), p.flags);
+}
+
+double MaxCubicQuadDeviation(const CubicCoords& cubic, const std::array<double, 6>& quad)
+{
+    const tagDBPOINT q0{quad[0], quad[1]}, q1{quad[2], quad[3]}, q2{quad[4], quad[5]};
+    double largest = 0.0;
+    for (int i = 1; i < 100; ++i) {
+        const double t = i / 100.0;
+        largest = std::max(largest, SquaredDistance(CubicPointAt(cubic, t), QuadAt({q0, q1, q2}, t)));
+    }
+    return std::sqrt(largest);
+}

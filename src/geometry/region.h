@@ -1,0 +1,114 @@
+#pragma once
+// Filled regions of the outline geometry: a set of unit cells of the integer grid
+// (one cell per font unit), made by filling a drawing path with the non-zero winding
+// or the alternate (even-odd) rule, tested for points and combined with other regions.
+//
+// Cell (x, y) is the unit square from (x, y) to (x + 1, y + 1); it belongs to the
+// filled area when its centre (x + 0.5, y + 0.5) does. A centre lying exactly on an
+// edge counts as lying just right of it (towards greater x), so a rectangle from
+// (l, t) to (r, b) covers the cells l..r−1 and t..b−1: its low edges are in, its high
+// edges out, as with the rectangles and polygons of the editor's drawing layer.
+// Curves are flattened at 1/16 unit and all edge arithmetic is exact in integers,
+// so the same path always gives the same cells. Plain C++: no display involved.
+
+#include <cstdint>
+#include <vector>
+
+struct KvPoint {
+    int32_t x;
+    int32_t y;
+    friend bool operator==(const KvPoint&, const KvPoint&) = default;
+};
+
+enum class KvFillRule {
+    Alternate,   // even-odd
+    Winding,     // non-zero
+};
+
+// Point types of a drawing path, combinable with kPathCloseFigure.
+inline constexpr uint8_t kPathCloseFigure = 0x01;
+inline constexpr uint8_t kPathLineTo = 0x02;
+inline constexpr uint8_t kPathBezierTo = 0x04;   // three points in a row: two controls and the end
+inline constexpr uint8_t kPathMoveTo = 0x06;
+
+// A drawing path as two parallel arrays: integer points and their types. A figure
+// that does not begin with a move starts at the pen position (the end of the previous
+// figure, or the origin); every figure is closed when the path is filled.
+struct KvPath {
+    std::vector<KvPoint> points;
+    std::vector<uint8_t> types;
+
+    void MoveTo(int32_t x, int32_t y) { Add({x, y}, kPathMoveTo); }
+    void LineTo(int32_t x, int32_t y) { Add({x, y}, kPathLineTo); }
+    void BezierTo(KvPoint c1, KvPoint c2, KvPoint end)
+    {
+        Add(c1, kPathBezierTo);
+        Add(c2, kPathBezierTo);
+        Add(end, kPathBezierTo);
+    }
+    // Marks the last point as closing its figure.
+    void CloseFigure()
+    {
+        if (!types.empty())
+            types.back() |= kPathCloseFigure;
+    }
+    void Add(KvPoint p, uint8_t type)
+    {
+        points.push_back(p);
+        types.push_back(type);
+    }
+    // A closed polygon through the points.
+    static KvPath Polygon(const std::vector<KvPoint>& vertices);
+};
+
+class KvRegion {
+public:
+    KvRegion() = default;   // empty
+
+    // The cells x0..x1−1 by y0..y1−1 (corners in any order); empty when a side is 0.
+    static KvRegion FromRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    // The filled area of a path. With rowsFrom < rowsTo only the rows rowsFrom..rowsTo−1
+    // are filled (the rest of the region is left empty): callers that compare two
+    // regions only where one path differs from the other save the remaining rows.
+    static KvRegion FromPath(const KvPath& path, KvFillRule rule, int32_t rowsFrom = 0,
+                             int32_t rowsTo = 0);
+    static KvRegion FromPolygon(const std::vector<KvPoint>& vertices, KvFillRule rule)
+    {
+        return FromPath(KvPath::Polygon(vertices), rule);
+    }
+
+    bool IsEmpty() const { return m_bands.empty(); }
+    bool Contains(int32_t x, int32_t y) const;
+    // Smallest box holding every cell, as half-open bounds; all zero when empty.
+    void Bounds(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const;
+    // Number of cells.
+    int64_t Area() const;
+
+    KvRegion Intersected(const KvRegion& other) const;
+    KvRegion United(const KvRegion& other) const;
+    KvRegion Subtracted(const KvRegion& other) const;
+    KvRegion Xored(const KvRegion& other) const;
+    KvRegion Translated(int32_t dx, int32_t dy) const;
+
+    friend bool operator==(const KvRegion& a, const KvRegion& b) { return a.m_bands == b.m_bands; }
+
+private:
+    // Rows top..bottom−1 that share one set of cell runs, each run [x0, x1) as a pair
+    // of numbers in ascending order. Bands are ascending, never empty, and two
+    // neighbouring bands never share both a border and their runs.
+    struct Band {
+        int32_t top;
+        int32_t bottom;
+        std::vector<int32_t> runs;
+        friend bool operator==(const Band&, const Band&) = default;
+    };
+    enum class Op { And, Or, AndNot, Xor };
+    static KvRegion Combine(const KvRegion& a, const KvRegion& b, Op op);
+    void AppendBand(int32_t top, int32_t bottom, std::vector<int32_t>&& runs);
+
+    std::vector<Band> m_bands;
+};
+
+// Whether cell (x, y) lies in the filled area of the path: the same answer as
+// KvRegion::FromPath(path, rule).Contains(x, y), without filling the other rows.
+bool PathContainsCell(const KvPath& path, KvFillRule rule, int32_t x, int32_t y);

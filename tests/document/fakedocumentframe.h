@@ -1,0 +1,99 @@
+#pragma once
+// A main frame for the document tests: answers from its fields and records what the
+// document asks of it. Installs itself on construction and restores the previous
+// frame on destruction.
+
+#include "document/documentframe.h"
+
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+class FakeDocumentFrame final : public KvDocumentFrame {
+public:
+    FakeDocumentFrame() : m_previous(SetDocumentFrame(this)) {}
+    ~FakeDocumentFrame() override { SetDocumentFrame(m_previous); }
+    FakeDocumentFrame(const FakeDocumentFrame&) = delete;
+    FakeDocumentFrame& operator=(const FakeDocumentFrame&) = delete;
+
+    bool BringInstanceWithFileToFront(const QString& path) override
+    {
+        m_calls << QStringLiteral("BringToFront ") + path;
+        return m_otherInstanceHasFile;
+    }
+    bool HoldsActiveDocument() const override { return m_holdsDocument; }
+    bool StartInstanceWithFile(const QString& path) override
+    {
+        m_calls << QStringLiteral("StartInstance ") + path;
+        return true;
+    }
+    void SetSharedOpenFilePath(const QString& path) override { m_sharedPath = path; }
+    void SetCurrentDocument(CKanvelDoc* doc) override { m_currentDoc = doc; }
+    bool IsEudcMode() const override { return m_eudcMode; }
+    void EnterEudcMode() override { m_eudcMode = true; }
+    void SetLinkedTypeface(const QString& displayName, const QString& faceName) override
+    {
+        m_linkedDisplayName = displayName;
+        m_linkedFaceName = faceName;
+    }
+    QString EudcDisplayName() const override { return m_linkedDisplayName; }
+    bool IsNewGaijiFontCreated() const override { return m_newGaijiFont; }
+    QString MainWindowTitle() const override { return m_title; }
+    void SetMainWindowTitle(const QString& title) override
+    {
+        m_title = title;
+        ++m_titleSets;
+    }
+    void PostCommand(int commandId) override { m_commands.push_back(commandId); }
+    void PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override
+    {
+        m_messages.push_back({message, {uint64_t(wParam), int64_t(lParam)}});
+    }
+    void AddCreatedCharToCharTable(uint32_t code, int32_t codeType) override
+    {
+        m_charTableChars.push_back({code, codeType});
+    }
+    bool ShowNoticeWithDontShowAgain(const QString& caption, const QString& text) override
+    {
+        m_notices << caption + QStringLiteral("|") + text;
+        return m_tickDontShowAgain;
+    }
+    std::vector<CInstalledFont> InstalledFonts() override { return m_installed; }
+    std::vector<KvEudcLink> EudcLinks() override { return m_links; }
+    QString ChooseTypefaceForEudcLink() override { return m_eudcChooserFace; }
+    QVariant AutomationFontMember() const override { return m_automationMember; }
+    int32_t ActiveViewIndex(const CKanvelDoc&) const override { return m_activeView; }
+    int32_t FindOutlineViewIndex(const CKanvelDoc&) override { return m_mainOutlineView; }
+    void RefreshGridView(bool commitEdit) override { m_gridRefreshes.push_back(commitEdit); }
+
+    // Answers.
+    bool m_otherInstanceHasFile = false;
+    bool m_holdsDocument = false;
+    bool m_eudcMode = false;
+    bool m_newGaijiFont = false;
+    bool m_tickDontShowAgain = false;
+    std::vector<CInstalledFont> m_installed;
+    std::vector<KvEudcLink> m_links;
+    QString m_eudcChooserFace;
+    QVariant m_automationMember;
+    int32_t m_activeView = -1;
+    int32_t m_mainOutlineView = -1;
+
+    // Records.
+    QStringList m_calls;
+    QString m_sharedPath;
+    CKanvelDoc* m_currentDoc = nullptr;
+    QString m_linkedDisplayName;
+    QString m_linkedFaceName;
+    QString m_title;
+    int m_titleSets = 0;
+    std::vector<int> m_commands;
+    std::vector<std::pair<uint32_t, std::pair<uint64_t, int64_t>>> m_messages;
+    std::vector<std::pair<uint32_t, int32_t>> m_charTableChars;
+    QStringList m_notices;
+    std::vector<bool> m_gridRefreshes;
+
+private:
+    KvDocumentFrame* m_previous;
+};

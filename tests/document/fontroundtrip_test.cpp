@@ -1,0 +1,93 @@
+// The developer tool fontroundtrip, as built by the default build: it opens a real
+// font (and a collection member) and reports its phases; a file the program refuses
+// ends with the program's message and status 1.
+
+#include "testenv.h"
+
+#include "fontfile/fontmessages.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun RunTool(const QStringList& arguments)
+{
+    const QString tool = testenv::BinaryDir() + QStringLiteral("/tools/fontroundtrip/fontroundtrip");
+    ToolRun run;
+    if (!QFile::exists(tool)) {
+        ADD_FAILURE() << "fontroundtrip is not built (" << tool.toStdString() << ")";
+        return run;
+    }
+    QProcess p;
+    // Standard error carries the program's messages only: no summary of the leak
+    // checker's suppressions in the sanitizer builds.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("print_suppressions=0"));
+    p.setProcessEnvironment(env);
+    p.start(tool, arguments);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << "fontroundtrip did not finish";
+        return run;
+    }
+    run.exitCode = p.exitCode();
+    run.out = QString::fromUtf8(p.readAllStandardOutput());
+    run.err = QString::fromUtf8(p.readAllStandardError());
+    return run;
+}
+
+TEST(FontRoundTrip, OpensARealFontAndReportsItsPhases)
+{
+    const QString ipaex = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+    if (!QFile::exists(ipaex))
+        GTEST_SKIP() << "fonts-ipaexfont-gothic is not installed";
+    const ToolRun run = RunTool({QStringLiteral("--edit-all"), ipaex, testenv::MakeTempDir() + QStringLiteral("/out.ttf")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    for (const char* phase : {"cmap", "loca", "hmtx", "vmtx", "load and commit every glyph", "total"})
+        EXPECT_TRUE(run.out.contains(QLatin1String(phase))) << phase << "\n" << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("12239 glyphs"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("stopped after opening"))) << run.out.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+}
+
+TEST(FontRoundTrip, OpensTheCollectionMemberAsked)
+{
+    const QString wqy = QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc");
+    if (!QFile::exists(wqy))
+        GTEST_SKIP() << "fonts-wqy-zenhei is not installed";
+    const ToolRun run = RunTool({QStringLiteral("--member"), QStringLiteral("2"), wqy,
+                             testenv::MakeTempDir() + QStringLiteral("/out.ttf")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("collection of 3 fonts; member 2"))) << run.out.toStdString();
+}
+
+TEST(FontRoundTrip, ARefusedFileEndsWithTheProgramsMessage)
+{
+    const QString notAFont = testenv::MakeTempDir() + QStringLiteral("/text.ttf");
+    QFile file(notAFont);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a font at all");
+    file.close();
+    const ToolRun run = RunTool({notAFont, testenv::MakeTempDir() + QStringLiteral("/out.ttf")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.contains(fontmsg::NotTrueType())) << run.out.toStdString();
+
+    const QString noto = QStringLiteral("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
+    if (QFile::exists(noto)) {
+        const ToolRun cff = RunTool({noto, testenv::MakeTempDir() + QStringLiteral("/out.ttf")});
+        EXPECT_EQ(cff.exitCode, 1);
+        EXPECT_TRUE(cff.out.contains(fontmsg::PostScriptOpenType())) << cff.out.toStdString();
+    }
+    EXPECT_EQ(RunTool({QStringLiteral("--bogus")}).exitCode, 2);
+}
+
+} // namespace

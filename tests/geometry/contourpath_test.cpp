@@ -1,0 +1,172 @@
+// Contour paths, nesting, orientation and the direction fix.
+
+#include <gtest/gtest.h>
+
+#include "geometry/contourpath.h"
+#include "outlinetestutil.h"
+
+using namespace geotest;
+
+namespace {
+
+// Sense of a contour by its signed area (shoelace over Qt's flattening), independent
+// of the region code: clockwise in font units has a negative area.
+bool IsClockwise(const Outline& o, int first, int last)
+{
+    return SignedArea2(o, first, last) < 0;
+}
+
+} // namespace
+
+TEST(ContourPath, PathOfLinesAndCurves)
+{
+    KvPath square;
+    const Outline sq = Rect(0, 0, 10, 10);
+    BuildContourPolyDraw(sq, 0, 3, square);
+    EXPECT_EQ(square.types, (std::vector<uint8_t>{kPathMoveTo, kPathLineTo, kPathLineTo, kPathLineTo | kPathCloseFigure}));
+
+    // Two off-curve points in a row: the implied point (15.5, 20) lies on a half unit;
+    // only the emitted cubic points are rounded (half away from zero), the pen keeps it.
+    // The last on-curve point follows the curve that ends at it, closing the figure.
+    const Outline curve = Contour({{0, 0}, {10, 20}, {21, 20}, {30, 0}}, {1, 2});
+    KvPath path;
+    BuildContourPolyDraw(curve, 0, 3, path);
+    const std::vector<KvPoint> expected = {{0, 0},   {7, 13},  {12, 20}, {16, 20},
+                                           {19, 20}, {24, 13}, {30, 0},  {30, 0}};
+    EXPECT_EQ(path.points, expected);
+    EXPECT_EQ(path.types.back(), uint8_t(kPathLineTo | kPathCloseFigure));
+    EXPECT_EQ(path.types[3], kPathBezierTo);
+
+    // A contour ending with an off-curve point closes with a curve.
+    const Outline closing = Contour({{0, 0}, {10, 0}, {10, 10}}, {2});
+    KvPath c;
+    BuildContourPolyDraw(closing, 0, 2, c);
+    EXPECT_EQ(c.types.back(), uint8_t(kPathBezierTo | kPathCloseFigure));
+    EXPECT_EQ(c.points.back(), (KvPoint{0, 0}));
+}
+
+TEST(ContourPath, OrientationFollowsTheSense)
+{
+    struct Case {
+        const char* what;
+        Outline contour;
+        int orientation;
+    };
+    const Case cases[] = {
+        {"clockwise square", Rect(0, 0, 100, 100), kContourClockwise},
+        {"counter-clockwise square", Rect(0, 0, 100, 100, true), kContourCounterClockwise},
+        {"two coincident points", Contour({{5, 5}, {5, 5}}), kContourClockwise},
+        {"flat three points", Contour({{0, 0}, {50, 0}, {100, 0}}), kContourClockwise},
+        {"clockwise curve", Contour({{0, 0}, {0, 100}, {100, 100}}, {1}), kContourClockwise},
+        {"counter-clockwise curve", Contour({{0, 0}, {100, 0}, {100, 100}}, {1}), kContourCounterClockwise},
+        {"figure eight", Contour({{0, 0}, {0, 100}, {100, 0}, {100, 100}}), kContourCounterClockwise},
+        {"at the coordinate limits", Rect(-32768, -32768, 32767, 32767), kContourClockwise},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(GetContourOrientation(c.contour, 0, int(c.contour.size()) - 1), c.orientation);
+    }
+}
+
+TEST(ContourPath, NestingParityAndBoundaryCells)
+{
+    const Outline outline = Join({Rect(0, 0, 100, 100), Rect(10, 10, 90, 90), Rect(20, 20, 80, 80), Rect(200, 0, 300, 100)});
+    EXPECT_EQ(GetContourNestingParity(outline, 0, 3), kNestingEven);
+    EXPECT_EQ(GetContourNestingParity(outline, 4, 7), kNestingOdd);
+    EXPECT_EQ(GetContourNestingParity(outline, 8, 11), kNestingEven);
+    EXPECT_EQ(GetContourNestingParity(outline, 12, 15), kNestingEven);
+
+    // Points on the container's low (left, bottom) edges are inside it, points on its
+    // high (right, top) edges outside: the cell rule of the regions.
+    const Outline onLeft = Join({Rect(0, 0, 100, 100), Contour({{0, 10}, {0, 20}, {50, 20}, {50, 10}})});
+    const Outline onRight = Join({Rect(0, 0, 100, 100), Contour({{100, 10}, {100, 20}, {50, 20}, {50, 10}})});
+    EXPECT_EQ(GetContourNestingParity(onLeft, 4, 7), kNestingOdd);
+    EXPECT_EQ(GetContourNestingParity(onRight, 4, 7), kNestingEven);
+    EXPECT_TRUE(CreateContourRegion(outline, 0, 3).Contains(0, 0));
+    EXPECT_FALSE(CreateContourRegion(outline, 0, 3).Contains(100, 50));
+    EXPECT_EQ(CreateContourRegion(outline, 0, 3).Area(), 100 * 100);
+}
+
+TEST(ContourPath, FixDirectionsTurnsOutersClockwiseAndHolesCounterClockwise)
+{
+    // Outer square counter-clockwise, inner square counter-clockwise: only the outer
+    // one is reversed.
+    Outline o = Join({Rect(0, 0, 100, 100, true), Rect(20, 20, 80, 80, true)});
+    const Outline before = o;
+    EXPECT_TRUE(FixContourDirections(o));
+    ASSERT_EQ(o.size(), before.size());
+    EXPECT_TRUE(IsClockwise(o, 0, 3));
+    EXPECT_FALSE(IsClockwise(o, 4, 7));
+    // The reversed contour keeps its first point first; its end flag moved to what was
+    // its second point.
+    EXPECT_EQ(o[0], before[0]);
+    EXPECT_EQ(o[3].x, before[1].x);
+    EXPECT_EQ(o[3].y, before[1].y);
+    EXPECT_TRUE(o[3].IsContourEnd());
+    EXPECT_FALSE(o[1].IsContourEnd());
+    for (int i = 4; i < 8; ++i)
+        EXPECT_EQ(o[size_t(i)], before[size_t(i)]);
+    // A second call finds nothing to do.
+    const Outline fixed = o;
+    EXPECT_FALSE(FixContourDirections(o));
+    EXPECT_EQ(o, fixed);
+}
+
+TEST(ContourPath, FixDirectionsKeepsPointsOutsideCompleteContours)
+{
+    // A one-point contour (a marker), stray points between contours and an unfinished
+    // contour at the end are all kept, in place and unchanged.
+    const CGlyphPoint marker = On(500, 500, kPointContourStart | kPointContourEnd);
+    const CGlyphPoint stray = On(600, 600);
+    Outline o = Join({Rect(0, 0, 100, 100, true), {marker}, {stray}, Rect(200, 0, 300, 100),
+                      {On(400, 0, kPointContourStart), On(400, 50), Off(450, 80)}});
+    const Outline before = o;
+    EXPECT_TRUE(FixContourDirections(o));
+    ASSERT_EQ(o.size(), before.size());
+    EXPECT_EQ(o[4], marker);
+    EXPECT_EQ(o[5], stray);
+    for (size_t i = 6; i < o.size(); ++i)
+        EXPECT_EQ(o[i], before[i]) << i;
+    EXPECT_TRUE(IsClockwise(o, 0, 3));
+}
+
+TEST(ContourPath, FixDirectionsOnRealGlyphs)
+{
+    // Reversing every contour of real glyphs and fixing them gives back the font's own
+    // directions (the fonts follow the TrueType convention).
+    for (const FixtureGlyph& g : LoadGlyphFixture("ipag_outlines.txt")) {
+        SCOPED_TRACE(g.code);
+        Outline reversed;
+        for (const auto& [s, e] : Contours(g.points)) {
+            reversed.push_back(g.points[size_t(s)]);
+            for (int k = e; k > s; --k) {
+                CGlyphPoint p = g.points[size_t(k)];
+                p.flags &= uint16_t(~kPointContourEnd);
+                reversed.push_back(p);
+            }
+            reversed.back().flags |= kPointContourEnd;
+        }
+        Outline fixed = reversed;
+        EXPECT_TRUE(FixContourDirections(fixed));
+        EXPECT_EQ(fixed, g.points);
+        Outline same = g.points;
+        EXPECT_FALSE(FixContourDirections(same));
+    }
+}
+
+TEST(ContourPath, SortContourStartsBySizeThenDistance)
+{
+    const Outline o = Join({Rect(50, 50, 60, 60), Contour({{0, 0}, {0, 5}, {0, 10}, {5, 10}, {10, 10}, {10, 5}, {10, 0}, {5, 0}}),
+                            Rect(1, 1, 9, 9)});
+    std::vector<uint16_t> starts = {0, 4, 12};
+    SortContourStarts(o, starts);
+    EXPECT_EQ(starts, (std::vector<uint16_t>{12, 0, 4}));
+
+    // Squared distances beyond 32 bits: (−32768)² twice is 2³¹.
+    const Outline far = Join({Rect(-32768, -32768, -32760, -32760), Rect(32760, 32760, 32767, 32767)});
+    std::vector<uint16_t> farStarts = {0, 4};
+    SortContourStarts(far, farStarts);
+    EXPECT_EQ(farStarts, (std::vector<uint16_t>{4, 0}));
+    EXPECT_GT(CompareContourStarts(far, 0, 4), 0);
+    EXPECT_EQ(CompareContourStarts(far, 4, 4), 0);
+}

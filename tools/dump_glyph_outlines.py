@@ -1,0 +1,52 @@
+#!/usr/bin/python3
+"""Writes the outlines of a few glyphs of a TrueType font as text, for the geometry tests.
+
+Usage: /usr/bin/python3 tools/dump_glyph_outlines.py FONT CHARS > tests/geometry/data/FILE.txt
+
+Each glyph is written as
+
+    glyph U+6C38 uni6C38
+    x y flags
+    ...
+    end
+
+one line per point in glyf order (composites resolved), with flags as the program's
+outline points carry them: 0x0001 on-curve, 0x0100 first point of a contour, 0x0200
+last point of a contour (written in decimal). Needs fontTools (Debian's python3-fonttools).
+"""
+import sys
+
+from fontTools.ttLib import TTFont
+
+ON_CURVE, CONTOUR_START, CONTOUR_END = 0x0001, 0x0100, 0x0200
+
+
+def dump(font_path, chars, out):
+    font = TTFont(font_path)
+    cmap = font.getBestCmap()
+    glyf = font["glyf"]
+    out.write("# outlines of %s\n" % font_path.rsplit("/", 1)[-1])
+    for ch in chars:
+        name = cmap.get(ord(ch))
+        if name is None:
+            raise SystemExit("no glyph for U+%04X" % ord(ch))
+        coords, ends, flags = glyf[name].getCoordinates(glyf)
+        out.write("glyph U+%04X %s\n" % (ord(ch), name))
+        start = 0
+        for end in ends:
+            for i in range(start, end + 1):
+                f = ON_CURVE if flags[i] & 1 else 0
+                if i == start:
+                    f |= CONTOUR_START
+                if i == end:
+                    f |= CONTOUR_END
+                x, y = coords[i]
+                out.write("%d %d %d\n" % (x, y, f))
+            start = end + 1
+        out.write("end\n")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        raise SystemExit(__doc__)
+    dump(sys.argv[1], sys.argv[2], sys.stdout)

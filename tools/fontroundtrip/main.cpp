@@ -1,0 +1,166 @@
+// fontroundtrip [--member N] [--edit-all] IN OUT
+//
+// A developer tool: opens the font IN exactly as File > Open does (for a collection,
+// member N is the answer of the member dialog; 0 without --member) and prints one
+// line per phase with the time it took. With --edit-all every glyph is then loaded
+// into the glyph store and committed as edited, so that a save re-encodes all of
+// them. OUT is where the font is to be written as Save As writes it.
+//
+// Exit status: 0 when the font was opened, 1 when the program refused it (its message
+// is printed), 2 for a wrong command line.
+
+#include "document/kanveldoc.h"
+#include "platform/host.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// The program's phases of opening, by the progress the load routine reports after
+// each of them.
+const char* PhaseName(int percent)
+{
+    switch (percent) {
+    case 5: return "file, container and directory";
+    case 10: return "cmap";
+    case 15: return "head";
+    case 20: return "maxp";
+    case 30: return "hhea";
+    case 40: return "loca";
+    case 45: return "hmtx";
+    case 50: return "name records";
+    case 55: return "name strings";
+    case 60: return "name strings done";
+    case 70: return "OS/2";
+    case 75: return "post";
+    case 80: return "mort";
+    case 85: return "vhea";
+    case 90: return "vmtx";
+    case 100: return "GSUB, lookup data and first character";
+    default: return "step";
+    }
+}
+
+// Answers the member dialog with the chosen member, prints every message and
+// timestamps the progress steps.
+class ToolHost final : public KvHost {
+public:
+    explicit ToolHost(int member) : m_member(member) { m_timer.start(); }
+
+    int MessageBox(const QString& text, Buttons buttons, Icon, const QString&) override
+    {
+        m_messages << text;
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        switch (buttons) {
+        case Buttons::YesNo:
+        case Buttons::YesNoCancel: return IdYes;
+        case Buttons::RetryCancel: return IdCancel;
+        default: return IdOk;
+        }
+    }
+    void SetProgress(int position) override { Mark(PhaseName(position)); }
+    void EndProgress() override { Mark("view state and data range"); }
+    int ChooseCollectionMember(const QStringList& fullNames) override
+    {
+        std::printf("collection of %lld fonts; member %d: %s\n", static_cast<long long>(fullNames.size()), m_member,
+                    m_member >= 0 && m_member < fullNames.size() ? qPrintable(fullNames[m_member]) : "(none)");
+        return m_member;
+    }
+
+    // Ends the phase under way: prints its name with the time since the previous mark.
+    void Mark(const char* phase)
+    {
+        const qint64 now = m_timer.nsecsElapsed();
+        std::printf("%-40s %9.3f ms\n", phase, double(now - m_last) / 1e6);
+        m_last = now;
+    }
+    qint64 Total() const { return m_timer.nsecsElapsed(); }
+
+    QStringList m_messages;
+
+private:
+    int m_member;
+    QElapsedTimer m_timer;
+    qint64 m_last = 0;
+};
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: fontroundtrip [--member N] [--edit-all] IN OUT\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    int member = 0;
+    bool editAll = false;
+    QStringList files;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--member") && i + 1 < args.size()) {
+            bool ok = false;
+            member = args[++i].toInt(&ok);
+            if (!ok)
+                return Usage();
+        } else if (args[i] == QLatin1String("--edit-all")) {
+            editAll = true;
+        } else if (args[i].startsWith(QLatin1String("--"))) {
+            return Usage();
+        } else {
+            files << args[i];
+        }
+    }
+    if (files.size() != 2)
+        return Usage();
+
+    ToolHost host(member);
+    KvHost* previous = SetCurrentHost(&host);
+    int status = 0;
+    {
+        CKanvelDoc doc;
+        host.Mark("document construction");
+        if (!doc.OnOpenDocument(files[0])) {
+            // The message has gone to standard error already; standard output says why too.
+            std::printf("refused: %s\n", host.m_messages.isEmpty() ? "(no message)" : qPrintable(host.m_messages.last()));
+            status = 1;
+        } else {
+            std::printf("opened %s: %u glyphs, first character U+%04X\n", qPrintable(files[0]),
+                        unsigned(doc.m_maxp.numGlyphs), unsigned(doc.m_arrViewData[0].m_charData.m_nCode));
+            if (editAll) {
+                // Every glyph into the store, committed as an edit window would commit it.
+                const BinaryReader file = doc.m_fontFile.Reader();
+                size_t points = 0;
+                for (uint16_t g = 0; g < doc.m_maxp.numGlyphs; ++g) {
+                    CCharTblData& record = doc.m_arrCharTbl[g];
+                    if (!record.m_bLoaded)
+                        doc.ReadGlyphOfIndex(record.m_arrPoints, g, file);
+                    record.m_bLoaded = 1;
+                    record.m_bModified = 1;
+                    points += record.m_arrPoints.size();
+                }
+                host.Mark("load and commit every glyph");
+                std::printf("%zu points in %u glyphs\n", points, unsigned(doc.m_maxp.numGlyphs));
+            }
+            std::printf("%-40s %9.3f ms\n", "total", double(host.Total()) / 1e6);
+            std::printf("saving is not available yet: stopped after opening (%s not written)\n", qPrintable(files[1]));
+        }
+    }
+    SetCurrentHost(previous);
+    return status;
+}
+
+// In the sanitizer builds: fontconfig keeps its configuration for the life of the
+// process, which the leak checker would report at exit.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n"
+           "leak:libQt6Core.so\n";
+}
