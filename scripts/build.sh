@@ -11,5 +11,8 @@ case "$config" in
   *) echo "usage: $0 [release|asan]" >&2; exit 2 ;;
 esac
 jobs=$(nproc)
+# Let ccache reuse objects between checkouts in different folders.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$jobs"

@@ -95,9 +95,9 @@ double NearestSquaredDistance(const std::vector<tagDBPOINT>& points, const std::
 }
 
 // A part too short to fit (fewer samples than control points), or still unfitted at
-// the depth cap: its samples lie on the cubic. The first and last become on-curve
-// points, the ones between control points whose implied midpoints stay on the
-// samples' polygon.
+// the depth cap, is kept as its samples, which lie on the cubic: the first and last
+// become on-curve points and the ones between control points, whose curves stay within
+// the samples' polygon.
 void AppendKeptSamples(const CubicPartSamples& samples, std::vector<CDBGlyphPoint>& out)
 {
     const size_t n = samples.points.size();
@@ -192,7 +192,7 @@ int CheckQuadSplineDeviation(const CubicCoords& cubic, const CubicPartSamples& s
     // on itself can have every piece close to some part of it while a part of it is
     // left far from every piece.
     const auto chainAt = [&](double u) {
-        const size_t i = std::min(size_t(std::max(u, 0.0)), pieces.size() - 1);
+        const size_t i = u > 0.0 ? std::min(size_t(u), pieces.size() - 1) : 0;
         return QuadAt(pieces[i], u - double(i));
     };
     // Tested at the samples and halfway between them.

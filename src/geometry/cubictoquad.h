@@ -50,11 +50,13 @@ struct CPartitionCurve {
 };
 
 // Appends the quadratic outline that replaces the cubic, from P0 (included, on-curve)
-// to P3 (included, on-curve), every point within maxErrorFontUnits of the cubic as
-// the fit measures it. The fit runs on the control points truncated toward zero
-// (after adding kCubicFitOffset): a fractional coordinate is fitted as the whole unit
-// below it (above it for negatives), and only P3 keeps its fraction. Coordinates
-// beyond −36768..28767 are clamped to that range while fitting. Always succeeds.
+// to P3 (included, on-curve). The quadratic curves and the cubic stay within
+// maxErrorFontUnits of each other, either way round, at the densely spread points
+// where the fit measures them (95 per quadratic piece, two per cubic sample).
+// The fit runs on the control points truncated toward zero after adding
+// kCubicFitOffset: a fractional coordinate above −4000 is fitted as the whole unit
+// below it, and only P3 keeps its fraction. Coordinates beyond −36768..28767 are
+// clamped to that range while fitting. Always succeeds.
 void ConvertCubicToQuadratic(double x0, double y0, double x1, double y1, double x2, double y2, double x3,
                              double y3, double maxErrorFontUnits, std::vector<CDBGlyphPoint>& out);
 
@@ -89,14 +91,16 @@ struct CubicPartSamples {
 CubicPartSamples SampleCubicPart(const CubicCoords& cubic, uint32_t partCount, uint32_t partIndex);
 
 // 1 when every test point of the quadratic curves that the control points stand for
-// (95 per piece) lies within the tolerance of the cubic part; 0 as soon as one does
-// not, or when a distance is not a number.
+// (95 per piece) lies within the tolerance of the cubic part, and every sample of the
+// part and every point halfway between two samples lies within the tolerance of those
+// curves; 0 as soon as one does not, or when a distance is not a number.
 int CheckQuadSplineDeviation(const CubicCoords& cubic, const CubicPartSamples& samples,
                              const std::vector<tagDBPOINT>& controlPoints, double maxErrorSquared);
 
-// Squared distance from q to the cubic, measured against the polyline of the part's
-// samples and refined on short chords of the cubic near the sample segment beside q.
-// Infinite with fewer than two samples.
+// Squared distance from q to the cubic near the part: the nearest sample, refined by a
+// search on the cubic around the sample segment nearest to q. Never below the true
+// distance to the cubic (every value taken is a distance to a point of it); infinite
+// with fewer than two samples.
 double CubicPointDistanceSq(const CubicCoords& cubic, const CubicPartSamples& samples, const tagDBPOINT& q);
 
 // The largest distance between the cubic and the quadratic (x0 y0 x1 y1 x2 y2) at
