@@ -684,6 +684,31 @@ public:
     LMT_MarkBasePos m_gposMarkBase;        // the subtable of m_gpos
 
     // =====================================================================
+    // Saving a font (fontsave.cpp). The edited font is laid out afresh in memory from
+    // the open file (changed glyphs re-encoded, the dependent tables rewritten, every
+    // other table carried over as it is) and replaces the target through a safe-save
+    // file: until the new file is complete the target keeps its old content. Refusals
+    // and failures are shown through the host and give false; the document then
+    // keeps its path, its open file and every modified mark.
+
+    // File > Save: the font over its own file.
+    bool DoFileSave();
+    // File > Save As (replace true: the document then stands for target) and
+    // File > Save Copy As (replace false: the document stays as it was, still
+    // modified). An empty target means the document's own path.
+    bool DoSave(const QString& target, bool replace);
+    // Writes the font to path; on success, with replace, the document stands for the
+    // saved bytes and every modified mark is cleared.
+    bool OnSaveDocument(const QString& path, bool replace = true);
+    // Lays out the edited font in memory. False (with the message shown and the
+    // save-failed flag set) when it cannot be saved; the document is then unchanged.
+    // On success the document's directory, loca and tables describe image.
+    bool WriteFontFile(SfntImage& image);
+    // Whether a view state or a glyph of the store holds an edit not saved yet.
+    bool IsModified() const;
+    int32_t m_bSaving = 0;                 // set for exactly the duration of one WriteFontFile
+
+    // =====================================================================
     // Members, by group.
 
     // --- Container state ---

@@ -1,5 +1,5 @@
 // The developer tool fontroundtrip, as built by the default build: it opens a real
-// font (and a collection member) and reports its phases; a file the program refuses
+// font (and a collection member), reports its phases and saves it; a file the program refuses
 // ends with the program's message and status 1.
 
 #include "testenv.h"
@@ -55,7 +55,7 @@ TEST(FontRoundTrip, OpensARealFontAndReportsItsPhases)
     for (const char* phase : {"cmap", "loca", "hmtx", "vmtx", "load and commit every glyph", "total"})
         EXPECT_TRUE(run.out.contains(QLatin1String(phase))) << phase << "\n" << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("12239 glyphs"))) << run.out.toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral("stopped after opening"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("saved "))) << run.out.toStdString();
     EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
 }
 

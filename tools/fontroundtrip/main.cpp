@@ -4,10 +4,10 @@
 // member N is the answer of the member dialog; 0 without --member) and prints one
 // line per phase with the time it took. With --edit-all every glyph is then loaded
 // into the glyph store and committed as edited, so that a save re-encodes all of
-// them. OUT is where the font is to be written as Save As writes it.
+// them. The font is then written to OUT as Save As writes it.
 //
-// Exit status: 0 when the font was opened, 1 when the program refused it (its message
-// is printed), 2 for a wrong command line.
+// Exit status: 0 when the font was opened and saved, 1 when the program refused to
+// open or save it (its message is printed), 2 for a wrong command line.
 
 #include "document/kanveldoc.h"
 #include "platform/host.h"
@@ -149,8 +149,16 @@ int main(int argc, char** argv)
                 host.Mark("load and commit every glyph");
                 std::printf("%zu points in %u glyphs\n", points, unsigned(doc.m_maxp.numGlyphs));
             }
+            // Written as File > Save As writes it: the document then stands for OUT.
+            if (doc.DoSave(files[1], true)) {
+                host.Mark("save");
+                std::printf("saved %s: %lld bytes\n", qPrintable(files[1]), static_cast<long long>(doc.m_fontFile.GetLength()));
+            } else {
+                host.Mark("save");
+                std::printf("not saved: %s\n", host.m_messages.isEmpty() ? "(no message)" : qPrintable(host.m_messages.last()));
+                status = 1;
+            }
             std::printf("%-40s %9.3f ms\n", "total", double(host.Total()) / 1e6);
-            std::printf("saving is not available yet: stopped after opening (%s not written)\n", qPrintable(files[1]));
         }
     }
     SetCurrentHost(previous);

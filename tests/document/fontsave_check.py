@@ -1,0 +1,62 @@
+"""Compares a saved font with the font it was opened from, with fontTools.
+
+usage: fontsave_check.py ORIGINAL SAVED EDITED
+
+EDITED is a comma-separated list of the glyph indices the program changed (may be
+empty). Prints one JSON object: "errors" (what differs where it must not) and
+"edited" (for each edited glyph: its points as [x, y, onCurve] and its contour ends).
+"""
+import json
+import sys
+
+from fontTools.ttLib import TTFont
+
+# The tables a save writes from the document; everything else is carried over.
+REWRITTEN = {"head", "hhea", "maxp", "vhea", "post", "hmtx", "vmtx", "OS/2", "name", "glyf", "loca"}
+
+
+def outline(glyf, name):
+    g = glyf[name]
+    if g.isComposite():
+        return ("composite", [(c.glyphName, c.x, c.y, c.flags) for c in g.components])
+    if g.numberOfContours == 0:
+        return ("empty",)
+    coords, ends, flags = g.getCoordinates(glyf)
+    return ("simple", list(coords), list(ends), [f & 1 for f in flags])
+
+
+def main():
+    original, saved, edited = sys.argv[1], sys.argv[2], sys.argv[3]
+    edited = {int(x) for x in edited.split(",") if x}
+    a = TTFont(original, lazy=False)
+    b = TTFont(saved, lazy=False, checkChecksums=2)
+    errors = []
+    for tag in sorted(set(a.reader.keys()) | set(b.reader.keys())):
+        if tag not in a.reader or tag not in b.reader:
+            errors.append("table %s only in one font" % tag)
+        elif tag not in REWRITTEN and a.reader[tag] != b.reader[tag]:
+            errors.append("table %s changed" % tag)
+    order = a.getGlyphOrder()
+    if order != b.getGlyphOrder():
+        errors.append("glyph order changed")
+    if a.getBestCmap() != b.getBestCmap():
+        errors.append("cmap mapping changed")
+    ga, gb = a["glyf"], b["glyf"]
+    result = {}
+    for i, name in enumerate(order):
+        if i in edited:
+            g = gb[name]
+            coords, ends, flags = g.getCoordinates(gb) if g.numberOfContours else ([], [], [])
+            result[str(i)] = {"points": [[x, y, f & 1] for (x, y), f in zip(coords, flags)], "ends": list(ends),
+                              "lsb": b["hmtx"][name][1], "xMin": getattr(g, "xMin", 0)}
+            continue
+        if outline(ga, name) != outline(gb, name):
+            errors.append("glyph %d (%s) changed" % (i, name))
+        if a["hmtx"][name] != b["hmtx"][name]:
+            errors.append("hmtx of glyph %d changed" % i)
+        if "vmtx" in a and a["vmtx"][name] != b["vmtx"][name]:
+            errors.append("vmtx of glyph %d changed" % i)
+    print(json.dumps({"errors": errors[:50], "edited": result}))
+
+
+main()
