@@ -1,4 +1,5 @@
 #include "document/installedfonts.h"
+#include "document/fontconfigptr.h"
 
 #include "fontfile/gsubtable.h"
 #include "platform/binaryreader.h"
@@ -17,17 +18,6 @@
 
 namespace {
 
-// fontconfig owns what it returns through these; they release it when they go.
-struct FcPatternDeleter {
-    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
-};
-struct FcObjectSetDeleter {
-    void operator()(FcObjectSet* s) const { FcObjectSetDestroy(s); }
-};
-struct FcFontSetDeleter {
-    void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
-};
-using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
 
 QString FcString(const FcPattern* font, const char* object, int n)
 {

@@ -1,4 +1,5 @@
 #include "document/kanveldoc.h"
+#include "document/fontconfigptr.h"
 
 #include "document/kvfilesystem.h"
 #include "platform/numbers.h"
@@ -43,17 +44,6 @@ int32_t ReadAsStored(const QString& section, const char* name, uint32_t defaultV
     return int32_t(ReadDword(section, name, defaultValue));
 }
 
-// fontconfig owns what it returns through these; they release it when they go.
-struct FcPatternDeleter {
-    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
-};
-struct FcObjectSetDeleter {
-    void operator()(FcObjectSet* s) const { FcObjectSetDestroy(s); }
-};
-struct FcFontSetDeleter {
-    void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
-};
-using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
 
 // The installed fonts of a family (fontconfig compares family names ignoring case
 // and blanks, as the desktop's family names are compared).
