@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Writes the outlines of a few glyphs of a TrueType font as text, for the geometry tests.
 
-Usage: /usr/bin/python3 tools/dump_glyph_outlines.py FONT CHARS > tests/geometry/data/FILE.txt
+Usage: /usr/bin/python3 tools/dump_glyph_outlines.py FONT CHARS [FONT_NUMBER] > tests/geometry/data/FILE.txt
+
+FONT_NUMBER picks a member of a TrueType collection (.ttc), 0 by default.
 
 Each glyph is written as
 
@@ -21,11 +23,12 @@ from fontTools.ttLib import TTFont
 ON_CURVE, CONTOUR_START, CONTOUR_END = 0x0001, 0x0100, 0x0200
 
 
-def dump(font_path, chars, out):
-    font = TTFont(font_path)
+def dump(font_path, chars, out, font_number=0):
+    font = TTFont(font_path, fontNumber=font_number)
     cmap = font.getBestCmap()
     glyf = font["glyf"]
-    out.write("# outlines of %s\n" % font_path.rsplit("/", 1)[-1])
+    out.write("# outlines of %s\n" % font_path.rsplit("/", 1)[-1]
+              + ("" if font_number == 0 else " (font %d)" % font_number))
     for ch in chars:
         name = cmap.get(ord(ch))
         if name is None:
@@ -47,6 +50,6 @@ def dump(font_path, chars, out):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         raise SystemExit(__doc__)
-    dump(sys.argv[1], sys.argv[2], sys.stdout)
+    dump(sys.argv[1], sys.argv[2], sys.stdout, int(sys.argv[3]) if len(sys.argv) == 4 else 0)

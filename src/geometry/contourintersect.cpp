@@ -203,15 +203,33 @@ Box PartHull(const Quad& q, double t0, double t1)
 void ByChords(const Quad& x, const Quad& y, std::vector<tagDBPOINT>& points, std::vector<double>& paramsX,
               std::vector<double>& paramsY)
 {
-    // The chords are visited in blocks; a block whose part of X lies away from Y's
-    // hull has no crossing and is skipped whole.
+    // The chords are visited in blocks. Every crossing lies on Y, inside the hull of
+    // one of Y's parts, so a block of X whose hull meets none of those part hulls has
+    // no crossing and is skipped whole, and inside a block so is a chord that meets
+    // none of the part hulls its block meets.
     constexpr int kBlock = 25;
+    constexpr int kParts = 8;
     const Box yHull = y.Hull();
+    const Box xHull = x.Hull();
+    Box yParts[kParts];
+    int partCount = 0;
+    for (int k = 0; k < kParts; ++k) {
+        const Box part = PartHull(y, double(k) / kParts, double(k + 1) / kParts);
+        if (part.Meets(xHull, kScreenSlack))
+            yParts[partCount++] = part;
+    }
     tagDBPOINT previous[2];
     int previousCount = 0;
     for (int block = 0; block < kSearchChords; block += kBlock) {
         const int last = std::min(block + kBlock, kSearchChords);
-        if (!PartHull(x, double(block) / kSearchChords, double(last) / kSearchChords).Meets(yHull, kScreenSlack)) {
+        const Box blockHull = PartHull(x, double(block) / kSearchChords, double(last) / kSearchChords);
+        Box near[kParts];
+        int nearCount = 0;
+        for (int k = 0; k < partCount; ++k) {
+            if (blockHull.Meets(yParts[k], kScreenSlack))
+                near[nearCount++] = yParts[k];
+        }
+        if (nearCount == 0) {
             previousCount = 0;
             continue;
         }
@@ -219,9 +237,13 @@ void ByChords(const Quad& x, const Quad& y, std::vector<tagDBPOINT>& points, std
         for (int i = block + 1; i <= last; ++i) {
             const tagDBPOINT a = b;
             b = ChordPoint(x, i, kSearchChords);
+            const Box chordBox = Box::Of(a.x, a.y, b.x, b.y);
+            bool reaches = false;
+            for (int k = 0; k < nearCount && !reaches; ++k)
+                reaches = chordBox.Meets(near[k], kScreenSlack);
             double t[2];
             tagDBPOINT p[2];
-            const int n = ChordCrossings(y, yHull, a, b, t, p);
+            const int n = reaches ? ChordCrossings(y, yHull, a, b, t, p) : 0;
             for (int k = 0; k < n; ++k) {
                 bool repeated = false;
                 for (int m = 0; m < previousCount; ++m)

@@ -119,6 +119,9 @@ struct NonZeroInsideTester::Data {
     };
     Buckets byColumn, byRow;
 
+    // What the edge adds to the winding number of (x, y) through its ray.
+    int EdgeWinding(const EdgeRef& ref, double x, double y, bool leftwards) const;
+
     int Bucket(double v, double lo, double hi) const
     {
         if (!(hi > lo))
@@ -185,8 +188,10 @@ NonZeroInsideTester::NonZeroInsideTester(const CrossingList& list) : m_data(std:
             }
         }
     }
-    // Each edge goes into every bucket its box (widened by the screen slack) covers.
-    auto fill = [&](Data::Buckets& buckets, auto range) {
+    // Each edge goes into every bucket its box (widened by the screen slack) covers;
+    // within a bucket the edges are ordered by their lowest coordinate along the ray's
+    // line, so that a ray stops looking at the first edge beyond its own start.
+    auto fill = [&](Data::Buckets& buckets, auto range, auto along) {
         buckets.first.assign(kBuckets + 1, 0);
         for (const Data::EdgeRef& e : d.edges) {
             const auto [lo, hi] = range(e);
@@ -196,94 +201,102 @@ NonZeroInsideTester::NonZeroInsideTester(const CrossingList& list) : m_data(std:
         for (int b = 0; b < kBuckets; ++b)
             buckets.first[size_t(b) + 1] += buckets.first[size_t(b)];
         buckets.items.resize(buckets.first.back());
+        // Placing the edges in order fills every bucket in order.
+        std::vector<std::pair<double, uint32_t>> order(d.edges.size());
+        for (uint32_t i = 0; i < order.size(); ++i)
+            order[i] = {along(d.edges[i]), i};
+        std::sort(order.begin(), order.end());
         std::vector<uint32_t> cursor(buckets.first.begin(), buckets.first.end() - 1);
-        for (uint32_t i = 0; i < d.edges.size(); ++i) {
+        for (const auto& [key, i] : order) {
             const auto [lo, hi] = range(d.edges[i]);
             for (int b = lo; b <= hi; ++b)
                 buckets.items[cursor[size_t(b)]++] = i;
         }
     };
-    fill(d.byColumn, [&](const Data::EdgeRef& e) {
-        return std::pair{d.Bucket(e.x0 - kEdgeSlack, d.minX, d.maxX), d.Bucket(e.x1 + kEdgeSlack, d.minX, d.maxX)};
-    });
-    fill(d.byRow, [&](const Data::EdgeRef& e) {
-        return std::pair{d.Bucket(e.y0 - kEdgeSlack, d.minY, d.maxY), d.Bucket(e.y1 + kEdgeSlack, d.minY, d.maxY)};
-    });
+    fill(
+        d.byColumn,
+        [&](const Data::EdgeRef& e) {
+            return std::pair{d.Bucket(e.x0 - kEdgeSlack, d.minX, d.maxX), d.Bucket(e.x1 + kEdgeSlack, d.minX, d.maxX)};
+        },
+        [](const Data::EdgeRef& e) { return e.y0; });
+    fill(
+        d.byRow,
+        [&](const Data::EdgeRef& e) {
+            return std::pair{d.Bucket(e.y0 - kEdgeSlack, d.minY, d.maxY), d.Bucket(e.y1 + kEdgeSlack, d.minY, d.maxY)};
+        },
+        [](const Data::EdgeRef& e) { return e.x0; });
 }
 
 NonZeroInsideTester::~NonZeroInsideTester() = default;
+
+int NonZeroInsideTester::Data::EdgeWinding(const EdgeRef& ref, double x, double y, bool leftwards) const
+{
+    // The edge must reach the ray's line; the caller has made sure that it reaches the
+    // ray's stretch of it.
+    if (leftwards ? (ref.y0 > y + kEdgeSlack || ref.y1 < y - kEdgeSlack)
+                  : (ref.x0 > x + kEdgeSlack || ref.x1 < x - kEdgeSlack))
+        return 0;
+    const double across = leftwards ? y : x;
+    auto acrossOf = [leftwards](const tagDBPOINT& p) { return leftwards ? p.y : p.x; };
+    const std::vector<tagDBPOINT>& poly = polygons[ref.polygon];
+    const tagDBPOINT& a = poly[ref.index];
+    const tagDBPOINT& b = poly[ref.index + 1];
+    if (Coincide(a.x, a.y, b.x, b.y))
+        return 0;
+    const bool aOnLine = std::fabs(acrossOf(a) - across) < kSamePoint;
+    const bool bOnLine = std::fabs(acrossOf(b) - across) < kSamePoint;
+    if (aOnLine && bOnLine)
+        return 0;   // the edge runs along the ray's line
+    if (aOnLine) {
+        // The path arrives on the ray's line and leaves it here: a crossing only
+        // when it leaves to the other side than it came from.
+        const int m = int(poly.size()) - 1;   // distinct vertices
+        int k = int(ref.index);
+        int steps = 0;
+        bool found = false;
+        double side = 0.0;
+        while (steps < m) {
+            k = (k - 1 + m) % m;
+            ++steps;
+            const double v = acrossOf(poly[size_t(k)]) - across;
+            if (std::fabs(v) >= kSamePoint) {
+                side = v;
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            return 0;
+        const double endSide = acrossOf(b) - across;
+        if ((side > 0) == (endSide > 0))
+            return 0;
+    }
+    tagDBPOINT hit{};
+    if (!IntersectSegmentsHalfOpen(x, y, leftwards ? kRayEnd : x, leftwards ? y : kRayEnd, a.x, a.y, b.x, b.y, hit))
+        return 0;
+    return CompareCrossingOrder(leftwards, a.x, a.y, b.x, b.y);
+}
 
 bool NonZeroInsideTester::IsInside(double x, double y, bool leftwards) const
 {
     const Data& d = *m_data;
     if (d.edges.empty())
         return false;
-    // The coordinate along the ray's line and the one across it.
+    const Data::Buckets& buckets = leftwards ? d.byRow : d.byColumn;
+    const double lo = leftwards ? d.minY : d.minX, hi = leftwards ? d.maxY : d.maxX;
     const double across = leftwards ? y : x;
-    const Data::Buckets* buckets = nullptr;
-    int bucket = 0;
-    if (leftwards) {
-        if (y < d.minY - kEdgeSlack || y > d.maxY + kEdgeSlack)
-            return false;
-        buckets = &d.byRow;
-        bucket = d.Bucket(y, d.minY, d.maxY);
-    } else {
-        if (x < d.minX - kEdgeSlack || x > d.maxX + kEdgeSlack)
-            return false;
-        buckets = &d.byColumn;
-        bucket = d.Bucket(x, d.minX, d.maxX);
-    }
-    auto acrossOf = [leftwards](const tagDBPOINT& p) { return leftwards ? p.y : p.x; };
-    const double rayEndX = leftwards ? kRayEnd : x;
-    const double rayEndY = leftwards ? y : kRayEnd;
-
+    if (across < lo - kEdgeSlack || across > hi + kEdgeSlack)
+        return false;
+    const int bucket = d.Bucket(across, lo, hi);
+    // Edges beyond the ray's start along its line (the bucket is in that order) reach
+    // no part of the ray.
+    const double reach = leftwards ? x : y;
     int winding = 0;
-    for (uint32_t k = buckets->first[size_t(bucket)]; k < buckets->first[size_t(bucket) + 1]; ++k) {
-        const Data::EdgeRef& ref = d.edges[buckets->items[k]];
-        // Screens: the edge must reach the ray's line and the ray's stretch of it.
-        if (leftwards) {
-            if (ref.y0 > y + kEdgeSlack || ref.y1 < y - kEdgeSlack || ref.x0 > x + kEdgeSlack)
-                continue;
-        } else {
-            if (ref.x0 > x + kEdgeSlack || ref.x1 < x - kEdgeSlack || ref.y0 > y + kEdgeSlack)
-                continue;
-        }
-        const std::vector<tagDBPOINT>& poly = d.polygons[ref.polygon];
-        const tagDBPOINT& a = poly[ref.index];
-        const tagDBPOINT& b = poly[ref.index + 1];
-        if (Coincide(a.x, a.y, b.x, b.y))
-            continue;
-        const bool aOnLine = std::fabs(acrossOf(a) - across) < kSamePoint;
-        const bool bOnLine = std::fabs(acrossOf(b) - across) < kSamePoint;
-        if (aOnLine && bOnLine)
-            continue;   // the edge runs along the ray's line
-        if (aOnLine) {
-            // The path arrives on the ray's line and leaves it here: a crossing only
-            // when it leaves to the other side than it came from.
-            const int m = int(poly.size()) - 1;   // distinct vertices
-            int k = int(ref.index);
-            int steps = 0;
-            bool found = false;
-            double side = 0.0;
-            while (steps < m) {
-                k = (k - 1 + m) % m;
-                ++steps;
-                const double v = acrossOf(poly[size_t(k)]) - across;
-                if (std::fabs(v) >= kSamePoint) {
-                    side = v;
-                    found = true;
-                    break;
-                }
-            }
-            if (!found)
-                continue;
-            const double endSide = acrossOf(b) - across;
-            if ((side > 0) == (endSide > 0))
-                continue;
-        }
-        tagDBPOINT hit{};
-        if (IntersectSegmentsHalfOpen(x, y, rayEndX, rayEndY, a.x, a.y, b.x, b.y, hit))
-            winding += CompareCrossingOrder(leftwards, a.x, a.y, b.x, b.y);
+    for (uint32_t k = buckets.first[size_t(bucket)]; k < buckets.first[size_t(bucket) + 1]; ++k) {
+        const Data::EdgeRef& ref = d.edges[buckets.items[k]];
+        if ((leftwards ? ref.x0 : ref.y0) > reach + kEdgeSlack)
+            break;
+        winding += d.EdgeWinding(ref, x, y, leftwards);
     }
     return winding != 0;
 }
@@ -611,10 +624,61 @@ std::vector<int> OverlapRejoiner::RecordsAtSamePlace(int current) const
 
 int OverlapRejoiner::FindNextRecord(int current)
 {
-    for (int c : RecordsAtSamePlace(current)) {
+    if (m_lensEnd >= 0) {
+        if (current != m_lensEnd)
+            return Next(current);   // on along the lens to its far crossing
+        m_lensEnd = -1;
+    }
+    const std::vector<int> here = RecordsAtSamePlace(current);
+    for (int c : here) {
         const int r = StepFromRecord(c);
         if (r >= 0)
             return r;
+    }
+    // Where two contours run almost on top of each other between two crossings, both
+    // sides of both pieces test as filled, and no kept piece leaves the crossing. The
+    // two pieces are one border there: the walk follows the first across.
+    for (int c : here) {
+        const int end = ThinLensEnd(c);
+        if (end >= 0) {
+            m_lensEnd = end;
+            return Next(c);
+        }
+    }
+    return -1;
+}
+
+int OverlapRejoiner::ThinLensEnd(int c)
+{
+    // Both pieces are short runs of "both sides filled" records between the same two
+    // crossings, and the walk can go on from the far one.
+    constexpr int kMaxLensRecords = 16;
+    auto runToCrossing = [&](int from, bool forwards) {
+        int y = from;
+        for (int steps = 0; steps < kMaxLensRecords; ++steps) {
+            y = forwards ? Next(y) : Previous(y);
+            // Walking backwards, the class of the piece ending at a record sits on the
+            // record after it.
+            const int classed = forwards ? y : Next(y);
+            if (y == from || m_list[size_t(classed)].sideClass != kSideBoth)
+                return -1;
+            if (m_list[size_t(y)].IsCrossing())
+                return y;
+        }
+        return -1;
+    };
+    const int pc = Partner(c);
+    if (pc < 0)
+        return -1;
+    const int y = runToCrossing(c, true);
+    if (y < 0 || (m_list[size_t(y)].kind & kRecordUsed))
+        return -1;
+    const int py = Partner(y);
+    if (py < 0 || (runToCrossing(pc, true) != py && runToCrossing(pc, false) != py))
+        return -1;
+    for (int g : RecordsAtSamePlace(y)) {
+        if (StepFromRecord(g) >= 0)
+            return y;
     }
     return -1;
 }
@@ -699,6 +763,7 @@ void OverlapRejoiner::Run(std::vector<CDBGlyphPoint>& out)
         out.emplace_back(s.x, s.y, uint16_t(kPointOnCurve | kPointContourStart));
         s.kind |= kRecordUsed;
         taken.assign(1, {start, -1});
+        m_lensEnd = -1;
         int current = start;
         bool kept = false;
         for (size_t step = 0; step < maxSteps; ++step) {

@@ -95,6 +95,8 @@ private:
     bool IsStartOrPartnerOfStart(int i) const;
     bool Accept(int from, int to) const;
     bool Qualifies(int i, bool partnerNextCounts) const;
+    // The far crossing of a thin lens starting at crossing c, or −1.
+    int ThinLensEnd(int c);
 
     CrossingList& m_list;
     std::vector<int> m_contourStart;   // per record
@@ -104,4 +106,5 @@ private:
     int m_start = -1;
     int m_phase = 1;        // 1, 2, 3 and then 4 (no start left)
     int m_resumeAt = 0;
+    int m_lensEnd = -1;     // while crossing a thin lens: its far crossing
 };

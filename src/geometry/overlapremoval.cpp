@@ -4,8 +4,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "geometry/contourpath.h"
 #include "geometry/overlapclassify.h"
 #include "geometry/quadsegment.h"
+#include "geometry/region.h"
 #include "platform/numbers.h"
 
 namespace {
@@ -602,6 +604,68 @@ bool BuildClassifiedCrossingList(const DBOutline& normalized, CrossingList& list
 // ---------------------------------------------------------------------------
 // The pipeline
 
+namespace {
+
+// The area check works on cells of 8 × 8 font units: fine enough to see a lost or
+// added stroke or hole, coarse enough to cost little next to the removal itself.
+constexpr int32_t kAreaCheckCellUnits = 8;
+// Cells of difference with all their neighbours differing too mean a real difference
+// in area: the rounding of crossing points to whole units and the chords of the check
+// move an edge by far less than a cell, which flips at most a one-cell band along it.
+constexpr int32_t kAreaCheckMarginCells = 1;
+
+// The outline as polygons in check cells: each quadratic cut into chords that stray
+// from it by well under a cell.
+KvRegion NonZeroFill(const std::vector<CGlyphPoint>& outline)
+{
+    KvPath path;
+    auto cell = [](double v) { return int32_t(std::floor(v / kAreaCheckCellUnits + 0.5)); };
+    std::vector<tagDBPOINT> chords;
+    for (const auto& [s, e] : ContoursByEndFlag(outline)) {
+        const int n = e - s + 1;
+        auto at = [&](int k) -> const CGlyphPoint& { return outline[size_t(s + (k % n + n) % n)]; };
+        // Begin at an on-curve point (fonts may begin a contour with a control point),
+        // or at the implied point when there is none.
+        int first = 0;
+        while (first < n && !at(first).IsOnCurve())
+            ++first;
+        tagDBPOINT pen = first < n ? tagDBPOINT{double(at(first).x), double(at(first).y)}
+                                   : tagDBPOINT{(at(0).x + at(1).x) / 2.0, (at(0).y + at(1).y) / 2.0};
+        if (first == n)
+            first = 0;
+        path.MoveTo(cell(pen.x), cell(pen.y));
+        for (int k = 1; k <= n; ++k) {
+            const CGlyphPoint& p = at(first + k);
+            if (p.IsOnCurve()) {
+                pen = {double(p.x), double(p.y)};
+                path.LineTo(cell(pen.x), cell(pen.y));
+                continue;
+            }
+            const CGlyphPoint& q = at(first + k + 1);
+            const tagDBPOINT end = q.IsOnCurve() ? tagDBPOINT{double(q.x), double(q.y)}
+                                                 : tagDBPOINT{(p.x + q.x) / 2.0, (p.y + q.y) / 2.0};
+            // A quadratic cut into m chords strays at most |P0 − 2P1 + P2| / (4m²).
+            const double bend = std::hypot(pen.x - 2.0 * p.x + end.x, pen.y - 2.0 * p.y + end.y);
+            const int m = std::clamp(int(std::ceil(std::sqrt(bend / kAreaCheckCellUnits))), 1, 64);
+            FlattenQuadSegment(pen.x, pen.y, p.x, p.y, end.x, end.y, m, chords);
+            for (size_t c = 1; c < chords.size(); ++c)
+                path.LineTo(cell(chords[c].x), cell(chords[c].y));
+            pen = end;
+            if (q.IsOnCurve())
+                ++k;   // the curve's end point is drawn already
+        }
+        path.CloseFigure();
+    }
+    return KvRegion::FromPath(path, KvFillRule::Winding);
+}
+
+} // namespace
+
+bool OutlinesFillAlike(const std::vector<CGlyphPoint>& a, const std::vector<CGlyphPoint>& b)
+{
+    return NonZeroFill(a).Xored(NonZeroFill(b)).Shrunk(kAreaCheckMarginCells).IsEmpty();
+}
+
 int RemoveOverlappingContours(const std::vector<CGlyphPoint>& source, std::vector<CGlyphPoint>& destination)
 {
     if (!source.empty() && !source.back().IsContourEnd()) {
@@ -642,6 +706,10 @@ int RemoveOverlappingContours(const std::vector<CGlyphPoint>& source, std::vecto
         result.emplace_back(kvnum::RoundToInt16(p.x), kvnum::RoundToInt16(p.y), uint16_t(p.flags & 0xFFFFu));
     RemoveDegenerateOffCurvePoints(result);
     RemoveDuplicateOnCurvePoints(result);
+    if (!(result == cleaned) && !OutlinesFillAlike(cleaned, result)) {
+        destination.insert(destination.end(), source.begin(), source.end());
+        return kOverlapFailed;
+    }
     result.insert(result.end(), markers.begin(), markers.end());
     destination.insert(destination.end(), result.begin(), result.end());
 

@@ -16,6 +16,8 @@ inline constexpr int kOverlapUnchanged = 0;   // no crossing and no point remove
 inline constexpr int kOverlapChanged = 1;     // the destination differs: callers take it
 inline constexpr int kOverlapMalformed = -1;  // the outline's last point is not a contour end:
                                               // the destination got the source unchanged
+inline constexpr int kOverlapFailed = -2;     // the new outline did not cover the same area:
+                                              // the destination got the source unchanged
 
 // Appends to destination the outline of the area that source fills. Returns
 // kOverlapChanged when crossings were found or points were removed, kOverlapUnchanged
@@ -23,7 +25,17 @@ inline constexpr int kOverlapMalformed = -1;  // the outline's last point is not
 // turned to run with their filled side on the right), kOverlapMalformed for an
 // outline whose last point lacks the end flag. One-point contours (markers without
 // area) are carried over unchanged after the new contours.
+// Before it is handed out, the new outline's filled area is compared with the
+// source's (OutlinesFillAlike); where they differ by more than the rounding of
+// crossing points along the edges, the result is refused (kOverlapFailed) rather than
+// a glyph losing or gaining area.
 int RemoveOverlappingContours(const std::vector<CGlyphPoint>& source, std::vector<CGlyphPoint>& destination);
+
+// Whether two outlines fill the same area by the non-zero rule, looked at in cells of
+// 8 × 8 font units and leaving out a band of one cell along their edges: true for
+// outlines that differ only by rounding, false when a stroke or hole wider than about
+// three cells is lost or added.
+bool OutlinesFillAlike(const std::vector<CGlyphPoint>& a, const std::vector<CGlyphPoint>& b);
 
 // Integer clean-up, contour by contour, coordinates compared exactly. A contour left
 // with fewer than three points by a removal is deleted whole.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -288,7 +289,10 @@ KvRegion KvRegion::FromPath(const KvPath& path, KvFillRule rule, int32_t rowsFro
             ++k;
         }
         RowRuns(crossings, rule, runs);
-        region.AppendBand(row, row + 1, std::vector<int32_t>(runs));
+        if (!region.m_bands.empty() && region.m_bands.back().bottom == row && region.m_bands.back().runs == runs)
+            region.m_bands.back().bottom = row + 1;   // the same as the row above
+        else
+            region.AppendBand(row, row + 1, std::vector<int32_t>(runs));
     }
     return region;
 }
@@ -345,17 +349,21 @@ int64_t KvRegion::Area() const
 
 KvRegion KvRegion::Combine(const KvRegion& a, const KvRegion& b, Op op)
 {
+    // Band borders of both, in order (each list is sorted already).
+    auto borders = [](const KvRegion& r) {
+        std::vector<int32_t> v;
+        v.reserve(2 * r.m_bands.size());
+        for (const Band& band : r.m_bands) {
+            if (v.empty() || v.back() != band.top)
+                v.push_back(band.top);
+            v.push_back(band.bottom);
+        }
+        return v;
+    };
+    const std::vector<int32_t> ya = borders(a), yb = borders(b);
     std::vector<int32_t> ys;
-    ys.reserve(2 * (a.m_bands.size() + b.m_bands.size()));
-    for (const Band& band : a.m_bands) {
-        ys.push_back(band.top);
-        ys.push_back(band.bottom);
-    }
-    for (const Band& band : b.m_bands) {
-        ys.push_back(band.top);
-        ys.push_back(band.bottom);
-    }
-    std::sort(ys.begin(), ys.end());
+    ys.reserve(ya.size() + yb.size());
+    std::merge(ya.begin(), ya.end(), yb.begin(), yb.end(), std::back_inserter(ys));
     ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
 
     const std::vector<int32_t> none;
@@ -385,6 +393,29 @@ KvRegion KvRegion::Intersected(const KvRegion& other) const { return Combine(*th
 KvRegion KvRegion::United(const KvRegion& other) const { return Combine(*this, other, Op::Or); }
 KvRegion KvRegion::Subtracted(const KvRegion& other) const { return Combine(*this, other, Op::AndNot); }
 KvRegion KvRegion::Xored(const KvRegion& other) const { return Combine(*this, other, Op::Xor); }
+
+KvRegion KvRegion::Shrunk(int32_t cells) const
+{
+    if (cells <= 0)
+        return *this;
+    // Across: every run loses `cells` at both ends. Along: a row keeps only what the
+    // rows `cells` above and below it keep as well.
+    KvRegion across;
+    for (const Band& b : m_bands) {
+        std::vector<int32_t> runs;
+        for (size_t k = 0; k + 1 < b.runs.size(); k += 2) {
+            if (int64_t(b.runs[k + 1]) - b.runs[k] > 2 * int64_t(cells)) {
+                runs.push_back(b.runs[k] + cells);
+                runs.push_back(b.runs[k + 1] - cells);
+            }
+        }
+        across.AppendBand(b.top, b.bottom, std::move(runs));
+    }
+    KvRegion out = across;
+    for (int32_t k = 1; k <= cells && !out.IsEmpty(); ++k)
+        out = out.Intersected(across.Translated(0, k)).Intersected(across.Translated(0, -k));
+    return out;
+}
 
 KvRegion KvRegion::Translated(int32_t dx, int32_t dy) const
 {

@@ -89,6 +89,9 @@ public:
     KvRegion Subtracted(const KvRegion& other) const;
     KvRegion Xored(const KvRegion& other) const;
     KvRegion Translated(int32_t dx, int32_t dy) const;
+    // The cells whose neighbours up to `cells` away, across and along, are all in the
+    // region too (erosion by a square).
+    KvRegion Shrunk(int32_t cells) const;
 
     friend bool operator==(const KvRegion& a, const KvRegion& b) { return a.m_bands == b.m_bands; }
 

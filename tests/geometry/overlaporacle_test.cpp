@@ -1,5 +1,5 @@
-// Overlap removal on glyphs of real fonts (IPA Gothic and IPAex Mincho, dumped by
-// tools/dump_glyph_outlines.py) overlaid with shifted copies of themselves, checked
+// Overlap removal on glyphs of real fonts (IPA Gothic, IPAex Mincho and one glyph of
+// WenQuanYi Zen Hei, dumped by tools/dump_glyph_outlines.py) overlaid with shifted copies of themselves, checked
 // against Qt's path filling: the same area as the input's non-zero fill, no overlap
 // left, and the TrueType direction (outer contours clockwise, holes counter-clockwise).
 
@@ -75,7 +75,7 @@ TEST(OverlapOracle, OverlaysThatOnceLostAreas)
 {
     // Holes that touch other holes at one crossing, holes crossing outer contours of
     // the other copy, and edges of both copies along each other: each of these once
-    // lost or filled a hole. Checked at a finer grid.
+    // lost or filled a hole, or a whole contour. Checked at a finer grid.
     struct Row {
         const char* file;
         const char* code;
@@ -86,6 +86,9 @@ TEST(OverlapOracle, OverlaysThatOnceLostAreas)
         {"ipag_regressions.txt", "U+771E", {200, 150}}, {"ipag_regressions.txt", "U+7FE9", {0, -70}},
         {"ipaexm_outlines.txt", "U+8ED4", {90, 0}},   {"ipaexm_outlines.txt", "U+6022", {-61, 45}},
         {"ipaexm_outlines.txt", "U+7BCC", {-61, 45}},
+        // Shifted along its own slanting edges: two curves almost on top of each
+        // other between two crossings, where every side test says "filled".
+        {"wqy_regressions.txt", "U+5FFD", {3, 2}},
     };
     for (const Row& r : rows) {
         const std::vector<FixtureGlyph> glyphs = LoadGlyphFixture(r.file);

@@ -178,6 +178,66 @@ TEST(RemoveOverlappingContours, EmptyAndDegenerateInputs)
     EXPECT_TRUE(out.empty());
 }
 
+TEST(RemoveOverlappingContours, AreaCheckSeesLostStrokesNotRounding)
+{
+    const Outline glyph = Join({Rect(0, 0, 100, 100), Rect(20, 20, 80, 80, true), Rect(200, 0, 300, 40)});
+    EXPECT_TRUE(OutlinesFillAlike(glyph, glyph));
+    EXPECT_TRUE(OutlinesFillAlike(glyph, Shifted(glyph, 1, -1)));   // rounding-sized moves
+    EXPECT_FALSE(OutlinesFillAlike(glyph, Join({Rect(0, 0, 100, 100), Rect(20, 20, 80, 80, true)})));
+    EXPECT_FALSE(OutlinesFillAlike(glyph, Join({Rect(0, 0, 100, 100), Rect(200, 0, 300, 40)})));   // hole filled
+    EXPECT_FALSE(OutlinesFillAlike(glyph, {}));
+    EXPECT_TRUE(OutlinesFillAlike({}, {}));
+    // Fonts may begin a contour with a control point: the same shape either way.
+    const Outline offFirst = Contour({{50, 120}, {100, 100}, {100, 0}, {0, 0}, {0, 100}}, {0});
+    const Outline onFirst = Contour({{100, 100}, {100, 0}, {0, 0}, {0, 100}, {50, 120}}, {4});
+    EXPECT_TRUE(OutlinesFillAlike(offFirst, onFirst));
+    Outline out;
+    EXPECT_EQ(RemoveOverlappingContours(Join({offFirst, Rect(300, 0, 400, 100)}), out), kOverlapUnchanged);
+    EXPECT_FALSE(OutlinesFillAlike(out, onFirst));   // the square is there too
+    EXPECT_TRUE(OutlinesFillAlike(out, Join({onFirst, Rect(300, 0, 400, 100)})));
+}
+
+TEST(RemoveOverlappingContours, AResultThatLosesAreaIsRefused)
+{
+    // Three stroke pieces of a real glyph (WenQuanYi Zen Hei, overlaid with shifted
+    // copies) whose edges nearly coincide in several places: the rejoining once lost
+    // most of this outline. Whatever the walk makes of it, the caller gets either an
+    // outline of the same area or, refused, the one it gave.
+    struct P {
+        int x, y, f;
+    };
+    const P pts[] = {
+        {85, 100, 0x101}, {156, 122, 0x0}, {222, 156, 0x1}, {222, 513, 0x1}, {178, 513, 0x1}, {138, 513, 0x0},
+        {99, 510, 0x1}, {101, 537, 0x0}, {99, 565, 0x1}, {138, 562, 0x0}, {178, 562, 0x1}, {222, 562, 0x1},
+        {222, 682, 0x1}, {222, 752, 0x0}, {219, 821, 0x1}, {249, 817, 0x0}, {279, 821, 0x1}, {276, 752, 0x0},
+        {276, 682, 0x1}, {276, 562, 0x1}, {386, 565, 0x1}, {383, 537, 0x0}, {386, 510, 0x1}, {276, 513, 0x1},
+        {276, 186, 0x1}, {373, 245, 0x1}, {380, 201, 0x1}, {257, 124, 0x0}, {197, 83, 0x1}, {115, 23, 0x1},
+        {107, 70, 0x200}, {666, 296, 0x101}, {632, 300, 0x0}, {597, 296, 0x1}, {600, 359, 0x0}, {600, 423, 0x1},
+        {600, 476, 0x1}, {338, 476, 0x1}, {338, 373, 0x1}, {276, 373, 0x1}, {276, 513, 0x1}, {338, 513, 0x1},
+        {338, 511, 0x1}, {600, 511, 0x1}, {600, 568, 0x1}, {452, 568, 0x1}, {413, 568, 0x0}, {374, 566, 0x1},
+        {376, 587, 0x0}, {374, 608, 0x1}, {413, 607, 0x0}, {452, 607, 0x1}, {798, 607, 0x1}, {837, 607, 0x0},
+        {876, 608, 0x1}, {874, 587, 0x0}, {876, 566, 0x1}, {837, 568, 0x0}, {798, 568, 0x1}, {663, 568, 0x1},
+        {663, 511, 0x1}, {965, 511, 0x1}, {965, 373, 0x1}, {902, 373, 0x1}, {902, 476, 0x1}, {663, 476, 0x1},
+        {663, 423, 0x1}, {663, 359, 0x200}, {-12, 141, 0x101}, {59, 163, 0x0}, {125, 197, 0x1}, {125, 554, 0x1},
+        {81, 554, 0x1}, {41, 554, 0x0}, {2, 551, 0x1}, {4, 578, 0x0}, {2, 606, 0x1}, {41, 603, 0x0},
+        {81, 603, 0x1}, {125, 603, 0x1}, {125, 723, 0x1}, {125, 793, 0x0}, {122, 862, 0x1}, {152, 858, 0x0},
+        {182, 862, 0x1}, {179, 793, 0x0}, {179, 723, 0x1}, {179, 603, 0x1}, {289, 606, 0x1}, {286, 578, 0x0},
+        {289, 551, 0x1}, {179, 554, 0x1}, {179, 227, 0x1}, {276, 286, 0x1}, {283, 242, 0x1}, {160, 165, 0x0},
+        {100, 124, 0x1}, {18, 64, 0x1}, {10, 111, 0x200},
+    };
+    Outline input;
+    for (const P& p : pts)
+        input.emplace_back(int16_t(p.x), int16_t(p.y), uint16_t(p.f));
+    Outline out;
+    const int r = RemoveOverlappingContours(input, out);
+    if (r == kOverlapFailed) {
+        EXPECT_EQ(out, input);
+    } else {
+        EXPECT_EQ(r, kOverlapChanged);
+        ExpectFillKept(input, out);
+    }
+}
+
 TEST(IntegerCleanUp, TableOfCases)
 {
     using Fn = void (*)(Outline&);
