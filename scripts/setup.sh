@@ -13,6 +13,8 @@ packages=(
   clang libfuzzer-14-dev libclang-rt-14-dev
   python3 python3-fonttools python3-freetype python3-booleanoperations
   opentype-sanitizer libharfbuzz-bin fontconfig
+  # the other font editor the save benchmark is measured against
+  fontforge-nox python3-fontforge
   # inputs of the table generators in tools/ (run by hand, never at build time)
   unicode-data
   # real fonts used as test inputs

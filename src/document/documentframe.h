@@ -41,6 +41,10 @@ public:
     virtual bool StartInstanceWithFile(const QString& path);
     // Writes the path into this instance's shared open-file block.
     virtual void SetSharedOpenFilePath(const QString& path) { (void)path; }
+    // Whether another running instance has this file open.
+    virtual bool IsFileOpenInOtherInstance(const QString& path) const { (void)path; return false; }
+    // Puts the path at the top of the File menu's recent-file list.
+    virtual void AddToRecentFileList(const QString& path) { (void)path; }
 
     // --- Main frame ---
     // Makes doc the main frame's current font document.
@@ -86,6 +90,15 @@ public:
     // The typeface under which a font linked for every typeface is shown; empty when
     // none fits.
     virtual QString ChooseTypefaceForEudcLink() { return {}; }
+    // Turns the display of end-user-defined characters off (while their font file is
+    // rewritten) and on again.
+    virtual void EnableEudc(bool enable) { (void)enable; }
+    // Takes an installed font out of use, and back into use, by the file name the
+    // installed-font list stores; true when done.
+    virtual bool RemoveFontResource(const QString& fileName) { (void)fileName; return false; }
+    virtual bool AddFontResource(const QString& fileName) { (void)fileName; return false; }
+    // Tells every window that the installed fonts changed.
+    virtual void BroadcastFontChange() {}
 
     // --- Automation ---
     // The collection member a script asked for: a full name (string), a member index

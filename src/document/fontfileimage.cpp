@@ -8,8 +8,9 @@
 void KvFontFileImage::Open(const QString& path)
 {
     Close();
-    QByteArray bytes = ReadWholeFile(path);
-    Attach(std::move(bytes), path);
+    DiskFile file(path, DiskFile::OpenMode::read);
+    Load(file);
+    m_strPath = path;
 }
 
 bool KvFontFileImage::TryOpen(const QString& path) noexcept
@@ -28,41 +29,46 @@ void KvFontFileImage::Load(ByteFile& file)
 {
     Close();
     const uint64_t length = file.GetLength();
-    if (length > uint64_t(std::numeric_limits<qsizetype>::max()))
+    if (length > uint64_t(std::numeric_limits<ptrdiff_t>::max()))
         throw MemoryException();
-    QByteArray bytes;
+    std::unique_ptr<uint8_t[]> bytes;
     try {
-        bytes.resize(qsizetype(length));
+        bytes.reset(new uint8_t[size_t(length)]);
     } catch (const std::bad_alloc&) {
         throw MemoryException();
     }
     file.SeekToBegin();
     size_t got = 0;
     while (got < size_t(length)) {
-        const size_t n = file.Read(bytes.data() + got, size_t(length) - got);
+        const size_t n = file.Read(bytes.get() + got, size_t(length) - got);
         if (n == 0)
             break;   // the file shrank under us: keep what there was
         got += n;
     }
-    bytes.truncate(qsizetype(got));
-    Attach(std::move(bytes), file.GetFilePath());
+    m_readBytes = std::move(bytes);
+    m_view = std::span<const uint8_t>(m_readBytes.get(), got);
+    m_strPath = file.GetFilePath();
+    m_bOpen = true;
 }
 
-void KvFontFileImage::Attach(QByteArray bytes, const QString& path)
+void KvFontFileImage::Attach(std::vector<uint8_t> bytes, const QString& path)
 {
-    m_bytes = std::move(bytes);
+    Close();
+    m_givenBytes = std::move(bytes);
+    m_view = m_givenBytes;
     m_strPath = path;
     m_bOpen = true;
 }
 
 void KvFontFileImage::Close()
 {
-    m_bytes = QByteArray();
+    m_readBytes.reset();
+    m_givenBytes = {};
+    m_view = {};
     m_bOpen = false;
 }
 
 BinaryReader KvFontFileImage::Reader() const
 {
-    return BinaryReader(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(m_bytes.constData()),
-                                                 size_t(m_bytes.size())));
+    return BinaryReader(m_view);
 }

@@ -26,7 +26,6 @@
 namespace {
 
 // String-table ids.
-constexpr int kIdsProgramName = 128;
 constexpr int kIdsFailedToOpenDocument = 61697;   // "%1" the file name, "%2" the cause
 
 const QString kSystemDefaultEudcLink = QStringLiteral("SystemDefaultEUDCFont");
@@ -52,32 +51,6 @@ constexpr uint16_t kLanguageJapanese = 1041;
 constexpr uint16_t kNameIdFullName = 4;
 
 // A path as the file system knows it, so that two spellings of one file compare equal.
-QString CanonicalPath(const QString& path)
-{
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-}
-
-bool SamePath(const QString& a, const QString& b)
-{
-    return CanonicalPath(a) == CanonicalPath(b);
-}
-
-// Whether the file lies in the system's own software or in the program's folder,
-// where a font is never saved over.
-bool IsInProtectedFolder(const QString& path)
-{
-    const QString file = CanonicalPath(path);
-    for (const int folderId : {kCsidlWindows, kCsidlProgramFiles}) {
-        QString folder;
-        if (GetSpecialFolderPath(folderId, folder) && !folder.isEmpty()
-            && file.startsWith(CanonicalPath(folder) + QLatin1Char('/')))
-            return true;
-    }
-    return false;
-}
-
 void ShowMessage(const QString& text)
 {
     CurrentHost().MessageBox(text);
@@ -194,7 +167,7 @@ bool CKanvelDoc::OnOpenDocument(const QString& path)
     frame.SetCurrentDocument(this);
 
     for (const CInstalledFont& font : frame.InstalledFonts()) {
-        if (SamePath(font.m_strFullPath, path)) {
+        if (IsSameFilePath(font.m_strFullPath, path)) {
             m_bInstalledFont = 1;
             m_strInstalledFaceName = font.m_strFaceName;
             if (IsInProtectedFolder(path))
@@ -205,7 +178,7 @@ bool CKanvelDoc::OnOpenDocument(const QString& path)
 
     if (!frame.IsEudcMode()) {
         for (const KvEudcLink& link : frame.EudcLinks()) {
-            if (!SamePath(link.m_strFilePath, path))
+            if (!IsSameFilePath(link.m_strFilePath, path))
                 continue;
             frame.EnterEudcMode();
             if (link.m_strTypeface == kSystemDefaultEudcLink) {

@@ -20,10 +20,14 @@
 #include "platform/host.h"
 #include "platform/numbers.h"
 #include "platform/safesavefile.h"
+#include "platform/bytefile.h"
+#include "platform/stringtable.h"
+#include "document/checkedarray.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <new>
 
@@ -38,10 +42,25 @@ const QString kMsgCollection =
 // The new content is complete in the kept file, but it could not replace the target.
 const QString kMsgTempKept =
     QStringLiteral("ファイル%1を置き換えることができませんでした。\n保存した内容は次のファイルに残っています。\n%2");
-const QString kMsgEudcBoxSjis = QStringLiteral(
-    "Unicode %1 (シフトJIS %2)\n輪郭点が有効範囲をはみ出しています。\n外字ファイルの輪郭点は、X=%3～%4、Y=%5～%6の範囲になければなりません。");
-const QString kMsgEudcBox = QStringLiteral(
-    "Unicode %1\n輪郭点が有効範囲をはみ出しています。\n外字ファイルの輪郭点は、X=%2～%3、Y=%4～%5の範囲になければなりません。");
+const QString kMsgProtectedFolder =
+    QStringLiteral("このフォルダ内には保存することができません。\n他のフォルダを選択してください。");
+const QString kMsgOpenElsewhere = QStringLiteral(
+    "ファイル %1 は他の%2でオープンされているため、このファイル名では保存できません。\n他のファイル名で保存してください。");
+const QString kMsgInUse = QStringLiteral(
+    "%1 は他のプログラムで使用されておりファイル保存が禁止されています。\n使用中または表示中のプログラムを終了してから再度行ってください。");
+const QString kMsgRemoveFontFailed = QStringLiteral("API RemoveFontResourceでエラーが発生しました");
+const QString kMsgAskToSave = QStringLiteral("%1 への変更を保存しますか?");
+const QString kUntitled = QStringLiteral("無題");
+const QString kSaveFilter = QStringLiteral("TrueType (*.ttf *.tte)");
+// printf forms: %4X pads upper-case hexadecimal to four places.
+const char* const kFormatEudcBoxSjis =
+    "Unicode %4X (シフトJIS %4X)\n輪郭点が有効範囲をはみ出しています。\n外字ファイルの輪郭点は、X=%d～%d、Y=%d～%dの範囲になければなりません。";
+const char* const kFormatEudcBox =
+    "Unicode %X\n輪郭点が有効範囲をはみ出しています。\n外字ファイルの輪郭点は、X=%d～%d、Y=%d～%dの範囲になければなりません。";
+const QString kMsgDataRange =
+    QStringLiteral("[編集] メニューの[オプション]、[データ範囲]タブで設定した輪郭点の許容範囲を超えています。");
+const char* const kFormatDataRangeBmp = "SJIS=%4X, Unicode=%4X, %s\nX最小値=%d, X最大値=%d, Y最小値=%d, Y最大値=%d";
+const char* const kFormatDataRange = "SJIS=%4X, Unicode=%X, %s\nX最小値=%d, X最大値=%d, Y最小値=%d, Y最大値=%d";
 
 constexpr int kStringFileChangedOnDisk = 10163;
 
@@ -57,14 +76,95 @@ constexpr uint32_t kRevision12_31 = 806748;   // 12.31 x 65536, rounded
 // The last long loca offset a short-format table can hold (a 16-bit count of 2-byte units).
 constexpr uint32_t kMaxShortLocaOffset = 0x1FFFE;
 
-bool SameFile(const QString& a, const QString& b)
+// One glyph a save writes: whose outline, from which view state, and where it goes.
+struct GlyphWrite {
+    const std::vector<CGlyphPoint>* points = nullptr;   // nullptr: the glyph's bytes stay as they are
+    int32_t view = -1;         // the view state of the character; -1 for an edit made without a window
+    bool vertical = false;     // the character's vertical glyph
+    bool derived = false;      // the horizontal outline written into the vertical substitute
+    int16_t dx = 0;            // shift of a derived copy
+    int16_t dy = 0;
+    int32_t top = 0;           // where the top side bearing is measured from
+};
+
+// The end-user-defined-character box for an em: what the system's character linking
+// draws of a gaiji glyph.
+struct EudcBox {
+    int16_t xMin, xMax, yMin, yMax;
+    explicit EudcBox(int32_t em)
+        : xMin(kvnum::LowInt16(-100 * em / 1024)), xMax(kvnum::LowInt16(1124 * em / 1024)),
+          yMin(kvnum::LowInt16(-512 * em / 1024)), yMax(kvnum::LowInt16(1124 * em / 1024))
+    {
+    }
+};
+
+// The Unicode value of a view state's character.
+uint32_t ViewUnicode(const CKanvelDoc& doc, int32_t view)
 {
-    auto canonical = [](const QString& path) {
-        const QFileInfo info(path);
-        const QString c = info.canonicalFilePath();
-        return c.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : c;
+    const CCharData& chr = doc.m_arrViewData[size_t(view)].m_charData;
+    return doc.CodeToUnicode(uint32_t(chr.m_nCode), chr.m_nCodeType, doc.m_nFontKind);
+}
+
+// What a save writes, one entry per glyph index. Every glyph of the store with an
+// edit is written as it is: a vertical view's glyph is the vertical substitute,
+// measured from the character's vertical top; any other from the font's default
+// top. Then a character edited in a horizontal view whose glyph has a vertical
+// substitute, and that has no vertical form of its own, gets its outline written
+// into the substitute too, moved onto the vertical writing axis and to the default
+// top (not moved in a fixed-width font); that copy wins over an edit of the
+// substitute itself, as the vertical glyph of such a character follows its
+// horizontal one. With EditVert set vertical glyphs are edited on their own and no
+// copy is made.
+std::vector<GlyphWrite> PlanGlyphWrites(const CKanvelDoc& doc)
+{
+    const uint16_t numGlyphs = doc.m_maxp.numGlyphs;
+    std::vector<GlyphWrite> plan(numGlyphs);
+    auto viewOf = [&](uint16_t glyph, int32_t owner) {
+        return owner >= 0 && size_t(owner) < doc.m_arrViewData.size()
+                       && doc.m_arrViewData[size_t(owner)].m_charData.m_nGlyphIndex == glyph
+                   ? owner
+                   : -1;
     };
-    return !a.isEmpty() && !b.isEmpty() && canonical(a) == canonical(b);
+    for (uint16_t g = 0; g < numGlyphs && g < doc.m_arrCharTbl.size(); ++g) {
+        const CCharTblData& record = doc.m_arrCharTbl[g];
+        if (!record.m_bModified)
+            continue;
+        GlyphWrite& w = plan[g];
+        w.points = &record.m_arrPoints;
+        w.view = viewOf(g, record.m_nOwnerView);
+        w.vertical = w.view >= 0 && doc.m_arrViewData[size_t(w.view)].m_charData.m_bVertical;
+        w.top = w.vertical ? doc.m_arrViewData[size_t(w.view)].m_charData.m_nVertTop : doc.m_nDefaultTop;
+    }
+    if (doc.m_prefs.EditVert != 0)
+        return plan;
+
+    for (size_t i = 0; i < doc.m_arrViewData.size(); ++i) {
+        const CCharData& chr = doc.m_arrViewData[i].m_charData;
+        const uint16_t g = chr.m_nGlyphIndex;
+        if (!chr.m_bModified || chr.m_bVertical || g >= numGlyphs || g >= doc.m_arrCharTbl.size()
+            || !doc.HasVerticalGlyph(g))
+            continue;
+        const uint32_t code = uint32_t(chr.m_nCode);
+        if (doc.HasVerticalForm(code, chr.m_nCodeType, doc.m_nFontKind))
+            continue;
+        // A substitute the font names but does not hold has nothing to receive the copy.
+        const uint16_t v = doc.FindGlyphIndex(code, uint32_t(chr.m_nVariationSelector), chr.m_nCodeType, true);
+        if (v >= numGlyphs || v == g)
+            continue;
+        GlyphWrite& w = plan[v];
+        w.points = &doc.m_arrCharTbl[g].m_arrPoints;
+        w.view = int32_t(i);
+        w.vertical = true;
+        w.derived = true;
+        w.top = chr.m_nVertTop;
+        if (doc.m_bFixedWidth) {
+            w.dx = w.dy = 0;
+        } else {
+            w.dx = kvnum::LowInt16(int32_t(doc.GetAdvanceWidth(v)) / 2 - chr.m_nVertCenter);
+            w.dy = kvnum::LowInt16(int32_t(doc.m_nDefaultTop) - chr.m_nVertTop);
+        }
+    }
+    return plan;
 }
 
 // What laying out a font changes in the document besides the glyph store. A save that
@@ -135,21 +235,120 @@ bool CKanvelDoc::IsModified() const
     return false;
 }
 
+QString CKanvelDoc::GetTitle() const
+{
+    return m_strPathName.isEmpty() ? kUntitled : QFileInfo(m_strPathName).fileName();
+}
+
+bool CKanvelDoc::SaveModified()
+{
+    if (!IsModified())
+        return true;
+    const int answer = CurrentHost().MessageBox(kMsgAskToSave.arg(GetTitle()), KvHost::Buttons::YesNoCancel,
+                                                KvHost::Icon::Warning);
+    if (answer == KvHost::IdCancel)
+        return false;
+    if (answer != KvHost::IdYes)
+        return true;
+    // A font in the system's folders, or an installed one that may not be saved in
+    // place, can still be saved under another name: the edits need not be lost.
+    const bool inPlaceRefused = m_bProtectedLocation || IsInProtectedFolder(m_strPathName)
+                                || (m_bInstalledFont && m_prefs.EnableInstalledSave == 0);
+    return inPlaceRefused ? DoSave(QString(), true) : DoFileSave();
+}
+
 bool CKanvelDoc::DoFileSave()
 {
-    return DoSave(QString(), true);
+    KvDocumentFrame& frame = CurrentDocumentFrame();
+    const std::vector<CInstalledFont> installed = frame.InstalledFonts();
+    if (!m_bInstalledFont) {
+        for (const CInstalledFont& font : installed) {
+            if (IsSameFilePath(font.m_strFullPath, m_strPathName)) {
+                m_bInstalledFont = 1;
+                m_strInstalledFaceName = font.m_strFaceName;
+                break;
+            }
+        }
+    }
+
+    // While the file is rewritten no one may be using it: an installed font is taken
+    // out of use, and so is the display of end-user-defined characters.
+    const bool eudcMode = frame.IsEudcMode();
+    std::vector<QString> removed;
+    if (m_bInstalledFont) {
+        m_bProtectedLocation = IsInProtectedFolder(m_strPathName) ? 1 : 0;
+        frame.EnableEudc(false);
+        for (const CInstalledFont& font : installed) {
+            if (!IsSameFilePath(font.m_strFullPath, m_strPathName))
+                continue;
+            bool done = false;
+            try {
+                done = frame.RemoveFontResource(font.m_strFileName);
+            } catch (const std::exception&) {
+                CurrentHost().MessageBox(kMsgRemoveFontFailed, KvHost::Buttons::Ok, KvHost::Icon::Error);
+            }
+            if (done) {
+                frame.BroadcastFontChange();
+                removed.push_back(font.m_strFileName);
+            }
+        }
+    } else if (eudcMode) {
+        frame.EnableEudc(false);
+    }
+
+    const bool saved = DoSave(m_strPathName, true);
+
+    if (m_bInstalledFont) {
+        for (const QString& fileName : removed) {
+            if (frame.AddFontResource(fileName))
+                frame.BroadcastFontChange();
+        }
+        frame.EnableEudc(true);
+    } else if (eudcMode) {
+        frame.EnableEudc(true);
+        frame.BroadcastFontChange();
+    }
+    return saved && !m_bSaveFailed;
 }
 
 bool CKanvelDoc::DoSave(const QString& target, bool replace)
 {
+    KvHost& host = CurrentHost();
+    KvDocumentFrame& frame = CurrentDocumentFrame();
     m_bSaveAsSucceeded = 0;
-    const QString path = target.isEmpty() ? m_strPathName : target;
-    if (path.isEmpty())
-        return false;   // a font without a file needs a name from the save dialog first
 
+    QString path = target;
+    if (path.isEmpty()) {
+        QString proposed = m_strPathName;
+        if (proposed.isEmpty() && replace) {
+            // A new font: its title, up to the first character a file name cannot
+            // take, with the font extension.
+            proposed = GetTitle();
+            const qsizetype cut = proposed.indexOf(QRegularExpression(QStringLiteral("[:/\\\\]")));
+            if (cut >= 0)
+                proposed.truncate(cut);
+            proposed += QStringLiteral(".ttf");
+        }
+        const std::optional<QString> chosen = host.ChooseSaveFileName(
+            KvLoadString(replace ? kIdsSaveAsCaption : kIdsSaveCopyCaption), proposed, kSaveFilter);
+        if (!chosen || chosen->isEmpty())
+            return false;
+        path = *chosen;
+    }
+
+    if (IsInProtectedFolder(path)) {
+        host.MessageBox(kMsgProtectedFolder, KvHost::Buttons::Ok, KvHost::Icon::Error);
+        return false;
+    }
+    const bool ownFile = IsSameFilePath(path, m_strPathName);
+    if (!ownFile && frame.IsFileOpenInOtherInstance(path)) {
+        host.MessageBox(kMsgOpenElsewhere.arg(path, KvLoadString(kIdsProgramName)), KvHost::Buttons::Ok,
+                        KvHost::Icon::Error);
+        return false;
+    }
     // Someone else changed the font's own file since it was opened or saved: writing
     // over it would drop their change.
-    if (SameFile(path, m_strPathName)) {
+    if (ownFile) {
         const QFileInfo info(path);
         if (info.exists() && (info.lastModified().toSecsSinceEpoch() != m_nFileTime || info.size() != m_nFileSize)) {
             ShowErrorMessage(kStringFileChangedOnDisk);
@@ -157,8 +356,27 @@ bool CKanvelDoc::DoSave(const QString& target, bool replace)
             return false;
         }
     }
+    // A file that exists must be one this user may write: the new content replaces
+    // it, and a file the user made read-only (or one in use as a running program)
+    // is not replaced behind their back.
+    if (QFileInfo::exists(path)) {
+        try {
+            DiskFile probe(path, DiskFile::OpenMode::write);
+        } catch (const FileException& e) {
+            if (e.m_cause == FileException::sharingViolation)
+                host.MessageBox(kMsgInUse.arg(path), KvHost::Buttons::Ok, KvHost::Icon::Error);
+            else
+                ReportFileOpenError(e);
+            return false;
+        }
+    }
+
+    // A save that fails creates nothing: the safe-save file replaces the target only
+    // with complete content, so there is never a half-written target to delete.
     if (!OnSaveDocument(path, replace))
         return false;
+    if (replace)
+        frame.AddToRecentFileList(path);
     m_bSaveAsSucceeded = 1;
     return true;
 }
@@ -168,7 +386,7 @@ bool CKanvelDoc::OnSaveDocument(const QString& path, bool replace)
     KvHost& host = CurrentHost();
     // A collection is not written back: its members may share tables, and the file
     // holds them all. One member saved elsewhere becomes a font of its own.
-    if (m_bIsCollection && SameFile(path, m_strPathName)) {
+    if (m_bIsCollection && IsSameFilePath(path, m_strPathName)) {
         host.MessageBox(kMsgCollection, KvHost::Buttons::Ok, KvHost::Icon::Error);
         m_bSaveFailed = 1;
         return false;
@@ -184,13 +402,10 @@ bool CKanvelDoc::OnSaveDocument(const QString& path, bool replace)
         m_bSaveFailed = 1;
         return false;
     };
-    QByteArray bytes;
     try {
-        bytes = QByteArray(reinterpret_cast<const char*>(image.bytes.data()), qsizetype(image.bytes.size()));
-        image.bytes = {};
         SafeSaveFile out(path);
         try {
-            out.Write(bytes.constData(), size_t(bytes.size()));
+            out.Write(image.bytes.data(), image.bytes.size());
             out.Commit();
         } catch (const FileException& e) {
             // A failed rename keeps the complete new file beside the target: say where.
@@ -214,8 +429,8 @@ bool CKanvelDoc::OnSaveDocument(const QString& path, bool replace)
         return true;
     }
     // The document now stands for the saved bytes; glyphs not read yet come from them.
-    const qsizetype size = bytes.size();
-    m_fontFile.Attach(std::move(bytes), path);
+    const size_t size = image.bytes.size();
+    m_fontFile.Attach(std::move(image.bytes), path);
     for (CViewData& view : m_arrViewData)
         view.m_charData.m_bModified = 0;
     for (CCharTblData& record : m_arrCharTbl)
@@ -292,9 +507,10 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
 
         // Glyphs: the edited ones encoded again, every other glyph's bytes as they are.
         const uint16_t numGlyphs = m_maxp.numGlyphs;
+        const std::vector<GlyphWrite> plan = PlanGlyphWrites(*this);
         size_t edited = 0;
-        for (size_t g = 0; g < m_arrCharTbl.size() && g < numGlyphs; ++g)
-            edited += m_arrCharTbl[g].m_bModified ? 1 : 0;
+        for (const GlyphWrite& w : plan)
+            edited += w.points ? 1 : 0;
         const BinaryReader oldGlyf = TableBytes(source, TableRecord(kSlotGlyf));
         std::vector<uint8_t> glyf;
         if (edited == 0) {
@@ -304,43 +520,42 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
             std::vector<uint32_t> offsets;
             offsets.reserve(size_t(numGlyphs) + 1);
             offsets.push_back(0);
-            const bool vertical = HasTable(kSlotVhea) && HasTable(kSlotVmtx);
+            const bool verticalMetrics = HasTable(kSlotVhea) && HasTable(kSlotVmtx);
+            const EudcBox eudcBox(m_head.unitsPerEm);
             size_t written = 0;
             for (uint16_t g = 0; g < numGlyphs; ++g) {
-                const CCharTblData* record = g < m_arrCharTbl.size() ? &m_arrCharTbl[g] : nullptr;
-                if (record && record->m_bModified) {
-                    const int32_t owner = record->m_nOwnerView;
+                const GlyphWrite& w = plan[g];
+                if (w.points) {
                     const std::vector<uint8_t> instructions =
-                        m_prefs.bAddHint && owner >= 0 && size_t(owner) < m_arrViewData.size() ? GlyphInstructions(owner)
-                                                                                            : std::vector<uint8_t>{};
+                        m_prefs.bAddHint && w.view >= 0 ? GlyphInstructions(w.view) : std::vector<uint8_t>{};
                     // An outline the format cannot hold raises InvalidArgumentException:
                     // the save fails and the edit stays.
-                    const EncodedGlyph e = EncodeSimpleGlyph(record->m_arrPoints, instructions, 0, 0);
-                    if (eudc) {
+                    const GlyphBox e = AppendSimpleGlyph(out, *w.points, instructions, w.dx, w.dy);
+                    if (eudc && !w.derived && !e.IsEmpty()
+                        && (e.xMin < eudcBox.xMin || e.xMax > eudcBox.xMax || e.yMin < eudcBox.yMin
+                            || e.yMax > eudcBox.yMax)) {
                         // End-user-defined characters must stay inside the box the
                         // system's character linking draws.
-                        const int32_t em = m_head.unitsPerEm;
-                        const int16_t boxXMin = kvnum::LowInt16(-100 * em / 1024);
-                        const int16_t boxXMax = kvnum::LowInt16(1124 * em / 1024);
-                        const int16_t boxYMin = kvnum::LowInt16(-512 * em / 1024);
-                        const int16_t boxYMax = kvnum::LowInt16(1124 * em / 1024);
-                        if (!e.bytes.empty()
-                            && (e.xMin < boxXMin || e.xMax > boxXMax || e.yMin < boxYMin || e.yMax > boxYMax)) {
-                            const uint32_t code = g < m_arrGlyphToCode.size() ? m_arrGlyphToCode[g] : 0;
-                            const QString text =
-                                code <= 0xE757
-                                    ? kMsgEudcBoxSjis.arg(code, 4, 16, QLatin1Char(' '))
-                                          .arg(CodeToShiftJIS(code, kCodeTypeUnicode, m_nFontKind), 4, 16, QLatin1Char(' '))
-                                          .arg(boxXMin).arg(boxXMax).arg(boxYMin).arg(boxYMax)
-                                    : kMsgEudcBox.arg(code, 0, 16).arg(boxXMin).arg(boxXMax).arg(boxYMin).arg(boxYMax);
-                            return fail(text);
-                        }
+                        const uint32_t unicode = w.view >= 0 ? ViewUnicode(*this, w.view)
+                                                             : (g < m_arrGlyphToCode.size() ? m_arrGlyphToCode[g] : 0);
+                        const QString text =
+                            unicode <= 0xE757
+                                ? QString::asprintf(kFormatEudcBoxSjis, unicode,
+                                                    CodeToShiftJIS(unicode, kCodeTypeUnicode, m_nFontKind),
+                                                    eudcBox.xMin, eudcBox.xMax, eudcBox.yMin, eudcBox.yMax)
+                                : QString::asprintf(kFormatEudcBox, unicode, eudcBox.xMin, eudcBox.xMax, eudcBox.yMin,
+                                                    eudcBox.yMax);
+                        return fail(text);
                     }
-                    out.bytes(e.bytes);
+                    if (w.view >= 0 && !m_bDataRangeWarningOff && !e.IsEmpty()
+                        && (e.xMin < m_nPointLimitXMin || e.xMax > m_nPointLimitXMax || e.yMin < m_nPointLimitYMin
+                            || e.yMax > m_nPointLimitYMax))
+                        ShowDataRangeWarning(w.view, w.vertical, e.xMin, e.yMin, e.xMax, e.yMax);   // the save goes on
+
                     SetLeftSideBearing(g, e.xMin);
-                    if (vertical) {
-                        const bool emptyBox = e.xMin == 0 && e.yMin == 0 && e.xMax == 0 && e.yMax == 0;
-                        SetTopSideBearing(g, emptyBox ? int16_t(0) : kvnum::LowInt16(int32_t(m_nDefaultTop) - e.yMax));
+                    if (verticalMetrics) {
+                        const int32_t top = w.derived ? w.top + w.dy : w.top;
+                        SetTopSideBearing(g, e.IsEmpty() ? int16_t(0) : kvnum::LowInt16(top - e.yMax));
                     }
                     if (++written % 100 == 0) {
                         host.SetProgress(int(10 + 40 * written / edited));
@@ -371,6 +586,16 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
             m_loca.offsets = std::move(offsets);
             m_loca.longFormat = !shortFormat;
             m_head.indexToLocFormat = shortFormat ? 0 : 1;
+
+            // A vertical substitute written from its horizontal glyph is read again
+            // from the file the next time it is needed.
+            for (uint16_t g = 0; g < numGlyphs && g < m_arrCharTbl.size(); ++g) {
+                CCharTblData& record = m_arrCharTbl[g];
+                if (plan[g].derived && !record.m_bModified) {
+                    record.m_bLoaded = 0;
+                    record.m_arrPoints.clear();
+                }
+            }
         }
         host.SetProgress(50);
 
@@ -407,4 +632,22 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
     m_bSaving = 0;
     host.EndProgress();
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// The data-range warning
+
+void CKanvelDoc::ShowDataRangeWarning(int32_t viewIndex, bool vertical, int16_t xMin, int16_t yMin, int16_t xMax,
+                                      int16_t yMax)
+{
+    const CCharData& chr = At(m_arrViewData, viewIndex).m_charData;
+    const uint32_t code = uint32_t(chr.m_nCode);
+    const uint32_t sjis = CodeToShiftJIS(code, chr.m_nCodeType, m_nFontKind);
+    const uint32_t unicode = CodeToUnicode(code, chr.m_nCodeType, m_nFontKind);
+    const char* direction = vertical ? "縦書き" : "横書き";
+    const QString content = QString::asprintf(unicode > 0xFFFF ? kFormatDataRange : kFormatDataRangeBmp, sjis, unicode,
+                                              direction, int(xMin), int(xMax), int(yMin), int(yMax));
+    if (CurrentDocumentFrame().ShowNoticeWithDontShowAgain(KvLoadString(kIdsProgramName),
+                                                           kMsgDataRange + QLatin1Char('\n') + content))
+        m_bDataRangeWarningOff = 1;
 }

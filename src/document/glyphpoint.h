@@ -4,6 +4,7 @@
 // geometry can use it without Qt.
 
 #include <cstdint>
+#include <type_traits>
 
 // Point flags.
 inline constexpr uint16_t kPointOnCurve = 0x0001;       // clear: quadratic control point
@@ -12,6 +13,8 @@ inline constexpr uint16_t kPointContourEnd = 0x0200;    // last point; the next 
 inline constexpr uint16_t kPointSelected = 0x0400;      // selected in the edit view
 inline constexpr uint16_t kPointIncomplete = 0x0800;    // not part of a complete contour (set only while writing)
 
+// A plain value of six bytes: a glyph's points are copied, stored and moved as whole
+// arrays, and a large font holds about a million of them.
 class CGlyphPoint {
 public:
     CGlyphPoint() = default;   // fields left unset, as the records they stand for
@@ -21,9 +24,6 @@ public:
         : x(int16_t(uint16_t(uint32_t(px)))), y(int16_t(uint16_t(uint32_t(py)))), flags(uint16_t(uint32_t(pflags)))
     {
     }
-    CGlyphPoint(const CGlyphPoint&) = default;
-    CGlyphPoint& operator=(const CGlyphPoint&) = default;
-    virtual ~CGlyphPoint() = default;
 
     bool IsOnCurve() const { return flags & kPointOnCurve; }
     bool IsContourStart() const { return flags & kPointContourStart; }
@@ -38,3 +38,4 @@ public:
     int16_t y;
     uint16_t flags;
 };
+static_assert(sizeof(CGlyphPoint) == 6 && std::is_trivially_copyable_v<CGlyphPoint>);

@@ -691,12 +691,23 @@ public:
     // and failures are shown through the host and give false; the document then
     // keeps its path, its open file and every modified mark.
 
-    // File > Save: the font over its own file.
+    // File > Save: the font over its own file (Save As for a font without one). An
+    // installed font is taken out of use while its file is rewritten, and the display
+    // of end-user-defined characters is off meanwhile.
     bool DoFileSave();
     // File > Save As (replace true: the document then stands for target) and
     // File > Save Copy As (replace false: the document stays as it was, still
-    // modified). An empty target means the document's own path.
+    // modified). An empty target asks for one with the save-file dialog.
     bool DoSave(const QString& target, bool replace);
+    // The question before an edited document closes: Yes saves (Save As for a font
+    // that may not be saved in place), No drops the edits; false when the user
+    // cancels or the save does not complete.
+    bool SaveModified();
+    // The document's name in titles and questions: its file name, "無題" without one.
+    QString GetTitle() const;
+    // The warning that a written glyph's box leaves the data range, with the check
+    // box that turns it off for this document.
+    void ShowDataRangeWarning(int32_t viewIndex, bool vertical, int16_t xMin, int16_t yMin, int16_t xMax, int16_t yMax);
     // Writes the font to path; on success, with replace, the document stands for the
     // saved bytes and every modified mark is cleared.
     bool OnSaveDocument(const QString& path, bool replace = true);

@@ -1,5 +1,7 @@
 #include "document/kvfilesystem.h"
 
+#include "platform/apppaths.h"
+
 #include "platform/exceptions.h"
 #include "platform/host.h"
 #include "platform/settingsstore.h"
@@ -288,6 +290,34 @@ void FindFilesInFolder(const QString& folder, const QString& pattern, bool recur
             continue;
         FindFilesInFolder(base + name, pattern, true, files);
     }
+}
+
+namespace {
+
+QString CanonicalFilePath(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+} // namespace
+
+bool IsSameFilePath(const QString& a, const QString& b)
+{
+    return !a.isEmpty() && !b.isEmpty() && CanonicalFilePath(a) == CanonicalFilePath(b);
+}
+
+bool IsInProtectedFolder(const QString& path)
+{
+    const QString file = CanonicalFilePath(path);
+    for (const int folderId : {kCsidlWindows, kCsidlProgramFiles}) {
+        QString folder;
+        if (GetSpecialFolderPath(folderId, folder) && !folder.isEmpty()
+            && file.startsWith(CanonicalFilePath(folder) + QLatin1Char('/')))
+            return true;
+    }
+    return false;
 }
 
 bool FileExists(const QString& path)

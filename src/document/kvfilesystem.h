@@ -46,6 +46,13 @@ bool DeleteFolderTree(const QString& folder);
 void FindFilesInFolder(const QString& folder, const QString& pattern, bool recurse, QStringList& files);
 
 // TRUE when the path names an existing file that is not a folder.
+// Whether two paths name one file: compared after resolving links and "." and ".."
+// (a path that does not exist yet is compared in its cleaned absolute form). Empty
+// paths name no file.
+bool IsSameFilePath(const QString& a, const QString& b);
+// Whether the file lies in the system's own software or in the program's folder,
+// where a font is never saved.
+bool IsInProtectedFolder(const QString& path);
 bool FileExists(const QString& path);
 // TRUE when the path names an existing folder; "/" is TRUE without a look at the disk.
 bool DirectoryExists(const QString& path);

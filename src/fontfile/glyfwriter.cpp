@@ -14,18 +14,31 @@
 
 namespace {
 
-// One coordinate's flag bits and bytes for a delta from the previous point.
-void EncodeDelta(int32_t delta, uint8_t shortBit, uint8_t sameOrPositiveBit, uint8_t& flag, BinaryWriter& out)
+// The flag bits of one coordinate's delta from the previous point: none for a two-byte
+// delta, the short bit (with the sign in the other bit) for one byte, the
+// same-or-positive bit alone for no byte at all.
+uint8_t DeltaFlag(int32_t delta, uint8_t shortBit, uint8_t sameOrPositiveBit)
 {
-    if (delta == 0) {
-        flag |= sameOrPositiveBit;
-    } else if (delta >= -255 && delta <= 255) {
-        flag |= shortBit;
-        if (delta > 0)
-            flag |= sameOrPositiveBit;
-        out.u8(uint8_t(delta > 0 ? delta : -delta));
-    } else {
-        out.i16(int16_t(delta));
+    if (delta == 0)
+        return sameOrPositiveBit;
+    if (delta >= -255 && delta <= 255)
+        return uint8_t(shortBit | (delta > 0 ? sameOrPositiveBit : 0));
+    return 0;
+}
+
+// The deltas of one coordinate in the form their flags chose.
+void WriteDeltas(BinaryWriter& out, const std::vector<CGlyphPoint>& points, const std::vector<uint8_t>& flags,
+                 int16_t CGlyphPoint::*coordinate, uint8_t shortBit, uint8_t sameOrPositiveBit)
+{
+    int32_t previous = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const int32_t value = points[i].*coordinate;
+        const int32_t delta = value - previous;
+        previous = value;
+        if (flags[i] & shortBit)
+            out.u8(uint8_t(delta > 0 ? delta : -delta));
+        else if (!(flags[i] & sameOrPositiveBit))
+            out.i16(int16_t(delta));
     }
 }
 
@@ -39,49 +52,55 @@ int16_t Shifted(int16_t v, int16_t shift)
 
 } // namespace
 
-std::vector<uint8_t> PackGlyphFlags(std::span<const uint8_t> flags)
+void AppendPackedGlyphFlags(BinaryWriter& out, std::span<const uint8_t> flags)
 {
-    std::vector<uint8_t> packed;
-    packed.reserve(flags.size());
-    size_t countAt = 0;   // position of the running repeat count; 0 when no run is open
+    BinaryWriter::Slot8 last{};    // the last flag written plainly
+    BinaryWriter::Slot8 count{};   // the running repeat count
+    int repeats = 0;               // its value; 0 when no run is open
     for (size_t i = 0; i < flags.size(); ++i) {
         const uint8_t f = flags[i];
-        if (i == 0) {
-            packed.push_back(f);
-            continue;
-        }
-        const bool same = f == flags[i - 1];
-        if (countAt == 0) {
-            if (same) {
-                packed.back() |= kGlyfRepeat;
-                packed.push_back(1);
-                countAt = packed.size() - 1;
-            } else {
-                packed.push_back(f);
+        if (i > 0 && f == flags[i - 1]) {
+            if (repeats == 0) {
+                out.patch(last, uint8_t(f | kGlyfRepeat));
+                count = out.reserveU8();
+                out.patch(count, uint8_t(repeats = 1));
+                continue;
             }
-        } else if (same && packed[countAt] < kMaxFlagRepeat) {
-            ++packed[countAt];
-        } else {
-            // The 256th equal flag is written plainly and may open the next run.
-            packed.push_back(f);
-            countAt = 0;
+            if (repeats < kMaxFlagRepeat) {
+                out.patch(count, uint8_t(++repeats));
+                continue;
+            }
         }
+        // A new flag, or the 256th equal one, which is written plainly and may open
+        // the next run.
+        last = out.reserveU8();
+        out.patch(last, f);
+        repeats = 0;
     }
-    return packed;
 }
 
-EncodedGlyph EncodeSimpleGlyph(const std::vector<CGlyphPoint>& outline, std::span<const uint8_t> instructions,
-                               int16_t dx, int16_t dy)
+std::vector<uint8_t> PackGlyphFlags(std::span<const uint8_t> flags)
 {
-    std::vector<CGlyphPoint> points = outline;
+    BinaryWriter out(flags.size());
+    AppendPackedGlyphFlags(out, flags);
+    return out.release();
+}
+
+GlyphBox AppendSimpleGlyph(BinaryWriter& out, const std::vector<CGlyphPoint>& outline,
+                           std::span<const uint8_t> instructions, int16_t dx, int16_t dy)
+{
+    // Scratch arrays kept between glyphs: a save encodes thousands of them.
+    thread_local std::vector<CGlyphPoint> points;
+    thread_local std::vector<uint8_t> flags;
+    points.assign(outline.begin(), outline.end());
     ClearOutsideContourMarks(points);
     MarkPointsOutsideContours(points);
     std::erase_if(points, [](const CGlyphPoint& p) { return (p.flags & kPointIncomplete) != 0; });
 
-    EncodedGlyph glyph;
+    GlyphBox box;
     const int32_t contours = CountOutputContours(points);
     if (contours == 0)
-        return glyph;
+        return box;
     if (points.size() > kMaxGlyphPoints || contours > std::numeric_limits<int16_t>::max())
         throw InvalidArgumentException(
             QStringLiteral("%1 points in %2 contours do not fit one glyph").arg(points.size()).arg(contours));
@@ -92,24 +111,10 @@ EncodedGlyph EncodeSimpleGlyph(const std::vector<CGlyphPoint>& outline, std::spa
         p.x = Shifted(p.x, dx);
         p.y = Shifted(p.y, dy);
     }
-    GetOutlineBounds(points, glyph.xMin, glyph.yMin, glyph.xMax, glyph.yMax);
+    GetOutlineBounds(points, box.xMin, box.yMin, box.xMax, box.yMax);
 
-    BinaryWriter out(12 + 2 * size_t(contours) + instructions.size() + 5 * points.size());
-    out.i16(int16_t(contours));
-    out.i16(glyph.xMin);
-    out.i16(glyph.yMin);
-    out.i16(glyph.xMax);
-    out.i16(glyph.yMax);
-    for (size_t i = 0; i < points.size(); ++i) {
-        if (points[i].IsContourEnd())
-            out.u16(uint16_t(i));
-    }
-    out.u16(uint16_t(instructions.size()));
-    out.bytes(instructions);
-
-    std::vector<uint8_t> flags(points.size());
-    BinaryWriter xs;
-    BinaryWriter ys;
+    // Flags first: they say how many bytes each delta takes.
+    flags.resize(points.size());
     int32_t previousX = 0;
     int32_t previousY = 0;
     for (size_t i = 0; i < points.size(); ++i) {
@@ -122,17 +127,39 @@ EncodedGlyph EncodeSimpleGlyph(const std::vector<CGlyphPoint>& outline, std::spa
                                                .arg(i)
                                                .arg(p.x)
                                                .arg(p.y));
-        uint8_t flag = p.IsOnCurve() ? kGlyfOnCurve : 0;
-        EncodeDelta(deltaX, kGlyfXShort, kGlyfXSameOrPositive, flag, xs);
-        EncodeDelta(deltaY, kGlyfYShort, kGlyfYSameOrPositive, flag, ys);
-        flags[i] = flag;
+        flags[i] = uint8_t((p.IsOnCurve() ? kGlyfOnCurve : 0) | DeltaFlag(deltaX, kGlyfXShort, kGlyfXSameOrPositive)
+                           | DeltaFlag(deltaY, kGlyfYShort, kGlyfYSameOrPositive));
         previousX = p.x;
         previousY = p.y;
     }
-    out.bytes(PackGlyphFlags(flags));
-    out.bytes(xs.data());
-    out.bytes(ys.data());
-    out.padTo4();
+
+    const size_t start = out.size();
+    out.i16(int16_t(contours));
+    out.i16(box.xMin);
+    out.i16(box.yMin);
+    out.i16(box.xMax);
+    out.i16(box.yMax);
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (points[i].IsContourEnd())
+            out.u16(uint16_t(i));
+    }
+    out.u16(uint16_t(instructions.size()));
+    out.bytes(instructions);
+    AppendPackedGlyphFlags(out, flags);
+    WriteDeltas(out, points, flags, &CGlyphPoint::x, kGlyfXShort, kGlyfXSameOrPositive);
+    WriteDeltas(out, points, flags, &CGlyphPoint::y, kGlyfYShort, kGlyfYSameOrPositive);
+    while ((out.size() - start) % 4 != 0)
+        out.u8(0);
+    return box;
+}
+
+EncodedGlyph EncodeSimpleGlyph(const std::vector<CGlyphPoint>& outline, std::span<const uint8_t> instructions,
+                               int16_t dx, int16_t dy)
+{
+    BinaryWriter out;
+    const GlyphBox box = AppendSimpleGlyph(out, outline, instructions, dx, dy);
+    EncodedGlyph glyph;
+    static_cast<GlyphBox&>(glyph) = box;
     glyph.bytes = out.release();
     return glyph;
 }

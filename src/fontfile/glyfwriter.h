@@ -8,13 +8,21 @@
 #include <span>
 #include <vector>
 
-struct EncodedGlyph {
-    std::vector<uint8_t> bytes;        // the glyph record, zero-padded to a multiple of 4; empty without contours
-    int16_t xMin = 0;                  // box of the written points (after the shift); all 0 without contours
+// The box of the written points (after the shift); all 0 without contours.
+struct GlyphBox {
+    int16_t xMin = 0;
     int16_t yMin = 0;
     int16_t xMax = 0;
     int16_t yMax = 0;
+
+    bool IsEmpty() const { return xMin == 0 && yMin == 0 && xMax == 0 && yMax == 0; }
 };
+
+struct EncodedGlyph : GlyphBox {
+    std::vector<uint8_t> bytes;        // the glyph record, zero-padded to a multiple of 4; empty without contours
+};
+
+class BinaryWriter;
 
 // Longest run of one flag that a single repeat count byte covers.
 inline constexpr int kMaxFlagRepeat = 255;
@@ -38,3 +46,11 @@ inline constexpr int kMaxFlagRepeat = 255;
 // The packed flag bytes of a sequence of point flags: the repeat bit (0x08) and a
 // count follow a flag whose next flags are equal, up to 255 repeats per count.
 [[nodiscard]] std::vector<uint8_t> PackGlyphFlags(std::span<const uint8_t> flags);
+// The same, written at the end of out.
+void AppendPackedGlyphFlags(BinaryWriter& out, std::span<const uint8_t> flags);
+
+// EncodeSimpleGlyph written at the end of out (nothing for an outline without
+// contours; on an exception out may hold part of the glyph), for writers that lay
+// many glyphs out one after another. Returns the box.
+GlyphBox AppendSimpleGlyph(BinaryWriter& out, const std::vector<CGlyphPoint>& outline,
+                           std::span<const uint8_t> instructions, int16_t dx, int16_t dy);

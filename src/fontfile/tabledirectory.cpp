@@ -48,10 +48,19 @@ uint32_t WholeFileChecksum(std::span<const uint8_t> file)
 
 SfntImage BuildSfnt(uint32_t sfntVersion, const std::vector<SfntTableData>& tables)
 {
+    std::vector<SfntTableView> views;
+    views.reserve(tables.size());
+    for (const SfntTableData& t : tables)
+        views.push_back({t.tag, t.bytes});
+    return BuildSfnt(sfntVersion, views);
+}
+
+SfntImage BuildSfnt(uint32_t sfntVersion, std::span<const SfntTableView> tables)
+{
     if (tables.size() > 0xFFFF)
         throw InvalidArgumentException(QStringLiteral("%1 tables in one font").arg(tables.size()));
     std::set<uint32_t> tags;
-    for (const SfntTableData& t : tables) {
+    for (const SfntTableView& t : tables) {
         if (!tags.insert(t.TagValue()).second)
             throw InvalidArgumentException(QStringLiteral("table %1 given twice").arg(TagToString(t.TagValue())));
     }
@@ -92,7 +101,7 @@ SfntImage BuildSfnt(uint32_t sfntVersion, const std::vector<SfntTableData>& tabl
         out.u32(r.offset);
         out.u32(r.length);
     }
-    for (const SfntTableData& t : tables) {
+    for (const SfntTableView& t : tables) {
         out.bytes(t.bytes);
         out.padTo4();
     }
@@ -287,27 +296,23 @@ SfntImage CKanvelDoc::BuildFontImage(const BinaryReader& source, const std::vect
     std::stable_sort(order.begin(), order.end(),
                      [this](size_t a, size_t b) { return m_tableDirectory[a].offset < m_tableDirectory[b].offset; });
 
-    std::vector<SfntTableData> tables;
+    std::vector<SfntTableView> tables;
     tables.reserve(count + replacements.size());
     std::vector<bool> used(replacements.size(), false);
     for (size_t i : order) {
         const sfnt_TableRecord& record = m_tableDirectory[i];
-        SfntTableData t;
-        t.tag = record.tag;
         auto r = std::find_if(replacements.begin(), replacements.end(),
                               [&](const SfntTableData& x) { return x.TagValue() == record.TagValue(); });
         if (r != replacements.end()) {
-            t.bytes = r->bytes;
+            tables.push_back({record.tag, r->bytes});
             used[size_t(r - replacements.begin())] = true;
         } else {
-            const std::span<const uint8_t> b = TableBytes(source, record).data();
-            t.bytes.assign(b.begin(), b.end());
+            tables.push_back({record.tag, TableBytes(source, record).data()});
         }
-        tables.push_back(std::move(t));
     }
     for (size_t k = 0; k < replacements.size(); ++k) {
         if (!used[k])
-            tables.push_back(replacements[k]);
+            tables.push_back({replacements[k].tag, replacements[k].bytes});
     }
     if (tables.size() > size_t(kMaxTableRecords))
         throw InvalidArgumentException(QStringLiteral("%1 tables exceed the directory's %2").arg(tables.size()).arg(kMaxTableRecords));

@@ -24,6 +24,15 @@ struct SfntTableData {
     uint32_t TagValue() const { return MakeTag(char(tag[0]), char(tag[1]), char(tag[2]), char(tag[3])); }
 };
 
+// The same, for bytes that stay where they are (a table carried over from the source
+// file is not copied before it is laid out).
+struct SfntTableView {
+    std::array<uint8_t, 4> tag{};
+    std::span<const uint8_t> bytes;
+
+    uint32_t TagValue() const { return MakeTag(char(tag[0]), char(tag[1]), char(tag[2]), char(tag[3])); }
+};
+
 // The tag bytes of a tag value.
 std::array<uint8_t, 4> TagBytes(uint32_t tag);
 
@@ -51,6 +60,7 @@ struct SfntImage {
 // sums to kSfntChecksumMagic. Two tables with one tag, or more than 0xFFFF tables,
 // raise InvalidArgumentException; a file past 4 GiB cannot be addressed and raises
 // it too.
+SfntImage BuildSfnt(uint32_t sfntVersion, std::span<const SfntTableView> tablesInLayoutOrder);
 SfntImage BuildSfnt(uint32_t sfntVersion, const std::vector<SfntTableData>& tablesInLayoutOrder);
 
 // The u32 sum of a whole file (a last partial word padded with zeros).

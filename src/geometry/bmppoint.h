@@ -28,7 +28,6 @@ public:
     // Between CBmpPoint records everything is copied.
     CBmpPoint(const CBmpPoint&) = default;
     CBmpPoint& operator=(const CBmpPoint&) = default;
-    ~CBmpPoint() override = default;
 
     int16_t dx = 0;       // step from the previous point of the boundary
     int16_t dy = 0;

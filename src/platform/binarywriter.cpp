@@ -17,6 +17,12 @@ void BinaryWriter::checkSlot(size_t offset, size_t width) const
             QStringLiteral("slot at %1 lies outside the %2 bytes written").arg(offset).arg(m_data.size()));
 }
 
+void BinaryWriter::patch(Slot8 slot, uint8_t v)
+{
+    checkSlot(slot.offset, 1);
+    m_data[slot.offset] = v;
+}
+
 void BinaryWriter::patch(Slot16 slot, uint16_t v)
 {
     checkSlot(slot.offset, 2);

@@ -13,6 +13,7 @@
 class BinaryWriter {
 public:
     // A reserved field, filled in later with patch(); it remembers only where it is.
+    struct Slot8 { size_t offset; };
     struct Slot16 { size_t offset; };
     struct Slot32 { size_t offset; };
 
@@ -43,10 +44,12 @@ public:
     void padTo4() { zeros((4 - m_data.size() % 4) % 4); }
 
     // Reserves a zero field at the current end.
+    Slot8 reserveU8() { const Slot8 s{m_data.size()}; u8(0); return s; }
     Slot16 reserveU16() { const Slot16 s{m_data.size()}; u16(0); return s; }
     Slot32 reserveU32() { const Slot32 s{m_data.size()}; u32(0); return s; }
     // Fills a reserved field. A slot that does not lie inside the bytes written
     // throws InvalidArgumentException.
+    void patch(Slot8 slot, uint8_t v);
     void patch(Slot16 slot, uint16_t v);
     void patch(Slot32 slot, uint32_t v);
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class KvHost {
 public:
     // Message-box styles, as the Parts name them.
@@ -36,6 +38,18 @@ public:
     {
         (void)fullNames;
         return 0;
+    }
+    // The save-file dialog ("名前を付けて保存", "コピーを保存"): the caption, the path
+    // proposed and the file types offered ("TrueType (*.ttf)" form). It asks before
+    // replacing an existing file and only offers folders that exist. Returns the path
+    // chosen, or nothing when the user cancels; without a dialog nothing is chosen.
+    virtual std::optional<QString> ChooseSaveFileName(const QString& caption, const QString& proposedPath,
+                                                      const QString& filter)
+    {
+        (void)caption;
+        (void)proposedPath;
+        (void)filter;
+        return std::nullopt;
     }
 };
 

@@ -4,6 +4,11 @@
 
 #include <QString>
 
+// Ids used in more than one place.
+inline constexpr int kIdsProgramName = 128;        // "Kanvel"
+inline constexpr int kIdsSaveAsCaption = 61441;    // the save-file dialog of Save As
+inline constexpr int kIdsSaveCopyCaption = 61444;  // the save-file dialog of Save Copy As
+
 // The text of an id; an empty string when the table has no such id.
 QString KvLoadString(int id);
 

@@ -4,6 +4,7 @@
 // frame on destruction.
 
 #include "document/documentframe.h"
+#include "platform/exceptions.h"
 
 #include <QStringList>
 
@@ -29,6 +30,22 @@ public:
         return true;
     }
     void SetSharedOpenFilePath(const QString& path) override { m_sharedPath = path; }
+    bool IsFileOpenInOtherInstance(const QString& path) const override { return m_pathsOpenElsewhere.contains(path); }
+    void AddToRecentFileList(const QString& path) override { m_calls << QStringLiteral("Recent ") + path; }
+    void EnableEudc(bool enable) override { m_calls << (enable ? QStringLiteral("EnableEudc") : QStringLiteral("DisableEudc")); }
+    bool RemoveFontResource(const QString& fileName) override
+    {
+        m_calls << QStringLiteral("RemoveFont ") + fileName;
+        if (m_fontResourceThrows)
+            throw InvalidArgumentException(QStringLiteral("font resource"));
+        return m_fontResourceAnswer;
+    }
+    bool AddFontResource(const QString& fileName) override
+    {
+        m_calls << QStringLiteral("AddFont ") + fileName;
+        return m_fontResourceAnswer;
+    }
+    void BroadcastFontChange() override { m_calls << QStringLiteral("FontChange"); }
     void SetCurrentDocument(CKanvelDoc* doc) override { m_currentDoc = doc; }
     bool IsEudcMode() const override { return m_eudcMode; }
     void EnterEudcMode() override { m_eudcMode = true; }
@@ -69,6 +86,9 @@ public:
 
     // Answers.
     bool m_otherInstanceHasFile = false;
+    QStringList m_pathsOpenElsewhere;       // files another instance has open
+    bool m_fontResourceAnswer = true;       // what removing and adding a font resource answer
+    bool m_fontResourceThrows = false;      // removing a font resource raises an exception
     bool m_holdsDocument = false;
     bool m_eudcMode = false;
     bool m_newGaijiFont = false;

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,6 +31,7 @@ namespace {
 
 constexpr bool on = true;
 const QString kIpag = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
+const QString kIpaexg = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
 
 QByteArray ReadAll(const QString& path)
 {
@@ -114,14 +116,14 @@ void ExpectNoErrors(const QJsonObject& verdict)
         ADD_FAILURE() << e.toString().toStdString();
 }
 
-// Makes a folder refuse new files while the guard lives (root ignores permission
-// bits, so there the folder is made immutable).
+// Makes a folder refuse new files, or a file refuse writing, while the guard lives
+// (root ignores permission bits, so there the folder or file is made immutable).
 class ReadOnlyFolder {
 public:
-    explicit ReadOnlyFolder(const QString& dir) : m_dir(QFile::encodeName(dir))
+    explicit ReadOnlyFolder(const QString& dir) : m_dir(QFile::encodeName(dir)), m_isDir(QFileInfo(dir).isDir())
     {
         if (::geteuid() != 0) {
-            m_ok = ::chmod(m_dir.constData(), 0555) == 0;
+            m_ok = ::chmod(m_dir.constData(), m_isDir ? 0555 : 0444) == 0;
             return;
         }
         m_ok = SetImmutable(true);
@@ -131,7 +133,7 @@ public:
         if (!m_ok)
             return;
         if (::geteuid() != 0)
-            ::chmod(m_dir.constData(), 0755);
+            ::chmod(m_dir.constData(), m_isDir ? 0755 : 0644);
         else
             SetImmutable(false);
     }
@@ -140,7 +142,7 @@ public:
 private:
     bool SetImmutable(bool set)
     {
-        const int fd = ::open(m_dir.constData(), O_RDONLY | O_DIRECTORY);
+        const int fd = ::open(m_dir.constData(), O_RDONLY | (m_isDir ? O_DIRECTORY : 0));
         if (fd < 0)
             return false;
         int flags = 0;
@@ -153,6 +155,7 @@ private:
         return done;
     }
     QByteArray m_dir;
+    bool m_isDir;
     bool m_ok = false;
 };
 
@@ -175,14 +178,37 @@ void ExpectGlyph(const QString& path, uint16_t glyph, size_t points)
     EXPECT_EQ(read.size(), points);
 }
 
-TEST(FontSave, RealFontSavedWithoutEditsKeepsEveryGlyphAndCarriedTable)
-{
-    if (!QFile::exists(kIpag))
-        GTEST_SKIP() << "fonts-ipafont-gothic is not installed";
+// A small font opened in a document, with a scripted host and main frame.
+class SmallFontSave : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(doc.OnOpenDocument(path)); }
+
     FakeHost host;
     FakeDocumentFrame frame;
     const QString dir = testenv::MakeTempDir();
-    const QString path = CopyInto(dir, kIpag, QStringLiteral("ipag.ttf"));
+    const QString path = WriteFont(dir, SmallFont());
+    CKanvelDoc doc;
+};
+
+// Saves of Debian's real fonts, copied into a temporary folder first.
+class RealFontSave : public ::testing::Test {
+protected:
+    // The copy of an installed font; empty when the font is not installed.
+    QString Copy(const QString& font)
+    {
+        return QFile::exists(font) ? CopyInto(dir, font, QFileInfo(font).fileName()) : QString();
+    }
+
+    FakeHost host;
+    FakeDocumentFrame frame;
+    const QString dir = testenv::MakeTempDir();
+};
+
+TEST_F(RealFontSave, RealFontSavedWithoutEditsKeepsEveryGlyphAndCarriedTable)
+{
+    const QString path = Copy(kIpag);
+    if (path.isEmpty())
+        GTEST_SKIP() << "fonts-ipafont-gothic is not installed";
     CKanvelDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path)) << host.Texts().join(QLatin1Char('\n')).toStdString();
     const double versionBefore = doc.m_dDataVersion;
@@ -203,14 +229,11 @@ TEST(FontSave, RealFontSavedWithoutEditsKeepsEveryGlyphAndCarriedTable)
     EXPECT_FALSE(fromDoc.empty());
 }
 
-TEST(FontSave, EditedGlyphsReadBackAsEditedAndTheRestIsUnchanged)
+TEST_F(RealFontSave, EditedGlyphsReadBackAsEditedAndTheRestIsUnchanged)
 {
-    if (!QFile::exists(kIpag))
+    const QString path = Copy(kIpag);
+    if (path.isEmpty())
         GTEST_SKIP() << "fonts-ipafont-gothic is not installed";
-    FakeHost host;
-    FakeDocumentFrame frame;
-    const QString dir = testenv::MakeTempDir();
-    const QString path = CopyInto(dir, kIpag, QStringLiteral("ipag.ttf"));
     const QByteArray original = ReadAll(path);
     CKanvelDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path));
@@ -275,15 +298,9 @@ TEST(FontSave, EditedGlyphsReadBackAsEditedAndTheRestIsUnchanged)
     }
 }
 
-TEST(FontSave, ASaveIntoAReadOnlyFolderLeavesTheFileAndTheEdits)
+TEST_F(SmallFontSave, ASaveIntoAReadOnlyFolderLeavesTheFileAndTheEdits)
 {
-    FakeHost host;
-    FakeDocumentFrame frame;
-    const QString dir = testenv::MakeTempDir();
-    const QString path = WriteFont(dir, SmallFont());
     const QByteArray original = ReadAll(path);
-    CKanvelDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(path));
     EditGlyph(doc, 2, Contour({{0, 0}, {500, 0}, {250, 400}}));
     const QString otherDir = testenv::MakeTempDir();
     const QString target = otherDir + QStringLiteral("/new.ttf");
@@ -315,14 +332,8 @@ TEST(FontSave, ASaveIntoAReadOnlyFolderLeavesTheFileAndTheEdits)
     ExpectGlyph(path, 2, 3);
 }
 
-TEST(FontSave, RefusedSavesKeepTheFileAndTheEdits)
+TEST_F(SmallFontSave, RefusedSavesKeepTheFileAndTheEdits)
 {
-    FakeHost host;
-    FakeDocumentFrame frame;
-    const QString dir = testenv::MakeTempDir();
-    const QString path = WriteFont(dir, SmallFont());
-    CKanvelDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(path));
 
     // An outline the glyph format cannot hold (neighbours 40000 units apart) fails the
     // whole save instead of dropping that glyph.
@@ -362,6 +373,354 @@ TEST(FontSave, RefusedSavesKeepTheFileAndTheEdits)
         EXPECT_FALSE(doc.IsModified());
         ExpectGlyph(dir + QStringLiteral("/other.ttf"), 2, 3);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Vertical glyphs
+
+// Gives U+4E00 the glyph of U+4E8C as its vertical substitute, as a font with
+// vertical kana (one where U+3042 has a vertical glyph, given here too) may do for a
+// character that has no vertical form of its own: its vertical glyph then follows
+// the horizontal one. The saved font keeps its own GSUB; what matters is the glyph
+// the save writes.
+uint32_t CharacterWithDerivedVerticalGlyph(CKanvelDoc& doc)
+{
+    std::vector<CLMT_vert>& pairs = doc.m_gsub.vertPairs;
+    auto add = [&](uint32_t base, uint32_t substitute) {
+        CLMT_vert pair{};
+        pair.glyph = doc.FindGlyphIndex(base, 0, kCodeTypeUnicode, false);
+        pair.vertGlyph = doc.FindGlyphIndex(substitute, 0, kCodeTypeUnicode, false);
+        pairs.insert(std::upper_bound(pairs.begin(), pairs.end(), pair,
+                                      [](const CLMT_vert& a, const CLMT_vert& b) { return a.glyph < b.glyph; }),
+                     pair);
+    };
+    add(0x3042, 0x3044);
+    add(0x4E00, 0x4E8C);
+    return 0x4E00;
+}
+
+// Shows a character in view state 0 as an edit window does, and gives it an edited
+// outline.
+void EditInView(CKanvelDoc& doc, uint32_t code, bool vertical, const std::vector<CGlyphPoint>& points)
+{
+    CCharData& chr = doc.m_arrViewData.at(0).m_charData;
+    const uint16_t glyph = doc.FindGlyphIndex(code, 0, kCodeTypeUnicode, vertical);
+    std::vector<CGlyphPoint> read;
+    doc.ReadGlyph(read, code, 0, kCodeTypeUnicode, vertical, doc.m_fontFile.Reader());
+    chr.m_nCode = int32_t(code);
+    chr.m_nVariationSelector = 0;
+    chr.m_nCodeType = kCodeTypeUnicode;
+    chr.m_bVertical = vertical ? 1 : 0;
+    chr.m_nGlyphIndex = glyph;
+    doc.InitViewMetrics(0, code, 0, kCodeTypeUnicode, vertical, doc.m_lastGlyphHeader.yMax,
+                        int16_t(doc.GetAdvanceWidth(glyph)));
+    doc.SetGlyphOwnerView(0);
+    chr.m_arrPoints = points;
+    chr.m_bModified = 1;
+}
+
+std::vector<CGlyphPoint> Shifted(std::vector<CGlyphPoint> points, int dx, int dy)
+{
+    for (CGlyphPoint& p : points) {
+        p.x = int16_t(p.x + dx);
+        p.y = int16_t(p.y + dy);
+    }
+    return points;
+}
+
+// A glyph as the document reads it from its file.
+std::vector<CGlyphPoint> GlyphOf(CKanvelDoc& doc, uint16_t glyph)
+{
+    std::vector<CGlyphPoint> points;
+    doc.ReadGlyphOfIndex(points, glyph, doc.m_fontFile.Reader());
+    return points;
+}
+
+void ExpectSameOutline(const std::vector<CGlyphPoint>& read, const std::vector<CGlyphPoint>& expected)
+{
+    ASSERT_EQ(read.size(), expected.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].x, expected[i].x) << i;
+        EXPECT_EQ(read[i].y, expected[i].y) << i;
+    }
+}
+
+TEST_F(RealFontSave, AHorizontalEditIsWrittenIntoItsVerticalSubstituteOnTheVerticalAxis)
+{
+    const QString path = Copy(kIpaexg);
+    if (path.isEmpty())
+        GTEST_SKIP() << "fonts-ipaexfont-gothic is not installed";
+
+    for (const bool editVert : {false, true}) {
+        SCOPED_TRACE(editVert ? "EditVert 1" : "EditVert 0");
+        CKanvelDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        doc.m_prefs.EditVert = editVert ? 1 : 0;
+        const uint32_t code = CharacterWithDerivedVerticalGlyph(doc);
+        const uint16_t glyph = doc.FindGlyphIndex(code, 0, kCodeTypeUnicode, false);
+        const uint16_t substitute = doc.FindGlyphIndex(code, 0, kCodeTypeUnicode, true);
+        ASSERT_NE(substitute, glyph);
+        ASSERT_FALSE(doc.HasVerticalForm(code, kCodeTypeUnicode, doc.m_nFontKind));
+        const std::vector<CGlyphPoint> substituteBefore = GlyphOf(doc, substitute);
+
+        const std::vector<CGlyphPoint> outline = Contour({{100, -50}, {800, -50}, {800, 700}, {100, 700}});
+        EditInView(doc, code, false, outline);
+        // The character's vertical axis and top, as set in its edit window.
+        CCharData& chr = doc.m_arrViewData[0].m_charData;
+        chr.m_nVertCenter = int16_t(chr.m_nVertCenter - 30);
+        chr.m_nVertTop = int16_t(chr.m_nVertTop - 40);
+        const int dx = doc.GetAdvanceWidth(substitute) / 2 - chr.m_nVertCenter;
+        const int dy = doc.m_nDefaultTop - chr.m_nVertTop;
+        const int16_t defaultTop = doc.m_nDefaultTop;
+        const int vertTop = chr.m_nVertTop;
+        ASSERT_NE(dx, 0);   // a shift the test can see
+        ASSERT_NE(dy, 0);
+
+        const QString saved = dir + (editVert ? QStringLiteral("/separate.ttf") : QStringLiteral("/derived.ttf"));
+        ASSERT_TRUE(doc.DoSave(saved, true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(OtsAccepts(saved));
+
+        CKanvelDoc again;
+        ASSERT_TRUE(again.OnOpenDocument(saved));
+        const std::vector<CGlyphPoint> vertical = GlyphOf(again, substitute);
+        ExpectSameOutline(GlyphOf(again, glyph), outline);
+        EXPECT_EQ(again.GetLeftSideBearing(glyph), 100);
+        EXPECT_EQ(again.GetTopSideBearing(glyph), defaultTop - 700);
+        if (editVert) {
+            // Vertical glyphs are edited on their own: the substitute stays.
+            ExpectSameOutline(vertical, substituteBefore);
+            continue;
+        }
+        // Moved onto the vertical writing axis and to the font's top.
+        ExpectSameOutline(vertical, Shifted(outline, dx, dy));
+        EXPECT_EQ(again.GetLeftSideBearing(substitute), 100 + dx);
+        // Measured from the character's vertical top, moved as the outline was.
+        EXPECT_EQ(again.GetTopSideBearing(substitute), vertTop + dy - (700 + dy));
+        // The document reads the substitute again from the file it now stands for.
+        ExpectSameOutline(GlyphOf(doc, substitute), Shifted(outline, dx, dy));
+        EXPECT_EQ(doc.m_arrCharTbl[substitute].m_bLoaded, 0);
+    }
+}
+
+TEST_F(RealFontSave, AVerticalEditTakesItsTopSideBearingFromTheCharactersVerticalTop)
+{
+    const QString path = Copy(kIpaexg);
+    if (path.isEmpty())
+        GTEST_SKIP() << "fonts-ipaexfont-gothic is not installed";
+    CKanvelDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    const uint32_t comma = 0x3001;   // "、" has a vertical form of its own
+    ASSERT_TRUE(doc.HasVerticalForm(comma, kCodeTypeUnicode, doc.m_nFontKind));
+    const uint16_t substitute = doc.FindGlyphIndex(comma, 0, kCodeTypeUnicode, true);
+    const uint16_t horizontalGlyph = doc.FindGlyphIndex(comma, 0, kCodeTypeUnicode, false);
+    ASSERT_NE(substitute, horizontalGlyph);
+    const std::vector<CGlyphPoint> horizontalBefore = GlyphOf(doc, horizontalGlyph);
+
+    const std::vector<CGlyphPoint> outline = Contour({{600, 500}, {800, 500}, {800, 760}, {600, 760}});
+    EditInView(doc, comma, true, outline);
+    const int vertTop = doc.m_arrViewData[0].m_charData.m_nVertTop;
+    const QString saved = dir + QStringLiteral("/vertical.ttf");
+    ASSERT_TRUE(doc.DoSave(saved, true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+
+    CKanvelDoc again;
+    ASSERT_TRUE(again.OnOpenDocument(saved));
+    ExpectSameOutline(GlyphOf(again, substitute), outline);
+    ExpectSameOutline(GlyphOf(again, horizontalGlyph), horizontalBefore);
+    EXPECT_EQ(again.GetLeftSideBearing(substitute), 600);
+    EXPECT_EQ(again.GetTopSideBearing(substitute), vertTop - 760);
+}
+
+// ---------------------------------------------------------------------------
+// Warnings and refusals of the writer
+
+TEST_F(SmallFontSave, TheDataRangeWarningNamesTheCharacterAndCanBeTurnedOff)
+{
+    CCharData& chr = doc.m_arrViewData.at(0).m_charData;
+    chr.m_arrPoints = Contour({{-30, 0}, {500, 0}, {250, 2100}});
+    chr.m_bModified = 1;
+    doc.SetGlyphOwnerView(0);
+    doc.m_nPointLimitXMin = 0;
+    doc.m_nPointLimitXMax = 1000;
+    doc.m_nPointLimitYMin = 0;
+    doc.m_nPointLimitYMax = 2048;
+
+    frame.m_tickDontShowAgain = true;
+    ASSERT_TRUE(doc.DoFileSave()) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(frame.m_notices.size(), 1);
+    const QString expected = QStringLiteral("Kanvel|[編集] メニューの[オプション]、[データ範囲]タブで設定した輪郭点の許容範囲を超えています。\n"
+                                            "SJIS=%1, Unicode=%2, 横書き\nX最小値=-30, X最大値=500, Y最小値=0, Y最大値=2100")
+                                 .arg(QString::number(doc.CodeToShiftJIS(uint32_t(chr.m_nCode), chr.m_nCodeType, doc.m_nFontKind), 16)
+                                          .toUpper()
+                                          .rightJustified(4, QLatin1Char(' ')),
+                                      QString::number(doc.CodeToUnicode(uint32_t(chr.m_nCode), chr.m_nCodeType, doc.m_nFontKind), 16)
+                                          .toUpper()
+                                          .rightJustified(4, QLatin1Char(' ')));
+    EXPECT_EQ(frame.m_notices[0], expected);
+    EXPECT_EQ(doc.m_bDataRangeWarningOff, 1);
+    ExpectGlyph(path, chr.m_nGlyphIndex, 3);   // the save went on
+
+    // Turned off for this document: the next save says nothing.
+    chr.m_arrPoints = Contour({{-40, 0}, {500, 0}, {250, 2100}});
+    chr.m_bModified = 1;
+    ASSERT_TRUE(doc.DoFileSave());
+    EXPECT_EQ(frame.m_notices.size(), 1);
+}
+
+TEST_F(SmallFontSave, AGaijiOutsideTheEudcBoxIsNotSaved)
+{
+    frame.m_eudcMode = true;
+    const QByteArray original = ReadAll(path);
+    CCharData& chr = doc.m_arrViewData.at(0).m_charData;
+    const int em = doc.m_head.unitsPerEm;
+    chr.m_arrPoints = Contour({{0, -600 * em / 1024}, {500, 0}, {250, 400}});   // below y = -512 em / 1024
+    chr.m_bModified = 1;
+    doc.SetGlyphOwnerView(0);
+    const uint32_t unicode = doc.CodeToUnicode(uint32_t(chr.m_nCode), chr.m_nCodeType, doc.m_nFontKind);
+    ASSERT_LE(unicode, 0xE757u);
+
+    EXPECT_FALSE(doc.DoFileSave());
+    ASSERT_EQ(host.m_messages.size(), 1u);
+    EXPECT_EQ(host.m_messages[0].text,
+              QStringLiteral("Unicode %1 (シフトJIS %2)\n輪郭点が有効範囲をはみ出しています。\n"
+                             "外字ファイルの輪郭点は、X=%3～%4、Y=%5～%6の範囲になければなりません。")
+                  .arg(QString::number(unicode, 16).toUpper().rightJustified(4, QLatin1Char(' ')),
+                       QString::number(doc.CodeToShiftJIS(unicode, kCodeTypeUnicode, doc.m_nFontKind), 16)
+                           .toUpper()
+                           .rightJustified(4, QLatin1Char(' ')))
+                  .arg(-100 * em / 1024)
+                  .arg(1124 * em / 1024)
+                  .arg(-512 * em / 1024)
+                  .arg(1124 * em / 1024));
+    EXPECT_EQ(ReadAll(path), original);
+    EXPECT_TRUE(doc.IsModified());
+    // End-user-defined characters were off while the file was written, on again after.
+    EXPECT_TRUE(frame.m_calls.contains(QStringLiteral("DisableEudc")));
+    EXPECT_EQ(frame.m_calls.last(), QStringLiteral("FontChange"));
+}
+
+// ---------------------------------------------------------------------------
+// The save commands
+
+TEST_F(SmallFontSave, SaveAsAsksForATargetAndRefusesOnesItMustNotWrite)
+{
+    EditGlyph(doc, 2, Contour({{0, 0}, {500, 0}, {250, 400}}));
+
+    // The dialog proposes the document's file; cancelling saves nothing.
+    EXPECT_FALSE(doc.DoSave(QString(), true));
+    EXPECT_FALSE(doc.DoSave(QString(), false));
+    ASSERT_EQ(host.m_saveDialogs.size(), 2u);
+    EXPECT_EQ(host.m_saveDialogs[0], std::make_pair(QStringLiteral("名前を付けて保存"), path));
+    EXPECT_EQ(host.m_saveDialogs[1], std::make_pair(QStringLiteral("コピーを保存"), path));
+    EXPECT_TRUE(host.m_messages.empty());
+
+    struct Case {
+        const char* name;
+        QString target;
+        QString message;   // a prefix of the one message shown
+    };
+    const QString elsewhere = dir + QStringLiteral("/elsewhere.ttf");
+    frame.m_pathsOpenElsewhere << elsewhere;
+    const QString locked = dir + QStringLiteral("/locked.ttf");
+    QFile::copy(path, locked);
+    ReadOnlyFolder lockedGuard(locked);
+    if (!lockedGuard.ok())
+        GTEST_SKIP() << "cannot make a file read-only here";
+    const QByteArray lockedBytes = ReadAll(locked);
+    const std::vector<Case> cases = {
+        {"the program's own folder", QCoreApplication::applicationDirPath() + QStringLiteral("/font.ttf"),
+         QStringLiteral("このフォルダ内には保存することができません。\n他のフォルダを選択してください。")},
+        {"open in another instance", elsewhere,
+         QStringLiteral("ファイル %1 は他のKanvelでオープンされているため、このファイル名では保存できません。\n"
+                        "他のファイル名で保存してください。")
+             .arg(elsewhere)},
+        {"a file that may not be written", locked, QStringLiteral("ファイル%1の").arg(locked)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.m_messages.clear();
+        host.m_saveAnswers.push_back(c.target);
+        EXPECT_FALSE(doc.DoSave(QString(), true));
+        ASSERT_EQ(host.m_messages.size(), 1u);
+        EXPECT_TRUE(host.m_messages[0].text.startsWith(c.message)) << host.m_messages[0].text.toStdString();
+        EXPECT_EQ(doc.GetPathName(), path);
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_EQ(doc.m_bSaveAsSucceeded, 0);
+    }
+    EXPECT_FALSE(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/font.ttf")));
+    EXPECT_FALSE(QFile::exists(elsewhere));
+    EXPECT_EQ(ReadAll(locked), lockedBytes);
+
+    // A target the dialog gives is saved, and goes into the recent-file list.
+    const QString chosen = dir + QStringLiteral("/chosen.ttf");
+    host.m_saveAnswers.push_back(chosen);
+    ASSERT_TRUE(doc.DoSave(QString(), true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(doc.GetPathName(), chosen);
+    EXPECT_EQ(doc.m_bSaveAsSucceeded, 1);
+    EXPECT_TRUE(frame.m_calls.contains(QStringLiteral("Recent ") + chosen));
+    ExpectGlyph(chosen, 2, 3);
+}
+
+TEST_F(SmallFontSave, SavingAnInstalledFontTakesItOutOfUseMeanwhile)
+{
+    frame.m_installed = {{QStringLiteral("Small"), path, QStringLiteral("font.ttf")},
+                         {QStringLiteral("Other"), dir + QStringLiteral("/other.ttf"), QStringLiteral("other.ttf")}};
+
+    EditGlyph(doc, 2, Contour({{0, 0}, {500, 0}, {250, 400}}));
+    frame.m_calls.clear();
+    ASSERT_TRUE(doc.DoFileSave()) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    frame.m_calls.removeIf([](const QString& call) { return call.startsWith(QStringLiteral("Recent ")); });
+    EXPECT_EQ(doc.m_bInstalledFont, 1);
+    EXPECT_EQ(doc.m_strInstalledFaceName, QStringLiteral("Small"));
+    EXPECT_EQ(frame.m_calls, QStringList({QStringLiteral("DisableEudc"), QStringLiteral("RemoveFont font.ttf"),
+                                          QStringLiteral("FontChange"), QStringLiteral("AddFont font.ttf"),
+                                          QStringLiteral("FontChange"), QStringLiteral("EnableEudc")}));
+
+    // A removal that raises is reported; the save goes on and nothing is added back.
+    EditGlyph(doc, 2, Contour({{0, 0}, {400, 0}, {250, 400}}));
+    frame.m_calls.clear();
+    frame.m_fontResourceThrows = true;
+    ASSERT_TRUE(doc.DoFileSave());
+    frame.m_calls.removeIf([](const QString& call) { return call.startsWith(QStringLiteral("Recent ")); });
+    ASSERT_EQ(host.m_messages.size(), 1u);
+    EXPECT_EQ(host.m_messages[0].text, QStringLiteral("API RemoveFontResourceでエラーが発生しました"));
+    EXPECT_EQ(frame.m_calls, QStringList({QStringLiteral("DisableEudc"), QStringLiteral("RemoveFont font.ttf"),
+                                          QStringLiteral("EnableEudc")}));
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(SmallFontSave, TheQuestionBeforeClosingSavesDropsOrCancels)
+{
+    EXPECT_TRUE(doc.SaveModified());   // nothing to ask
+    EXPECT_TRUE(host.m_messages.empty());
+
+    EditGlyph(doc, 2, Contour({{0, 0}, {500, 0}, {250, 400}}));
+    host.Answer(KvHost::IdCancel);
+    EXPECT_FALSE(doc.SaveModified());
+    ASSERT_EQ(host.m_messages.size(), 1u);
+    EXPECT_EQ(host.m_messages[0].text, QStringLiteral("font.ttf への変更を保存しますか?"));
+    EXPECT_EQ(host.m_messages[0].buttons, KvHost::Buttons::YesNoCancel);
+    host.Answer(KvHost::IdNo);
+    EXPECT_TRUE(doc.SaveModified());
+    EXPECT_TRUE(doc.IsModified());
+
+    // An installed font that may not be saved in place: Yes offers Save As.
+    doc.m_bInstalledFont = 1;
+    const QString other = dir + QStringLiteral("/other.ttf");
+    host.m_saveAnswers.push_back(other);
+    host.Answer(KvHost::IdYes);
+    EXPECT_TRUE(doc.SaveModified());
+    ASSERT_EQ(host.m_saveDialogs.size(), 1u);
+    EXPECT_EQ(doc.GetPathName(), other);
+    EXPECT_FALSE(doc.IsModified());
+    ExpectGlyph(other, 2, 3);
+
+    // Otherwise Yes saves in place.
+    doc.m_bInstalledFont = 0;
+    EditGlyph(doc, 1, Contour({{0, 0}, {500, 0}, {250, 400}, {0, 300}}));
+    host.Answer(KvHost::IdYes);
+    EXPECT_TRUE(doc.SaveModified());
+    EXPECT_EQ(host.m_saveDialogs.size(), 1u);
+    ExpectGlyph(other, 1, 4);
 }
 
 } // namespace

@@ -33,6 +33,21 @@ public:
     // Records the names offered and answers from m_memberAnswers (the first member
     // once the queue is empty).
     int ChooseCollectionMember(const QStringList& fullNames) override;
+    // Records the caption and proposed path; answers from m_saveAnswers (cancel for an
+    // empty answer and once the queue is empty).
+    std::optional<QString> ChooseSaveFileName(const QString& caption, const QString& proposedPath,
+                                              const QString& filter) override
+    {
+        (void)filter;
+        m_saveDialogs.push_back({caption, proposedPath});
+        if (m_saveAnswers.empty())
+            return std::nullopt;
+        const QString answer = m_saveAnswers.front();
+        m_saveAnswers.pop_front();
+        if (answer.isEmpty())
+            return std::nullopt;
+        return answer;
+    }
 
     QStringList Texts() const;
 
@@ -43,6 +58,8 @@ public:
     int m_progressEnds = 0;
     std::deque<int> m_memberAnswers;                // answers of the collection-member dialog
     std::vector<QStringList> m_memberLists;         // the names each dialog offered
+    std::deque<QString> m_saveAnswers;                         // answers of the save-file dialog; empty = cancel
+    std::vector<std::pair<QString, QString>> m_saveDialogs;    // caption and proposed path of each
 
 private:
     KvHost* m_previous;

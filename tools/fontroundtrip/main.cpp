@@ -63,8 +63,18 @@ public:
         default: return IdOk;
         }
     }
-    void SetProgress(int position) override { Mark(PhaseName(position)); }
-    void EndProgress() override { Mark("view state and data range"); }
+    // The phases of opening are timed one by one; a save is timed as a whole.
+    void BeginProgress(const QString& text, int) override { m_saving = text == QStringLiteral("保存中..."); }
+    void SetProgress(int position) override
+    {
+        if (!m_saving)
+            Mark(PhaseName(position));
+    }
+    void EndProgress() override
+    {
+        if (!m_saving)
+            Mark("view state and data range");
+    }
     int ChooseCollectionMember(const QStringList& fullNames) override
     {
         std::printf("collection of %lld fonts; member %d: %s\n", static_cast<long long>(fullNames.size()), m_member,
@@ -85,6 +95,7 @@ public:
 
 private:
     int m_member;
+    bool m_saving = false;
     QElapsedTimer m_timer;
     qint64 m_last = 0;
 };
