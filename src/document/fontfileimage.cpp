@@ -31,44 +31,38 @@ void KvFontFileImage::Load(ByteFile& file)
     const uint64_t length = file.GetLength();
     if (length > uint64_t(std::numeric_limits<ptrdiff_t>::max()))
         throw MemoryException();
-    std::unique_ptr<uint8_t[]> bytes;
+    LargeByteBuffer bytes;
     try {
-        bytes.reset(new uint8_t[size_t(length)]);
+        bytes = LargeByteBuffer(size_t(length));
     } catch (const std::bad_alloc&) {
         throw MemoryException();
     }
     file.SeekToBegin();
     size_t got = 0;
     while (got < size_t(length)) {
-        const size_t n = file.Read(bytes.get() + got, size_t(length) - got);
+        const size_t n = file.Read(bytes.data() + got, size_t(length) - got);
         if (n == 0)
             break;   // the file shrank under us: keep what there was
         got += n;
     }
-    m_readBytes = std::move(bytes);
-    m_view = std::span<const uint8_t>(m_readBytes.get(), got);
-    m_strPath = file.GetFilePath();
-    m_bOpen = true;
+    bytes.Truncate(got);
+    Attach(std::move(bytes), file.GetFilePath());
 }
 
-void KvFontFileImage::Attach(std::vector<uint8_t> bytes, const QString& path)
+void KvFontFileImage::Attach(LargeByteBuffer bytes, const QString& path)
 {
-    Close();
-    m_givenBytes = std::move(bytes);
-    m_view = m_givenBytes;
+    m_bytes = std::move(bytes);
     m_strPath = path;
     m_bOpen = true;
 }
 
 void KvFontFileImage::Close()
 {
-    m_readBytes.reset();
-    m_givenBytes = {};
-    m_view = {};
+    m_bytes = LargeByteBuffer();
     m_bOpen = false;
 }
 
 BinaryReader KvFontFileImage::Reader() const
 {
-    return BinaryReader(m_view);
+    return BinaryReader(m_bytes);
 }

@@ -5,13 +5,11 @@
 // opened, without going back to the disk.
 
 #include "platform/binaryreader.h"
+#include "platform/largebuffer.h"
 
 #include <QString>
 
 #include <cstdint>
-#include <memory>
-#include <span>
-#include <vector>
 
 class ByteFile;
 
@@ -29,24 +27,20 @@ public:
     // Reads the whole content of an open file from position 0 (the path is the file's).
     void Load(ByteFile& file);
     // Holds bytes that are already in memory under the given path.
-    void Attach(std::vector<uint8_t> bytes, const QString& path);
+    void Attach(LargeByteBuffer bytes, const QString& path);
     // Releases the bytes; the image is not open afterwards.
     void Close();
 
     bool IsOpen() const { return m_bOpen; }
     const QString& GetFilePath() const { return m_strPath; }
-    uint64_t GetLength() const { return uint64_t(m_view.size()); }
+    uint64_t GetLength() const { return uint64_t(m_bytes.size()); }
 
     // A reader over the whole file (over no bytes when the image is not open). It is
     // valid until the next Open, Load, Attach or Close.
     BinaryReader Reader() const;
 
 private:
-    // The bytes are either read from the disk (into a buffer that is not cleared
-    // first: it is filled at once) or handed over by a save; m_view shows the ones held.
-    std::unique_ptr<uint8_t[]> m_readBytes;
-    std::vector<uint8_t> m_givenBytes;
-    std::span<const uint8_t> m_view;
+    LargeByteBuffer m_bytes;
     QString m_strPath;
     bool m_bOpen = false;
 };

@@ -268,10 +268,16 @@ void CKanvelDoc::Serialize(const KvFontFileImage& file)
         if (charTableOpen != 0)
             frame.PostCommand(kCmdViewCharTable);
     }
+    UpdateMainWindowTitle(file.GetFilePath());
+}
+
+void CKanvelDoc::UpdateMainWindowTitle(const QString& path)
+{
+    KvDocumentFrame& frame = CurrentDocumentFrame();
     const QString name = frame.IsEudcMode() ? QStringLiteral("外字(") + frame.EudcDisplayName() + QLatin1Char(')')
                                             : FaceName();
-    const QString title = name + QStringLiteral(" [") + QFileInfo(file.GetFilePath()).absoluteFilePath()
-                          + QStringLiteral("] - ") + KvLoadString(kIdsProgramName);
+    const QString title = name + QStringLiteral(" [") + QFileInfo(path).absoluteFilePath() + QStringLiteral("] - ")
+                          + KvLoadString(kIdsProgramName);
     if (frame.MainWindowTitle() != title)
         frame.SetMainWindowTitle(title);
 }

@@ -37,6 +37,8 @@ const QString kMsgSaving = QStringLiteral("保存中です。");
 const QString kMsgNoMemory = QStringLiteral("メモリが足りません。");
 const QString kMsgFatal = QStringLiteral("継続できないエラーが発生しました。");
 const QString kMsgProgress = QStringLiteral("保存中...");
+const QString kMsgVerticalLeft = QStringLiteral("縦書き文字残り%1");
+const QString kMsgHorizontalLeft = QStringLiteral("横書き文字残り%1");
 const QString kMsgCollection =
     QStringLiteral("TrueTypeコレクション(.ttc)内のフォントは上書き保存できません。\n名前を付けて保存してください。");
 // The new content is complete in the kept file, but it could not replace the target.
@@ -440,6 +442,7 @@ bool CKanvelDoc::OnSaveDocument(const QString& path, bool replace)
     m_nFileSize = int64_t(size);
     SetPathName(path);
     CurrentDocumentFrame().SetSharedOpenFilePath(path);
+    UpdateMainWindowTitle(path);   // the names may have changed, and so may the path
     return true;
 }
 
@@ -559,6 +562,7 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
                     }
                     if (++written % 100 == 0) {
                         host.SetProgress(int(10 + 40 * written / edited));
+                        host.SetProgressText((w.vertical ? kMsgVerticalLeft : kMsgHorizontalLeft).arg(edited - written));
                         host.Pump();
                     }
                 } else {
@@ -597,7 +601,8 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
                 }
             }
         }
-        host.SetProgress(50);
+        host.SetProgress(55);
+        host.SetProgressText(kMsgProgress);
 
         // Fonts of older data versions take the program's version number.
         if (VersionBelow(m_dDataVersion, 12.4))

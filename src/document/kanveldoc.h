@@ -703,6 +703,9 @@ public:
     // that may not be saved in place), No drops the edits; false when the user
     // cancels or the save does not complete.
     bool SaveModified();
+    // The main window's title for the font at path: the face name (the linked
+    // typeface in end-user-defined-character mode), the path and the program name.
+    void UpdateMainWindowTitle(const QString& path);
     // The document's name in titles and questions: its file name, "無題" without one.
     QString GetTitle() const;
     // The warning that a written glyph's box leaves the data range, with the check

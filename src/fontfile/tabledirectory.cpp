@@ -6,6 +6,7 @@
 #include "platform/binarywriter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 namespace {
@@ -89,23 +90,31 @@ SfntImage BuildSfnt(uint32_t sfntVersion, std::span<const SfntTableView> tables)
     image.records = records;
     std::stable_sort(image.records.begin(), image.records.end(), TagOrderLess);
 
-    BinaryWriter out{size_t(offset)};
-    out.u32(image.offsetTable.sfntVersion);
-    out.u16(image.offsetTable.numTables);
-    out.u16(image.offsetTable.searchRange);
-    out.u16(image.offsetTable.entrySelector);
-    out.u16(image.offsetTable.rangeShift);
+    // The offset table and the directory, then every table padded with zeros.
+    BinaryWriter header(sfnt_OffsetTable::kSize + sfnt_TableRecord::kSize * tables.size());
+    header.u32(image.offsetTable.sfntVersion);
+    header.u16(image.offsetTable.numTables);
+    header.u16(image.offsetTable.searchRange);
+    header.u16(image.offsetTable.entrySelector);
+    header.u16(image.offsetTable.rangeShift);
     for (const sfnt_TableRecord& r : image.records) {
-        out.bytes(r.tag);
-        out.u32(r.checkSum);
-        out.u32(r.offset);
-        out.u32(r.length);
+        header.bytes(r.tag);
+        header.u32(r.checkSum);
+        header.u32(r.offset);
+        header.u32(r.length);
     }
+    image.bytes = LargeByteBuffer(size_t(offset));
+    uint8_t* out = image.bytes.data();
+    std::memcpy(out, header.data().data(), header.size());
+    out += header.size();
     for (const SfntTableView& t : tables) {
-        out.bytes(t.bytes);
-        out.padTo4();
+        if (!t.bytes.empty())
+            std::memcpy(out, t.bytes.data(), t.bytes.size());
+        out += t.bytes.size();
+        const size_t padding = (4 - t.bytes.size() % 4) % 4;
+        std::memset(out, 0, padding);
+        out += padding;
     }
-    image.bytes = out.release();
 
     if (!headOffset.empty()) {
         uint8_t* adjustment = image.bytes.data() + headOffset.front() + kHeadChecksumAdjustmentOffset;

@@ -5,6 +5,7 @@
 // the program knows and those it only carries through alike.
 
 #include "fontfile/sfntcontainer.h"
+#include "platform/largebuffer.h"
 
 #include <cstdint>
 #include <span>
@@ -48,7 +49,7 @@ bool TagOrderLess(const sfnt_TableRecord& a, const sfnt_TableRecord& b);
 
 // A whole font laid out in memory.
 struct SfntImage {
-    std::vector<uint8_t> bytes;        // the file, a multiple of four bytes long
+    LargeByteBuffer bytes;             // the file, a multiple of four bytes long
     sfnt_OffsetTable offsetTable;
     std::vector<sfnt_TableRecord> records;   // as in the file: ascending tag order
 };

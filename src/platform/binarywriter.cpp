@@ -1,5 +1,7 @@
 #include "platform/binarywriter.h"
 
+#include "platform/largebuffer.h"
+
 #include "platform/exceptions.h"
 
 void BinaryWriter::u24(uint32_t v)
@@ -15,6 +17,13 @@ void BinaryWriter::checkSlot(size_t offset, size_t width) const
     if (offset > m_data.size() || width > m_data.size() - offset)
         throw InvalidArgumentException(
             QStringLiteral("slot at %1 lies outside the %2 bytes written").arg(offset).arg(m_data.size()));
+}
+
+BinaryWriter::BinaryWriter(size_t reserveBytes)
+{
+    m_data.reserve(reserveBytes);
+    if (reserveBytes >= kLargeReservation)
+        AdviseLargePages(m_data.data(), m_data.capacity());
 }
 
 void BinaryWriter::patch(Slot8 slot, uint8_t v)

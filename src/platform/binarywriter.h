@@ -12,13 +12,17 @@
 
 class BinaryWriter {
 public:
+    // Reservations from this size on are a font's glyph data or a whole font.
+    static constexpr size_t kLargeReservation = size_t(1) << 20;
+
     // A reserved field, filled in later with patch(); it remembers only where it is.
     struct Slot8 { size_t offset; };
     struct Slot16 { size_t offset; };
     struct Slot32 { size_t offset; };
 
     BinaryWriter() = default;
-    explicit BinaryWriter(size_t reserveBytes) { m_data.reserve(reserveBytes); }
+    // Room for reserveBytes; a font-sized reservation asks for large pages.
+    explicit BinaryWriter(size_t reserveBytes);
 
     size_t size() const { return m_data.size(); }
     std::span<const uint8_t> data() const { return m_data; }

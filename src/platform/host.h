@@ -27,6 +27,7 @@ public:
     // position (0..range), end. Pump keeps the user interface alive between items.
     virtual void BeginProgress(const QString& text, int range) { (void)text; (void)range; }
     virtual void SetProgress(int position) { (void)position; }
+    virtual void SetProgressText(const QString& text) { (void)text; }
     virtual void EndProgress() {}
     virtual void Pump() {}
 

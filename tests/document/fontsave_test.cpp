@@ -657,6 +657,8 @@ TEST_F(SmallFontSave, SaveAsAsksForATargetAndRefusesOnesItMustNotWrite)
     EXPECT_EQ(doc.GetPathName(), chosen);
     EXPECT_EQ(doc.m_bSaveAsSucceeded, 1);
     EXPECT_TRUE(frame.m_calls.contains(QStringLiteral("Recent ") + chosen));
+    EXPECT_TRUE(frame.m_title.endsWith(QStringLiteral(" [") + chosen + QStringLiteral("] - Kanvel")))
+        << frame.m_title.toStdString();
     ExpectGlyph(chosen, 2, 3);
 }
 

@@ -70,7 +70,7 @@ public:
 private:
     void Load(const Bytes& font)
     {
-        doc.m_fontFile.Attach(font, QStringLiteral("fixture.ttf"));
+        doc.m_fontFile.Attach(LargeByteBuffer::CopyOf(font), QStringLiteral("fixture.ttf"));
         const QString refusal = doc.ReadFontImage(doc.m_fontFile.Reader(), 0, false);
         EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
     }

@@ -29,6 +29,7 @@ public:
     int MessageBox(const QString& text, Buttons buttons, Icon icon, const QString& caption) override;
     void BeginProgress(const QString& text, int range) override;
     void SetProgress(int position) override;
+    void SetProgressText(const QString& text) override { m_progressTexts << text; }
     void EndProgress() override { ++m_progressEnds; }
     // Records the names offered and answers from m_memberAnswers (the first member
     // once the queue is empty).

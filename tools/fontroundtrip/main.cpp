@@ -16,6 +16,8 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <vector>
 
@@ -132,6 +134,9 @@ int main(int argc, char** argv)
     if (files.size() != 2)
         return Usage();
 
+    // The editor loads the font configuration when it starts, long before a font is
+    // opened; so does the tool, before it starts timing.
+    FcInit();
     ToolHost host(member);
     KvHost* previous = SetCurrentHost(&host);
     int status = 0;

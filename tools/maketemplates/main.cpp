@@ -468,7 +468,7 @@ std::vector<uint8_t> BuildTemplate(const TemplateSpec& spec)
             t.bytes = doc.SerializeTable(slot);
         tables.push_back(std::move(t));
     }
-    return BuildSfnt(kSfntVersionTrueType, tables).bytes;
+    return BuildSfnt(kSfntVersionTrueType, tables).bytes.ToVector();
 }
 
 std::vector<std::pair<QString, TemplateSpec>> AllTemplates()
