@@ -6,21 +6,13 @@
 #include "document/kanveldoc.h"
 #include "platform/host.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
 const QString kFontPath = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
-
-// Answers everything silently: a benchmark has no one to show messages to.
-class QuietHost final : public KvHost {
-public:
-    int MessageBox(const QString&, Buttons, Icon, const QString&) override { return IdOk; }
-};
 
 bool FontPresent(benchmark::State& state)
 {
@@ -91,22 +83,3 @@ void BM_DecodeEveryGlyph(benchmark::State& state)
 BENCHMARK(BM_DecodeEveryGlyph)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    // The document reads its preferences from the settings store: point the store at
-    // an empty folder so the user's own settings play no part.
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    QCoreApplication app(argc, argv);
-    QuietHost host;
-    SetCurrentHost(&host);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    SetCurrentHost(nullptr);
-    return 0;
-}

@@ -1,13 +1,12 @@
 // Saving a large CJK font (ipaexg.ttf, 12,239 glyphs): opened as File > Open does,
 // every glyph loaded into the glyph store and committed as edited, so that the save
 // encodes every glyph again, then written as File > Save As writes it. The same work
-// as `fontroundtrip --edit-all ipaexg.ttf OUT`; the side-by-side reference is another
-// font editor opening and generating the same font on the same machine.
+// as `fontroundtrip --edit-all ipaexg.ttf OUT`; bench/fontsave_reference.py times that
+// beside FontForge opening and generating the same font on the same machine.
 
 #include "document/kanveldoc.h"
 #include "platform/host.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -16,12 +15,6 @@
 namespace {
 
 const QString kFontPath = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
-
-// Answers everything silently: a benchmark has no one to show messages to.
-class QuietHost final : public KvHost {
-public:
-    int MessageBox(const QString&, Buttons, Icon, const QString&) override { return IdOk; }
-};
 
 // Every glyph into the store, committed as an edit window commits it.
 void EditAll(CKanvelDoc& doc)
@@ -86,22 +79,3 @@ void BM_SaveCopyOfEditedFont(benchmark::State& state)
 BENCHMARK(BM_SaveCopyOfEditedFont)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    // The document reads its preferences from the settings store: point the store at
-    // an empty folder so the user's own settings play no part.
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    QCoreApplication app(argc, argv);
-    QuietHost host;
-    SetCurrentHost(&host);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    SetCurrentHost(nullptr);
-    return 0;
-}

@@ -5,9 +5,7 @@
 #include "document/kanveldoc.h"
 #include "platform/bytefile.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -143,19 +141,3 @@ void BM_BuildUnicodeIVSList(benchmark::State& state)
 BENCHMARK(BM_BuildUnicodeIVSList)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    // The document reads its preferences from the settings store: point the store at
-    // an empty folder so the user's own settings play no part.
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

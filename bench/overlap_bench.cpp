@@ -16,12 +16,11 @@
 // tools/dump_glyph_outlines.py) and report the time for the whole set and per glyph.
 // KANVEL_GLYPH_FIXTURE=<file> points both at another dump.
 
+#include "glyphfixture.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,30 +37,7 @@ std::string FixturePath()
 {
     if (const char* env = std::getenv("KANVEL_GLYPH_FIXTURE"))
         return env;
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "tests/geometry/data/ipag_outlines.txt")
-        .string();
-}
-
-std::vector<Outline> LoadGlyphs()
-{
-    std::vector<Outline> glyphs;
-    std::ifstream in(FixturePath());
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream words(line);
-        std::string first;
-        words >> first;
-        if (first == "glyph") {
-            glyphs.emplace_back();
-        } else if (first != "end" && !glyphs.empty()) {
-            int y = 0, flags = 0;
-            words >> y >> flags;
-            glyphs.back().emplace_back(int16_t(std::stoi(first)), int16_t(y), uint16_t(flags));
-        }
-    }
-    return glyphs;
+    return KANVEL_SOURCE_DIR "/tests/geometry/data/ipag_outlines.txt";
 }
 
 // Every glyph with each shifted copy, as the union inputs.
@@ -69,7 +45,8 @@ const std::vector<Outline>& Inputs()
 {
     static const std::vector<Outline> inputs = [] {
         std::vector<Outline> all;
-        for (const Outline& g : LoadGlyphs()) {
+        for (const FixtureGlyph& fixture : ReadGlyphFixture(FixturePath())) {
+            const Outline& g = fixture.points;
             for (const auto& shift : kShifts) {
                 Outline both = g;
                 for (CGlyphPoint p : g) {
@@ -124,5 +101,3 @@ void BM_RemoveOverlappingContours_PerUnion(benchmark::State& state)
 BENCHMARK(BM_RemoveOverlappingContours_PerUnion)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -7,13 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "document/contourops.h"
 #include "platform/exceptions.h"
+#include "glyphfixture.h"
 #include "testenv.h"
 
 namespace {
@@ -92,33 +91,10 @@ Sampled SampleOutline(const Outline& o)
     return s;
 }
 
-struct FixtureGlyph {
-    std::string code;
-    Outline points;
-};
-
 // Glyph outlines of a real TrueType font, as tools/dump_glyph_outlines.py wrote them.
 std::vector<FixtureGlyph> LoadGlyphs()
 {
-    std::vector<FixtureGlyph> glyphs;
-    std::ifstream in((testenv::SourceDir() + QStringLiteral("/tests/geometry/data/ipag_outlines.txt")).toStdString());
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream words(line);
-        std::string first;
-        words >> first;
-        if (first == "glyph") {
-            glyphs.emplace_back();
-            words >> glyphs.back().code;
-        } else if (first != "end" && !glyphs.empty()) {
-            int x = std::stoi(first), y = 0, f = 0;
-            words >> y >> f;
-            glyphs.back().points.emplace_back(int16_t(x), int16_t(y), uint16_t(f));
-        }
-    }
-    return glyphs;
+    return ReadGlyphFixture((testenv::SourceDir() + QStringLiteral("/tests/geometry/data/ipag_outlines.txt")).toStdString());
 }
 
 int CountContours(const Outline& o)

@@ -9,12 +9,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "document/glyphpoint.h"
+#include "glyphfixture.h"
 #include "testenv.h"
 
 namespace geotest {
@@ -85,34 +84,10 @@ inline std::vector<std::pair<int, int>> Contours(const Outline& o)
     return r;
 }
 
-struct FixtureGlyph {
-    std::string code;   // "U+6C38"
-    std::string name;
-    Outline points;
-};
-
-// Reads the text fixture written by tools/dump_glyph_outlines.py.
+// Reads a text fixture of tests/geometry/data.
 inline std::vector<FixtureGlyph> LoadGlyphFixture(const std::string& fileName)
 {
-    std::vector<FixtureGlyph> glyphs;
-    std::ifstream in((testenv::SourceDir() + QStringLiteral("/tests/geometry/data/")).toStdString() + fileName);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream words(line);
-        std::string first;
-        words >> first;
-        if (first == "glyph") {
-            glyphs.emplace_back();
-            words >> glyphs.back().code >> glyphs.back().name;
-        } else if (first != "end" && !glyphs.empty()) {
-            int x = std::stoi(first), y = 0, f = 0;
-            words >> y >> f;
-            glyphs.back().points.emplace_back(int16_t(x), int16_t(y), uint16_t(f));
-        }
-    }
-    return glyphs;
+    return ReadGlyphFixture((testenv::SourceDir() + QStringLiteral("/tests/geometry/data/")).toStdString() + fileName);
 }
 
 // The outline as a Qt path, quadratics with their implied on-curve points, written
