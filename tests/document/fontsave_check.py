@@ -1,10 +1,11 @@
 """Compares a saved font with the font it was opened from, with fontTools.
 
-usage: fontsave_check.py ORIGINAL SAVED EDITED
+usage: fontsave_check.py ORIGINAL SAVED EDITED [MEMBER]
 
 EDITED is a comma-separated list of the glyph indices the program changed (may be
-empty). Prints one JSON object: "errors" (what differs where it must not) and
-"edited" (for each edited glyph: its points as [x, y, onCurve] and its contour ends).
+empty); MEMBER is the index of the font saved when ORIGINAL is a collection. Prints
+one JSON object: "errors" (what differs where it must not) and "edited" (for each
+edited glyph: its points as [x, y, onCurve] and its contour ends).
 """
 import json
 import sys
@@ -27,8 +28,9 @@ def outline(glyf, name):
 
 def main():
     original, saved, edited = sys.argv[1], sys.argv[2], sys.argv[3]
+    member = int(sys.argv[4]) if len(sys.argv) > 4 else -1
     edited = {int(x) for x in edited.split(",") if x}
-    a = TTFont(original, lazy=False)
+    a = TTFont(original, lazy=False, fontNumber=member)
     b = TTFont(saved, lazy=False, checkChecksums=2)
     errors = []
     for tag in sorted(set(a.reader.keys()) | set(b.reader.keys())):

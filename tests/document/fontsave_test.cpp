@@ -32,6 +32,7 @@ namespace {
 constexpr bool on = true;
 const QString kIpag = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
 const QString kIpaexg = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+const QString kWqyZenhei = QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc");
 
 QByteArray ReadAll(const QString& path)
 {
@@ -97,12 +98,12 @@ bool OtsAccepts(const QString& path)
 }
 
 // fontsave_check.py's verdict on saved against original.
-QJsonObject Compare(const QString& original, const QString& saved, const QString& edited)
+QJsonObject Compare(const QString& original, const QString& saved, const QString& edited, int member = -1)
 {
     QByteArray out;
     const int status = RunProcess(QStringLiteral("/usr/bin/python3"),
                                   {testenv::SourceDir() + QStringLiteral("/tests/document/fontsave_check.py"), original,
-                                   saved, edited},
+                                   saved, edited, QString::number(member)},
                                   &out);
     EXPECT_EQ(status, 0) << out.toStdString();
     return QJsonDocument::fromJson(out).object();
@@ -372,6 +373,41 @@ TEST_F(SmallFontSave, RefusedSavesKeepTheFileAndTheEdits)
         ASSERT_TRUE(doc.DoSave(dir + QStringLiteral("/other.ttf"), true));
         EXPECT_FALSE(doc.IsModified());
         ExpectGlyph(dir + QStringLiteral("/other.ttf"), 2, 3);
+    }
+}
+
+TEST_F(RealFontSave, ACollectionMemberIsSavedAsAFontOfItsOwn)
+{
+    const QString path = Copy(kWqyZenhei);
+    if (path.isEmpty())
+        GTEST_SKIP() << "fonts-wqy-zenhei is not installed";
+    const QByteArray original = ReadAll(path);
+    host.m_memberAnswers.push_back(1);
+    CKanvelDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    const std::vector<CGlyphPoint> square = Contour({{100, 100}, {900, 100}, {900, 700}, {100, 700}});
+    EditGlyph(doc, 100, square);
+
+    // The collection itself is never written over: its other members share it.
+    EXPECT_FALSE(doc.DoFileSave());
+    ASSERT_EQ(host.m_messages.size(), 1u);
+    EXPECT_TRUE(host.m_messages[0].text.startsWith(QStringLiteral("TrueTypeコレクション(.ttc)内のフォントは上書き保存できません。")))
+        << host.m_messages[0].text.toStdString();
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(ReadAll(path), original);
+
+    const QString saved = dir + QStringLiteral("/member.ttf");
+    ASSERT_TRUE(doc.DoSave(saved, true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(doc.m_bIsCollection, 0);
+    EXPECT_TRUE(OtsAccepts(saved));
+    const QJsonObject verdict = Compare(kWqyZenhei, saved, QStringLiteral("100"), 1);
+    ExpectNoErrors(verdict);
+    const QJsonArray read =
+        verdict.value(QStringLiteral("edited")).toObject().value(QStringLiteral("100")).toObject().value(QStringLiteral("points")).toArray();
+    ASSERT_EQ(size_t(read.size()), square.size());
+    for (size_t i = 0; i < square.size(); ++i) {
+        EXPECT_EQ(read[qsizetype(i)].toArray()[0].toInt(), square[i].x);
+        EXPECT_EQ(read[qsizetype(i)].toArray()[1].toInt(), square[i].y);
     }
 }
 
