@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -568,6 +570,34 @@ TEST_F(RealFontSave, AVerticalEditTakesItsTopSideBearingFromTheCharactersVertica
 
 // ---------------------------------------------------------------------------
 // Warnings and refusals of the writer
+
+TEST_F(SmallFontSave, FontsOfOlderDataVersionsTakeTheProgramsVersion)
+{
+    struct Case {
+        double version;
+        bool eudc;
+        uint32_t saved;   // head.fontRevision written, 16.16
+    };
+    const Case cases[] = {
+        {10.0, false, 806748},          // 12.31
+        {13.0, false, 13u << 16},       // kept
+        {12.4, false, 812646},          // kept: 12.4 is the program's own
+        {8.0, true, 583270},            // an end-user-defined-character font: 8.9
+        {8.0, false, 806748},
+        {9.5, true, 806748},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        SCOPED_TRACE(c.eudc);
+        frame.m_eudcMode = c.eudc;
+        doc.m_head.fontRevision = uint32_t(std::lround(c.version * 65536));
+        doc.m_dDataVersion = doc.m_head.FontRevisionValue();
+        ASSERT_TRUE(doc.DoFileSave()) << host.Texts().join(QLatin1Char('\n')).toStdString();
+        CKanvelDoc again;
+        ASSERT_TRUE(again.OnOpenDocument(path));
+        EXPECT_EQ(again.m_head.fontRevision, c.saved);
+    }
+}
 
 TEST_F(SmallFontSave, TheDataRangeWarningNamesTheCharacterAndCanBeTurnedOff)
 {
