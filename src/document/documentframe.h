@@ -1,10 +1,10 @@
 #pragma once
-// What opening a font and the glyph store need of the main frame, its windows and
-// the other running instances of the program. The user interface installs a frame;
-// without one (tests, batch work, developer tools) the defaults below describe a
-// program with no main frame: no other instance holds the file, no window is
-// active, the font is neither installed nor linked as end-user-defined characters,
-// and nothing is shown.
+// What the font document (which has no widget) needs of the windows around it, the
+// application and the other running instances of the program. The user interface
+// installs a frame; without one (tests, batch work, developer tools) the defaults
+// below describe a program with no main frame: no other instance holds the file, no
+// window is active, no script is running, the font is neither installed nor linked as
+// end-user-defined characters, and nothing is shown.
 
 #include "document/valuetypes.h"
 
@@ -27,9 +27,34 @@ inline constexpr uint32_t kMsgShownCharChanged = 0x467;
 // View > character table (show or hide).
 inline constexpr int kCmdViewCharTable = 32892;
 
+// A tool window that belongs to one document (the related-characters window, the
+// glyph preview). Destroying the object destroys the window.
+class KvDocumentWindow {
+public:
+    virtual ~KvDocumentWindow() = default;
+    // Asks the window to close, as a click on its close box would.
+    virtual void Close() = 0;
+};
+
 class KvDocumentFrame {
 public:
     virtual ~KvDocumentFrame() = default;
+
+    // --- The main frame's life ---
+    // Whether the main frame exists (it does not during start-up and shutdown).
+    virtual bool HasMainFrame() const { return false; }
+    // Whether the main frame's character-table window exists.
+    virtual bool IsCharTableWndOpen() const { return false; }
+    virtual void CloseCharTableWnd() {}
+    // Clears the main frame's pointer to its current font document when it is doc.
+    virtual void ClearCurrentDocument(CKanvelDoc* doc) { (void)doc; }
+    // Leaves end-user-defined-character mode: EUDC mode off, the linked typeface's
+    // display name and face name emptied, the new-gaiji-font flag cleared.
+    virtual void ResetEudcState() {}
+    // Empties the path in this instance's shared open-file block.
+    virtual void ClearSharedOpenFilePath() {}
+    // The screen's vertical resolution in dots per inch.
+    virtual int ScreenDpiY() const { return 96; }
 
     // --- Other instances ---
     // When another running instance has this file open: restores its main window if
@@ -101,6 +126,12 @@ public:
     virtual void BroadcastFontChange() {}
 
     // --- Automation ---
+    // Whether the document being built is opened through automation.
+    virtual bool IsAutomationCall() const { return false; }
+    // Keeps the application alive while a script holds a document; each lock is
+    // released once.
+    virtual void LockAutomation() {}
+    virtual void UnlockAutomation() {}
     // The collection member a script asked for: a full name (string), a member index
     // (integer), or anything else (refused). Read only while a script opens a document.
     virtual QVariant AutomationFontMember() const { return {}; }

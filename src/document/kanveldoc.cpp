@@ -214,8 +214,8 @@ CKanvelDoc::CKanvelDoc()
     m_nTableSlots.fill(-1);
     m_head.unitsPerEm = 1024;
 
-    KvDocumentShell* shell = CurrentDocumentShell();
-    const int dpiY = shell ? shell->ScreenDpiY() : kDesignDpi;
+    KvDocumentFrame& frame = CurrentDocumentFrame();
+    const int dpiY = frame.ScreenDpiY();
     m_lfDisplay.lfHeight = kvnum::Round(double(kDisplayFontHeightAt96Dpi) * dpiY / kDesignDpi);
     m_lfDisplay.lfCharSet = kShiftJisCharset;
 
@@ -223,11 +223,9 @@ CKanvelDoc::CKanvelDoc()
     m_lfTemplate = FindTemplateFont(m_prefs.TemplateFontName);
 
     ++g_liveDocuments;
-    if (shell) {
-        m_bOpenedByAutomation = shell->IsAutomationCall() ? 1 : 0;
-        shell->LockAutomation();
-        m_pAutomationLockShell = shell;
-    }
+    m_bOpenedByAutomation = frame.IsAutomationCall() ? 1 : 0;
+    frame.LockAutomation();
+    m_pAutomationLockFrame = &frame;
     WriteTraceLog(__FILE__, __LINE__, QStringLiteral("コンストラクタ実行"), "CKanvelDoc");
 }
 
@@ -237,23 +235,23 @@ CKanvelDoc::~CKanvelDoc()
     for (const QString& path : std::as_const(m_arrTempFiles))
         QFile::remove(path);   // a file that cannot be deleted is left behind
 
-    KvDocumentShell* shell = CurrentDocumentShell();
+    KvDocumentFrame& frame = CurrentDocumentFrame();
     --g_liveDocuments;
-    if (g_liveDocuments == 0 && shell) {
-        if (shell->HasMainFrame()) {
-            RegWriteDWORD(kSectionSettings, QStringLiteral("CharTableWndOpen"), shell->IsCharTableWndOpen() ? 1 : 0);
-            shell->ClearCurrentDocument(this);
-            shell->CloseCharTableWnd();
-            shell->ResetEudcState();
+    if (g_liveDocuments == 0) {
+        if (frame.HasMainFrame()) {
+            RegWriteDWORD(kSectionSettings, QStringLiteral("CharTableWndOpen"), frame.IsCharTableWndOpen() ? 1 : 0);
+            frame.ClearCurrentDocument(this);
+            frame.CloseCharTableWnd();
+            frame.ResetEudcState();
         }
-        shell->ClearSharedOpenFilePath();
+        frame.ClearSharedOpenFilePath();
     }
 
     m_pRelationshipWnd.reset();
     m_pPreviewWnd.reset();
 
-    if (m_pAutomationLockShell)
-        m_pAutomationLockShell->UnlockAutomation();
+    if (m_pAutomationLockFrame)
+        m_pAutomationLockFrame->UnlockAutomation();
     WriteTraceLog(__FILE__, __LINE__, QStringLiteral("デストラクタ実行"), "~CKanvelDoc");
 }
 

@@ -8,7 +8,7 @@
 // tear-down; src/fontfile/kanveldocread.cpp: the container and the table readers).
 
 #include "document/chardata.h"
-#include "document/documentshell.h"
+#include "document/documentframe.h"
 #include "document/fontfileimage.h"
 #include "document/glyphread.h"
 #include "document/kanveldocuty.h"
@@ -821,7 +821,7 @@ private:
     // A reader's table, sliced out of the file.
     BinaryReader SlotBytes(const BinaryReader& file, TableSlot slot) const;
 
-    KvDocumentShell* m_pAutomationLockShell = nullptr;   // the shell that holds this document's lock
+    KvDocumentFrame* m_pAutomationLockFrame = nullptr;   // the frame that holds this document's lock
 };
 
 // The glyph of code through the document's format-12 groups; 0xFFFF when none.

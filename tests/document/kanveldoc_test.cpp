@@ -16,10 +16,10 @@
 namespace {
 
 // A main frame and application that record what the document asks of them.
-class FakeShell final : public KvDocumentShell {
+class FakeMainFrame final : public KvDocumentFrame {
 public:
-    FakeShell() : m_previous(SetDocumentShell(this)) {}
-    ~FakeShell() override { SetDocumentShell(m_previous); }
+    FakeMainFrame() : m_previous(SetDocumentFrame(this)) {}
+    ~FakeMainFrame() override { SetDocumentFrame(m_previous); }
 
     bool HasMainFrame() const override { return m_hasMainFrame; }
     bool IsCharTableWndOpen() const override { return m_charTableOpen; }
@@ -45,7 +45,7 @@ public:
     CKanvelDoc* m_clearedDoc = nullptr;
 
 private:
-    KvDocumentShell* m_previous;
+    KvDocumentFrame* m_previous;
 };
 
 class FakeWindow final : public KvDocumentWindow {
@@ -226,7 +226,7 @@ TEST_F(KanvelDocTest, TemplateFontMustBeInstalled)
 
 TEST_F(KanvelDocTest, LastDocumentResetsTheMainFrame)
 {
-    FakeShell shell;
+    FakeMainFrame shell;
     auto first = std::make_unique<CKanvelDoc>();
     auto second = std::make_unique<CKanvelDoc>();
     EXPECT_EQ(CKanvelDoc::LiveDocumentCount(), 2);
@@ -266,7 +266,7 @@ TEST_F(KanvelDocTest, LastDocumentResetsTheMainFrame)
 
 TEST_F(KanvelDocTest, ShellStateReachesTheDocument)
 {
-    FakeShell shell;
+    FakeMainFrame shell;
     shell.m_automation = true;
     shell.m_dpi = 144;
     CKanvelDoc doc;
