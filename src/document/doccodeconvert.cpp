@@ -117,18 +117,10 @@ uint32_t CKanvelDoc::CodeToJIS(uint32_t code, int32_t codeType, int32_t fontKind
     case kCodeTypeJIS:
         return code;
     case kCodeTypeShiftJIS:
-        return code < 0x100 ? code : ShiftJISToJIS(code);
     case kCodeTypeFont:
     case kCodeTypeUnicode: {
-        if (fontKind == kFontKindSymbol && IsSymbolAreaCode(code))
-            return code - kSymbolAreaOffset;
-        if (fontKind == kFontKindWestern) {
-            if (const uint32_t byte = UnicodeToCp1252(code))
-                return byte;
-            if (code >= 0x01 && code <= 0xFF)
-                return code;
-        }
-        const uint32_t sjis = UnicodeToShiftJISCode(code);
+        // One-byte codes are the same in both; a two-byte one is converted.
+        const uint32_t sjis = CodeToShiftJIS(code, codeType, fontKind);
         return sjis < 0x100 ? sjis : ShiftJISToJIS(sjis);
     }
     default:

@@ -7,10 +7,9 @@
 
 void KvFontFileImage::Open(const QString& path)
 {
-    Close();
+    Close();   // a file that cannot be opened leaves the image closed
     DiskFile file(path, DiskFile::OpenMode::read);
     Load(file);
-    m_strPath = path;
 }
 
 bool KvFontFileImage::TryOpen(const QString& path) noexcept

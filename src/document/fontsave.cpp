@@ -393,12 +393,14 @@ bool CKanvelDoc::OnSaveDocument(const QString& path, bool replace)
         m_bSaveFailed = 1;
         return false;
     }
+    // The layout WriteFontFile changes is kept only when its bytes are on the disk.
     const DocumentLayout before(*this);
     SfntImage image;
-    if (!WriteFontFile(image))
+    if (!WriteFontFile(image)) {
+        before.Restore(*this);
         return false;
+    }
 
-    // The layout is kept only when its bytes are on the disk.
     auto fail = [&] {
         before.Restore(*this);
         m_bSaveFailed = 1;
@@ -458,11 +460,9 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
     }
     m_bSaveFailed = 0;
     const bool eudc = CurrentDocumentFrame().IsEudcMode();
-    const DocumentLayout before(*this);
     m_bSaving = 1;
     host.BeginProgress(kMsgProgress, 100);
     auto fail = [&](const QString& message) {
-        before.Restore(*this);
         m_bSaveFailed = 1;
         m_bSaving = 0;
         host.EndProgress();

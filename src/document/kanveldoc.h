@@ -715,8 +715,9 @@ public:
     // saved bytes and every modified mark is cleared.
     bool OnSaveDocument(const QString& path, bool replace = true);
     // Lays out the edited font in memory. False (with the message shown and the
-    // save-failed flag set) when it cannot be saved; the document is then unchanged.
-    // On success the document's directory, loca and tables describe image.
+    // save-failed flag set) when it cannot be saved; the glyph store and the edits
+    // are then unchanged, and the caller (OnSaveDocument) puts back the directory,
+    // loca and tables it may have begun to change. On success they describe image.
     bool WriteFontFile(SfntImage& image);
     // Whether a view state or a glyph of the store holds an edit not saved yet.
     bool IsModified() const;
