@@ -7,9 +7,9 @@
 // - CCharTblData: one entry of the document's glyph store, one per glyph index, into
 //   which edited outlines are committed before the font is written.
 // The document owns the arrays of CViewData and CCharTblData; index them with At()
-// (document/checkedarray.h), which raises InvalidArgumentException out of range.
+// (platform/checkedarray.h), which raises InvalidArgumentException out of range.
 
-#include "document/glyphpoint.h"
+#include "geometry/glyphpoint.h"
 #include "document/toolmode.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // outline, the variation sequences of a base character, and the classification of
 // an opened font (native code type, font kind, code range, symbol and EUDC traits).
 
-#include "document/checkedarray.h"
+#include "platform/checkedarray.h"
 #include "document/documentframe.h"
 #include "document/kanveldoc.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "document/checkedarray.h"
+#include "platform/checkedarray.h"
 #include "geometry/contourpath.h"
 #include "geometry/quadsegment.h"
 #include "platform/numbers.h"

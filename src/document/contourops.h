@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "document/glyphpoint.h"
+#include "geometry/glyphpoint.h"
 #include "geometry/bmppoint.h"
 #include "geometry/dbpoint.h"
 

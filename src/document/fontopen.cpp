@@ -3,7 +3,7 @@
 // lookup data, the first character in view state 0), the refusals with their
 // messages, and the choice of a collection member.
 
-#include "document/checkedarray.h"
+#include "platform/checkedarray.h"
 #include "document/codeconvert.h"
 #include "document/documentframe.h"
 #include "document/kanveldoc.h"

@@ -22,7 +22,7 @@
 #include "platform/safesavefile.h"
 #include "platform/bytefile.h"
 #include "platform/stringtable.h"
-#include "document/checkedarray.h"
+#include "platform/checkedarray.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -5,7 +5,7 @@
 // (idRangeOffset of format 4, the subheader words of format 2) is checked against
 // the array it indexes, so a damaged subtable gives "no glyph", never a stray read.
 
-#include "document/checkedarray.h"
+#include "platform/checkedarray.h"
 #include "document/kanveldoc.h"
 #include "document/kanveldocuty.h"
 
@@ -345,4 +345,9 @@ void CKanvelDoc::CheckCmap4EndCodes()
         return;
     if (std::any_of(first + 1, ends.begin() + qsizetype(count), [](uint16_t e) { return e != 0xFFFF; }))
         m_bCmap4InnerEndCode = 1;
+}
+
+uint16_t LookupCmapFormat12Glyph(const CKanvelDoc& doc, uint32_t code)
+{
+    return doc.m_cmap.format12.Lookup(code);
 }

@@ -2,7 +2,7 @@
 // by commits from the edit windows), the getters of the active edit window's
 // character, the numeric point table refresh and the data range.
 
-#include "document/checkedarray.h"
+#include "platform/checkedarray.h"
 #include "document/documentframe.h"
 #include "document/kanveldoc.h"
 #include "platform/settingsstore.h"

@@ -5,13 +5,14 @@
 //
 // The class is declared here by concern; its member functions are defined in the
 // files of the concern they serve (this file's .cpp: construction, preferences and
-// tear-down; src/fontfile/kanveldocread.cpp: the container and the table readers).
+// tear-down; kanveldocread.cpp: the container and the table readers).
 
 #include "document/chardata.h"
 #include "document/documentframe.h"
 #include "document/fontfileimage.h"
 #include "document/glyphread.h"
 #include "document/kanveldocuty.h"
+#include "fontfile/fontnumbers.h"
 #include "document/kvlogfont.h"
 #include "document/valuetypes.h"
 #include "fontfile/cmaptable.h"
@@ -493,7 +494,7 @@ public:
     int32_t m_bCmap4InnerEndCode = 0;
 
     // =====================================================================
-    // Default tables (src/fontfile/defaulttables.cpp): the fixed cvt, fpgm, prep,
+    // Default tables (kanveldocdefaults.cpp, over src/fontfile/defaulttables.cpp): the fixed cvt, fpgm, prep,
     // gasp and post of fonts the program builds, and the GSUB carrying their vertical
     // substitutions. Each fills the document's table and, when the table's slot is
     // assigned, sets its directory length. A vertical pair list is ascending by base
@@ -541,8 +542,8 @@ public:
     // =====================================================================
     // Font writing: the table writers, the glyph and loca writers with the metrics
     // they recompute, the table directory with its checksums, and the name table
-    // rebuilt from the 22 name strings (kanveldocwrite.cpp, tabledirectory.cpp,
-    // glyfwriter.cpp, namestrings.cpp in src/fontfile/).
+    // rebuilt from the 22 name strings (kanveldocwrite.cpp, kanveldocdirectory.cpp,
+    // kanveldocglyphwrite.cpp, kanveldocnames.cpp).
     //
     // Each WriteXxxTable writes the document's fields over the table's place in file:
     // at the directory record's offset, never past the record's length (whoever

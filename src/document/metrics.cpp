@@ -2,7 +2,7 @@
 // written back on save), the metrics and locks of the character a view edits, and
 // the shift of loca after a glyph changes size in place.
 
-#include "document/checkedarray.h"
+#include "platform/checkedarray.h"
 #include "document/documentframe.h"
 #include "document/kanveldoc.h"
 #include "document/uprightclass.h"

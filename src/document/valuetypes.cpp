@@ -1,6 +1,6 @@
 #include "document/valuetypes.h"
 
-#include "document/checkedarray.h"
+#include "platform/checkedarray.h"
 #include "document/kanveldocuty.h"
 #include "platform/bytefile.h"
 #include "platform/exceptions.h"

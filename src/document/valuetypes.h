@@ -6,7 +6,7 @@
 //
 // These are plain value types in std containers: the containers destroy and copy
 // their elements themselves, so none of the types needs a virtual destructor. Index
-// the arrays with At() (document/checkedarray.h) where an index may be out of range.
+// the arrays with At() (platform/checkedarray.h) where an index may be out of range.
 
 #include <QByteArray>
 #include <QChar>

@@ -3,7 +3,7 @@
 
 #include "document/verticalforms.h"
 
-#include "document/checkedarray.h"
+#include "platform/checkedarray.h"
 #include "document/documentframe.h"
 #include "document/kanveldoc.h"
 #include "document/kanveldocuty.h"

@@ -1,7 +1,5 @@
 #include "fontfile/cmapformat12.h"
 
-#include "document/kanveldoc.h"
-
 sfnt_cmap_Format12 sfnt_cmap_Format12::Parse(BinaryReader in)
 {
     sfnt_cmap_Format12 t;
@@ -47,11 +45,6 @@ uint16_t sfnt_cmap_Format12::Lookup(uint32_t code) const
     if (glyph == kNoGlyph && lo + 1 < count)
         glyph = glyphIn(lo + 1);
     return glyph;
-}
-
-uint16_t LookupCmapFormat12Glyph(const CKanvelDoc& doc, uint32_t code)
-{
-    return doc.m_cmap.format12.Lookup(code);
 }
 
 void sfnt_cmap_Format12::Serialize(BinaryWriter& out) const

@@ -5,7 +5,6 @@
 
 #include "fontfile/defaulttables.h"
 
-#include "document/kanveldoc.h"
 #include "platform/exceptions.h"
 
 namespace {
@@ -122,67 +121,40 @@ std::vector<uint8_t> DefaultPrepBytes()
 }
 
 // ---------------------------------------------------------------------------
-// The document's builders
+// Tables of a new font
 
-namespace {
-
-void SetLength(CKanvelDoc& doc, TableSlot slot, size_t length)
+sfnt_gasp DefaultGasp()
 {
-    if (doc.HasTable(slot))
-        doc.m_tableDirectory[size_t(doc.SlotIndex(slot))].length = uint32_t(length);
+    sfnt_gasp gasp;
+    gasp.version = 0;
+    gasp.numRanges = 2;
+    gasp.ranges = {{kGaspSmallMaxPpem, kGaspGreyScale}, {0xFFFF, uint16_t(kGaspGridFit | kGaspGreyScale)}};
+    return gasp;
 }
 
-} // namespace
-
-void CKanvelDoc::MakeDefaultCvt()
+sfnt_post DefaultPost()
 {
-    m_cvt.values = DefaultCvtValues();
-    SetLength(*this, kSlotCvt, kDefaultCvtLength);
+    sfnt_post post;
+    post.version = kPostVersion3;
+    post.underlinePosition = kPostUnderlinePosition;
+    post.underlineThickness = kPostUnderlineThickness;
+    return post;
 }
 
-void CKanvelDoc::MakeDefaultFpgm()
-{
-    m_fpgm.bytes = DefaultFpgmBytes();
-    SetLength(*this, kSlotFpgm, kDefaultFpgmLength);
-}
-
-void CKanvelDoc::MakeDefaultPrep()
-{
-    m_prep.bytes = DefaultPrepBytes();
-    SetLength(*this, kSlotPrep, kDefaultPrepLength);
-}
-
-void CKanvelDoc::MakeDefaultGasp()
-{
-    m_gasp.version = 0;
-    m_gasp.numRanges = 2;
-    m_gasp.ranges = {{kGaspSmallMaxPpem, kGaspGreyScale}, {0xFFFF, uint16_t(kGaspGridFit | kGaspGreyScale)}};
-    SetLength(*this, kSlotGasp, kDefaultGaspLength);
-}
-
-void CKanvelDoc::MakeDefaultPost()
-{
-    m_post = sfnt_post{};
-    m_post.version = kPostVersion3;
-    m_post.underlinePosition = kPostUnderlinePosition;
-    m_post.underlineThickness = kPostUnderlineThickness;
-    SetLength(*this, kSlotPost, kDefaultPostLength);
-}
-
-void CKanvelDoc::MakeDefaultGsubVert(std::span<const CLMT_vert> pairs)
+LMT_SimpleGsub DefaultGsubVert(std::span<const CLMT_vert> pairs)
 {
     const size_t n = pairs.size();
     CheckPairCount(n, 2, 6);   // coverageOffset 6 + 2n
-    m_simpleGsub = LMT_SimpleGsub{};
-    m_simpleGsub.coverageOffset = uint16_t(6 + 2 * n);
+    LMT_SimpleGsub g;
+    g.coverageOffset = uint16_t(6 + 2 * n);
     for (const CLMT_vert& p : pairs) {
-        m_simpleGsub.substitutes.glyphs.push_back(p.vertGlyph);
-        m_simpleGsub.coverage.glyphs.push_back(p.glyph);
+        g.substitutes.glyphs.push_back(p.vertGlyph);
+        g.coverage.glyphs.push_back(p.glyph);
     }
-    SetLength(*this, kSlotGSUB, kSimpleGsubVertFixedLength + 4 * n);
+    return g;
 }
 
-void CKanvelDoc::MakeDefaultGsubVertAalt(std::span<const CLMT_vert> pairs)
+LMT_LayoutTable DefaultGsubVertAalt(std::span<const CLMT_vert> pairs)
 {
     const size_t n = pairs.size();
     CheckPairCount(n, 4, 12);   // lookup 0's coverageOffset 12 + 4n
@@ -256,6 +228,5 @@ void CKanvelDoc::MakeDefaultGsubVertAalt(std::span<const CLMT_vert> pairs)
         }
     }
     g.vertPairs.assign(pairs.begin(), pairs.end());
-    m_gsub = std::move(g);
-    SetLength(*this, kSlotGSUB, kGsubVertAaltFixedLength + 8 * n);
+    return g;
 }

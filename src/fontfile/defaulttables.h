@@ -5,8 +5,13 @@
 // fitting table and the glyph-name-free post header. The document's builders
 // (CKanvelDoc::MakeDefault...) fill their tables from these.
 
+#include "fontfile/gasptable.h"
+#include "fontfile/gsubtable.h"
+#include "fontfile/posttable.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // Table lengths in bytes.
@@ -32,3 +37,13 @@ inline constexpr uint16_t kDefaultPrepStackDepth = 2;
 [[nodiscard]] std::vector<uint8_t> DefaultFpgmBytes();
 // Scan control on, then cvt[k] = cvt[k + 128] for k = 1 .. 127 at every size.
 [[nodiscard]] std::vector<uint8_t> DefaultPrepBytes();
+
+// gasp: grid-fit only up to 8 pixels per em, grid-fit and grey-scale above.
+[[nodiscard]] sfnt_gasp DefaultGasp();
+// post version 3 (no glyph names) with the underline of a 1024-unit em.
+[[nodiscard]] sfnt_post DefaultPost();
+// The one-lookup GSUB of the vertical pairs. More pairs than 16-bit offsets can
+// address raise InvalidArgumentException.
+[[nodiscard]] LMT_SimpleGsub DefaultGsubVert(std::span<const CLMT_vert> pairs);
+// Five scripts, 'aalt' and 'vert' features over two identical lookups of the pairs.
+[[nodiscard]] LMT_LayoutTable DefaultGsubVertAalt(std::span<const CLMT_vert> pairs);

@@ -2,7 +2,7 @@
 // Encoding an outline as a simple TrueType glyph: the header with the box, the end
 // points, the instructions, the packed flags and the x and y deltas.
 
-#include "document/glyphpoint.h"
+#include "geometry/glyphpoint.h"
 
 #include <cstdint>
 #include <span>

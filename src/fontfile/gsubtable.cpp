@@ -1,6 +1,6 @@
 #include "fontfile/gsubtable.h"
 
-#include "document/checkedarray.h"
+#include "platform/checkedarray.h"
 #include "fontfile/readbudget.h"
 #include "fontfile/sfntcontainer.h"
 

@@ -1,6 +1,6 @@
 #include "fontfile/headtable.h"
 
-#include "document/kanveldocuty.h"
+#include "fontfile/fontnumbers.h"
 
 sfnt_head sfnt_head::Parse(BinaryReader in)
 {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "document/glyphpoint.h"
+#include "geometry/glyphpoint.h"
 
 // Bits of CBmpPoint::marks.
 inline constexpr uint16_t kBmpMarkStraightBreak = 0x0001;   // break point that starts a straight span

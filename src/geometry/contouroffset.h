@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "document/glyphpoint.h"
+#include "geometry/glyphpoint.h"
 
 // One offset request, as the stroke-weight tool sends it (it sets all four flags).
 struct ContourOffsetRequest {

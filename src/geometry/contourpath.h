@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "document/glyphpoint.h"
+#include "geometry/glyphpoint.h"
 #include "geometry/region.h"
 
 // Nesting parity: inside an even number (zero included) or an odd number of the

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "document/glyphpoint.h"
+#include "geometry/glyphpoint.h"
 
 // Two doubles, x then y: the plain point record of the segment mathematics.
 struct tagDBPOINT {

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "document/glyphpoint.h"
+#include "geometry/glyphpoint.h"
 #include "geometry/contourintersect.h"
 
 // Results of RemoveOverlappingContours.

@@ -3,7 +3,7 @@
 // contours, composite glyphs from component records, laid out with loca, hmtx (one
 // side bearing per glyph) and a cmap that maps 'A', 'B', ... to glyphs 1, 2, ...
 
-#include "../fontfile/testfontbuilder.h"
+#include "testfontbuilder.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,5 @@
 #include "document/kanveldocuty.h"
+#include "fontfile/fontnumbers.h"
 
 #include "geometry/dbpoint.h"
 

@@ -2,7 +2,7 @@
 // indexing.
 
 #include "document/chardata.h"
-#include "document/checkedarray.h"
+#include "platform/checkedarray.h"
 #include "document/toolmode.h"
 #include "platform/bytefile.h"
 #include "platform/exceptions.h"

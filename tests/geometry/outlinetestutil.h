@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "document/glyphpoint.h"
+#include "geometry/glyphpoint.h"
 #include "glyphfixture.h"
 #include "testenv.h"
 

@@ -3,7 +3,7 @@
 // into tests/geometry/data: a "glyph CODE NAME" line, one "x y flags" line per point,
 // "end". Plain C++, so that the benchmarks read them too.
 
-#include "document/glyphpoint.h"
+#include "geometry/glyphpoint.h"
 
 #include <cstdint>
 #include <fstream>

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 // Point flags.
 inline constexpr uint16_t kPointOnCurve = 0x0001;       // clear: quadratic control point
@@ -39,3 +40,18 @@ public:
     uint16_t flags;
 };
 static_assert(sizeof(CGlyphPoint) == 6 && std::is_trivially_copyable_v<CGlyphPoint>);
+
+// The contour marks around the writing of an outline (on any point array; the
+// document's view-state forms call these):
+// Sets kPointIncomplete on every point outside a complete contour: points before
+// a contour start, and a start with the points after it when another start or the
+// end of the array comes before a contour end.
+void MarkPointsOutsideContours(std::vector<CGlyphPoint>& points);
+// Clears kPointIncomplete on every point.
+void ClearOutsideContourMarks(std::vector<CGlyphPoint>& points);
+// Contour starts without kPointIncomplete.
+int32_t CountOutputContours(const std::vector<CGlyphPoint>& points);
+// The box of the points without kPointIncomplete; false with all four 0 when there
+// is no such point.
+bool GetOutlineBounds(const std::vector<CGlyphPoint>& points, int16_t& xMin, int16_t& yMin, int16_t& xMax,
+                      int16_t& yMax);

@@ -1,7 +1,7 @@
 // The document's side of reading a font: the container steps and one reader per
 // table, each turning its table's bytes into the document's fields.
 
-#include "document/checkedarray.h"
+#include "platform/checkedarray.h"
 #include "document/kanveldoc.h"
 #include "fontfile/fontmessages.h"
 
