@@ -7,12 +7,10 @@
 #include "platform/checkedarray.h"
 #include "geometry/contourpath.h"
 #include "geometry/quadsegment.h"
+#include "geometry/tolerances.h"
 #include "platform/numbers.h"
 
 namespace {
-
-// Parameters this close to the ends of the unit range still count as inside it.
-constexpr double kParamTolerance = 1e-11;
 
 constexpr uint16_t kContourFlags = kPointContourStart | kPointContourEnd;
 
@@ -169,7 +167,7 @@ bool InsertAtCurveExtreme(std::vector<CGlyphPoint>& points, int extreme, int axi
     if (!CurveAroundOffCurve(points, extreme, curve))
         return false;
     const double t = ExtremumParam(curve, axis);
-    if (!(t >= -kParamTolerance && t <= 1.0 + kParamTolerance))
+    if (!(t >= -kParameterTolerance && t <= 1.0 + kParameterTolerance))
         return false;
     return AddOnCurvePointAtParameter(points, extreme, t);
 }
@@ -386,8 +384,8 @@ bool AddExtremePointsNearClick(std::vector<CGlyphPoint>& points, double clickX, 
     if (!CurveAroundOffCurve(points, chosen, curve))
         return false;
     auto counts = [](double t) {
-        return t > -kParamTolerance && t < 1.0 + kParamTolerance && !(std::fabs(t) <= kParamTolerance)
-               && !(std::fabs(t - 1.0) <= kParamTolerance);
+        return t > -kParameterTolerance && t < 1.0 + kParameterTolerance && !(std::fabs(t) <= kParameterTolerance)
+               && !(std::fabs(t - 1.0) <= kParameterTolerance);
     };
     const double tx = ExtremumParam(curve, kAxisX), ty = ExtremumParam(curve, kAxisY);
     const bool useX = counts(tx), useY = counts(ty);

@@ -5,19 +5,22 @@
 #include <unordered_map>
 
 #include "geometry/quadsegment.h"
+#include "geometry/tolerances.h"
 
 namespace {
 
-// Tolerances of the segment tests, in font units.
-constexpr double kExactTolerance = 1e-11;   // the same coordinate
-constexpr double kNearTolerance = 1e-6;     // the same point for crossing purposes
 // Box screens: wider than any tolerance of the tests they guard, so that a pair they
 // skip could not have given a crossing.
 constexpr double kScreenSlack = 1e-5;
+static_assert(kScreenSlack > kNearPointFontUnits);
+// A crossing of two curves this close to an end they share is only that end met
+// again, not a crossing.
+constexpr double kSharedEndFontUnits = 1e-5;
 
 constexpr int kScreenChords = 20;
 constexpr int kSearchChords = 1000;
 
+// Within tol of each other in x and in y, for the tolerances of one test alone.
 inline bool Near(double ax, double ay, double bx, double by, double tol)
 {
     return std::fabs(ax - bx) < tol && std::fabs(ay - by) < tol;
@@ -45,25 +48,27 @@ struct Box {
     }
 };
 
-// The general construction shared by the three segment tests.
+// The general construction shared by the three segment tests: exact, the crossing
+// within kSamePointFontUnits of both segments' boxes.
 int GeneralIntersection(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy,
-                        double tol, bool excludeEnds, tagDBPOINT& x)
+                        bool excludeEnds, tagDBPOINT& x)
 {
     const double den = (bx - ax) * (dy - cy) - (by - ay) * (dx - cx);
-    if (std::fabs(den) < tol)
+    if (std::fabs(den) < kParallelSegmentsCrossProduct)
         return 0;
     const double s = ((cx - ax) * (dy - cy) + (ay - cy) * (dx - cx)) / den;
     const double px = ax + s * (bx - ax);
     const double py = ay + s * (by - ay);
-    if (excludeEnds && Near(px, py, bx, by, tol))
+    if (excludeEnds && SamePoint(px, py, bx, by))
         return 0;
+    constexpr double tol = kSamePointFontUnits;
     const Box ab = Box::Of(ax, ay, bx, by);
     const Box cd = Box::Of(cx, cy, dx, dy);
     if (!(ab.x0 - tol <= px && px <= ab.x1 + tol && ab.y0 - tol <= py && py <= ab.y1 + tol))
         return 0;
     if (!(cd.x0 - tol <= px && px <= cd.x1 + tol && cd.y0 - tol <= py && py <= cd.y1 + tol))
         return 0;
-    if (excludeEnds && Near(px, py, dx, dy, tol))
+    if (excludeEnds && SamePoint(px, py, dx, dy))
         return 0;
     x = {px, py};
     return 1;
@@ -75,26 +80,24 @@ int IntersectSegments(double ax, double ay, double bx, double by, double cx, dou
                       tagDBPOINT& x, tagDBPOINT& x2, bool collinear)
 {
     if (!collinear)
-        return GeneralIntersection(ax, ay, bx, by, cx, cy, dx, dy, kExactTolerance, true, x);
+        return GeneralIntersection(ax, ay, bx, by, cx, cy, dx, dy, true, x);
 
     x2 = {kNoSecondPoint, kNoSecondPoint};
-    if (Near(ax, ay, cx, cy, kExactTolerance) && Near(bx, by, dx, dy, kExactTolerance)) {
+    if (SamePoint(ax, ay, cx, cy) && SamePoint(bx, by, dx, dy)) {
         x = {ax, ay};
         return 1;
     }
-    const bool vertical = std::fabs(bx - ax) < kExactTolerance && std::fabs(cx - ax) < kExactTolerance
-                          && std::fabs(dx - ax) < kExactTolerance;
-    const bool horizontal = std::fabs(by - ay) < kExactTolerance && std::fabs(cy - ay) < kExactTolerance
-                            && std::fabs(dy - ay) < kExactTolerance;
+    const bool vertical = SameCoordinate(bx, ax) && SameCoordinate(cx, ax) && SameCoordinate(dx, ax);
+    const bool horizontal = SameCoordinate(by, ay) && SameCoordinate(cy, ay) && SameCoordinate(dy, ay);
     bool oneLine = vertical || horizontal;
-    if (!oneLine && std::fabs(ax - bx) >= kExactTolerance && std::fabs(cx - dx) >= kExactTolerance) {
+    if (!oneLine && std::fabs(ax - bx) >= kSamePointFontUnits && std::fabs(cx - dx) >= kSamePointFontUnits) {
         const double slope = (by - ay) / (bx - ax);
-        oneLine = std::fabs(cy - (ay + (cx - ax) * slope)) < kNearTolerance
-                  && std::fabs(dy - (ay + (dx - ax) * slope)) < kNearTolerance;
+        oneLine = std::fabs(cy - (ay + (cx - ax) * slope)) < kNearPointFontUnits
+                  && std::fabs(dy - (ay + (dx - ax) * slope)) < kNearPointFontUnits;
     }
     if (!oneLine)
-        return GeneralIntersection(ax, ay, bx, by, cx, cy, dx, dy, kExactTolerance, true, x);
-    if (vertical && (std::fabs(by - ay) < kExactTolerance || std::fabs(dy - cy) < kExactTolerance))
+        return GeneralIntersection(ax, ay, bx, by, cx, cy, dx, dy, true, x);
+    if (vertical && (SameCoordinate(by, ay) || SameCoordinate(dy, cy)))
         return 0;
 
     // Extents along x for a horizontal line, along y otherwise; closed ranges.
@@ -105,18 +108,18 @@ int IntersectSegments(double ax, double ay, double bx, double by, double cx, dou
 
     bool touchingEnd = false;
     if (within(va, vc, vd)) {
-        if (Near(ax, ay, bx, by, kNearTolerance) || Near(ax, ay, dx, dy, kNearTolerance)) {
+        if (NearPoint(ax, ay, bx, by) || NearPoint(ax, ay, dx, dy)) {
             touchingEnd = true;
         } else {
             x = {ax, ay};
-            if (within(vc, va, vb) && !Near(cx, cy, bx, by, kNearTolerance) && !Near(cx, cy, dx, dy, kNearTolerance))
+            if (within(vc, va, vb) && !NearPoint(cx, cy, bx, by) && !NearPoint(cx, cy, dx, dy))
                 x2 = {cx, cy};
             return 1;
         }
     }
     if (!within(vc, va, vb))
         return 0;
-    if (touchingEnd || Near(cx, cy, bx, by, kNearTolerance) || Near(cx, cy, dx, dy, kNearTolerance))
+    if (touchingEnd || NearPoint(cx, cy, bx, by) || NearPoint(cx, cy, dx, dy))
         return 0;
     x = {cx, cy};
     return 1;
@@ -125,13 +128,13 @@ int IntersectSegments(double ax, double ay, double bx, double by, double cx, dou
 bool IntersectSegmentsHalfOpen(double ax, double ay, double bx, double by, double cx, double cy, double dx,
                                double dy, tagDBPOINT& x)
 {
-    return GeneralIntersection(ax, ay, bx, by, cx, cy, dx, dy, kExactTolerance, true, x) == 1;
+    return GeneralIntersection(ax, ay, bx, by, cx, cy, dx, dy, true, x) == 1;
 }
 
 bool IntersectSegmentsClosed(double ax, double ay, double bx, double by, double cx, double cy, double dx,
                              double dy, tagDBPOINT& x)
 {
-    return GeneralIntersection(ax, ay, bx, by, cx, cy, dx, dy, kExactTolerance, false, x) == 1;
+    return GeneralIntersection(ax, ay, bx, by, cx, cy, dx, dy, false, x) == 1;
 }
 
 int CompareCrossingOrder(bool yAxis, double px, double py, double qx, double qy)
@@ -292,14 +295,14 @@ void IntersectQuadCurves(double x0, double y0, double x1, double y1, double x2, 
 {
     const Quad qx{x0, y0, x1, y1, x2, y2};
     const Quad qy{y0x, y0y, y1x, y1y, y2x, y2y};
-    if (Near(x1, y1, y1x, y1y, kExactTolerance)) {
-        if (Near(x0, y0, y0x, y0y, kExactTolerance) && Near(x2, y2, y2x, y2y, kExactTolerance)) {
+    if (SamePoint(x1, y1, y1x, y1y)) {
+        if (SamePoint(x0, y0, y0x, y0y) && SamePoint(x2, y2, y2x, y2y)) {
             points.push_back({x0, y0});
             paramsX.push_back(0.0);
             paramsY.push_back(0.0);
             return;
         }
-        if (Near(x0, y0, y2x, y2y, kExactTolerance) && Near(x2, y2, y0x, y0y, kExactTolerance))
+        if (SamePoint(x0, y0, y2x, y2y) && SamePoint(x2, y2, y0x, y0y))
             return;
     }
     if (!qx.Hull().Meets(qy.Hull(), kScreenSlack))
@@ -313,7 +316,7 @@ void IntersectQuadCurves(double x0, double y0, double x1, double y1, double x2, 
         ByChords(a, b, pts, ta, tb);
         std::vector<CurveCrossing> list;
         for (size_t i = 0; i < pts.size(); ++i) {
-            if (Near(pts[i].x, pts[i].y, y2x, y2y, kNearTolerance) || Near(pts[i].x, pts[i].y, x2, y2, kNearTolerance))
+            if (NearPoint(pts[i].x, pts[i].y, y2x, y2y) || NearPoint(pts[i].x, pts[i].y, x2, y2))
                 continue;
             list.push_back(swapped ? CurveCrossing{pts[i], tb[i], ta[i]} : CurveCrossing{pts[i], ta[i], tb[i]});
         }
@@ -447,7 +450,7 @@ void SegmentCrossings(double px, double py, double qx, double qy, int firstIndex
         const int n = IntersectQuadWithSegment(e.p0.x, e.p0.y, e.c.x, e.c.y, e.p1.x, e.p1.y, px, py, qx, qy, t[0],
                                                c[0].x, c[0].y, t[1], c[1].x, c[1].y);
         for (int k = 0; k < n; ++k) {
-            if (Near(c[k], e.p1, kNearTolerance) || Near(c[k].x, c[k].y, qx, qy, kNearTolerance))
+            if (NearPoint(c[k], e.p1) || NearPoint(c[k].x, c[k].y, qx, qy))
                 continue;
             CIntersectPoint r = NewCrossing(c[k].x, c[k].y, kCrossingRecord | kCrossingOtherCurve, e.endIndex, serials);
             r.otherParam = t[k];
@@ -481,7 +484,7 @@ void CurveCrossings(double p0x, double p0y, double cx, double cy, double ex, dou
             const int n = IntersectQuadWithSegment(p0x, p0y, cx, cy, ex, ey, e.p0.x, e.p0.y, e.p1.x, e.p1.y, t[0],
                                                    c[0].x, c[0].y, t[1], c[1].x, c[1].y);
             for (int k = 0; k < n; ++k) {
-                if (Near(c[k].x, c[k].y, ex, ey, kNearTolerance) || Near(c[k], e.p1, kNearTolerance))
+                if (NearPoint(c[k].x, c[k].y, ex, ey) || NearPoint(c[k], e.p1))
                     continue;
                 CIntersectPoint r = NewCrossing(c[k].x, c[k].y, kCrossingRecord | kCrossingOwnCurve, e.endIndex, serials);
                 r.ownParam = t[k];
@@ -496,14 +499,14 @@ void CurveCrossings(double p0x, double p0y, double cx, double cy, double ex, dou
         tOther.clear();
         IntersectQuadCurves(p0x, p0y, cx, cy, ex, ey, e.p0.x, e.p0.y, e.c.x, e.c.y, e.p1.x, e.p1.y, pts, tOwn, tOther);
         // Crossings where the two curves only meet at a shared end are no crossings.
-        const bool endIsOtherStart = Near(ex, ey, e.p0.x, e.p0.y, kExactTolerance);
-        const bool endIsOtherEnd = Near(ex, ey, e.p1.x, e.p1.y, kExactTolerance);
-        const bool otherEndIsStart = Near(e.p1.x, e.p1.y, p0x, p0y, kExactTolerance);
+        const bool endIsOtherStart = SamePoint(ex, ey, e.p0.x, e.p0.y);
+        const bool endIsOtherEnd = SamePoint(ex, ey, e.p1.x, e.p1.y);
+        const bool otherEndIsStart = SamePoint(e.p1.x, e.p1.y, p0x, p0y);
         for (size_t k = 0; k < pts.size(); ++k) {
             const double p = tOwn[k], q = tOther[k];
-            if (Near(pts[k].x, pts[k].y, ex, ey, 1e-5) && (endIsOtherStart || endIsOtherEnd))
+            if (Near(pts[k].x, pts[k].y, ex, ey, kSharedEndFontUnits) && (endIsOtherStart || endIsOtherEnd))
                 continue;
-            if (Near(pts[k], e.p1, 1e-5) && (otherEndIsStart || endIsOtherEnd))
+            if (Near(pts[k], e.p1, kSharedEndFontUnits) && (otherEndIsStart || endIsOtherEnd))
                 continue;
             if (endIsOtherStart && p >= 0.998 && q <= 0.002)
                 continue;

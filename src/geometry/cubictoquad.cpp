@@ -5,13 +5,11 @@
 #include <limits>
 
 #include "geometry/bsplinefit.h"
+#include "geometry/tolerances.h"
 #include "platform/numbers.h"
 
 namespace {
 
-// Samples closer than this in both coordinates are one point: repeated samples would
-// give the fit zero-length chords.
-constexpr double kSampleCoincidence = 1e-6;
 // Test points per quadratic piece: s = j / 96 for 0 < j < 96.
 constexpr int kPieceTestIntervals = 96;
 // Golden-section steps of the nearest-parameter search on the cubic: the bracket of
@@ -140,8 +138,10 @@ CubicPartSamples SampleCubicPart(const CubicCoords& cubic, uint32_t partCount, u
     for (int i = 0; i <= kCubicPartSampleIntervals; ++i) {
         const double t = (double(partIndex) * kCubicPartSampleIntervals + i) / denominator;
         const tagDBPOINT p = CubicPointAt(cubic, t);
-        if (!s.points.empty() && std::fabs(p.x - s.points.back().x) <= kSampleCoincidence
-            && std::fabs(p.y - s.points.back().y) <= kSampleCoincidence)
+        // Samples within kNearPointFontUnits (bounds included) are one point: repeated
+        // samples would give the fit zero-length chords.
+        if (!s.points.empty() && std::fabs(p.x - s.points.back().x) <= kNearPointFontUnits
+            && std::fabs(p.y - s.points.back().y) <= kNearPointFontUnits)
             continue;
         s.points.push_back(p);
         s.params.push_back(t);

@@ -87,7 +87,8 @@ struct CubicPartSamples {
 };
 
 // The part's kCubicPartSampleIntervals + 1 samples at parameters evenly spread over
-// it, without every sample that lies within 1e-6 (in x and in y) of the last one kept.
+// it, without every sample that lies within kNearPointFontUnits (in x and in y) of the
+// last one kept.
 CubicPartSamples SampleCubicPart(const CubicCoords& cubic, uint32_t partCount, uint32_t partIndex);
 
 // 1 when every test point of the quadratic curves that the control points stand for

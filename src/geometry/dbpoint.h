@@ -4,10 +4,10 @@
 // records carry the points and the bookkeeping of the operations that need it.
 // Plain C++: no Qt.
 
-#include <cmath>
 #include <cstdint>
 
 #include "geometry/glyphpoint.h"
+#include "geometry/tolerances.h"
 
 // Two doubles, x then y: the plain point record of the segment mathematics.
 struct tagDBPOINT {
@@ -26,10 +26,6 @@ inline bool operator==(const tagINDEXPAIR& a, const tagINDEXPAIR& b)
     return a.from == b.from && a.to == b.to;
 }
 
-// Coordinates closer than this are the same point: far below a font unit, above the
-// rounding noise of the double arithmetic on 16-bit coordinates.
-inline constexpr double kPointEqualTolerance = 1e-11;
-
 class CDBPoint {
 public:
     CDBPoint() = default;   // the origin; callers set the coordinates they need
@@ -41,11 +37,8 @@ public:
 
     tagDBPOINT ToPlain() const { return {x, y}; }
 
-    // Equal when both coordinates differ by less than kPointEqualTolerance.
-    bool operator==(const CDBPoint& o) const
-    {
-        return std::fabs(x - o.x) < kPointEqualTolerance && std::fabs(y - o.y) < kPointEqualTolerance;
-    }
+    // Equal when both coordinates differ by less than kSamePointFontUnits.
+    bool operator==(const CDBPoint& o) const { return SamePoint(x, y, o.x, o.y); }
     bool operator!=(const CDBPoint& o) const { return !(*this == o); }
     bool operator==(const tagDBPOINT& o) const { return *this == CDBPoint(o); }
     bool operator!=(const tagDBPOINT& o) const { return !(*this == o); }

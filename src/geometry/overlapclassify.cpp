@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "geometry/quadsegment.h"
+#include "geometry/tolerances.h"
 
 namespace {
 
-constexpr double kSamePoint = 1e-11;
 // Rays end here: coordinates below it are outside every outline the program makes.
 constexpr double kRayEnd = -30000.0;
 // Curves become this many chords for the inside test and the classification samples.
@@ -17,19 +17,10 @@ constexpr int kCurveChords = 40;
 constexpr std::array<int, 5> kCurveSamples = {4, 12, 20, 28, 36};
 // How far beside an element its sides are probed.
 constexpr double kSideOffset = 1e-5;
-// Edge screens of the ray test: wider than the tests' own 1e-11.
+// Edge screens of the ray test: wider than the tests' own kSamePointFontUnits.
 constexpr double kEdgeSlack = 1e-9;
+static_assert(kEdgeSlack > kSamePointFontUnits);
 constexpr int kBuckets = 256;
-
-inline bool Coincide(double ax, double ay, double bx, double by, double tol = kSamePoint)
-{
-    return std::fabs(ax - bx) < tol && std::fabs(ay - by) < tol;
-}
-
-inline bool Coincide(const CDBGlyphPoint& a, const CDBGlyphPoint& b, double tol = kSamePoint)
-{
-    return Coincide(a.x, a.y, b.x, b.y, tol);
-}
 
 // Contour bounds of every record of a list.
 struct ContourTable {
@@ -241,10 +232,10 @@ int NonZeroInsideTester::Data::EdgeWinding(const EdgeRef& ref, double x, double 
     const std::vector<tagDBPOINT>& poly = polygons[ref.polygon];
     const tagDBPOINT& a = poly[ref.index];
     const tagDBPOINT& b = poly[ref.index + 1];
-    if (Coincide(a.x, a.y, b.x, b.y))
+    if (SamePoint(a.x, a.y, b.x, b.y))
         return 0;
-    const bool aOnLine = std::fabs(acrossOf(a) - across) < kSamePoint;
-    const bool bOnLine = std::fabs(acrossOf(b) - across) < kSamePoint;
+    const bool aOnLine = SameCoordinate(acrossOf(a), across);
+    const bool bOnLine = SameCoordinate(acrossOf(b), across);
     if (aOnLine && bOnLine)
         return 0;   // the edge runs along the ray's line
     if (aOnLine) {
@@ -259,7 +250,7 @@ int NonZeroInsideTester::Data::EdgeWinding(const EdgeRef& ref, double x, double 
             k = (k - 1 + m) % m;
             ++steps;
             const double v = acrossOf(poly[size_t(k)]) - across;
-            if (std::fabs(v) >= kSamePoint) {
+            if (std::fabs(v) >= kSamePointFontUnits) {
                 side = v;
                 found = true;
                 break;
@@ -334,7 +325,7 @@ int32_t ClassifySidesAtDirection(double x, double y, double dx, double dy, const
 int32_t ClassifySegmentSides(double ax, double ay, double bx, double by, const NonZeroInsideTester& inside)
 {
     const double length = std::hypot(bx - ax, by - ay);
-    if (length < kSamePoint)
+    if (length < kSamePointFontUnits)
         return kSideBoth;
     std::array<int, 4> counts{};
     for (double f : {0.25, 0.5, 0.75})
@@ -359,7 +350,7 @@ void ClassifyContourElements(CrossingList& list)
         if (r.IsOnCurve()) {
             if (!r.IsContourStart() && i > s) {
                 const CIntersectPoint& prev = list[size_t(i) - 1];
-                if (!prev.IsOnCurve() || Coincide(prev, r))
+                if (!prev.IsOnCurve() || SamePoint(prev, r))
                     r.kind |= kRecordInheritsClass;
                 else
                     r.sideClass = ClassifySegmentSides(prev.x, prev.y, r.x, r.y, inside);
@@ -371,7 +362,7 @@ void ClassifyContourElements(CrossingList& list)
                                                     : tagDBPOINT{(prev.x + r.x) / 2.0, (prev.y + r.y) / 2.0};
             const tagDBPOINT end = next.IsOnCurve() ? tagDBPOINT{next.x, next.y}
                                                     : tagDBPOINT{(r.x + next.x) / 2.0, (r.y + next.y) / 2.0};
-            if (Coincide(pen.x, pen.y, r.x, r.y) && Coincide(end.x, end.y, r.x, r.y)) {
+            if (SamePoint(pen.x, pen.y, r.x, r.y) && SamePoint(end.x, end.y, r.x, r.y)) {
                 r.kind |= kRecordInheritsClass;
             } else {
                 FlattenQuadSegment(pen.x, pen.y, r.x, r.y, end.x, end.y, kCurveChords, chords);
@@ -380,7 +371,7 @@ void ClassifyContourElements(CrossingList& list)
                 for (int k : kCurveSamples) {
                     const double dx = chords[size_t(k) + 1].x - chords[size_t(k) - 1].x;
                     const double dy = chords[size_t(k) + 1].y - chords[size_t(k) - 1].y;
-                    if (!(std::fabs(dx) > 1e-6 || std::fabs(dy) > 1e-6))
+                    if (!(std::fabs(dx) > kNearPointFontUnits || std::fabs(dy) > kNearPointFontUnits))
                         continue;
                     ++counts[size_t(ClassifySidesAtDirection(chords[size_t(k)].x, chords[size_t(k)].y, dx, dy, inside))];
                     ++counted;
@@ -393,7 +384,7 @@ void ClassifyContourElements(CrossingList& list)
         }
         if (i == e && r.IsContourEnd()) {
             CIntersectPoint& start = list[size_t(s)];
-            if (!r.IsOnCurve() || Coincide(r, start))
+            if (!r.IsOnCurve() || SamePoint(r, start))
                 start.kind |= kRecordInheritsClass;
             else
                 start.sideClass = ClassifySegmentSides(r.x, r.y, start.x, start.y, inside);
@@ -600,9 +591,9 @@ std::vector<int> OverlapRejoiner::RecordsAtSamePlace(int current) const
     // The records at the same place in the same contour, after and before i.
     auto addCoincident = [&](int i) {
         const CIntersectPoint& at = m_list[size_t(i)];
-        for (int j = Next(i); j != i && Coincide(m_list[size_t(j)], at); j = Next(j))
+        for (int j = Next(i); j != i && SamePoint(m_list[size_t(j)], at); j = Next(j))
             add(j);
-        for (int j = Previous(i); j != i && Coincide(m_list[size_t(j)], at); j = Previous(j))
+        for (int j = Previous(i); j != i && SamePoint(m_list[size_t(j)], at); j = Previous(j))
             add(j);
     };
     add(current);

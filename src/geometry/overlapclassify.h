@@ -43,7 +43,7 @@ private:
 bool IsInsideOutlineNonZero(double x, double y, bool leftwards, const CrossingList& list);
 
 // Class of the segment A→B from the sides at its quarter, half and three-quarter
-// points (majority, else kSideNone); kSideBoth for a segment shorter than 1e-11.
+// points (majority, else kSideNone); kSideBoth for a segment shorter than kSamePointFontUnits.
 int32_t ClassifySegmentSides(double ax, double ay, double bx, double by, const NonZeroInsideTester& inside);
 
 // Class at the point `distance` along A→B (of length `length`), from two points a

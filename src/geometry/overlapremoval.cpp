@@ -8,12 +8,12 @@
 #include "geometry/overlapclassify.h"
 #include "geometry/quadsegment.h"
 #include "geometry/region.h"
+#include "geometry/tolerances.h"
 #include "platform/numbers.h"
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kSamePoint = 1e-11;
 // Corners sharper or straighter than this count as cusps or straight lines.
 constexpr double kCornerTolerance = kPi / 1800.0;   // 0.1°
 // Curves doubling back onto the line before them are cut where the line meets them
@@ -24,6 +24,10 @@ constexpr double kTinyPiece = 5e-5;
 // Crossing records this close form a loop that may be flat.
 constexpr double kLoopPoint = 5e-6;
 constexpr double kFlatLoopHeight = 5e-6;
+// The second merge of on-curve records, once the elements are classified, is coarser
+// than the first (kNearPointFontUnits): a ten-thousandth of a font unit, still far
+// below the whole units the result is rounded to.
+constexpr double kClassifiedMergeFontUnits = 1e-4;
 
 // Contour ranges [first, last] of an integer outline, cut at the end flags. Points
 // after the last end flag belong to no contour.
@@ -80,10 +84,7 @@ double CornerDifference(double ax, double ay, double bx, double by, double cx, d
 
 bool CollinearWithin(double ax, double ay, double bx, double by, double cx, double cy, double g)
 {
-    auto same = [](double px, double py, double qx, double qy) {
-        return std::fabs(px - qx) < kSamePoint && std::fabs(py - qy) < kSamePoint;
-    };
-    if (same(ax, ay, bx, by) || same(bx, by, cx, cy) || same(ax, ay, cx, cy))
+    if (SamePoint(ax, ay, bx, by) || SamePoint(bx, by, cx, cy) || SamePoint(ax, ay, cx, cy))
         return true;
     double d = CornerDifference(ax, ay, bx, by, cx, cy);
     if (d > kPi)
@@ -593,10 +594,10 @@ bool BuildClassifiedCrossingList(const DBOutline& normalized, CrossingList& list
     SplitCurvesAtCrossings(second, list, serials);
     LinkCrossingPartners(list);
     RemoveFlatLoops(list);
-    MergeCoincidentOnCurveRecords(list, 1e-6);
+    MergeCoincidentOnCurveRecords(list, kNearPointFontUnits);
     ClassifyContourElements(list);
     SmoothElementClasses(list);
-    MergeCoincidentOnCurveRecords(list, 1e-4);
+    MergeCoincidentOnCurveRecords(list, kClassifiedMergeFontUnits);
     LinkCrossingPartners(list);
     return found;
 }

@@ -8,10 +8,10 @@
 
 namespace {
 
+// A parameter within kParameterTolerance of 0 or 1 still counts as inside.
 inline bool InUnitRange(double r)
 {
-    return (0.0 <= r && r <= 1.0) || std::fabs(r) < kParamEndTolerance
-           || std::fabs(r - 1.0) < kParamEndTolerance;
+    return (0.0 <= r && r <= 1.0) || SameParameter(r, 0.0) || SameParameter(r, 1.0);
 }
 
 } // namespace
@@ -156,6 +156,11 @@ double QuadNearestParam(double x0, double y0, double x1, double y1, double x2, d
     // search for non-finite input, where no sample compares.
     constexpr int kSamples = 1000;
     constexpr int kMaxPasses = 3;
+    // The search ends at a sample this close (a squared distance in font units², about
+    // 3e-4 units) or a bracket this narrow in t, a fraction of a font unit along any
+    // curve of 16-bit points.
+    constexpr double kCloseEnoughSquared = 1e-7;
+    constexpr double kNarrowestBracket = 1e-6;
     double lo = 0.0, hi = 1.0;
     for (int pass = 0;; ++pass) {
         double best = std::numeric_limits<double>::infinity();
@@ -172,7 +177,7 @@ double QuadNearestParam(double x0, double y0, double x1, double y1, double x2, d
                 candHi = lo + (i + 1) * width / kSamples;
             }
         }
-        if (best < 1e-7 || candHi - candLo < 1e-6 || pass + 1 >= kMaxPasses)
+        if (best < kCloseEnoughSquared || candHi - candLo < kNarrowestBracket || pass + 1 >= kMaxPasses)
             return (candLo + candHi) / 2.0;
         lo = candLo;
         hi = candHi;
@@ -259,9 +264,9 @@ int IntersectQuadWithSegment(double x0, double y0, double x1, double y1, double 
 {
     double r[2] = {0.0, 0.0};
     int n = 0;
-    if (std::fabs(sx0 - sx1) < 1e-11) {
+    if (SameCoordinate(sx0, sx1)) {
         n = IntersectQuadWithAxisLine(x0, y0, x1, y1, x2, y2, 1.0, 0.0, -sx0, r[0], r[1]);
-    } else if (std::fabs(sy0 - sy1) < 1e-11) {
+    } else if (SameCoordinate(sy0, sy1)) {
         n = IntersectQuadWithAxisLine(x0, y0, x1, y1, x2, y2, 0.0, 1.0, -sy0, r[0], r[1]);
     } else {
         // (sy1 − sy0)·(x − sx0) − (sx1 − sx0)·(y − sy0) = 0 with Q(t) substituted.
@@ -297,7 +302,7 @@ int IntersectQuadWithSegment(double x0, double y0, double x1, double y1, double 
 int OrientationSign(double ax, double ay, double bx, double by, double cx, double cy)
 {
     const double d = ax * (by - cy) + bx * (cy - ay) + cx * (ay - by);
-    if (std::fabs(d) < 1e-10)
+    if (std::fabs(d) < kCollinearCrossProduct)
         return 0;
     return d > 0.0 ? 1 : -1;
 }

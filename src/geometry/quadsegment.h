@@ -12,9 +12,7 @@
 #include <vector>
 
 #include "geometry/dbpoint.h"
-
-// A parameter this close to 0 or 1 still counts as inside the unit range.
-inline constexpr double kParamEndTolerance = 1e-11;
+#include "geometry/tolerances.h"
 
 // One coordinate of Q(t) in the expanded form every function here uses, so that a
 // point computed in two places agrees to the last bit.
@@ -75,7 +73,7 @@ bool IsPointOnQuadSegment(double x0, double y0, double x1, double y1, double x2,
                           double py, double tolerance, double* t = nullptr);
 
 // The first stationary point of the distance from (px, py), in the cubic solver's
-// root order, that lies in [0, 1] (or within kParamEndTolerance of its ends): true
+// root order, that lies in [0, 1] (or within kParameterTolerance of its ends): true
 // and t unclamped. Otherwise false, with t the smallest non-negative root capped at
 // 32767, or −1 when there is none.
 bool QuadFootParam(double x0, double y0, double x1, double y1, double x2, double y2, double px,
@@ -86,7 +84,7 @@ bool QuadFootParam(double x0, double y0, double x1, double y1, double x2, double
 bool QuadPointDistance(double x0, double y0, double x1, double y1, double x2, double y2, double px,
                        double py, double& distance, double& t);
 
-// Roots of a·t² + b·t + c inside the unit range (ends within kParamEndTolerance
+// Roots of a·t² + b·t + c inside the unit range (ends within kParameterTolerance
 // count, unclamped), in the solver's order: the first to t1, the second to t2.
 int SolveQuadParamsInUnitRange(double a, double b, double c, double& t1, double& t2);
 
@@ -103,5 +101,5 @@ int IntersectQuadWithSegment(double x0, double y0, double x1, double y1, double 
                              double& t2, double& cx2, double& cy2);
 
 // Sign of the cross product (B − A) × (C − A): 1 counter-clockwise, −1 clockwise,
-// 0 when its magnitude is below 1e-10.
+// 0 when its magnitude is below kCollinearCrossProduct.
 int OrientationSign(double ax, double ay, double bx, double by, double cx, double cy);

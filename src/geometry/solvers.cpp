@@ -8,16 +8,16 @@
 
 int SolveQuadratic(double a, double b, double c, double& r1, double& r2)
 {
-    if (std::fabs(a) < kSolverEpsilon) {
+    if (ApproximatelyZero(a)) {
         // Linear. With b ≈ 0 as well there is no equation left to solve: reporting
         // -c/b would hand an infinite or NaN root to the callers.
-        if (std::fabs(b) < kSolverEpsilon)
+        if (ApproximatelyZero(b))
             return 0;
         r1 = -c / b;
         return 1;
     }
     const double disc = b * b - 4.0 * a * c;
-    if (std::fabs(disc) < kSolverEpsilon) {
+    if (ApproximatelyZero(disc)) {
         r1 = b / (-2.0 * a);
         return 1;
     }
@@ -50,7 +50,7 @@ double CubeRoot(double x)
 
 int SolveCubic(double a, double b, double c, double d, double& r1, double& r2, double& r3)
 {
-    if (std::fabs(a) < kSolverEpsilon)
+    if (ApproximatelyZero(a))
         return SolveQuadratic(b, c, d, r1, r2);
 
     const double p = b / (3.0 * a);
@@ -59,11 +59,11 @@ int SolveCubic(double a, double b, double c, double d, double& r1, double& r2, d
     const double r = ((ca - 2.0 * p * p) * p - d / a) / 2.0;
     const double disc = r * r - q * q * q;
 
-    if (std::fabs(disc) < kSolverEpsilon) {
+    if (ApproximatelyZero(disc)) {
         const double g = CubeRoot(r);
         r1 = 2.0 * g - p;
         r2 = -g - p;
-        return std::fabs(r1 - r2) < kSolverEpsilon ? 1 : 2;
+        return ApproximatelyEqual(r1, r2) ? 1 : 2;
     }
     if (disc > 0.0) {
         const double s = std::sqrt(disc);
@@ -80,9 +80,9 @@ int SolveCubic(double a, double b, double c, double d, double& r1, double& r2, d
     const double x1 = m * std::cos(theta / 3.0) - p;
     const double x2 = m * std::cos((theta + 2.0 * pi) / 3.0) - p;
     const double x3 = m * std::cos((theta + 4.0 * pi) / 3.0) - p;
-    const bool e12 = std::fabs(x1 - x2) < kSolverEpsilon;
-    const bool e13 = std::fabs(x1 - x3) < kSolverEpsilon;
-    const bool e23 = std::fabs(x2 - x3) < kSolverEpsilon;
+    const bool e12 = ApproximatelyEqual(x1, x2);
+    const bool e13 = ApproximatelyEqual(x1, x3);
+    const bool e23 = ApproximatelyEqual(x2, x3);
     r1 = x1;
     if (e12 && e13)
         return 1;
@@ -103,7 +103,7 @@ double AngleBetweenVectors(double ux, double uy, double vx, double vy)
 {
     const double lu = std::sqrt(ux * ux + uy * uy);
     const double lv = std::sqrt(vx * vx + vy * vy);
-    if (lu < kSolverEpsilon || lv < kSolverEpsilon)
+    if (lu < kSamePointFontUnits || lv < kSamePointFontUnits)
         return 0.0;
     // Parallel vectors can give a quotient a rounding step beyond ±1.
     return std::acos(std::clamp((ux * vx + uy * vy) / (lu * lv), -1.0, 1.0));
@@ -129,7 +129,7 @@ bool IntersectLines(const CDBPoint& p1, const CDBPoint& p2, const CDBPoint& p3, 
     const double d1x = p2.x - p1.x, d1y = p2.y - p1.y;
     const double d2x = p4.x - p3.x, d2y = p4.y - p3.y;
     const double det = d1x * d2y - d2x * d1y;
-    if (std::fabs(det) < 1e-5)
+    if (std::fabs(det) < kParallelLinesCrossProduct)
         return false;
     const double s = ((p1.y - p3.y) * d2x + (p3.x - p1.x) * d2y) / det;
     out = CDBPoint(p1.x + s * d1x, p1.y + s * d1y);

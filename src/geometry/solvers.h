@@ -6,25 +6,24 @@
 // tests. Stateless; plain C++.
 
 #include "geometry/dbpoint.h"
-
-// Below this magnitude a coefficient, discriminant or length counts as zero.
-inline constexpr double kSolverEpsilon = 1e-11;
+#include "geometry/tolerances.h"
 
 // Real roots of a·x² + b·x + c = 0; returns how many (0, 1 or 2) were written to r1
-// (and r2). With a ≈ 0 the equation is linear; with a ≈ 0 and b ≈ 0 it has no root.
+// (and r2). Coefficients and the discriminant compare with kSolverZero: with a ≈ 0
+// the equation is linear; with a ≈ 0 and b ≈ 0 it has no root.
 // Two roots come out as the one of larger magnitude first (no cancellation).
 int SolveQuadratic(double a, double b, double c, double& r1, double& r2);
 
 // Real roots of a·x³ + b·x² + c·x + d = 0 by Cardano's method; returns how many were
 // written to r1, r2, r3 (what SolveQuadratic gives when a ≈ 0). Roots closer than
-// kSolverEpsilon are merged; the order is fixed but not sorted.
+// kSolverZero are merged; the order is fixed but not sorted.
 int SolveCubic(double a, double b, double c, double d, double& r1, double& r2, double& r3);
 
 // The real cube root of x (sign kept), by Newton's iteration from above.
 double CubeRoot(double x);
 
 // Angle between two vectors in radians, 0..π; 0 when either is shorter than
-// kSolverEpsilon.
+// kSamePointFontUnits.
 double AngleBetweenVectors(double ux, double uy, double vx, double vy);
 
 // The angle at b of the corner a-b-c, in radians.
@@ -35,7 +34,7 @@ double AngleAtVertex(double ax, double ay, double bx, double by, double cx, doub
 double SquaredDistanceToLine(double ax, double ay, double bx, double by, double px, double py);
 
 // Crossing of the lines p1p2 and p3p4. False (out untouched) when they are parallel:
-// the cross product of their directions is below 1e-5.
+// the cross product of their directions is below kParallelLinesCrossProduct.
 bool IntersectLines(const CDBPoint& p1, const CDBPoint& p2, const CDBPoint& p3, const CDBPoint& p4,
                     CDBPoint& out);
 
