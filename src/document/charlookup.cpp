@@ -4,21 +4,13 @@
 
 #include "platform/checkedarray.h"
 #include "document/documentframe.h"
+#include "document/fontkind.h"
 #include "document/kanveldoc.h"
+#include "fontfile/opentypeids.h"
 
 #include <algorithm>
 
 namespace {
-
-constexpr int32_t kFontKindJapanese = 0;
-constexpr int32_t kFontKindWestern = 1;
-constexpr int32_t kFontKindSymbol = 2;
-
-constexpr uint16_t kPlatformWindows = 3;
-constexpr uint16_t kEncodingSymbol = 0;
-constexpr uint16_t kEncodingUnicodeBmp = 1;
-constexpr uint16_t kEncodingShiftJIS = 2;
-constexpr uint16_t kEncodingUnicodeFull = 10;
 
 constexpr uint32_t kLastUnicode = 0x10FFFF;
 constexpr uint32_t kSymbolFirst = 0xF021;
@@ -111,11 +103,11 @@ void CKanvelDoc::DetectNativeCodeType()
     for (const sfnt_cmap_EncodingRecord& r : m_cmap.encodingRecords) {
         if (r.platformID != kPlatformWindows)
             continue;
-        if (r.encodingID == kEncodingUnicodeBmp) {
+        if (r.encodingID == kWindowsEncodingUnicodeBmp) {
             m_nNativeCodeType = kCodeTypeUnicode;
             return;
         }
-        if (r.encodingID == kEncodingShiftJIS)
+        if (r.encodingID == kWindowsEncodingShiftJIS)
             m_nNativeCodeType = kCodeTypeShiftJIS;
     }
 }
@@ -126,10 +118,10 @@ bool CKanvelDoc::DetectFontKind()
                                       [](const sfnt_cmap_EncodingRecord& r) { return r.platformID == kPlatformWindows; });
     if (windows != m_cmap.encodingRecords.end()) {
         switch (windows->encodingID) {
-        case kEncodingSymbol:
+        case kWindowsEncodingSymbol:
             m_nFontKind = kFontKindSymbol;
             return true;
-        case kEncodingUnicodeBmp: {
+        case kWindowsEncodingUnicodeBmp: {
             // Kana, a private-use character, half-width katakana, the ideographic space or
             // a kanji of the first block make a Japanese font.
             auto has = [&](uint32_t u) { return HasGlyphForCode(u, 0, kCodeTypeUnicode, kFontKindJapanese); };
@@ -145,8 +137,8 @@ bool CKanvelDoc::DetectFontKind()
             m_nFontKind = japanese ? kFontKindJapanese : kFontKindWestern;
             return true;
         }
-        case kEncodingShiftJIS:
-        case kEncodingUnicodeFull:
+        case kWindowsEncodingShiftJIS:
+        case kWindowsEncodingUnicodeFull:
             m_nFontKind = kFontKindJapanese;
             return true;
         default:
@@ -255,7 +247,7 @@ bool CKanvelDoc::HasEUDCStyleOS2Header() const
 
 bool CKanvelDoc::IsSymbolCmapEmpty() const
 {
-    if (!HasCmapEncoding(kPlatformWindows, kEncodingSymbol))
+    if (!HasCmapEncoding(kPlatformWindows, kWindowsEncodingSymbol))
         return false;
     for (uint32_t c = kSymbolFirst; c <= kSymbolLast; ++c) {
         if (HasGlyphForCode(c, 0, kCodeTypeUnicode))
@@ -275,5 +267,5 @@ bool CKanvelDoc::IsShiftJISFormat4() const
     if (!m_cmap.hasFormat4 || !IsValidIndex(m_cmap.format4Record, m_cmap.encodingRecords.size()))
         return false;
     const sfnt_cmap_EncodingRecord& r = m_cmap.encodingRecords[size_t(m_cmap.format4Record)];
-    return r.platformID == kPlatformWindows && r.encodingID == kEncodingShiftJIS;
+    return r.platformID == kPlatformWindows && r.encodingID == kWindowsEncodingShiftJIS;
 }

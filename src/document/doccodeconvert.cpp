@@ -3,12 +3,10 @@
 // code page 1252, or symbol).
 
 #include "document/codeconvert.h"
+#include "document/fontkind.h"
 #include "document/kanveldoc.h"
 
 namespace {
-
-constexpr int32_t kFontKindWestern = 1;
-constexpr int32_t kFontKindSymbol = 2;
 
 // A symbol font's one-byte codes 0x20..0xFF lie at U+F020..U+F0FF.
 constexpr uint32_t kSymbolFirstByte = 0x20;

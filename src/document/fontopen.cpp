@@ -9,6 +9,7 @@
 #include "document/kanveldoc.h"
 #include "document/kvfilesystem.h"
 #include "fontfile/fontmessages.h"
+#include "fontfile/opentypeids.h"
 #include "fontfile/readbudget.h"
 #include "platform/codepage932.h"
 #include "platform/host.h"
@@ -45,10 +46,6 @@ const QByteArray kUnnamedMember = QByteArrayLiteral("????");
 // The Shift-JIS text of a member's full name is kept in a buffer of this many bytes,
 // its terminating zero included.
 constexpr qsizetype kMemberNameBufferBytes = 512;
-
-constexpr uint16_t kPlatformWindows = 3;
-constexpr uint16_t kLanguageJapanese = 1041;
-constexpr uint16_t kNameIdFullName = 4;
 
 // A path as the file system knows it, so that two spellings of one file compare equal.
 void ShowMessage(const QString& text)
@@ -119,12 +116,13 @@ std::optional<QString> ReadMemberFullName(const BinaryReader& file, uint32_t mem
             std::optional<size_t> chosen;
             for (size_t i = 0; i < name.nameRecords.size() && !chosen; ++i) {
                 const sfnt_NameRecord& r = name.nameRecords[i];
-                if (r.platformID == kPlatformWindows && r.languageID == kLanguageJapanese && r.nameID == kNameIdFullName)
+                if (r.platformID == kPlatformWindows && r.languageID == kWindowsLanguageJapanese
+                    && r.nameID == kNameIDFullName)
                     chosen = i;
             }
             for (size_t i = 0; i < name.nameRecords.size() && !chosen; ++i) {
                 const sfnt_NameRecord& r = name.nameRecords[i];
-                if (r.platformID == kPlatformWindows && r.nameID == kNameIdFullName)
+                if (r.platformID == kPlatformWindows && r.nameID == kNameIDFullName)
                     chosen = i;
             }
             // A name of up to 65535 bytes meets a fixed buffer here: the conversion

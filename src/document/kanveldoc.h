@@ -769,7 +769,7 @@ public:
     int32_t m_nFirstCode = 1;
     int32_t m_nLastCode = 0xFFFF;
     int32_t m_nNativeCodeType = kCodeTypeUnicode;   // 3 Unicode, 1 Shift-JIS
-    int32_t m_nFontKind = 0;               // 0 Japanese/Unicode, 1 Western (Windows-1252), 2 symbol
+    int32_t m_nFontKind = 0;               // a kFontKind... value (document/fontkind.h), 0 Japanese
     int32_t m_bFixedWidth = 0;             // set only for a new fixed-width font
     int32_t m_bSymbolCmapEmpty = 0;        // a symbol cmap without glyphs
     int32_t m_bEudcOS2Header = 0;          // OS/2 header of an end-user-defined-character font

@@ -1,6 +1,7 @@
 // The document's glyph writing: one edited glyph into glyf, and the font metrics
 // recomputed from glyf before a save.
 
+#include "document/fontkind.h"
 #include "document/kanveldoc.h"
 #include "fontfile/glyfwriter.h"
 #include "platform/checkedarray.h"
@@ -147,7 +148,7 @@ void CKanvelDoc::RecalcFontMetrics(const BinaryReader& glyf, bool eudcMode)
     if (eudcMode) {
         m_head.xMin = 0;
         m_head.xMax = ClampToInt16(em);
-    } else if (m_nFontKind == 0) {
+    } else if (m_nFontKind == kFontKindJapanese) {
         // A Japanese font's box covers the em square widened by what the glyphs reach
         // above the ascender and below the descender.
         m_head.xMin = ClampToInt16(std::min<int64_t>(boxXMin, 0));

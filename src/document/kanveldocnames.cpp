@@ -3,30 +3,15 @@
 // table is written. Records the strings do not stand for are carried over as they
 // are, so a save never drops a name the program does not edit.
 
+#include "document/fontkind.h"
 #include "document/kanveldoc.h"
+#include "fontfile/opentypeids.h"
 #include "platform/codepage932.h"
 
 #include <algorithm>
 #include <tuple>
 
 namespace {
-
-constexpr uint16_t kPlatformMacintosh = 1;
-constexpr uint16_t kPlatformWindows = 3;
-constexpr uint16_t kMacEncodingRoman = 0;
-constexpr uint16_t kMacEncodingJapanese = 1;
-constexpr uint16_t kWindowsEncodingSymbol = 0;
-constexpr uint16_t kWindowsEncodingUnicodeBmp = 1;
-constexpr uint16_t kMacLanguageEnglish = 0;
-constexpr uint16_t kMacLanguageJapanese = 11;
-constexpr uint16_t kWindowsLanguageEnglish = 1033;
-constexpr uint16_t kWindowsLanguageJapanese = 1041;
-// Language IDs from 0x8000 name language tags, which a format-0 table does not have.
-constexpr uint16_t kFirstLanguageTagID = 0x8000;
-
-constexpr uint16_t kNameIDLicense = 13;
-constexpr uint16_t kNameIDTypoFamily = 16;
-constexpr uint16_t kNameIDTypoSubfamily = 17;
 
 // Longest string the program puts into one record, in UTF-16 units: its bytes then
 // fit the record's 16-bit length in every encoding (at most two bytes a unit).
@@ -115,14 +100,20 @@ struct IdString {
 
 // The strings of name IDs 0 to 9, 16 and 17 in each language.
 constexpr IdString kEnglishSet[] = {
-    {0, kNameCopyrightEn},    {1, kNameFamilyEn},       {2, kNameSubfamily},         {3, kNameUniqueIdEn},
-    {4, kNameFullNameEn},     {5, kNameVersion},        {6, kNamePostScript},        {7, kNameTrademarkEn},
-    {8, kNameManufacturerEn}, {9, kNameDesignerEn},     {16, kNameTypoFamilyEn},     {17, kNameTypoSubfamilyEn},
+    {kNameIDCopyright, kNameCopyrightEn},       {kNameIDFamily, kNameFamilyEn},
+    {kNameIDSubfamily, kNameSubfamily},         {kNameIDUniqueID, kNameUniqueIdEn},
+    {kNameIDFullName, kNameFullNameEn},         {kNameIDVersion, kNameVersion},
+    {kNameIDPostScript, kNamePostScript},       {kNameIDTrademark, kNameTrademarkEn},
+    {kNameIDManufacturer, kNameManufacturerEn}, {kNameIDDesigner, kNameDesignerEn},
+    {kNameIDTypoFamily, kNameTypoFamilyEn},     {kNameIDTypoSubfamily, kNameTypoSubfamilyEn},
 };
 constexpr IdString kJapaneseSet[] = {
-    {0, kNameCopyrightJa},    {1, kNameFamilyJa},       {2, kNameSubfamily},         {3, kNameUniqueIdJa},
-    {4, kNameFullNameJa},     {5, kNameVersion},        {6, kNamePostScript},        {7, kNameTrademarkJa},
-    {8, kNameManufacturerJa}, {9, kNameDesignerJa},     {16, kNameTypoFamilyJa},     {17, kNameTypoSubfamilyJa},
+    {kNameIDCopyright, kNameCopyrightJa},       {kNameIDFamily, kNameFamilyJa},
+    {kNameIDSubfamily, kNameSubfamily},         {kNameIDUniqueID, kNameUniqueIdJa},
+    {kNameIDFullName, kNameFullNameJa},         {kNameIDVersion, kNameVersion},
+    {kNameIDPostScript, kNamePostScript},       {kNameIDTrademark, kNameTrademarkJa},
+    {kNameIDManufacturer, kNameManufacturerJa}, {kNameIDDesigner, kNameDesignerJa},
+    {kNameIDTypoFamily, kNameTypoFamilyJa},     {kNameIDTypoSubfamily, kNameTypoSubfamilyJa},
 };
 // Macintosh groups stop at name ID 9.
 constexpr size_t kMacintoshIdCount = 10;
@@ -153,7 +144,7 @@ bool IsManagedRecord(const sfnt_NameRecord& r)
                            && (r.languageID == kMacLanguageEnglish || r.languageID == kMacLanguageJapanese))
                           || (r.platformID == kPlatformWindows
                               && (r.languageID == kWindowsLanguageEnglish || r.languageID == kWindowsLanguageJapanese));
-    const bool id = r.nameID <= 9 || r.nameID == kNameIDTypoFamily || r.nameID == kNameIDTypoSubfamily;
+    const bool id = r.nameID <= kNameIDDesigner || r.nameID == kNameIDTypoFamily || r.nameID == kNameIDTypoSubfamily;
     return language && id;
 }
 
@@ -200,21 +191,21 @@ void CKanvelDoc::ReadNameStrings()
         GetNameString(id, ja, en, true);
         m_strNames[size_t(index)] = ja;
     };
-    pair(1, kNameFamilyJa, kNameFamilyEn);
-    GetNameString(2, ja, en, true);
+    pair(kNameIDFamily, kNameFamilyJa, kNameFamilyEn);
+    GetNameString(kNameIDSubfamily, ja, en, true);
     // A subfamily written in Japanese would never match the style names compared
     // with it; the English one stands for it.
     m_strNames[kNameSubfamily] = IsAsciiString(ja) ? ja : en;
     pair(kNameIDTypoFamily, kNameTypoFamilyJa, kNameTypoFamilyEn);
     pair(kNameIDTypoSubfamily, kNameTypoSubfamilyJa, kNameTypoSubfamilyEn);
-    pair(3, kNameUniqueIdJa, kNameUniqueIdEn);
-    pair(4, kNameFullNameJa, kNameFullNameEn);
-    single(6, kNamePostScript);
-    pair(0, kNameCopyrightJa, kNameCopyrightEn);
-    pair(7, kNameTrademarkJa, kNameTrademarkEn);
-    single(5, kNameVersion);
-    pair(8, kNameManufacturerJa, kNameManufacturerEn, false);
-    pair(9, kNameDesignerJa, kNameDesignerEn, false);
+    pair(kNameIDUniqueID, kNameUniqueIdJa, kNameUniqueIdEn);
+    pair(kNameIDFullName, kNameFullNameJa, kNameFullNameEn);
+    single(kNameIDPostScript, kNamePostScript);
+    pair(kNameIDCopyright, kNameCopyrightJa, kNameCopyrightEn);
+    pair(kNameIDTrademark, kNameTrademarkJa, kNameTrademarkEn);
+    single(kNameIDVersion, kNameVersion);
+    pair(kNameIDManufacturer, kNameManufacturerJa, kNameManufacturerEn, false);
+    pair(kNameIDDesigner, kNameDesignerJa, kNameDesignerEn, false);
     single(kNameIDLicense, kNameLicense);
 }
 
@@ -236,8 +227,8 @@ void CKanvelDoc::RebuildNameTable(bool eudcMode)
 
 void CKanvelDoc::BuildNameRecords(int32_t fontKind, bool eudcMode)
 {
-    if (fontKind == 1 || fontKind == 2)
-        BuildNameRecordsEnglishOnly(fontKind == 2);
+    if (fontKind == kFontKindWestern || fontKind == kFontKindSymbol)
+        BuildNameRecordsEnglishOnly(fontKind == kFontKindSymbol);
     else if (eudcMode)
         BuildNameRecordsEudc();
     else

@@ -4,6 +4,7 @@
 
 #include "platform/checkedarray.h"
 #include "document/documentframe.h"
+#include "document/fontkind.h"
 #include "document/kanveldoc.h"
 #include "document/uprightclass.h"
 #include "platform/numbers.h"
@@ -12,9 +13,6 @@
 
 namespace {
 
-constexpr int32_t kFontKindJapanese = 0;
-constexpr int32_t kFontKindWestern = 1;
-constexpr int32_t kFontKindSymbol = 2;
 constexpr uint32_t kHiraganaA = 0x3042;   // a full Japanese font has a vertical form of it
 
 // The element of a long-metric array for a glyph: its own, or the last one for a

@@ -1,5 +1,6 @@
 #include "document/templatefonts.h"
 
+#include "document/fontkind.h"
 #include "platform/apppaths.h"
 
 namespace {
@@ -71,14 +72,14 @@ QString TemplateFontFileName(int32_t fontKind, bool fixedPitch, bool variationSe
     }
     const char* name = nullptr;
     switch (fontKind) {
-    case 0:
+    case kFontKindJapanese:
         if (variationSequences)
             name = fixedPitch ? "KanvelIVS2F_2.bin" : "KanvelIVS2P_2.bin";
         else
             name = fixedPitch ? "Kanvel2F_4.bin" : "Kanvel2P_4.bin";
         break;
-    case 1: name = fixedPitch ? "Kanvel1F_2.bin" : "Kanvel1P_2.bin"; break;
-    case 2: name = fixedPitch ? "KanvelSF_2.bin" : "KanvelSP_2.bin"; break;
+    case kFontKindWestern: name = fixedPitch ? "Kanvel1F_2.bin" : "Kanvel1P_2.bin"; break;
+    case kFontKindSymbol: name = fixedPitch ? "KanvelSF_2.bin" : "KanvelSP_2.bin"; break;
     default: return {};
     }
     return kTemplateFontFolder + QLatin1String(name);

@@ -5,6 +5,7 @@
 
 #include "platform/checkedarray.h"
 #include "document/documentframe.h"
+#include "document/fontkind.h"
 #include "document/kanveldoc.h"
 #include "document/kanveldocuty.h"
 
@@ -94,7 +95,7 @@ uint32_t UnicodeToCodeType(const CKanvelDoc& doc, uint32_t u, int32_t codeType, 
     case kCodeTypeJIS:
         return doc.CodeToJIS(u, kCodeTypeUnicode, fontKind);
     case kCodeTypeFont:
-        if (fontKind == 2 && !doc.m_bSymbolCmapEmpty && u >= 0xF020 && u <= 0xF0FF)
+        if (fontKind == kFontKindSymbol && !doc.m_bSymbolCmapEmpty && u >= 0xF020 && u <= 0xF0FF)
             return u - 0xF000;
         return u;
     default:

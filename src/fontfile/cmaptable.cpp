@@ -1,13 +1,8 @@
 #include "fontfile/cmaptable.h"
 
+#include "fontfile/opentypeids.h"
+
 #include <algorithm>
-
-namespace {
-
-constexpr uint16_t kPlatformWindows = 3;
-constexpr uint16_t kEncodingWindowsBmp = 1;
-
-} // namespace
 
 sfnt_cmap_Format0 sfnt_cmap_Format0::Parse(BinaryReader in)
 {
@@ -28,7 +23,7 @@ bool sfnt_cmap::KeepsFormat4(const sfnt_cmap_EncodingRecord& candidate) const
     if (kept.platformID != kPlatformWindows)
         return true;
     return candidate.platformID == kPlatformWindows
-           && (kept.encodingID != kEncodingWindowsBmp || candidate.encodingID == kEncodingWindowsBmp);
+           && (kept.encodingID != kWindowsEncodingUnicodeBmp || candidate.encodingID == kWindowsEncodingUnicodeBmp);
 }
 
 void sfnt_cmap::Read(BinaryReader cmap)

@@ -24,11 +24,13 @@
 //   header of an end-user-defined-character font.
 
 #include "document/codeconvert.h"
+#include "document/fontkind.h"
 #include "document/kanveldoc.h"
 #include "document/kanveldocuty.h"
 #include "document/templatefonts.h"
 #include "document/verticalforms.h"
 #include "fontfile/defaulttables.h"
+#include "fontfile/opentypeids.h"
 #include "fontfile/tabledirectory.h"
 #include "platform/codepage932.h"
 #include "platform/exceptions.h"
@@ -56,7 +58,7 @@ constexpr CompatVariant kCompatVariants[] = {
 };
 
 struct TemplateSpec {
-    int32_t fontKind;      // 0 Japanese, 1 Western, 2 symbol
+    int32_t fontKind;      // kFontKindJapanese, kFontKindWestern or kFontKindSymbol
     bool fixedPitch;
     bool variationSequences;
     bool gaiji;
@@ -203,14 +205,14 @@ GlyphPlan PlanGlyphs(const TemplateSpec& spec)
     std::vector<uint32_t> codes;
     if (spec.gaiji)
         codes = RangeRepertoire(kFirstGaiji, kLastGaiji);
-    else if (spec.fontKind == 0)
+    else if (spec.fontKind == kFontKindJapanese)
         codes = JapaneseRepertoire();
-    else if (spec.fontKind == 1)
+    else if (spec.fontKind == kFontKindWestern)
         codes = WesternRepertoire();
     else
         codes = RangeRepertoire(kFirstSymbol, kLastSymbol);
 
-    const bool japanese = spec.fontKind == 0;
+    const bool japanese = spec.fontKind == kFontKindJapanese;
     const uint16_t fullWidth = em;
     const uint16_t halfWidth = uint16_t(em / 2);
     const auto widthOf = [&](uint32_t code) {
@@ -268,7 +270,7 @@ void AssignSlots(CKanvelDoc& doc, const std::vector<TableSlot>& layout)
 void FillNames(CKanvelDoc& doc, const TemplateSpec& spec)
 {
     const QString english = QStringLiteral("KanvelFont");
-    const QString japanese = spec.fontKind == 0 ? QStringLiteral("書体名未設定") : english;
+    const QString japanese = spec.fontKind == kFontKindJapanese ? QStringLiteral("書体名未設定") : english;
     auto& n = doc.m_strNames;
     n[kNameFamilyJa] = n[kNameUniqueIdJa] = n[kNameFullNameJa] = n[kNameTrademarkJa] = japanese;
     n[kNameFamilyEn] = n[kNameUniqueIdEn] = n[kNameFullNameEn] = n[kNameTrademarkEn] = english;
@@ -280,7 +282,7 @@ void FillNames(CKanvelDoc& doc, const TemplateSpec& spec)
 std::vector<uint8_t> BuildTemplate(const TemplateSpec& spec)
 {
     const uint16_t em = spec.unitsPerEm;
-    const bool japanese = spec.fontKind == 0;
+    const bool japanese = spec.fontKind == kFontKindJapanese;
     const bool vertical = japanese;
     const GlyphPlan plan = PlanGlyphs(spec);
     const auto notdef = NotdefSquareGlyph(em, japanese);
@@ -369,9 +371,10 @@ std::vector<uint8_t> BuildTemplate(const TemplateSpec& spec)
     // cmap
     sfnt_cmap& cmap = doc.m_cmap;
     cmap.version = 0;
-    const bool symbol = spec.fontKind == 2;
+    const bool symbol = spec.fontKind == kFontKindSymbol;
     if (!plan.sequences.empty()) {
-        cmap.encodingRecords.push_back({0, 5, 1});   // offsets are placeholders: only distinct
+        // The offsets are placeholders (1 here, 2 for the Windows record): they need only differ.
+        cmap.encodingRecords.push_back({kPlatformUnicode, kUnicodeEncodingVariationSequences, 1});
         cmap.hasFormat14 = true;
         cmap.format14Record = 0;
         for (const auto& [selector, bases] : plan.sequences) {
@@ -383,7 +386,7 @@ std::vector<uint8_t> BuildTemplate(const TemplateSpec& spec)
         }
         cmap.format14.numVarSelectorRecords = uint32_t(cmap.format14.records.size());
     }
-    cmap.encodingRecords.push_back({3, uint16_t(symbol ? 0 : 1), 2});
+    cmap.encodingRecords.push_back({kPlatformWindows, symbol ? kWindowsEncodingSymbol : kWindowsEncodingUnicodeBmp, 2});
     cmap.hasFormat4 = true;
     cmap.format4Record = int(cmap.encodingRecords.size()) - 1;
     cmap.format4 = BuildFormat4(plan.glyphOfCode);
@@ -480,13 +483,13 @@ std::vector<std::pair<QString, TemplateSpec>> AllTemplates()
         all.emplace_back(name.mid(kTemplateFontFolder.size()), spec);
     };
     for (bool fixed : {true, false}) {
-        add({0, fixed, true, false, kDesignEm});
-        add({0, fixed, false, false, kDesignEm});
-        add({1, fixed, false, false, kDesignEm});
-        add({2, fixed, false, false, kDesignEm});
+        add({kFontKindJapanese, fixed, true, false, kDesignEm});
+        add({kFontKindJapanese, fixed, false, false, kDesignEm});
+        add({kFontKindWestern, fixed, false, false, kDesignEm});
+        add({kFontKindSymbol, fixed, false, false, kDesignEm});
     }
     for (uint16_t em : {256, 512, 1024, 2048, 4096})
-        add({0, false, false, true, em});
+        add({kFontKindJapanese, false, false, true, em});
     return all;
 }
 
