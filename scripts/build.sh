@@ -5,9 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 config=${1:-release}
 case "$config" in
-  release) dir=build; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  # Debug information is what costs most compile time after optimisation: the ordinary
+  # build has none, the sanitizer build line tables only (enough for its reports).
+  release) dir=build; flags=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG") ;;
   asan)    dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=Debug -DKANVEL_SANITIZE=ON -DKANVEL_BENCH=OFF
-                                  "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g") ;;
+                                  "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1") ;;
   *) echo "usage: $0 [release|asan]" >&2; exit 2 ;;
 esac
 jobs=$(nproc)
