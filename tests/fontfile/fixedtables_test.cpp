@@ -93,18 +93,28 @@ uint64_t Bits(T v)
     return uint64_t(std::make_unsigned_t<T>(v));
 }
 
+// bytes cut to length, then zeros up to paddedLength.
+Bytes ZeroPadded(Bytes bytes, size_t length, size_t paddedLength)
+{
+    bytes.resize(length);
+    bytes.resize(paddedLength, 0);
+    return bytes;
+}
+
 TEST(FixedTables, BytesParseAndSerializeToTheSameBytes)
 {
     struct Case {
         const char* what;
         RoundTrip roundTrip;
         Bytes bytes;
+        Bytes written = {};   // when not the bytes themselves
     };
+    const Bytes maxp10 = MaxpPattern(0x00010000, 32);
     const Case cases[] = {
         {"head", TableRoundTrip<sfnt_head>, Pattern(54)},
         {"hhea", TableRoundTrip<sfnt_hhea>, Pattern(36)},
         {"vhea", TableRoundTrip<sfnt_vhea>, Pattern(36)},
-        {"maxp 1.0", TableRoundTrip<sfnt_maxp>, MaxpPattern(0x00010000, 32)},
+        {"maxp 1.0", TableRoundTrip<sfnt_maxp>, maxp10},
         {"maxp 0.5", TableRoundTrip<sfnt_maxp>, MaxpPattern(sfnt_maxp::kVersion05, 6)},
         {"post header", TableRoundTrip<sfnt_post>, Pattern(32)},
         {"OS/2 original version 0 (68 bytes)", TableRoundTrip<sfnt_OS2>, Os2Pattern(0, 68)},
@@ -116,45 +126,24 @@ TEST(FixedTables, BytesParseAndSerializeToTheSameBytes)
         {"OS/2 version 5", TableRoundTrip<sfnt_OS2>, Os2Pattern(5, 100)},
         {"offset table", OffsetTableRoundTrip, Pattern(12)},
         {"table record", TableRecordRoundTrip, Pattern(16)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(c.roundTrip(c.bytes), c.bytes);
-    }
-}
 
-TEST(FixedTables, TablesWithMoreOrFewerBytesThanTheirVersionAreWrittenInTheirVersionsLayout)
-{
-    struct Case {
-        const char* what;
-        RoundTrip roundTrip;
-        Bytes bytes;
-        Bytes written;
-    };
-    const Case cases[] = {
+        // Tables longer or shorter than their version: written in the version's layout.
         {"maxp 1.0 cut after numGlyphs: the limits read as 0", TableRoundTrip<sfnt_maxp>,
-         MaxpPattern(0x00010000, 20), [] {
-             Bytes b = MaxpPattern(0x00010000, 6);
-             b.resize(32, 0);
-             return b;
-         }()},
-        {"maxp 0.5 with the limits behind it", TableRoundTrip<sfnt_maxp>, MaxpPattern(sfnt_maxp::kVersion05, 32),
+         MaxpPattern(0x00010000, 20), ZeroPadded(maxp10, 6, 32)},
+        {"maxp 0.5 with limits behind it", TableRoundTrip<sfnt_maxp>, MaxpPattern(sfnt_maxp::kVersion05, 32),
          MaxpPattern(sfnt_maxp::kVersion05, 6)},
-        {"OS/2 version 0 of 70 bytes is the original one", TableRoundTrip<sfnt_OS2>, Os2Pattern(0, 70),
+        {"OS/2 version 0 of 70 bytes: the original one", TableRoundTrip<sfnt_OS2>, Os2Pattern(0, 70),
          Os2Pattern(0, 68)},
         {"OS/2 version 1 with bytes behind it", TableRoundTrip<sfnt_OS2>, Os2Pattern(1, 100), Os2Pattern(1, 86)},
-        {"OS/2 version 4 of 100 bytes has no optical sizes", TableRoundTrip<sfnt_OS2>, Os2Pattern(4, 100),
+        {"OS/2 version 4 of 100 bytes: no optical sizes", TableRoundTrip<sfnt_OS2>, Os2Pattern(4, 100),
          Os2Pattern(4, 96)},
-        {"OS/2 version 5 cut before the optical sizes", TableRoundTrip<sfnt_OS2>, Os2Pattern(5, 98), [] {
-             Bytes b = Os2Pattern(5, 96);
-             b.resize(100, 0);
-             return b;
-         }()},
+        {"OS/2 version 5 cut before the optical sizes: written whole", TableRoundTrip<sfnt_OS2>, Os2Pattern(5, 98),
+         ZeroPadded(Os2Pattern(5, 96), 96, 100)},
         {"post with glyph names behind the header", TableRoundTrip<sfnt_post>, Pattern(40), Pattern(32)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(c.roundTrip(c.bytes), c.written);
+        EXPECT_EQ(c.roundTrip(c.bytes), c.written.empty() ? c.bytes : c.written);
     }
 }
 
