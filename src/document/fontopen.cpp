@@ -97,12 +97,7 @@ std::optional<QString> ReadMemberFullName(const BinaryReader& file, uint32_t mem
         budget.Spend(directory, directory.size());
         std::optional<sfnt_TableRecord> nameRecord;
         for (size_t i = 0; i < count; ++i) {
-            sfnt_TableRecord r;
-            for (uint8_t& b : r.tag)
-                b = directory.u8();
-            r.checkSum = directory.u32();
-            r.offset = directory.u32();
-            r.length = directory.u32();
+            const sfnt_TableRecord r = sfnt_TableRecord::Parse(directory);
             if (!r.IsInside(file.size()))
                 return std::nullopt;
             if (r.TagValue() == MakeTag('n', 'a', 'm', 'e'))

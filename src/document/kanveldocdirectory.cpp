@@ -25,14 +25,6 @@ void RefillSlots(const std::array<sfnt_TableRecord, kMaxTableRecords>& directory
     }
 }
 
-void WriteRecord(BinaryWriter& out, const sfnt_TableRecord& r)
-{
-    out.bytes(r.tag);
-    out.u32(r.checkSum);
-    out.u32(r.offset);
-    out.u32(r.length);
-}
-
 std::vector<uint8_t> ReadExactly(ByteFile& file, uint64_t position, size_t length)
 {
     std::vector<uint8_t> bytes(length);
@@ -100,7 +92,7 @@ void CKanvelDoc::WriteDirectoryRecords(ByteFile& file, bool seekFirst)
     RefillSlots(m_tableDirectory, count, m_nTableSlots);
     BinaryWriter out(count * sfnt_TableRecord::kSize);
     for (size_t i = 0; i < count; ++i)
-        WriteRecord(out, m_tableDirectory[i]);
+        m_tableDirectory[i].Serialize(out);
     if (seekFirst)
         file.Seek(int64_t(OffsetTablePosition(*this) + sfnt_OffsetTable::kSize), ByteFile::begin);
     file.Write(out.data().data(), out.size());
@@ -109,11 +101,7 @@ void CKanvelDoc::WriteDirectoryRecords(ByteFile& file, bool seekFirst)
 void CKanvelDoc::WriteOffsetTable(ByteFile& file, bool seekFirst)
 {
     BinaryWriter out(sfnt_OffsetTable::kSize);
-    out.u32(m_offsetTable.sfntVersion);
-    out.u16(m_offsetTable.numTables);
-    out.u16(m_offsetTable.searchRange);
-    out.u16(m_offsetTable.entrySelector);
-    out.u16(m_offsetTable.rangeShift);
+    m_offsetTable.Serialize(out);
     if (seekFirst)
         file.Seek(int64_t(OffsetTablePosition(*this)), ByteFile::begin);
     file.Write(out.data().data(), out.size());

@@ -60,12 +60,7 @@ int CKanvelDoc::ReadTableDirectory(const BinaryReader& file)
         return 0;
     BinaryReader in = file.slice(base + sfnt_OffsetTable::kSize, size_t(count) * sfnt_TableRecord::kSize);
     for (int i = 0; i < count; ++i) {
-        sfnt_TableRecord& r = m_tableDirectory[size_t(i)];
-        for (uint8_t& b : r.tag)
-            b = in.u8();
-        r.checkSum = in.u32();
-        r.offset = in.u32();
-        r.length = in.u32();
+        const sfnt_TableRecord& r = m_tableDirectory[size_t(i)] = sfnt_TableRecord::Parse(in);
         const uint32_t tag = r.TagValue();
         for (size_t slot = 0; slot < kSlotTags.size(); ++slot) {
             if (kSlotTags[slot] == tag)

@@ -108,19 +108,7 @@ void CKanvelDoc::WritePrepTable(ByteFile& file) { WriteSlot(*this, file, kSlotPr
 void CKanvelDoc::WriteGaspTable(ByteFile& file) { WriteSlot(*this, file, kSlotGasp); }
 void CKanvelDoc::WriteGsubTable(ByteFile& file) { WriteSlot(*this, file, kSlotGSUB); }
 void CKanvelDoc::WriteLocaTable(ByteFile& file) { WriteSlot(*this, file, kSlotLoca); }
-
-void CKanvelDoc::WriteOS2Table(ByteFile& file)
-{
-    if (!HasTable(kSlotOS2))
-        return;
-    const sfnt_TableRecord& record = TableRecord(kSlotOS2);
-    std::vector<uint8_t> bytes = SerializeTable(kSlotOS2);
-    // The original version 0 of 68 bytes ends before the typographic metrics, which
-    // such a table holds as 0.
-    if (m_os2.version == 0 && record.length < bytes.size() && record.length >= sfnt_OS2::kSizeVersion0Short)
-        bytes.resize(sfnt_OS2::kSizeVersion0Short);
-    WriteOverRecord(file, record, bytes);
-}
+void CKanvelDoc::WriteOS2Table(ByteFile& file) { WriteSlot(*this, file, kSlotOS2); }
 
 void CKanvelDoc::WriteNameTable(ByteFile& file)
 {

@@ -2,8 +2,7 @@
 // head: the font header. Every field is kept in file order with the file's widths,
 // so that the writer can put it back field by field.
 
-#include "platform/binaryreader.h"
-#include "platform/binarywriter.h"
+#include "fontfile/fieldlist.h"
 
 #include <cstdint>
 
@@ -25,6 +24,15 @@ struct sfnt_head {
     int16_t fontDirectionHint = 0;
     int16_t indexToLocFormat = 0;      // 0: loca holds u16 half-offsets; otherwise u32 offsets
     int16_t glyphDataFormat = 0;
+
+    // The stored fields in file order (see fieldlist.h).
+    template <class Fields, class Self>
+    static constexpr void ListFields(Fields& f, Self& t)
+    {
+        f(t.version, t.fontRevision, t.checkSumAdjustment, t.magicNumber, t.flags, t.unitsPerEm, t.created,
+          t.modified, t.xMin, t.yMin, t.xMax, t.yMax, t.macStyle, t.lowestRecPPEM, t.fontDirectionHint,
+          t.indexToLocFormat, t.glyphDataFormat);
+    }
 
     static constexpr size_t kSize = 54;
     // Throws FontFormatError when the table is shorter than 54 bytes.

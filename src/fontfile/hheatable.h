@@ -1,8 +1,7 @@
 #pragma once
 // hhea: the horizontal header (line metrics and the number of long metrics in hmtx).
 
-#include "platform/binaryreader.h"
-#include "platform/binarywriter.h"
+#include "fontfile/fieldlist.h"
 
 #include <array>
 #include <cstdint>
@@ -22,6 +21,15 @@ struct sfnt_hhea {
     std::array<int16_t, 4> reserved{};
     int16_t metricDataFormat = 0;
     uint16_t numberOfHMetrics = 0;     // long (advance, lsb) pairs at the start of hmtx
+
+    // The stored fields in file order (see fieldlist.h).
+    template <class Fields, class Self>
+    static constexpr void ListFields(Fields& f, Self& t)
+    {
+        f(t.version, t.ascender, t.descender, t.lineGap, t.advanceWidthMax, t.minLeftSideBearing,
+          t.minRightSideBearing, t.xMaxExtent, t.caretSlopeRise, t.caretSlopeRun, t.caretOffset, t.reserved,
+          t.metricDataFormat, t.numberOfHMetrics);
+    }
 
     static constexpr size_t kSize = 36;
     // Throws FontFormatError when the table is shorter than 36 bytes.

@@ -2,8 +2,7 @@
 // maxp: the glyph count and the limits of the TrueType interpreter. The version 1.0
 // layout is kept whatever the version says.
 
-#include "platform/binaryreader.h"
-#include "platform/binarywriter.h"
+#include "fontfile/fieldlist.h"
 
 #include <cstdint>
 
@@ -24,14 +23,27 @@ struct sfnt_maxp {
     uint16_t maxComponentElements = 0;
     uint16_t maxComponentDepth = 0;
 
-    static constexpr size_t kShortSize = 6;   // version and numGlyphs
-    static constexpr size_t kSize = 32;
-    // A table of fewer than 32 bytes (a version 0.5 maxp) gives the limits as 0;
-    // fewer than 6 bytes throw FontFormatError.
-    static sfnt_maxp Parse(BinaryReader table);
     // Version 0.5 (the maxp of fonts without TrueType outlines) has only version
     // and numGlyphs.
     static constexpr uint32_t kVersion05 = 0x00005000;
+
+    // The stored fields in file order (see fieldlist.h).
+    template <class Fields, class Self>
+    static constexpr void ListFields(Fields& f, Self& t)
+    {
+        f(t.version, t.numGlyphs);
+        // Version 1.0 onwards: the limits. A table cut before them reads them as 0.
+        f.IfStored(t.version != kVersion05, t.maxPoints, t.maxContours, t.maxCompositePoints,
+                   t.maxCompositeContours, t.maxZones, t.maxTwilightPoints, t.maxStorage, t.maxFunctionDefs,
+                   t.maxInstructionDefs, t.maxStackElements, t.maxSizeOfInstructions, t.maxComponentElements,
+                   t.maxComponentDepth);
+    }
+
+    static constexpr size_t kShortSize = 6;   // version and numGlyphs
+    static constexpr size_t kSize = 32;
+    // A table of fewer than 32 bytes, or of version 0.5, gives the limits as 0;
+    // fewer than 6 bytes throw FontFormatError.
+    static sfnt_maxp Parse(BinaryReader table);
     // Appends version and the 14 fields of the version 1.0 layout (32 bytes); a
     // version 0.5 table gets its 6 bytes only, so that the rewrite of such a table
     // never runs into the table behind it.

@@ -1,8 +1,7 @@
 #pragma once
 // post: the 32-byte header only; glyph names are never read.
 
-#include "platform/binaryreader.h"
-#include "platform/binarywriter.h"
+#include "fontfile/fieldlist.h"
 
 #include <cstdint>
 
@@ -16,6 +15,14 @@ struct sfnt_post {
     uint32_t maxMemType42 = 0;
     uint32_t minMemType1 = 0;
     uint32_t maxMemType1 = 0;
+
+    // The stored fields of the header in file order (see fieldlist.h).
+    template <class Fields, class Self>
+    static constexpr void ListFields(Fields& f, Self& t)
+    {
+        f(t.version, t.italicAngle, t.underlinePosition, t.underlineThickness, t.isFixedPitch, t.minMemType42,
+          t.maxMemType42, t.minMemType1, t.maxMemType1);
+    }
 
     static constexpr size_t kSize = 32;
     // Throws FontFormatError when the table is shorter than 32 bytes.

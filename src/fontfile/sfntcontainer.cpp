@@ -51,16 +51,28 @@ sfnt_TTCHeader sfnt_TTCHeader::Parse(const BinaryReader& file)
     return h;
 }
 
+static_assert(RequiredSize(sfnt_OffsetTable{}) == sfnt_OffsetTable::kSize);
+static_assert(RequiredSize(sfnt_TableRecord{}) == sfnt_TableRecord::kSize);
+
 sfnt_OffsetTable sfnt_OffsetTable::Parse(const BinaryReader& file, uint32_t position)
 {
     BinaryReader in = file.slice(position, kSize);
-    sfnt_OffsetTable t;
-    t.sfntVersion = in.u32();
-    t.numTables = in.u16();
-    t.searchRange = in.u16();
-    t.entrySelector = in.u16();
-    t.rangeShift = in.u16();
-    return t;
+    return ReadFieldList<sfnt_OffsetTable>(in);
+}
+
+void sfnt_OffsetTable::Serialize(BinaryWriter& out) const
+{
+    WriteFieldList(out, *this);
+}
+
+sfnt_TableRecord sfnt_TableRecord::Parse(BinaryReader& directory)
+{
+    return ReadFieldList<sfnt_TableRecord>(directory);
+}
+
+void sfnt_TableRecord::Serialize(BinaryWriter& out) const
+{
+    WriteFieldList(out, *this);
 }
 
 BinaryReader TableBytes(const BinaryReader& file, const sfnt_TableRecord& record)

@@ -4,7 +4,7 @@
 // per-tag slots through which every table reader and writer finds its table.
 // Everything here parses from the file's bytes in memory.
 
-#include "platform/binaryreader.h"
+#include "fontfile/fieldlist.h"
 
 #include <QString>
 
@@ -79,9 +79,18 @@ struct sfnt_OffsetTable {
     uint16_t entrySelector = 0;
     uint16_t rangeShift = 0;
 
+    // The stored fields in file order (see fieldlist.h).
+    template <class Fields, class Self>
+    static constexpr void ListFields(Fields& f, Self& t)
+    {
+        f(t.sfntVersion, t.numTables, t.searchRange, t.entrySelector, t.rangeShift);
+    }
+
     static constexpr size_t kSize = 12;
     // Reads the 12 bytes at position; throws FontFormatError when they are not in the file.
     static sfnt_OffsetTable Parse(const BinaryReader& file, uint32_t position);
+    // Appends the 12 bytes as held.
+    void Serialize(BinaryWriter& out) const;
 };
 
 // One record of the table directory.
@@ -91,7 +100,19 @@ struct sfnt_TableRecord {
     uint32_t offset = 0;               // from the start of the file, also for a collection member
     uint32_t length = 0;               // unpadded
 
+    // The stored fields in file order (see fieldlist.h).
+    template <class Fields, class Self>
+    static constexpr void ListFields(Fields& f, Self& t)
+    {
+        f(t.tag, t.checkSum, t.offset, t.length);
+    }
+
     static constexpr size_t kSize = 16;
+    // Reads the 16 bytes at the directory's position and moves past them; throws
+    // FontFormatError when fewer remain.
+    static sfnt_TableRecord Parse(BinaryReader& directory);
+    // Appends the 16 bytes as held.
+    void Serialize(BinaryWriter& out) const;
     uint32_t TagValue() const { return MakeTag(char(tag[0]), char(tag[1]), char(tag[2]), char(tag[3])); }
     // Whether the table lies wholly inside a file of fileLength bytes (no 32-bit wrap).
     bool IsInside(uint64_t fileLength) const { return uint64_t(offset) + uint64_t(length) <= fileLength; }

@@ -91,17 +91,9 @@ SfntImage BuildSfnt(uint32_t sfntVersion, std::span<const SfntTableView> tables)
 
     // The offset table and the directory, then every table padded with zeros.
     BinaryWriter header(sfnt_OffsetTable::kSize + sfnt_TableRecord::kSize * tables.size());
-    header.u32(image.offsetTable.sfntVersion);
-    header.u16(image.offsetTable.numTables);
-    header.u16(image.offsetTable.searchRange);
-    header.u16(image.offsetTable.entrySelector);
-    header.u16(image.offsetTable.rangeShift);
-    for (const sfnt_TableRecord& r : image.records) {
-        header.bytes(r.tag);
-        header.u32(r.checkSum);
-        header.u32(r.offset);
-        header.u32(r.length);
-    }
+    image.offsetTable.Serialize(header);
+    for (const sfnt_TableRecord& r : image.records)
+        r.Serialize(header);
     image.bytes = LargeByteBuffer(size_t(offset));
     uint8_t* out = image.bytes.data();
     std::memcpy(out, header.data().data(), header.size());

@@ -1,8 +1,7 @@
 #pragma once
 // vhea: the vertical header, the same shape as hhea with vertical meanings.
 
-#include "platform/binaryreader.h"
-#include "platform/binarywriter.h"
+#include "fontfile/fieldlist.h"
 
 #include <array>
 #include <cstdint>
@@ -22,6 +21,15 @@ struct sfnt_vhea {
     std::array<int16_t, 4> reserved{};
     int16_t metricDataFormat = 0;
     uint16_t numOfLongVerMetrics = 0;  // long (advance height, top side bearing) pairs in vmtx
+
+    // The stored fields in file order (see fieldlist.h).
+    template <class Fields, class Self>
+    static constexpr void ListFields(Fields& f, Self& t)
+    {
+        f(t.version, t.vertTypoAscender, t.vertTypoDescender, t.vertTypoLineGap, t.advanceHeightMax,
+          t.minTopSideBearing, t.minBottomSideBearing, t.yMaxExtent, t.caretSlopeRise, t.caretSlopeRun,
+          t.caretOffset, t.reserved, t.metricDataFormat, t.numOfLongVerMetrics);
+    }
 
     static constexpr size_t kSize = 36;
     // Throws FontFormatError when the table is shorter than 36 bytes.
