@@ -617,6 +617,10 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
             replace(kSlotLoca, SerializeTable(kSlotLoca));
             replace(kSlotGlyf, std::move(glyf));
         }
+        // The original 68-byte OS/2 version 0 is refused by today's font checkers and
+        // systems; laid out afresh, it takes the 78-byte form (its typographic and
+        // Windows metrics 0, as it was read).
+        m_os2.shortVersion0 = false;
         for (TableSlot slot : {kSlotMaxp, kSlotHhea, kSlotVhea, kSlotHead, kSlotPost, kSlotHmtx, kSlotVmtx, kSlotOS2}) {
             if (HasTable(slot))
                 replace(slot, RewriteTable(slot, source));

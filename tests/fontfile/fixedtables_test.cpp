@@ -1,7 +1,7 @@
 // The fixed-layout tables and records: bytes parse and serialize back to the same
 // bytes for every layout and version, each field lands at its offset, and a table
 // too short for its version is refused. A 68-byte OS/2 version 0 keeps its 68 bytes
-// through the in-place writer and through a whole save.
+// through the in-place writer; a whole save writes it in the 78-byte form.
 
 #include "fakehost.h"
 #include "testenv.h"
@@ -265,7 +265,7 @@ Bytes Os2Of(std::span<const uint8_t> font)
     return {};
 }
 
-TEST(FixedTables, OS2KeepsItsLengthThroughTheInPlaceWriterAndASave)
+TEST(FixedTables, OS2KeepsItsLengthThroughTheInPlaceWriterAndASaveMendsTheShortVersion0)
 {
     for (const Bytes& os2 : {Os2Pattern(0, 68), Os2Pattern(0, 78), Os2Pattern(1, 86), Os2Pattern(3, 96)}) {
         SCOPED_TRACE(os2.size());
@@ -295,13 +295,18 @@ TEST(FixedTables, OS2KeepsItsLengthThroughTheInPlaceWriterAndASave)
         ASSERT_TRUE(doc.OnSaveDocument(copy, false)) << host.Texts().join(QLatin1Char('\n')).toStdString();
         const QByteArray saved = ReadWholeFile(copy);
         Bytes savedOs2 = Os2Of({reinterpret_cast<const uint8_t*>(saved.constData()), size_t(saved.size())});
-        ASSERT_EQ(savedOs2.size(), os2.size());
+        // ... except the original 68-byte version 0, which a save writes in its
+        // 78-byte form so that the font passes the checkers.
+        Bytes expected = os2;
+        if (os2.size() == 68)
+            expected.resize(78, 0);
+        ASSERT_EQ(savedOs2.size(), expected.size());
         // The save sets usWeightClass and fsSelection from the subfamily name.
         for (size_t at : {kOs2WeightClassAt, kOs2FsSelectionAt}) {
-            savedOs2[at] = os2[at];
-            savedOs2[at + 1] = os2[at + 1];
+            savedOs2[at] = expected[at];
+            savedOs2[at + 1] = expected[at + 1];
         }
-        EXPECT_EQ(savedOs2, os2);
+        EXPECT_EQ(savedOs2, expected);
     }
 }
 
