@@ -1,6 +1,6 @@
 #include "document/documentframe.h"
 
-#include "document/kvfilesystem.h"
+#include "platform/instancelauncher.h"
 
 namespace {
 

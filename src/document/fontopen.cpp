@@ -4,10 +4,11 @@
 // messages, and the choice of a collection member.
 
 #include "platform/checkedarray.h"
-#include "document/codeconvert.h"
+#include "platform/codeconvert.h"
 #include "document/documentframe.h"
 #include "document/kanveldoc.h"
-#include "document/kvfilesystem.h"
+#include "platform/fileerrors.h"
+#include "platform/filepaths.h"
 #include "fontfile/fontmessages.h"
 #include "fontfile/readbudget.h"
 #include "platform/codepage932.h"

@@ -1,9 +1,9 @@
 #include "document/kanveldoc.h"
-#include "document/fontconfigptr.h"
+#include "platform/fontconfigptr.h"
 
-#include "document/kvfilesystem.h"
 #include "platform/numbers.h"
 #include "platform/settingsstore.h"
+#include "platform/tracelog.h"
 
 #include <QFile>
 

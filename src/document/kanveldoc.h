@@ -11,9 +11,10 @@
 #include "document/documentframe.h"
 #include "document/fontfileimage.h"
 #include "document/glyphread.h"
-#include "document/kanveldocuty.h"
+#include "platform/arraytypes.h"
+#include "platform/exceptions.h"
 #include "fontfile/fontnumbers.h"
-#include "document/kvlogfont.h"
+#include "platform/logfont.h"
 #include "document/valuetypes.h"
 #include "fontfile/cmaptable.h"
 #include "fontfile/cvttable.h"
@@ -514,7 +515,7 @@ public:
     // =====================================================================
     // Temporary installation (tempinstall.cpp): the saved font copied into the user's
     // font folder under a fresh name and made usable by other programs and this
-    // program's text output until it is removed (see document/tempfiles.h).
+    // program's text output until it is removed (see platform/temporaryfonts.h).
 
     // Creates a new empty file for a temporary font copy in the user's font folder
     // (exclusively, under an unpredictable name "Temp<hex>.ttf"). TRUE and its path;

@@ -5,6 +5,7 @@
 
 #include "document/kanveldoc.h"
 #include "platform/codepage932.h"
+#include "platform/textfunctions.h"
 
 #include <algorithm>
 #include <tuple>

@@ -6,7 +6,7 @@
 #include "platform/checkedarray.h"
 #include "document/documentframe.h"
 #include "document/kanveldoc.h"
-#include "document/kanveldocuty.h"
+#include "platform/sortedarrays.h"
 
 #include <algorithm>
 #include <array>

@@ -9,7 +9,7 @@
 #include "testenv.h"
 
 #include "document/kanveldoc.h"
-#include "document/kvfilesystem.h"
+#include "platform/fileerrors.h"
 #include "fontfile/fontmessages.h"
 #include "platform/settingsstore.h"
 #include "platform/stringtable.h"

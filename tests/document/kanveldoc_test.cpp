@@ -5,7 +5,6 @@
 #include "testenv.h"
 
 #include "document/kanveldoc.h"
-#include "document/kvfilesystem.h"
 #include "platform/apppaths.h"
 #include "platform/settingsstore.h"
 

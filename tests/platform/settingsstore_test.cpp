@@ -390,4 +390,25 @@ TEST_F(ProgramIniTest, IntegersWithDefaults)
     EXPECT_EQ(GetIniInt(section, QStringLiteral("Debug"), 8), 8);
 }
 
+TEST(DeleteRegistryTree, RemovesASectionWithItsSubsections)
+{
+    const QString config = testenv::MakeTempDir(QStringLiteral("regtree"));
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    ASSERT_TRUE(RegWriteDWORD(QStringLiteral("EUDC\\932"), QStringLiteral("SystemDefaultEUDCFont"), 1));
+    ASSERT_TRUE(RegWriteDWORD(QStringLiteral("EUDC"), QStringLiteral("Top"), 2));
+    ASSERT_TRUE(RegWriteDWORD(QStringLiteral("Settings"), QStringLiteral("FirstOperation"), 1));
+
+    EXPECT_TRUE(DeleteRegistryTree(QStringLiteral("EUDC")));
+    uint32_t v = 0;
+    EXPECT_FALSE(RegReadDWORD(QStringLiteral("EUDC\\932"), QStringLiteral("SystemDefaultEUDCFont"), v));
+    EXPECT_FALSE(RegReadDWORD(QStringLiteral("EUDC"), QStringLiteral("Top"), v));
+    EXPECT_TRUE(RegReadDWORD(QStringLiteral("Settings"), QStringLiteral("FirstOperation"), v));
+    EXPECT_TRUE(DeleteRegistryTree(QStringLiteral("EUDC")));   // a missing key counts as deleted
+
+    EXPECT_TRUE(DeleteRegistryTree(QString()));
+    EXPECT_FALSE(RegReadDWORD(QStringLiteral("Settings"), QStringLiteral("FirstOperation"), v));
+    qputenv("XDG_CONFIG_HOME", previous);
+}
+
 } // namespace
