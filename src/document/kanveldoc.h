@@ -8,6 +8,7 @@
 // tear-down; kanveldocread.cpp: the container and the table readers).
 
 #include "document/chardata.h"
+#include "document/documentautomation.h"
 #include "document/documentframe.h"
 #include "document/fontfileimage.h"
 #include "document/glyphread.h"
@@ -824,7 +825,7 @@ private:
     // A reader's table, sliced out of the file.
     BinaryReader SlotBytes(const BinaryReader& file, TableSlot slot) const;
 
-    KvDocumentFrame* m_pAutomationLockFrame = nullptr;   // the frame that holds this document's lock
+    KvDocumentAutomation* m_pAutomationLock = nullptr;   // the script host that holds this document's lock
 };
 
 // The glyph of code through the document's format-12 groups; 0xFFFF when none.
