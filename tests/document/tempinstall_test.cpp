@@ -25,7 +25,7 @@
 
 namespace {
 
-using testfiles::EnvGuard;
+using testfiles::ScopedEnv;
 using testfiles::ModeOf;
 using testfiles::ReadAll;
 using testfiles::WriteFile;
@@ -175,7 +175,7 @@ TEST_F(TemporaryInstall, OtherProgramsSeeTheFontThroughTheFontCache)
                                                "<fontconfig><dir prefix=\"xdg\">fonts</dir><cachedir>%1</cachedir></fontconfig>\n")
                                     .arg(cache)
                                     .toUtf8()));
-    EnvGuard guard("FONTCONFIG_FILE");
+    ScopedEnv guard("FONTCONFIG_FILE");
     qputenv("FONTCONFIG_FILE", QFile::encodeName(conf));
     SetFontCacheRefresher({});   // the real fc-cache
 

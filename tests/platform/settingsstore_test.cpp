@@ -6,6 +6,7 @@
 #include "platform/settingsstore.h"
 
 #include "testenv.h"
+#include "testfiles.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -20,32 +21,7 @@
 
 namespace {
 
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::optional<QString>& value) : m_name(name)
-    {
-        if (qEnvironmentVariableIsSet(name))
-            m_old = qEnvironmentVariable(name);
-        if (value)
-            qputenv(name, QFile::encodeName(*value));
-        else
-            qunsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            qputenv(m_name, QFile::encodeName(*m_old));
-        else
-            qunsetenv(m_name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<QString> m_old;
-};
+using testfiles::ScopedEnv;
 
 // Every test gets its own configuration and data folders, so no store is shared.
 class SettingsStoreTest : public ::testing::Test {

@@ -17,7 +17,7 @@
 
 namespace {
 
-using testfiles::EnvGuard;
+using testfiles::ScopedEnv;
 using testfiles::ModeOf;
 
 TEST(TempFiles, NewEmptyPrivateFilesWithFreshNames)
@@ -42,7 +42,7 @@ TEST(TempFiles, NewEmptyPrivateFilesWithFreshNames)
 
 TEST(TempFiles, UnsafeSharedFolderIsNeverUsed)
 {
-    EnvGuard tmpdir("TMPDIR");
+    ScopedEnv tmpdir("TMPDIR");
     const QString base = testenv::MakeTempDir(QStringLiteral("tmpbase"));
     qputenv("TMPDIR", QFile::encodeName(base));
     const QString perUser = base + QStringLiteral("/kanvel-%1").arg(geteuid());

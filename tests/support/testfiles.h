@@ -1,6 +1,6 @@
 #pragma once
-// File helpers for tests: whole files written and read, a file's permission bits, and
-// an environment variable put back when its guard goes.
+// File and environment helpers for tests: whole files written and read, a file's
+// permission bits, and an environment variable put back when its scope ends.
 
 #include <QByteArray>
 #include <QDir>
@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QString>
 #include <QtGlobal>
+
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -39,19 +41,27 @@ inline mode_t ModeOf(const QString& path)
     return st.st_mode & 07777;
 }
 
-// Restores an environment variable (or its absence) when it goes.
-class EnvGuard {
+// Puts an environment variable (or its absence) back when it goes; with a value it
+// also sets the variable for its scope (nullopt unsets it).
+class ScopedEnv {
 public:
-    explicit EnvGuard(const char* name) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {}
-    ~EnvGuard()
+    explicit ScopedEnv(const char* name) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {}
+    ScopedEnv(const char* name, const std::optional<QString>& value) : ScopedEnv(name)
+    {
+        if (value)
+            qputenv(name, QFile::encodeName(*value));
+        else
+            qunsetenv(name);
+    }
+    ~ScopedEnv()
     {
         if (m_had)
             qputenv(m_name, m_old);
         else
             qunsetenv(m_name);
     }
-    EnvGuard(const EnvGuard&) = delete;
-    EnvGuard& operator=(const EnvGuard&) = delete;
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
     const char* m_name;
