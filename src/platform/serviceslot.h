@@ -1,7 +1,7 @@
 #pragma once
-// Where the parts the user interface (or a test) supplies are installed. A slot is a
-// global of the module that offers the part; installing returns what was there
-// before, so a test fake can put it back.
+// Where the objects and functions the user interface (or a test) supplies are
+// installed. A slot is a global of the module that declares what goes in it;
+// installing returns what was there before, so a test fake can put it back.
 
 #include <utility>
 
