@@ -2,8 +2,8 @@
 // JIS, read the way the open font reads its codes (Japanese or Unicode, Western
 // code page 1252, or symbol).
 
-#include "document/codeconvert.h"
 #include "document/fontkind.h"
+#include "platform/codeconvert.h"
 #include "document/kanveldoc.h"
 
 namespace {

@@ -1,27 +1,19 @@
 #include "document/documentframe.h"
 
-#include "document/kvfilesystem.h"
+#include "platform/serviceslot.h"
 
 namespace {
 
-KvDocumentFrame g_defaultFrame;
-KvDocumentFrame* g_frame = nullptr;
+KvServiceSlot<KvDocumentFrame> g_frame;
 
 } // namespace
 
-bool KvDocumentFrame::StartInstanceWithFile(const QString& path)
-{
-    return StartNewInstance(path);
-}
-
 KvDocumentFrame& CurrentDocumentFrame()
 {
-    return g_frame ? *g_frame : g_defaultFrame;
+    return g_frame.Current();
 }
 
 KvDocumentFrame* SetDocumentFrame(KvDocumentFrame* frame)
 {
-    KvDocumentFrame* previous = g_frame;
-    g_frame = frame;
-    return previous;
+    return g_frame.Install(frame);
 }

@@ -4,15 +4,19 @@
 // messages, and the choice of a collection member.
 
 #include "platform/checkedarray.h"
-#include "document/codeconvert.h"
+#include "platform/codeconvert.h"
+#include "document/documentautomation.h"
 #include "document/documentframe.h"
 #include "document/kanveldoc.h"
-#include "document/kvfilesystem.h"
+#include "platform/fileerrors.h"
+#include "platform/filepaths.h"
+#include "platform/fontresources.h"
 #include "fontfile/fontmessages.h"
 #include "fontfile/opentypeids.h"
 #include "fontfile/readbudget.h"
 #include "platform/codepage932.h"
 #include "platform/host.h"
+#include "platform/otherinstances.h"
 #include "platform/settingsstore.h"
 #include "platform/stringtable.h"
 
@@ -147,19 +151,21 @@ ReadBudget MemberNameBudget(const BinaryReader& file)
 bool CKanvelDoc::OnOpenDocument(const QString& path)
 {
     KvDocumentFrame& frame = CurrentDocumentFrame();
+    KvOtherInstances& instances = CurrentOtherInstances();
+    KvFontResources& fonts = CurrentFontResources();
 
     // Each member of a collection may be open in another instance, so a collection is
     // never handed over to one.
-    if (!path.endsWith(QLatin1String(".ttc"), Qt::CaseInsensitive) && frame.BringInstanceWithFileToFront(path))
+    if (!path.endsWith(QLatin1String(".ttc"), Qt::CaseInsensitive) && instances.BringInstanceWithFileToFront(path))
         return false;
     // One font per instance: a second one opens in a new instance.
     if (frame.HoldsActiveDocument()) {
-        frame.StartInstanceWithFile(path);
+        instances.StartInstanceWithFile(path);
         return false;
     }
     frame.SetCurrentDocument(this);
 
-    for (const CInstalledFont& font : frame.InstalledFonts()) {
+    for (const CInstalledFont& font : fonts.InstalledFonts()) {
         if (IsSameFilePath(font.m_strFullPath, path)) {
             m_bInstalledFont = 1;
             m_strInstalledFaceName = font.m_strFaceName;
@@ -170,7 +176,7 @@ bool CKanvelDoc::OnOpenDocument(const QString& path)
     }
 
     if (!frame.IsEudcMode()) {
-        for (const KvEudcLink& link : frame.EudcLinks()) {
+        for (const KvEudcLink& link : fonts.EudcLinks()) {
             if (!IsSameFilePath(link.m_strFilePath, path))
                 continue;
             frame.EnterEudcMode();
@@ -225,7 +231,7 @@ bool CKanvelDoc::OnOpenDocument(const QString& path)
     m_nFileTime = info.lastModified().toSecsSinceEpoch();
     m_nFileSize = int64_t(m_fontFile.GetLength());
     SetPathName(path);
-    frame.SetSharedOpenFilePath(path);
+    instances.SetSharedOpenFilePath(path);
     return true;
 }
 
@@ -299,7 +305,7 @@ bool CKanvelDoc::ReadFontFile(const BinaryReader& file)
             ReadTtcHeader(file);
             int member = 0;
             if (m_bOpenedByAutomation) {
-                const QVariant requested = frame.AutomationFontMember();
+                const QVariant requested = CurrentDocumentAutomation().AutomationFontMember();
                 switch (requested.typeId()) {
                 case QMetaType::QString:
                     member = FindTTCMemberByName(requested.toString(), file);
@@ -393,7 +399,7 @@ bool CKanvelDoc::ReadFontFile(const BinaryReader& file)
     progress.reset();
 
     if (m_bCompositeWithInstructions && !m_bHideCompositeNotice && !m_bOpenedByAutomation) {
-        if (frame.ShowNoticeWithDontShowAgain(KvLoadString(kIdsProgramName), CompositeInstructionsNotice()))
+        if (CurrentHost().ShowNoticeWithDontShowAgain(KvLoadString(kIdsProgramName), CompositeInstructionsNotice()))
             m_bHideCompositeNotice = 1;
     }
 

@@ -12,12 +12,15 @@
 #include "document/kanveldoc.h"
 
 #include "document/documentframe.h"
-#include "document/kanveldocuty.h"
-#include "document/kvfilesystem.h"
+#include "platform/fileerrors.h"
+#include "platform/filepaths.h"
+#include "platform/fontresources.h"
 #include "fontfile/glyfwriter.h"
 #include "platform/binarywriter.h"
 #include "platform/exceptions.h"
 #include "platform/host.h"
+#include "platform/messages.h"
+#include "platform/otherinstances.h"
 #include "platform/numbers.h"
 #include "platform/safesavefile.h"
 #include "platform/bytefile.h"
@@ -262,7 +265,8 @@ bool CKanvelDoc::SaveModified()
 bool CKanvelDoc::DoFileSave()
 {
     KvDocumentFrame& frame = CurrentDocumentFrame();
-    const std::vector<CInstalledFont> installed = frame.InstalledFonts();
+    KvFontResources& fonts = CurrentFontResources();
+    const std::vector<CInstalledFont> installed = fonts.InstalledFonts();
     if (!m_bInstalledFont) {
         for (const CInstalledFont& font : installed) {
             if (IsSameFilePath(font.m_strFullPath, m_strPathName)) {
@@ -279,36 +283,36 @@ bool CKanvelDoc::DoFileSave()
     std::vector<QString> removed;
     if (m_bInstalledFont) {
         m_bProtectedLocation = IsInProtectedFolder(m_strPathName) ? 1 : 0;
-        frame.EnableEudc(false);
+        fonts.EnableEudc(false);
         for (const CInstalledFont& font : installed) {
             if (!IsSameFilePath(font.m_strFullPath, m_strPathName))
                 continue;
             bool done = false;
             try {
-                done = frame.RemoveFontResource(font.m_strFileName);
+                done = fonts.RemoveFontResource(font.m_strFileName);
             } catch (const std::exception&) {
                 CurrentHost().MessageBox(kMsgRemoveFontFailed, KvHost::Buttons::Ok, KvHost::Icon::Error);
             }
             if (done) {
-                frame.BroadcastFontChange();
+                fonts.BroadcastFontChange();
                 removed.push_back(font.m_strFileName);
             }
         }
     } else if (eudcMode) {
-        frame.EnableEudc(false);
+        fonts.EnableEudc(false);
     }
 
     const bool saved = DoSave(m_strPathName, true);
 
     if (m_bInstalledFont) {
         for (const QString& fileName : removed) {
-            if (frame.AddFontResource(fileName))
-                frame.BroadcastFontChange();
+            if (fonts.AddFontResource(fileName))
+                fonts.BroadcastFontChange();
         }
-        frame.EnableEudc(true);
+        fonts.EnableEudc(true);
     } else if (eudcMode) {
-        frame.EnableEudc(true);
-        frame.BroadcastFontChange();
+        fonts.EnableEudc(true);
+        fonts.BroadcastFontChange();
     }
     return saved && !m_bSaveFailed;
 }
@@ -343,7 +347,7 @@ bool CKanvelDoc::DoSave(const QString& target, bool replace)
         return false;
     }
     const bool ownFile = IsSameFilePath(path, m_strPathName);
-    if (!ownFile && frame.IsFileOpenInOtherInstance(path)) {
+    if (!ownFile && CurrentOtherInstances().IsFileOpenInOtherInstance(path)) {
         host.MessageBox(kMsgOpenElsewhere.arg(path, KvLoadString(kIdsProgramName)), KvHost::Buttons::Ok,
                         KvHost::Icon::Error);
         return false;
@@ -443,7 +447,7 @@ bool CKanvelDoc::OnSaveDocument(const QString& path, bool replace)
     m_nFileTime = info.lastModified().toSecsSinceEpoch();
     m_nFileSize = int64_t(size);
     SetPathName(path);
-    CurrentDocumentFrame().SetSharedOpenFilePath(path);
+    CurrentOtherInstances().SetSharedOpenFilePath(path);
     UpdateMainWindowTitle(path);   // the names may have changed, and so may the path
     return true;
 }
@@ -656,7 +660,7 @@ void CKanvelDoc::ShowDataRangeWarning(int32_t viewIndex, bool vertical, int16_t 
     const char* direction = vertical ? "縦書き" : "横書き";
     const QString content = QString::asprintf(unicode > 0xFFFF ? kFormatDataRange : kFormatDataRangeBmp, sjis, unicode,
                                               direction, int(xMin), int(xMax), int(yMin), int(yMax));
-    if (CurrentDocumentFrame().ShowNoticeWithDontShowAgain(KvLoadString(kIdsProgramName),
-                                                           kMsgDataRange + QLatin1Char('\n') + content))
+    if (CurrentHost().ShowNoticeWithDontShowAgain(KvLoadString(kIdsProgramName),
+                                                  kMsgDataRange + QLatin1Char('\n') + content))
         m_bDataRangeWarningOff = 1;
 }

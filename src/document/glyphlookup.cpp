@@ -7,7 +7,7 @@
 
 #include "platform/checkedarray.h"
 #include "document/kanveldoc.h"
-#include "document/kanveldocuty.h"
+#include "platform/sortedarrays.h"
 
 #include <algorithm>
 

@@ -9,7 +9,6 @@
 
 #include "platform/checkedarray.h"
 #include "document/kanveldoc.h"
-#include "document/kanveldocuty.h"
 #include "fontfile/fontmessages.h"
 #include "platform/host.h"
 #include "platform/numbers.h"

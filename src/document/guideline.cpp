@@ -1,6 +1,6 @@
 #include "document/guideline.h"
 
-#include "document/kanveldocuty.h"
+#include "platform/textfunctions.h"
 
 #include <charconv>
 #include <string>

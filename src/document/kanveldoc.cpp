@@ -1,9 +1,11 @@
 #include "document/kanveldoc.h"
-#include "document/fontconfigptr.h"
+#include "platform/fontconfigptr.h"
 
-#include "document/kvfilesystem.h"
 #include "platform/numbers.h"
+#include "platform/otherinstances.h"
+#include "platform/screenmetrics.h"
 #include "platform/settingsstore.h"
+#include "platform/tracelog.h"
 
 #include <QFile>
 
@@ -214,8 +216,7 @@ CKanvelDoc::CKanvelDoc()
     m_nTableSlots.fill(-1);
     m_head.unitsPerEm = 1024;
 
-    KvDocumentFrame& frame = CurrentDocumentFrame();
-    const int dpiY = frame.ScreenDpiY();
+    const int dpiY = ScreenDpiY();
     m_lfDisplay.lfHeight = kvnum::Round(double(kDisplayFontHeightAt96Dpi) * dpiY / kDesignDpi);
     m_lfDisplay.lfCharSet = kShiftJisCharset;
 
@@ -223,9 +224,10 @@ CKanvelDoc::CKanvelDoc()
     m_lfTemplate = FindTemplateFont(m_prefs.TemplateFontName);
 
     ++g_liveDocuments;
-    m_bOpenedByAutomation = frame.IsAutomationCall() ? 1 : 0;
-    frame.LockAutomation();
-    m_pAutomationLockFrame = &frame;
+    KvDocumentAutomation& automation = CurrentDocumentAutomation();
+    m_bOpenedByAutomation = automation.IsAutomationCall() ? 1 : 0;
+    automation.LockAutomation();
+    m_pAutomationLock = &automation;
     WriteTraceLog(__FILE__, __LINE__, QStringLiteral("コンストラクタ実行"), "CKanvelDoc");
 }
 
@@ -244,14 +246,14 @@ CKanvelDoc::~CKanvelDoc()
             frame.CloseCharTableWnd();
             frame.ResetEudcState();
         }
-        frame.ClearSharedOpenFilePath();
+        CurrentOtherInstances().ClearSharedOpenFilePath();
     }
 
     m_pRelationshipWnd.reset();
     m_pPreviewWnd.reset();
 
-    if (m_pAutomationLockFrame)
-        m_pAutomationLockFrame->UnlockAutomation();
+    if (m_pAutomationLock)
+        m_pAutomationLock->UnlockAutomation();
     WriteTraceLog(__FILE__, __LINE__, QStringLiteral("デストラクタ実行"), "~CKanvelDoc");
 }
 

@@ -8,12 +8,14 @@
 // tear-down; kanveldocread.cpp: the container and the table readers).
 
 #include "document/chardata.h"
+#include "document/documentautomation.h"
 #include "document/documentframe.h"
 #include "document/fontfileimage.h"
 #include "document/glyphread.h"
-#include "document/kanveldocuty.h"
+#include "platform/arraytypes.h"
+#include "platform/exceptions.h"
 #include "fontfile/fontnumbers.h"
-#include "document/kvlogfont.h"
+#include "platform/logfont.h"
 #include "document/valuetypes.h"
 #include "fontfile/cmaptable.h"
 #include "fontfile/cvttable.h"
@@ -514,7 +516,7 @@ public:
     // =====================================================================
     // Temporary installation (tempinstall.cpp): the saved font copied into the user's
     // font folder under a fresh name and made usable by other programs and this
-    // program's text output until it is removed (see document/tempfiles.h).
+    // program's text output until it is removed (see platform/temporaryfonts.h).
 
     // Creates a new empty file for a temporary font copy in the user's font folder
     // (exclusively, under an unpredictable name "Temp<hex>.ttf"). TRUE and its path;
@@ -823,7 +825,7 @@ private:
     // A reader's table, sliced out of the file.
     BinaryReader SlotBytes(const BinaryReader& file, TableSlot slot) const;
 
-    KvDocumentFrame* m_pAutomationLockFrame = nullptr;   // the frame that holds this document's lock
+    KvDocumentAutomation* m_pAutomationLock = nullptr;   // the script host that holds this document's lock
 };
 
 // The glyph of code through the document's format-12 groups; 0xFFFF when none.

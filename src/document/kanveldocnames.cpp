@@ -7,6 +7,7 @@
 #include "document/kanveldoc.h"
 #include "fontfile/opentypeids.h"
 #include "platform/codepage932.h"
+#include "platform/textfunctions.h"
 
 #include <algorithm>
 #include <tuple>

@@ -1,10 +1,10 @@
 // The document's temporary installation: a copy of its saved file in the user's
 // font folder, installed for other programs and for this program's text output.
 
-#include "document/installedfonts.h"
+#include "platform/installedfonts.h"
 #include "document/kanveldoc.h"
-#include "document/kvfilesystem.h"
-#include "document/tempfiles.h"
+#include "platform/tracelog.h"
+#include "platform/temporaryfonts.h"
 #include "platform/exceptions.h"
 
 #include <QFile>

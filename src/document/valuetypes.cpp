@@ -1,7 +1,7 @@
 #include "document/valuetypes.h"
 
 #include "platform/checkedarray.h"
-#include "document/kanveldocuty.h"
+#include "platform/textfunctions.h"
 #include "platform/bytefile.h"
 #include "platform/exceptions.h"
 

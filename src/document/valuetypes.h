@@ -1,7 +1,7 @@
 #pragma once
 // Small value types shared across the program: a sortable (code, value) pair, arrays
 // that copy and assign by value, an archivable array of narrow strings, a string
-// splitter, the installed-font records and the records of the document's list of
+// splitter, the installed-family record and the records of the document's list of
 // ideographic variation sequences.
 //
 // These are plain value types in std containers: the containers destroy and copy
@@ -153,13 +153,6 @@ private:
 };
 
 // ---------------------------------------------------------------------------------
-// One installed font file, as the installed-font scan lists it.
-struct CInstalledFont {
-    QString m_strFaceName;   // the typeface (family) name
-    QString m_strFullPath;   // full path of the font file
-    QString m_strFileName;   // the file name as the system's font list stores it
-};
-
 // One installed font family, as the family enumeration lists it.
 struct FontNamePair {
     QString m_strFaceName;

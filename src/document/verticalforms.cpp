@@ -7,7 +7,7 @@
 #include "document/documentframe.h"
 #include "document/fontkind.h"
 #include "document/kanveldoc.h"
-#include "document/kanveldocuty.h"
+#include "platform/sortedarrays.h"
 
 #include <algorithm>
 #include <array>

@@ -22,6 +22,14 @@ public:
     // A modal message; returns the button chosen.
     virtual int MessageBox(const QString& text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None,
                            const QString& caption = {}) = 0;
+    // A notice with an OK button, a warning icon and the check box "次回から表示しない";
+    // returns whether the box was ticked. Without a box nothing is ticked.
+    virtual bool ShowNoticeWithDontShowAgain(const QString& caption, const QString& text)
+    {
+        (void)caption;
+        (void)text;
+        return false;
+    }
 
     // Progress of a long operation: begin with a text and the number of steps, set the
     // position (0..range), end. Pump keeps the user interface alive between items.

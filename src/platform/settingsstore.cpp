@@ -259,6 +259,11 @@ bool RegDeleteSection(const QString& section)
     return store.status() != QSettings::AccessError;
 }
 
+bool DeleteRegistryTree(const QString& section)
+{
+    return RegDeleteSection(section);
+}
+
 bool DeleteAllSettings()
 {
     return RegDeleteSection(QString());

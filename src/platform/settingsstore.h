@@ -39,6 +39,9 @@ bool RegEnumValueNames(const QString& section, QStringList& names);
 // Removes a section with all its values and subsections; an empty section removes
 // everything. TRUE when it is gone (also when it did not exist).
 bool RegDeleteSection(const QString& section);
+// The same, under the name the settings-tree deletion goes by ('\' separates
+// subsections).
+bool DeleteRegistryTree(const QString& section);
 // The whole tree of the program's settings (the "delete all settings" command).
 bool DeleteAllSettings();
 

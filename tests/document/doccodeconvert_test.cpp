@@ -2,7 +2,7 @@
 // Shift-JIS, JIS and Unicode round trips over the whole JIS X 0208 repertoire and the
 // user-defined area (the character converters' own rows are in codeconvert_test).
 
-#include "document/codeconvert.h"
+#include "platform/codeconvert.h"
 #include "document/kanveldoc.h"
 
 #include <gtest/gtest.h>

@@ -1,20 +1,41 @@
 #pragma once
-// A main frame for the document tests: answers from its fields and records what the
-// document asks of it. Installs itself on construction and restores the previous
-// frame on destruction.
+// Everything around the document for the document tests: the main frame, the script
+// host, the other instances and the installed-font services. Answers from its fields
+// and records what the document asks of them, in one list where the order across
+// them matters (a save takes a font out of use, then puts it in the recent list).
+// Installs itself in each role on construction and restores the previous ones on
+// destruction.
 
+#include "document/documentautomation.h"
 #include "document/documentframe.h"
 #include "platform/exceptions.h"
+#include "platform/fontresources.h"
+#include "platform/otherinstances.h"
 
 #include <QStringList>
 
 #include <utility>
 #include <vector>
 
-class FakeDocumentFrame final : public KvDocumentFrame {
+class FakeDocumentFrame final : public KvDocumentFrame,
+                                public KvDocumentAutomation,
+                                public KvOtherInstances,
+                                public KvFontResources {
 public:
-    FakeDocumentFrame() : m_previous(SetDocumentFrame(this)) {}
-    ~FakeDocumentFrame() override { SetDocumentFrame(m_previous); }
+    FakeDocumentFrame()
+        : m_previous(SetDocumentFrame(this)),
+          m_previousAutomation(SetDocumentAutomation(this)),
+          m_previousInstances(SetOtherInstances(this)),
+          m_previousFonts(SetFontResources(this))
+    {
+    }
+    ~FakeDocumentFrame() override
+    {
+        SetFontResources(m_previousFonts);
+        SetOtherInstances(m_previousInstances);
+        SetDocumentAutomation(m_previousAutomation);
+        SetDocumentFrame(m_previous);
+    }
     FakeDocumentFrame(const FakeDocumentFrame&) = delete;
     FakeDocumentFrame& operator=(const FakeDocumentFrame&) = delete;
 
@@ -71,11 +92,6 @@ public:
     {
         m_charTableChars.push_back({code, codeType});
     }
-    bool ShowNoticeWithDontShowAgain(const QString& caption, const QString& text) override
-    {
-        m_notices << caption + QStringLiteral("|") + text;
-        return m_tickDontShowAgain;
-    }
     std::vector<CInstalledFont> InstalledFonts() override { return m_installed; }
     std::vector<KvEudcLink> EudcLinks() override { return m_links; }
     QString ChooseTypefaceForEudcLink() override { return m_eudcChooserFace; }
@@ -92,7 +108,6 @@ public:
     bool m_holdsDocument = false;
     bool m_eudcMode = false;
     bool m_newGaijiFont = false;
-    bool m_tickDontShowAgain = false;
     std::vector<CInstalledFont> m_installed;
     std::vector<KvEudcLink> m_links;
     QString m_eudcChooserFace;
@@ -111,9 +126,11 @@ public:
     std::vector<int> m_commands;
     std::vector<std::pair<uint32_t, std::pair<uint64_t, int64_t>>> m_messages;
     std::vector<std::pair<uint32_t, int32_t>> m_charTableChars;
-    QStringList m_notices;
     std::vector<bool> m_gridRefreshes;
 
 private:
     KvDocumentFrame* m_previous;
+    KvDocumentAutomation* m_previousAutomation;
+    KvOtherInstances* m_previousInstances;
+    KvFontResources* m_previousFonts;
 };

@@ -9,7 +9,7 @@
 #include "testenv.h"
 
 #include "document/kanveldoc.h"
-#include "document/kvfilesystem.h"
+#include "platform/fileerrors.h"
 #include "fontfile/fontmessages.h"
 #include "platform/settingsstore.h"
 #include "platform/stringtable.h"
@@ -345,16 +345,16 @@ TEST(FontOpen, CompositeFirstGlyphWithInstructionsIsNoticedOnce)
         SCOPED_TRACE(automation);
         FakeHost host;
         FakeDocumentFrame frame;
-        frame.m_tickDontShowAgain = true;
+        host.m_tickDontShowAgain = true;
         CKanvelDoc doc;
         doc.m_bOpenedByAutomation = automation;
         ASSERT_TRUE(doc.OnOpenDocument(path));
         EXPECT_EQ(doc.m_bCompositeWithInstructions, 1);
         EXPECT_EQ(doc.m_arrViewData[0].m_charData.m_arrPoints.size(), 3u);
         if (automation) {
-            EXPECT_TRUE(frame.m_notices.isEmpty());
+            EXPECT_TRUE(host.m_notices.isEmpty());
         } else {
-            EXPECT_EQ(frame.m_notices,
+            EXPECT_EQ(host.m_notices,
                       QStringList{QStringLiteral("Kanvel|この文字はフォント内に描画命令を持っているため、正常に表示できません。\n"
                                                  "（このフォーマットには対応していません。）")});
             EXPECT_EQ(doc.m_bHideCompositeNotice, 1);

@@ -610,9 +610,9 @@ TEST_F(SmallFontSave, TheDataRangeWarningNamesTheCharacterAndCanBeTurnedOff)
     doc.m_nPointLimitYMin = 0;
     doc.m_nPointLimitYMax = 2048;
 
-    frame.m_tickDontShowAgain = true;
+    host.m_tickDontShowAgain = true;
     ASSERT_TRUE(doc.DoFileSave()) << host.Texts().join(QLatin1Char('\n')).toStdString();
-    ASSERT_EQ(frame.m_notices.size(), 1);
+    ASSERT_EQ(host.m_notices.size(), 1);
     const QString expected = QStringLiteral("Kanvel|[編集] メニューの[オプション]、[データ範囲]タブで設定した輪郭点の許容範囲を超えています。\n"
                                             "SJIS=%1, Unicode=%2, 横書き\nX最小値=-30, X最大値=500, Y最小値=0, Y最大値=2100")
                                  .arg(QString::number(doc.CodeToShiftJIS(uint32_t(chr.m_nCode), chr.m_nCodeType, doc.m_nFontKind), 16)
@@ -621,7 +621,7 @@ TEST_F(SmallFontSave, TheDataRangeWarningNamesTheCharacterAndCanBeTurnedOff)
                                       QString::number(doc.CodeToUnicode(uint32_t(chr.m_nCode), chr.m_nCodeType, doc.m_nFontKind), 16)
                                           .toUpper()
                                           .rightJustified(4, QLatin1Char(' ')));
-    EXPECT_EQ(frame.m_notices[0], expected);
+    EXPECT_EQ(host.m_notices[0], expected);
     EXPECT_EQ(doc.m_bDataRangeWarningOff, 1);
     ExpectGlyph(path, chr.m_nGlyphIndex, 3);   // the save went on
 
@@ -629,7 +629,7 @@ TEST_F(SmallFontSave, TheDataRangeWarningNamesTheCharacterAndCanBeTurnedOff)
     chr.m_arrPoints = Contour({{-40, 0}, {500, 0}, {250, 2100}});
     chr.m_bModified = 1;
     ASSERT_TRUE(doc.DoFileSave());
-    EXPECT_EQ(frame.m_notices.size(), 1);
+    EXPECT_EQ(host.m_notices.size(), 1);
 }
 
 TEST_F(SmallFontSave, AGaijiOutsideTheEudcBoxIsNotSaved)

@@ -5,8 +5,9 @@
 #include "testenv.h"
 
 #include "document/kanveldoc.h"
-#include "document/kvfilesystem.h"
 #include "platform/apppaths.h"
+#include "platform/otherinstances.h"
+#include "platform/screenmetrics.h"
 #include "platform/settingsstore.h"
 
 #include <QFile>
@@ -15,11 +16,24 @@
 
 namespace {
 
-// A main frame and application that record what the document asks of them.
-class FakeMainFrame final : public KvDocumentFrame {
+// A main frame, script host, other-instance view and screen that record what the
+// document asks of them, in one list.
+class FakeMainFrame final : public KvDocumentFrame, public KvDocumentAutomation, public KvOtherInstances {
 public:
-    FakeMainFrame() : m_previous(SetDocumentFrame(this)) {}
-    ~FakeMainFrame() override { SetDocumentFrame(m_previous); }
+    FakeMainFrame()
+        : m_previous(SetDocumentFrame(this)),
+          m_previousAutomation(SetDocumentAutomation(this)),
+          m_previousInstances(SetOtherInstances(this)),
+          m_previousDpi(SetScreenDpiSource([this] { return m_dpi; }))
+    {
+    }
+    ~FakeMainFrame() override
+    {
+        SetScreenDpiSource(m_previousDpi);
+        SetOtherInstances(m_previousInstances);
+        SetDocumentAutomation(m_previousAutomation);
+        SetDocumentFrame(m_previous);
+    }
 
     bool HasMainFrame() const override { return m_hasMainFrame; }
     bool IsCharTableWndOpen() const override { return m_charTableOpen; }
@@ -34,7 +48,6 @@ public:
     bool IsAutomationCall() const override { return m_automation; }
     void LockAutomation() override { ++m_locks; }
     void UnlockAutomation() override { --m_locks; }
-    int ScreenDpiY() const override { return m_dpi; }
 
     bool m_hasMainFrame = true;
     bool m_charTableOpen = true;
@@ -46,6 +59,9 @@ public:
 
 private:
     KvDocumentFrame* m_previous;
+    KvDocumentAutomation* m_previousAutomation;
+    KvOtherInstances* m_previousInstances;
+    ScreenDpiSource m_previousDpi;
 };
 
 class FakeWindow final : public KvDocumentWindow {

@@ -3,7 +3,7 @@
 
 #include "glyphlookupfixture.h"
 
-#include "document/codeconvert.h"
+#include "platform/codeconvert.h"
 #include "document/kanveldoc.h"
 #include "document/verticalforms.h"
 

@@ -9,7 +9,6 @@
 #include "fontwritechecks.h"
 
 #include "document/kanveldoc.h"
-#include "document/kanveldocuty.h"
 #include "fontfile/glyfwriter.h"
 #include "platform/bytefile.h"
 

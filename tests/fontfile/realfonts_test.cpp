@@ -5,7 +5,6 @@
 #include "testenv.h"
 
 #include "document/kanveldoc.h"
-#include "document/kanveldocuty.h"
 #include "fontfile/fontmessages.h"
 #include "platform/bytefile.h"
 

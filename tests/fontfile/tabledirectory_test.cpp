@@ -6,7 +6,7 @@
 #include "testfontbuilder.h"
 
 #include "document/kanveldoc.h"
-#include "document/kanveldocuty.h"
+#include "platform/exceptions.h"
 #include "platform/bytefile.h"
 
 #include <QJsonArray>

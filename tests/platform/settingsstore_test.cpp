@@ -6,6 +6,7 @@
 #include "platform/settingsstore.h"
 
 #include "testenv.h"
+#include "testfiles.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -20,32 +21,7 @@
 
 namespace {
 
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::optional<QString>& value) : m_name(name)
-    {
-        if (qEnvironmentVariableIsSet(name))
-            m_old = qEnvironmentVariable(name);
-        if (value)
-            qputenv(name, QFile::encodeName(*value));
-        else
-            qunsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            qputenv(m_name, QFile::encodeName(*m_old));
-        else
-            qunsetenv(m_name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<QString> m_old;
-};
+using testfiles::ScopedEnv;
 
 // Every test gets its own configuration and data folders, so no store is shared.
 class SettingsStoreTest : public ::testing::Test {
@@ -388,6 +364,27 @@ TEST_F(ProgramIniTest, IntegersWithDefaults)
     EXPECT_EQ(GetIniInt(section, QStringLiteral("Debug"), 9), 9);
     KvAppPaths::SetIniPath(QString());   // not fixed yet: the default path, which holds nothing
     EXPECT_EQ(GetIniInt(section, QStringLiteral("Debug"), 8), 8);
+}
+
+TEST(DeleteRegistryTree, RemovesASectionWithItsSubsections)
+{
+    const QString config = testenv::MakeTempDir(QStringLiteral("regtree"));
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    ASSERT_TRUE(RegWriteDWORD(QStringLiteral("EUDC\\932"), QStringLiteral("SystemDefaultEUDCFont"), 1));
+    ASSERT_TRUE(RegWriteDWORD(QStringLiteral("EUDC"), QStringLiteral("Top"), 2));
+    ASSERT_TRUE(RegWriteDWORD(QStringLiteral("Settings"), QStringLiteral("FirstOperation"), 1));
+
+    EXPECT_TRUE(DeleteRegistryTree(QStringLiteral("EUDC")));
+    uint32_t v = 0;
+    EXPECT_FALSE(RegReadDWORD(QStringLiteral("EUDC\\932"), QStringLiteral("SystemDefaultEUDCFont"), v));
+    EXPECT_FALSE(RegReadDWORD(QStringLiteral("EUDC"), QStringLiteral("Top"), v));
+    EXPECT_TRUE(RegReadDWORD(QStringLiteral("Settings"), QStringLiteral("FirstOperation"), v));
+    EXPECT_TRUE(DeleteRegistryTree(QStringLiteral("EUDC")));   // a missing key counts as deleted
+
+    EXPECT_TRUE(DeleteRegistryTree(QString()));
+    EXPECT_FALSE(RegReadDWORD(QStringLiteral("Settings"), QStringLiteral("FirstOperation"), v));
+    qputenv("XDG_CONFIG_HOME", previous);
 }
 
 } // namespace

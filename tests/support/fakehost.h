@@ -27,6 +27,12 @@ public:
     void Answer(int answer) { m_answers.push_back(answer); }
 
     int MessageBox(const QString& text, Buttons buttons, Icon icon, const QString& caption) override;
+    // Records "caption|text"; answers m_tickDontShowAgain.
+    bool ShowNoticeWithDontShowAgain(const QString& caption, const QString& text) override
+    {
+        m_notices << caption + QStringLiteral("|") + text;
+        return m_tickDontShowAgain;
+    }
     void BeginProgress(const QString& text, int range) override;
     void SetProgress(int position) override;
     void SetProgressText(const QString& text) override { m_progressTexts << text; }
@@ -54,6 +60,8 @@ public:
 
     std::deque<int> m_answers;
     std::vector<Message> m_messages;
+    bool m_tickDontShowAgain = false;               // the answer of every notice
+    QStringList m_notices;                          // the notices with a don't-show-again box
     QStringList m_progressTexts;
     std::vector<int> m_progressPositions;
     int m_progressEnds = 0;

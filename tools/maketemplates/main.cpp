@@ -23,10 +23,9 @@
 //   'aalt' + 'vert' GSUB; gaiji templates map U+E000..U+E757 and carry the OS/2
 //   header of an end-user-defined-character font.
 
-#include "document/codeconvert.h"
 #include "document/fontkind.h"
+#include "platform/codeconvert.h"
 #include "document/kanveldoc.h"
-#include "document/kanveldocuty.h"
 #include "document/templatefonts.h"
 #include "document/verticalforms.h"
 #include "fontfile/defaulttables.h"
