@@ -52,6 +52,10 @@ public:
     // The temporary file: while writing, and after a failed rename (kept so the user
     // can recover it). Empty once it was renamed or removed.
     QString TempPath() const { return m_tempPath; }
+    // The complete new content that a failed rename left in the temporary file; empty
+    // in every other state. A write that failed leaves nothing worth keeping: that
+    // temporary file is removed when the save is committed or abandoned.
+    QString KeptPath() const { return m_state == State::renameFailed ? m_tempPath : QString(); }
     bool IsCommitted() const { return m_state == State::committed; }
 
 private:

@@ -1,5 +1,6 @@
 #include "platform/safesavefile.h"
 
+#include "filefaults.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -9,12 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -115,28 +114,9 @@ private:
     How m_how = Chmod;
 };
 
-// Lets this process grow no file beyond `bytes` (a disk that fills up midway,
-// without a special file system). Writes past it fail with EFBIG.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old {};
-    void (*m_oldHandler)(int) = nullptr;
-};
+using filefaults::DiskPlan;
+using filefaults::FailingDisk;
+using filefaults::FileSizeLimit;
 
 } // namespace
 
@@ -231,6 +211,50 @@ TEST(SafeSaveFile, AWriteThatFailsMidwayLeavesTheTargetByteIdentical)
     EXPECT_EQ(Entries(dir), QStringList{QStringLiteral("big.ttf")});
 }
 
+TEST(SafeSaveFile, AFailingDiskGivesItsCauseAndKeepsNothing)
+{
+    struct Case {
+        const char* what;
+        DiskPlan plan;
+        int cause;
+    };
+    const Case cases[] = {
+        {"disk full at the first byte", {.writeError = ENOSPC}, FileException::diskFull},
+        {"disk full after a short write", {.writeError = ENOSPC, .bytesBefore = 5000}, FileException::diskFull},
+        {"quota used up", {.writeError = EDQUOT, .bytesBefore = 100}, FileException::diskFull},
+        {"file too large", {.writeError = EFBIG, .bytesBefore = 100}, FileException::diskFull},
+        {"hardware error on writing", {.writeError = EIO, .bytesBefore = 100}, FileException::hardIO},
+        {"hardware error on flushing", {.syncError = EIO}, FileException::hardIO},
+        {"disk full on flushing (space taken only then)", {.syncError = ENOSPC}, FileException::diskFull},
+    };
+    const QByteArray block(20000, 'n');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dir = testenv::MakeTempDir();
+        const QString target = dir + QStringLiteral("/font.ttf");
+        WriteFile(target, kOriginal);
+        {
+            SafeSaveFile out(target);
+            FileException failure(FileException::none, QString());
+            {
+                FailingDisk disk(c.plan);
+                failure = CatchFileError([&] {
+                    Put(out, block);
+                    out.Commit();
+                });
+            }
+            EXPECT_EQ(failure.m_cause, c.cause);
+            EXPECT_EQ(failure.m_lOsError, c.plan.writeError != 0 ? c.plan.writeError : c.plan.syncError);
+            EXPECT_EQ(failure.m_strFileName, target);
+            EXPECT_FALSE(out.IsCommitted());
+            // Nothing complete was written: there is no copy to point the user to.
+            EXPECT_TRUE(out.KeptPath().isEmpty());
+        }
+        EXPECT_EQ(Content(target), kOriginal);
+        EXPECT_EQ(Entries(dir), QStringList{QStringLiteral("font.ttf")});
+    }
+}
+
 TEST(SafeSaveFile, AReadOnlyFolderIsRefusedBeforeAnythingIsWritten)
 {
     const QString dir = testenv::MakeTempDir();
@@ -319,13 +343,15 @@ TEST(SafeSaveFile, AFailedRenameKeepsTheCompleteTemporaryFile)
     const QString target = dir + QStringLiteral("/late.ttf");
     SafeSaveFile out(target);
     Put(out, QByteArray("the only complete copy"));
+    EXPECT_TRUE(out.KeptPath().isEmpty());   // still being written: nothing kept yet
     // Something else puts a non-empty folder where the target goes: the rename fails.
     ASSERT_TRUE(QDir(dir).mkpath(QStringLiteral("late.ttf/inside")));
     const FileException e = CatchFileError([&] { out.Commit(); });
-    EXPECT_NE(e.m_cause, FileException::none);
+    EXPECT_EQ(e.m_cause, FileException::accessDenied);   // a file cannot replace a folder
     EXPECT_EQ(e.m_strFileName, target);
     ASSERT_FALSE(out.TempPath().isEmpty());
-    EXPECT_EQ(Content(out.TempPath()), QByteArray("the only complete copy"));
+    EXPECT_EQ(out.KeptPath(), out.TempPath());
+    EXPECT_EQ(Content(out.KeptPath()), QByteArray("the only complete copy"));
     const QString kept = out.TempPath();
     out.Abort();   // a kept file stays kept
     EXPECT_TRUE(QFile::exists(kept));
