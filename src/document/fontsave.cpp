@@ -359,12 +359,13 @@ bool CKanvelDoc::DoSave(const QString& target, bool replace)
             return false;
         }
     }
-    // A file that exists must be one this user may write: the new content replaces
-    // it, and a file the user made read-only (or one in use as a running program)
-    // is not replaced behind their back.
+    // A file that exists must be a regular file this user may write: the new content
+    // replaces it, and a file the user made read-only (or one in use as a running
+    // program) is not replaced behind their back. The probe never waits, so a pipe
+    // chosen as the target is refused instead of hanging the save.
     if (QFileInfo::exists(path)) {
         try {
-            DiskFile probe(path, DiskFile::OpenMode::write);
+            SafeSaveFile::ProbeTarget(path);
         } catch (const FileException& e) {
             if (e.m_cause == FileException::sharingViolation)
                 host.MessageBox(kMsgInUse.arg(path), KvHost::Buttons::Ok, KvHost::Icon::Error);

@@ -463,6 +463,36 @@ TEST_F(SmallFontSave, AReplaceThatFailsNamesTheKeptCopyAndTheCause)
     EXPECT_TRUE(doc.IsModified());
 }
 
+// A pipe (or a link to one) chosen in the save dialog: opening it for writing would
+// wait for a reader for ever. It is refused as a file that cannot be written.
+TEST_F(SmallFontSave, SaveAsOntoAPipeIsRefusedWithoutWaiting)
+{
+    EditGlyph(doc, 2, Contour({{0, 0}, {500, 0}, {250, 400}}));
+    const QString pipe = dir + QStringLiteral("/pipe.ttf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    const QString link = dir + QStringLiteral("/link.ttf");
+    ASSERT_EQ(::symlink("pipe.ttf", QFile::encodeName(link).constData()), 0);
+    for (const QString& target : {pipe, link}) {
+        SCOPED_TRACE(target.toStdString());
+        host.m_messages.clear();
+        host.m_saveAnswers.push_back(target);
+        bool saved = true;
+        EXPECT_TRUE(filefaults::FinishesWithoutWaitingOnPipes([&] { saved = doc.DoSave(QString(), true); }, {pipe}))
+            << "the save waited for a reader of the pipe";
+        EXPECT_FALSE(saved);
+        ASSERT_EQ(host.m_messages.size(), 1u);
+        EXPECT_EQ(host.m_messages[0].text.toStdString(),
+                  QStringLiteral("ファイル%1のオープンに失敗しました。\n原因：ファイル アクセス禁止").arg(target).toStdString());
+        EXPECT_EQ(doc.GetPathName(), path);
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_EQ(doc.m_bSaveAsSucceeded, 0);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
 TEST_F(RealFontSave, ACollectionMemberIsSavedAsAFontOfItsOwn)
 {
     const QString path = Copy(kWqyZenhei);

@@ -378,3 +378,57 @@ TEST(SafeSaveFile, ExtendedAttributesAndALongNameCarryOver)
         EXPECT_STREQ(value, "kept");
     }
 }
+
+TEST(SafeSaveFile, TheProbeRefusesAnythingButAWritableRegularFileWithoutWaiting)
+{
+    const QString dir = testenv::MakeTempDir();
+    const QString pipe = dir + QStringLiteral("/pipe.ttf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    const QString linkToPipe = dir + QStringLiteral("/link.ttf");
+    ASSERT_EQ(::symlink("pipe.ttf", QFile::encodeName(linkToPipe).constData()), 0);
+    const QString regular = dir + QStringLiteral("/font.ttf");
+    WriteFile(regular, kOriginal);
+    const QString linkToRegular = dir + QStringLiteral("/font-link.ttf");
+    ASSERT_EQ(::symlink("font.ttf", QFile::encodeName(linkToRegular).constData()), 0);
+    QDir(dir).mkdir(QStringLiteral("folder"));
+
+    struct Case { const char* what; QString path; int cause; };   // cause none: accepted
+    const Case cases[] = {
+        {"a pipe", pipe, FileException::accessDenied},
+        {"a link to a pipe", linkToPipe, FileException::accessDenied},
+        {"a device", QStringLiteral("/dev/null"), FileException::accessDenied},
+        {"a folder", dir + QStringLiteral("/folder"), FileException::accessDenied},
+        {"a regular file", regular, FileException::none},
+        {"a link to a regular file", linkToRegular, FileException::none},
+        {"nothing there yet", dir + QStringLiteral("/new.ttf"), FileException::none},
+    };
+    std::vector<int> causes;
+    const bool finished = filefaults::FinishesWithoutWaitingOnPipes(
+        [&] {
+            for (const Case& c : cases) {
+                try {
+                    SafeSaveFile::ProbeTarget(c.path);
+                    causes.push_back(FileException::none);
+                } catch (const FileException& e) {
+                    causes.push_back(e.m_cause);
+                }
+            }
+        },
+        {pipe});
+    EXPECT_TRUE(finished) << "the probe waited for a reader of the pipe";
+    ASSERT_EQ(causes.size(), std::size(cases));
+    for (size_t i = 0; i < causes.size(); ++i)
+        EXPECT_EQ(causes[i], cases[i].cause) << cases[i].what;
+
+    QStringList expected{QStringLiteral("folder"), QStringLiteral("font-link.ttf"), QStringLiteral("font.ttf"),
+                         QStringLiteral("link.ttf"), QStringLiteral("pipe.ttf")};
+    if (::geteuid() != 0) {   // root may write a read-only file anyway
+        const QString readOnlyFile = dir + QStringLiteral("/ro.ttf");
+        WriteFile(readOnlyFile, kOriginal, 0444);
+        EXPECT_EQ(CatchFileError([&] { SafeSaveFile::ProbeTarget(readOnlyFile); }).m_cause, FileException::accessDenied);
+        expected << QStringLiteral("ro.ttf");
+    }
+    // The probe writes nothing and leaves nothing behind.
+    EXPECT_EQ(Content(regular), kOriginal);
+    EXPECT_EQ(Entries(dir), expected);
+}

@@ -1,16 +1,24 @@
 #pragma once
 // Disks that fail, for the tests of saving: writes and flushes that fail with the
-// errors a full or broken disk gives, and a file size limit the kernel enforces.
-// Header-only, so the platform and document tests share it.
+// errors a full or broken disk gives, a file size limit the kernel enforces, and a
+// watchdog for operations that could wait for ever on a pipe. Header-only, so the
+// platform and document tests share it.
 
 #include "platform/bytefile.h"
 
+#include <QFile>
+#include <QStringList>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
+#include <future>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace filefaults {
 
@@ -100,5 +108,29 @@ private:
     rlimit m_old {};
     void (*m_oldHandler)(int) = nullptr;
 };
+
+// Runs op on a thread of its own and waits at most `limit` for it. An op that is
+// still running then is taken to be waiting in a write open of one of the pipes:
+// each is opened for reading, which lets such an open go on, and op is waited for
+// to the end. Returns whether op finished within the limit. The test thus ends
+// quickly whatever op does with the pipes.
+inline bool FinishesWithoutWaitingOnPipes(const std::function<void()>& op, const QStringList& pipes,
+                                          std::chrono::seconds limit = std::chrono::seconds(20))
+{
+    std::future<void> done = std::async(std::launch::async, op);
+    if (done.wait_for(limit) == std::future_status::ready) {
+        done.get();
+        return true;
+    }
+    std::vector<int> readers;
+    for (const QString& pipe : pipes)
+        readers.push_back(::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    done.get();
+    for (int fd : readers) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return false;
+}
 
 } // namespace filefaults
