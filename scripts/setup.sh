@@ -10,7 +10,9 @@ packages=(
   libfontconfig-dev libfreetype-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libfuzzer-14-dev libclang-rt-14-dev
+  # the fuzz configuration: clang 14 with libFuzzer and the sanitizer runtimes, and
+  # llvm-symbolizer for readable sanitizer stacks
+  clang clang-14 libfuzzer-14-dev libclang-rt-14-dev llvm
   python3 python3-fonttools python3-freetype python3-booleanoperations
   opentype-sanitizer libharfbuzz-bin fontconfig
   # the other font editor the save benchmark is measured against

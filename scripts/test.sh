@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds Kanvel and runs every test: first the
-# ordinary build, then the build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# ordinary build, then the build with AddressSanitizer and UndefinedBehaviorSanitizer,
+# then the fuzz targets, each replaying its seed corpora under libFuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -13,4 +14,37 @@ for config in release asan; do
   echo "=== $config: tests"
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 || status=1
 done
+
+# Each fuzz target with the seed folders it replays: every seed is run once (-runs=0
+# fuzzes nothing new), and a crash, a sanitizer report or a seed that takes over a
+# minute fails the stage. Crash inputs land in build-fuzz/artifacts/.
+fuzz_targets=(
+  "fuzz_font_reader tests/fuzz/corpus"
+  "fuzz_font_roundtrip tests/fuzz/corpus_roundtrip tests/fuzz/corpus"
+)
+echo "=== fuzz: build"
+if bash scripts/build.sh fuzz; then
+  echo "=== fuzz: replay the seed corpora"
+  mkdir -p build-fuzz/artifacts
+  passed=0 failed=0
+  for entry in "${fuzz_targets[@]}"; do
+    read -r target corpora <<<"$entry"
+    log=build-fuzz/artifacts/$target.log
+    # shellcheck disable=SC2086 # corpora is a list of folders
+    if build-fuzz/tests/fuzz/"$target" -runs=0 -timeout=60 -artifact_prefix=build-fuzz/artifacts/"$target"- \
+         $corpora >"$log" 2>&1; then
+      echo "$target: $(grep -m1 -o 'Done [0-9]* runs' "$log" || echo done)"
+      passed=$((passed + 1))
+    else
+      echo "$target: FAILED (log: $log)"
+      tail -n 40 "$log"
+      failed=$((failed + 1))
+    fi
+  done
+  echo "fuzz: $passed passed, $failed failed"
+  ((failed == 0)) || status=1
+else
+  echo "fuzz: build failed"
+  status=1
+fi
 exit $status

@@ -44,9 +44,10 @@ const QString kMsgVerticalLeft = QStringLiteral("縦書き文字残り%1");
 const QString kMsgHorizontalLeft = QStringLiteral("横書き文字残り%1");
 const QString kMsgCollection =
     QStringLiteral("TrueTypeコレクション(.ttc)内のフォントは上書き保存できません。\n名前を付けて保存してください。");
-// The new content is complete in the kept file, but it could not replace the target.
-const QString kMsgTempKept =
-    QStringLiteral("ファイル%1を置き換えることができませんでした。\n保存した内容は次のファイルに残っています。\n%2");
+// The new content is complete in the kept file, but it could not replace the target
+// (%2 the cause, in the words of the file-error reports).
+const QString kMsgTempKept = QStringLiteral(
+    "ファイル%1を置き換えることができませんでした。\n原因：%2\n保存した内容は次のファイルに残っています。\n%3");
 const QString kMsgProtectedFolder =
     QStringLiteral("このフォルダ内には保存することができません。\n他のフォルダを選択してください。");
 const QString kMsgOpenElsewhere = QStringLiteral(
@@ -362,12 +363,13 @@ bool CKanvelDoc::DoSave(const QString& target, bool replace)
             return false;
         }
     }
-    // A file that exists must be one this user may write: the new content replaces
-    // it, and a file the user made read-only (or one in use as a running program)
-    // is not replaced behind their back.
+    // A file that exists must be a regular file this user may write: the new content
+    // replaces it, and a file the user made read-only (or one in use as a running
+    // program) is not replaced behind their back. The probe never waits, so a pipe
+    // chosen as the target is refused instead of hanging the save.
     if (QFileInfo::exists(path)) {
         try {
-            DiskFile probe(path, DiskFile::OpenMode::write);
+            SafeSaveFile::ProbeTarget(path);
         } catch (const FileException& e) {
             if (e.m_cause == FileException::sharingViolation)
                 host.MessageBox(kMsgInUse.arg(path), KvHost::Buttons::Ok, KvHost::Icon::Error);
@@ -416,9 +418,13 @@ bool CKanvelDoc::OnSaveDocument(const QString& path, bool replace)
             out.Write(image.bytes.data(), image.bytes.size());
             out.Commit();
         } catch (const FileException& e) {
-            // A failed rename keeps the complete new file beside the target: say where.
-            if (!out.TempPath().isEmpty())
-                host.MessageBox(kMsgTempKept.arg(path, out.TempPath()), KvHost::Buttons::Ok, KvHost::Icon::Error);
+            // Only a failed rename leaves a complete new file beside the target: then
+            // say where it is. A write that failed (a full disk, a hardware error)
+            // left nothing worth keeping, so the message gives its cause alone.
+            const QString kept = out.KeptPath();
+            if (!kept.isEmpty() && QFileInfo::exists(kept))
+                host.MessageBox(kMsgTempKept.arg(path, FileErrorCauseText(e.m_cause), kept), KvHost::Buttons::Ok,
+                                KvHost::Icon::Error);
             else
                 ReportFileWriteError(e);
             return fail();

@@ -624,7 +624,7 @@ KvRegion NonZeroFill(const std::vector<CGlyphPoint>& outline)
     std::vector<tagDBPOINT> chords;
     for (const auto& [s, e] : ContoursByEndFlag(outline)) {
         const int n = e - s + 1;
-        auto at = [&](int k) -> const CGlyphPoint& { return outline[size_t(s + (k % n + n) % n)]; };
+        auto at = [&, s = s](int k) -> const CGlyphPoint& { return outline[size_t(s + (k % n + n) % n)]; };
         // Begin at an on-curve point (fonts may begin a contour with a control point),
         // or at the implied point when there is none.
         int first = 0;

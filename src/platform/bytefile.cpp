@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -23,6 +24,22 @@ constexpr size_t kMaxBytesPerCall = size_t(1) << 30;
 constexpr uint64_t kMaxMemoryFileBytes = uint64_t(1) << 32;
 
 constexpr int kNewFileMode = 0666;   // the umask takes away what the user does not want
+
+// The calls SetDiskFileCalls installed; null: the system's.
+std::atomic<ssize_t (*)(int, const void*, size_t)> g_writeCall{nullptr};
+std::atomic<int (*)(int)> g_fsyncCall{nullptr};
+
+ssize_t WriteCall(int fd, const void* buffer, size_t count)
+{
+    const auto call = g_writeCall.load(std::memory_order_relaxed);
+    return call ? call(fd, buffer, count) : ::write(fd, buffer, count);
+}
+
+int FsyncCall(int fd)
+{
+    const auto call = g_fsyncCall.load(std::memory_order_relaxed);
+    return call ? call(fd) : ::fsync(fd);
+}
 
 int OpenFlags(DiskFile::OpenMode mode)
 {
@@ -51,6 +68,14 @@ int64_t SeekTarget(uint64_t base, int64_t offset)
 } // namespace
 
 // ---- DiskFile ----
+
+DiskFileCalls SetDiskFileCalls(DiskFileCalls calls)
+{
+    DiskFileCalls previous;
+    previous.write = g_writeCall.exchange(calls.write);
+    previous.fsync = g_fsyncCall.exchange(calls.fsync);
+    return previous;
+}
 
 DiskFile::DiskFile(const QString& path, OpenMode mode)
 {
@@ -131,7 +156,7 @@ void DiskFile::Write(const void* buffer, size_t count)
     const auto* in = static_cast<const char*>(buffer);
     size_t total = 0;
     while (total < count) {
-        const ssize_t n = ::write(fd, in + total, std::min(count - total, kMaxBytesPerCall));
+        const ssize_t n = WriteCall(fd, in + total, std::min(count - total, kMaxBytesPerCall));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -190,7 +215,7 @@ void DiskFile::SetLength(uint64_t length)
 void DiskFile::Flush()
 {
     const int fd = RequireOpen();
-    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)   // special files cannot sync
+    if (FsyncCall(fd) != 0 && errno != EINVAL && errno != EROFS)   // special files cannot sync
         ThrowErrno(errno);
 }
 

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <sys/types.h>
 
 class ByteFile {
 public:
@@ -96,6 +97,18 @@ private:
     int m_fd = -1;
     QString m_path;
 };
+
+// The system calls through which every disk file writes and flushes its bytes. Tests
+// put in their own to make a disk fail as a real one does (ENOSPC, EIO, a write that
+// takes part of the bytes) without filling one; the program itself never changes
+// them. A null entry stands for the system's own call.
+struct DiskFileCalls {
+    ssize_t (*write)(int fd, const void* buffer, size_t count) = nullptr;
+    int (*fsync)(int fd) = nullptr;
+};
+// Installs calls for every disk file from now on; returns the ones they replace.
+// DiskFileCalls{} restores the system's.
+DiskFileCalls SetDiskFileCalls(DiskFileCalls calls);
 
 // A file in memory. It grows on write; a position past the end is allowed and the
 // gap is zero-filled when written. Allocation failure throws MemoryException.

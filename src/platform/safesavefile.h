@@ -47,11 +47,24 @@ public:
     // Discards the temporary file; the target is untouched. Never throws.
     void Abort() noexcept;
 
+    // Checks, before a save is laid out, that one to targetPath could replace what is
+    // there: nothing to check when nothing is there; otherwise it must be a regular
+    // file (links followed) that this user may open for writing. Never blocks: a
+    // pipe, a socket or a device is refused before it is opened, and the file is
+    // opened without waiting, so one swapped for a pipe meanwhile is refused too.
+    // Throws FileException under targetPath: accessDenied for anything but a
+    // writable regular file, sharingViolation for a program that is running.
+    static void ProbeTarget(const QString& targetPath);
+
     // The file that actually receives the content (the target with links resolved).
     QString ResolvedTargetPath() const { return m_resolvedPath; }
     // The temporary file: while writing, and after a failed rename (kept so the user
     // can recover it). Empty once it was renamed or removed.
     QString TempPath() const { return m_tempPath; }
+    // The complete new content that a failed rename left in the temporary file; empty
+    // in every other state. A write that failed leaves nothing worth keeping: that
+    // temporary file is removed when the save is committed or abandoned.
+    QString KeptPath() const { return m_state == State::renameFailed ? m_tempPath : QString(); }
     bool IsCommitted() const { return m_state == State::committed; }
 
 private:

@@ -5,6 +5,7 @@
 
 #include "fakedocumentframe.h"
 #include "fakehost.h"
+#include "filefaults.h"
 #include "glyphfontbuilder.h"
 #include "testenv.h"
 
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -376,6 +378,119 @@ TEST_F(SmallFontSave, RefusedSavesKeepTheFileAndTheEdits)
         EXPECT_FALSE(doc.IsModified());
         ExpectGlyph(dir + QStringLiteral("/other.ttf"), 2, 3);
     }
+}
+
+// A disk that fails while the new file is written: the message gives the cause in
+// the words of the file-error reports and names no copy, because none is kept.
+TEST_F(SmallFontSave, AFailingDiskIsReportedWithItsCause)
+{
+    using filefaults::DiskPlan;
+    const QString kWriteFailed = QStringLiteral("ファイル%1の書き込みに失敗しました。\n原因：%2");
+    const QString kDiskFull = QStringLiteral("ディスクの空き容量が足りない");
+    const QString kHardwareError = QStringLiteral("ハードウェア エラー");
+    struct Case {
+        const char* what;
+        DiskPlan plan;
+        QString cause;
+        bool kernelLimit = false;   // the kernel refuses the writes (a file size limit), no hook
+    };
+    const Case cases[] = {
+        {"disk full", {.writeError = ENOSPC}, kDiskFull},
+        {"disk full after part of the font", {.writeError = ENOSPC, .bytesBefore = 100}, kDiskFull},
+        {"quota used up", {.writeError = EDQUOT, .bytesBefore = 100}, kDiskFull},
+        {"file too large", {.writeError = EFBIG}, kDiskFull},
+        {"hardware error", {.writeError = EIO, .bytesBefore = 100}, kHardwareError},
+        {"hardware error when flushing", {.syncError = EIO}, kHardwareError},
+        {"file size limit of the process", {}, kDiskFull, true},
+    };
+    const QByteArray original = ReadAll(path);
+    const QString newFile = dir + QStringLiteral("/new.ttf");
+    EditGlyph(doc, 2, Contour({{0, 0}, {500, 0}, {250, 400}}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Save over the font's own file, and Save As a new file.
+        for (const QString& target : {path, newFile}) {
+            SCOPED_TRACE(target.toStdString());
+            host.m_messages.clear();
+            {
+                std::optional<filefaults::FailingDisk> disk;
+                std::optional<filefaults::FileSizeLimit> limit;
+                if (c.kernelLimit)
+                    limit.emplace(100);
+                else
+                    disk.emplace(c.plan);
+                EXPECT_FALSE(target == path ? doc.DoFileSave() : doc.DoSave(target, true));
+            }
+            ASSERT_EQ(host.m_messages.size(), 1u);
+            EXPECT_EQ(host.m_messages[0].text.toStdString(), kWriteFailed.arg(target, c.cause).toStdString());
+            EXPECT_EQ(ReadAll(path), original);
+            EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList{QStringLiteral("font.ttf")});
+            EXPECT_TRUE(doc.IsModified());
+            EXPECT_EQ(doc.m_bSaveFailed, 1);
+            EXPECT_EQ(doc.GetPathName(), path);
+        }
+    }
+
+    // Once the disk works again, the same document saves.
+    host.m_messages.clear();
+    ASSERT_TRUE(doc.DoFileSave()) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    ExpectGlyph(path, 2, 3);
+}
+
+// The new file is complete but cannot replace the target: the message gives the
+// cause and names the copy that holds the new content.
+TEST_F(SmallFontSave, AReplaceThatFailsNamesTheKeptCopyAndTheCause)
+{
+    EditGlyph(doc, 2, Contour({{0, 0}, {500, 0}, {250, 400}}));
+    const QString target = dir + QStringLiteral("/late.ttf");
+    {
+        // Something puts a folder where the target goes while the save writes.
+        filefaults::FailingDisk disk(
+            {.beforeFirstWrite = [&] { QDir(dir).mkpath(QStringLiteral("late.ttf/inside")); }});
+        EXPECT_FALSE(doc.DoSave(target, true));
+    }
+    ASSERT_EQ(host.m_messages.size(), 1u);
+    const QString text = host.m_messages[0].text;
+    const QString kept = text.section(QLatin1Char('\n'), -1);
+    EXPECT_EQ(text.toStdString(), QStringLiteral("ファイル%1を置き換えることができませんでした。\n原因：ファイル アクセス禁止\n"
+                                                 "保存した内容は次のファイルに残っています。\n%2")
+                                      .arg(target, kept)
+                                      .toStdString());
+    EXPECT_TRUE(kept.startsWith(dir + QStringLiteral("/.late.ttf."))) << kept.toStdString();
+    ExpectGlyph(kept, 2, 3);   // the complete new font
+    EXPECT_EQ(doc.GetPathName(), path);
+    EXPECT_TRUE(doc.IsModified());
+}
+
+// A pipe (or a link to one) chosen in the save dialog: opening it for writing would
+// wait for a reader for ever. It is refused as a file that cannot be written.
+TEST_F(SmallFontSave, SaveAsOntoAPipeIsRefusedWithoutWaiting)
+{
+    EditGlyph(doc, 2, Contour({{0, 0}, {500, 0}, {250, 400}}));
+    const QString pipe = dir + QStringLiteral("/pipe.ttf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    const QString link = dir + QStringLiteral("/link.ttf");
+    ASSERT_EQ(::symlink("pipe.ttf", QFile::encodeName(link).constData()), 0);
+    for (const QString& target : {pipe, link}) {
+        SCOPED_TRACE(target.toStdString());
+        host.m_messages.clear();
+        host.m_saveAnswers.push_back(target);
+        bool saved = true;
+        EXPECT_TRUE(filefaults::FinishesWithoutWaitingOnPipes([&] { saved = doc.DoSave(QString(), true); }, {pipe}))
+            << "the save waited for a reader of the pipe";
+        EXPECT_FALSE(saved);
+        ASSERT_EQ(host.m_messages.size(), 1u);
+        EXPECT_EQ(host.m_messages[0].text.toStdString(),
+                  QStringLiteral("ファイル%1のオープンに失敗しました。\n原因：ファイル アクセス禁止").arg(target).toStdString());
+        EXPECT_EQ(doc.GetPathName(), path);
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_EQ(doc.m_bSaveAsSucceeded, 0);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
 TEST_F(RealFontSave, ACollectionMemberIsSavedAsAFontOfItsOwn)

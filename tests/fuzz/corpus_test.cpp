@@ -1,6 +1,7 @@
-// The fuzz entry over the committed seed corpus (small valid and broken fonts made by
-// tools/gen_fuzz_seeds.py) and the Debian fonts the other tests read, so that the
-// ordinary test run checks it under the sanitizers.
+// The fuzz entries over the committed seed corpora (small valid and broken fonts made
+// by tools/gen_fuzz_seeds.py; small fonts of the tests' builders, written by
+// gen_roundtrip_seeds) and the Debian fonts the other tests read, so that the
+// ordinary test run checks them under the sanitizers.
 
 #include "fakehost.h"
 #include "fontfuzzentry.h"
@@ -23,14 +24,25 @@ FuzzOutcome RunOn(const QString& path)
     return FuzzFontImage(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
 }
 
+RoundTripOutcome RoundTrip(const QString& path)
+{
+    const QByteArray bytes = ReadWholeFile(path);
+    return FuzzFontRoundTrip(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+}
+
+QFileInfoList Seeds(const char* folder)
+{
+    return QDir(testenv::SourceDir() + QStringLiteral("/tests/fuzz/") + QLatin1String(folder))
+        .entryInfoList(QDir::Files, QDir::Name);
+}
+
 } // namespace
 
 TEST(FuzzCorpus, EverySeedIsReadOrRefused)
 {
     FakeHost host;
-    const QDir corpus(testenv::SourceDir() + QStringLiteral("/tests/fuzz/corpus"));
-    const QFileInfoList seeds = corpus.entryInfoList(QDir::Files, QDir::Name);
-    ASSERT_GE(seeds.size(), 10) << "seed corpus missing: " << corpus.path().toStdString();
+    const QFileInfoList seeds = Seeds("corpus");
+    ASSERT_GE(seeds.size(), 10) << "seed corpus missing";
     std::map<FuzzOutcome, int> outcomes;
     for (const QFileInfo& seed : seeds) {
         const QString name = seed.fileName();
@@ -75,4 +87,35 @@ TEST(FuzzCorpus, DebianFonts)
             EXPECT_NO_THROW(RunOn(QString::fromLatin1(path)));
         }
     }
+}
+
+// A fault in the round trip aborts the process, so a seed that gets here was either
+// refused (before or by the save) or saved and opened again with the same glyphs.
+TEST(FuzzCorpus, RoundTripSeedsAreSavedAndOpenAgain)
+{
+    FakeHost host;
+    const QFileInfoList seeds = Seeds("corpus_roundtrip");
+    ASSERT_GE(seeds.size(), 3) << "round-trip seed corpus missing";
+    for (const QFileInfo& seed : seeds) {
+        SCOPED_TRACE(seed.fileName().toStdString());
+        EXPECT_EQ(RoundTrip(seed.filePath()), RoundTripOutcome::Saved);
+    }
+}
+
+TEST(FuzzCorpus, TheReadersSeedsGoThroughTheRoundTrip)
+{
+    FakeHost host;
+    std::map<RoundTripOutcome, int> outcomes;
+    for (const QFileInfo& seed : Seeds("corpus")) {
+        SCOPED_TRACE(seed.fileName().toStdString());
+        const RoundTripOutcome outcome = RoundTrip(seed.filePath());
+        ++outcomes[outcome];
+        if (seed.fileName().startsWith(QLatin1String("valid_"))) {
+            EXPECT_EQ(outcome, RoundTripOutcome::Saved);
+        }
+    }
+    EXPECT_GT(outcomes[RoundTripOutcome::Saved], 0);
+    EXPECT_GT(outcomes[RoundTripOutcome::NotOpened], 0);
+    const uint8_t nothing = 0;
+    EXPECT_EQ(FuzzFontRoundTrip(&nothing, 0), RoundTripOutcome::NotOpened);
 }

@@ -1,5 +1,6 @@
 #include "platform/safesavefile.h"
 
+#include "filefaults.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -9,12 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -115,28 +114,9 @@ private:
     How m_how = Chmod;
 };
 
-// Lets this process grow no file beyond `bytes` (a disk that fills up midway,
-// without a special file system). Writes past it fail with EFBIG.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old {};
-    void (*m_oldHandler)(int) = nullptr;
-};
+using filefaults::DiskPlan;
+using filefaults::FailingDisk;
+using filefaults::FileSizeLimit;
 
 } // namespace
 
@@ -231,6 +211,50 @@ TEST(SafeSaveFile, AWriteThatFailsMidwayLeavesTheTargetByteIdentical)
     EXPECT_EQ(Entries(dir), QStringList{QStringLiteral("big.ttf")});
 }
 
+TEST(SafeSaveFile, AFailingDiskGivesItsCauseAndKeepsNothing)
+{
+    struct Case {
+        const char* what;
+        DiskPlan plan;
+        int cause;
+    };
+    const Case cases[] = {
+        {"disk full at the first byte", {.writeError = ENOSPC}, FileException::diskFull},
+        {"disk full after a short write", {.writeError = ENOSPC, .bytesBefore = 5000}, FileException::diskFull},
+        {"quota used up", {.writeError = EDQUOT, .bytesBefore = 100}, FileException::diskFull},
+        {"file too large", {.writeError = EFBIG, .bytesBefore = 100}, FileException::diskFull},
+        {"hardware error on writing", {.writeError = EIO, .bytesBefore = 100}, FileException::hardIO},
+        {"hardware error on flushing", {.syncError = EIO}, FileException::hardIO},
+        {"disk full on flushing (space taken only then)", {.syncError = ENOSPC}, FileException::diskFull},
+    };
+    const QByteArray block(20000, 'n');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dir = testenv::MakeTempDir();
+        const QString target = dir + QStringLiteral("/font.ttf");
+        WriteFile(target, kOriginal);
+        {
+            SafeSaveFile out(target);
+            FileException failure(FileException::none, QString());
+            {
+                FailingDisk disk(c.plan);
+                failure = CatchFileError([&] {
+                    Put(out, block);
+                    out.Commit();
+                });
+            }
+            EXPECT_EQ(failure.m_cause, c.cause);
+            EXPECT_EQ(failure.m_lOsError, c.plan.writeError != 0 ? c.plan.writeError : c.plan.syncError);
+            EXPECT_EQ(failure.m_strFileName, target);
+            EXPECT_FALSE(out.IsCommitted());
+            // Nothing complete was written: there is no copy to point the user to.
+            EXPECT_TRUE(out.KeptPath().isEmpty());
+        }
+        EXPECT_EQ(Content(target), kOriginal);
+        EXPECT_EQ(Entries(dir), QStringList{QStringLiteral("font.ttf")});
+    }
+}
+
 TEST(SafeSaveFile, AReadOnlyFolderIsRefusedBeforeAnythingIsWritten)
 {
     const QString dir = testenv::MakeTempDir();
@@ -319,13 +343,15 @@ TEST(SafeSaveFile, AFailedRenameKeepsTheCompleteTemporaryFile)
     const QString target = dir + QStringLiteral("/late.ttf");
     SafeSaveFile out(target);
     Put(out, QByteArray("the only complete copy"));
+    EXPECT_TRUE(out.KeptPath().isEmpty());   // still being written: nothing kept yet
     // Something else puts a non-empty folder where the target goes: the rename fails.
     ASSERT_TRUE(QDir(dir).mkpath(QStringLiteral("late.ttf/inside")));
     const FileException e = CatchFileError([&] { out.Commit(); });
-    EXPECT_NE(e.m_cause, FileException::none);
+    EXPECT_EQ(e.m_cause, FileException::accessDenied);   // a file cannot replace a folder
     EXPECT_EQ(e.m_strFileName, target);
     ASSERT_FALSE(out.TempPath().isEmpty());
-    EXPECT_EQ(Content(out.TempPath()), QByteArray("the only complete copy"));
+    EXPECT_EQ(out.KeptPath(), out.TempPath());
+    EXPECT_EQ(Content(out.KeptPath()), QByteArray("the only complete copy"));
     const QString kept = out.TempPath();
     out.Abort();   // a kept file stays kept
     EXPECT_TRUE(QFile::exists(kept));
@@ -351,4 +377,58 @@ TEST(SafeSaveFile, ExtendedAttributesAndALongNameCarryOver)
         EXPECT_EQ(::getxattr(native.constData(), "user.kanvel", value, sizeof value), 4);
         EXPECT_STREQ(value, "kept");
     }
+}
+
+TEST(SafeSaveFile, TheProbeRefusesAnythingButAWritableRegularFileWithoutWaiting)
+{
+    const QString dir = testenv::MakeTempDir();
+    const QString pipe = dir + QStringLiteral("/pipe.ttf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    const QString linkToPipe = dir + QStringLiteral("/link.ttf");
+    ASSERT_EQ(::symlink("pipe.ttf", QFile::encodeName(linkToPipe).constData()), 0);
+    const QString regular = dir + QStringLiteral("/font.ttf");
+    WriteFile(regular, kOriginal);
+    const QString linkToRegular = dir + QStringLiteral("/font-link.ttf");
+    ASSERT_EQ(::symlink("font.ttf", QFile::encodeName(linkToRegular).constData()), 0);
+    QDir(dir).mkdir(QStringLiteral("folder"));
+
+    struct Case { const char* what; QString path; int cause; };   // cause none: accepted
+    const Case cases[] = {
+        {"a pipe", pipe, FileException::accessDenied},
+        {"a link to a pipe", linkToPipe, FileException::accessDenied},
+        {"a device", QStringLiteral("/dev/null"), FileException::accessDenied},
+        {"a folder", dir + QStringLiteral("/folder"), FileException::accessDenied},
+        {"a regular file", regular, FileException::none},
+        {"a link to a regular file", linkToRegular, FileException::none},
+        {"nothing there yet", dir + QStringLiteral("/new.ttf"), FileException::none},
+    };
+    std::vector<int> causes;
+    const bool finished = filefaults::FinishesWithoutWaitingOnPipes(
+        [&] {
+            for (const Case& c : cases) {
+                try {
+                    SafeSaveFile::ProbeTarget(c.path);
+                    causes.push_back(FileException::none);
+                } catch (const FileException& e) {
+                    causes.push_back(e.m_cause);
+                }
+            }
+        },
+        {pipe});
+    EXPECT_TRUE(finished) << "the probe waited for a reader of the pipe";
+    ASSERT_EQ(causes.size(), std::size(cases));
+    for (size_t i = 0; i < causes.size(); ++i)
+        EXPECT_EQ(causes[i], cases[i].cause) << cases[i].what;
+
+    QStringList expected{QStringLiteral("folder"), QStringLiteral("font-link.ttf"), QStringLiteral("font.ttf"),
+                         QStringLiteral("link.ttf"), QStringLiteral("pipe.ttf")};
+    if (::geteuid() != 0) {   // root may write a read-only file anyway
+        const QString readOnlyFile = dir + QStringLiteral("/ro.ttf");
+        WriteFile(readOnlyFile, kOriginal, 0444);
+        EXPECT_EQ(CatchFileError([&] { SafeSaveFile::ProbeTarget(readOnlyFile); }).m_cause, FileException::accessDenied);
+        expected << QStringLiteral("ro.ttf");
+    }
+    // The probe writes nothing and leaves nothing behind.
+    EXPECT_EQ(Content(regular), kOriginal);
+    EXPECT_EQ(Entries(dir), expected);
 }
