@@ -14,7 +14,7 @@
 #include "document/documentframe.h"
 #include "document/kanveldocuty.h"
 #include "document/kvfilesystem.h"
-#include "fontfile/glyfwriter.h"
+#include "fontfile/glyftable.h"
 #include "platform/binarywriter.h"
 #include "platform/exceptions.h"
 #include "platform/host.h"

@@ -10,7 +10,6 @@
 #include "document/chardata.h"
 #include "document/documentframe.h"
 #include "document/fontfileimage.h"
-#include "document/glyphread.h"
 #include "document/kanveldocuty.h"
 #include "fontfile/fontnumbers.h"
 #include "document/kvlogfont.h"
@@ -19,6 +18,7 @@
 #include "fontfile/cvttable.h"
 #include "fontfile/fontprogramtable.h"
 #include "fontfile/gasptable.h"
+#include "fontfile/glyftable.h"
 #include "fontfile/gpostable.h"
 #include "fontfile/gsubtable.h"
 #include "fontfile/headtable.h"
@@ -101,16 +101,6 @@ enum NameStringIndex : int {
     kNameManufacturerJa, kNameManufacturerEn,              // ID 8
     kNameDesignerJa, kNameDesignerEn,                      // ID 9
     kNameStringCount
-};
-
-// The header of the last glyph read from glyf.
-struct KvGlyphHeader {
-    int16_t numberOfContours = 0;
-    int16_t xMin = 0;
-    int16_t yMin = 0;
-    int16_t xMax = 0;
-    int16_t yMax = 0;
-    std::vector<uint16_t> endPtsOfContours;
 };
 
 class CKanvelDoc {

@@ -10,7 +10,7 @@
 
 #include "document/kanveldoc.h"
 #include "document/kanveldocuty.h"
-#include "fontfile/glyfwriter.h"
+#include "fontfile/glyftable.h"
 #include "platform/bytefile.h"
 
 #include <QJsonArray>
