@@ -816,9 +816,6 @@ private:
     KvDocumentFrame* m_pAutomationLockFrame = nullptr;   // the frame that holds this document's lock
 };
 
-// The glyph of code through the document's format-12 groups; 0xFFFF when none.
-uint16_t LookupCmapFormat12Glyph(const CKanvelDoc& doc, uint32_t code);
-
 // Parses "%d,%d,%d,%d" as the settings store keeps four integers: blanks before each
 // number are allowed, text after the fourth is ignored. False when four numbers are
 // not there (values then untouched).
