@@ -38,7 +38,7 @@ Bytes FontWithGlyphs(const std::vector<std::vector<uint8_t>>& glyphs)
 // ---------------------------------------------------------------------------
 // Writing one glyph
 
-TEST(GlyfWriterDocument, WritesAtTheGlyphOffsetAndKeepsTheOutline)
+TEST(DocumentGlyphWrite, WritesAtTheGlyphOffsetAndKeepsTheOutline)
 {
     const std::vector<uint8_t> first = EncodeSimpleGlyph(Contour({{0, 0}, {10, 0}, {10, 10}}), {}, 0, 0).bytes;
     const Bytes font = FontWithGlyphs({first, first});

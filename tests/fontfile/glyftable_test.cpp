@@ -56,7 +56,7 @@ QString Hex(const std::vector<uint8_t>& b)
 // ---------------------------------------------------------------------------
 // Flag runs
 
-TEST(GlyfWriterFlags, RunsNeverCountMoreThan255Repeats)
+TEST(GlyfEncodeFlags, RunsNeverCountMoreThan255Repeats)
 {
     constexpr uint8_t f = 0x33;          // on curve, x short positive, y same
     constexpr uint8_t r = f | 0x08;      // the same with the repeat bit
@@ -92,7 +92,7 @@ TEST(GlyfWriterFlags, RunsNeverCountMoreThan255Repeats)
 // ---------------------------------------------------------------------------
 // Layout of one glyph
 
-TEST(GlyfWriter, ShortAndLongDeltasCarryTheirBits)
+TEST(GlyfEncode, ShortAndLongDeltasCarryTheirBits)
 {
     // x steps +100, -100, +256 (too far for a byte), y constant then -1.
     const EncodedGlyph g = EncodeSimpleGlyph(Contour({{100, 0}, {200, 0}, {100, 0}, {356, -1}}), {}, 0, 0);
@@ -114,7 +114,7 @@ TEST(GlyfWriter, ShortAndLongDeltasCarryTheirBits)
     EXPECT_EQ(g.yMax, 0);
 }
 
-TEST(GlyfWriter, PadsTo4AndCountsInstructions)
+TEST(GlyfEncode, PadsTo4AndCountsInstructions)
 {
     // 14 bytes of header, end point and instruction length, 16 of instructions, 3 flags
     // and two i16 values: 37 bytes, padded with three zeros.
@@ -127,7 +127,7 @@ TEST(GlyfWriter, PadsTo4AndCountsInstructions)
     EXPECT_EQ(g.bytes[36], 0xE8);
 }
 
-TEST(GlyfWriter, IncompleteContoursAreLeftOut)
+TEST(GlyfEncode, IncompleteContoursAreLeftOut)
 {
     // No complete contour: nothing at all.
     std::vector<CGlyphPoint> open = SameFlagContour(3);
@@ -151,7 +151,7 @@ TEST(GlyfWriter, IncompleteContoursAreLeftOut)
     EXPECT_EQ(g.yMax, 30);
 }
 
-TEST(GlyfWriter, ShiftMovesTheGlyphNotTheOutline)
+TEST(GlyfEncode, ShiftMovesTheGlyphNotTheOutline)
 {
     const std::vector<CGlyphPoint> outline = Contour({{0, 0}, {100, 0}, {100, 100}});
     const EncodedGlyph g = EncodeSimpleGlyph(outline, {}, 50, -20);
@@ -162,7 +162,7 @@ TEST(GlyfWriter, ShiftMovesTheGlyphNotTheOutline)
     EXPECT_EQ(g.yMax, 80);
 }
 
-TEST(GlyfWriter, RefusesWhatTheFormatCannotHold)
+TEST(GlyfEncode, RefusesWhatTheFormatCannotHold)
 {
     // Neighbours 32768 apart: a 16-bit delta would wrap.
     EXPECT_THROW((void)EncodeSimpleGlyph(Contour({{-16384, 0}, {16384, 0}, {0, 10}}), {}, 0, 0), InvalidArgumentException);
@@ -204,7 +204,7 @@ std::vector<OracleCase> OracleCases()
     return cases;
 }
 
-TEST(GlyfWriterOracle, FontToolsDecodesTheWrittenOutline)
+TEST(GlyfEncodeOracle, FontToolsDecodesTheWrittenOutline)
 {
     if (!fontwrite::CheckersInstalled())
         GTEST_SKIP() << "fontTools or ots-sanitize not installed";
