@@ -23,8 +23,9 @@ bool RecordIs(const sfnt_cmap& cmap, int recordIndex, uint16_t platformID, uint1
 }
 
 // Whether the kept format-2 subtable holds Shift-JIS codes: a Windows Shift-JIS or a
-// Macintosh Japanese one.
-bool IsShiftJISFormat2(const sfnt_cmap& cmap)
+// Macintosh Japanese one. Inline: a call here would cost every lookup of
+// FindGlyphIndex the registers it keeps across calls.
+inline bool IsShiftJISFormat2(const sfnt_cmap& cmap)
 {
     return RecordIs(cmap, cmap.format2Record, 3, 2) || RecordIs(cmap, cmap.format2Record, 1, 1);
 }
