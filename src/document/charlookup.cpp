@@ -193,17 +193,13 @@ void CKanvelDoc::BuildUnicodeIVSList()
         CIVSVariationSelectorInfo info;
     };
     std::vector<Sequence> sequences;
-    for (const sfnt_cmap_Format14_VarSelectorRecords& r : m_cmap.format14.records) {
-        for (const sfnt_cmap_Format14_UnicodeValueRange& range : r.defaultUVS) {
-            const uint32_t last = std::min(range.startUnicodeValue + range.additionalCount, kLastUnicode);
-            for (uint32_t code = range.startUnicodeValue; code <= last; ++code) {
-                const uint16_t glyph = FindGlyphIndex(code, 0, kCodeTypeUnicode, false);
-                sequences.push_back({code, CIVSVariationSelectorInfo(r.varSelector, glyph, 1)});
-            }
-        }
-        for (const sfnt_cmap_Format14_UVSMapping& m : r.nonDefaultUVS)
-            sequences.push_back({m.unicodeValue, CIVSVariationSelectorInfo(r.varSelector, m.glyphID, 0)});
-    }
+    m_cmap.format14.ForEachSequence([&](uint32_t base, uint32_t selector, const sfnt_cmap_Format14_Match& match) {
+        // A default sequence shows the base character's own glyph.
+        if (match.kind == sfnt_cmap_Format14_Match::Default)
+            sequences.push_back({base, CIVSVariationSelectorInfo(selector, FindGlyphIndex(base, 0, kCodeTypeUnicode, false), 1)});
+        else
+            sequences.push_back({base, CIVSVariationSelectorInfo(selector, match.glyphID, 0)});
+    });
     std::stable_sort(sequences.begin(), sequences.end(),
                      [](const Sequence& a, const Sequence& b) { return a.base < b.base; });
 

@@ -12,20 +12,20 @@
 #include "document/kanveldoc.h"
 
 #include "document/documentframe.h"
+#include "fontfile/glyftable.h"
+#include "platform/binarywriter.h"
+#include "platform/bytefile.h"
+#include "platform/checkedarray.h"
+#include "platform/exceptions.h"
 #include "platform/fileerrors.h"
 #include "platform/filepaths.h"
 #include "platform/fontresources.h"
-#include "fontfile/glyfwriter.h"
-#include "platform/binarywriter.h"
-#include "platform/exceptions.h"
 #include "platform/host.h"
 #include "platform/messages.h"
-#include "platform/otherinstances.h"
 #include "platform/numbers.h"
+#include "platform/otherinstances.h"
 #include "platform/safesavefile.h"
-#include "platform/bytefile.h"
 #include "platform/stringtable.h"
-#include "platform/checkedarray.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -11,16 +11,13 @@
 #include "document/documentautomation.h"
 #include "document/documentframe.h"
 #include "document/fontfileimage.h"
-#include "document/glyphread.h"
-#include "platform/arraytypes.h"
-#include "platform/exceptions.h"
-#include "fontfile/fontnumbers.h"
-#include "platform/logfont.h"
 #include "document/valuetypes.h"
 #include "fontfile/cmaptable.h"
 #include "fontfile/cvttable.h"
+#include "fontfile/fontnumbers.h"
 #include "fontfile/fontprogramtable.h"
 #include "fontfile/gasptable.h"
+#include "fontfile/glyftable.h"
 #include "fontfile/gpostable.h"
 #include "fontfile/gsubtable.h"
 #include "fontfile/headtable.h"
@@ -36,8 +33,11 @@
 #include "fontfile/tabledirectory.h"
 #include "fontfile/vheatable.h"
 #include "fontfile/vmtxtable.h"
+#include "platform/arraytypes.h"
 #include "platform/binaryreader.h"
 #include "platform/bytefile.h"
+#include "platform/exceptions.h"
+#include "platform/logfont.h"
 
 #include <QString>
 #include <QStringList>
@@ -103,16 +103,6 @@ enum NameStringIndex : int {
     kNameManufacturerJa, kNameManufacturerEn,              // ID 8
     kNameDesignerJa, kNameDesignerEn,                      // ID 9
     kNameStringCount
-};
-
-// The header of the last glyph read from glyf.
-struct KvGlyphHeader {
-    int16_t numberOfContours = 0;
-    int16_t xMin = 0;
-    int16_t yMin = 0;
-    int16_t xMax = 0;
-    int16_t yMax = 0;
-    std::vector<uint16_t> endPtsOfContours;
 };
 
 class CKanvelDoc {
@@ -827,9 +817,6 @@ private:
 
     KvDocumentAutomation* m_pAutomationLock = nullptr;   // the script host that holds this document's lock
 };
-
-// The glyph of code through the document's format-12 groups; 0xFFFF when none.
-uint16_t LookupCmapFormat12Glyph(const CKanvelDoc& doc, uint32_t code);
 
 // Parses "%d,%d,%d,%d" as the settings store keeps four integers: blanks before each
 // number are allowed, text after the fourth is ignored. False when four numbers are

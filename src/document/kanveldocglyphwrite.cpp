@@ -3,13 +3,14 @@
 
 #include "document/fontkind.h"
 #include "document/kanveldoc.h"
-#include "fontfile/glyfwriter.h"
+#include "fontfile/glyftable.h"
 #include "platform/checkedarray.h"
 #include "platform/binarywriter.h"
 #include "platform/exceptions.h"
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 // ---------------------------------------------------------------------------
 // The document's glyph writer and metrics
@@ -81,22 +82,11 @@ void CKanvelDoc::RecalcFontMetrics(const BinaryReader& glyf, bool eudcMode)
     for (size_t g = 0; g < glyphs; ++g) {
         if (m_loca.offsets[g] == m_loca.offsets[g + 1])
             continue;   // no outline
-        const uint64_t offset = uint64_t(m_loca.offsets[g]) * unit;
-        if (offset > glyf.size() || glyf.size() - offset < 12)
-            continue;   // a header outside glyf counts for nothing
-        BinaryReader in = glyf.sliceFrom(size_t(offset));
-        const int16_t numberOfContours = in.i16();
-        if (numberOfContours < 1)
-            continue;   // composite or empty
-        const int16_t xMin = in.i16();
-        const int16_t yMin = in.i16();
-        const int16_t xMax = in.i16();
-        const int16_t yMax = in.i16();
-        if (in.remaining() < 2 * size_t(numberOfContours) + 2)
+        // Composite and empty glyphs, and records outside glyf, count for nothing.
+        const std::optional<SimpleGlyphSummary> summary = ReadSimpleGlyphSummary(glyf, uint64_t(m_loca.offsets[g]) * unit);
+        if (!summary)
             continue;
-        in.skip(2 * size_t(numberOfContours) - 2);
-        const uint16_t lastEndPoint = in.u16();
-        const uint16_t instructionLength = in.u16();
+        const auto [numberOfContours, xMin, yMin, xMax, yMax, lastEndPoint, instructionLength] = *summary;
 
         ++counted;
         maxPoints = std::max<int64_t>(maxPoints, int64_t(lastEndPoint) + 1);

@@ -4,6 +4,7 @@
 #include "platform/binaryreader.h"
 #include "platform/binarywriter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct sfnt_cmap_Format12 {
     std::vector<sfnt_cmap_Format12_Group> groups;
 
     static constexpr uint16_t kNoGlyph = 0xFFFF;
+    static constexpr uint32_t kLastUnicode = 0x10FFFF;
 
     // subtable runs from the subtable's start to the end of cmap. Throws
     // FontFormatError when the groups do not fit.
@@ -35,4 +37,26 @@ struct sfnt_cmap_Format12 {
     // the group found and its two neighbours are tried; a glyph id that comes out as
     // 0xFFFF in 16 bits counts as none. No groups: kNoGlyph.
     uint16_t Lookup(uint32_t code) const;
+
+    // Calls visit(code, glyph) for every code of the groups, each once however the
+    // groups overlap or how large they claim to be: groups in order of their start
+    // (sorted groups of a sound font keep their cmap order), each clipped to the codes
+    // after the previous ones and to the Unicode range. glyph is the low 16 bits of
+    // the group's glyph id for the code, as the file gives it (0xFFFF included).
+    template <typename Visit>
+    void ForEachMapping(Visit&& visit) const
+    {
+        std::vector<sfnt_cmap_Format12_Group> sorted = groups;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const sfnt_cmap_Format12_Group& a, const sfnt_cmap_Format12_Group& b) {
+            return a.startCharCode < b.startCharCode;
+        });
+        uint64_t next = 0;   // first code no group has visited
+        for (const sfnt_cmap_Format12_Group& g : sorted) {
+            const uint64_t first = std::max<uint64_t>(g.startCharCode, next);
+            const uint64_t last = std::min<uint64_t>(g.endCharCode, kLastUnicode);
+            for (uint64_t code = first; code <= last; ++code)
+                visit(uint32_t(code), uint16_t(g.startGlyphID + uint32_t(code - g.startCharCode)));   // modulo 65536
+            next = std::max<uint64_t>(next, last + 1);
+        }
+    }
 };

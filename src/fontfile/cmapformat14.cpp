@@ -2,6 +2,8 @@
 
 #include "fontfile/readbudget.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr size_t kVarSelectorRecordSize = 11;   // varSelector (3), two u32 offsets
@@ -94,4 +96,28 @@ void sfnt_cmap_Format14::Serialize(BinaryWriter& out) const
     }
     t.patch(length, uint32_t(t.size()));
     out.bytes(t.data());
+}
+
+sfnt_cmap_Format14_Match sfnt_cmap_Format14::Lookup(uint32_t base, uint32_t selector) const
+{
+    const auto r = std::find_if(records.begin(), records.end(),
+                                [selector](const sfnt_cmap_Format14_VarSelectorRecords& v) { return v.varSelector == selector; });
+    if (r == records.end())
+        return {};
+    const auto range = std::upper_bound(r->defaultUVS.begin(), r->defaultUVS.end(), base,
+                                        [](uint32_t cp, const sfnt_cmap_Format14_UnicodeValueRange& v) {
+                                            return cp < v.startUnicodeValue;
+                                        });
+    if (range != r->defaultUVS.begin()) {
+        const sfnt_cmap_Format14_UnicodeValueRange& v = *(range - 1);
+        if (base - v.startUnicodeValue <= v.additionalCount)
+            return {sfnt_cmap_Format14_Match::Default, 0};
+    }
+    const auto mapping = std::lower_bound(r->nonDefaultUVS.begin(), r->nonDefaultUVS.end(), base,
+                                          [](const sfnt_cmap_Format14_UVSMapping& m, uint32_t cp) {
+                                              return m.unicodeValue < cp;
+                                          });
+    if (mapping != r->nonDefaultUVS.end() && mapping->unicodeValue == base)
+        return {sfnt_cmap_Format14_Match::NonDefault, mapping->glyphID};
+    return {};
 }

@@ -6,6 +6,7 @@
 #include "platform/binaryreader.h"
 #include "platform/binarywriter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +34,16 @@ public:
     std::vector<sfnt_cmap_Format14_UVSMapping> nonDefaultUVS;
 };
 
+// How the subtable maps one variation sequence.
+struct sfnt_cmap_Format14_Match {
+    enum Kind {
+        None,          // the sequence is not in the subtable
+        Default,       // a default UVS: the base character's own glyph
+        NonDefault,    // a UVS mapping: glyphID
+    } kind = None;
+    uint16_t glyphID = 0;
+};
+
 struct sfnt_cmap_Format14 {
     uint16_t format = 14;
     uint32_t length = 0;
@@ -49,4 +60,27 @@ struct sfnt_cmap_Format14 {
     // is held. A selector or code point above 24 bits raises
     // InvalidArgumentException.
     void Serialize(BinaryWriter& out) const;
+
+    // The sequence base + selector through the first record of the selector: its
+    // default ranges, then its mappings. Both lists are sorted by code point in a
+    // sound font and are searched by halving; a damaged one at worst misses a
+    // sequence.
+    sfnt_cmap_Format14_Match Lookup(uint32_t base, uint32_t selector) const;
+
+    // Calls visit(base, selector, match) for every sequence in record order: each
+    // record's default ranges code by code (up to U+10FFFF), then its mappings.
+    template <typename Visit>
+    void ForEachSequence(Visit&& visit) const
+    {
+        constexpr uint32_t kLastUnicode = 0x10FFFF;
+        for (const sfnt_cmap_Format14_VarSelectorRecords& r : records) {
+            for (const sfnt_cmap_Format14_UnicodeValueRange& range : r.defaultUVS) {
+                const uint32_t last = std::min(range.startUnicodeValue + range.additionalCount, kLastUnicode);
+                for (uint32_t code = range.startUnicodeValue; code <= last; ++code)
+                    visit(code, r.varSelector, sfnt_cmap_Format14_Match{sfnt_cmap_Format14_Match::Default, 0});
+            }
+            for (const sfnt_cmap_Format14_UVSMapping& m : r.nonDefaultUVS)
+                visit(m.unicodeValue, r.varSelector, sfnt_cmap_Format14_Match{sfnt_cmap_Format14_Match::NonDefault, m.glyphID});
+        }
+    }
 };

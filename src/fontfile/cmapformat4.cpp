@@ -60,3 +60,48 @@ void sfnt_cmap_Format4::Serialize(BinaryWriter& out) const
     for (uint16_t v : idRangeOffsetAndGlyphIdArray)
         out.u16(v);
 }
+
+size_t sfnt_cmap_Format4::UsableSegments() const
+{
+    return std::min({SegCount(), endCode.size(), startCode.size(), idDelta.size(), idRangeOffsetAndGlyphIdArray.size()});
+}
+
+bool sfnt_cmap_Format4::HasInnerEndCode() const
+{
+    const auto end = endCode.begin() + ptrdiff_t(std::min(SegCount(), endCode.size()));
+    const auto first = std::find(endCode.begin(), end, uint16_t(0xFFFF));
+    return first != end && std::any_of(first + 1, end, [](uint16_t e) { return e != 0xFFFF; });
+}
+
+uint16_t sfnt_cmap_Format4::SegmentGlyph(size_t i, uint32_t c) const
+{
+    const uint16_t rangeOffset = idRangeOffsetAndGlyphIdArray[i];
+    if (rangeOffset == 0)
+        return uint16_t(c + idDelta[i]);   // modulo 65536
+    const size_t word = i + rangeOffset / 2 + (c - startCode[i]);
+    if (word >= idRangeOffsetAndGlyphIdArray.size())
+        return kNoGlyph;
+    const uint16_t g = idRangeOffsetAndGlyphIdArray[word];
+    return g == 0 ? kNoGlyph : uint16_t(g + idDelta[i]);
+}
+
+uint16_t sfnt_cmap_Format4::Lookup(uint32_t c, bool innerEndCode) const
+{
+    if (c > 0xFFFF)
+        return kNoGlyph;
+    const size_t count = UsableSegments();
+    size_t i = 0;
+    if (innerEndCode) {
+        for (; i < count; ++i) {
+            if (endCode[i] == 0xFFFF)
+                return kNoGlyph;
+            if (endCode[i] >= c)
+                break;
+        }
+    } else {
+        i = size_t(std::lower_bound(endCode.begin(), endCode.begin() + ptrdiff_t(count), uint16_t(c)) - endCode.begin());
+    }
+    if (i >= count || endCode[i] == 0xFFFF || startCode[i] > c)
+        return kNoGlyph;
+    return SegmentGlyph(i, c);
+}

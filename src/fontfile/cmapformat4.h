@@ -4,6 +4,7 @@
 #include "platform/binaryreader.h"
 #include "platform/binarywriter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -24,7 +25,43 @@ struct sfnt_cmap_Format4 {
     // glyph id of code c in segment i is word i + idRangeOffset[i] / 2 + (c - startCode[i]).
     std::vector<uint16_t> idRangeOffsetAndGlyphIdArray;
 
+    static constexpr uint16_t kNoGlyph = 0xFFFF;
+
     size_t SegCount() const { return segCountX2 / 2; }
+    // The number of segments whose four arrays all exist (a table filled by hand may
+    // be short); the lookups never look past them.
+    size_t UsableSegments() const;
+    // Whether an end code of 0xFFFF comes before a segment whose end code is not
+    // 0xFFFF: the segments after the first 0xFFFF are then unsorted leftovers, which
+    // a search by halving would stray into.
+    bool HasInnerEndCode() const;
+
+    // The glyph of code: the segment found by halving over the end codes (one by one
+    // up to the first 0xFFFF end code when innerEndCode is set, see HasInnerEndCode)
+    // maps it by idDelta or through glyphIdArray. kNoGlyph for a code above 0xFFFF
+    // (never its low 16 bits), one in no segment or in the closing 0xFFFF segment, a
+    // glyph id of 0, and a glyph id position outside the array (a damaged
+    // idRangeOffset).
+    uint16_t Lookup(uint32_t code, bool innerEndCode = false) const;
+    // The glyph of code c in usable segment i, which holds it, by the rules of Lookup.
+    uint16_t SegmentGlyph(size_t i, uint32_t c) const;
+
+    // Calls visit(code, glyph) for the codes the lookup reaches, each once, in segment
+    // order: a code belongs to the first segment whose end code is not below it; a
+    // segment ending at 0xFFFF gives no glyph and none after it is reached. glyph is
+    // kNoGlyph where SegmentGlyph gives none.
+    template <typename Visit>
+    void ForEachMapping(Visit&& visit) const
+    {
+        const size_t count = UsableSegments();
+        uint32_t next = 0;
+        for (size_t i = 0; i < count && endCode[i] != 0xFFFF; ++i) {
+            const uint32_t end = endCode[i];
+            for (uint32_t c = std::max<uint32_t>(startCode[i], next); c <= end; ++c)
+                visit(c, SegmentGlyph(i, c));
+            next = std::max(next, end + 1);
+        }
+    }
 
     // subtable runs from the subtable's start to the end of cmap. distanceToNext is the
     // distance in bytes to the next subtable (or to the end of cmap), taken as 16 bits:

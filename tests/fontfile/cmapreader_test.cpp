@@ -1,12 +1,17 @@
 // The cmap reader: which subtable of each format is kept, the glyph-id length rule
-// of format 4, formats 0, 2, 12 and 14, and the format-12 lookup.
+// of format 4, formats 0, 2, 12 and 14; and each format's own lookup and walk over
+// the parsed subtable.
 
 #include "testfontbuilder.h"
 
-#include "document/kanveldoc.h"
-#include "fontfile/fontmessages.h"
+#include "fontfile/cmaptable.h"
+#include "platform/exceptions.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
+#include <utility>
+#include <vector>
 
 using namespace testfont;
 
@@ -81,6 +86,59 @@ Bytes Format4WithGlyphIds(uint16_t first, const std::vector<uint16_t>& glyphIds,
     w.u16(0);
     for (uint16_t g : glyphIds)
         w.u16(g);
+    return w.release();
+}
+
+// Format 2 with single bytes 0x41..0x42 through subheader 0 (glyphs 3, 4) and lead
+// byte 0x81 with trail bytes 0x40..0x41 through subheader 1 (glyphs 20, 21).
+// subheader1RangeOffset replaces subheader 1's idRangeOffset (6: its run).
+Bytes Format2(uint16_t subheader1RangeOffset = 6)
+{
+    BinaryWriter w;
+    w.u16(2);
+    const auto length = w.reserveU16();
+    w.u16(0);
+    for (int hb = 0; hb < 256; ++hb)
+        w.u16(hb == 0x81 ? 8 : 0);   // 0x81 uses subheader 1; the rest subheader 0
+    w.u16(0x41);
+    w.u16(2);
+    w.u16(0);
+    w.u16(10);   // from this field past subheader 1 (8 bytes) to the ids
+    w.u16(0x40);
+    w.u16(2);
+    w.u16(0);
+    w.u16(subheader1RangeOffset);
+    w.u16(3);
+    w.u16(4);
+    w.u16(20);
+    w.u16(21);
+    w.patch(length, uint16_t(w.size()));
+    return w.release();
+}
+
+// Format 14 with two selector records: U+FE00 with no lists, U+E0100 with the
+// default range U+4E00..U+4E02 and the mapping U+20B9F -> glyph 77.
+Bytes Format14()
+{
+    BinaryWriter w;
+    w.u16(14);
+    const auto length = w.reserveU32();
+    w.u32(2);
+    w.u24(0xFE00);
+    w.u32(0);
+    w.u32(0);
+    w.u24(0xE0100);
+    const auto defaultOffset = w.reserveU32();
+    const auto mappingOffset = w.reserveU32();
+    w.patch(defaultOffset, uint32_t(w.size()));
+    w.u32(1);
+    w.u24(0x4E00);
+    w.u8(2);
+    w.patch(mappingOffset, uint32_t(w.size()));
+    w.u32(1);
+    w.u24(0x20B9F);
+    w.u16(77);
+    w.patch(length, uint32_t(w.size()));
     return w.release();
 }
 
@@ -186,28 +244,7 @@ TEST(CmapReader, OtherFormatsAreSkippedAndSharedSubtablesReadPerRecord)
 
 TEST(CmapReader, Format2KeepsSubheadersAndTheWholeSubtable)
 {
-    BinaryWriter w;
-    w.u16(2);
-    const auto length = w.reserveU16();
-    w.u16(0);
-    for (int hb = 0; hb < 256; ++hb)
-        w.u16(hb == 0x81 ? 8 : 0);   // 0x81 uses subheader 1; the rest subheader 0
-    // Subheader 0: single bytes 0x41..0x42; subheader 1: 0x81 0x40..0x41.
-    w.u16(0x41);
-    w.u16(2);
-    w.u16(0);
-    w.u16(10);   // from this field past subheader 1 (8 bytes) to the ids
-    w.u16(0x40);
-    w.u16(2);
-    w.u16(0);
-    w.u16(6);
-    w.u16(3);
-    w.u16(4);
-    w.u16(20);
-    w.u16(21);
-    w.patch(length, uint16_t(w.size()));
-    const Bytes sub = w.release();
-
+    const Bytes sub = Format2();
     const sfnt_cmap t = ReadCmap(Cmap({{3, 2, sub}}));
     ASSERT_TRUE(t.hasFormat2);
     EXPECT_EQ(t.format2.subHeaderKeys[0x81], 8);
@@ -220,28 +257,7 @@ TEST(CmapReader, Format2KeepsSubheadersAndTheWholeSubtable)
 
 TEST(CmapReader, Format14ReadsBothKindsOfSequence)
 {
-    BinaryWriter w;
-    w.u16(14);
-    const auto length = w.reserveU32();
-    w.u32(2);
-    // Record 0: both offsets 0. Record 1: a default range and a mapping.
-    w.u24(0xFE00);
-    w.u32(0);
-    w.u32(0);
-    w.u24(0xE0100);
-    const auto defaultOffset = w.reserveU32();
-    const auto mappingOffset = w.reserveU32();
-    w.patch(defaultOffset, uint32_t(w.size()));
-    w.u32(1);
-    w.u24(0x4E00);
-    w.u8(2);
-    w.patch(mappingOffset, uint32_t(w.size()));
-    w.u32(1);
-    w.u24(0x20B9F);
-    w.u16(77);
-    w.patch(length, uint32_t(w.size()));
-    const Bytes sub = w.release();
-
+    const Bytes sub = Format14();
     const sfnt_cmap t = ReadCmap(Cmap({{0, 5, sub}}));
     ASSERT_TRUE(t.hasFormat14);
     ASSERT_EQ(t.format14.records.size(), 2u);
@@ -321,14 +337,200 @@ TEST(CmapReader, Format12Lookup)
         EXPECT_EQ(t.format12.Lookup(c.code), c.glyph);
     }
 
-    // The document-level lookup goes through the document's kept groups.
-    CKanvelDoc doc;
-    EXPECT_EQ(LookupCmapFormat12Glyph(doc, 0x41), 0xFFFF);
-    doc.m_cmap = ReadCmap(Cmap({{3, 10, Format12({{0x41, 0x5A, 3}})}}));
-    EXPECT_EQ(LookupCmapFormat12Glyph(doc, 0x42), 4);
 
     // Group counts beyond the table are refused before anything is allocated.
     Bytes huge = Format12({{1, 2, 3}});
     PutU32(huge, 12, 0xFFFFFFFF);
     EXPECT_THROW(ReadCmap(Cmap({{3, 10, huge}})), FontFormatError);
+}
+
+// ---------------------------------------------------------------------------
+// Each format's lookup and walk over the parsed subtable
+
+namespace {
+
+// One format-4 segment: start..end mapped by delta, or through glyph ids (one per
+// code, added to delta) when glyphs is not empty.
+struct Segment {
+    uint16_t start;
+    uint16_t end;
+    uint16_t delta = 0;
+    std::vector<uint16_t> glyphs;
+};
+
+// The parsed format-4 subtable of the segments, followed by the closing 0xFFFF
+// segment when close is set.
+sfnt_cmap_Format4 ParsedFormat4(const std::vector<Segment>& segments, bool close = true)
+{
+    std::vector<Segment> all = segments;
+    if (close)
+        all.push_back({0xFFFF, 0xFFFF, 1, {}});
+    const size_t segCount = all.size();
+    BinaryWriter w;
+    w.u16(4);
+    const auto length = w.reserveU16();
+    w.u16(0);
+    w.u16(uint16_t(2 * segCount));
+    for (int hint = 0; hint < 3; ++hint)
+        w.u16(0);   // search hints: the lookup does not use them
+    for (const Segment& s : all)
+        w.u16(s.end);
+    w.u16(0);
+    for (const Segment& s : all)
+        w.u16(s.start);
+    for (const Segment& s : all)
+        w.u16(s.delta);
+    size_t idsBefore = 0;
+    for (size_t i = 0; i < segCount; ++i) {
+        w.u16(all[i].glyphs.empty() ? 0 : uint16_t(2 * (segCount - i + idsBefore)));
+        idsBefore += all[i].glyphs.size();
+    }
+    for (const Segment& s : all) {
+        for (uint16_t g : s.glyphs)
+            w.u16(g);
+    }
+    w.patch(length, uint16_t(w.size()));
+    const Bytes bytes = w.release();
+    return sfnt_cmap_Format4::Parse(BinaryReader(bytes), uint16_t(bytes.size()));
+}
+
+std::vector<std::pair<uint32_t, uint16_t>> WalkOf(const auto& table)
+{
+    std::vector<std::pair<uint32_t, uint16_t>> walked;
+    table.ForEachMapping([&](uint32_t code, uint16_t glyph) { walked.emplace_back(code, glyph); });
+    return walked;
+}
+
+constexpr uint16_t kNone = 0xFFFF;
+
+} // namespace
+
+TEST(CmapFormat4, LookupBySegmentDeltaOrGlyphIds)
+{
+    const sfnt_cmap_Format4 t = ParsedFormat4({{0x41, 0x45, uint16_t(1 - 0x41), {}},
+                                               {0x0410, 0x0410, 0xFBF4, {}},   // 0x0410 + 0xFBF4 wraps to 4
+                                               {0x3042, 0x3044, 0, {6, 0, 7}},
+                                               {0x4E00, 0x4E01, 2, {10, 0xFFFE}}});
+    const std::pair<uint32_t, uint16_t> cases[] = {
+        {0x41, 1},      {0x45, 5},      {0x40, kNone},   {0x46, kNone},   {0x0410, 4},
+        {0x3042, 6},    {0x3043, kNone} /* glyph id 0 */, {0x3044, 7},
+        {0x4E00, 12} /* delta added to the glyph id */,   {0x4E01, 0} /* modulo 65536 */,
+        {0xFFFF, kNone} /* the closing segment maps nothing */, {0x13042, kNone} /* never its low 16 bits */,
+    };
+    for (const auto& [code, glyph] : cases) {
+        EXPECT_EQ(t.Lookup(code), glyph) << std::hex << code;
+        EXPECT_EQ(t.Lookup(code, true), glyph) << std::hex << code;   // one by one: the same on sorted segments
+    }
+    EXPECT_FALSE(t.HasInnerEndCode());
+
+    // The walk visits every code of the segments once, with the lookup's glyph.
+    const auto walked = WalkOf(t);
+    ASSERT_EQ(walked.size(), 5u + 1 + 3 + 2);
+    for (const auto& [code, glyph] : walked)
+        EXPECT_EQ(glyph, t.Lookup(code)) << std::hex << code;
+    EXPECT_EQ(walked.front(), std::make_pair(0x41u, uint16_t(1)));
+    EXPECT_EQ(walked.back(), std::make_pair(0x4E01u, uint16_t(0)));
+}
+
+TEST(CmapFormat4, InnerEndCodeStopsTheSearch)
+{
+    // 'A'..'C', an early 0xFFFF segment, then leftovers the lookup must not reach.
+    const sfnt_cmap_Format4 t = ParsedFormat4(
+        {{0x41, 0x43, uint16_t(1 - 0x41), {}}, {0xFFFF, 0xFFFF, 1, {}}, {0x61, 0x63, uint16_t(10 - 0x61), {}}}, false);
+    EXPECT_TRUE(t.HasInnerEndCode());
+    EXPECT_EQ(t.Lookup(0x42, true), 2);
+    EXPECT_EQ(t.Lookup(0x62, true), kNone);
+    EXPECT_EQ(WalkOf(t).size(), 3u);
+
+    // 0xFFFF end codes only at the end are no inner end code.
+    EXPECT_FALSE(ParsedFormat4({{0x41, 0x43, 0, {}}, {0xFFFF, 0xFFFF, 1, {}}}).HasInnerEndCode());
+    EXPECT_FALSE(ParsedFormat4({{0x41, 0x43, 0, {}}}, false).HasInnerEndCode());
+}
+
+TEST(CmapFormat4, DamagedPositionsGiveNoGlyph)
+{
+    // Each case breaks one thing the lookup computes a position from; every code is
+    // looked up and walked (the sanitizer build catches a read outside the arrays).
+    struct Case {
+        const char* what;
+        sfnt_cmap_Format4 table;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"run shorter than the segment", ParsedFormat4({{0x41, 0x5A, 0, {1, 2, 3}}})});
+    cases.push_back({"idRangeOffset past the array", cases.back().table});
+    cases.back().table.idRangeOffsetAndGlyphIdArray[0] = 0xFFFE;
+    cases.push_back({"segment count larger than the arrays", ParsedFormat4({{0x41, 0x5A, 0, {}}})});
+    cases.back().table.segCountX2 = 400;
+    cases.push_back({"no segment arrays", cases.back().table});
+    cases.back().table.endCode.clear();
+    cases.back().table.startCode.clear();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (uint32_t code = 0; code <= 0xFFFF; ++code) {
+            for (bool inner : {false, true}) {
+                const uint16_t g = c.table.Lookup(code, inner);
+                ASSERT_TRUE(g == kNone || g <= 0x5A) << std::hex << code;
+            }
+        }
+        for (const auto& [code, glyph] : WalkOf(c.table))
+            EXPECT_EQ(glyph, c.table.Lookup(code)) << std::hex << code;
+    }
+    // The run that is too short still maps the codes it holds.
+    EXPECT_EQ(cases[0].table.Lookup(0x43), 3);
+    EXPECT_EQ(cases[0].table.Lookup(0x44), kNone);
+    EXPECT_EQ(cases[1].table.Lookup(0x41), kNone);
+}
+
+TEST(CmapFormat2, LookupAndWalkThroughSubheaders)
+{
+    const Bytes bytes = Format2();
+    const sfnt_cmap_Format2 t = sfnt_cmap_Format2::Parse(BinaryReader(bytes));
+    const std::pair<uint32_t, uint16_t> cases[] = {
+        {0x41, 3},          {0x42, 4},          {0x40, kNone},     {0x43, kNone},
+        {0x8140, 20},       {0x8141, 21},       {0x813F, kNone},   {0x8142, kNone},
+        {0x8240, kNone} /* a lead byte of subheader 0: one-byte codes only */,
+        {0x18140, kNone} /* above 16 bits */,
+    };
+    for (const auto& [code, glyph] : cases)
+        EXPECT_EQ(t.Lookup(code), glyph) << std::hex << code;
+    EXPECT_EQ(WalkOf(t), (std::vector<std::pair<uint32_t, uint16_t>>{{0x41, 3}, {0x42, 4}, {0x8140, 20}, {0x8141, 21}}));
+
+    // A run whose idRangeOffset points past the subtable maps nothing.
+    const Bytes damagedBytes = Format2(0x4000);
+    const sfnt_cmap_Format2 damaged = sfnt_cmap_Format2::Parse(BinaryReader(damagedBytes));
+    EXPECT_EQ(damaged.Lookup(0x8140), kNone);
+    EXPECT_EQ(WalkOf(damaged),
+              (std::vector<std::pair<uint32_t, uint16_t>>{{0x41, 3}, {0x42, 4}, {0x8140, kNone}, {0x8141, kNone}}));
+}
+
+TEST(CmapFormat14, LookupTellsDefaultFromMappedSequences)
+{
+    const Bytes bytes = Format14();
+    const sfnt_cmap_Format14 t = sfnt_cmap_Format14::Parse(BinaryReader(bytes));
+    using M = sfnt_cmap_Format14_Match;
+    struct Case {
+        uint32_t base;
+        uint32_t selector;
+        M::Kind kind;
+        uint16_t glyph;
+    };
+    const Case cases[] = {
+        {0x4E00, 0xE0100, M::Default, 0},     {0x4E02, 0xE0100, M::Default, 0},
+        {0x4E03, 0xE0100, M::None, 0},        {0x20B9F, 0xE0100, M::NonDefault, 77},
+        {0x4E00, 0xFE00, M::None, 0} /* a record without lists */,
+        {0x4E00, 0xE0101, M::None, 0} /* no record */,
+    };
+    for (const Case& c : cases) {
+        const M m = t.Lookup(c.base, c.selector);
+        EXPECT_EQ(m.kind, c.kind) << std::hex << c.base << " " << c.selector;
+        EXPECT_EQ(m.glyphID, c.glyph) << std::hex << c.base << " " << c.selector;
+    }
+
+    std::vector<std::tuple<uint32_t, uint32_t, M::Kind, uint16_t>> sequences;
+    t.ForEachSequence([&](uint32_t base, uint32_t selector, const M& m) { sequences.emplace_back(base, selector, m.kind, m.glyphID); });
+    EXPECT_EQ(sequences, (std::vector<std::tuple<uint32_t, uint32_t, M::Kind, uint16_t>>{
+                             {0x4E00, 0xE0100, M::Default, 0},
+                             {0x4E01, 0xE0100, M::Default, 0},
+                             {0x4E02, 0xE0100, M::Default, 0},
+                             {0x20B9F, 0xE0100, M::NonDefault, 77}}));
 }

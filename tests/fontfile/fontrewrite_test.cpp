@@ -9,7 +9,7 @@
 #include "fontwritechecks.h"
 
 #include "document/kanveldoc.h"
-#include "fontfile/glyfwriter.h"
+#include "fontfile/glyftable.h"
 #include "platform/bytefile.h"
 
 #include <QJsonArray>

@@ -435,6 +435,13 @@ void RealFont::CmapSubtablesMatch()
         }
         EXPECT_EQ(ours.size(), expected.size());
         EXPECT_TRUE(ours == expected) << "format 4 maps differ";
+        // The table's own lookup (by halving unless an inner end code forbids it)
+        // agrees below the closing code.
+        const bool inner = cmap.format4.HasInnerEndCode();
+        for (uint32_t c = 0; c < 0xFFFF; ++c) {
+            const uint16_t g = cmap.format4.Lookup(c, inner);
+            ASSERT_EQ(g == sfnt_cmap_Format4::kNoGlyph ? 0 : g, Format4Glyph(cmap.format4, c)) << std::hex << c;
+        }
     }
     if (cmap.hasFormat2) {
         const auto expected = CodeMapOf(subtables[cmap.format2Record].toObject());
@@ -442,13 +449,21 @@ void RealFont::CmapSubtablesMatch()
         std::sort(ours.begin(), ours.end());
         EXPECT_EQ(ours.size(), expected.size());
         EXPECT_TRUE(ours == expected) << "format 2 maps differ";
+        // The table's own walk reaches the same codes.
+        std::vector<std::pair<uint32_t, uint16_t>> walked;
+        cmap.format2.ForEachMapping([&](uint32_t code, uint16_t glyph) {
+            if (glyph != sfnt_cmap_Format2::kNoGlyph && glyph != 0)
+                walked.emplace_back(code, glyph);
+        });
+        std::sort(walked.begin(), walked.end());
+        EXPECT_TRUE(walked == expected) << "format 2 walks differ";
     }
     if (cmap.hasFormat12) {
         const auto expected = CodeMapOf(subtables[cmap.format12Record].toObject());
         EXPECT_TRUE(Format12Map(cmap.format12) == expected) << "format 12 maps differ";
         for (const auto& [code, glyph] : expected)
-            ASSERT_EQ(LookupCmapFormat12Glyph(m_doc, code), glyph) << std::hex << code;
-        EXPECT_EQ(LookupCmapFormat12Glyph(m_doc, 0x10FFFF + 1), 0xFFFF);
+            ASSERT_EQ(cmap.format12.Lookup(code), glyph) << std::hex << code;
+        EXPECT_EQ(cmap.format12.Lookup(0x10FFFF + 1), 0xFFFF);
     }
     if (cmap.hasFormat14) {
         std::vector<std::tuple<int64_t, int64_t, int64_t>> expected;

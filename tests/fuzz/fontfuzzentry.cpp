@@ -13,10 +13,16 @@ namespace {
 // Lookups that later work relies on, run over what was read.
 void ExerciseReadData(const CKanvelDoc& doc)
 {
-    for (uint32_t code : {0x0u, 0x41u, 0x3042u, 0xFFFFu, 0x20000u, 0x10FFFFu})
-        (void)LookupCmapFormat12Glyph(doc, code);
-    for (const sfnt_cmap_Format12_Group& g : doc.m_cmap.format12.groups)
-        (void)LookupCmapFormat12Glyph(doc, g.startCharCode);
+    const sfnt_cmap& cmap = doc.m_cmap;
+    for (uint32_t code : {0x0u, 0x41u, 0x3042u, 0x82A0u, 0xFFFFu, 0x20000u, 0x10FFFFu}) {
+        (void)cmap.format12.Lookup(code);
+        (void)cmap.format4.Lookup(code, false);
+        (void)cmap.format4.Lookup(code, true);
+        (void)cmap.format2.Lookup(code);
+        (void)cmap.format14.Lookup(code, 0xE0100);
+    }
+    for (const sfnt_cmap_Format12_Group& g : cmap.format12.groups)
+        (void)cmap.format12.Lookup(g.startCharCode);
     (void)doc.FaceName();
 }
 

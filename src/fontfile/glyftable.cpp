@@ -1,0 +1,510 @@
+#include "fontfile/glyftable.h"
+
+#include "fontfile/fontmessages.h"
+#include "fontfile/fontnumbers.h"
+#include "platform/binarywriter.h"
+#include "platform/exceptions.h"
+#include "platform/host.h"
+#include "platform/numbers.h"
+
+#include <algorithm>
+#include <limits>
+
+// ---------------------------------------------------------------------------
+// Decoding
+
+namespace {
+
+// A 16-bit item: false at the end of the data, with the read error when a single
+// byte of it was there.
+bool ReadU16(BinaryReader& in, uint16_t& value)
+{
+    if (in.remaining() >= 2) {
+        value = in.u16();
+        return true;
+    }
+    if (in.remaining() == 1)
+        CurrentHost().MessageBox(fontmsg::ReadError());
+    return false;
+}
+
+bool ReadI16(BinaryReader& in, int16_t& value)
+{
+    uint16_t v = 0;
+    if (!ReadU16(in, v))
+        return false;
+    value = int16_t(v);
+    return true;
+}
+
+// The glyph header at offsetInGlyf into the record of the glyph read last (its end
+// points emptied); glyph is a reader over the whole of glyf and stands behind the
+// header afterwards. False when the offset lies outside glyf or the header is cut
+// short.
+bool ReadGlyphHeader(KvGlyphHeader& h, BinaryReader& glyph, int64_t offsetInGlyf)
+{
+    if (offsetInGlyf < 0 || uint64_t(offsetInGlyf) > glyph.size())
+        return false;
+    glyph.seek(size_t(offsetInGlyf));
+    h.endPtsOfContours.clear();
+    return ReadI16(glyph, h.numberOfContours) && ReadI16(glyph, h.xMin) && ReadI16(glyph, h.yMin)
+           && ReadI16(glyph, h.xMax) && ReadI16(glyph, h.yMax);
+}
+
+// Moves the leading off-curve points of the contour first..last behind its last
+// point, so that it begins on its first on-curve point. A contour without an
+// on-curve point stays as it is.
+void RotateToOnCurveStart(KvGlyphScratch& s, size_t first, size_t last)
+{
+    size_t k = first;
+    while (k <= last && !(s.flags[k] & kGlyfOnCurve))
+        ++k;
+    if (k == first || k > last)
+        return;
+    const auto f = ptrdiff_t(first), m = ptrdiff_t(k), e = ptrdiff_t(last + 1);
+    std::rotate(s.flags.begin() + f, s.flags.begin() + m, s.flags.begin() + e);
+    std::rotate(s.xCoordinates.begin() + f, s.xCoordinates.begin() + m, s.xCoordinates.begin() + e);
+    std::rotate(s.yCoordinates.begin() + f, s.yCoordinates.begin() + m, s.yCoordinates.begin() + e);
+}
+
+// Appends the contour first..last with the editor's flags. Contours of one or two
+// points are dropped. A contour whose first point is off-curve gets an on-curve start
+// point inserted before it, midway between its last and its first point.
+void BuildContourPoints(std::vector<CGlyphPoint>& points, const KvGlyphScratch& s, size_t first, size_t last)
+{
+    if (last < first + 2)
+        return;
+    const auto onCurve = [&](size_t i) { return (s.flags[i] & kGlyfOnCurve) ? kPointOnCurve : uint16_t(0); };
+    if (onCurve(first)) {
+        points.emplace_back(s.xCoordinates[first], s.yCoordinates[first], uint16_t(kPointContourStart | kPointOnCurve));
+    } else {
+        const int16_t mx = kvnum::RoundToInt16((double(s.xCoordinates[last]) + double(s.xCoordinates[first])) * 0.5);
+        const int16_t my = kvnum::RoundToInt16((double(s.yCoordinates[last]) + double(s.yCoordinates[first])) * 0.5);
+        points.emplace_back(mx, my, uint16_t(kPointContourStart | kPointOnCurve));
+        points.emplace_back(s.xCoordinates[first], s.yCoordinates[first], uint16_t(0));
+    }
+    for (size_t i = first + 1; i < last; ++i)
+        points.emplace_back(s.xCoordinates[i], s.yCoordinates[i], onCurve(i));
+    points.emplace_back(s.xCoordinates[last], s.yCoordinates[last], uint16_t(kPointContourEnd | onCurve(last)));
+}
+
+// The body of a simple glyph whose header has just been read (glyph stands behind it).
+void AppendSimpleGlyphBody(GlyfDecodeContext& context, std::vector<CGlyphPoint>& points, BinaryReader& glyph)
+{
+    KvGlyphHeader& h = context.header;
+    KvGlyphScratch& s = context.scratch;
+    s.instructions.clear();
+    s.flags.clear();
+    s.xCoordinates.clear();
+    s.yCoordinates.clear();
+    s.pointDataBytes = 0;
+    h.endPtsOfContours.clear();
+    if (h.numberOfContours <= 0)
+        return;
+
+    const size_t contours = size_t(h.numberOfContours);
+    if (glyph.remaining() / 2 < contours) {
+        if (glyph.remaining() % 2 == 1)
+            CurrentHost().MessageBox(fontmsg::ReadError());
+        return;
+    }
+    h.endPtsOfContours = glyph.u16Array(contours);
+    const bool ascending = std::is_sorted(h.endPtsOfContours.begin(), h.endPtsOfContours.end());
+    if (context.options.stopAtDescendingEndPoints && !ascending)
+        return;
+
+    uint16_t instructionLength = 0;
+    if (!ReadU16(glyph, instructionLength))
+        return;
+    const auto program = glyph.bytes(std::min<size_t>(instructionLength, glyph.remaining()));
+    s.instructions.assign(program.begin(), program.end());
+
+    const size_t n = size_t(h.endPtsOfContours.back()) + 1;
+    const auto data = glyph.data().subspan(glyph.pos(), std::min(5 * n, glyph.remaining()));
+    if (!DecodeGlyphPointData(s, data, n))
+        return;   // flags or coordinates cut short: a damaged glyph shows no outline
+    // End points that go back would make contours reach past the decoded points (and
+    // overlap each other): such a glyph reads as empty.
+    if (!ascending)
+        return;
+
+    points.reserve(points.size() + n + contours);
+    size_t first = 0;
+    for (const uint16_t end : h.endPtsOfContours) {
+        const size_t last = end;
+        if (last + 1 > first) {   // equal end points give an empty contour
+            if (!context.options.keepContourStarts)
+                RotateToOnCurveStart(s, first, last);
+            BuildContourPoints(points, s, first, last);
+        }
+        first = last + 1;
+    }
+}
+
+// 2.14 transformation of one component. The first of the three forms that the flags
+// announce is read.
+struct ComponentTransform {
+    enum Kind { None, Scale, XYScale, TwoByTwo } kind = None;
+    int16_t xScale = 0x4000;
+    int16_t scale01 = 0;
+    int16_t scale10 = 0;
+    int16_t yScale = 0x4000;
+
+    void Apply(CGlyphPoint& p) const
+    {
+        switch (kind) {
+        case None:
+            return;
+        case Scale:
+        case XYScale:
+            p.x = kvnum::LowInt16(MulF2Dot14(p.x, xScale));
+            p.y = kvnum::LowInt16(MulF2Dot14(p.y, yScale));
+            return;
+        case TwoByTwo: {
+            const int16_t x = p.x;
+            const int16_t y = p.y;
+            p.x = kvnum::LowInt16(int64_t(MulF2Dot14(x, xScale)) + MulF2Dot14(y, scale10));
+            p.y = kvnum::LowInt16(int64_t(MulF2Dot14(x, scale01)) + MulF2Dot14(y, yScale));
+            return;
+        }
+        }
+    }
+};
+
+} // namespace
+
+bool DecodeGlyphPointData(KvGlyphScratch& s, std::span<const uint8_t> data, size_t n)
+{
+    s.flags.resize(n);
+    s.xCoordinates.resize(n);
+    s.yCoordinates.resize(n);
+    const size_t size = data.size();
+    size_t pos = 0;
+
+    for (size_t i = 0; i < n;) {
+        if (pos >= size)
+            return false;
+        const uint8_t flag = data[pos++];
+        s.flags[i++] = flag;
+        if (flag & kGlyfRepeat) {
+            if (pos >= size)
+                return false;
+            // The count may reach past the last point; the run stops there.
+            const size_t run = std::min<size_t>(data[pos++], n - i);
+            std::fill_n(s.flags.begin() + ptrdiff_t(i), run, flag);
+            i += run;
+        }
+    }
+
+    auto decodeAxis = [&](std::vector<int16_t>& out, uint8_t shortBit, uint8_t sameOrPositiveBit) {
+        uint16_t value = 0;   // deltas add up modulo 2^16
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t flag = s.flags[i];
+            if (flag & shortBit) {
+                if (pos >= size)
+                    return false;
+                const uint16_t delta = data[pos++];
+                value = (flag & sameOrPositiveBit) ? uint16_t(value + delta) : uint16_t(value - delta);
+            } else if (!(flag & sameOrPositiveBit)) {
+                if (size - pos < 2)
+                    return false;
+                value = uint16_t(value + uint16_t(data[pos] << 8 | data[pos + 1]));
+                pos += 2;
+            }
+            out[i] = int16_t(value);
+        }
+        return true;
+    };
+    if (!decodeAxis(s.xCoordinates, kGlyfXShort, kGlyfXSameOrPositive)
+        || !decodeAxis(s.yCoordinates, kGlyfYShort, kGlyfYSameOrPositive))
+        return false;
+    s.pointDataBytes = uint32_t(pos);
+    return true;
+}
+
+void DecodeComponentGlyph(GlyfDecodeContext& context, std::vector<CGlyphPoint>& points, const BinaryReader& glyf,
+                          uint16_t glyphIndex)
+{
+    if (!context.componentOffset)
+        return;
+    const std::optional<int64_t> offset = context.componentOffset(glyphIndex);
+    if (!offset)
+        return;
+    BinaryReader glyph = glyf;
+    if (!ReadGlyphHeader(context.header, glyph, *offset))
+        return;
+    // A composite component reads as no points (its body is not a simple glyph's).
+    AppendSimpleGlyphBody(context, points, glyph);
+}
+
+void DecodeCompositeComponents(GlyfDecodeContext& context, std::vector<CGlyphPoint>& points,
+                               const BinaryReader& glyf, BinaryReader& glyph)
+{
+    // Reading the components replaces the record of the glyph read last; the
+    // composite's own header is what callers see afterwards.
+    const KvGlyphHeader compositeHeader = context.header;
+    uint16_t flags = 0;
+    bool complete = false;
+    for (;;) {
+        uint16_t glyphIndex = 0;
+        if (!ReadU16(glyph, flags) || !ReadU16(glyph, glyphIndex))
+            break;
+        // The two arguments are always taken as an x and a y offset.
+        int16_t dx = 0;
+        int16_t dy = 0;
+        if (flags & kComponentArgsAreWords) {
+            if (!ReadI16(glyph, dx) || !ReadI16(glyph, dy))
+                break;
+        } else {
+            if (glyph.remaining() < 2)
+                break;
+            dx = glyph.i8();
+            dy = glyph.i8();
+        }
+        ComponentTransform t;
+        if (flags & kComponentHaveScale) {
+            t.kind = ComponentTransform::Scale;
+            if (!ReadI16(glyph, t.xScale))
+                break;
+            t.yScale = t.xScale;
+        } else if (flags & kComponentHaveXYScale) {
+            t.kind = ComponentTransform::XYScale;
+            if (!ReadI16(glyph, t.xScale) || !ReadI16(glyph, t.yScale))
+                break;
+        } else if (flags & kComponentHaveTwoByTwo) {
+            t.kind = ComponentTransform::TwoByTwo;
+            if (!ReadI16(glyph, t.xScale) || !ReadI16(glyph, t.scale01) || !ReadI16(glyph, t.scale10)
+                || !ReadI16(glyph, t.yScale))
+                break;
+        }
+
+        const size_t first = points.size();
+        DecodeComponentGlyph(context, points, glyf, glyphIndex);
+        if (points.size() > kMaxGlyphPoints) {
+            points.resize(first);
+            break;
+        }
+        for (size_t i = first; i < points.size(); ++i) {
+            CGlyphPoint& p = points[i];
+            t.Apply(p);
+            p.x = kvnum::LowInt16(int32_t(p.x) + dx);
+            p.y = kvnum::LowInt16(int32_t(p.y) + dy);
+        }
+        if (!(flags & kComponentMoreComponents)) {
+            complete = true;
+            break;
+        }
+    }
+    if (complete && (flags & kComponentHaveInstructions)) {
+        uint16_t length = 0;
+        if (ReadU16(glyph, length))
+            glyph.skip(std::min<size_t>(length, glyph.remaining()));
+        context.compositeWithInstructions = true;
+    }
+    context.header = compositeHeader;
+}
+
+void DecodeSimpleGlyph(GlyfDecodeContext& context, std::vector<CGlyphPoint>& points, const BinaryReader& glyf,
+                       int64_t offsetInGlyf)
+{
+    BinaryReader glyph = glyf;
+    if (ReadGlyphHeader(context.header, glyph, offsetInGlyf))
+        AppendSimpleGlyphBody(context, points, glyph);
+}
+
+std::optional<int16_t> DecodeGlyph(GlyfDecodeContext& context, std::vector<CGlyphPoint>& points,
+                                   const BinaryReader& glyf, int64_t offsetInGlyf)
+{
+    points.clear();
+    BinaryReader glyph = glyf;
+    if (!ReadGlyphHeader(context.header, glyph, offsetInGlyf))
+        return std::nullopt;
+    const KvGlyphHeader& h = context.header;
+    if (h.numberOfContours == 0) {
+        context.scratch.instructions.clear();
+        return std::nullopt;
+    }
+    const int16_t xMin = h.xMin;
+    if (h.numberOfContours < 0)
+        DecodeCompositeComponents(context, points, glyf, glyph);
+    else
+        AppendSimpleGlyphBody(context, points, glyph);
+    return xMin;
+}
+
+std::optional<SimpleGlyphSummary> ReadSimpleGlyphSummary(const BinaryReader& glyf, uint64_t offsetInGlyf)
+{
+    if (offsetInGlyf > glyf.size() || glyf.size() - offsetInGlyf < 12)
+        return std::nullopt;   // a header outside glyf
+    BinaryReader in = glyf.sliceFrom(size_t(offsetInGlyf));
+    SimpleGlyphSummary g;
+    g.numberOfContours = in.i16();
+    if (g.numberOfContours < 1)
+        return std::nullopt;   // composite or empty
+    g.xMin = in.i16();
+    g.yMin = in.i16();
+    g.xMax = in.i16();
+    g.yMax = in.i16();
+    if (in.remaining() < 2 * size_t(g.numberOfContours) + 2)
+        return std::nullopt;
+    in.skip(2 * size_t(g.numberOfContours) - 2);
+    g.lastEndPoint = in.u16();
+    g.instructionLength = in.u16();
+    return g;
+}
+
+// ---------------------------------------------------------------------------
+// Encoding
+
+namespace {
+
+// The flag bits of one coordinate's delta from the previous point: none for a two-byte
+// delta, the short bit (with the sign in the other bit) for one byte, the
+// same-or-positive bit alone for no byte at all.
+uint8_t DeltaFlag(int32_t delta, uint8_t shortBit, uint8_t sameOrPositiveBit)
+{
+    if (delta == 0)
+        return sameOrPositiveBit;
+    if (delta >= -255 && delta <= 255)
+        return uint8_t(shortBit | (delta > 0 ? sameOrPositiveBit : 0));
+    return 0;
+}
+
+// The deltas of one coordinate in the form their flags chose.
+void WriteDeltas(BinaryWriter& out, const std::vector<CGlyphPoint>& points, const std::vector<uint8_t>& flags,
+                 int16_t CGlyphPoint::*coordinate, uint8_t shortBit, uint8_t sameOrPositiveBit)
+{
+    int32_t previous = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const int32_t value = points[i].*coordinate;
+        const int32_t delta = value - previous;
+        previous = value;
+        if (flags[i] & shortBit)
+            out.u8(uint8_t(delta > 0 ? delta : -delta));
+        else if (!(flags[i] & sameOrPositiveBit))
+            out.i16(int16_t(delta));
+    }
+}
+
+int16_t Shifted(int16_t v, int16_t shift)
+{
+    const int32_t s = int32_t(v) + shift;
+    if (s < std::numeric_limits<int16_t>::min() || s > std::numeric_limits<int16_t>::max())
+        throw InvalidArgumentException(QStringLiteral("coordinate %1 shifted by %2 leaves the 16-bit range").arg(v).arg(shift));
+    return int16_t(s);
+}
+
+} // namespace
+
+void AppendPackedGlyphFlags(BinaryWriter& out, std::span<const uint8_t> flags)
+{
+    BinaryWriter::Slot8 last{};    // the last flag written plainly
+    BinaryWriter::Slot8 count{};   // the running repeat count
+    int repeats = 0;               // its value; 0 when no run is open
+    for (size_t i = 0; i < flags.size(); ++i) {
+        const uint8_t f = flags[i];
+        if (i > 0 && f == flags[i - 1]) {
+            if (repeats == 0) {
+                out.patch(last, uint8_t(f | kGlyfRepeat));
+                count = out.reserveU8();
+                out.patch(count, uint8_t(repeats = 1));
+                continue;
+            }
+            if (repeats < kMaxFlagRepeat) {
+                out.patch(count, uint8_t(++repeats));
+                continue;
+            }
+        }
+        // A new flag, or the 256th equal one, which is written plainly and may open
+        // the next run.
+        last = out.reserveU8();
+        out.patch(last, f);
+        repeats = 0;
+    }
+}
+
+std::vector<uint8_t> PackGlyphFlags(std::span<const uint8_t> flags)
+{
+    BinaryWriter out(flags.size());
+    AppendPackedGlyphFlags(out, flags);
+    return out.release();
+}
+
+GlyphBox AppendSimpleGlyph(BinaryWriter& out, const std::vector<CGlyphPoint>& outline,
+                           std::span<const uint8_t> instructions, int16_t dx, int16_t dy)
+{
+    // Scratch arrays kept between glyphs: a save encodes thousands of them.
+    thread_local std::vector<CGlyphPoint> points;
+    thread_local std::vector<uint8_t> flags;
+    points.assign(outline.begin(), outline.end());
+    ClearOutsideContourMarks(points);
+    MarkPointsOutsideContours(points);
+    std::erase_if(points, [](const CGlyphPoint& p) { return (p.flags & kPointIncomplete) != 0; });
+
+    GlyphBox box;
+    const int32_t contours = CountOutputContours(points);
+    if (contours == 0)
+        return box;
+    if (points.size() > kMaxGlyphPoints || contours > std::numeric_limits<int16_t>::max())
+        throw InvalidArgumentException(
+            QStringLiteral("%1 points in %2 contours do not fit one glyph").arg(points.size()).arg(contours));
+    if (instructions.size() > 0xFFFF)
+        throw InvalidArgumentException(QStringLiteral("%1 instruction bytes do not fit one glyph").arg(instructions.size()));
+
+    for (CGlyphPoint& p : points) {
+        p.x = Shifted(p.x, dx);
+        p.y = Shifted(p.y, dy);
+    }
+    GetOutlineBounds(points, box.xMin, box.yMin, box.xMax, box.yMax);
+
+    // Flags first: they say how many bytes each delta takes.
+    flags.resize(points.size());
+    int32_t previousX = 0;
+    int32_t previousY = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const CGlyphPoint& p = points[i];
+        const int32_t deltaX = p.x - previousX;
+        const int32_t deltaY = p.y - previousY;
+        if (deltaX < std::numeric_limits<int16_t>::min() || deltaX > std::numeric_limits<int16_t>::max()
+            || deltaY < std::numeric_limits<int16_t>::min() || deltaY > std::numeric_limits<int16_t>::max())
+            throw InvalidArgumentException(QStringLiteral("point %1 (%2, %3) lies more than 32767 units from the one before")
+                                               .arg(i)
+                                               .arg(p.x)
+                                               .arg(p.y));
+        flags[i] = uint8_t((p.IsOnCurve() ? kGlyfOnCurve : 0) | DeltaFlag(deltaX, kGlyfXShort, kGlyfXSameOrPositive)
+                           | DeltaFlag(deltaY, kGlyfYShort, kGlyfYSameOrPositive));
+        previousX = p.x;
+        previousY = p.y;
+    }
+
+    const size_t start = out.size();
+    out.i16(int16_t(contours));
+    out.i16(box.xMin);
+    out.i16(box.yMin);
+    out.i16(box.xMax);
+    out.i16(box.yMax);
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (points[i].IsContourEnd())
+            out.u16(uint16_t(i));
+    }
+    out.u16(uint16_t(instructions.size()));
+    out.bytes(instructions);
+    AppendPackedGlyphFlags(out, flags);
+    WriteDeltas(out, points, flags, &CGlyphPoint::x, kGlyfXShort, kGlyfXSameOrPositive);
+    WriteDeltas(out, points, flags, &CGlyphPoint::y, kGlyfYShort, kGlyfYSameOrPositive);
+    while ((out.size() - start) % 4 != 0)
+        out.u8(0);
+    return box;
+}
+
+EncodedGlyph EncodeSimpleGlyph(const std::vector<CGlyphPoint>& outline, std::span<const uint8_t> instructions,
+                               int16_t dx, int16_t dy)
+{
+    BinaryWriter out;
+    const GlyphBox box = AppendSimpleGlyph(out, outline, instructions, dx, dy);
+    EncodedGlyph glyph;
+    static_cast<GlyphBox&>(glyph) = box;
+    glyph.bytes = out.release();
+    return glyph;
+}
+

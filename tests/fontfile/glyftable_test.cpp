@@ -1,0 +1,455 @@
+// glyf: the encoder (flag runs, deltas, padding, contours left out, the shift), the
+// written glyph decoded by fontTools (the independent oracle) and by the table's own
+// decoder, and the decoder on stored bytes (flag repeats, deltas, damaged data,
+// composite glyphs through their component offsets).
+
+#include "fakehost.h"
+#include "fontwritechecks.h"
+#include "glyfoutlines.h"
+
+#include "fontfile/glyftable.h"
+#include "platform/binarywriter.h"
+#include "platform/exceptions.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using glyfoutline::Contour;
+using glyfoutline::Join;
+using glyfoutline::P;
+
+// n on-curve points one unit apart along x: every point has the same flag (x short
+// and positive, y unchanged).
+std::vector<CGlyphPoint> SameFlagContour(int n)
+{
+    std::vector<P> pts;
+    for (int i = 1; i <= n; ++i)
+        pts.push_back({i, 0});
+    return Contour(pts);
+}
+
+uint16_t U16(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint16_t(b.at(at) << 8 | b.at(at + 1));
+}
+
+// The flag bytes of an encoded glyph without instructions: behind the header, the
+// end points and the instruction length.
+std::vector<uint8_t> PackedFlagsOf(const std::vector<uint8_t>& glyph, size_t packedCount)
+{
+    const size_t contours = U16(glyph, 0);
+    const size_t at = 10 + 2 * contours + 2;
+    return std::vector<uint8_t>(glyph.begin() + ptrdiff_t(at), glyph.begin() + ptrdiff_t(at + packedCount));
+}
+
+QString Hex(const std::vector<uint8_t>& b)
+{
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())).toHex());
+}
+
+// ---------------------------------------------------------------------------
+// Flag runs
+
+TEST(GlyfEncodeFlags, RunsNeverCountMoreThan255Repeats)
+{
+    constexpr uint8_t f = 0x33;          // on curve, x short positive, y same
+    constexpr uint8_t r = f | 0x08;      // the same with the repeat bit
+    struct Case {
+        int points;
+        std::vector<uint8_t> packed;
+    };
+    const Case cases[] = {
+        {1, {f}},
+        {2, {r, 1}},
+        {255, {r, 254}},
+        {256, {r, 255}},
+        {257, {r, 255, f}},
+        {258, {r, 255, r, 1}},
+        {300, {r, 255, r, 43}},
+        {512, {r, 255, r, 255}},
+        {513, {r, 255, r, 255, f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        std::vector<uint8_t> flags(size_t(c.points), f);
+        EXPECT_EQ(PackGlyphFlags(flags), c.packed);
+        // The same runs inside a whole glyph, where the first point's delta is 1 too
+        // (a contour needs two points at least to be complete).
+        if (c.points < 2)
+            continue;
+        const EncodedGlyph g = EncodeSimpleGlyph(SameFlagContour(c.points), {}, 0, 0);
+        EXPECT_EQ(PackedFlagsOf(g.bytes, c.packed.size()), c.packed);
+    }
+    EXPECT_EQ(PackGlyphFlags(std::vector<uint8_t>{1, 0, 1, 1, 0}), (std::vector<uint8_t>{1, 0, 1 | 8, 1, 0}));
+}
+
+// ---------------------------------------------------------------------------
+// Layout of one glyph
+
+TEST(GlyfEncode, ShortAndLongDeltasCarryTheirBits)
+{
+    // x steps +100, -100, +256 (too far for a byte), y constant then -1.
+    const EncodedGlyph g = EncodeSimpleGlyph(Contour({{100, 0}, {200, 0}, {100, 0}, {356, -1}}), {}, 0, 0);
+    ASSERT_EQ(U16(g.bytes, 0), 1);
+    EXPECT_EQ(U16(g.bytes, 10), 3);   // end point
+    EXPECT_EQ(U16(g.bytes, 12), 0);   // no instructions
+    // Flags: +100 short positive (0x12), y same (0x20), on curve.
+    EXPECT_EQ(g.bytes[14], 0x01 | 0x12 | 0x20 | 0x08);   // with the next point equal
+    EXPECT_EQ(g.bytes[15], 1);                           // one repeat
+    EXPECT_EQ(g.bytes[16], 0x01 | 0x02 | 0x20);          // -100: short, negative
+    EXPECT_EQ(g.bytes[17], 0x01 | 0x04);                 // +256 as i16; y -1 short negative
+    // x: 100, 100, 100 as bytes, then 256 as i16; y: 1 as a byte.
+    const std::vector<uint8_t> coords(g.bytes.begin() + 18, g.bytes.begin() + 24);
+    EXPECT_EQ(coords, (std::vector<uint8_t>{100, 100, 100, 0x01, 0x00, 1}));
+    EXPECT_EQ(g.bytes.size(), 24u);
+    EXPECT_EQ(g.xMin, 100);
+    EXPECT_EQ(g.xMax, 356);
+    EXPECT_EQ(g.yMin, -1);
+    EXPECT_EQ(g.yMax, 0);
+}
+
+TEST(GlyfEncode, PadsTo4AndCountsInstructions)
+{
+    // 14 bytes of header, end point and instruction length, 16 of instructions, 3 flags
+    // and two i16 values: 37 bytes, padded with three zeros.
+    const std::vector<uint8_t> program(16, 0xB0);
+    const EncodedGlyph g = EncodeSimpleGlyph(Contour({{0, 0}, {1000, 0}, {1000, 1000}}), program, 0, 0);
+    ASSERT_EQ(g.bytes.size(), 40u);
+    EXPECT_EQ(U16(g.bytes, 12), 16);
+    EXPECT_EQ((std::vector<uint8_t>(g.bytes.end() - 3, g.bytes.end())), (std::vector<uint8_t>{0, 0, 0}));
+    EXPECT_EQ(g.bytes[35], 0x03);   // the last y value, 1000 = 0x03E8, ends before the padding
+    EXPECT_EQ(g.bytes[36], 0xE8);
+}
+
+TEST(GlyfEncode, IncompleteContoursAreLeftOut)
+{
+    // No complete contour: nothing at all.
+    std::vector<CGlyphPoint> open = SameFlagContour(3);
+    open.back().flags &= uint16_t(~kPointContourEnd);
+    EncodedGlyph g = EncodeSimpleGlyph(open, {}, 0, 0);
+    EXPECT_TRUE(g.bytes.empty());
+    EXPECT_EQ(g.xMin | g.yMin | g.xMax | g.yMax, 0);
+
+    // A closed contour, a dangling point, another closed contour: the dangling point
+    // moves neither the box nor the second contour's end point.
+    std::vector<CGlyphPoint> outline = Join({Contour({{0, 0}, {10, 0}, {10, 10}}),
+                                             {CGlyphPoint(int16_t(-500), int16_t(900), kPointOnCurve)},
+                                             Contour({{20, 20}, {30, 20}, {30, 30}, {20, 30}})});
+    const std::vector<CGlyphPoint> before = outline;
+    g = EncodeSimpleGlyph(outline, {}, 0, 0);
+    EXPECT_EQ(outline, before);
+    ASSERT_EQ(U16(g.bytes, 0), 2);
+    EXPECT_EQ(U16(g.bytes, 10), 2);
+    EXPECT_EQ(U16(g.bytes, 12), 6);
+    EXPECT_EQ(g.xMin, 0);
+    EXPECT_EQ(g.yMax, 30);
+}
+
+TEST(GlyfEncode, ShiftMovesTheGlyphNotTheOutline)
+{
+    const std::vector<CGlyphPoint> outline = Contour({{0, 0}, {100, 0}, {100, 100}});
+    const EncodedGlyph g = EncodeSimpleGlyph(outline, {}, 50, -20);
+    EXPECT_EQ(outline, Contour({{0, 0}, {100, 0}, {100, 100}}));
+    EXPECT_EQ(g.xMin, 50);
+    EXPECT_EQ(g.yMin, -20);
+    EXPECT_EQ(g.xMax, 150);
+    EXPECT_EQ(g.yMax, 80);
+}
+
+TEST(GlyfEncode, RefusesWhatTheFormatCannotHold)
+{
+    // Neighbours 32768 apart: a 16-bit delta would wrap.
+    EXPECT_THROW((void)EncodeSimpleGlyph(Contour({{-16384, 0}, {16384, 0}, {0, 10}}), {}, 0, 0), InvalidArgumentException);
+    EXPECT_THROW((void)EncodeSimpleGlyph(Contour({{0, 32767}, {0, -2}, {5, 5}}), {}, 0, 0), InvalidArgumentException);
+    // Shifted off the 16-bit range.
+    EXPECT_THROW((void)EncodeSimpleGlyph(Contour({{32000, 0}, {0, 0}, {0, 10}}), {}, 1000, 0), InvalidArgumentException);
+    // More points than end points can count.
+    EXPECT_THROW((void)EncodeSimpleGlyph(SameFlagContour(70000), {}, 0, 0), InvalidArgumentException);
+    // Exactly 32767 apart still fits.
+    EXPECT_NO_THROW((void)EncodeSimpleGlyph(Contour({{-16384, 0}, {16383, 0}, {0, 10}}), {}, 0, 0));
+}
+
+// ---------------------------------------------------------------------------
+// The written glyphs, decoded by fontTools and by the editor's reader
+
+struct OracleCase {
+    const char* what;
+    std::vector<CGlyphPoint> outline;
+};
+
+std::vector<OracleCase> OracleCases()
+{
+    std::vector<OracleCase> cases;
+    for (int n : {255, 256, 257, 300, 511, 512, 513})
+        cases.push_back({"same flag run", SameFlagContour(n)});
+    // Deltas at the ends of the byte and word ranges, in both directions.
+    cases.push_back({"byte and word limits",
+                     Contour({{-32768, 0}, {-1, 255}, {254, 0}, {-1, -255}, {-257, 1}, {-1, 257}, {32766, -32511},
+                              {32767, 256}, {0, 32767, false}, {-32768, 0}, {-32768, -32768}, {-1, -1, false}})});
+    cases.push_back({"quadratic contours and a hole",
+                     Join({Contour({{0, 0}, {0, 700, false}, {700, 700}, {700, 0, false}}),
+                           Contour({{100, 100}, {600, 100}, {600, 600, false}, {100, 600}})})});
+    // A run that crosses the 255/256 boundary while other flags interrupt it.
+    std::vector<P> mixed;
+    for (int i = 0; i < 600; ++i)
+        mixed.push_back({i + 1, i == 256 || i == 300 ? 5 : 0, i % 97 != 0});
+    mixed.front().on = true;
+    cases.push_back({"interrupted runs", Contour(mixed)});
+    return cases;
+}
+
+TEST(GlyfEncodeOracle, FontToolsDecodesTheWrittenOutline)
+{
+    if (!fontwrite::CheckersInstalled())
+        GTEST_SKIP() << "fontTools or ots-sanitize not installed";
+    const std::vector<OracleCase> cases = OracleCases();
+    QJsonArray hex;
+    std::vector<EncodedGlyph> encoded;
+    for (const OracleCase& c : cases) {
+        encoded.push_back(EncodeSimpleGlyph(c.outline, {}, 0, 0));
+        hex.append(Hex(encoded.back().bytes));
+    }
+    const QJsonArray decoded =
+        fontwrite::RunFontTools({QStringLiteral("glyphs")}, QJsonDocument(hex).toJson(QJsonDocument::Compact)).array();
+    ASSERT_EQ(decoded.size(), qsizetype(cases.size()));
+    for (size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE(cases[k].what);
+        const std::vector<CGlyphPoint>& outline = cases[k].outline;
+        const QJsonObject g = decoded[qsizetype(k)].toObject();
+        const QJsonArray coords = g[QStringLiteral("coords")].toArray();
+        const QJsonArray onCurve = g[QStringLiteral("onCurve")].toArray();
+        ASSERT_EQ(coords.size(), qsizetype(outline.size()));
+        std::vector<int> ends;
+        for (size_t i = 0; i < outline.size(); ++i) {
+            const QJsonArray p = coords[qsizetype(i)].toArray();
+            EXPECT_EQ(p[0].toInt(), outline[i].x) << "point " << i;
+            EXPECT_EQ(p[1].toInt(), outline[i].y) << "point " << i;
+            EXPECT_EQ(onCurve[qsizetype(i)].toInt(), outline[i].IsOnCurve() ? 1 : 0) << "point " << i;
+            if (outline[i].IsContourEnd())
+                ends.push_back(int(i));
+        }
+        const QJsonArray endPts = g[QStringLiteral("endPts")].toArray();
+        ASSERT_EQ(endPts.size(), qsizetype(ends.size()));
+        for (size_t i = 0; i < ends.size(); ++i)
+            EXPECT_EQ(endPts[qsizetype(i)].toInt(), ends[i]);
+        const QJsonArray box = g[QStringLiteral("box")].toArray();
+        EXPECT_EQ(box[0].toInt(), encoded[k].xMin);
+        EXPECT_EQ(box[1].toInt(), encoded[k].yMin);
+        EXPECT_EQ(box[2].toInt(), encoded[k].xMax);
+        EXPECT_EQ(box[3].toInt(), encoded[k].yMax);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Decoding
+
+// A decode context over its own record of the glyph read last.
+struct Decoder {
+    KvGlyphHeader header;
+    KvGlyphScratch scratch;
+    GlyfDecodeContext context{header, scratch, {}, {}};
+};
+
+TEST(GlyfRoundTrip, TheDecoderGetsTheEncodedOutlineBack)
+{
+    for (const OracleCase& c : OracleCases()) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> bytes = EncodeSimpleGlyph(c.outline, {}, 0, 0).bytes;
+        Decoder d;
+        std::vector<CGlyphPoint> back;
+        DecodeSimpleGlyph(d.context, back, BinaryReader(bytes), 0);
+        EXPECT_EQ(back, c.outline);
+    }
+
+    // The record of the glyph read last: header, end points, instructions, flags and
+    // the bytes the point data took.
+    const std::vector<uint8_t> program = {0xB0, 0x01, 0x2A};
+    const std::vector<CGlyphPoint> outline = Join({Contour({{0, 0}, {300, 0}, {300, 300, false}}),
+                                                   Contour({{10, 10}, {20, 10}, {20, 20}, {10, 20}})});
+    const EncodedGlyph g = EncodeSimpleGlyph(outline, program, 0, 0);
+    Decoder d;
+    std::vector<CGlyphPoint> back;
+    ASSERT_EQ(DecodeGlyph(d.context, back, BinaryReader(g.bytes), 0), std::optional<int16_t>(0));
+    EXPECT_EQ(back, outline);
+    EXPECT_EQ(d.header.numberOfContours, 2);
+    EXPECT_EQ(std::vector<int>({d.header.xMin, d.header.yMin, d.header.xMax, d.header.yMax}),
+              std::vector<int>({g.xMin, g.yMin, g.xMax, g.yMax}));
+    EXPECT_EQ(d.header.endPtsOfContours, (std::vector<uint16_t>{2, 6}));
+    EXPECT_EQ(d.scratch.instructions, program);
+    EXPECT_EQ(d.scratch.flags.size(), 7u);
+    EXPECT_EQ(d.scratch.pointDataBytes, 7u + 6 + 5);   // seven flags, x of 2+2+1+1 bytes, y of 2+2+1
+    EXPECT_FALSE(d.context.compositeWithInstructions);
+
+    // An outline without a complete contour encodes as nothing, and a stored glyph
+    // without contours decodes as nothing, emptying the instructions kept.
+    std::vector<CGlyphPoint> open = Contour({{0, 0}, {5, 0}, {5, 5}});
+    open.back().flags &= uint16_t(~kPointContourEnd);
+    EXPECT_TRUE(EncodeSimpleGlyph(open, program, 0, 0).bytes.empty());
+    BinaryWriter empty;
+    for (int field = 0; field < 5; ++field)
+        empty.i16(0);
+    const std::vector<uint8_t> emptyGlyph = empty.release();
+    back = outline;
+    EXPECT_EQ(DecodeGlyph(d.context, back, BinaryReader(emptyGlyph), 0), std::nullopt);
+    EXPECT_TRUE(back.empty());
+    EXPECT_TRUE(d.scratch.instructions.empty());
+    // A header outside glyf, or cut short.
+    EXPECT_EQ(DecodeGlyph(d.context, back, BinaryReader(emptyGlyph), 12), std::nullopt);
+    EXPECT_EQ(DecodeGlyph(d.context, back, BinaryReader(std::span(emptyGlyph).first(9)), 0), std::nullopt);
+    EXPECT_EQ(DecodeGlyph(d.context, back, BinaryReader(emptyGlyph), -2), std::nullopt);
+}
+
+TEST(GlyfDecode, PointDataFlagRepeatsAndDeltas)
+{
+    struct Case {
+        const char* what;
+        size_t points;
+        std::vector<uint8_t> data;
+        std::vector<uint8_t> flags;
+        std::vector<int16_t> x, y;
+    };
+    const Case cases[] = {
+        // On-curve with a repeat count of 5, which only two points remain for; the
+        // coordinates are 16-bit deltas.
+        {"repeat count past the last point", 3, {0x09, 5, 0, 10, 0, 10, 0, 10, 0, 0, 0, 5, 0, 5},
+         {0x09, 0x09, 0x09}, {10, 20, 30}, {0, 5, 10}},
+        // x +100 then -10 as bytes; y -5 as a byte, then unchanged (no byte).
+        {"one-byte deltas and their signs", 2, {0x17, 0x22, 100, 10, 5}, {0x17, 0x22}, {100, 90}, {-5, -5}},
+        // Two-byte deltas add up modulo 2^16.
+        {"two-byte deltas wrap", 2, {0x01, 0x01, 0x7F, 0xFF, 0x00, 0x02, 0x80, 0x00, 0xFF, 0xFF},
+         {0x01, 0x01}, {32767, -32767}, {-32768, 32767}},
+        {"no points", 0, {}, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KvGlyphScratch s;
+        ASSERT_TRUE(DecodeGlyphPointData(s, c.data, c.points));
+        EXPECT_EQ(s.flags, c.flags);
+        EXPECT_EQ(s.xCoordinates, c.x);
+        EXPECT_EQ(s.yCoordinates, c.y);
+        EXPECT_EQ(s.pointDataBytes, c.data.size());
+    }
+
+    // Data cut short anywhere: no flag, no repeat count, a missing x byte or y word.
+    // Three points: two of 16-bit x and y, then one of 16-bit x and a byte of y.
+    const std::vector<uint8_t> whole = {0x09, 1, 0x05, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 7};
+    KvGlyphScratch s;
+    ASSERT_TRUE(DecodeGlyphPointData(s, whole, 3));
+    for (size_t cut = 0; cut < whole.size(); ++cut)
+        EXPECT_FALSE(DecodeGlyphPointData(s, std::span(whole).first(cut), 3)) << cut;
+}
+
+// A composite glyph record: components (glyph, dx, dy as words) with a 2.14 scale on
+// the first, MORE_COMPONENTS between them, and instructions behind the last.
+std::vector<uint8_t> Composite(const std::vector<uint16_t>& glyphs, int16_t dx, int16_t dy, int16_t scale,
+                               const std::vector<uint8_t>& instructions = {})
+{
+    BinaryWriter w;
+    w.i16(-1);
+    for (int field = 0; field < 4; ++field)
+        w.i16(0);
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        uint16_t flags = kComponentArgsAreWords | 0x0002;
+        if (i == 0)
+            flags |= kComponentHaveScale;
+        if (i + 1 < glyphs.size())
+            flags |= kComponentMoreComponents;
+        else if (!instructions.empty())
+            flags |= kComponentHaveInstructions;
+        w.u16(flags);
+        w.u16(glyphs[i]);
+        w.i16(dx);
+        w.i16(dy);
+        if (i == 0)
+            w.i16(scale);
+    }
+    if (!instructions.empty()) {
+        w.u16(uint16_t(instructions.size()));
+        w.bytes(instructions);
+    }
+    return w.release();
+}
+
+TEST(GlyfDecode, CompositeComponentsThroughTheirOffsets)
+{
+    // glyf: glyph 1 a triangle, glyph 2 the composite (scale 0.5 and (100, -20) on
+    // glyph 1, then itself, then glyph 9, which the offsets do not know, then glyph 1
+    // moved again), glyph 3 a composite of 40000-point glyph 4 twice.
+    const std::vector<uint8_t> triangle = EncodeSimpleGlyph(Contour({{200, 100}, {300, 100}, {200, 200}}), {}, 0, 0).bytes;
+    const std::vector<uint8_t> composite = Composite({1, 2, 9, 1}, 100, -20, 0x2000, {0xB0, 0x00});
+    std::vector<CGlyphPoint> many;
+    for (int i = 0; i < 40000; ++i)
+        many.emplace_back(int16_t(i % 100), int16_t(i / 100), uint16_t(kPointOnCurve));
+    many.front().flags |= kPointContourStart;
+    many.back().flags |= kPointContourEnd;
+    const std::vector<uint8_t> large = EncodeSimpleGlyph(many, {}, 0, 0).bytes;
+    const std::vector<uint8_t> twice = Composite({4, 4}, 0, 0, 0x4000);
+    std::map<uint16_t, int64_t> offsets;
+    BinaryWriter glyf;
+    for (const auto& [glyph, bytes] : {std::pair(uint16_t(1), &triangle), std::pair(uint16_t(2), &composite),
+                                       std::pair(uint16_t(3), &twice), std::pair(uint16_t(4), &large)}) {
+        offsets[glyph] = int64_t(glyf.size());
+        glyf.bytes(*bytes);
+        glyf.padTo4();
+    }
+    const std::vector<uint8_t> glyfBytes = glyf.release();
+
+    FakeHost host;
+    Decoder d;
+    int asked = 0;
+    d.context.componentOffset = [&](uint16_t glyph) -> std::optional<int64_t> {
+        ++asked;
+        const auto it = offsets.find(glyph);
+        return it == offsets.end() ? std::nullopt : std::optional<int64_t>(it->second);
+    };
+    std::vector<CGlyphPoint> points;
+    ASSERT_EQ(DecodeGlyph(d.context, points, BinaryReader(glyfBytes), offsets[2]), std::optional<int16_t>(0));
+    EXPECT_EQ(asked, 4);
+    // Products of the scale truncate toward zero; the second copy of glyph 1 is moved
+    // without the scale, which belongs to the first component only.
+    EXPECT_EQ(points, Join({Contour({{200, 30}, {250, 30}, {200, 80}}), Contour({{300, 80}, {400, 80}, {300, 180}})}));
+    EXPECT_EQ(d.header.numberOfContours, -1);   // the composite's own header
+    EXPECT_TRUE(d.context.compositeWithInstructions);
+
+    // The point limit: the second copy would pass it, so only the first is read.
+    d.context.compositeWithInstructions = false;
+    ASSERT_TRUE(DecodeGlyph(d.context, points, BinaryReader(glyfBytes), offsets[3]));
+    EXPECT_EQ(points.size(), many.size());
+    EXPECT_FALSE(d.context.compositeWithInstructions);
+
+    // Without component offsets a composite gives no points.
+    Decoder alone;
+    ASSERT_TRUE(DecodeGlyph(alone.context, points, BinaryReader(glyfBytes), offsets[2]));
+    EXPECT_TRUE(points.empty());
+    EXPECT_TRUE(host.m_messages.empty());
+}
+
+TEST(GlyfDecode, SimpleGlyphSummary)
+{
+    const std::vector<uint8_t> program(9, 0xB0);
+    const std::vector<uint8_t> simple =
+        EncodeSimpleGlyph(Join({Contour({{-30, 0}, {470, 0}, {470, 900}}), Contour({{0, 10}, {5, 10}, {5, 15}})}),
+                          program, 0, 0)
+            .bytes;
+    const std::optional<SimpleGlyphSummary> s = ReadSimpleGlyphSummary(BinaryReader(simple), 0);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(std::vector<int>({s->numberOfContours, s->xMin, s->yMin, s->xMax, s->yMax, s->lastEndPoint,
+                                s->instructionLength}),
+              std::vector<int>({2, -30, 0, 470, 900, 5, 9}));
+
+    const std::vector<uint8_t> composite = Composite({1}, 0, 0, 0x4000);
+    EXPECT_FALSE(ReadSimpleGlyphSummary(BinaryReader(composite), 0));
+    EXPECT_FALSE(ReadSimpleGlyphSummary(BinaryReader(simple), simple.size() - 8));   // header past the end
+    EXPECT_FALSE(ReadSimpleGlyphSummary(BinaryReader(simple), uint64_t(1) << 40));
+    // The end points and instruction length cut short.
+    EXPECT_FALSE(ReadSimpleGlyphSummary(BinaryReader(std::span(simple).first(15)), 0));
+    EXPECT_TRUE(ReadSimpleGlyphSummary(BinaryReader(std::span(simple).first(16)), 0));
+}
+
+} // namespace
