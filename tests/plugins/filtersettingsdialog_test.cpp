@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <string_view>
 
 using namespace filtertest;
 
@@ -239,13 +240,118 @@ TEST_F(FilterSettingsDialogTest, BeforeARunTheDialogShowsOnlyWhenAskedAndWithThe
         EXPECT_EQ(bold.SetEnvironmentPrevDo()(nullptr, 1024), 1);
         EXPECT_TRUE(accept.Ran());
     }
-    // The settings command afterwards, in the same loaded library, has the full caption.
+    // The settings command afterwards, in the same loaded library, keeps the short
+    // caption.
     {
         DialogDriver settings([](QDialog* dialog) {
-            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("太字の環境設定"));
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("太字"));
             QTest::mouseClick(Control<QPushButton>(dialog, 2), Qt::LeftButton);
         });
         EXPECT_EQ(bold.CallSetEnvironment(nullptr, 1024), 0);
         EXPECT_TRUE(settings.Ran());
+    }
+}
+
+TEST_F(FilterSettingsDialogTest, TheShortCaptionStaysUntilTheLibraryIsLoadedOrInitialisedAgain)
+{
+    // Each row, in a freshly loaded library: whether a dialog is asked for before a
+    // run, how that dialog ends (no dialog at all when not asked for), whether
+    // FLT_Initialize follows, and the caption of two settings dialogs afterwards.
+    enum class Before { None, Cancel, Ok };
+    struct Case {
+        const char* what;
+        const char* library;
+        bool showBeforeRun;
+        Before before;
+        bool initialise;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"no run yet", "bold", false, Before::None, false, "太字の環境設定"},
+        {"run without a dialog", "bold", false, Before::None, false, "太字の環境設定"},
+        {"dialog before a run, cancelled", "bold", true, Before::Cancel, false, "太字"},
+        {"dialog before a run, accepted", "bold", true, Before::Ok, false, "太字"},
+        {"initialised after the run's dialog", "bold", true, Before::Ok, true, "太字の環境設定"},
+        {"slim, dialog before a run", "slim", true, Before::Cancel, false, "細字"},
+        {"slim, initialised after it", "slim", true, Before::Cancel, true, "細字の環境設定"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveIniFolder();
+        const char* ini = std::string_view(c.library) == "bold" ? "FilterBOLD.ini" : "FilterSLIM.ini";
+        if (c.showBeforeRun)
+            WriteIni(ini, "[Environment]\nShowEnvironmentWhenDo=1\n");
+        PluginLibrary library(FilterPath(c.library));
+        ASSERT_TRUE(library.Require({PluginLibrary::Function::SetEnvironmentPrevDo,
+                                     PluginLibrary::Function::Initialize}));
+        if (std::string_view(c.what) != "no run yet") {
+            const int button = c.before == Before::Ok ? 1 : 2;
+            DialogDriver before([button](QDialog* dialog) {
+                QTest::mouseClick(Control<QPushButton>(dialog, button), Qt::LeftButton);
+            });
+            EXPECT_EQ(library.SetEnvironmentPrevDo()(nullptr, 1024), c.before == Before::Cancel ? 0 : 1);
+            EXPECT_EQ(before.Ran(), c.before != Before::None);
+        }
+        if (c.initialise) {
+            ASSERT_EQ(library.Initialize()(14, 100), 1);
+        }
+        // Two settings dialogs in a row: the caption stays as it is.
+        for (int i = 0; i < 2; ++i) {
+            DialogDriver settings([&](QDialog* dialog) {
+                EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8(c.caption));
+                QTest::mouseClick(Control<QPushButton>(dialog, 2), Qt::LeftButton);
+            });
+            EXPECT_EQ(library.CallSetEnvironment(nullptr, 1024), 0);
+            EXPECT_TRUE(settings.Ran());
+        }
+    }
+}
+
+TEST_F(FilterSettingsDialogTest, ACancelledDialogStillSwitchesTheModuleToItsEm)
+{
+    // The dialog reads the stored rates, converts them to its em (truncating) and
+    // works in that em from then on, OK or not; a conversion in the same use then
+    // scales those rates from the dialog's em to the glyph's. Each row: the ini text
+    // (written after FLT_Initialize read the defaults, 8 for 1024), the dialog's
+    // em, the glyph's em and the distances a clockwise square's first corner then
+    // moves by.
+    struct Case {
+        const char* what;
+        QByteArray ini;
+        uint16_t dialogEm;
+        uint16_t glyphEm;
+        int dx, dy;
+    };
+    const Case cases[] = {
+        {"same em: the stored rates", "[Environment]\nDistanceRateX=5\nDistanceRateY=3\n", 1024, 1024, 5, 3},
+        {"doubled em, exact", "[Environment]\nDistanceRateX=8\nDistanceRateY=4\n", 2048, 2048, 16, 8},
+        {"halved em, exact", "[Environment]\nDistanceRateX=20\nDistanceRateY=2\n", 512, 1024, 20, 2},
+        {"truncated to the dialog's em", "[Environment]\nDistanceRateX=7\nDistanceRateY=3\n", 300, 1024, 6, 0},
+        {"truncated to nothing", "[Environment]\nDistanceRateX=5\nDistanceRateY=8\n", 100, 1024, 0, 0},
+        {"stored for another em", "[Environment]\nUnitsPerEm=2048\nDistanceRateX=30\n", 1000, 2048, 28, 14},
+        {"em 0 opens as 1024", "[Environment]\nUnitsPerEm=2048\nDistanceRateX=30\n", 0, 1024, 15, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveIniFolder();
+        Filter bold("bold");
+        ASSERT_TRUE(bold.Ok());
+        ASSERT_EQ(bold.Initialize(), 1);
+        WriteIni("FilterBOLD.ini", c.ini);
+        DialogDriver cancel([](QDialog* dialog) {
+            QTest::mouseClick(Control<QPushButton>(dialog, 2), Qt::LeftButton);
+        });
+        EXPECT_EQ(bold.Library().CallSetEnvironment(nullptr, c.dialogEm), 0);
+        EXPECT_TRUE(cancel.Ran());
+        std::vector<FLT_POINT> out;
+        ASSERT_EQ(bold.Convert(Contour({{0, 0}, {0, 100}, {100, 100}, {100, 0}}), &out, {.em = c.glyphEm}), 1);
+        ASSERT_EQ(out.size(), 4u);
+        EXPECT_EQ(out[0].x, -c.dx);
+        EXPECT_EQ(out[0].y, -c.dy);
+        bold.Library().Shutdown()();
+        // The ini file is untouched.
+        QFile f(IniPath("FilterBOLD.ini"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.ini);
     }
 }

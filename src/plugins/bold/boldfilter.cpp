@@ -67,8 +67,13 @@ enum LastError {
 // Module state. A library may stay mapped after the host unloads it, so nothing
 // here may rely on a fresh load: FLT_Initialize resets all of it.
 struct ModuleState {
-    FilterSettings settings; // read from the ini file by FLT_Initialize
+    // Read from the ini file by FLT_Initialize; the settings dialog replaces them
+    // with the stored ones converted to its em, whether it then ends with OK or not.
+    FilterSettings settings;
     int lastError = kErrorNone;
+    // Set once a dialog was opened before a run; every dialog after it in this use
+    // of the library carries the short caption too.
+    bool shortCaption = false;
 };
 ModuleState g_state;
 filtersupport::OutputArray g_output;
@@ -81,10 +86,8 @@ QString IniPath()
 // The settings dialog for a glyph of the given em. Nullopt when cancelled (or when
 // there is no widget application to show it in); otherwise whether the settings
 // were written.
-std::optional<bool> EditSettings(void* parent, uint16_t em, bool shortCaption)
+std::optional<bool> EditSettings(void* parent, uint16_t em)
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return std::nullopt;
     if (em == 0) // no font's em; offer the range of the default one
         em = kDefaultUnitsPerEm;
     const QString path = IniPath();
@@ -94,9 +97,19 @@ std::optional<bool> EditSettings(void* parent, uint16_t em, bool shortCaption)
     initial.rateY = ConvertRate(stored.rateY, stored.unitsPerEm, em);
     initial.keepSize = stored.keepSize;
     initial.showBeforeRun = stored.showBeforeRun;
+    // From here on the module works in the dialog's em, with the stored rates as
+    // the dialog shows them (truncated and capped to its range), even when the
+    // dialog is cancelled.
+    g_state.settings.unitsPerEm = em;
+    g_state.settings.rateX = initial.rateX;
+    g_state.settings.rateY = initial.rateY;
+    g_state.settings.keepSize = initial.keepSize;
+    g_state.settings.showBeforeRun = initial.showBeforeRun;
 
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return std::nullopt;
     const std::optional<FilterDialogValues> edited = RunFilterSettingsDialog(
-        static_cast<QWidget*>(parent), kDialog, MaxRate(em), initial, shortCaption);
+        static_cast<QWidget*>(parent), kDialog, MaxRate(em), initial, g_state.shortCaption);
     if (!edited)
         return std::nullopt;
     FilterSettings accepted;
@@ -141,7 +154,7 @@ int FLT_Initialize(int, int) noexcept
 int FLT_SetEnvironment(void* parent, uint16_t em) noexcept
 {
     try {
-        const std::optional<bool> written = EditSettings(parent, em, false);
+        const std::optional<bool> written = EditSettings(parent, em);
         return written && *written ? 1 : 0;
     } catch (...) {
         return 0;
@@ -153,10 +166,11 @@ int FLT_SetEnvironmentPrevDo(void* parent, uint16_t em) noexcept
     try {
         if (!ReadFilterSettings(IniPath()).showBeforeRun)
             return 1;
-        // Before a run the dialog carries the short caption; only this dialog does,
-        // so a library that stays loaded shows the full caption to the next
-        // settings command.
-        return EditSettings(parent, em, true) ? 1 : 0;
+        // Before a run the dialog carries the short caption, and so does every
+        // later dialog until the library is unloaded (or initialised again, which
+        // stands for a fresh load).
+        g_state.shortCaption = true;
+        return EditSettings(parent, em) ? 1 : 0;
     } catch (...) {
         return 0;
     }
