@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
 #include "geometry/bmppoint.h"
 #include "geometry/bsplinefit.h"
+#include "geometry/cubictoquad.h"
 #include "platform/numbers.h"
 
 namespace {
@@ -221,4 +223,56 @@ TEST(BmpPoint, WorkingFieldsResetFromAGlyphPointAndCopyBetweenBmpPoints)
     const CBmpPoint byDefault;
     EXPECT_EQ(byDefault.dx, 0);
     EXPECT_EQ(byDefault.marks, 0);
+}
+
+// A part of a cubic with fewer distinct samples than the fits need is kept as its
+// samples. The conversion appends every part's points except its last, so a part's
+// list must begin with the point where the part starts: the samples are kept from
+// the first one (on-curve), not from the second, which would leave the joint with
+// the previous part out of the outline and the first part without P0. The middle
+// samples are off-curve, the last on-curve.
+TEST(BSplineFit, CubicPartsTooShortToFitKeepTheirSamplesFromTheStart)
+{
+    // Whole units after the fitting offset; near the start the cubic moves about
+    // 900 units per unit of parameter, so the part width (1 / partCount) decides how
+    // many samples lie more than a millionth of a unit apart.
+    const CubicCoords cubic{4000, 4000, 4300, 4000, 4600, 4300, 4900, 4900};
+    // A tolerance no fit can meet (every distance compares false against it), so a
+    // part with enough samples for a fit is always handed back to be halved.
+    const double never = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        uint32_t partCount;
+        uint32_t partIndex;
+        int samples;
+        int result;
+    };
+    const Case cases[] = {
+        {2000000000u, 0, 1, 1}, {600000000u, 0, 2, 1}, {300000000u, 0, 3, 1}, {250000000u, 0, 4, 1},
+        {200000000u, 0, 5, 1},  {150000000u, 0, 6, 0}, {600000000u, 1, 2, 1}, {250000000u, 1, 4, 1},
+        {200000000u, 1, 5, 1},  {150000000u, 1, 6, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.partCount << " parts, part " << c.partIndex);
+        const CubicPartSamples samples = SampleCubicPart(cubic, c.partCount, c.partIndex);
+        ASSERT_EQ(int(samples.points.size()), c.samples);
+        std::vector<CDBGlyphPoint> out;
+        EXPECT_EQ(FitQuadSplineToCubicPart(cubic, c.partCount, c.partIndex, never, out), c.result);
+        if (c.result == 0) {
+            EXPECT_TRUE(out.empty());
+            continue;
+        }
+        ASSERT_EQ(int(out.size()), c.samples);
+        for (int i = 0; i < c.samples; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(out[size_t(i)].x, samples.points[size_t(i)].x);
+            EXPECT_EQ(out[size_t(i)].y, samples.points[size_t(i)].y);
+            const bool end = i == 0 || i == c.samples - 1;
+            EXPECT_EQ(out[size_t(i)].flags, end ? kPointOnCurve : uint16_t(0));
+        }
+        // The first part begins at P0 itself.
+        if (c.partIndex == 0) {
+            EXPECT_EQ(out.front().x, cubic[0]);
+            EXPECT_EQ(out.front().y, cubic[1]);
+        }
+    }
 }
