@@ -39,6 +39,9 @@ namespace {
 const QString kMsgSaving = QStringLiteral("保存中です。");
 const QString kMsgNoMemory = QStringLiteral("メモリが足りません。");
 const QString kMsgFatal = QStringLiteral("継続できないエラーが発生しました。");
+// What the font format cannot hold, said by the writer that refused it (%2), in a
+// glyph (%1).
+const QString kFormatGlyphCause = QStringLiteral("グリフ %1 の%2");
 const QString kMsgProgress = QStringLiteral("保存中...");
 const QString kMsgVerticalLeft = QStringLiteral("縦書き文字残り%1");
 const QString kMsgHorizontalLeft = QStringLiteral("横書き文字残り%1");
@@ -70,6 +73,12 @@ const char* const kFormatDataRange = "SJIS=%4X, Unicode=%X, %s\nX最小値=%d, X
 
 constexpr int kStringFileChangedOnDisk = 10163;
 
+// The refusal of a save whose cause is known: the fatal-error text, then the cause.
+QString FatalWithCause(const QString& cause)
+{
+    return kMsgFatal + QLatin1Char('\n') + cause;
+}
+
 // Data versions are head.fontRevision values; they are compared with the Fixed type's
 // resolution as tolerance.
 constexpr double kVersionTolerance = 1.0 / 65536.0;
@@ -81,6 +90,8 @@ constexpr uint32_t kRevision12_31 = 806748;   // 12.31 x 65536, rounded
 
 // The last long loca offset a short-format table can hold (a 16-bit count of 2-byte units).
 constexpr uint32_t kMaxShortLocaOffset = 0x1FFFE;
+// The smallest glyf table font checkers accept.
+constexpr size_t kMinGlyfSize = 4;
 
 // One glyph a save writes: whose outline, from which view state, and where it goes.
 struct GlyphWrite {
@@ -513,8 +524,13 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
         // name table that grows moves nothing over its neighbours, whatever the data
         // version of the font.
         if (HasTable(kSlotName) && !(eudc && VersionBelow(m_dDataVersion, 9.0))) {
-            RebuildNameTable(eudc);
-            replace(kSlotName, SerializeTable(kSlotName));
+            try {
+                RebuildNameTable(eudc);
+                replace(kSlotName, SerializeTable(kSlotName));
+            } catch (const InvalidArgumentException& e) {
+                // Names the table cannot address: the rebuild says so.
+                return fail(FatalWithCause(e.message()));
+            }
         }
         host.SetProgress(10);
 
@@ -541,9 +557,14 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
                 if (w.points) {
                     const std::vector<uint8_t> instructions =
                         m_prefs.bAddHint && w.view >= 0 ? GlyphInstructions(w.view) : std::vector<uint8_t>{};
-                    // An outline the format cannot hold raises InvalidArgumentException:
-                    // the save fails and the edit stays.
-                    const GlyphBox e = AppendSimpleGlyph(out, *w.points, instructions, w.dx, w.dy);
+                    // An outline the format cannot hold fails the save, and the edit
+                    // stays; the encoder says what it cannot hold, the message which glyph.
+                    GlyphBox e;
+                    try {
+                        e = AppendSimpleGlyph(out, *w.points, instructions, w.dx, w.dy);
+                    } catch (const InvalidArgumentException& error) {
+                        return fail(FatalWithCause(kFormatGlyphCause.arg(QString::number(g), error.message())));
+                    }
                     if (eudc && !w.derived && !e.IsEmpty()
                         && (e.xMin < eudcBox.xMin || e.xMax > eudcBox.xMax || e.yMin < eudcBox.yMin
                             || e.yMax > eudcBox.yMax)) {
@@ -611,6 +632,14 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
                 }
             }
         }
+        // A glyf of no bytes (every glyph empty, as in a new gaiji font with nothing
+        // drawn yet) is refused by font checkers: it keeps four zero bytes, past the
+        // end of every glyph.
+        bool glyfPadded = false;
+        if (glyf.size() < kMinGlyfSize) {
+            glyf.resize(kMinGlyfSize, 0);
+            glyfPadded = true;
+        }
         host.SetProgress(55);
         host.SetProgressText(kMsgProgress);
 
@@ -623,10 +652,10 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
         SetStyleBitsFromSubfamily();
         host.SetProgress(60);
 
-        if (edited != 0) {
+        if (edited != 0)
             replace(kSlotLoca, SerializeTable(kSlotLoca));
+        if (edited != 0 || glyfPadded)
             replace(kSlotGlyf, std::move(glyf));
-        }
         // The original 68-byte OS/2 version 0 is refused by today's font checkers and
         // systems; laid out afresh, it takes the 78-byte form (its typographic and
         // Windows metrics 0, as it was read).
@@ -636,7 +665,12 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
                 replace(slot, RewriteTable(slot, source));
         }
         // A collection member's directory points into the whole collection file, which
-        // is the source: laid out, it becomes a single font.
+        // is the source: laid out, it becomes a single font. Its offset table's version
+        // is whatever the collection gave it, and a file of its own with another
+        // version than a TrueType one is refused when opened; the member was opened,
+        // so its outlines are TrueType.
+        if (m_bIsCollection)
+            m_offsetTable.sfntVersion = kSfntVersionTrueType;
         m_bIsCollection = 0;
         m_nChosenFont = 0;
         image = BuildFontImage(source, replacements);

@@ -254,8 +254,11 @@ void InstallNameRecords(sfnt_name& name, std::vector<NameRecordWithText> built)
         return std::tie(a.record.platformID, a.record.encodingID, a.record.languageID, a.record.nameID)
                < std::tie(b.record.platformID, b.record.encodingID, b.record.languageID, b.record.nameID);
     });
+    // Records and strings are addressed by 16-bit offsets and lengths: names that do
+    // not fit refuse the save, in words the save shows to the user.
+    const QString tooLarge = QStringLiteral("name テーブルが 64 KB を超えます。");
     if (built.size() > (0xFFFF - 6) / 12)
-        throw InvalidArgumentException(QStringLiteral("%1 name records").arg(built.size()));
+        throw InvalidArgumentException(tooLarge);
 
     sfnt_name rebuilt;
     rebuilt.format = 0;
@@ -264,7 +267,7 @@ void InstallNameRecords(sfnt_name& name, std::vector<NameRecordWithText> built)
     size_t offset = 0;
     for (NameRecordWithText& r : built) {
         if (offset > 0xFFFF)
-            throw InvalidArgumentException(QStringLiteral("name strings exceed the 64 KiB a name table can address"));
+            throw InvalidArgumentException(tooLarge);
         r.record.length = uint16_t(r.bytes.size());
         r.record.offset = uint16_t(offset);
         offset += size_t(r.bytes.size());

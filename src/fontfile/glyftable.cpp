@@ -390,7 +390,8 @@ int16_t Shifted(int16_t v, int16_t shift)
 {
     const int32_t s = int32_t(v) + shift;
     if (s < std::numeric_limits<int16_t>::min() || s > std::numeric_limits<int16_t>::max())
-        throw InvalidArgumentException(QStringLiteral("coordinate %1 shifted by %2 leaves the 16-bit range").arg(v).arg(shift));
+        throw InvalidArgumentException(
+            QStringLiteral("座標 %1 を %2 移動すると -32768～32767 の範囲を超えます。").arg(v).arg(shift));
     return int16_t(s);
 }
 
@@ -430,6 +431,8 @@ std::vector<uint8_t> PackGlyphFlags(std::span<const uint8_t> flags)
     return out.release();
 }
 
+// The refusals' messages say to the user what of the outline the format cannot hold;
+// a save shows them after the glyph it names ("グリフ 12 の" ...).
 GlyphBox AppendSimpleGlyph(BinaryWriter& out, const std::vector<CGlyphPoint>& outline,
                            std::span<const uint8_t> instructions, int16_t dx, int16_t dy)
 {
@@ -446,10 +449,12 @@ GlyphBox AppendSimpleGlyph(BinaryWriter& out, const std::vector<CGlyphPoint>& ou
     if (contours == 0)
         return box;
     if (points.size() > kMaxGlyphPoints || contours > std::numeric_limits<int16_t>::max())
-        throw InvalidArgumentException(
-            QStringLiteral("%1 points in %2 contours do not fit one glyph").arg(points.size()).arg(contours));
+        throw InvalidArgumentException(QStringLiteral("点の数 %1（輪郭 %2）が 65535 点・32767 輪郭を超えています。")
+                                           .arg(points.size())
+                                           .arg(contours));
     if (instructions.size() > 0xFFFF)
-        throw InvalidArgumentException(QStringLiteral("%1 instruction bytes do not fit one glyph").arg(instructions.size()));
+        throw InvalidArgumentException(
+            QStringLiteral("命令が %1 バイトあり、65535 バイトを超えています。").arg(instructions.size()));
 
     for (CGlyphPoint& p : points) {
         p.x = Shifted(p.x, dx);
@@ -467,10 +472,8 @@ GlyphBox AppendSimpleGlyph(BinaryWriter& out, const std::vector<CGlyphPoint>& ou
         const int32_t deltaY = p.y - previousY;
         if (deltaX < std::numeric_limits<int16_t>::min() || deltaX > std::numeric_limits<int16_t>::max()
             || deltaY < std::numeric_limits<int16_t>::min() || deltaY > std::numeric_limits<int16_t>::max())
-            throw InvalidArgumentException(QStringLiteral("point %1 (%2, %3) lies more than 32767 units from the one before")
-                                               .arg(i)
-                                               .arg(p.x)
-                                               .arg(p.y));
+            throw InvalidArgumentException(
+                QStringLiteral("点 (%1, %2) が前の点から 32767 単位を超えて離れています。").arg(p.x).arg(p.y));
         flags[i] = uint8_t((p.IsOnCurve() ? kGlyfOnCurve : 0) | DeltaFlag(deltaX, kGlyfXShort, kGlyfXSameOrPositive)
                            | DeltaFlag(deltaY, kGlyfYShort, kGlyfYSameOrPositive));
         previousX = p.x;

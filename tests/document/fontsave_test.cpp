@@ -6,6 +6,7 @@
 #include "fakedocumentframe.h"
 #include "fakehost.h"
 #include "filefaults.h"
+#include "fontwritechecks.h"
 #include "glyphfontbuilder.h"
 #include "testenv.h"
 
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include <fcntl.h>
@@ -181,6 +183,33 @@ void ExpectGlyph(const QString& path, uint16_t glyph, size_t points)
     std::vector<CGlyphPoint> read;
     again.ReadGlyphOfIndex(read, glyph, again.m_fontFile.Reader());
     EXPECT_EQ(read.size(), points);
+}
+
+// The tables of the program's small Western template (generated with the build, and
+// accepted by OTS and fontTools), in directory order.
+std::vector<testfont::Table> TemplateTables()
+{
+    const QByteArray file = ReadAll(testenv::BinaryDir() + QStringLiteral("/System/Kanvel1P_2.bin"));
+    EXPECT_FALSE(file.isEmpty());
+    const testfont::Bytes bytes(file.begin(), file.end());
+    std::vector<testfont::Table> tables;
+    const size_t count = bytes.size() >= 6 ? size_t(bytes[4]) << 8 | bytes[5] : 0;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t record = testfont::DirectoryRecordAt(i);
+        const uint32_t offset = testfont::GetU32(bytes, record + 8);
+        const uint32_t length = testfont::GetU32(bytes, record + 12);
+        tables.push_back({testfont::GetU32(bytes, record),
+                          testfont::Bytes(bytes.begin() + offset, bytes.begin() + offset + length)});
+    }
+    return tables;
+}
+
+// A glyph as the document reads it from its file.
+std::vector<CGlyphPoint> GlyphOf(CKanvelDoc& doc, uint16_t glyph)
+{
+    std::vector<CGlyphPoint> points;
+    doc.ReadGlyphOfIndex(points, glyph, doc.m_fontFile.Reader());
+    return points;
 }
 
 // A small font opened in a document, with a scripted host and main frame.
@@ -348,7 +377,10 @@ TEST_F(SmallFontSave, RefusedSavesKeepTheFileAndTheEdits)
         host.m_messages.clear();
         EXPECT_FALSE(doc.DoFileSave());
         ASSERT_EQ(host.m_messages.size(), 1u);
-        EXPECT_EQ(host.m_messages[0].text, QStringLiteral("継続できないエラーが発生しました。"));
+        EXPECT_EQ(host.m_messages[0].text.toStdString(),
+                  QStringLiteral("継続できないエラーが発生しました。\n"
+                                 "グリフ 2 の点 (20000, 0) が前の点から 32767 単位を超えて離れています。")
+                      .toStdString());
         EXPECT_EQ(ReadAll(path), original);
         EXPECT_TRUE(doc.IsModified());
         EXPECT_EQ(doc.m_bSaveFailed, 1);
@@ -377,6 +409,126 @@ TEST_F(SmallFontSave, RefusedSavesKeepTheFileAndTheEdits)
         ASSERT_TRUE(doc.DoSave(dir + QStringLiteral("/other.ttf"), true));
         EXPECT_FALSE(doc.IsModified());
         ExpectGlyph(dir + QStringLiteral("/other.ttf"), 2, 3);
+    }
+}
+
+// Saves the writer refuses for what the font format cannot hold: the fatal-error
+// text names the glyph or table and the reason, and nothing is written.
+TEST(FontSaveRefusal, TheRefusalSaysWhichGlyphOrTableAndWhy)
+{
+    const QString kFatal = QStringLiteral("継続できないエラーが発生しました。\n");
+    struct Case {
+        const char* what;
+        std::function<void(CKanvelDoc&)> edit;
+        QString message;
+    };
+    const Case cases[] = {
+        {"neighbouring points 60000 units apart",
+         [](CKanvelDoc& doc) { EditGlyph(doc, 1, Contour({{-30000, 0}, {30000, 0}, {0, 100}})); },
+         kFatal + QStringLiteral("グリフ 1 の点 (30000, 0) が前の点から 32767 単位を超えて離れています。")},
+        {"far apart vertically, in the second contour",
+         [](CKanvelDoc& doc) {
+             std::vector<CGlyphPoint> points = Contour({{0, 0}, {100, 0}, {0, 100}});
+             const std::vector<CGlyphPoint> far = Contour({{0, -30000}, {100, 30000}, {0, 30000}});
+             points.insert(points.end(), far.begin(), far.end());
+             EditGlyph(doc, 2, points);
+         },
+         kFatal + QStringLiteral("グリフ 2 の点 (100, 30000) が前の点から 32767 単位を超えて離れています。")},
+        {"names past what a name table addresses",
+         [](CKanvelDoc& doc) {
+             for (QString& name : doc.m_strNames)
+                 name = QString(40000, QLatin1Char('N'));
+             EditGlyph(doc, 2, Contour({{0, 0}, {500, 0}, {250, 400}}));
+         },
+         kFatal + QStringLiteral("name テーブルが 64 KB を超えます。")},
+    };
+    auto tables = glyphfont::GlyphFontTables({{},
+                                              glyphfont::SimpleGlyph({{{0, 0, on}, {90, 0, on}, {0, 90, on}}}),
+                                              glyphfont::SimpleGlyph({{{10, 10, on}, {60, 10, on}, {60, 60, on}}})});
+    testfont::SetTable(tables, testfont::Tag("name"), {0, 0, 0, 0, 0, 6});   // no records
+    const QString dir = testenv::MakeTempDir();
+    const QString path = WriteFont(dir, testfont::BuildSfnt(tables));
+    const QByteArray original = ReadAll(path);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeHost host;
+        FakeDocumentFrame frame;
+        CKanvelDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        c.edit(doc);
+        const QString other = dir + QStringLiteral("/other.ttf");
+        for (const bool saveAs : {false, true}) {
+            host.m_messages.clear();
+            EXPECT_FALSE(saveAs ? doc.DoSave(other, true) : doc.DoFileSave());
+            ASSERT_EQ(host.m_messages.size(), 1u);
+            EXPECT_EQ(host.m_messages[0].text.toStdString(), c.message.toStdString());
+            EXPECT_EQ(ReadAll(path), original);
+            EXPECT_FALSE(QFile::exists(other));
+            EXPECT_TRUE(doc.IsModified());
+            EXPECT_EQ(doc.GetPathName(), path);
+            EXPECT_EQ(doc.m_bSaveFailed, 1);
+        }
+    }
+}
+
+// A font whose glyphs are all empty (a new gaiji font with nothing drawn yet) keeps a
+// glyf of four zero bytes that no loca entry reaches: a table of no bytes is refused
+// by font checkers.
+TEST(FontSaveEmptyGlyphs, AFontOfEmptyGlyphsKeepsAFourByteGlyf)
+{
+    const std::vector<testfont::Table> drawn = TemplateTables();
+    auto zeroGlyf = drawn;
+    for (testfont::Table& t : zeroGlyf) {
+        if (t.tag == testfont::Tag("glyf"))
+            t.bytes.clear();
+        if (t.tag == testfont::Tag("loca"))
+            std::fill(t.bytes.begin(), t.bytes.end(), 0);
+    }
+    struct Case {
+        const char* what;
+        glyphfont::Bytes font;
+        bool eraseAll;   // every glyph with an outline edited to have none
+    };
+    const Case cases[] = {
+        {"every drawn glyph erased", testfont::BuildSfnt(drawn), true},
+        {"a glyf of no bytes saved as it is", testfont::BuildSfnt(zeroGlyf), false},
+        {"a glyf of no bytes with an edit that draws nothing", testfont::BuildSfnt(zeroGlyf), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeHost host;
+        FakeDocumentFrame frame;
+        const QString dir = testenv::MakeTempDir();
+        const QString path = WriteFont(dir, c.font);
+        CKanvelDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+        if (c.eraseAll) {
+            EditGlyph(doc, 0, {});
+            for (uint16_t g = 1; g < doc.m_maxp.numGlyphs; ++g) {
+                if (!GlyphOf(doc, g).empty())
+                    EditGlyph(doc, g, {});
+            }
+        }
+        const QString saved = dir + QStringLiteral("/saved.ttf");
+        ASSERT_TRUE(doc.DoSave(saved, true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(doc.TableRecord(kSlotGlyf).length, 4u);
+        const QByteArray bytes = ReadAll(saved);
+        const sfnt_TableRecord& loca = doc.TableRecord(kSlotLoca);
+        ASSERT_LE(qsizetype(loca.offset + loca.length), bytes.size());
+        EXPECT_EQ(bytes.mid(qsizetype(loca.offset), qsizetype(loca.length)),
+                  QByteArray(qsizetype(loca.length), '\0'));
+        const sfnt_TableRecord& glyf = doc.TableRecord(kSlotGlyf);
+        EXPECT_EQ(bytes.mid(qsizetype(glyf.offset), 4), QByteArray(4, '\0'));
+        const fontwrite::OtsResult ots = fontwrite::RunOts(saved);
+        EXPECT_EQ(ots.exitCode, 0) << ots.output;
+        // fontTools reads it, with every glyph empty and the checksums right.
+        const QJsonObject verdict = Compare(saved, saved, QString());
+        ExpectNoErrors(verdict);
+
+        CKanvelDoc again;
+        ASSERT_TRUE(again.OnOpenDocument(saved)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+        for (uint16_t g = 0; g < again.m_maxp.numGlyphs; ++g)
+            EXPECT_TRUE(GlyphOf(again, g).empty()) << g;
     }
 }
 
@@ -528,6 +680,55 @@ TEST_F(RealFontSave, ACollectionMemberIsSavedAsAFontOfItsOwn)
     }
 }
 
+// A member's offset table may carry a version a font file of its own may not (the
+// collection's reader does not look at it): saved as a single font, the member
+// becomes a TrueType font, which the program, OTS and fontTools open.
+TEST(FontSaveCollection, AMemberOfAnyVersionIsSavedAsATrueTypeFont)
+{
+    const std::vector<std::vector<testfont::Table>> members = {TemplateTables(), TemplateTables()};
+    const glyphfont::Bytes reference = testfont::BuildCollection(members);
+    for (const uint32_t version : {0xB8010000u, kTagTrue}) {
+        SCOPED_TRACE(version);
+        glyphfont::Bytes collection = reference;
+        testfont::PutU32(collection, testfont::GetU32(collection, 12 + 4 * 1), version);
+        FakeHost host;
+        FakeDocumentFrame frame;
+        const QString dir = testenv::MakeTempDir();
+        const QString path = dir + QStringLiteral("/two.ttc");
+        const QString referencePath = dir + QStringLiteral("/reference.ttc");
+        for (const auto& [file, bytes] : {std::pair{path, collection}, std::pair{referencePath, reference}}) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(testfont::ToQByteArray(bytes));
+        }
+
+        // Without an edit, and with one.
+        for (const bool edit : {false, true}) {
+            SCOPED_TRACE(edit);
+            host.m_memberAnswers.push_back(1);
+            CKanvelDoc doc;
+            ASSERT_TRUE(doc.OnOpenDocument(path)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+            ASSERT_EQ(doc.m_nChosenFont, 1);
+            const size_t points = edit ? 3 : GlyphOf(doc, 1).size();
+            if (edit)
+                EditGlyph(doc, 1, Contour({{0, 0}, {500, 0}, {250, 400}}));
+            const QString saved = dir + (edit ? QStringLiteral("/edited.ttf") : QStringLiteral("/member.ttf"));
+            ASSERT_TRUE(doc.DoSave(saved, true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(ReadAll(saved).left(4), QByteArray("\0\1\0\0", 4));
+            const fontwrite::OtsResult ots = fontwrite::RunOts(saved);
+            EXPECT_EQ(ots.exitCode, 0) << ots.output;
+            // fontTools refuses the member's own version, so the saved font is compared
+            // with the same member in a TrueType collection.
+            ExpectNoErrors(Compare(referencePath, saved, edit ? QStringLiteral("1") : QString(), 1));
+
+            CKanvelDoc again;
+            ASSERT_TRUE(again.OnOpenDocument(saved)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(again.m_offsetTable.sfntVersion, kSfntVersionTrueType);
+            EXPECT_EQ(GlyphOf(again, 1).size(), points);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Vertical glyphs
 
@@ -578,14 +779,6 @@ std::vector<CGlyphPoint> Shifted(std::vector<CGlyphPoint> points, int dx, int dy
         p.x = int16_t(p.x + dx);
         p.y = int16_t(p.y + dy);
     }
-    return points;
-}
-
-// A glyph as the document reads it from its file.
-std::vector<CGlyphPoint> GlyphOf(CKanvelDoc& doc, uint16_t glyph)
-{
-    std::vector<CGlyphPoint> points;
-    doc.ReadGlyphOfIndex(points, glyph, doc.m_fontFile.Reader());
     return points;
 }
 

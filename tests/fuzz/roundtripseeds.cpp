@@ -63,5 +63,13 @@ int main(int argc, char** argv)
     ok &= WriteSeed(folder, "collection.ttc",
                     testfont::BuildCollection({glyphfont::GlyphFontTables(PlainGlyphs(), {0, 0, 10, 0}, 0),
                                                glyphfont::GlyphFontTables(CurvedAndCompositeGlyphs(), {0, 100, -50, 0})}));
+    // Members whose offset tables carry a version other than TrueType's: saved, the
+    // member is a single font, which must say TrueType to open again.
+    Bytes foreignVersions =
+        testfont::BuildCollection({glyphfont::GlyphFontTables(PlainGlyphs(), {0, 0, 10, 0}, 0),
+                                   glyphfont::GlyphFontTables(PlainGlyphs(), {0, 0, 10, 0}, 0)});
+    for (uint32_t member = 0; member < 2; ++member)
+        testfont::PutU32(foreignVersions, testfont::GetU32(foreignVersions, 12 + 4 * member), 0xB8010000);
+    ok &= WriteSeed(folder, "collection_member_version.ttc", foreignVersions);
     return ok ? 0 : 1;
 }
