@@ -178,8 +178,8 @@ void CKanvelDoc::BuildGlyphToCodeMap()
             offerTo(viaVertical, vertOf[glyph], code);
     };
 
-    // Every code the lookup reaches, once each; a Shift-JIS cmap's codes are
-    // recorded as Unicode.
+    // Every code the subtable names (format 4: of every segment, whether or not the
+    // lookup reaches it); a Shift-JIS cmap's codes are recorded as Unicode.
     auto offerFrom = [&](bool shiftJIS) {
         return [&, shiftJIS](uint32_t code, uint16_t glyph) {
             offer(shiftJIS ? CodeToUnicode(code, kCodeTypeShiftJIS, fontKind) : code, glyph);
