@@ -83,6 +83,8 @@ bool CKanvelDoc::FindUnicodeIVS(uint32_t baseCode, std::vector<CIVSVariationSele
 uint16_t CKanvelDoc::FindIVSGlyphIndex(uint32_t baseCode, uint32_t variationSelector) const
 {
     const CIVSVariationSelectorInfo* info = FindSequence(m_arrUnicodeIVS, baseCode, variationSelector);
+    if (!info)
+        info = FindSequence(m_arrSingleIVS, baseCode, variationSelector);
     return info ? uint16_t(info->m_nGlyphIndex & 0xFFFF) : kNoGlyph;
 }
 
@@ -94,6 +96,8 @@ bool CKanvelDoc::HasIVSGlyph(uint32_t baseCode, uint32_t variationSelector) cons
 int32_t CKanvelDoc::IsDefaultUVS(uint32_t baseCode, uint32_t variationSelector) const
 {
     const CIVSVariationSelectorInfo* info = FindSequence(m_arrUnicodeIVS, baseCode, variationSelector);
+    if (!info)
+        info = FindSequence(m_arrSingleIVS, baseCode, variationSelector);
     return info ? info->m_bDefault : 0;
 }
 
@@ -204,18 +208,19 @@ void CKanvelDoc::BuildUnicodeIVSList()
                      [](const Sequence& a, const Sequence& b) { return a.base < b.base; });
 
     m_arrUnicodeIVS.clear();
+    m_arrSingleIVS.clear();
     for (size_t i = 0; i < sequences.size();) {
         size_t end = i;
         while (end < sequences.size() && sequences[end].base == sequences[i].base)
             ++end;
-        // A base character with a single sequence is not listed.
-        if (end - i > 1) {
-            CUnicodeIVS entry(sequences[i].base);
-            entry.m_arrSelectors.reserve(end - i);
-            for (size_t k = i; k < end; ++k)
-                entry.m_arrSelectors.push_back(sequences[k].info);
-            m_arrUnicodeIVS.push_back(std::move(entry));
-        }
+        CUnicodeIVS entry(sequences[i].base);
+        entry.m_arrSelectors.reserve(end - i);
+        for (size_t k = i; k < end; ++k)
+            entry.m_arrSelectors.push_back(sequences[k].info);
+        // A base character with a single sequence is not listed as having variants, but
+        // its sequence is still the font's: the glyph lookup finds it here, so that the
+        // document answers for every sequence the font defines, and from one place.
+        (end - i > 1 ? m_arrUnicodeIVS : m_arrSingleIVS).push_back(std::move(entry));
         i = end;
     }
 }

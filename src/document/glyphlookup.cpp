@@ -30,25 +30,6 @@ inline bool IsShiftJISFormat2(const sfnt_cmap& cmap)
     return RecordIs(cmap, cmap.format2Record, 3, 2) || RecordIs(cmap, cmap.format2Record, 1, 1);
 }
 
-// A variation sequence straight from cmap format 14: a default-UVS sequence takes the
-// base character's own glyph, a UVS mapping its glyph; kNoGlyph when the sequence is
-// not in the subtable.
-uint16_t Format14Glyph(const CKanvelDoc& doc, uint32_t base, uint32_t selector, int32_t fontKind)
-{
-    if (!doc.m_cmap.hasFormat14)
-        return kNoGlyph;
-    const sfnt_cmap_Format14_Match match = doc.m_cmap.format14.Lookup(base, selector);
-    switch (match.kind) {
-    case sfnt_cmap_Format14_Match::Default:
-        return doc.FindGlyphIndex(base, 0, kCodeTypeUnicode, false, fontKind);
-    case sfnt_cmap_Format14_Match::NonDefault:
-        return match.glyphID;
-    case sfnt_cmap_Format14_Match::None:
-        break;
-    }
-    return kNoGlyph;
-}
-
 // The vertical substitute of every glyph (kNoGlyph for none), as GetVerticalGlyph
 // gives it, built in one pass over the pairs.
 std::vector<uint16_t> VerticalSubstitutes(const CKanvelDoc& doc)
@@ -94,10 +75,8 @@ uint16_t CKanvelDoc::FindGlyphIndex(uint32_t code, uint32_t variationSelector, i
 {
     uint16_t glyph = kNoGlyph;
     if (codeType == kCodeTypeUnicode && variationSelector != 0) {
+        // The document's sequences (BuildUnicodeIVSList), never the cmap subtables.
         glyph = FindIVSGlyphIndex(code, variationSelector);
-        // The IVS list leaves out a base with a single sequence; the font still maps it.
-        if (glyph == kNoGlyph)
-            glyph = Format14Glyph(*this, code, variationSelector, fontKind);
     } else if (m_cmap.hasFormat12) {
         glyph = m_cmap.format12.Lookup(CodeToUnicode(code, codeType, fontKind));
     } else if (m_cmap.hasFormat4) {
@@ -178,8 +157,8 @@ void CKanvelDoc::BuildGlyphToCodeMap()
             offerTo(viaVertical, vertOf[glyph], code);
     };
 
-    // Every code the lookup reaches, once each; a Shift-JIS cmap's codes are
-    // recorded as Unicode.
+    // Every code the subtable names (format 4: of every segment, whether or not the
+    // lookup reaches it); a Shift-JIS cmap's codes are recorded as Unicode.
     auto offerFrom = [&](bool shiftJIS) {
         return [&, shiftJIS](uint32_t code, uint16_t glyph) {
             offer(shiftJIS ? CodeToUnicode(code, kCodeTypeShiftJIS, fontKind) : code, glyph);

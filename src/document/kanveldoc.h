@@ -346,8 +346,8 @@ public:
     // Copies the variation selectors of a base character out of the sorted IVS list;
     // false (selectors untouched) when the base is not listed.
     bool FindUnicodeIVS(uint32_t baseCode, std::vector<CIVSVariationSelectorInfo>& selectors) const;
-    // The glyph of one listed variation sequence; 0xFFFF when the base or the selector
-    // is not listed.
+    // The glyph of one of the document's variation sequences (a listed one, or a base's
+    // single one); 0xFFFF when the base or the selector is not among them.
     uint16_t FindIVSGlyphIndex(uint32_t baseCode, uint32_t variationSelector) const;
     bool HasIVSGlyph(uint32_t baseCode, uint32_t variationSelector) const;
     // 1 when the listed sequence comes from a default-UVS range, 0 otherwise or when
@@ -384,7 +384,7 @@ public:
     // Glyph lookup (glyphlookup.cpp). Glyph index 0xFFFF (kNoGlyph) means none.
 
     // The glyph of a character through cmap: a Unicode variation sequence through the
-    // IVS list (then cmap format 14), else format 12, format 4 or format 2, in that
+    // document's variation sequences alone, else format 12, format 4 or format 2, in that
     // order of preference; with vertical set, the glyph's vertical substitute. A glyph
     // index not below numGlyphs, or a position a damaged cmap points outside its
     // arrays, gives 0xFFFF.
@@ -757,6 +757,7 @@ public:
     double m_dDataVersion = 1.0;           // head.fontRevision as a number
     std::array<QString, kNameStringCount> m_strNames;
     std::vector<CUnicodeIVS> m_arrUnicodeIVS;   // sorted by base code point
+    std::vector<CUnicodeIVS> m_arrSingleIVS;    // bases with one sequence, kept out of the list above
     std::vector<uint32_t> m_arrGlyphToCode;     // one code per glyph index, 0 = none
     int32_t m_nFirstCode = 1;
     int32_t m_nLastCode = 0xFFFF;

@@ -46,20 +46,21 @@ struct sfnt_cmap_Format4 {
     // The glyph of code c in usable segment i, which holds it, by the rules of Lookup.
     uint16_t SegmentGlyph(size_t i, uint32_t c) const;
 
-    // Calls visit(code, glyph) for the codes the lookup reaches, each once, in segment
-    // order: a code belongs to the first segment whose end code is not below it; a
-    // segment ending at 0xFFFF gives no glyph and none after it is reached. glyph is
-    // kNoGlyph where SegmentGlyph gives none.
+    // Calls visit(code, glyph) for every code of every usable segment, in segment
+    // order, except 0xFFFF, which is never mapped: the codes below 0xFFFF of a segment
+    // ending there, the segments after an early 0xFFFF end code and a code held by two
+    // overlapping segments (once for each) are visited as well, although the lookup
+    // gives none of them, so that every glyph the subtable names gets a code. glyph is
+    // kNoGlyph where SegmentGlyph gives none. The work is the sum of the segments'
+    // lengths: at most 65535 codes for each of the segments a 64 KB subtable can hold.
     template <typename Visit>
     void ForEachMapping(Visit&& visit) const
     {
         const size_t count = UsableSegments();
-        uint32_t next = 0;
-        for (size_t i = 0; i < count && endCode[i] != 0xFFFF; ++i) {
-            const uint32_t end = endCode[i];
-            for (uint32_t c = std::max<uint32_t>(startCode[i], next); c <= end; ++c)
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t end = std::min<uint32_t>(endCode[i], 0xFFFE);
+            for (uint32_t c = startCode[i]; c <= end; ++c)
                 visit(c, SegmentGlyph(i, c));
-            next = std::max(next, end + 1);
         }
     }
 

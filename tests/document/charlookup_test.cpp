@@ -107,6 +107,60 @@ TEST(CharLookup, CodeRangeReadsNothingOutsideItsArrays)
     EXPECT_EQ(doc.m_nLastCode, 0x10FFFF);
 }
 
+// A variation sequence is found through the document's sequences alone, never the
+// cmap subtables; a base with a single sequence is not listed as having variants, yet
+// its sequence is the font's and must give its glyph (a text renderer shows it).
+TEST(CharLookup, VariationSequencesComeFromTheDocumentsListOnly)
+{
+    CKanvelDoc doc;
+    SetGlyphCount(doc, 100);
+    UseFormat12(doc, {{0x4E00, 0x4E02, 10}, {0x845B, 0x845B, 20}});
+    sfnt_cmap_Format14_VarSelectorRecords fe00;
+    fe00.varSelector = 0xFE00;
+    fe00.nonDefaultUVS = {{0x4E01, 50}};      // U+4E01: a single non-default sequence
+    sfnt_cmap_Format14_VarSelectorRecords e0100;
+    e0100.varSelector = 0xE0100;
+    e0100.defaultUVS = {{0x845B, 0}};          // U+845B: a single default sequence
+    e0100.nonDefaultUVS = {{0x4E00, 60}};
+    sfnt_cmap_Format14_VarSelectorRecords e0101;
+    e0101.varSelector = 0xE0101;
+    e0101.nonDefaultUVS = {{0x4E00, 61}};
+    doc.m_cmap.format14.records = {fe00, e0100, e0101};
+    doc.m_cmap.hasFormat14 = true;
+
+    struct Case {
+        const char* what;
+        uint32_t base;
+        uint32_t selector;
+        uint16_t glyph;
+        int32_t isDefault;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"listed base, first selector", 0x4E00, 0xE0100, 60, 0, true},
+        {"listed base, second selector", 0x4E00, 0xE0101, 61, 0, true},
+        {"single non-default sequence", 0x4E01, 0xFE00, 50, 0, false},
+        {"single default sequence: the base's glyph", 0x845B, 0xE0100, 20, 1, false},
+        {"selector the base does not take", 0x4E01, 0xE0100, kNoGlyph, 0, false},
+        {"base without sequences", 0x4E02, 0xE0100, kNoGlyph, 0, false},
+    };
+    // Before the list is built the subtable is not consulted.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(doc.FindGlyphIndex(c.base, c.selector, kCodeTypeUnicode, false), kNoGlyph);
+    }
+    doc.BuildUnicodeIVSList();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(doc.FindGlyphIndex(c.base, c.selector, kCodeTypeUnicode, false), c.glyph);
+        EXPECT_EQ(doc.FindIVSGlyphIndex(c.base, c.selector), c.glyph);
+        EXPECT_EQ(doc.IsDefaultUVS(c.base, c.selector), c.isDefault);
+        std::vector<CIVSVariationSelectorInfo> selectors;
+        EXPECT_EQ(doc.FindUnicodeIVS(c.base, selectors), c.listed);
+    }
+    ASSERT_EQ(doc.m_arrUnicodeIVS.size(), 1u);   // the variants' list holds U+4E00 alone
+}
+
 TEST(CharLookup, IvsListKeepsBasesWithSeveralSequencesInRecordOrder)
 {
     CKanvelDoc doc;

@@ -94,6 +94,49 @@ TEST(DocCodeConvert, ShiftJISAndJISOfCodesOfEveryType)
     }
 }
 
+// A symbol font's one-byte codes are U+F020..U+F0FF. Taking 0xF000 off every code
+// from U+F020 up would turn the code points above that area into values that are no
+// Shift-JIS or JIS code at all (U+FF21 into 0xEF21, whose trail byte 0x21 no lead byte
+// takes; U+F100 into 0x100; U+20B9F into 0x11B9F), and would hide the real code of a
+// character the font maps besides its symbols. Only the area is shifted; every other
+// code point converts as in any other font.
+TEST(DocCodeConvert, SymbolFontShiftsOnlyItsOwnArea)
+{
+    CKanvelDoc doc;
+    struct Case {
+        const char* what;
+        uint32_t unicode;
+        uint32_t sjis;
+        uint32_t jis;
+    };
+    const Case cases[] = {
+        {"first code of the area", 0xF020, 0x20, 0x20},
+        {"last code of the area", 0xF0FF, 0xFF, 0xFF},
+        {"just below the area", 0xF01F, 0, 0},
+        {"just above the area: not 0x100", 0xF100, 0, 0},
+        {"full-width A: not 0xEF21", 0xFF21, 0x8260, 0x2341},
+        {"full-width exclamation: not 0xEF01", 0xFF01, 0x8149, 0x212A},
+        {"hiragana", 0x3042, 0x82A0, 0x2422},
+        {"beyond the plane: not 0x11B9F", 0x20B9F, 0, 0},
+    };
+    auto isShiftJISCode = [](uint32_t c) {
+        if (c < 0x100)
+            return true;
+        const uint32_t lead = c >> 8, trail = c & 0xFF;
+        return c <= 0xFFFF && ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) && trail >= 0x40
+               && trail <= 0xFC && trail != 0x7F;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const int32_t codeType : {kCodeTypeUnicode, kCodeTypeFont}) {
+            const uint32_t sjis = doc.CodeToShiftJIS(c.unicode, codeType, kSymbol);
+            EXPECT_EQ(sjis, c.sjis);
+            EXPECT_TRUE(isShiftJISCode(sjis)) << std::hex << sjis;
+            EXPECT_EQ(doc.CodeToJIS(c.unicode, codeType, kSymbol), c.jis);
+        }
+    }
+}
+
 TEST(DocCodeConvert, WholeJISX0208RepertoireAndUserAreaRoundTrip)
 {
     CKanvelDoc doc;

@@ -139,7 +139,7 @@ TEST(GlyphLookup, InnerEndCodeSelectsTheLinearSearch)
     EXPECT_EQ(doc.FindGlyphIndex(0x62, 0, kCodeTypeUnicode, false), kNoGlyph);
     doc.BuildGlyphToCodeMap();
     EXPECT_EQ(doc.GetCodeOfGlyph(2), 0x42u);
-    EXPECT_EQ(doc.GetCodeOfGlyph(11), 0u);   // only reachable codes map back
+    EXPECT_EQ(doc.GetCodeOfGlyph(11), 0x62u);   // the reverse map walks every segment
 
     CKanvelDoc sound;
     FillUnicodeFont(sound);
@@ -327,6 +327,42 @@ TEST(GlyphLookup, LargeSortedMortIsSearchedByHalving)
     doc.m_mort.pairs.back().vertGlyph = 40000;   // not a glyph: no substitute
     EXPECT_FALSE(doc.HasVerticalGlyph(19999));
     EXPECT_EQ(doc.GetVerticalGlyph(19999), kNoGlyph);
+}
+
+// The reverse map names a code for every glyph a format-4 segment maps, whether or not
+// the lookup reaches that code; only 0xFFFF never maps.
+TEST(GlyphLookup, ReverseMapTakesEveryFormat4SegmentButCode0xFFFF)
+{
+    struct Case {
+        const char* what;
+        std::vector<Segment> segments;
+        bool close;
+        uint16_t glyph;
+        uint32_t code;
+    };
+    const Case cases[] = {
+        {"a segment after an early 0xFFFF end code",
+         {{0x41, 0x41, uint16_t(1 - 0x41), {}}, {0xFFFF, 0xFFFF, 1, {}}, {0x61, 0x61, uint16_t(10 - 0x61), {}}},
+         false, 10, 0x61},
+        {"a code below 0xFFFF in the segment ending there",
+         {{0x41, 0x41, uint16_t(1 - 0x41), {}}, {0xFF21, 0xFFFF, uint16_t(5 - 0xFF21), {}}}, false, 5, 0xFF21},
+        {"0xFFFF itself in the segment ending there",
+         {{0x41, 0x41, uint16_t(1 - 0x41), {}}, {0xFFFE, 0xFFFF, uint16_t(5 - 0xFFFE), {}}}, false, 6, 0},
+        {"the closing segment's delta names no glyph", {{0x41, 0x41, uint16_t(1 - 0x41), {}}}, true, 0, 0},
+        {"the later of two overlapping segments",
+         {{0x41, 0x42, uint16_t(1 - 0x41), {}}, {0x42, 0x42, uint16_t(7 - 0x42), {}}}, true, 7, 0x42},
+        {"the earlier of two overlapping segments",
+         {{0x41, 0x42, uint16_t(1 - 0x41), {}}, {0x42, 0x42, uint16_t(7 - 0x42), {}}}, true, 2, 0x42},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CKanvelDoc doc;
+        SetGlyphCount(doc, 20);
+        UseFormat4(doc, Format4(c.segments, c.close));
+        doc.CheckCmap4EndCodes();
+        doc.BuildGlyphToCodeMap();
+        EXPECT_EQ(doc.GetCodeOfGlyph(c.glyph), c.code);
+    }
 }
 
 TEST(GlyphLookup, ReverseMapPrefersSpaceThenCmapOrderThenAShiftJISCode)

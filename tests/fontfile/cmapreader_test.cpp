@@ -440,11 +440,46 @@ TEST(CmapFormat4, InnerEndCodeStopsTheSearch)
     EXPECT_TRUE(t.HasInnerEndCode());
     EXPECT_EQ(t.Lookup(0x42, true), 2);
     EXPECT_EQ(t.Lookup(0x62, true), kNone);
-    EXPECT_EQ(WalkOf(t).size(), 3u);
+    EXPECT_EQ(WalkOf(t).size(), 3u + 3);   // the walk goes on past it (see WalkCoversEverySegment)
 
     // 0xFFFF end codes only at the end are no inner end code.
     EXPECT_FALSE(ParsedFormat4({{0x41, 0x43, 0, {}}, {0xFFFF, 0xFFFF, 1, {}}}).HasInnerEndCode());
     EXPECT_FALSE(ParsedFormat4({{0x41, 0x43, 0, {}}}, false).HasInnerEndCode());
+}
+
+TEST(CmapFormat4, WalkCoversEverySegmentButCode0xFFFF)
+{
+    using Walk = std::vector<std::pair<uint32_t, uint16_t>>;
+    struct Case {
+        const char* what;
+        std::vector<Segment> segments;
+        bool close;
+        Walk walked;
+    };
+    const Case cases[] = {
+        {"closing segment alone gives nothing", {{0x41, 0x42, uint16_t(1 - 0x41), {}}}, true, {{0x41, 1}, {0x42, 2}}},
+        {"segments after an early 0xFFFF end code",
+         {{0x41, 0x41, uint16_t(1 - 0x41), {}}, {0xFFFF, 0xFFFF, 1, {}}, {0x61, 0x62, uint16_t(10 - 0x61), {}}},
+         false,
+         {{0x41, 1}, {0x61, 10}, {0x62, 11}}},
+        {"the codes below 0xFFFF of a segment ending there",
+         {{0x41, 0x41, uint16_t(1 - 0x41), {}}, {0xFFFD, 0xFFFF, uint16_t(5 - 0xFFFD), {}}},
+         false,
+         {{0x41, 1}, {0xFFFD, 5}, {0xFFFE, 6}}},
+        {"a code in two overlapping segments, once for each",
+         {{0x41, 0x43, uint16_t(1 - 0x41), {}}, {0x43, 0x44, uint16_t(20 - 0x43), {}}},
+         true,
+         {{0x41, 1}, {0x42, 2}, {0x43, 3}, {0x43, 20}, {0x44, 21}}},
+        {"glyph id 0 is visited as no glyph", {{0x3042, 0x3043, 0, {6, 0}}}, true, {{0x3042, 6}, {0x3043, kNone}}},
+        {"an inverted segment holds no code",
+         {{0x50, 0x4F, 0, {}}, {0x60, 0x60, uint16_t(2 - 0x60), {}}},
+         true,
+         {{0x60, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(WalkOf(ParsedFormat4(c.segments, c.close)), c.walked);
+    }
 }
 
 TEST(CmapFormat4, DamagedPositionsGiveNoGlyph)
