@@ -21,9 +21,12 @@ from fontTools.ttLib import TTFont
 
 # The editor keeps whole units where fontTools does not round: a scaled component's
 # points are truncated toward zero, and the start point inserted into a contour that
-# begins off-curve is rounded. Each moves an edge by less than a unit; measured over
-# real fonts, the area moves by under 0.3 units times the outline's length.
-EDGE_TOLERANCE = 0.5
+# begins off-curve is rounded. Each moves a point by less than a unit along either
+# axis, and so an edge by about as much: the area may move by up to the outline's
+# length in units (0.85 of it for WenQuanYi Zen Hei's rectangles scaled to a third
+# of their height, under 0.4 in GNU FreeSans and FreeSerif). A lost component moves
+# it by the component's whole area, far more.
+EDGE_TOLERANCE = 1.0
 ABS_TOLERANCE = 4.0
 
 
