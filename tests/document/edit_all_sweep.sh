@@ -2,7 +2,8 @@
 # By hand: every TrueType font of the real-font packages that scripts/setup.sh
 # installs is opened, has every glyph marked edited and is saved with
 # tools/fontroundtrip --edit-all; each saved font must keep every glyph's area
-# (outline_areas.py) and pass ots-sanitize. Takes a few minutes, so it is no ctest.
+# (outline_areas.py) and pass ots-sanitize. Takes a few minutes, so it is no ctest
+# (fontsave_test.cpp runs the check on FreeSans).
 #
 # usage: tests/document/edit_all_sweep.sh [BUILD_DIR]     (default: build)
 # Prints one line per font; the exit status is 1 when any font failed.
