@@ -21,6 +21,7 @@ packages=(
   unicode-data
   # real fonts used as test inputs
   fonts-ipafont-gothic fonts-ipaexfont fonts-wqy-zenhei fonts-noto-cjk
+  fonts-freefont-ttf
   # running without a display (offscreen platform needs these at run time)
   libgl1 libegl1 libxkbcommon0 xauth xvfb
 )

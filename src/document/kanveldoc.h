@@ -217,8 +217,8 @@ public:
     // Appends the transformed points of every component of the composite glyph whose
     // component records glyph stands at (just behind the glyph's header).
     void SetCompositeGlyphData(std::vector<CGlyphPoint>& points, const BinaryReader& file, BinaryReader& glyph);
-    // Appends the points of one component: nothing for a glyph index not below
-    // numGlyphs, a glyph without data or a composite glyph.
+    // Appends the points of one component (a composite's own components included):
+    // nothing for a glyph index not below numGlyphs or a glyph without data.
     void ReadComponentGlyph(std::vector<CGlyphPoint>& points, const BinaryReader& file, uint16_t glyphIndex);
     // Adds lsb - xMin to every x (16-bit arithmetic), lsb being the character's left
     // side bearing; nothing when the character has no glyph.

@@ -8,6 +8,7 @@
 #include "platform/numbers.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 // ---------------------------------------------------------------------------
@@ -222,8 +223,32 @@ bool DecodeGlyphPointData(KvGlyphScratch& s, std::span<const uint8_t> data, size
     return true;
 }
 
-void DecodeComponentGlyph(GlyfDecodeContext& context, std::vector<CGlyphPoint>& points, const BinaryReader& glyf,
-                          uint16_t glyphIndex)
+namespace {
+
+// Bytes of a glyph header (numberOfContours and the box), in front of a composite's
+// component records.
+constexpr int64_t kGlyphHeaderBytes = 10;
+
+// The composites one glyph's components are read within, and how far the reading
+// may still go.
+struct ComponentTree {
+    std::array<int64_t, kMaxComponentDepth> composites{};   // their offsets in glyf, outermost first
+    int depth = 0;                                         // how many of them there are
+    size_t nestedRecords = 0;                              // component records read below the outermost
+    bool stopped = false;                                  // a limit was reached: nothing more is read
+
+    bool IsReading(int64_t offsetInGlyf) const
+    {
+        return std::find(composites.begin(), composites.begin() + depth, offsetInGlyf) != composites.begin() + depth;
+    }
+};
+
+void AppendComponents(GlyfDecodeContext& context, std::vector<CGlyphPoint>& points, const BinaryReader& glyf,
+                      BinaryReader& glyph, int64_t offsetInGlyf, ComponentTree& tree);
+
+// The points of one component, untransformed by the record that names it.
+void AppendComponentGlyph(GlyfDecodeContext& context, std::vector<CGlyphPoint>& points, const BinaryReader& glyf,
+                          uint16_t glyphIndex, ComponentTree& tree)
 {
     if (!context.componentOffset)
         return;
@@ -233,19 +258,35 @@ void DecodeComponentGlyph(GlyfDecodeContext& context, std::vector<CGlyphPoint>& 
     BinaryReader glyph = glyf;
     if (!ReadGlyphHeader(context.header, glyph, *offset))
         return;
-    // A composite component reads as no points (its body is not a simple glyph's).
-    AppendSimpleGlyphBody(context, points, glyph);
+    if (context.header.numberOfContours >= 0) {
+        AppendSimpleGlyphBody(context, points, glyph);
+        return;
+    }
+    // A composite past the depth limit, or one already being read (a cycle), adds
+    // nothing; the scratch record is emptied as for any glyph without contours.
+    if (tree.depth == kMaxComponentDepth || tree.IsReading(*offset)) {
+        AppendSimpleGlyphBody(context, points, glyph);
+        return;
+    }
+    AppendComponents(context, points, glyf, glyph, *offset, tree);
 }
 
-void DecodeCompositeComponents(GlyfDecodeContext& context, std::vector<CGlyphPoint>& points,
-                               const BinaryReader& glyf, BinaryReader& glyph)
+// The components of the composite at offsetInGlyf, whose records glyph stands at.
+void AppendComponents(GlyfDecodeContext& context, std::vector<CGlyphPoint>& points, const BinaryReader& glyf,
+                      BinaryReader& glyph, int64_t offsetInGlyf, ComponentTree& tree)
 {
     // Reading the components replaces the record of the glyph read last; the
     // composite's own header is what callers see afterwards.
     const KvGlyphHeader compositeHeader = context.header;
+    const bool nested = tree.depth > 0;
+    tree.composites[size_t(tree.depth++)] = offsetInGlyf;
     uint16_t flags = 0;
     bool complete = false;
     for (;;) {
+        if (nested && ++tree.nestedRecords > kMaxNestedComponentRecords) {
+            tree.stopped = true;
+            break;
+        }
         uint16_t glyphIndex = 0;
         if (!ReadU16(glyph, flags) || !ReadU16(glyph, glyphIndex))
             break;
@@ -279,17 +320,20 @@ void DecodeCompositeComponents(GlyfDecodeContext& context, std::vector<CGlyphPoi
         }
 
         const size_t first = points.size();
-        DecodeComponentGlyph(context, points, glyf, glyphIndex);
+        AppendComponentGlyph(context, points, glyf, glyphIndex, tree);
         if (points.size() > kMaxGlyphPoints) {
             points.resize(first);
-            break;
+            tree.stopped = true;
         }
+        // A nested composite stopped part way keeps what it read: it is placed here too.
         for (size_t i = first; i < points.size(); ++i) {
             CGlyphPoint& p = points[i];
             t.Apply(p);
             p.x = kvnum::LowInt16(int32_t(p.x) + dx);
             p.y = kvnum::LowInt16(int32_t(p.y) + dy);
         }
+        if (tree.stopped)
+            break;
         if (!(flags & kComponentMoreComponents)) {
             complete = true;
             break;
@@ -301,7 +345,25 @@ void DecodeCompositeComponents(GlyfDecodeContext& context, std::vector<CGlyphPoi
             glyph.skip(std::min<size_t>(length, glyph.remaining()));
         context.compositeWithInstructions = true;
     }
+    --tree.depth;
     context.header = compositeHeader;
+}
+
+} // namespace
+
+void DecodeComponentGlyph(GlyfDecodeContext& context, std::vector<CGlyphPoint>& points, const BinaryReader& glyf,
+                          uint16_t glyphIndex)
+{
+    ComponentTree tree;
+    AppendComponentGlyph(context, points, glyf, glyphIndex, tree);
+}
+
+void DecodeCompositeComponents(GlyfDecodeContext& context, std::vector<CGlyphPoint>& points,
+                               const BinaryReader& glyf, BinaryReader& glyph)
+{
+    // The composite's offset, for the cycle check: its records follow its header.
+    ComponentTree tree;
+    AppendComponents(context, points, glyf, glyph, int64_t(glyph.pos()) - kGlyphHeaderBytes, tree);
 }
 
 void DecodeSimpleGlyph(GlyfDecodeContext& context, std::vector<CGlyphPoint>& points, const BinaryReader& glyf,

@@ -1,7 +1,8 @@
 #pragma once
 // glyf: the glyph records. Decoding a stored glyph into the editor's contours (a
-// simple glyph, or a composite whose components are simple glyphs) and encoding an
-// outline as a simple glyph; the flag bits of both and the point limit of one glyph.
+// simple glyph, or a composite whose components are simple glyphs or composites
+// themselves) and encoding an outline as a simple glyph; the flag bits of both and
+// the limits of one glyph.
 //
 // Decoding never leaves the glyf table it is given and never throws for a glyph's
 // own bytes: a damaged glyph reads as far as its bytes are sound and yields fewer
@@ -41,6 +42,20 @@ inline constexpr uint16_t kComponentHaveInstructions = 0x0100;
 // (endPtsOfContours are 16-bit): a composite whose components would add up to more
 // is read up to the last component that fits.
 inline constexpr size_t kMaxGlyphPoints = 0xFFFF;
+
+// How many composites deep a glyph's components are read: the glyph read is the
+// first level, a composite among its components the second, and so on; a composite
+// component below the last level contributes nothing. Real fonts build accented
+// letters on accented letters (GNU FreeMono and FreeSerif go five levels deep), and
+// eight leave room for them while bounding the recursion a damaged file can ask for.
+inline constexpr int kMaxComponentDepth = 8;
+
+// How many component records of nested composites one glyph's reading takes at
+// most: a composite that names another many times, which names another many times,
+// would otherwise multiply the work level by level without adding a point (when its
+// leaves are empty). Real glyphs read a few dozen; the records of the glyph read
+// itself do not count, so a flat composite reads as it always has.
+inline constexpr size_t kMaxNestedComponentRecords = 0xFFFF;
 
 // Longest run of one flag that a single repeat count byte covers.
 inline constexpr int kMaxFlagRepeat = 255;
@@ -111,15 +126,20 @@ void DecodeSimpleGlyph(GlyfDecodeContext& context, std::vector<CGlyphPoint>& poi
 
 // Appends the transformed points of every component of the composite glyph whose
 // component records `glyph` (a reader over glyf) stands at, just behind the glyph's
-// header. A component that is itself composite contributes nothing, so components
-// never nest and a glyph that names itself cannot recurse; components stop before
-// the one that would pass kMaxGlyphPoints. The header read before stays the
-// context's header.
+// header. A component that is itself composite contributes its own components'
+// points, each level's transformation and offset applied to the points of the level
+// below as to a simple component's, down to kMaxComponentDepth levels. A composite
+// that names itself or one of the composites it is read within contributes nothing
+// there, so a cycle ends. Reading stops before the simple component that would pass
+// kMaxGlyphPoints over the whole tree, or when the nested composites' records pass
+// kMaxNestedComponentRecords; what was read until then is kept, transformed. The
+// header read before stays the context's header.
 void DecodeCompositeComponents(GlyfDecodeContext& context, std::vector<CGlyphPoint>& points,
                                const BinaryReader& glyf, BinaryReader& glyph);
 
-// Appends the untransformed points of one component glyph: nothing when the
-// context's componentOffset gives none or the glyph is composite.
+// Appends the points of one component glyph, untransformed by the record that names
+// it (a composite's own components transformed as DecodeCompositeComponents does):
+// nothing when the context's componentOffset gives none.
 void DecodeComponentGlyph(GlyfDecodeContext& context, std::vector<CGlyphPoint>& points, const BinaryReader& glyf,
                           uint16_t glyphIndex);
 

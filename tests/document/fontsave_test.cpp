@@ -1,7 +1,9 @@
 // Saving a font: a real font saved without edits keeps every glyph, mapping, metric
 // and carried table (checked with fontTools); edited glyphs read back as edited and
-// the result passes ots-sanitize; Save Copy As leaves the document as it was; and a
-// save that cannot complete leaves the file byte-identical and the document modified.
+// the result passes ots-sanitize; a real font with every glyph edited keeps each
+// glyph's area (composites built on composites included); Save Copy As leaves the
+// document as it was; and a save that cannot complete leaves the file byte-identical
+// and the document modified.
 
 #include "fakedocumentframe.h"
 #include "fakehost.h"
@@ -330,6 +332,44 @@ TEST_F(RealFontSave, EditedGlyphsReadBackAsEditedAndTheRestIsUnchanged)
         EXPECT_EQ(back[i].x, twoContours[i].x);
         EXPECT_EQ(back[i].y, twoContours[i].y);
     }
+}
+
+TEST_F(RealFontSave, EveryGlyphEditedKeepsItsArea)
+{
+    // Every glyph committed as edited, as a command run over all glyphs leaves them:
+    // each is encoded from the points it read. GNU FreeSans builds hundreds of
+    // accented letters on accented letters, so composite components must be read
+    // through; outline_areas.py measures each glyph's area in both fonts.
+    const QString freeSans = QStringLiteral("/usr/share/fonts/truetype/freefont/FreeSans.ttf");
+    if (!QFile::exists(freeSans))
+        GTEST_SKIP() << "fonts-freefont-ttf is not installed";
+    const QString saved = dir + QStringLiteral("/saved.ttf");
+    {
+        CKanvelDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(freeSans)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+        const BinaryReader file = doc.m_fontFile.Reader();
+        for (uint16_t g = 0; g < doc.m_maxp.numGlyphs; ++g) {
+            CCharTblData& record = doc.m_arrCharTbl.at(g);
+            if (!record.m_bLoaded)
+                doc.ReadGlyphOfIndex(record.m_arrPoints, g, file);
+            record.m_bLoaded = 1;
+            record.m_bModified = 1;
+        }
+        ASSERT_TRUE(doc.DoSave(saved, true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_TRUE(host.m_messages.empty()) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(OtsAccepts(saved));
+
+    QByteArray out;
+    ASSERT_EQ(RunProcess(QStringLiteral("/usr/bin/python3"),
+                         {testenv::SourceDir() + QStringLiteral("/tests/document/outline_areas.py"), freeSans, saved},
+                         &out),
+              0)
+        << out.toStdString();
+    const QJsonObject verdict = QJsonDocument::fromJson(out).object();
+    EXPECT_EQ(verdict.value(QStringLiteral("glyphs")).toInt(), 6272) << out.toStdString();
+    EXPECT_EQ(verdict.value(QStringLiteral("changed")).toInt(-1), 0);
+    ExpectNoErrors(verdict);
 }
 
 TEST_F(SmallFontSave, ASaveIntoAReadOnlyFolderLeavesTheFileAndTheEdits)

@@ -11,8 +11,11 @@
 #   midway between its last and first point (rounded half away from zero);
 # - flags: 0x0101 the start point, 0x0001 on-curve, 0x0200 added on the last point;
 # - a composite glyph is its components' contours, each component read as a simple
-#   glyph (a composite or empty component gives nothing), transformed with 2.14
-#   products truncated toward zero and moved by its two arguments, all in 16 bits;
+#   glyph or, when composite, as its own components' points (an empty component
+#   gives nothing), transformed with 2.14 products truncated toward zero and moved
+#   by its two arguments, all in 16 bits, level by level; a composite that names
+#   itself or one it is read within, or one more than 8 composites deep, gives
+#   nothing;
 # - the whole outline is moved horizontally by hmtx lsb - the header's xMin.
 #
 # Usage: /usr/bin/python3 fonttools_glyphs.py FONT MEMBER
@@ -68,11 +71,26 @@ def editor_points(contours):
     return out
 
 
-def component_points(glyf, component):
+MAX_COMPOSITE_LEVELS = 8
+
+
+def composite_points(glyf, name, within):
+    pts = []
+    for component in glyf[name].components:
+        pts += component_points(glyf, component, within + (name,))
+    return pts
+
+
+def component_points(glyf, component, within):
     sub = glyf[component.glyphName]
-    if sub.numberOfContours <= 0:
+    if sub.numberOfContours == 0:
         return []
-    pts = editor_points(stored_contours(sub))
+    if sub.isComposite():
+        if component.glyphName in within or len(within) == MAX_COMPOSITE_LEVELS:
+            return []
+        pts = composite_points(glyf, component.glyphName, within)
+    else:
+        pts = editor_points(stored_contours(sub))
     if hasattr(component, 'x'):
         dx, dy = component.x, component.y
     else:
@@ -103,9 +121,7 @@ def main():
             lines.append('')
             continue
         if g.isComposite():
-            pts = []
-            for component in g.components:
-                pts += component_points(glyf, component)
+            pts = composite_points(glyf, name, ())
         else:
             pts = editor_points(stored_contours(g))
         shift = hmtx[name][1] - g.xMin

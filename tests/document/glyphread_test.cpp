@@ -198,14 +198,15 @@ TEST(GlyphRead, ComponentsThatHoldNoOutlineGiveNothing)
     FixtureDoc f(glyphfont::GlyphFont({
         {},
         SimpleGlyph({kTriangle}),                 // 1
-        CompositeGlyph({{1, 7, 7}}),              // 2: composite
+        CompositeGlyph({{1, 7, 7}}),              // 2: composite, read through to glyph 1
         noContours,                               // 3: header only
         {},                                       // 4: no data
         square,                                   // 5
-        CompositeGlyph({{2}, {3}, {4}, {999}, {6}, {1, 1000, 0}}),   // 6: each kind, then glyph 1
+        CompositeGlyph({{2}, {3}, {4}, {999}, {6}, {1, 1000, 0}}),   // 6: each kind, itself, then glyph 1
         CompositeGlyph({{7}}),                    // 7: refers to itself only
     }));
-    EXPECT_POINTS(f.Glyph(6), P(1201, 101, 0x101), P(1301, 101, 1), P(1201, 201, 0x201));
+    EXPECT_POINTS(f.Glyph(6), P(208, 108, 0x101), P(308, 108, 1), P(208, 208, 0x201), P(1201, 101, 0x101),
+                  P(1301, 101, 1), P(1201, 201, 0x201));
     EXPECT_TRUE(f.Glyph(7).empty());
     EXPECT_TRUE(f.host.m_messages.empty()) << f.host.Texts().join(u'|').toStdString();
 }

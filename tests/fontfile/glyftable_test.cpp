@@ -1,7 +1,8 @@
 // glyf: the encoder (flag runs, deltas, padding, contours left out, the shift), the
 // written glyph decoded by fontTools (the independent oracle) and by the table's own
 // decoder, and the decoder on stored bytes (flag repeats, deltas, damaged data,
-// composite glyphs through their component offsets).
+// composite glyphs through their component offsets, nested composites to their
+// limits).
 
 #include "fakehost.h"
 #include "fontwritechecks.h"
@@ -427,6 +428,170 @@ TEST(GlyfDecode, CompositeComponentsThroughTheirOffsets)
     Decoder alone;
     ASSERT_TRUE(DecodeGlyph(alone.context, points, BinaryReader(glyfBytes), offsets[2]));
     EXPECT_TRUE(points.empty());
+    EXPECT_TRUE(host.m_messages.empty());
+}
+
+// One component record of NestedComposite: the glyph, its two arguments (words when
+// either needs more than a byte) and the transformation its flags announce.
+struct ComponentRecord {
+    uint16_t glyph = 0;
+    int16_t dx = 0;
+    int16_t dy = 0;
+    uint16_t transformFlag = 0;          // 0, kComponentHaveScale, ...XYScale or ...TwoByTwo
+    std::vector<int16_t> transform{};    // its 2.14 values in stored order
+};
+
+std::vector<uint8_t> NestedComposite(const std::vector<ComponentRecord>& records,
+                                     const std::vector<uint8_t>& instructions = {})
+{
+    BinaryWriter w;
+    w.i16(-1);
+    for (int field = 0; field < 4; ++field)
+        w.i16(0);
+    for (size_t i = 0; i < records.size(); ++i) {
+        const ComponentRecord& r = records[i];
+        const bool words = r.dx < -128 || r.dx > 127 || r.dy < -128 || r.dy > 127;
+        uint16_t flags = uint16_t(0x0002 | r.transformFlag | (words ? kComponentArgsAreWords : 0));
+        if (i + 1 < records.size())
+            flags |= kComponentMoreComponents;
+        else if (!instructions.empty())
+            flags |= kComponentHaveInstructions;
+        w.u16(flags);
+        w.u16(r.glyph);
+        if (words) {
+            w.i16(r.dx);
+            w.i16(r.dy);
+        } else {
+            w.u8(uint8_t(int8_t(r.dx)));
+            w.u8(uint8_t(int8_t(r.dy)));
+        }
+        for (const int16_t v : r.transform)
+            w.i16(v);
+    }
+    if (!instructions.empty()) {
+        w.u16(uint16_t(instructions.size()));
+        w.bytes(instructions);
+    }
+    return w.release();
+}
+
+// A glyf of numbered glyph records and a decoder that finds them, counting how often
+// it is asked.
+struct GlyfOfGlyphs {
+    explicit GlyfOfGlyphs(const std::map<uint16_t, std::vector<uint8_t>>& glyphs)
+    {
+        BinaryWriter glyf;
+        for (const auto& [glyph, bytes] : glyphs) {
+            offsets[glyph] = int64_t(glyf.size());
+            glyf.bytes(bytes);
+            glyf.padTo4();
+        }
+        this->bytes = glyf.release();
+        d.context.componentOffset = [this](uint16_t glyph) -> std::optional<int64_t> {
+            ++asked;
+            const auto it = offsets.find(glyph);
+            return it == offsets.end() ? std::nullopt : std::optional<int64_t>(it->second);
+        };
+    }
+    GlyfOfGlyphs(const GlyfOfGlyphs&) = delete;
+
+    std::vector<CGlyphPoint> Decode(uint16_t glyph)
+    {
+        std::vector<CGlyphPoint> points;
+        EXPECT_TRUE(DecodeGlyph(d.context, points, BinaryReader(bytes), offsets.at(glyph))) << glyph;
+        return points;
+    }
+
+    std::map<uint16_t, int64_t> offsets;
+    std::vector<uint8_t> bytes;
+    Decoder d;
+    size_t asked = 0;
+};
+
+TEST(GlyfDecode, NestedCompositesReadThroughEveryLevel)
+{
+    // Glyph 1 a triangle; glyph 3 the composite of glyph 1 at half size moved by
+    // (10, 20); glyph 4 the composite of glyph 3 at half size moved by (100, -20),
+    // glyph 3 with x and y exchanged, and glyph 1 at 1.5 times its width moved by
+    // (-3, 4), with instructions on glyph 3 only.
+    const std::vector<uint8_t> triangle = EncodeSimpleGlyph(Contour({{201, 101}, {301, 101}, {201, 201}}), {}, 0, 0).bytes;
+    GlyfOfGlyphs g({
+        {1, triangle},
+        {3, NestedComposite({{1, 10, 20, kComponentHaveScale, {0x2000}}}, {0xB0, 0x00})},
+        {4, NestedComposite({{3, 100, -20, kComponentHaveScale, {0x2000}},
+                             {3, 0, 0, kComponentHaveTwoByTwo, {0, 0x4000, 0x4000, 0}},
+                             {1, -3, 4, kComponentHaveXYScale, {0x6000, 0x4000}}})},
+    });
+    // Glyph 3: each level scales its component's points (truncating toward zero), then
+    // moves them, and the level above does the same to the result.
+    EXPECT_EQ(g.Decode(3), Contour({{110, 70}, {160, 70}, {110, 120}}));
+    EXPECT_TRUE(g.d.context.compositeWithInstructions);
+    g.d.context.compositeWithInstructions = false;
+    EXPECT_EQ(g.Decode(4), Join({Contour({{155, 15}, {180, 15}, {155, 40}}), Contour({{70, 110}, {70, 160}, {120, 110}}),
+                                 Contour({{298, 105}, {448, 105}, {298, 205}})}));
+    EXPECT_EQ(g.d.header.numberOfContours, -1);   // the composite's own header
+    EXPECT_TRUE(g.d.context.compositeWithInstructions);   // met in the nested glyph 3
+
+    // A component read alone is its glyph untransformed by the record naming it.
+    std::vector<CGlyphPoint> alone;
+    DecodeComponentGlyph(g.d.context, alone, BinaryReader(g.bytes), 3);
+    EXPECT_EQ(alone, Contour({{110, 70}, {160, 70}, {110, 120}}));
+}
+
+TEST(GlyfDecode, NestedCompositesEndAtCyclesAndLimits)
+{
+    const std::vector<uint8_t> triangle = EncodeSimpleGlyph(Contour({{0, 0}, {100, 0}, {0, 100}}), {}, 0, 0).bytes;
+    std::map<uint16_t, std::vector<uint8_t>> glyphs = {
+        {1, triangle},
+        // A cycle: 5 names 6, which names 5 again.
+        {5, NestedComposite({{1}, {6}})},
+        {6, NestedComposite({{1, 200, 0}, {5}})},
+    };
+    // A chain of twelve composites, each its own triangle and the next one 1000
+    // units higher: eight levels are read.
+    for (uint16_t level = 0; level < 12; ++level)
+        glyphs[uint16_t(10 + level)] = NestedComposite({{1, int16_t(level), 0}, {uint16_t(11 + level), 0, 1000}});
+    // The point limit over the whole tree: glyph 40 holds 40000 points, glyph 41 is
+    // glyph 40 moved by 5, glyph 42 glyph 41 twice and then glyph 1.
+    std::vector<CGlyphPoint> many;
+    for (int i = 0; i < 40000; ++i)
+        many.emplace_back(int16_t(i % 100), int16_t(i / 100), uint16_t(kPointOnCurve));
+    many.front().flags |= kPointContourStart;
+    many.back().flags |= kPointContourEnd;
+    glyphs[40] = EncodeSimpleGlyph(many, {}, 0, 0).bytes;
+    glyphs[41] = NestedComposite({{40, 5, 0}});
+    glyphs[42] = NestedComposite({{41}, {41}, {1}}, {0xB0, 0x00});
+    // Shared glyphs many times over: 50 names 51 three hundred times, 51 names 52 as
+    // often, and 52 names a glyph that has no data.
+    for (const uint16_t glyph : {50, 51, 52})
+        glyphs[glyph] = NestedComposite(std::vector<ComponentRecord>(300, ComponentRecord{uint16_t(glyph + 1)}));
+    glyphs.erase(53);
+    GlyfOfGlyphs g(glyphs);
+
+    FakeHost host;
+    EXPECT_EQ(g.Decode(5), Join({Contour({{0, 0}, {100, 0}, {0, 100}}), Contour({{200, 0}, {300, 0}, {200, 100}})}));
+    EXPECT_EQ(g.Decode(6), Join({Contour({{200, 0}, {300, 0}, {200, 100}}), Contour({{0, 0}, {100, 0}, {0, 100}})}));
+
+    std::vector<CGlyphPoint> chain;
+    int16_t x = 0, y = 0;
+    for (int16_t level = 0; level < kMaxComponentDepth; ++level) {
+        // Each level moves its own triangle by its level and what lies below by 1000 up.
+        const std::vector<CGlyphPoint> t = Contour({{x + level, y}, {x + level + 100, y}, {x + level, y + 100}});
+        chain.insert(chain.end(), t.begin(), t.end());
+        y = int16_t(y + 1000);
+    }
+    EXPECT_EQ(g.Decode(10), chain);
+    EXPECT_EQ(g.Decode(14).size(), 8u * 3);   // twelve levels below it: eight read
+
+    g.d.context.compositeWithInstructions = false;
+    const std::vector<CGlyphPoint> limited = g.Decode(42);
+    ASSERT_EQ(limited.size(), many.size());   // the second copy and glyph 1 are not read
+    EXPECT_EQ(limited.front(), CGlyphPoint(5, 0, uint16_t(kPointContourStart | kPointOnCurve)));
+    EXPECT_FALSE(g.d.context.compositeWithInstructions);   // the reading stopped before them
+
+    g.asked = 0;
+    EXPECT_TRUE(g.Decode(50).empty());
+    EXPECT_LE(g.asked, 300 + kMaxNestedComponentRecords);
     EXPECT_TRUE(host.m_messages.empty());
 }
 
