@@ -1,0 +1,186 @@
+#include "document/kvlcsvfile.h"
+
+#include "platform/bytefile.h"
+#include "platform/codepage932.h"
+#include "platform/exceptions.h"
+#include "platform/fileerrors.h"
+#include "platform/safesavefile.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+constexpr int kKindStart = 1;
+constexpr int kKindOnCurve = 2;
+constexpr int kKindOffCurve = 3;
+
+int PointKind(const CGlyphPoint& point)
+{
+    if (point.IsContourStart())
+        return kKindStart;
+    return point.IsOnCurve() ? kKindOnCurve : kKindOffCurve;
+}
+
+// Reads a "%d" at pos as the C library would: leading white space, an optional sign,
+// digits. Returns false (pos unchanged) when no digit follows. Values beyond int are
+// held at its limits rather than overflowing.
+bool ScanInt(QStringView text, qsizetype& pos, int& value)
+{
+    qsizetype i = pos;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    if (i >= text.size() || !text[i].isDigit() || text[i].unicode() > 0x7F)
+        return false;
+    long long magnitude = 0;
+    for (; i < text.size() && text[i].unicode() >= u'0' && text[i].unicode() <= u'9'; ++i)
+        magnitude = std::min<long long>(magnitude * 10 + (text[i].unicode() - u'0'), 1LL << 40);
+    const long long signedValue = negative ? -magnitude : magnitude;
+    value = int(std::clamp<long long>(signedValue, INT_MIN, INT_MAX));
+    pos = i;
+    return true;
+}
+
+// "%d,%d,%d": the values the line holds up to the first that does not parse; the
+// rest stay 0.
+void ScanPointLine(QStringView line, int values[3])
+{
+    qsizetype pos = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0) {
+            if (pos >= line.size() || line[pos] != u',')
+                return;
+            ++pos;
+        }
+        if (!ScanInt(line, pos, values[k]))
+            return;
+    }
+}
+
+int16_t ClampToInt16(int value)
+{
+    return int16_t(std::clamp(value, int(INT16_MIN), int(INT16_MAX)));
+}
+
+// Ends the array's last contour: a contour of one or two points is removed, a longer
+// one gets its end flag.
+void CloseLastContour(std::vector<CGlyphPoint>& points)
+{
+    if (points.empty())
+        return;
+    size_t start = 0;
+    for (size_t i = points.size(); i-- > 0;) {
+        if (points[i].IsContourStart()) {
+            start = i;
+            break;
+        }
+    }
+    const size_t count = points.size() - start;
+    if (count <= 2)
+        points.resize(start);
+    else
+        points.back().flags |= kPointContourEnd;
+}
+
+} // namespace
+
+QByteArray CKVLCSVFile::FormatGlyphPoints(const std::vector<CGlyphPoint>& points, int advanceWidth)
+{
+    QString text;
+    if (advanceWidth >= 0)
+        text += QStringLiteral("文字幅=%1\r\n").arg(advanceWidth);
+    text += QStringLiteral("\"種別\",\"X\",\"Y\"\r\n");
+    for (const CGlyphPoint& point : points)
+        text += QStringLiteral("%1,%2,%3\r\n").arg(PointKind(point)).arg(point.x).arg(point.y);
+    return UnicodeToCp932(text).bytes;
+}
+
+bool CKVLCSVFile::ParseGlyphPoints(QByteArrayView bytes, std::vector<CGlyphPoint>& points, int& advanceWidth)
+{
+    if (bytes.isEmpty())
+        return false;
+    // Lines as a text-mode file gives them: CR LF or LF ends, no line after the last end.
+    QStringList lines = Cp932ToUnicodeLossy(bytes).split(u'\n');
+    if (lines.size() > 1 && lines.back().isEmpty())
+        lines.removeLast();
+    for (QString& line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        line.remove(u' ');
+    }
+
+    qsizetype next = 0;
+    QString line = lines[next++];
+    if (line.startsWith(QStringLiteral("文字幅"))) {
+        const qsizetype equals = line.indexOf(u'=');
+        int width = 0;
+        qsizetype pos = equals + 1;
+        if (equals >= 0 && ScanInt(line, pos, width) && width >= 0)
+            advanceWidth = width;
+        if (next >= lines.size())
+            return true;
+        line = lines[next++];
+    }
+    if (line.isEmpty() || !line[0].isDigit() || line[0].unicode() > 0x7F) {
+        if (next >= lines.size())
+            return false;
+        line = lines[next++];
+    }
+
+    bool first = true;
+    for (;;) {
+        int values[3] = {0, 0, 0};
+        ScanPointLine(line, values);
+        const int kind = values[0];
+        const int16_t x = ClampToInt16(values[1]);
+        const int16_t y = ClampToInt16(values[2]);
+        if (first && (points.empty() || points.back().IsContourEnd())) {
+            points.emplace_back(x, y, uint16_t(kPointContourStart | kPointOnCurve));
+        } else if (kind == kKindStart) {
+            CloseLastContour(points);
+            points.emplace_back(x, y, uint16_t(kPointContourStart | kPointOnCurve));
+        } else {
+            points.emplace_back(x, y, uint16_t(kind == kKindOnCurve ? kPointOnCurve : 0));
+        }
+        first = false;
+        if (next >= lines.size())
+            break;
+        line = lines[next++];
+    }
+    CloseLastContour(points);
+    return true;
+}
+
+bool CKVLCSVFile::WriteGlyphPoints(const QString& path, const std::vector<CGlyphPoint>& points, int advanceWidth)
+{
+    const QByteArray bytes = FormatGlyphPoints(points, advanceWidth);
+    try {
+        SafeSaveFile file(path);
+        file.Write(bytes.constData(), size_t(bytes.size()));
+        file.Commit();
+    } catch (const FileException& e) {
+        ReportFileWriteError(e);
+        return false;
+    }
+    return true;
+}
+
+bool CKVLCSVFile::ReadGlyphPoints(const QString& path, std::vector<CGlyphPoint>& points, int& advanceWidth)
+{
+    QByteArray bytes;
+    try {
+        DiskFile file(path, DiskFile::OpenMode::read);
+        bytes.resize(qsizetype(file.GetLength()));
+        if (file.Read(bytes.data(), size_t(bytes.size())) != size_t(bytes.size()))
+            throw FileException(FileException::endOfFile, path);
+    } catch (const FileException& e) {
+        ReportFileReadError(e);
+        return false;
+    }
+    return ParseGlyphPoints(bytes, points, advanceWidth);
+}

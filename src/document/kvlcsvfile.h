@@ -1,0 +1,37 @@
+#pragma once
+// The glyph-point CSV file: a glyph's outline as text, one line per point with its
+// kind and coordinates, optionally preceded by the advance width.
+//
+//   文字幅=1000          (only for a width of 0 or more; optional when reading)
+//   "種別","X","Y"       (always written; one such line is skipped when reading)
+//   1,100,0              kind 1 contour start, 2 on-curve, 3 off-curve; x; y
+//
+// Contour ends are not written: a contour ends before the next kind-1 line or at the
+// end of the file. The file is code page 932 text with CR LF line ends.
+
+#include "geometry/glyphpoint.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <vector>
+
+class CKVLCSVFile {
+public:
+    // The file's bytes for the points; a width below 0 writes no width line.
+    static QByteArray FormatGlyphPoints(const std::vector<CGlyphPoint>& points, int advanceWidth);
+
+    // Appends the points that the file's bytes hold to the array (which may already
+    // hold an outline). A width line of 0 or more sets advanceWidth. FALSE when the
+    // text is empty or has nothing after its header. Every contour the read leaves
+    // has an end flag; contours of one or two points are dropped, as the glyph
+    // reader drops them. Coordinates beyond the 16-bit range are clamped to it.
+    static bool ParseGlyphPoints(QByteArrayView bytes, std::vector<CGlyphPoint>& points, int& advanceWidth);
+
+    // The file forms. Writing replaces the file only once it is complete; a file
+    // error is reported (ReportFileWriteError, ReportFileReadError) and gives FALSE,
+    // and a failed read leaves the array as it was.
+    static bool WriteGlyphPoints(const QString& path, const std::vector<CGlyphPoint>& points, int advanceWidth);
+    static bool ReadGlyphPoints(const QString& path, std::vector<CGlyphPoint>& points, int& advanceWidth);
+};

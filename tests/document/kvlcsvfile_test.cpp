@@ -1,0 +1,128 @@
+#include "document/kvlcsvfile.h"
+
+#include "fakehost.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Points = std::vector<CGlyphPoint>;
+
+QByteArray Cp932(const char* utf8)
+{
+    QByteArray bytes;
+    for (QChar c : QString::fromUtf8(utf8)) {
+        if (c == u'文')
+            bytes += "\x95\xB6";
+        else if (c == u'字')
+            bytes += "\x8E\x9A";
+        else if (c == u'幅')
+            bytes += "\x95\x9D";
+        else if (c == u'種')
+            bytes += "\x8E\xED";
+        else if (c == u'別')
+            bytes += "\x95\xCA";
+        else
+            bytes += char(c.unicode());
+    }
+    return bytes;
+}
+
+const Points kOneContour = {{0, 0, 0x0101}, {50, 100, 0}, {100, 0, 1}, {50, -50, 0x0200}};
+
+TEST(GlyphPointCsv, WritesWidthHeaderAndKindsInCodePage932)
+{
+    const QByteArray text = CKVLCSVFile::FormatGlyphPoints(kOneContour, 1000);
+    EXPECT_EQ(text, Cp932("文字幅=1000\r\n\"種別\",\"X\",\"Y\"\r\n1,0,0\r\n3,50,100\r\n2,100,0\r\n3,50,-50\r\n"));
+    // No width line for a width below 0; a width of 0 is written.
+    EXPECT_FALSE(CKVLCSVFile::FormatGlyphPoints(kOneContour, -1).startsWith(Cp932("文字幅")));
+    EXPECT_TRUE(CKVLCSVFile::FormatGlyphPoints(kOneContour, 0).startsWith(Cp932("文字幅=0\r\n")));
+}
+
+TEST(GlyphPointCsv, ReadsBackWhatItWrites)
+{
+    Points points;
+    int width = -1;
+    ASSERT_TRUE(CKVLCSVFile::ParseGlyphPoints(CKVLCSVFile::FormatGlyphPoints(kOneContour, 1000), points, width));
+    EXPECT_EQ(points, (Points{{0, 0, 0x0101}, {50, 100, 0}, {100, 0, 1}, {50, -50, 0x0200}}));
+    EXPECT_EQ(width, 1000);
+}
+
+struct ReadCase {
+    const char* name;
+    const char* text;          // UTF-8, turned into code page 932
+    Points before;
+    bool result;
+    Points after;
+    int width;                 // -1: untouched
+};
+
+class GlyphPointCsvRead : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(GlyphPointCsvRead, GivesThePoints)
+{
+    const ReadCase& c = GetParam();
+    Points points = c.before;
+    int width = -1;
+    EXPECT_EQ(CKVLCSVFile::ParseGlyphPoints(Cp932(c.text), points, width), c.result);
+    EXPECT_EQ(points, c.after);
+    EXPECT_EQ(width, c.width);
+}
+
+const Points kOpenContour = {{10, 10, 0x0101}, {20, 20, 1}};
+const Points kClosedTriangle = {{0, 0, 0x0101}, {10, 0, 1}, {0, 10, 0x0201}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GlyphPointCsvRead,
+    testing::Values(
+        ReadCase{"Empty", "", {}, false, {}, -1},
+        ReadCase{"HeaderOnly", "\"種別\",\"X\",\"Y\"\r\n", {}, false, {}, -1},
+        ReadCase{"WidthOnly", "文字幅=600\r\n", {}, true, {}, 600},
+        ReadCase{"NegativeWidthIgnored", "文字幅=-5\r\n", {}, true, {}, -1},
+        ReadCase{"TwoPointContourDroppedAtNextStart",
+                 "\"種別\",\"X\",\"Y\"\r\n1,0,0\r\n2,5,5\r\n1,0,0\r\n2,9,0\r\n3,9,9\r\n", {}, true,
+                 {{0, 0, 0x0101}, {9, 0, 1}, {9, 9, 0x0200}}, -1},
+        ReadCase{"FirstPointStartsAContourWhateverItsKind", "3,1,2\r\n2,3,4\r\n2,5,6\r\n", {}, true,
+                 {{1, 2, 0x0101}, {3, 4, 1}, {5, 6, 0x0201}}, -1},
+        ReadCase{"OpenOutlineContinues", "2,30,30\r\n", kOpenContour, true,
+                 {{10, 10, 0x0101}, {20, 20, 1}, {30, 30, 0x0201}}, -1},
+        ReadCase{"ClosedOutlineGetsANewContour", "2,1,1\r\n2,2,2\r\n3,3,3\r\n", kClosedTriangle, true,
+                 {{0, 0, 0x0101}, {10, 0, 1}, {0, 10, 0x0201}, {1, 1, 0x0101}, {2, 2, 1}, {3, 3, 0x0200}}, -1},
+        ReadCase{"BlanksIgnored", "1, 7, 8\r\n2 ,9, 10\r\n3,11 ,12\r\n", {}, true,
+                 {{7, 8, 0x0101}, {9, 10, 1}, {11, 12, 0x0200}}, -1},
+        ReadCase{"BlankLineIsOffCurveOrigin", "1,7,8\r\n\r\n2,9,10\r\n", {}, true,
+                 {{7, 8, 0x0101}, {0, 0, 0}, {9, 10, 0x0201}}, -1},
+        ReadCase{"LineFeedOnlyEnds", "1,1,1\n2,2,2\n2,3,3\n", {}, true,
+                 {{1, 1, 0x0101}, {2, 2, 1}, {3, 3, 0x0201}}, -1},
+        // Beyond the 16-bit range a coordinate is held at its limit, never wrapped.
+        ReadCase{"CoordinatesClamped", "1,40000,-40000\r\n2,99999999999,0\r\n3,0,0\r\n", {}, true,
+                 {{32767, -32768, 0x0101}, {32767, 0, 1}, {0, 0, 0x0200}}, -1}),
+    [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+TEST(GlyphPointCsv, FilesWriteWholeAndAFailedReadChangesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("glyph.csv"));
+    FakeHost host;
+    ASSERT_TRUE(CKVLCSVFile::WriteGlyphPoints(path, kOneContour, 500));
+    Points points;
+    int width = -1;
+    ASSERT_TRUE(CKVLCSVFile::ReadGlyphPoints(path, points, width));
+    EXPECT_EQ(points, kOneContour);
+    EXPECT_EQ(width, 500);
+    EXPECT_TRUE(host.Texts().isEmpty());
+
+    Points untouched = kClosedTriangle;
+    EXPECT_FALSE(CKVLCSVFile::ReadGlyphPoints(dir.filePath(QStringLiteral("missing.csv")), untouched, width));
+    EXPECT_EQ(untouched, kClosedTriangle);
+    ASSERT_EQ(host.Texts().size(), 1);
+    EXPECT_TRUE(host.Texts()[0].contains(QStringLiteral("missing.csv")));
+    // A folder that does not exist cannot take the file: reported, nothing written.
+    EXPECT_FALSE(CKVLCSVFile::WriteGlyphPoints(dir.filePath(QStringLiteral("no/such.csv")), kOneContour, 1));
+    EXPECT_EQ(host.Texts().size(), 2);
+}
+
+} // namespace

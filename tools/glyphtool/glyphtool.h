@@ -1,0 +1,25 @@
+#pragma once
+// The verbs of glyphtool and what they share. Each verb takes the arguments after
+// its name and returns the exit status: 0 done, 1 refused (the program's message is
+// printed), 2 a wrong command line.
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class CKanvelDoc;
+
+int RunTrace(const QStringList& args);
+int RunImport(const QStringList& args);
+int RunBitmaps(const QStringList& args);
+
+// Prints the usage line of a verb to standard error; returns 2.
+int VerbUsage(const char* usage);
+
+// Opens a font as File > Open does; member chooses a collection's font. Nothing when
+// the program refused it (its message has been printed).
+std::unique_ptr<CKanvelDoc> OpenToolFont(const QString& path, int member = 0);
+
+// Takes "--member N" out of the arguments; false when N is not a number.
+bool TakeMemberOption(QStringList& args, int& member);

@@ -1,0 +1,102 @@
+// glyphtool VERB ARGS...
+//
+// A developer tool: runs one of the program's glyph capabilities on files, as the
+// program's commands do, so that they can be checked from outside.
+//
+//   glyphtool trace FONT IMAGE OUT.csv     a BMP, PNG or JPEG traced into FONT's em box
+//   glyphtool import FONT FILE OUT.csv     an SVG, EMF, WMF or glyph-point CSV file imported
+//   glyphtool bitmaps [--member N] FONT OUTDIR   every embedded bitmap as PPEM-GLYPHID.pbm
+//
+// Outlines are written as glyph-point CSV files. Exit status: 0 done, 1 refused (the
+// program's message is printed), 2 a wrong command line.
+
+#include "glyphtool.h"
+
+#include "document/kanveldoc.h"
+#include "platform/host.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+int VerbUsage(const char* usage)
+{
+    std::fprintf(stderr, "usage: glyphtool %s\n", usage);
+    return 2;
+}
+
+namespace {
+
+// Answers the collection dialog with the member asked for; messages go to standard
+// error, as the default host writes them.
+class ToolHost final : public KvHost {
+public:
+    explicit ToolHost(int member) : m_member(member) {}
+    int MessageBox(const QString& text, Buttons buttons, Icon, const QString&) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? IdYes
+               : buttons == Buttons::RetryCancel                            ? IdCancel
+                                                                            : IdOk;
+    }
+    int ChooseCollectionMember(const QStringList&) override { return m_member; }
+
+private:
+    int m_member;
+};
+
+} // namespace
+
+std::unique_ptr<CKanvelDoc> OpenToolFont(const QString& path, int member)
+{
+    ToolHost host(member);
+    KvHost* previous = SetCurrentHost(&host);
+    auto doc = std::make_unique<CKanvelDoc>();
+    const bool opened = doc->OnOpenDocument(path);
+    SetCurrentHost(previous);
+    if (!opened)
+        return nullptr;
+    return doc;
+}
+
+bool TakeMemberOption(QStringList& args, int& member)
+{
+    const qsizetype at = args.indexOf(QStringLiteral("--member"));
+    if (at < 0)
+        return true;
+    if (at + 1 >= args.size())
+        return false;
+    bool ok = false;
+    member = args[at + 1].toInt(&ok);
+    args.remove(at, 2);
+    return ok && member >= 0;
+}
+
+int main(int argc, char** argv)
+{
+    // Images and outlines are drawn off screen; no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return VerbUsage("trace|import|bitmaps ARGS...");
+    const QString verb = args.takeFirst();
+    if (verb == QLatin1String("trace"))
+        return RunTrace(args);
+    if (verb == QLatin1String("import"))
+        return RunImport(args);
+    if (verb == QLatin1String("bitmaps"))
+        return RunBitmaps(args);
+    return VerbUsage("trace|import|bitmaps ARGS...");
+}
+
+// In the sanitizer builds: fontconfig and Qt keep their configuration for the life
+// of the process, which the leak checker would report at exit.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n"
+           "leak:libQt6Core.so\n"
+           "leak:libQt6Gui.so\n";
+}
