@@ -80,6 +80,35 @@ TEST_F(EditViewTest, OpensFittedWithTheGlyphInTheMiddle)
     // The scroll bars show the mapping's position.
     EXPECT_EQ(view->horizontalScrollBar()->value(), m.ScrollX());
     EXPECT_EQ(view->verticalScrollBar()->value(), m.ScrollY());
+    // What the window shows (through its paint handler) is the picture buffer.
+    const QImage shown = view->grab().toImage();
+    shown.save(testenv::BinaryDir() + QStringLiteral("/editview_window.png"));
+    const QPoint glyphOrigin = m.FontToDevice(0, 0) + view->viewport()->pos();
+    EXPECT_NE(shown.pixel(glyphOrigin + QPoint(0, -5)), shown.pixel(glyphOrigin + QPoint(5, -5)))
+        << "the advance box's left edge is drawn";
+}
+
+TEST_F(EditViewTest, AContourStartingOffCurveIsNotJoinedToThePreviousOne)
+{
+    auto view = MakeView();
+    view->bDispPointMark = 0;
+    view->bDispScale = 0;
+    view->bDispFill = 1;
+    CCharData& c = view->CurrentChar();
+    auto pt = [](int x, int y, int flags) { return CGlyphPoint(int32_t(x), int32_t(y), int32_t(flags)); };
+    // A square, then a diamond whose first point is a control point.
+    c.m_arrPoints = {pt(0, 0, 0x0101),       pt(0, 400, 1),      pt(400, 400, 1), pt(400, 0, 0x0201),
+                     pt(1000, 600, 0x0100), pt(1400, 600, 1),   pt(1400, 200, 0), pt(1000, 200, 0x0201)};
+    view->ZoomAtPoint(0.3, true, 0, 0);
+    view->RenderPicture();
+    const QImage& picture = view->PictureBuffer();
+    // The middle of the line the previous contour's end would be joined by: white.
+    const QPoint from = view->Mapping().FontToDevice(400, 0), to = view->Mapping().FontToDevice(1000, 600);
+    const QPoint middle = (from + to) / 2;
+    EXPECT_EQ(picture.pixel(middle) & 0xFFFFFF, 0xFFFFFFu);
+    // The curved shape is drawn and filled.
+    EXPECT_EQ(picture.pixel(view->Mapping().FontToDevice(1200, 400)) & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(picture.pixel(view->Mapping().FontToDevice(200, 200)) & 0xFFFFFF, 0x000000u);
 }
 
 TEST_F(EditViewTest, GlyphPointsMapToTheScreenAndBack)

@@ -7,6 +7,9 @@
 #include "document/kanveldoc.h"
 #include "fakehost.h"
 #include "platform/installedfonts.h"
+#include "platform/ui/canvas.h"
+
+#include <QImage>
 
 #include <QFile>
 
@@ -165,6 +168,24 @@ TEST(DragContourLine, AGrabAtACurveEndChangesNothingAndTheResultStaysInRange)
     ASSERT_TRUE(DragContourLine(glyph, ref, 0, 0, 0.002, {0, 0}, {20000, 20000}));
     EXPECT_EQ(glyph[1].x, 20000);
     EXPECT_EQ(glyph[1].y, 20000);
+}
+
+TEST(GlyphInCell, TheEmFillsTheCellUpright)
+{
+    // A square from (0, 0) to (500, 500) of a 1000-unit em (ascent 800, descent 200),
+    // into a 100-pixel cell at (10, 10) of a y-down picture.
+    QImage image(120, 120, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        KvCanvas canvas(image);
+        canvas.SetYUp(false);
+        DrawGlyphOutlineInCell(canvas, Square(0, 0, 500, 500), 800, 200, 10, 10, 100, true, true, nullptr);
+    }
+    // x: 10 .. 60; y: the baseline at 10 + 80, the top at 90 - 50.
+    EXPECT_EQ(image.pixel(30, 70) & 0xFFFFFF, 0u);
+    EXPECT_EQ(image.pixel(70, 70) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(image.pixel(30, 95) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(image.pixel(30, 35) & 0xFFFFFF, 0xFFFFFFu);
 }
 
 } // namespace
