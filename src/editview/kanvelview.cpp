@@ -393,6 +393,15 @@ void CKanvelView::CopyPictureToOverlay()
     m_overlay = m_picture.copy();
 }
 
+void CKanvelView::BlitOverlayToWindow()
+{
+    if (m_overlay.isNull())
+        return;
+    m_bOverlayPending = true;
+    viewport()->repaint();
+    m_bOverlayPending = false;
+}
+
 void CKanvelView::RenderPicture()
 {
     if (m_picture.size() != viewport()->size() && !RebuildBackBuffer(viewport()->size()))
@@ -408,6 +417,11 @@ void CKanvelView::paintEvent(QPaintEvent* event)
     if (m_picture.size() != viewport()->size() && !RebuildBackBuffer(viewport()->size()))
         return;
     const QRect box = event->rect();
+    if (m_bOverlayPending && m_overlay.size() == m_picture.size()) {
+        QPainter painter(viewport());
+        painter.drawImage(box.topLeft(), m_overlay, box);
+        return;
+    }
     {
         KvCanvas canvas(m_picture);
         canvas.SetClipRect(box);

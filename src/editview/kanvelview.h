@@ -110,6 +110,9 @@ public:
     const QImage& PictureBuffer() const { return m_picture; }
     QImage& OverlayBuffer() { return m_overlay; }
     void CopyPictureToOverlay();
+    // Shows the overlay buffer (the picture with the mouse side's feedback on it) in
+    // the window at once; the next ordinary repaint shows the picture again.
+    void BlitOverlayToWindow();
     // The layers, in their fixed order, into a canvas prepared with the view's mapping.
     void OnDraw(KvCanvas& canvas);
 
@@ -217,6 +220,7 @@ private:
     std::vector<double> m_arrZoomHistory;
     QImage m_picture;
     QImage m_overlay;
+    bool m_bOverlayPending = false;   // the next paint shows the overlay as it is
     int m_nCursorId = 0;
     int m_nHoverCursorId = 387;
     std::array<QPixmap, 9> m_handleIcons;

@@ -282,6 +282,51 @@ TEST_F(EditViewTest, PointMarkersSitWhereTheMappingPutsThePoints)
     EXPECT_GE(onMark, shown * 95 / 100) << onMark << " of " << shown;
 }
 
+TEST_F(EditViewTest, TheTemplateCharacterIsDrawnBehindTheOutline)
+{
+    auto view = MakeView();
+    view->bDispTemplateFont = 1;
+    view->bDispScale = 0;
+    view->RenderPicture();
+    view->PictureBuffer().save(testenv::BinaryDir() + QStringLiteral("/editview_template.png"));
+    if (m_doc.m_lfTemplate.lfFaceName.isEmpty())
+        GTEST_SKIP() << "no template face installed";
+    int cyan = 0;
+    const QImage& picture = view->PictureBuffer();
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            cyan += (picture.pixel(x, y) & 0xFFFFFF) == 0x00FFFF;
+    EXPECT_GT(cyan, 1000);
+}
+
+TEST_F(EditViewTest, FreshPointsInvalidateTheirMarkersAndNumbers)
+{
+    auto view = MakeView();
+    view->ZoomAtPoint(1.0, true, 0, 0);
+    const CGlyphPoint p(int32_t(100), int32_t(200), 1);
+    const QPoint d = view->Mapping().FontToDevice(100, 200);
+    const QRect r = view->PointsInvalidRect({p});
+    EXPECT_EQ(r, QRect(QPoint(d.x() - 4, d.y() - 4), QPoint(d.x() + 3, d.y() + 3)));
+    view->bDispPointText = 1;
+    const QRect withNumber = view->PointsInvalidRect({p});
+    EXPECT_GT(withNumber.right(), r.right());
+    EXPECT_GT(withNumber.bottom(), r.bottom());
+    EXPECT_TRUE(view->PointsInvalidRect({}).isEmpty());
+}
+
+TEST_F(EditViewTest, TheOverlayIsShownUntilTheNextRepaint)
+{
+    auto view = MakeView();
+    view->RenderPicture();
+    view->CopyPictureToOverlay();
+    view->OverlayBuffer().fill(Qt::green);
+    view->BlitOverlayToWindow();
+    view->viewport()->repaint();
+    // The ordinary repaint shows the picture, not the overlay.
+    const QImage shown = view->viewport()->grab().toImage();
+    EXPECT_NE(shown.pixel(100, 100) & 0xFFFFFF, 0x00FF00u);
+}
+
 TEST_F(EditViewTest, TitleAndCodeBarShowTheCharacter)
 {
     auto view = MakeView();
