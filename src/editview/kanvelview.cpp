@@ -153,7 +153,18 @@ CKanvelView::CKanvelView(CKanvelDoc& doc, int32_t viewIndex, QWidget* parent)
     const QFontMetrics metrics(font());
     m_nAverageCharWidth = metrics.averageCharWidth();
     m_nLineHeight = metrics.height() + metrics.leading();
-    const std::array<int, 9> ids = HandleIconIds(0);
+    LoadHandleIcons(0);
+}
+
+void CKanvelView::SetHost(KvEditViewHost* host)
+{
+    m_host = host;
+    LoadHandleIcons(host ? host->ToolbarButtonSizeKind() : 0);
+}
+
+void CKanvelView::LoadHandleIcons(int sizeKind)
+{
+    const std::array<int, 9> ids = HandleIconIds(sizeKind);
     for (size_t i = 0; i < ids.size(); ++i)
         m_handleIcons[i] = LoadHandleIcon(ids[i]);
 }

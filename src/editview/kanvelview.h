@@ -52,7 +52,8 @@ public:
     CKanvelView(CKanvelDoc& doc, int32_t viewIndex, QWidget* parent = nullptr);
     ~CKanvelView() override;
 
-    void SetHost(KvEditViewHost* host) { m_host = host; }
+    // The frame's services; also picks the handle icons for its toolbar button size.
+    void SetHost(KvEditViewHost* host);
     CKanvelDoc& Document() const { return m_doc; }
 
     // --- Command layer hooks ---
@@ -179,6 +180,7 @@ protected:
 
 private:
     void ReadSettings();
+    void LoadHandleIcons(int sizeKind);
     bool UsesEmForFrameWidth() const;
     void SyncScrollBars();
     void ReportFailure(const QString& what);

@@ -13,7 +13,9 @@
 #include "platform/settingsstore.h"
 #include "testenv.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 
@@ -327,6 +329,35 @@ TEST_F(EditViewTest, TheOverlayIsShownUntilTheNextRepaint)
     EXPECT_NE(shown.pixel(100, 100) & 0xFFFFFF, 0x00FF00u);
 }
 
+TEST_F(EditViewTest, TheSelectionShowsItsBoxHandlesAndRotateIcons)
+{
+    auto view = MakeView();
+    view->bDispScale = 0;
+    CViewData& state = m_doc.m_arrViewData[0];
+    for (CGlyphPoint& p : state.m_charData.m_arrPoints)
+        p.flags |= kPointSelected;
+    ASSERT_TRUE(view->Selection().UpdateSelectionBox(true));
+    state.m_charData.m_nToolMode = kToolRotateSkew;
+    view->RenderPicture();
+    const QImage& picture = view->PictureBuffer();
+    picture.save(testenv::BinaryDir() + QStringLiteral("/editview_selection.png"));
+    const KvViewMapping& m = view->Mapping();
+    // The box's corner handles lie the handle offset outside the box.
+    const QPoint topLeft = m.FontToDevice(state.m_nSelLeft, state.m_nSelTop);
+    const QPoint handle = topLeft + QPoint(-view->m_nHandleOffX, -view->m_nHandleOffY);
+    EXPECT_EQ(picture.pixel(handle + QPoint(-view->m_nHandleHalfX, 0)) & 0xFFFFFF, 0x808080u);
+    // The rotate icon sits diagonally outside the top-left corner.
+    int iconPixels = 0;
+    for (int y = topLeft.y() - view->m_nHandleIconH; y < topLeft.y(); ++y)
+        for (int x = topLeft.x() - view->m_nHandleIconW; x < topLeft.x(); ++x) {
+            const QColor c = QColor::fromRgb(picture.pixel(x, y));
+            iconPixels += c.blue() > 150 && c.red() < 120;
+        }
+    EXPECT_GT(iconPixels, 20);
+    // The bold selected outline replaces the thin one.
+    state.m_charData.m_nToolMode = kToolSelect;
+}
+
 TEST_F(EditViewTest, TitleAndCodeBarShowTheCharacter)
 {
     auto view = MakeView();
@@ -393,6 +424,18 @@ TEST_F(EditViewTest, HeldKeysInvertTheirLayersUnlessCtrlIsDown)
     QTest::keyRelease(view.get(), Qt::Key_Space);
     view->RenderPicture();
     EXPECT_FALSE(view->IsFillShown());
+}
+
+TEST_F(EditViewTest, ThePointerPositionIsShownInFontUnits)
+{
+    auto view = MakeView();
+    view->ZoomAtPoint(1.0, true, 0, 0);
+    const QPoint device = view->Mapping().FontToDevice(300, -100);
+    QMouseEvent move(QEvent::MouseMove, QPointF(device), view->viewport()->mapToGlobal(QPointF(device)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    EXPECT_EQ(m_host.m_status, QStringLiteral("X=300 Y=-100"));
+    EXPECT_EQ(view->CursorId(), 387);
 }
 
 TEST_F(EditViewTest, ToolModesSetTheirCursors)
