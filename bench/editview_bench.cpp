@@ -1,0 +1,136 @@
+// A full repaint of the edit view (every layer into the back buffer) for the glyph of
+// IPAex Gothic with the most points, at 100 %, 400 % and fitted to the window, in a
+// 1024 × 768 window. Goal: under 8 ms per repaint on one core.
+//
+// The view is a widget, so this benchmark runs its own main with a GUI application on
+// the offscreen platform (the shared benchmark main starts a core application only).
+
+#include "document/kanveldoc.h"
+#include "editview/kanvelview.h"
+#include "platform/host.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+const QString kFontPath = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+
+class QuietHost final : public KvHost {
+public:
+    int MessageBox(const QString&, Buttons, Icon, const QString&) override { return IdOk; }
+};
+
+struct Fixture {
+    std::unique_ptr<CKanvelDoc> doc;
+    std::unique_ptr<CKanvelView> view;
+    uint16_t glyph = 0;
+    size_t points = 0;
+};
+
+// The font opened once, with the glyph of most points in editing state 0 and a view
+// on it; null when the font is not installed.
+Fixture* Shared()
+{
+    static std::unique_ptr<Fixture> fixture = [] {
+        std::unique_ptr<Fixture> f;
+        if (!QFile::exists(kFontPath))
+            return f;
+        f = std::make_unique<Fixture>();
+        f->doc = std::make_unique<CKanvelDoc>();
+        CKanvelDoc& doc = *f->doc;
+        if (!doc.OnOpenDocument(kFontPath))
+            return std::unique_ptr<Fixture>();
+        const BinaryReader file = doc.m_fontFile.Reader();
+        std::vector<CGlyphPoint> points;
+        for (uint16_t g = 0; g < doc.m_maxp.numGlyphs; ++g) {
+            doc.ReadGlyphOfIndex(points, g, file);
+            if (points.size() > f->points) {
+                f->points = points.size();
+                f->glyph = g;
+            }
+        }
+        CCharData& chr = doc.m_arrViewData[0].m_charData;
+        doc.ReadGlyphOfIndex(chr.m_arrPoints, f->glyph, file);
+        chr.m_nGlyphIndex = f->glyph;
+        chr.m_nCode = int32_t(doc.GetCodeOfGlyph(f->glyph));
+        f->view = std::make_unique<CKanvelView>(doc, 0);
+        f->view->resize(1024, 768);
+        f->view->show();
+        QApplication::processEvents();
+        return f;
+    }();
+    return fixture.get();
+}
+
+void Repaint(benchmark::State& state, double zoom, bool fill)
+{
+    Fixture* f = Shared();
+    if (!f) {
+        state.SkipWithError("IPAex Gothic is not installed");
+        return;
+    }
+    CKanvelView& view = *f->view;
+    view.bDispFill = fill ? 1 : 0;
+    view.ZoomToFitWindow();
+    if (zoom > 0)
+        view.ZoomAtPoint(zoom, true, 0, 0);
+    for (auto _ : state) {
+        view.RenderPicture();
+        benchmark::DoNotOptimize(view.PictureBuffer().constBits());
+    }
+    state.counters["points"] = double(f->points);
+    state.counters["zoom%"] = view.Zoom() * 100;
+}
+
+void BM_RepaintAt100(benchmark::State& state)
+{
+    Repaint(state, 1.0, false);
+}
+void BM_RepaintAt400(benchmark::State& state)
+{
+    Repaint(state, 4.0, false);
+}
+void BM_RepaintFitted(benchmark::State& state)
+{
+    Repaint(state, 0, false);
+}
+void BM_RepaintFittedFilled(benchmark::State& state)
+{
+    Repaint(state, 0, true);
+}
+BENCHMARK(BM_RepaintAt100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintAt400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintFitted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintFittedFilled)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        QuietHost host;
+        SetCurrentHost(&host);
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv))
+            return 1;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        if (Fixture* f = Shared())
+            f->view.reset();
+        SetCurrentHost(nullptr);
+    }
+    return result;
+}

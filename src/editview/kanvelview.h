@@ -1,0 +1,250 @@
+#pragma once
+// CKanvelView: the glyph edit window. It shows the current character of one editing
+// state of a font document (the document's CViewData at the view's index) in a
+// zoomable, scrollable work area, painting every layer into a back buffer that is
+// then copied to the screen.
+//
+// The view keeps no outline of its own: everything it draws and edits lives in the
+// document's editing state, which outlives the window. The maths lives beside it in
+// plain classes (KvViewMapping for zoom and scrolling, KvSelectionEditor for the
+// selection and its transforms, the drawing lists of outlinepath.h); the widget
+// paints, keeps its scroll bars in step and forwards input.
+//
+// Command layer: the view handles no command of its own yet. OnCommand and OnUpdate
+// are where the routing chain (view → document → child frame → main frame) reaches
+// it; both answer "not handled" until the view's commands exist. Everything the view
+// needs of its frame goes through KvEditViewHost.
+
+#include "document/chardata.h"
+#include "editview/editviewhost.h"
+#include "editview/keystate.h"
+#include "editview/selectiontransform.h"
+#include "editview/viewmapping.h"
+#include "platform/ui/canvas.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QPixmap>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CKanvelDoc;
+class KvFontFace;
+
+// The state an update handler derives for one command.
+struct KvCommandUpdate {
+    bool enabled = true;
+    bool checked = false;
+    QString text;   // empty: keep the action's text
+};
+
+class CKanvelView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    // A view on the document's editing state viewIndex (the document's pending view
+    // index when the frame creates it). The settings are read here; the canvas and
+    // the zoom are set by OnInitialUpdate, which the frame calls once the view has
+    // its size (show() does it too when it has not run).
+    CKanvelView(CKanvelDoc& doc, int32_t viewIndex, QWidget* parent = nullptr);
+    ~CKanvelView() override;
+
+    // The frame's services; also picks the handle icons for its toolbar button size.
+    void SetHost(KvEditViewHost* host);
+    CKanvelDoc& Document() const { return m_doc; }
+
+    // --- Command layer hooks ---
+    // Runs a command the view handles; false when it does not handle the id.
+    virtual bool OnCommand(int commandId);
+    // Fills the state of a command the view handles; false when it does not.
+    virtual bool OnUpdate(int commandId, KvCommandUpdate& state) const;
+
+    // --- Editing state (InvalidArgumentException for an index outside the document's array) ---
+    int32_t ViewDataIndex() const { return m_nViewDataIndex; }
+    CViewData& ViewData() const;
+    CCharData& CurrentChar() const { return ViewData().m_charData; }
+    KvSelectionEditor Selection() const { return KvSelectionEditor(ViewData()); }
+
+    // --- Part of the view state others call ---
+    void OnInitialUpdate();
+    void PushUndoSnapshot(const CCharData& character);
+    void ClearPointSelection();
+    bool HasSelectedPoints() const;
+    void SetViewDataIndex(int32_t index);
+    // Palettes have no effect: there is nothing to realise.
+    bool RealizeViewPalette(bool forceBackground) { (void)forceBackground; return false; }
+    bool IsFillShown() const { return bDispFill != m_bSpaceHeld; }
+    bool IsBoundingBoxShown() const { return bDispGlyphBoundingBox != m_bBHeld; }
+    bool ArePointMarksShown() const { return bDispPointMark != m_bCHeld; }
+
+    // --- Mapping, scrolling and zoom ---
+    const KvViewMapping& Mapping() const { return m_mapping; }
+    double Zoom() const { return m_mapping.Zoom(); }
+    void SetScrollPosition(int x, int y);
+    void SetHorzScrollPos(int x);
+    void SetVertScrollPos(int y);
+    // x, y: a client point measured from the drawing area's corner.
+    void ZoomAtPoint(double zoom, bool aboutCentre, int x, int y);
+    void ZoomToFitWindow();
+    void TrimZoomHistory(double zoom);
+    std::vector<double>& ZoomHistory() { return m_arrZoomHistory; }
+    bool IsFitToWindow() const { return m_bFitToWindow; }
+    void SetFitToWindow(bool on) { m_bFitToWindow = on; }
+
+    // --- Cursors ---
+    bool SetToolCursor();
+    void SetViewCursor(int cursorId);
+    int CursorId() const { return m_nCursorId; }
+    void SetHoverCursorId(int id) { m_nHoverCursorId = id; }
+    void ShowCursorPosition(int x, int y);
+
+    // --- Drawing ---
+    // (Re)creates the picture and overlay buffers for a client size; false when the
+    // memory for them cannot be had (the old buffers are then gone).
+    bool RebuildBackBuffer(QSize size);
+    // Paints the whole picture into the picture buffer (what a paint of the whole
+    // window draws before it is copied to the screen).
+    void RenderPicture();
+    const QImage& PictureBuffer() const { return m_picture; }
+    QImage& OverlayBuffer() { return m_overlay; }
+    void CopyPictureToOverlay();
+    // Shows the overlay buffer (the picture with the mouse side's feedback on it) in
+    // the window at once; the next ordinary repaint shows the picture again.
+    void BlitOverlayToWindow();
+    // The layers, in their fixed order, into a canvas prepared with the view's mapping.
+    void OnDraw(KvCanvas& canvas);
+
+    // Accessors of the current character.
+    int32_t GetCurrentCode() const { return CurrentChar().m_nCode; }
+    int32_t GetCurrentCodeType() const { return CurrentChar().m_nCodeType; }
+    int32_t GetCurrentVariationSelector() const { return CurrentChar().m_nVariationSelector; }
+    bool IsCurrentGlyphVertical() const { return CurrentChar().m_bVertical != 0; }
+    void UpdateTitleAndCodeBar();
+
+    // Invalidation of freshly added points (font units).
+    void InvalidatePointMarker(int x, int y);
+    void InvalidateLastPoint();
+    void InvalidateLastThreePoints();
+    void InvalidateLastCurveRun();
+    // The device rectangle the markers (and numbers) of these points cover.
+    QRect PointsInvalidRect(const std::vector<CGlyphPoint>& points) const;
+
+    // --- Display settings (section Settings; read once by the constructor) ---
+    int32_t bDispPointMark = 1;
+    int32_t bDispConectLine = 0;
+    int32_t bDispPointText = 0;
+    int32_t bDispFill = 0;
+    int32_t bDispScale = 1;
+    int32_t bDispGridLine = 0;
+    int32_t bDispTemplateFont = 0;
+    int32_t bDrawContourStartMark = 1;
+    int32_t bDispGlyphBoundingBox = 0;
+    int32_t bPaletteToolContinue = 0;
+    int32_t VIEWMAG_MAXBASE = kDefaultViewMagMaxBase;   // as stored; the mapping ignores a value below 1
+    int32_t m_bShowGuides = 1;
+    int32_t m_bShowBackground = 0;
+    int32_t m_nBackgroundPlacement = 0;
+    QImage m_background;   // the wallpaper picture
+
+    // Mouse state the drawing reads (set by the mouse side).
+    bool m_bCapture = false;
+    bool m_bDragCopyReplace = false;
+    std::vector<CGlyphPoint> m_arrDragStartPoints;
+
+    // Screen-scaled sizes (pixels at 96 dpi, scaled by the screen's resolution).
+    int m_nRulerWidth = 20, m_nRulerHeight = 20;
+    int m_nHandleDistX = 32, m_nHandleDistY = 32;
+    int m_nHandleIconW = 32, m_nHandleIconH = 32;
+    int m_nPointTolX = 3, m_nPointTolY = 3;
+    int m_nMarkerTolX = 4, m_nMarkerTolY = 4;
+    int m_nHandleHalfX = 4, m_nHandleHalfY = 4;
+    int m_nHandleOffX = 10, m_nHandleOffY = 10;
+
+    // Sets the screen resolution the sizes are scaled with (96 unless told).
+    void SetScreenDpi(int dpiX, int dpiY);
+
+protected:
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void ReadSettings();
+    void LoadHandleIcons(int sizeKind);
+    bool UsesEmForFrameWidth() const;
+    void SyncScrollBars();
+    void ReportFailure(const QString& what);
+    bool KeyAffectsPicture(int key) const;
+    void SampleHeldKeys();
+
+    // Layers.
+    void DrawBackgroundImage(KvCanvas& canvas);
+    void DrawTemplateFontChar(KvCanvas& canvas, KvColorRef colour);
+    void DrawGrid(KvCanvas& canvas);
+    void DrawMetricFrame(KvCanvas& canvas);
+    void DrawOutline(KvCanvas& canvas, const std::vector<CGlyphPoint>& points);
+    void DrawOutlinePath(bool skipSelected, KvCanvas& canvas, const std::vector<CGlyphPoint>& points, bool fill,
+                         const KvPen* pen);
+    void DrawSelectedSegments(KvCanvas& canvas, const std::vector<CGlyphPoint>& points);
+    void DrawDragStartOutline(KvCanvas& canvas, const std::vector<CGlyphPoint>& points);
+    void DrawControlLines(KvCanvas& canvas, const std::vector<CGlyphPoint>& points);
+    void DrawPointMarkers(KvCanvas& canvas, const std::vector<CGlyphPoint>& points, bool contourStartArrows);
+    void DrawPointBox(KvCanvas& canvas, int x, int y, const KvPen& pen, const KvBrush& brush, bool selected);
+    void DrawContourStartArrow(KvCanvas& canvas, const std::vector<CGlyphPoint>& points, size_t index);
+    void DrawPointCoordinates(KvCanvas& canvas, const std::vector<CGlyphPoint>& points);
+    void DrawPointNumbers(KvCanvas& canvas, const std::vector<CGlyphPoint>& points);
+    void DrawSelectionBox(KvCanvas& canvas);
+    void DrawSelectionHandles(KvCanvas& canvas);
+    void DrawSelectionHandle(KvCanvas& canvas, int x, int y);
+    void DrawTransformCentre(KvCanvas& canvas);
+    void DrawRulers(KvCanvas& canvas);
+    void DrawRulerMarkers(KvCanvas& canvas);
+    void DrawHorizontalRulerMarker(KvCanvas& canvas, int value);
+    void DrawVerticalRulerMarker(KvCanvas& canvas, int value);
+
+    CKanvelDoc& m_doc;
+    KvEditViewHost* m_host = nullptr;
+    int32_t m_nViewDataIndex = 0;
+    KvViewMapping m_mapping;
+    bool m_bInitialUpdateDone = false;
+    bool m_bFitToWindow = true;
+    bool m_bSyncingScrollBars = false;
+    std::vector<double> m_arrZoomHistory;
+    QImage m_picture;
+    QImage m_overlay;
+    bool m_bOverlayPending = false;   // the next paint shows the overlay as it is
+    int m_nCursorId = 0;
+    int m_nHoverCursorId = 387;
+    std::array<QPixmap, 9> m_handleIcons;
+    KvKeyState m_keys;
+    bool m_bSpaceHeld = false;
+    bool m_bBHeld = false;
+    bool m_bCHeld = false;
+    bool m_bVHeld = false;   // this paint only
+    int m_nAverageCharWidth = 7;
+    int m_nLineHeight = 16;
+    int m_nDpiX = 96;
+    int m_nDpiY = 96;
+    QFont m_labelFont;       // the point-coordinate labels
+    // The template face and the outline of the character shown through it.
+    std::unique_ptr<KvFontFace> m_templateFace;
+    QString m_templateFaceName;
+    uint32_t m_templateCode = 0;
+    uint32_t m_templateSelector = 0;
+    std::vector<CGlyphPoint> m_templateOutline;
+};
+
+// A line from (x1, y1) to (x2, y2) with a filled triangular head at its end, in one
+// colour (logical coordinates): the head is headWidth wide at its base and
+// headWidth / tan(halfAngle) long.
+void DrawArrow(KvCanvas& canvas, int x1, int y1, int x2, int y2, int headWidth, double halfAngle, KvColorRef colour);
