@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFile>
 #include <QGuiApplication>
 
 #include <cmath>
@@ -190,26 +191,42 @@ QByteArray BuildGlyphSvgText(const std::vector<CGlyphPoint>& points, uint16_t wi
     return text;
 }
 
-bool WriteFileSafely(const QString& path, const QByteArray& bytes, bool report)
+bool WriteFileSafely(const QString& path, const QByteArray& bytes,
+                     const std::function<void(const FileException& e, bool opening)>& failure)
 {
     std::unique_ptr<SafeSaveFile> file;
     try {
         file = std::make_unique<SafeSaveFile>(path);
     } catch (const FileException& e) {
-        if (report)
-            ReportFileOpenError(e);
+        failure(e, true);
         return false;
     }
     try {
         file->Write(bytes.constData(), size_t(bytes.size()));
         file->Commit();
     } catch (const FileException& e) {
+        // A rename that failed keeps the complete new file beside the target; these
+        // outputs are made again in a moment, so nothing is left behind.
+        const QString kept = file->KeptPath();
         file->Abort();
-        if (report)
-            ReportFileWriteError(e);
+        if (!kept.isEmpty())
+            QFile::remove(kept);
+        failure(e, false);
         return false;
     }
     return true;
+}
+
+bool WriteFileSafely(const QString& path, const QByteArray& bytes, bool report)
+{
+    return WriteFileSafely(path, bytes, [report](const FileException& e, bool opening) {
+        if (!report)
+            return;
+        if (opening)
+            ReportFileOpenError(e);
+        else
+            ReportFileWriteError(e);
+    });
 }
 
 bool ExportGlyphSvg(const QString& path, const std::vector<CGlyphPoint>& points, uint16_t advanceWidth,

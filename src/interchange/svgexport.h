@@ -18,10 +18,12 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CKanvelDoc;
 class CCharData;
+class FileException;
 
 struct SvgPathStyle {
     // Font units with y up (false), or y written as ascent - y for SVG's downward y.
@@ -57,3 +59,7 @@ bool ExportGlyphSvg(const CKanvelDoc& doc, const CCharData& character, const QSt
 // cannot be made is reported as an open failure, a failed write or rename as a
 // write failure (when report is set); false then, and path is as it was.
 bool WriteFileSafely(const QString& path, const QByteArray& bytes, bool report);
+// The same with the caller's reports: failure(e, true) when the file cannot be made,
+// failure(e, false) when it cannot be written or renamed.
+bool WriteFileSafely(const QString& path, const QByteArray& bytes,
+                     const std::function<void(const FileException& e, bool opening)>& failure);

@@ -22,7 +22,6 @@
 #include "platform/fileerrors.h"
 #include "platform/host.h"
 #include "platform/numbers.h"
-#include "platform/safesavefile.h"
 #include "platform/settingsstore.h"
 #include "platform/tempfiles.h"
 #include "platform/textfunctions.h"
@@ -870,26 +869,15 @@ bool CWebFontExport::ExportOneCharWebFont(const CKanvelDoc& source, const WebFon
         if (outputs.svgz) {
             const QString path = basePath + QStringLiteral(".svgz");
             const QByteArray packed = GzipBytes(text);
-            std::unique_ptr<SafeSaveFile> file;
-            try {
-                file = std::make_unique<SafeSaveFile>(path);
-            } catch (const FileException&) {
-                ShowError(kMsgSvgzOpen.arg(path));
+            if (packed.isEmpty()) {
+                ShowError(kMsgCompressFailed);
                 return false;
             }
-            try {
-                if (packed.isEmpty())
-                    throw FileException(FileException::genericException, path);
-                file->Write(packed.constData(), size_t(packed.size()));
-                file->Commit();
-            } catch (const FileException&) {
-                const QString kept = file->KeptPath();
-                file->Abort();
-                if (!kept.isEmpty())
-                    QFile::remove(kept);
-                ShowError(kMsgSvgzWrite.arg(path));
+            const bool written = WriteFileSafely(path, packed, [&path](const FileException&, bool opening) {
+                ShowError((opening ? kMsgSvgzOpen : kMsgSvgzWrite).arg(path));
+            });
+            if (!written)
                 return false;
-            }
         } else if (!WriteFileSafely(basePath + QStringLiteral(".svg"), text, true)) {
             return false;
         }

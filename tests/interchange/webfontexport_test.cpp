@@ -407,6 +407,12 @@ TEST_F(WebFontExportTest, SvgzGunzipsToTheSvgFont)
     // The page names the .svgz, with one blank fewer before its format.
     EXPECT_TRUE(ReadAll(packed + QStringLiteral(".html")).contains("url(\"glyph.svgz\") format('svg');\n}"));
     EXPECT_TRUE(ReadAll(plain + QStringLiteral(".html")).contains("url(\"glyph.svg\")  format('svg');\n}"));
+
+    // A .svgz that cannot be made has its own message.
+    const QString missing = NewBase() + QStringLiteral("/missing/glyph");
+    CWebFontExport c;
+    EXPECT_FALSE(c.ExportOneCharWebFont(*source, WebFontGlyph{SampleGlyph(), 1000, 0x3042}, missing, svgzOnly));
+    EXPECT_EQ(host.Texts(), QStringList{QStringLiteral("svgzファイル %1 のオープンに失敗しました。").arg(missing + QStringLiteral(".svgz"))});
 }
 
 TEST(WebFontSamplePage, ListsTheChosenFormatsInOrder)
