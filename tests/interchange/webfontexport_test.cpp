@@ -11,6 +11,7 @@
 #include "interchange/svgexport.h"
 #include "interchange/webfontexport.h"
 #include "platform/tempfiles.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -69,6 +70,9 @@ protected:
             GTEST_SKIP() << "the outside checkers are not installed (scripts/setup.sh)";
     }
     FakeHost host;
+    // A temporary folder of this test alone: the tests that run beside it make
+    // temporary files of their own.
+    testfiles::ScopedEnv tmpdir{"TMPDIR", testenv::MakeTempDir(QStringLiteral("tmpdir"))};
 };
 
 } // namespace
