@@ -8,9 +8,14 @@
 #include "fakehost.h"
 #include "filefaults.h"
 #include "interchange/svgexport.h"
+#include "interchange/svgexportcommand.h"
 #include "interchange/webfontexport.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
 
 using namespace webfonttest;
 
@@ -197,4 +202,31 @@ TEST(SvgGlyphFailures, ReportedOrSilentAndTheOldFileStays)
     EXPECT_TRUE(host.m_messages[0].text.contains(QStringLiteral("の書き込みに失敗しました。")));
     EXPECT_EQ(ReadAll(path), QByteArray("old"));
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("g.svg")});
+}
+
+TEST(SvgExportCommand, WritesTheChosenFileWithItsExtension)
+{
+    FakeHost host;
+    const auto doc = SourceDocument(1024, 880, 144);
+    doc->m_maxp.numGlyphs = 1;
+    doc->m_hhea.numberOfHMetrics = 1;
+    doc->m_hmtx.hMetrics = {{600, 0}};
+    CCharData character(0x41, 0, kCodeTypeUnicode, 0, 0, 0, 0, 600);
+    character.m_arrPoints = Contour({{0, 0}, {100, 0}, {100, 100}});
+    const QString dir = testenv::MakeTempDir(QStringLiteral("svgcommand"));
+
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(dir + QStringLiteral("/glyph"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    EXPECT_TRUE(RunSvgExportCommand(*doc, character));
+    const QByteArray text = ReadAll(dir + QStringLiteral("/glyph.svg"));
+    EXPECT_TRUE(text.contains("width=\"600px\" height=\"1024px\" viewBox=\"0 0 600 1024\"")) << text.constData();
+    EXPECT_TRUE(text.contains("d=\"M0,880 L100,880 L100,780 z \""));
+
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    EXPECT_FALSE(RunSvgExportCommand(*doc, character));
+    EXPECT_TRUE(host.m_messages.empty());
 }
