@@ -15,6 +15,8 @@ packages=(
   clang clang-14 libfuzzer-14-dev libclang-rt-14-dev llvm
   python3 python3-fonttools python3-freetype python3-booleanoperations
   opentype-sanitizer libharfbuzz-bin fontconfig
+  # the web-font and SVG export checks: SVG rendering and XML well-formedness
+  librsvg2-bin libxml2-utils
   # the other font editor the save benchmark is measured against
   fontforge-nox python3-fontforge
   # inputs of the table generators in tools/ (run by hand, never at build time)

@@ -13,6 +13,7 @@ class CKanvelDoc;
 int RunTrace(const QStringList& args);
 int RunImport(const QStringList& args);
 int RunBitmaps(const QStringList& args);
+int RunWebFont(const QStringList& args);
 
 // Prints the usage line of a verb to standard error; returns 2.
 int VerbUsage(const char* usage);

@@ -6,6 +6,7 @@
 //   glyphtool trace FONT IMAGE OUT.csv     a BMP, PNG or JPEG traced into FONT's em box
 //   glyphtool import FONT FILE OUT.csv     an SVG, EMF, WMF or glyph-point CSV file imported
 //   glyphtool bitmaps [--member N] FONT OUTDIR   every embedded bitmap as PPEM-GLYPHID.pbm
+//   glyphtool webfont FONT CODE BASE       the glyph of CODE (hex Unicode) as a one-character web font
 //
 // Outlines are written as glyph-point CSV files. Exit status: 0 done, 1 refused (the
 // program's message is printed), 2 a wrong command line.
@@ -89,6 +90,8 @@ int main(int argc, char** argv)
         return RunImport(args);
     if (verb == QLatin1String("bitmaps"))
         return RunBitmaps(args);
+    if (verb == QLatin1String("webfont"))
+        return RunWebFont(args);
     return VerbUsage("trace|import|bitmaps ARGS...");
 }
 
