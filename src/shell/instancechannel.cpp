@@ -6,7 +6,15 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -101,11 +109,40 @@ KvInstanceChannel::~KvInstanceChannel()
     m_server->close();
 }
 
+void RemoveStaleInstanceSockets()
+{
+    const QString folder = KvInstanceRegistry::RuntimeFolder();
+    if (folder.isEmpty())
+        return;
+    const QStringList names = QDir(folder).entryList({QStringLiteral("KanvelWindow*")}, QDir::System);
+    for (const QString& name : names) {
+        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
+        struct stat st {};
+        if (lstat(path.constData(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != getuid())
+            continue;
+        sockaddr_un address{};
+        if (size_t(path.size()) >= sizeof address.sun_path)
+            continue;
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return;
+        // Nobody listens on a socket its instance left behind: the connection is
+        // refused at once. A live instance accepts it, and the closed connection is
+        // dropped there as a message of the wrong size.
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 && errno == ECONNREFUSED)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+}
+
 bool KvInstanceChannel::Listen(KvWindowHandle window)
 {
     const QString path = InstanceSocketPath(window);
     if (path.isEmpty())
         return false;
+    RemoveStaleInstanceSockets();
     QLocalServer::removeServer(path);
     return m_server->listen(path);
 }

@@ -68,5 +68,9 @@ private:
     std::function<void(const KvInstanceMessage&)> m_handler;
 };
 
+// Removes the sockets in the runtime folder that nobody listens on any more (left by
+// instances that were killed).
+void RemoveStaleInstanceSockets();
+
 // Whether the process at the other end of a connected local socket runs as this user.
 bool IsPeerSameUser(int socketDescriptor);

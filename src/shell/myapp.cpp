@@ -22,12 +22,16 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
 
+#include <csignal>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -39,6 +43,17 @@ constexpr int kIdsSharedMemoryFailed = 10152;   // "共有メモリマップド�
 const QString kFontDocStrings =
     QStringLiteral("\nKanvel\nKanvel\nTrueTypeﾌｫﾝﾄﾌｧｲﾙ (*.ttf)\n.ttf\nKanvel.Document\nKanvel Document");
 const QString kBitmapDocStrings = QStringLiteral("\n\n\n\n.BMP\nKanvel.BmpDocument\nKanvel BmpDocument");
+
+// A termination signal (the session ending, a kill from the shell) is passed to the
+// event loop through this pipe, so that the program closes as its exit command does
+// and releases its block, socket and mutex.
+int g_signalPipe[2] = {-1, -1};
+
+extern "C" void OnTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
 
 bool IsPictureFile(const QString& path)
 {
@@ -180,6 +195,22 @@ bool CMyApp::InitInstance(const QStringList& arguments)
     const KvWindowHandle handle = KvWindowHandle(getpid());
     if (m_pChannel->Listen(handle))
         m_registry.SetSharedMainWindow(handle);
+
+    if (g_signalPipe[0] < 0 && ::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this] {
+            char bytes[16];
+            while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
+            }
+            OnAppExit();
+        });
+        struct sigaction action {};
+        action.sa_handler = OnTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (int signalNumber : {SIGTERM, SIGINT, SIGHUP})
+            sigaction(signalNumber, &action, nullptr);
+    }
 
     // 23-26. The command line.
     m_cmdInfo = CKVLCommandLineInfo();
