@@ -113,6 +113,8 @@ void KvMdiClient::paintEvent(QPaintEvent* event)
 CMainFrame::CMainFrame(CMyApp* app)
     : m_pApp(app), m_pMdiClient(new KvMdiClient(this)), m_pTracker(new KvActiveChildTracker(m_pMdiClient, this))
 {
+    if (m_pApp)
+        m_pApp->SetMainFrame(this);
     setWindowTitle(KvLoadString(kIdsProgramName));
     setObjectName(QStringLiteral("128"));
     setCentralWidget(m_pMdiClient);
@@ -177,6 +179,8 @@ CMainFrame::CMainFrame(CMyApp* app)
 
 CMainFrame::~CMainFrame()
 {
+    if (m_pApp && m_pApp->MainFrame() == this)
+        m_pApp->SetMainFrame(nullptr);
     CommandRouter().SetChainProvider({});
     if (CurrentDocumentFrame().HasMainFrame() && &CurrentDocumentFrame() == this)
         SetDocumentFrame(nullptr);

@@ -57,6 +57,8 @@ public:
     KvDocManager& DocManager() { return m_docManager; }
     KvCommandRegistry& Commands() { return *m_pCommands; }
     CMainFrame* MainFrame() const { return m_pMainFrame; }
+    // The main frame registers itself as it is made, and leaves as it goes.
+    void SetMainFrame(CMainFrame* frame) { m_pMainFrame = frame; }
     KvInstanceRegistry& Instances() { return m_registry; }
     KvRecentFileList& RecentFiles() { return m_recentFiles; }
 

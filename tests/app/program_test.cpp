@@ -200,6 +200,18 @@ TEST_F(ProgramTest, WaitTerminateWaitsForTheProcess)
     ASSERT_TRUE(kanvel.Quit());
 }
 
+TEST_F(ProgramTest, ATerminationSignalClosesTheProgramCleanly)
+{
+    Program kanvel({});
+    ASSERT_TRUE(kanvel.Started());
+    ASSERT_TRUE(kanvel.WaitRegistered());
+    ::kill(pid_t(kanvel.Process().processId()), SIGTERM);
+    ASSERT_TRUE(kanvel.Finished());
+    EXPECT_EQ(kanvel.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(kanvel.Process().exitCode(), 0);
+    EXPECT_TRUE(BlockFiles().isEmpty());
+}
+
 TEST_F(ProgramTest, TheBlockOfAKilledInstanceIsReclaimed)
 {
     Program killed({});
@@ -214,6 +226,8 @@ TEST_F(ProgramTest, TheBlockOfAKilledInstanceIsReclaimed)
     ASSERT_TRUE(next.Started());
     ASSERT_TRUE(next.WaitRegistered());
     EXPECT_EQ(InstanceOf(next.Process())->number, 0);
+    // The killed instance's socket went with the start of the next one.
+    EXPECT_FALSE(QFileInfo::exists(InstanceSocketPath(KvWindowHandle(killed.Process().processId()))));
     ASSERT_TRUE(next.Quit());
     EXPECT_TRUE(BlockFiles().isEmpty());
 }

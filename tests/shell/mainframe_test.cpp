@@ -9,6 +9,9 @@
 #include "platform/ui/commandrouter.h"
 #include "shell/childframelist.h"
 #include "shell/fontdocument.h"
+#include "shell/instancechannel.h"
+#include "shell/instanceregistry.h"
+#include "platform/ui/childframe.h"
 #include "shell/mainframe.h"
 #include "shell/mainmenus.h"
 #include "shell/myapp.h"
@@ -20,6 +23,8 @@
 #include "testfiles.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QCloseEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -29,6 +34,8 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -107,6 +114,10 @@ TEST(MainFrame, ShowsMenu128WithItsTextsAndAccelerators)
     EXPECT_TRUE(s.Action(kFileMruFirst)->isVisible());
     EXPECT_FALSE(s.Action(kFileMruFirst)->isEnabled());
     EXPECT_FALSE(s.Action(kFileMruFirst + 1)->isVisible());
+
+    // The open dialog offers the font kinds, TrueType spelt right.
+    EXPECT_TRUE(CMyApp::FileOpenFilter().contains(QStringLiteral("|TrueTypeフォント ファイル(*.ttf)|*.ttf|")));
+    EXPECT_FALSE(CMyApp::FileOpenFilter().contains(QStringLiteral("TypeType")));
 
     // Menu 129 (an outline window active) has the edit menu too.
     const std::vector<int> outlineIds = MenuCommandIds(MainMenu(kMenuOutline));
@@ -283,6 +294,60 @@ TEST(MainFrame, AFileThatIsNoFontIsRefusedWithItsMessage)
     EXPECT_EQ(s.host.Texts(), QStringList{QStringLiteral("TrueType フォントではありません。")});
     EXPECT_EQ(s.frame->m_pOutlineDoc, nullptr);
     EXPECT_TRUE(s.app.RecentFiles().Entries().isEmpty());
+}
+
+TEST(MainFrame, QuitAllReachesTheOtherInstancesAndThisOne)
+{
+    Shell s;
+    s.frame->show();
+    // Another instance of the program, found through its block.
+    KvInstanceRegistry other;
+    ASSERT_TRUE(other.Create());
+    const KvWindowHandle handle = 800000 + KvWindowHandle(getpid() % 1000);
+    other.SetSharedMainWindow(handle);
+    KvInstanceChannel channel;
+    std::vector<KvInstanceMessage> received;
+    channel.SetHandler([&](const KvInstanceMessage& m) { received.push_back(m); });
+    ASSERT_TRUE(channel.Listen(handle));
+
+    s.app.Commands().UpdateActions();
+    s.app.Commands().FindAction(kQuitAll)->trigger();
+    QElapsedTimer clock;
+    clock.start();
+    while ((received.empty() || s.frame->isVisible()) && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].message, kMsgCommand);
+    EXPECT_EQ(received[0].wParam, kCmdAppExit);
+    EXPECT_FALSE(s.frame->isVisible());   // this instance closed too
+}
+
+TEST(MainFrame, TheMenuFollowsTheKindOfTheActiveChildFrame)
+{
+    Shell s;
+    s.frame->show();
+    class Frame : public QWidget, public KvChildFrame {
+    public:
+        explicit Frame(KvDocument* doc) : m_doc(doc) {}
+        KvDocument* Document() const override { return m_doc; }
+        KvCommandTarget* ActiveView() const override { return nullptr; }
+        KvDocument* m_doc;
+    };
+    class Doc : public KvDocument {
+    public:
+        bool OnOpenDocument(const QString&) override { return true; }
+        QString GetPathName() const override { return {}; }
+    };
+    KvDocTemplate outline(kTemplateOutline, QString(), [] { return std::make_unique<Doc>(); });
+    KvDocument* doc = outline.OpenDocumentFile(QStringLiteral("/x"));
+    ASSERT_NE(doc, nullptr);
+    QMdiSubWindow* sub = s.frame->MdiClient()->addSubWindow(new Frame(doc));
+    sub->show();
+    s.frame->MdiClient()->setActiveSubWindow(sub);
+    EXPECT_EQ(s.frame->CurrentMenuId(), 129);
+    EXPECT_TRUE(MenuTitles(s.frame->menuBar()).contains(QStringLiteral("編集(&E)")));
+    delete sub;
+    EXPECT_EQ(s.frame->CurrentMenuId(), 128);
 }
 
 TEST(RecentFileList, NewestFirstOncePerFileSixAtMost)
