@@ -285,6 +285,25 @@ TEST(MainFrame, OpensAFontIntoTheDocumentAndASecondOneInANewInstance)
     SetInstanceLauncher(previous);
 }
 
+TEST(MainFrame, DroppedFilesOpenByTheirKind)
+{
+    if (!QFileInfo::exists(kIpag))
+        GTEST_SKIP() << "IPA Gothic is not installed";
+    Shell s;
+    // Pictures, vector files and point lists are for the import commands; without a
+    // font they do nothing. A font opens.
+    const QString dir = testenv::MakeTempDir();
+    for (const char* name : {"a.png", "a.svg", "a.csv", "a.emf"})
+        ASSERT_TRUE(testfiles::WriteFile(dir + QLatin1Char('/') + QLatin1String(name), "x"));
+    s.app.HandleDroppedFiles({dir + QStringLiteral("/a.png"), dir + QStringLiteral("/a.svg"),
+                              dir + QStringLiteral("/a.csv"), dir + QStringLiteral("/a.emf")});
+    EXPECT_TRUE(s.host.m_messages.empty());
+    EXPECT_EQ(s.frame->m_pOutlineDoc, nullptr);
+    s.app.HandleDroppedFiles({kIpag});
+    ASSERT_NE(s.frame->m_pOutlineDoc, nullptr);
+    EXPECT_EQ(s.frame->m_pOutlineDoc->GetPathName(), kIpag);
+}
+
 TEST(MainFrame, AFileThatIsNoFontIsRefusedWithItsMessage)
 {
     Shell s;
