@@ -174,6 +174,11 @@ void KvInstanceChannel::OnReadyRead(QLocalSocket* socket)
     // One frame per connection: anything more makes the whole connection suspect.
     if (extra || !DecodeInstanceMessage(frame, message) || !IsAcceptedInstanceMessage(message))
         return;
-    if (m_handler)
+    if (!m_handler)
+        return;
+    try {
         m_handler(message);
+    } catch (...) {
+        // A message another instance sent never takes this one down.
+    }
 }
