@@ -1,22 +1,32 @@
 // Kanvel: the program's entry point.
 
-#include <QApplication>
-#include <QGuiApplication>
-#include <QMainWindow>
-#include <QMdiArea>
+#include "shell/myapp.h"
 
-#include <cstdio>
+#include <QApplication>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kanvel"));
     QApplication::setOrganizationName(QStringLiteral("TornvikSystem"));
 
-    QMainWindow frame;
-    frame.setWindowTitle(QStringLiteral("Kanvel"));
-    frame.setCentralWidget(new QMdiArea(&frame));
-    frame.resize(1024, 768);
-    frame.show();
-    return app.exec();
+    int exitCode = 1;
+    {
+        CMyApp app;
+        QStringList arguments = QApplication::arguments();
+        if (!arguments.isEmpty())
+            arguments.removeFirst();   // the program itself
+        bool started = false;
+        try {
+            started = app.InitInstance(arguments);
+        } catch (...) {
+            started = false;
+        }
+        // A start that gave up ends here, after the same shutdown as a normal end.
+        exitCode = started ? QApplication::exec() : 1;
+        const int exitInstance = app.ExitInstance();
+        if (started)
+            exitCode = exitCode != 0 ? exitCode : exitInstance;
+    }
+    return exitCode;
 }

@@ -1,0 +1,119 @@
+#pragma once
+// The program's command ids, grouped by the menu that carries them. The numbers are
+// the program's own resource ids: settings, peers and scripts refer to commands by
+// them, so they never change.
+
+namespace kvcmd {
+
+// File
+inline constexpr int kFileNew = 57600;              // TrueTypeフォントの新規作成
+inline constexpr int kFileOpen = 57601;
+inline constexpr int kFileClose = 57602;
+inline constexpr int kFileSave = 57603;
+inline constexpr int kFileSaveAs = 57604;
+inline constexpr int kFilePrint = 57607;
+inline constexpr int kFileMruFirst = 57616;         // the recent-file list, six entries
+inline constexpr int kFileMruLast = 57621;
+inline constexpr int kFileOpenInstalled = 32846;
+inline constexpr int kFileGaiji = 32948;            // 外字の作成
+inline constexpr int kFileBatchCopy = 32823;        // 一括コピー
+inline constexpr int kFileMakeMiddleFont = 33433;   // ２つのフォントから中間フォントを作成
+inline constexpr int kFileTempInstall = 33324;
+inline constexpr int kFileCheck = 33148;
+inline constexpr int kFileImportBitmap = 32825;
+inline constexpr int kFileImportCsv = 32838;
+inline constexpr int kFileImportEmf = 33107;
+inline constexpr int kFileImportSvg = 33298;
+inline constexpr int kFileImportFolder = 33432;
+inline constexpr int kFileExportCsv = 32837;
+inline constexpr int kFileExportSvg = 33299;
+inline constexpr int kFileExportWebFont = 33303;
+inline constexpr int kFileCharListText = 33293;
+inline constexpr int kFileWallpaper = 32928;
+inline constexpr int kFileTemplateFont = 33105;
+inline constexpr int kQuitAll = 32830;              // 全終了
+inline constexpr int kAppExit = 57665;
+
+// Edit
+inline constexpr int kEditUndo = 57643;
+inline constexpr int kEditRedo = 57644;
+inline constexpr int kEditCut = 57635;
+inline constexpr int kEditCopy = 57634;
+inline constexpr int kEditPaste = 57637;
+inline constexpr int kEditDelete = 32793;
+inline constexpr int kEditSelectAll = 57642;
+inline constexpr int kEditSelectNone = 32834;
+inline constexpr int kEditToOnCurve = 32926;
+inline constexpr int kEditToOffCurve = 32927;
+inline constexpr int kEditReverse = 32854;
+inline constexpr int kEditRemoveDuplicateOnCurve = 33011;
+inline constexpr int kEditRemoveOverlap = 33019;
+inline constexpr int kEditFixDirection = 33147;
+inline constexpr int kEditAddYExtremes = 33305;
+inline constexpr int kEditAddPoints = 1065;
+inline constexpr int kEditBolder = 33481;
+inline constexpr int kEditThinner = 33482;
+inline constexpr int kEditBoldSettings = 33483;
+
+// View
+inline constexpr int kViewToolBar = 59392;
+inline constexpr int kViewStatusBar = 59393;
+inline constexpr int kViewCharTable = 32892;
+inline constexpr int kViewScale = 32862;
+inline constexpr int kViewGrid = 32894;
+inline constexpr int kViewGuides = 32905;
+inline constexpr int kViewWallpaper = 32929;
+inline constexpr int kViewTemplateFont = 33106;
+inline constexpr int kViewPointTable = 32850;
+inline constexpr int kViewPoints = 32813;
+inline constexpr int kViewPointNumbers = 32817;
+inline constexpr int kViewControlLines = 33205;
+inline constexpr int kViewDirectionArrows = 33294;
+inline constexpr int kViewFilled = 32931;
+inline constexpr int kViewBoundingBox = 33410;
+inline constexpr int kViewZoomIn = 33001;
+inline constexpr int kViewZoomOut = 33002;
+inline constexpr int kViewZoomStepIn = 33282;
+inline constexpr int kViewZoomStepOut = 33284;
+inline constexpr int kViewFitWindow = 33027;
+inline constexpr int kViewNextSame = 32863;
+inline constexpr int kViewNextNew = 33157;
+inline constexpr int kViewPrevSame = 32864;
+inline constexpr int kViewPrevNew = 33156;
+inline constexpr int kViewOtherSame = 32865;
+inline constexpr int kViewOtherNew = 33155;
+inline constexpr int kViewPreview = 33329;
+inline constexpr int kViewRelated = 33328;
+inline constexpr int kViewSyncInstances = 33446;
+inline constexpr int kViewSyncPellane = 33479;
+
+// Tools
+inline constexpr int kToolFontsControlPanel = 32867;
+inline constexpr int kToolCharMap = 33020;
+inline constexpr int kToolMacro = 33101;
+inline constexpr int kToolMacroStop = 33104;
+inline constexpr int kToolMacroRepeat = 33160;
+inline constexpr int kToolDeleteAllSettings = 33379;
+inline constexpr int kToolFilterSettings = 33006;
+inline constexpr int kToolFilterFirst = 32951;       // one per glyph-filter plug-in
+inline constexpr int kToolExternalFirst = 33030;     // one per external tool
+
+// Window
+inline constexpr int kWindowList = 132;
+inline constexpr int kWindowTabbed = 33375;
+inline constexpr int kWindowCascade = 57650;
+inline constexpr int kWindowTileHorz = 57651;
+inline constexpr int kWindowTileVert = 57652;
+inline constexpr int kWindowArrange = 57649;
+inline constexpr int kWindowCloseOthers = 33462;
+inline constexpr int kArrangeAllVertical = 33451;    // 全Kanvelを整列して表示 > 上下
+inline constexpr int kArrangeAllHorizontal = 33450;  //  > 左右
+inline constexpr int kArrangeAllTile = 33453;        //  > タイル状
+inline constexpr int kArrangeAllCascade = 33454;     //  > 重ねて
+
+// Help
+inline constexpr int kHelpFinder = 57667;
+inline constexpr int kContextHelp = 57669;
+inline constexpr int kAppAbout = 57664;
+
+} // namespace kvcmd

@@ -1,0 +1,47 @@
+#pragma once
+// The host of the running program: message boxes, the collection-member choice and
+// the save-file dialog as Qt dialogs over the main window, and the progress of long
+// operations handed to whoever shows it (the main frame's status bar).
+
+#include "platform/host.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+// Where progress is shown: mode 0 starts (with a text), 1 sets the percentage, -1
+// ends, as the main frame's status progress takes them.
+using KvProgressSink = std::function<void(int mode, int percent, const QString& text)>;
+
+class KvWidgetHost final : public KvHost {
+public:
+    KvWidgetHost() = default;
+
+    // The window the dialogs belong to; nullptr: the active window.
+    void SetParentWindow(QWidget* parent) { m_parent = parent; }
+    void SetProgressSink(KvProgressSink sink) { m_progress = std::move(sink); }
+
+    int MessageBox(const QString& text, Buttons buttons, Icon icon, const QString& caption) override;
+    bool ShowNoticeWithDontShowAgain(const QString& caption, const QString& text) override;
+    void BeginProgress(const QString& text, int range) override;
+    void SetProgress(int position) override;
+    void SetProgressText(const QString& text) override;
+    void EndProgress() override;
+    void Pump() override;
+    int ChooseCollectionMember(const QStringList& fullNames) override;
+    std::optional<QString> ChooseSaveFileName(const QString& caption, const QString& proposedPath,
+                                              const QString& filter) override;
+
+private:
+    QWidget* Parent() const;
+
+    QPointer<QWidget> m_parent;
+    KvProgressSink m_progress;
+    int m_nRange = 100;
+};
+
+// A file-dialog filter written as "description|patterns|...||" (patterns separated
+// by ';') in the form the Qt dialogs take: "description (patterns);;...". A filter
+// already in Qt's form is returned as it is.
+QString FileDialogFilter(const QString& filter);

@@ -1,0 +1,26 @@
+#pragma once
+// The outline document as the document templates hold it: the font document of the
+// core (CKanvelDoc) with its place in the command chain.
+
+#include "platform/ui/commandtarget.h"
+#include "platform/ui/doctemplate.h"
+
+#include <memory>
+
+class CKanvelDoc;
+
+class KvFontDocument final : public KvDocument, public KvCommandMap {
+public:
+    KvFontDocument();
+    ~KvFontDocument() override;
+
+    bool OnOpenDocument(const QString& path) override;
+    QString GetPathName() const override;
+    bool SaveModified() override;
+    KvCommandTarget* CommandTarget() override { return this; }
+
+    CKanvelDoc& Doc() { return *m_pDoc; }
+
+private:
+    std::unique_ptr<CKanvelDoc> m_pDoc;
+};

@@ -1,0 +1,90 @@
+#pragma once
+// The registry through which running instances of the program find one another,
+// without a server: in the private per-user runtime folder ($XDG_RUNTIME_DIR/kanvel,
+// mode 0700) every instance keeps a numbered block file "KanvelOpenFileInfo<n>" of 524
+// bytes, memory-mapped, holding the path of its open font (UTF-16, at most 259 units,
+// null-terminated) and at offset 520 its window handle (32 bits, little-endian: the
+// number that names the instance's message socket, see instancechannel.h). A common
+// block "KanvelSharedData" (68 bytes) and the mutex file "KanvelMutexName" complete
+// the set.
+//
+// An instance holds an exclusive lock on its block for as long as it runs. A block
+// whose lock nobody holds was left by an instance that ended without cleaning up (a
+// crash, a kill): it is not counted, and its number is taken again by the next
+// instance that starts. Numbers are claimed atomically (a block is made aside, locked,
+// then linked into place), so two instances starting together never share one.
+//
+// Paths are stored and compared in one normalised form (canonical, case kept, cut to
+// the field's 259 units on both sides), so a font open elsewhere is found whatever
+// spelling or length its path has; two different paths that agree on their first 259
+// units count as the same file, which refuses an open rather than letting two
+// instances write one file.
+
+#include "platform/windowsystem.h"
+
+#include <QString>
+
+#include <vector>
+
+class KvInstanceRegistry {
+public:
+    static constexpr int kSharedDataBytes = 68;
+    static constexpr int kOpenFileInfoBytes = 524;
+    static constexpr int kPathUnits = 259;          // characters of the path field, terminator apart
+    static constexpr int kWindowOffset = 520;
+
+    KvInstanceRegistry() = default;
+    ~KvInstanceRegistry();
+    KvInstanceRegistry(const KvInstanceRegistry&) = delete;
+    KvInstanceRegistry& operator=(const KvInstanceRegistry&) = delete;
+
+    // The private runtime folder, created with mode 0700 when missing; empty when it
+    // cannot be made or is not a folder of this user's alone (it is then not used).
+    static QString RuntimeFolder();
+    // "KanvelOpenFileInfo" followed by the number in decimal.
+    static QString BlockName(int number);
+    // The form a path is stored and compared in.
+    static QString OpenFileKey(const QString& path);
+
+    // Creates or opens the shared block, then claims the lowest free block number
+    // and zero-fills that block. False (nothing held) when either fails.
+    bool Create();
+    // Removes this instance's block and lets go of everything it holds. Done by the
+    // destructor too.
+    void Release();
+    bool IsCreated() const { return m_nBlock >= 0; }
+    int BlockNumber() const { return m_nBlock; }
+
+    // Writes the path into this instance's block; a null path is ignored, an empty one
+    // clears the field.
+    void SetSharedOpenFilePath(const QString& path);
+    void SetSharedMainWindow(KvWindowHandle window);
+
+    // One running instance as its block shows it.
+    struct Instance {
+        int number = -1;
+        QString path;               // as stored
+        KvWindowHandle window = kNoWindow;
+        bool own = false;
+    };
+    // Every live block (this instance's included), by number. Blocks left by ended
+    // instances, damaged blocks and files that are not this user's are left out.
+    std::vector<Instance> LiveInstances() const;
+    // The window of an instance (this one included) whose block holds the path;
+    // kNoWindow when none. A block that shows no window yet does not end the search.
+    KvWindowHandle FindInstanceWithOpenFile(const QString& path) const;
+
+    // The named mutex: CreateMutex holds it until Release; MutexExists tells whether
+    // any instance (this one included) holds it.
+    bool CreateMutex();
+    static bool MutexExists();
+
+private:
+    int m_nSharedFd = -1;
+    void* m_pShared = nullptr;
+    int m_nBlockFd = -1;
+    unsigned char* m_pBlock = nullptr;
+    int m_nBlock = -1;
+    QString m_strBlockPath;
+    int m_nMutexFd = -1;
+};

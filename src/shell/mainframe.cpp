@@ -1,0 +1,519 @@
+#include "shell/mainframe.h"
+
+#include "platform/host.h"
+#include "platform/settingsstore.h"
+#include "platform/stringtable.h"
+#include "platform/ui/activechildtracker.h"
+#include "platform/ui/childframe.h"
+#include "platform/ui/commandids.h"
+#include "platform/ui/commandregistry.h"
+#include "platform/ui/commandrouter.h"
+#include "platform/ui/doctemplate.h"
+#include "shell/childframelist.h"
+#include "shell/mainmenus.h"
+#include "shell/myapp.h"
+#include "shell/windowplacement.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSessionManager>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+const QString CMainFrame::kKanvelFormat = QStringLiteral("KanvelFormat");
+const QString CMainFrame::kPellaneFormat = QStringLiteral("PellaneFormat");
+const QString CMainFrame::kRichTextFormat = QStringLiteral("Rich Text Format");
+
+namespace {
+
+using namespace kvcmd;
+
+// String ids of the bars.
+constexpr int kIdsMainToolBar = 20000;
+constexpr int kIdsDrawToolBar1 = 20001;
+constexpr int kIdsDrawToolBar2 = 20002;
+constexpr int kIdsViewToolBar = 20005;
+constexpr int kIdsFileToolBar = 20006;
+constexpr int kIdsEditToolBar = 20007;
+
+// Window ids of the bars.
+constexpr int kIdwMainToolBar = 59392;
+constexpr int kIdwFileToolBar = 359;
+constexpr int kIdwEditToolBar = 361;
+constexpr int kIdwViewToolBar = 346;
+constexpr int kIdwDrawToolBar1 = 136;
+constexpr int kIdwDrawToolBar2 = 350;
+
+// Status panes, widths at 96 dots per inch.
+constexpr int kMessagePaneWidth = 200;
+constexpr int kSliderPaneWidth = 300;
+constexpr int kCoordinatePaneWidth = 50;
+
+const QString kWindowPos = QStringLiteral("WindowPos");
+
+int ScreenDpi()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? qRound(screen->logicalDotsPerInchX()) : 96;
+}
+
+} // namespace
+
+int DpiKind(int dpi)
+{
+    return dpi >= 192 ? 3 : dpi >= 144 ? 2 : dpi >= 120 ? 1 : 0;
+}
+
+int DpiToToolbarSizeKind(int dpi)
+{
+    return dpi > 192 ? 3 : dpi > 144 ? 2 : dpi > 96 ? 1 : 0;
+}
+
+int MenuImageKind(int dpi)
+{
+    return dpi >= 192 ? 2 : dpi >= 144 ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+
+void KvMdiClient::SetText(const QString& text)
+{
+    m_lines = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    viewport()->update();
+}
+
+void KvMdiClient::paintEvent(QPaintEvent* event)
+{
+    QMdiArea::paintEvent(event);
+    if (m_lines.isEmpty())
+        return;
+    QPainter painter(viewport());
+    QFont font(QStringLiteral("ＭＳ ゴシック"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPointSize(12);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    const int lineHeight = painter.fontMetrics().height();
+    for (qsizetype i = 0; i < m_lines.size(); ++i)
+        painter.drawText(20, 20 + int(lineHeight * 1.5 * double(i)) + painter.fontMetrics().ascent(), m_lines[i]);
+}
+
+// ---------------------------------------------------------------------------
+
+CMainFrame::CMainFrame(CMyApp* app)
+    : m_pApp(app), m_pMdiClient(new KvMdiClient(this)), m_pTracker(new KvActiveChildTracker(m_pMdiClient, this))
+{
+    if (m_pApp)
+        m_pApp->SetMainFrame(this);
+    setWindowTitle(KvLoadString(kIdsProgramName));
+    setObjectName(QStringLiteral("128"));
+    setCentralWidget(m_pMdiClient);
+    setAcceptDrops(true);
+
+    const int dpi = ScreenDpi();
+    m_nDpiKind = DpiKind(dpi);
+    uint32_t byMetrics = 1;
+    if (RegReadDWORD(QStringLiteral("Settings"), QStringLiteral("ToolbarBtnSizeKindByOSMetrics"), byMetrics))
+        m_bBtnSizeByOSMetrics = byMetrics != 0;
+    if (m_bBtnSizeByOSMetrics) {
+        m_nButtonSizeKind = DpiToToolbarSizeKind(dpi);
+    } else {
+        uint32_t kind = 0;
+        RegReadDWORD(QStringLiteral("Settings"), QStringLiteral("ToolbarBtnSizeKind"), kind);
+        m_nButtonSizeKind = int(kind);
+    }
+    m_nMenuImageKind = MenuImageKind(dpi);
+
+    // The frame's own commands.
+    On(kViewToolBar, [this] { ToggleBars(true); },
+       [this](KvCmdUI& ui) { ui.SetCheck(!m_toolBars.empty() && m_toolBars.front()->isVisible()); });
+    On(kViewStatusBar, [this] { ToggleBars(false); }, [this](KvCmdUI& ui) { ui.SetCheck(statusBar()->isVisible()); });
+    // The coordinate panes count as enabled.
+    On(105, [] {});
+    On(106, [] {});
+
+    // The chain every command goes along.
+    CommandRouter().SetChainProvider([this] {
+        KvCommandRouter::Chain chain;
+        KvChildFrame* child = m_pTracker->ActiveChild();
+        if (child) {
+            chain.push_back(child->ActiveView());
+            if (KvDocument* doc = child->Document())
+                chain.push_back(doc->CommandTarget());
+            chain.push_back(child);
+        }
+        chain.push_back(this);
+        if (m_pApp)
+            chain.push_back(m_pApp);
+        return chain;
+    });
+
+    CreateBars();
+    CreateStatusBar();
+    SetMenu(kMenuMainFrame);
+    connect(m_pTracker, &KvActiveChildTracker::activeChildChanged, this, &CMainFrame::OnActiveChildChanged);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &CMainFrame::OnCommitDataRequest);
+
+    // The creation size from the saved placement; the position is the window system's.
+    QString saved;
+    if (RegReadString(QString::fromLatin1(kSectionFrameWindow), kWindowPos, saved)) {
+        if (const auto placement = KvWindowPlacement::Parse(saved)) {
+            const QRect r = placement->NormalRect();
+            if (r.width() > 0 && r.height() > 0)
+                resize(r.size());
+        }
+    } else {
+        resize(1024, 768);
+    }
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (m_pApp && m_pApp->MainFrame() == this)
+        m_pApp->SetMainFrame(nullptr);
+    CommandRouter().SetChainProvider({});
+    if (CurrentDocumentFrame().HasMainFrame() && &CurrentDocumentFrame() == this)
+        SetDocumentFrame(nullptr);
+}
+
+void CMainFrame::CreateBars()
+{
+    struct Bar {
+        int windowId;
+        int titleId;
+        Qt::ToolBarArea area;
+    };
+    // The file, edit and main bars share the top row in that order; the view bar takes
+    // the next row; both drawing bars stand at the left edge.
+    const Bar bars[] = {
+        {kIdwFileToolBar, kIdsFileToolBar, Qt::TopToolBarArea},
+        {kIdwEditToolBar, kIdsEditToolBar, Qt::TopToolBarArea},
+        {kIdwMainToolBar, kIdsMainToolBar, Qt::TopToolBarArea},
+        {kIdwViewToolBar, kIdsViewToolBar, Qt::TopToolBarArea},
+        {kIdwDrawToolBar1, kIdsDrawToolBar1, Qt::LeftToolBarArea},
+        {kIdwDrawToolBar2, kIdsDrawToolBar2, Qt::LeftToolBarArea},
+    };
+    for (const Bar& b : bars) {
+        auto* bar = new QToolBar(KvLoadString(b.titleId), this);
+        bar->setObjectName(QString::number(b.windowId));
+        if (b.windowId == kIdwViewToolBar)
+            addToolBarBreak(Qt::TopToolBarArea);
+        addToolBar(b.area, bar);
+        m_toolBars.push_back(bar);
+    }
+}
+
+QToolBar* CMainFrame::ToolBar(int windowId) const
+{
+    for (QToolBar* bar : m_toolBars) {
+        if (bar->objectName() == QString::number(windowId))
+            return bar;
+    }
+    return nullptr;
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    const double scale = double(ScreenDpi()) / 96.0;
+    m_pMessagePane = new QLabel(bar);
+    m_pMessagePane->setObjectName(QStringLiteral("0"));
+    m_pMessagePane->setMinimumWidth(int(kMessagePaneWidth * scale));
+    m_pMeter = new QProgressBar(bar);
+    m_pMeter->setRange(0, 100);
+    m_pMeter->hide();
+    m_pSliderPane = new QLabel(bar);   // the zoom slider comes with the status bar's own work
+    m_pSliderPane->setObjectName(QStringLiteral("114"));
+    m_pSliderPane->setFixedWidth(int(kSliderPaneWidth * scale));
+    m_pSliderPane->setEnabled(false);
+    m_pXPane = new QLabel(bar);
+    m_pXPane->setObjectName(QStringLiteral("105"));
+    m_pXPane->setFixedWidth(int(kCoordinatePaneWidth * scale));
+    m_pYPane = new QLabel(bar);
+    m_pYPane->setObjectName(QStringLiteral("106"));
+    m_pYPane->setFixedWidth(int(kCoordinatePaneWidth * scale));
+    bar->addWidget(m_pMessagePane, 1);
+    bar->addPermanentWidget(m_pSliderPane);
+    bar->addPermanentWidget(m_pXPane);
+    bar->addPermanentWidget(m_pYPane);
+    bar->addPermanentWidget(m_pMeter, 1);
+}
+
+void CMainFrame::SetMenu(int resourceId)
+{
+    if (resourceId == m_nMenuId || !m_pApp)
+        return;
+    m_nMenuId = resourceId;
+    for (QMenu* old : menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+        old->deleteLater();
+    BuildMenuBar(menuBar(), MainMenu(resourceId), m_pApp->Commands());
+    m_pApp->Commands().RequestUpdate();
+}
+
+void CMainFrame::OnActiveChildChanged()
+{
+    int menu = kMenuMainFrame;
+    if (KvDocument* doc = m_pTracker->ActiveDocument()) {
+        if (doc->Template() && doc->Template()->ResourceId() == kMenuOutline)
+            menu = kMenuOutline;
+    }
+    SetMenu(menu);
+    if (m_pApp)
+        m_pApp->Commands().RequestUpdate();
+}
+
+void CMainFrame::ToggleBars(bool toolBars)
+{
+    if (toolBars) {
+        const bool show = m_toolBars.empty() || !m_toolBars.front()->isVisible();
+        for (QToolBar* bar : m_toolBars)
+            bar->setVisible(show);
+    } else {
+        statusBar()->setVisible(!statusBar()->isVisible());
+    }
+}
+
+void CMainFrame::ShowMainWindow()
+{
+    QString saved;
+    std::optional<KvWindowPlacement> placement;
+    if (RegReadString(QString::fromLatin1(kSectionFrameWindow), kWindowPos, saved))
+        placement = KvWindowPlacement::Parse(saved);
+    if (placement && placement->showCmd == KvWindowPlacement::kShowMaximized) {
+        showMaximized();
+        return;
+    }
+    // A normal placement would give its position only when no instance holds the
+    // mutex; start-up creates it before the first show, so the saved size (applied at
+    // construction) is all it gives, and the window system places the window.
+    show();
+}
+
+void CMainFrame::SavePlacement()
+{
+    KvWindowPlacement p;
+    const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    p.flags = isMaximized() ? KvWindowPlacement::kRestoreToMaximized : 0;
+    p.showCmd = isMaximized() ? KvWindowPlacement::kShowMaximized
+                : isMinimized() ? KvWindowPlacement::kShowMinimized
+                                : KvWindowPlacement::kShowNormal;
+    p.left = normal.left();
+    p.top = normal.top();
+    p.right = normal.right() + 1;
+    p.bottom = normal.bottom() + 1;
+    RegWriteString(QString::fromLatin1(kSectionFrameWindow), kWindowPos, p.Format());
+}
+
+bool CMainFrame::QueryClose()
+{
+    KvHost& host = CurrentHost();
+    if (m_bMacroRunning) {
+        host.MessageBox(QStringLiteral("マクロを実行中です。終了するまでお待ちください。"));
+        return false;
+    }
+    if (m_bFileCheckRunning || m_bBusy)
+        return false;
+    if (m_bBatchCopyRunning) {
+        if (host.MessageBox(QStringLiteral("一括コピーを中止しますか？"), KvHost::Buttons::YesNo, KvHost::Icon::Question)
+            != KvHost::IdNo)
+            m_nBatchCopyAbort = 2;
+        return false;
+    }
+    if (m_bMiddleFontRunning) {
+        if (host.MessageBox(QStringLiteral("「２つのフォントから中間フォントを作成」を中止しますか？"),
+                            KvHost::Buttons::YesNo, KvHost::Icon::Question)
+            != KvHost::IdNo)
+            m_nMiddleFontAbort = 2;
+        return false;
+    }
+    return true;
+}
+
+bool CMainFrame::QueryEndSession()
+{
+    KvHost& host = CurrentHost();
+    if (m_bBatchCopyRunning) {
+        if (host.MessageBox(QStringLiteral("一括コピーを中止しますか？"), KvHost::Buttons::YesNo, KvHost::Icon::Question)
+            == KvHost::IdYes)
+            m_nBatchCopyAbort = 3;
+        return false;
+    }
+    if (m_bMiddleFontRunning) {
+        if (host.MessageBox(QStringLiteral("「２つのフォントから中間フォントを作成」を中止しますか？"),
+                            KvHost::Buttons::YesNo, KvHost::Icon::Question)
+            == KvHost::IdYes)
+            m_nMiddleFontAbort = 3;
+        return false;
+    }
+    return !m_bTracing;
+}
+
+void CMainFrame::OnCommitDataRequest(QSessionManager& manager)
+{
+    try {
+        if (!QueryEndSession())
+            manager.cancel();
+    } catch (...) {
+        manager.cancel();
+    }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    try {
+        if (!QueryClose() || (m_pApp && !m_pApp->DocManager().SaveAllModified())) {
+            event->ignore();
+            return;
+        }
+        SavePlacement();
+        event->accept();
+    } catch (...) {
+        event->ignore();
+    }
+}
+
+void CMainFrame::RestoreAndActivate()
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+void CMainFrame::SetBackgroundText(const QString& text)
+{
+    m_pMdiClient->SetText(text);
+}
+
+void CMainFrame::PaintClientBackground()
+{
+    m_pMdiClient->viewport()->update();
+}
+
+void CMainFrame::SetStatusProgress(int mode, int percent, const QString& text)
+{
+    switch (mode) {
+    case 0:
+        m_pSliderPane->hide();
+        m_pXPane->hide();
+        m_pYPane->hide();
+        m_pMeter->setValue(0);
+        m_pMeter->show();
+        break;
+    case 1:
+        m_pMeter->setValue(std::clamp(percent, 0, 100));
+        break;
+    case -1:
+        m_pMeter->hide();
+        m_pMessagePane->clear();   // back to the idle pane
+        m_pSliderPane->show();
+        m_pXPane->show();
+        m_pYPane->show();
+        break;
+    default:
+        break;
+    }
+    if (!text.isEmpty()) {
+        m_pMessagePane->setText(text);
+        m_pMessagePane->repaint();
+    }
+}
+
+void CMainFrame::SetStatusPaneTexts(const QString& x, const QString& y)
+{
+    m_pXPane->setText(x);
+    m_pYPane->setText(y);
+}
+
+void CMainFrame::EnableToolBars(bool enable)
+{
+    menuBar()->setEnabled(enable);
+    for (QToolBar* bar : m_toolBars)
+        bar->setEnabled(enable);
+}
+
+int CMainFrame::CountChildFrames() const
+{
+    if (!m_pApp)
+        return 0;
+    CChildFrameList list;
+    return list.CollectFrames(m_pApp->DocManager());
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    try {
+        QStringList paths;
+        for (const QUrl& url : event->mimeData()->urls()) {
+            if (url.isLocalFile())
+                paths << url.toLocalFile();
+        }
+        event->acceptProposedAction();
+        activateWindow();
+        if (m_pApp)
+            m_pApp->HandleDroppedFiles(paths);
+    } catch (...) {
+        // A drop that fails has reported what it could; nothing passes the event loop.
+    }
+}
+
+void CMainFrame::ClearCurrentDocument(CKanvelDoc* doc)
+{
+    if (m_pOutlineDoc == doc) {
+        m_pOutlineDoc = nullptr;
+        setWindowTitle(KvLoadString(kIdsProgramName));
+    }
+}
+
+void CMainFrame::ResetEudcState()
+{
+    m_bGaijiMode = false;
+    m_strGaijiTypeface.clear();
+    m_strGaijiFaceName.clear();
+    m_bGaijiFileCreated = false;
+}
+
+bool CMainFrame::HoldsActiveDocument() const
+{
+    // One font per instance: the font already open here, whether or not a window
+    // shows it yet.
+    return m_pOutlineDoc != nullptr;
+}
+
+void CMainFrame::SetCurrentDocument(CKanvelDoc* doc)
+{
+    m_pOutlineDoc = doc;
+}
+
+void CMainFrame::AddToRecentFileList(const QString& path)
+{
+    if (m_pApp)
+        m_pApp->AddToRecentFileList(path);
+}
+
+void CMainFrame::PostCommand(int commandId)
+{
+    QTimer::singleShot(0, this, [commandId] { CommandRouter().Execute(commandId); });
+}
+
+void CMainFrame::SetLinkedTypeface(const QString& displayName, const QString& faceName)
+{
+    m_strGaijiTypeface = displayName;
+    m_strGaijiFaceName = faceName;
+}

@@ -1,0 +1,284 @@
+#include "shell/mainmenus.h"
+
+#include "platform/ui/commandids.h"
+#include "platform/ui/commandregistry.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+using namespace kvcmd;
+
+KvMenuEntry Item(int id, const char* utf8)
+{
+    return KvMenuEntry{KvMenuEntry::Command, id, QString::fromUtf8(utf8), {}};
+}
+
+KvMenuEntry Separator()
+{
+    return KvMenuEntry{KvMenuEntry::Separator, 0, {}, {}};
+}
+
+KvMenuEntry Popup(const char* utf8, std::vector<KvMenuEntry> children)
+{
+    return KvMenuEntry{KvMenuEntry::Popup, 0, QString::fromUtf8(utf8), std::move(children)};
+}
+
+// The recent-file entries: their texts come from the list when the menu is updated.
+std::vector<KvMenuEntry> RecentFiles()
+{
+    std::vector<KvMenuEntry> items;
+    for (int id = kFileMruFirst; id <= kFileMruLast; ++id)
+        items.push_back(Item(id, "最近使ったファイル"));
+    return items;
+}
+
+std::vector<KvMenuEntry> FileMenu(bool outline)
+{
+    std::vector<KvMenuEntry> items = {
+        Item(kFileNew, "TrueTypeフォントの新規作成(&N)...\tCtrl+N"),
+        Item(kFileOpen, "開く(&O)...\tCtrl+O"),
+        Item(kFileOpenInstalled, "インストール済みを開く(&T)..."),
+    };
+    if (outline) {
+        items.insert(items.end(), {
+            Item(kFileSave, "上書き保存(&S)\tCtrl+S"),
+            Item(kFileSaveAs, "名前を付けて保存(&A)..."),
+            Separator(),
+            Popup("インポート(&I)", {
+                Item(kFileImportBitmap, "ビットマップファイル(&B)..."),
+                Item(kFileImportCsv, "CSVファイル(&L)..."),
+                Item(kFileImportEmf, "拡張メタファイル(&M)..."),
+                Item(kFileImportSvg, "SVGファイル(&V)..."),
+                Item(kFileImportFolder, "フォルダ内全てのファイル(&F)..."),
+            }),
+            Popup("エクスポート(&E)", {
+                Item(kFileExportCsv, "CSVファイル(&L)..."),
+                Item(kFileExportSvg, "SVGファイル(&V)..."),
+                Item(kFileExportWebFont, "1文字Webフォント(&W)..."),
+            }),
+            Item(kFileCharListText, "文字一覧テキストファイルを作成(&M)..."),
+            Separator(),
+            Item(kFileWallpaper, "壁紙(&B)..."),
+            Item(kFileTemplateFont, "テンプレートフォント(&F)..."),
+            Separator(),
+            Item(kFileTempInstall, "一時的にインストールする(&L)"),
+            Item(kFileCheck, "ファイルのチェック(&V)"),
+            Item(kFilePrint, "印刷(&P)...\tCtrl+P"),
+        });
+    }
+    items.insert(items.end(), {
+        Separator(),
+        Item(kFileGaiji, "外字の作成(&G)..."),
+        Item(kFileBatchCopy, "一括コピー(&Y)..."),
+        Item(kFileMakeMiddleFont, "２つのフォントから中間フォントを作成"),
+        Separator(),
+    });
+    for (KvMenuEntry& e : RecentFiles())
+        items.push_back(e);
+    items.insert(items.end(), {
+        Separator(),
+        Item(kQuitAll, "全終了(&Q)"),
+        Item(kAppExit, "アプリケーションの終了(&X)"),
+    });
+    return items;
+}
+
+KvMenuEntry EditMenu()
+{
+    return Popup("編集(&E)", {
+        Item(kEditUndo, "元に戻す(&U)\tCtrl+Z"),
+        Item(kEditRedo, "やり直し(&R)\tCtrl+Y"),
+        Separator(),
+        Item(kEditCut, "切り取り(&T)\tCtrl+X"),
+        Item(kEditCopy, "コピー(&C)\tCtrl+C"),
+        Item(kEditPaste, "貼り付け(&P)\tCtrl+V"),
+        Item(kEditDelete, "削除(&D)\tDel"),
+        Separator(),
+        Item(kEditSelectAll, "すべて選択(&L)\tCtrl+A"),
+        Item(kEditSelectNone, "選択解除(&N)"),
+        Separator(),
+        Item(kEditAddPoints, "制御点の追加(&A)..."),
+        Item(kEditToOnCurve, "オンカーブ点に変換(&Q)"),
+        Item(kEditToOffCurve, "オフカーブ点に変換(&F)"),
+        Item(kEditReverse, "逆回り(&S)"),
+        Item(kEditFixDirection, "巻き方向を修正(&W)"),
+        Item(kEditRemoveDuplicateOnCurve, "重複オンカーブ点を削除(&E)"),
+        Item(kEditRemoveOverlap, "オーバーラップ輪郭を削除(&V)"),
+        Item(kEditAddYExtremes, "Y極大点を追加(&Y)"),
+        Separator(),
+        Item(kEditBolder, "太くする(&B)"),
+        Item(kEditThinner, "細くする(&H)"),
+        Item(kEditBoldSettings, "太くする／細くするの設定(&J)..."),
+    });
+}
+
+KvMenuEntry ViewMenu(bool outline)
+{
+    std::vector<KvMenuEntry> items = {
+        Item(kViewToolBar, "ツール バー(&T)"),
+        Item(kViewStatusBar, "ステータス バー(&S)"),
+    };
+    if (outline) {
+        items.insert(items.end(), {
+            Separator(),
+            Item(kViewCharTable, "文字一覧(&H)"),
+            Item(kViewPreview, "プレビュー(&E)"),
+            Item(kViewRelated, "関連文字一覧(&K)"),
+            Separator(),
+            Popup("次の文字(&X)", {
+                Item(kViewNextSame, "同じウィンドウ(&S)\tCtrl+PgDown"),
+                Item(kViewNextNew, "別ウィンドウ(&A)"),
+            }),
+            Popup("前の文字(&V)", {
+                Item(kViewPrevSame, "同じウィンドウ(&S)\tCtrl+PgUp"),
+                Item(kViewPrevNew, "別ウィンドウ(&A)"),
+            }),
+            Popup("他の文字(&M)", {
+                Item(kViewOtherSame, "同じウィンドウ(&S)...\tCtrl+T"),
+                Item(kViewOtherNew, "別ウィンドウ(&A)..."),
+            }),
+            Separator(),
+            Item(kViewZoomIn, "拡大(&Z)\tF5"),
+            Item(kViewZoomOut, "縮小(&O)\tF6"),
+            Item(kViewZoomStepIn, "1段階拡大(&I)\tCtrl++"),
+            Item(kViewZoomStepOut, "1段階縮小(&U)\tCtrl+-"),
+            Item(kViewFitWindow, "ウィンドウに合わせる(&Y)\tCtrl+@"),
+            Separator(),
+            Item(kViewPoints, "制御点を表示(&P)"),
+            Item(kViewPointNumbers, "制御点番号を表示(&N)"),
+            Item(kViewControlLines, "制御点連結線を表示(&E)"),
+            Item(kViewDirectionArrows, "巻き方向矢印を表示(&R)"),
+            Item(kViewFilled, "塗りつぶしで表示(&F)"),
+            Item(kViewBoundingBox, "外接四角形を表示(&J)"),
+            Separator(),
+            Item(kViewScale, "スケールを表示(&C)"),
+            Item(kViewGrid, "グリッド線を表示(&G)"),
+            Item(kViewGuides, "補助線を表示(&D)"),
+            Item(kViewWallpaper, "壁紙を表示(&A)"),
+            Item(kViewTemplateFont, "テンプレートフォントを表示(&W)"),
+            Item(kViewPointTable, "数値テーブルを表示(&L)"),
+        });
+    }
+    items.insert(items.end(), {
+        Separator(),
+        Item(kViewSyncInstances, "他のKanvelを同期する(&T)..."),
+        Item(kViewSyncPellane, "Pellaneを同期する(&Q)..."),
+    });
+    return Popup("表示(&V)", std::move(items));
+}
+
+KvMenuEntry ToolMenu()
+{
+    return Popup("ツール(&T)", {
+        Item(kToolFontsControlPanel, "フォントコントロールパネルの起動(&F)"),
+        Item(kToolCharMap, "文字コード表の起動(&A)"),
+        Separator(),
+        Item(kToolMacro, "マクロ(&M)..."),
+        Item(kToolMacroStop, "マクロの中止(&S)"),
+        Item(kToolMacroRepeat, "前回のマクロを再実行(&P)"),
+        Separator(),
+        Item(kToolDeleteAllSettings, "設定を全て削除(&D)"),
+    });
+}
+
+KvMenuEntry WindowMenu(bool outline)
+{
+    std::vector<KvMenuEntry> items;
+    if (outline) {
+        items = {
+            Item(kWindowCascade, "重ねて表示(&C)"),
+            Item(kWindowTileHorz, "上下に並べて表示(&V)"),
+            Item(kWindowTileVert, "左右に並べて表示(&H)"),
+            Item(kWindowArrange, "アイコンの整列(&A)"),
+            Separator(),
+            Item(kWindowTabbed, "タブで表示(&T)"),
+            Item(kWindowCloseOthers, "アクティブ タブ（ウィンドウ）以外閉じる(&L)"),
+            Item(kWindowList, "ウィンドウ(&W)..."),
+            Separator(),
+        };
+    }
+    items.push_back(Popup("全Kanvelを整列して表示(&E)", {
+        Item(kArrangeAllVertical, "上下に並べて表示(&V)"),
+        Item(kArrangeAllHorizontal, "左右に並べて表示(&H)"),
+        Item(kArrangeAllTile, "タイル状に並べて表示(&T)"),
+        Item(kArrangeAllCascade, "重ねて表示(&C)"),
+    }));
+    return Popup("ウィンドウ(&W)", std::move(items));
+}
+
+KvMenuEntry HelpMenu()
+{
+    return Popup("ヘルプ(&H)", {
+        Item(kHelpFinder, "目次(&H)"),
+        Separator(),
+        Item(kAppAbout, "バージョン情報(&A)"),
+    });
+}
+
+void AddEntries(QMenu* menu, const std::vector<KvMenuEntry>& entries, KvCommandRegistry& registry)
+{
+    for (const KvMenuEntry& e : entries) {
+        switch (e.kind) {
+        case KvMenuEntry::Separator:
+            menu->addSeparator();
+            break;
+        case KvMenuEntry::Command:
+            menu->addAction(registry.Register(e.id, e.text));
+            break;
+        case KvMenuEntry::Popup: {
+            QMenu* sub = menu->addMenu(e.text);
+            sub->setObjectName(e.text);
+            AddEntries(sub, e.children, registry);
+            break;
+        }
+        }
+    }
+}
+
+void CollectIds(const std::vector<KvMenuEntry>& entries, std::vector<int>& ids)
+{
+    for (const KvMenuEntry& e : entries) {
+        if (e.kind == KvMenuEntry::Command)
+            ids.push_back(e.id);
+        else if (e.kind == KvMenuEntry::Popup)
+            CollectIds(e.children, ids);
+    }
+}
+
+} // namespace
+
+std::vector<KvMenuEntry> MainMenu(int resourceId)
+{
+    const bool outline = resourceId == kMenuOutline;
+    std::vector<KvMenuEntry> menu = {Popup("ファイル(&F)", FileMenu(outline))};
+    if (outline)
+        menu.push_back(EditMenu());
+    menu.push_back(ViewMenu(outline));
+    menu.push_back(ToolMenu());
+    menu.push_back(WindowMenu(outline));
+    menu.push_back(HelpMenu());
+    return menu;
+}
+
+void BuildMenuBar(QMenuBar* bar, const std::vector<KvMenuEntry>& menu, KvCommandRegistry& registry)
+{
+    bar->clear();
+    for (const KvMenuEntry& e : menu) {
+        if (e.kind != KvMenuEntry::Popup)
+            continue;
+        QMenu* popup = bar->addMenu(e.text);
+        popup->setObjectName(e.text);
+        AddEntries(popup, e.children, registry);
+        // The items are brought up to date as the menu opens, as a menu's items are.
+        QObject::connect(popup, &QMenu::aboutToShow, &registry, &KvCommandRegistry::UpdateActions);
+    }
+}
+
+std::vector<int> MenuCommandIds(const std::vector<KvMenuEntry>& menu)
+{
+    std::vector<int> ids;
+    CollectIds(menu, ids);
+    return ids;
+}

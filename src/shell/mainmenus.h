@@ -1,0 +1,32 @@
+#pragma once
+// The menus of the main window, as tables of command ids and texts: menu 128 while no
+// outline window is active, menu 129 while one is. Texts carry their mnemonic after
+// "&" and their accelerator after a tab.
+
+#include <QString>
+
+#include <vector>
+
+class KvCommandRegistry;
+class QMenu;
+class QMenuBar;
+
+struct KvMenuEntry {
+    enum Kind { Command, Separator, Popup };
+    Kind kind = Command;
+    int id = 0;                         // Command
+    QString text;                       // Command and Popup
+    std::vector<KvMenuEntry> children;  // Popup
+};
+
+inline constexpr int kMenuMainFrame = 128;   // no outline window active
+inline constexpr int kMenuOutline = 129;     // an outline window active
+
+// The menu of a resource id (128 or 129; any other id gives menu 128).
+std::vector<KvMenuEntry> MainMenu(int resourceId);
+
+// Fills the bar with the menu: every command item is the registry's action for its
+// id, given the menu's text. Popups are named by their text (object name).
+void BuildMenuBar(QMenuBar* bar, const std::vector<KvMenuEntry>& menu, KvCommandRegistry& registry);
+// Every command id of a menu, submenus included.
+std::vector<int> MenuCommandIds(const std::vector<KvMenuEntry>& menu);

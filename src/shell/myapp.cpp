@@ -1,0 +1,411 @@
+#include "shell/myapp.h"
+
+#include "document/documentframe.h"
+#include "platform/apppaths.h"
+#include "platform/filepaths.h"
+#include "platform/folders.h"
+#include "platform/instancelauncher.h"
+#include "platform/settingsstore.h"
+#include "platform/stringtable.h"
+#include "platform/ui/commandids.h"
+#include "platform/ui/commandregistry.h"
+#include "platform/ui/pump.h"
+#include "shell/fontdocument.h"
+#include "shell/mainframe.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace kvcmd;
+
+constexpr int kIdsSharedMemoryFailed = 10152;   // "共有メモリマップドファイルの作成に失敗しました。"
+
+const QString kFontDocStrings =
+    QStringLiteral("\nKanvel\nKanvel\nTrueTypeﾌｫﾝﾄﾌｧｲﾙ (*.ttf)\n.ttf\nKanvel.Document\nKanvel Document");
+const QString kBitmapDocStrings = QStringLiteral("\n\n\n\n.BMP\nKanvel.BmpDocument\nKanvel BmpDocument");
+
+// A termination signal (the session ending, a kill from the shell) is passed to the
+// event loop through this pipe, so that the program closes as its exit command does
+// and releases its block, socket and mutex.
+int g_signalPipe[2] = {-1, -1};
+
+extern "C" void OnTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+bool IsPictureFile(const QString& path)
+{
+    static const char* const kExtensions[] = {".jpg", ".jpeg", ".jpe", ".png", ".bmp"};
+    for (const char* ext : kExtensions) {
+        if (path.endsWith(QLatin1String(ext), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// The program's "Data" folder, shipped beside the executable.
+QString ShippedDataFolder()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Data");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+bool KvShellInstances::BringInstanceWithFileToFront(const QString& path)
+{
+    const KvWindowHandle window = m_registry.FindInstanceWithOpenFile(path);
+    if (window == kNoWindow)
+        return false;
+    if (window == KvWindowHandle(getpid())) {
+        if (m_frame)
+            m_frame->RestoreAndActivate();
+        return true;
+    }
+    // The other instance is asked to come to the front; it has the file either way.
+    SendInstanceMessage(window, KvInstanceMessage{kMsgSysCommand, kScRestore, 0});
+    return true;
+}
+
+bool KvShellInstances::IsFileOpenInOtherInstance(const QString& path) const
+{
+    const KvWindowHandle window = m_registry.FindInstanceWithOpenFile(path);
+    return window != kNoWindow && window != KvWindowHandle(getpid());
+}
+
+// ---------------------------------------------------------------------------
+
+CMyApp::CMyApp()
+{
+    m_pCommands = std::make_unique<KvCommandRegistry>(CommandRouter(), this);
+
+    // A new font is made by the new-font wizard; until it exists the command stays off.
+    On(kFileNew, [this] { OnFileNew(); }, [](KvCmdUI& ui) { ui.Enable(false); });
+    On(kFileOpen, [this] { OnFileOpen(); });
+    On(kQuitAll, [this] { OnQuitAll(); });
+    On(kAppExit, [this] { OnAppExit(); });
+    OnRange(kFileMruFirst, kFileMruLast, [this](int id) { OnOpenRecentFile(id); }, [this](KvCmdUI& ui) {
+        const int index = ui.Id() - kFileMruFirst;
+        const int count = int(m_recentFiles.Entries().size());
+        if (count == 0) {
+            // The empty list shows one disabled line.
+            ui.SetVisible(index == 0);
+            ui.Enable(false);
+            ui.SetText(QStringLiteral("最近使ったファイル"));
+            return;
+        }
+        ui.SetVisible(index < count);
+        if (index < count)
+            ui.SetText(m_recentFiles.MenuText(index));
+    });
+}
+
+CMyApp::~CMyApp()
+{
+    if (m_bInitialised)
+        ExitInstance();
+}
+
+bool CMyApp::InitInstance(const QStringList& arguments)
+{
+    m_bInitialised = true;
+
+    // 1. Wait for the process a restart was asked to wait for.
+    if (const auto pid = ScanWaitTerminate(arguments)) {
+        if (!WaitForProcessEnd(*pid, kWaitTerminateTimeoutMs))
+            return false;
+    }
+
+    // 2-8. The user interface's own services; the system answers as a modern desktop.
+    m_pPreviousHost = SetCurrentHost(&m_host);
+    m_bLogging = QGuiApplication::queryKeyboardModifiers().testFlags(Qt::ShiftModifier | Qt::ControlModifier);
+    KvAppPaths::SetLoggingOn(m_bLogging);
+    // Japanese where the system has it; a missing locale is no reason not to start.
+    if (!std::setlocale(LC_ALL, "ja_JP.UTF-8"))
+        std::setlocale(LC_ALL, "");
+
+    // 9-11. The program ini, the per-user data folder and the trace log.
+    const QString ini = ProgramIniPath();
+    if (!ini.isEmpty())
+        QDir().mkpath(QFileInfo(ini).absolutePath());
+    KvAppPaths::SetIniPath(ini);
+    const QString dataFolder = GetAppDataFolder();
+    if (!dataFolder.isEmpty())
+        QDir().mkpath(dataFolder);
+    KvAppPaths::SetLogPath(TraceLogPath());
+    if (m_bLogging && !TraceLogPath().isEmpty()) {
+        QFile log(TraceLogPath());
+        (void)log.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+
+    // 12-14. The random generator and the recent-file list.
+    std::srand(unsigned(std::time(nullptr)) + unsigned(QDateTime::currentMSecsSinceEpoch()));
+    m_recentFiles.Load();
+
+    // 17. The instance registry.
+    if (!m_registry.Create()) {
+        CurrentHost().MessageBox(KvLoadString(kIdsSharedMemoryFailed), KvHost::Buttons::Ok, KvHost::Icon::Error);
+        return false;
+    }
+    SetOtherInstances(&m_instances);
+
+    // 19. The three document templates. The bitmap documents come with their own
+    // editors; until then their templates open nothing.
+    m_pFontTemplate = m_docManager.AddTemplate(std::make_unique<KvDocTemplate>(
+        kTemplateOutline, kFontDocStrings, [] { return std::make_unique<KvFontDocument>(); }));
+    m_docManager.AddTemplate(std::make_unique<KvDocTemplate>(kTemplateBitmap, kBitmapDocStrings, nullptr));
+    m_pEmbeddedBitmapTemplate = m_docManager.AddTemplate(
+        std::make_unique<KvDocTemplate>(kTemplateEmbeddedBitmap, QString(), nullptr));
+
+    // 22. The main frame; it publishes its handle so that other instances find it.
+    m_pMainFrame = new CMainFrame(this);
+    SetDocumentFrame(m_pMainFrame);
+    m_host.SetParentWindow(m_pMainFrame);
+    m_host.SetProgressSink([this](int mode, int percent, const QString& text) {
+        if (m_pMainFrame)
+            m_pMainFrame->SetStatusProgress(mode, percent, text);
+    });
+    SetCurrentCommandRegistry(m_pCommands.get());
+    m_pCommands->WatchApplicationEvents();
+    m_pChannel = new KvInstanceChannel(this);
+    m_pChannel->SetHandler([this](const KvInstanceMessage& message) { OnInstanceMessage(message); });
+    const KvWindowHandle handle = KvWindowHandle(getpid());
+    if (m_pChannel->Listen(handle))
+        m_registry.SetSharedMainWindow(handle);
+
+    if (g_signalPipe[0] < 0 && ::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this] {
+            char bytes[16];
+            while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
+            }
+            OnAppExit();
+        });
+        struct sigaction action {};
+        action.sa_handler = OnTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (int signalNumber : {SIGTERM, SIGINT, SIGHUP})
+            sigaction(signalNumber, &action, nullptr);
+    }
+
+    // 23-26. The command line.
+    m_cmdInfo = CKVLCommandLineInfo();
+    m_cmdInfo.ParseArguments(arguments);
+    m_cmdInfo.AdjustShellCommand();
+    switch (m_cmdInfo.m_nShellCommand) {
+    case KvShellCommand::AppUnregister:
+        return false;   // nothing is registered on this system: there is nothing to undo
+    case KvShellCommand::FileOpen:
+        if (!OpenDocumentFile(m_cmdInfo.m_strFileName))
+            return false;
+        break;
+    case KvShellCommand::FileNew:
+        OnFileNew();
+        break;
+    case KvShellCommand::FileNothing:
+    case KvShellCommand::Automation:
+        break;
+    }
+
+    // 27. First run: the shipped data folder is copied into the user's.
+    if (ReadSettingOrDefault(kvsettings::kFirstOperation) == 0 && !dataFolder.isEmpty()) {
+        if (QFileInfo(ShippedDataFolder()).isDir())
+            CopyFolderTree(ShippedDataFolder(), dataFolder + QStringLiteral("/Data"), true);
+        RegWriteDWORD(kvsettings::kFirstOperation.section, kvsettings::kFirstOperation.name, 1);
+    }
+
+    // 28-29. The mutex, then the first show.
+    m_registry.CreateMutex();
+    m_pMainFrame->ShowMainWindow();
+    m_pCommands->UpdateActions();
+
+    // 30. A batch switch runs its command (the first that applies).
+    if (m_cmdInfo.m_bFileCopy) {
+        m_pMainFrame->m_bExitAfterBatchCopy = true;
+        m_pMainFrame->PostCommand(kFileBatchCopy);
+    } else if (m_cmdInfo.m_bMakeMiddleFile) {
+        m_pMainFrame->m_bExitAfterMiddleFont = true;
+        m_pMainFrame->PostCommand(kFileMakeMiddleFont);
+    } else if (m_cmdInfo.m_bGaiji) {
+        m_pMainFrame->PostCommand(kFileGaiji);
+    }
+    return true;
+}
+
+int CMyApp::ExitInstance()
+{
+    if (!m_bInitialised)
+        return 0;
+    m_bInitialised = false;
+    SetApplicationQuitting();
+
+    // The documents go while the main frame they talk to still exists.
+    m_docManager.CloseAllDocuments();
+    if (m_pChannel) {
+        delete m_pChannel;
+        m_pChannel = nullptr;
+    }
+    if (&CurrentOtherInstances() == &m_instances)
+        SetOtherInstances(nullptr);
+    m_registry.Release();
+    if (m_pMainFrame) {
+        SetDocumentFrame(nullptr);
+        delete m_pMainFrame;
+        m_pMainFrame = nullptr;
+    }
+    if (CurrentCommandRegistry() == m_pCommands.get())
+        SetCurrentCommandRegistry(nullptr);
+    m_recentFiles.Save();
+    if (m_bDeleteSettings) {
+        DeleteAllSettings();
+        const QString dataFolder = GetAppDataFolder();
+        if (!dataFolder.isEmpty())
+            DeleteFolderTree(dataFolder);
+    }
+    if (&CurrentHost() == &m_host)
+        SetCurrentHost(m_pPreviousHost);
+    return 0;
+}
+
+void CMyApp::AddToRecentFileList(const QString& path)
+{
+    if (IsPictureFile(path))
+        return;
+    m_recentFiles.Add(QFileInfo(path).absoluteFilePath());
+    m_recentFiles.Save();
+    m_pCommands->RequestUpdate();
+}
+
+KvDocument* CMyApp::OpenDocumentFile(const QString& path)
+{
+    KvDocument* doc = m_docManager.OpenDocumentFile(path);
+    if (doc)
+        AddToRecentFileList(path);
+    m_pCommands->RequestUpdate();
+    return doc;
+}
+
+KvDocument* CMyApp::OpenFontDocument(const QString& path)
+{
+    if (!m_pFontTemplate)
+        return nullptr;
+    KvDocument* doc = m_pFontTemplate->OpenDocumentFile(path);
+    if (doc)
+        AddToRecentFileList(path);
+    return doc;
+}
+
+void CMyApp::HandleDroppedFiles(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        // Pictures, vector files and point lists are imported into the open font by
+        // the import commands; everything else opens as a document.
+        const bool import = IsPictureFile(path) || path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)
+                            || path.endsWith(QLatin1String(".emf"), Qt::CaseInsensitive)
+                            || path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+        if (import && !path.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive))
+            continue;
+        OpenDocumentFile(path);
+    }
+}
+
+void CMyApp::OnInstanceMessage(const KvInstanceMessage& message)
+{
+    if (message.message == kMsgCommand && message.wParam == kCmdAppExit) {
+        QTimer::singleShot(0, this, [] { CommandRouter().Execute(kAppExit); });
+    } else if (message.message == kMsgSysCommand && message.wParam == kScRestore) {
+        if (m_pMainFrame)
+            m_pMainFrame->RestoreAndActivate();
+    }
+}
+
+QString CMyApp::FileOpenFilter()
+{
+    return QStringLiteral("すべてのフォントファイル(*.ttf,*.ttc,*.tte)|*.ttf;*.ttc;*.tte|"
+                          "TrueTypeフォント ファイル(*.ttf)|*.ttf|TTC ファイル(*.ttc)|*.ttc|"
+                          "外字 ファイル(*.tte)|*.tte|すべてのファイル(*.*)|*|");
+}
+
+void CMyApp::OnFileNew()
+{
+    // The template of outline documents ("Kanvel Document") makes new documents.
+    for (const auto& t : m_docManager.Templates()) {
+        if (t->GetDocString(KvDocTemplate::regFileTypeName) == QLatin1String("Kanvel Document")) {
+            t->OpenDocumentFile(QString());
+            return;
+        }
+    }
+}
+
+void CMyApp::OnFileOpen()
+{
+    const QString path = QFileDialog::getOpenFileName(m_pMainFrame, QString(), QString(),
+                                                      FileDialogFilter(FileOpenFilter()));
+    if (!path.isEmpty())
+        OpenDocumentFile(path);
+}
+
+void CMyApp::OnOpenRecentFile(int id)
+{
+    const int index = id - kFileMruFirst;
+    if (index < 0 || index >= m_recentFiles.Entries().size())
+        return;
+    const QString path = m_recentFiles.Entries()[index];
+    if (!OpenDocumentFile(path) && !QFileInfo::exists(path)) {
+        // A file that has gone leaves the list.
+        m_recentFiles.Remove(index);
+        m_recentFiles.Save();
+    }
+}
+
+void CMyApp::OnQuitAll()
+{
+    // Only the program's own instances, found in this user's registry, are asked.
+    const KvWindowHandle own = KvWindowHandle(getpid());
+    for (const KvInstanceRegistry::Instance& instance : m_registry.LiveInstances()) {
+        if (instance.window != kNoWindow && instance.window != own)
+            SendInstanceMessage(instance.window, KvInstanceMessage{kMsgCommand, kCmdAppExit, 0});
+    }
+    QTimer::singleShot(0, this, [] { CommandRouter().Execute(kAppExit); });
+}
+
+void CMyApp::OnAppExit()
+{
+    if (m_pMainFrame)
+        m_pMainFrame->close();
+    else
+        QCoreApplication::quit();
+}
+
+bool RestartProgram()
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    if (program.isEmpty())
+        return false;
+    return QProcess::startDetached(program, {QStringLiteral("/WaitTerminate"), QString::number(getpid())},
+                                   QDir::currentPath());
+}

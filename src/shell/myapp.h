@@ -1,0 +1,118 @@
+#pragma once
+// CMyApp: the application object. InitInstance brings the program up in its fixed
+// order (the wait for a previous instance, files and folders, the instance registry,
+// the document templates, the main frame, the command line, the first-run data copy,
+// the mutex, the first show, the batch switches); ExitInstance takes it down again.
+// It owns the document templates, the command registry, the recent-file list and
+// the application's commands (New, Open, Quit all, the recent files, Exit).
+
+#include "platform/otherinstances.h"
+#include "platform/ui/commandtarget.h"
+#include "platform/ui/doctemplate.h"
+#include "platform/ui/widgethost.h"
+#include "shell/commandline.h"
+#include "shell/instancechannel.h"
+#include "shell/instanceregistry.h"
+#include "shell/recentfilelist.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class CMainFrame;
+class KvCommandRegistry;
+
+// Resource ids of the three document templates.
+inline constexpr int kTemplateOutline = 129;
+inline constexpr int kTemplateBitmap = 131;
+inline constexpr int kTemplateEmbeddedBitmap = 298;
+
+// What the font document asks of the other instances, answered from the registry.
+class KvShellInstances final : public KvOtherInstances {
+public:
+    explicit KvShellInstances(KvInstanceRegistry& registry, CMainFrame*& frame) : m_registry(registry), m_frame(frame) {}
+    bool BringInstanceWithFileToFront(const QString& path) override;
+    bool IsFileOpenInOtherInstance(const QString& path) const override;
+    void SetSharedOpenFilePath(const QString& path) override { m_registry.SetSharedOpenFilePath(path); }
+    void ClearSharedOpenFilePath() override { m_registry.SetSharedOpenFilePath(QString(QLatin1String(""))); }
+
+private:
+    KvInstanceRegistry& m_registry;
+    CMainFrame*& m_frame;
+};
+
+class CMyApp final : public QObject, public KvCommandMap {
+    Q_OBJECT
+public:
+    CMyApp();
+    ~CMyApp() override;
+
+    // Start-up, arguments without the program name. False: the program ends at once
+    // (ExitInstance still runs).
+    bool InitInstance(const QStringList& arguments);
+    // Shutdown; the process exit code.
+    int ExitInstance();
+
+    KvDocManager& DocManager() { return m_docManager; }
+    KvCommandRegistry& Commands() { return *m_pCommands; }
+    CMainFrame* MainFrame() const { return m_pMainFrame; }
+    // The main frame registers itself as it is made, and leaves as it goes.
+    void SetMainFrame(CMainFrame* frame) { m_pMainFrame = frame; }
+    KvInstanceRegistry& Instances() { return m_registry; }
+    KvRecentFileList& RecentFiles() { return m_recentFiles; }
+
+    // Adds a path to the recent-file list; pictures never enter it.
+    void AddToRecentFileList(const QString& path);
+    // Opens a file with the template of its extension; the document, or nullptr.
+    KvDocument* OpenDocumentFile(const QString& path);
+    // Opens a file with the font template.
+    KvDocument* OpenFontDocument(const QString& path);
+    // Files dropped on the main window, each by its extension.
+    void HandleDroppedFiles(const QStringList& paths);
+    // Another instance's message (already checked by the channel).
+    void OnInstanceMessage(const KvInstanceMessage& message);
+
+    // The file-open dialog's filter.
+    static QString FileOpenFilter();
+
+    // Commands.
+    void OnFileNew();
+    void OnFileOpen();
+    void OnQuitAll();
+    void OnAppExit();
+    void OnOpenRecentFile(int id);
+
+    // --- State other parts of the program read ---
+    bool m_bDeleteSettings = false;          // "delete all settings" was chosen: done at exit
+    KvDocTemplate* m_pFontTemplate = nullptr;
+    KvDocTemplate* m_pEmbeddedBitmapTemplate = nullptr;
+    // The system, answered for a modern desktop: NT platform, version 6.3.
+    int m_nOSKind = 7;
+    bool m_bVista = true, m_bWin7 = true, m_bWin8 = true, m_bWin81 = true, m_bWin10 = false, m_bWin11 = false;
+    uint32_t m_nPlatformId = 2;
+    bool m_bDigitizer = false;
+    uint32_t m_nBestFitFlag = 0x400;
+    bool m_bLogging = false;
+    // What a script asks of the document it makes or opens.
+    bool m_bNewFileRequest = false;
+    int16_t m_nNewFileKind = 0;
+    int32_t m_nNewFileOption = 0;
+    std::array<int32_t, 5> m_nSpecialMode{};
+
+private:
+    bool m_bInitialised = false;
+    KvWidgetHost m_host;
+    KvHost* m_pPreviousHost = nullptr;
+    KvInstanceRegistry m_registry;
+    KvInstanceChannel* m_pChannel = nullptr;
+    CMainFrame* m_pMainFrame = nullptr;
+    KvShellInstances m_instances{m_registry, m_pMainFrame};
+    KvDocManager m_docManager;
+    std::unique_ptr<KvCommandRegistry> m_pCommands;
+    KvRecentFileList m_recentFiles;
+    CKVLCommandLineInfo m_cmdInfo;
+};
+
+// Starts a new instance of the program that first waits for this one to end.
+bool RestartProgram();

@@ -1,0 +1,235 @@
+// Whole-program tests: the real executable on the offscreen platform, in this test's
+// private home, found and driven through the instance registry as another instance
+// would.
+
+#include "shell/instancechannel.h"
+#include "shell/instanceregistry.h"
+
+#include "testenv.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+const QString kIpag = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
+
+QString Executable()
+{
+    return testenv::BinaryDir() + QStringLiteral("/kanvel");
+}
+
+// Runs the event loop until the condition holds or the time is up.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        usleep(10 * 1000);
+    }
+    return true;
+}
+
+std::vector<KvInstanceRegistry::Instance> Live()
+{
+    KvInstanceRegistry probe;   // reads the blocks without holding one
+    return probe.LiveInstances();
+}
+
+// The live instance whose window is the process, if any.
+std::optional<KvInstanceRegistry::Instance> InstanceOf(const QProcess& process)
+{
+    for (const auto& i : Live()) {
+        if (i.window == KvWindowHandle(process.processId()))
+            return i;
+    }
+    return std::nullopt;
+}
+
+QStringList BlockFiles()
+{
+    return QDir(KvInstanceRegistry::RuntimeFolder())
+        .entryList({QStringLiteral("KanvelOpenFileInfo*")}, QDir::Files | QDir::System);
+}
+
+class Program {
+public:
+    explicit Program(const QStringList& arguments)
+    {
+        m_process.setProgram(Executable());
+        m_process.setArguments(arguments);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+    }
+    ~Program()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    QProcess& Process() { return m_process; }
+    bool Started() { return m_process.waitForStarted(10000); }
+    // Up: registered with its window, with the font when one is given.
+    bool WaitRegistered(const QString& font = QString())
+    {
+        return WaitUntil([&] {
+            const auto i = InstanceOf(m_process);
+            return i && (font.isEmpty() || i->path == KvInstanceRegistry::OpenFileKey(font));
+        });
+    }
+    bool Finished() { return WaitUntil([&] { return m_process.state() == QProcess::NotRunning; }); }
+    bool Quit()
+    {
+        return SendInstanceMessage(KvWindowHandle(m_process.processId()), {kMsgCommand, kCmdAppExit, 0}) && Finished();
+    }
+
+private:
+    QProcess m_process;
+};
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo(Executable()).isExecutable())
+            GTEST_SKIP() << "the program is not built";
+    }
+    void TearDown() override { EXPECT_TRUE(WaitUntil([] { return Live().empty(); }, 5000)); }
+};
+
+TEST_F(ProgramTest, StartsAndQuitsCleanly)
+{
+    Program kanvel({});
+    ASSERT_TRUE(kanvel.Started());
+    ASSERT_TRUE(kanvel.WaitRegistered());
+    EXPECT_EQ(InstanceOf(kanvel.Process())->number, 0);
+    EXPECT_TRUE(InstanceOf(kanvel.Process())->path.isEmpty());
+    ASSERT_TRUE(kanvel.Quit());
+    EXPECT_EQ(kanvel.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(kanvel.Process().exitCode(), 0);
+    EXPECT_TRUE(BlockFiles().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(InstanceSocketPath(KvWindowHandle(kanvel.Process().processId()))));
+}
+
+TEST_F(ProgramTest, ASecondInstanceRefusesTheSameFontAndRaisesTheFirst)
+{
+    if (!QFileInfo::exists(kIpag))
+        GTEST_SKIP() << "IPA Gothic is not installed";
+    // This test stands as the first instance: registered with the font, listening.
+    KvInstanceRegistry first;
+    ASSERT_TRUE(first.Create());
+    first.SetSharedOpenFilePath(kIpag);
+    const KvWindowHandle handle = KvWindowHandle(getpid());
+    first.SetSharedMainWindow(handle);
+    KvInstanceChannel channel;
+    std::vector<KvInstanceMessage> received;
+    channel.SetHandler([&](const KvInstanceMessage& m) { received.push_back(m); });
+    ASSERT_TRUE(channel.Listen(handle));
+
+    Program second({kIpag});
+    ASSERT_TRUE(second.Started());
+    ASSERT_TRUE(second.Finished());
+    EXPECT_EQ(second.Process().exitCode(), 1);   // refused: it did not start
+    ASSERT_TRUE(WaitUntil([&] { return !received.empty(); }, 5000));
+    EXPECT_EQ(received[0].message, kMsgSysCommand);
+    EXPECT_EQ(received[0].wParam, kScRestore);
+    const auto live = Live();
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_EQ(live[0].window, handle);
+    first.Release();
+}
+
+TEST_F(ProgramTest, TwoRealInstancesHoldOneFontOnce)
+{
+    if (!QFileInfo::exists(kIpag))
+        GTEST_SKIP() << "IPA Gothic is not installed";
+    Program first({kIpag});
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(first.WaitRegistered(kIpag));
+
+    Program second({kIpag});
+    ASSERT_TRUE(second.Started());
+    ASSERT_TRUE(second.Finished());
+    EXPECT_EQ(second.Process().exitCode(), 1);
+    EXPECT_EQ(first.Process().state(), QProcess::Running);
+    EXPECT_EQ(Live().size(), 1u);
+
+    // Another instance without a font runs beside it and takes the next number.
+    Program third({});
+    ASSERT_TRUE(third.Started());
+    ASSERT_TRUE(third.WaitRegistered());
+    EXPECT_EQ(InstanceOf(third.Process())->number, 1);
+
+    ASSERT_TRUE(first.Quit());
+    ASSERT_TRUE(third.Quit());
+    EXPECT_TRUE(BlockFiles().isEmpty());
+}
+
+TEST_F(ProgramTest, WaitTerminateWaitsForTheProcess)
+{
+    QProcess sleeper;
+    sleeper.start(QStringLiteral("sleep"), {QStringLiteral("1.5")});
+    ASSERT_TRUE(sleeper.waitForStarted());
+    Program kanvel({QStringLiteral("/WaitTerminate"), QString::number(sleeper.processId())});
+    ASSERT_TRUE(kanvel.Started());
+
+    // While the process runs, the new instance has not come up.
+    WaitUntil([] { return false; }, 700);
+    EXPECT_EQ(sleeper.state(), QProcess::Running);
+    EXPECT_FALSE(InstanceOf(kanvel.Process()));
+    EXPECT_EQ(kanvel.Process().state(), QProcess::Running);
+
+    ASSERT_TRUE(kanvel.WaitRegistered());
+    EXPECT_EQ(sleeper.state(), QProcess::NotRunning);
+    EXPECT_TRUE(InstanceOf(kanvel.Process())->path.isEmpty());   // the id was not opened as a file
+    ASSERT_TRUE(kanvel.Quit());
+}
+
+TEST_F(ProgramTest, ATerminationSignalClosesTheProgramCleanly)
+{
+    Program kanvel({});
+    ASSERT_TRUE(kanvel.Started());
+    ASSERT_TRUE(kanvel.WaitRegistered());
+    ::kill(pid_t(kanvel.Process().processId()), SIGTERM);
+    ASSERT_TRUE(kanvel.Finished());
+    EXPECT_EQ(kanvel.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(kanvel.Process().exitCode(), 0);
+    EXPECT_TRUE(BlockFiles().isEmpty());
+}
+
+TEST_F(ProgramTest, TheBlockOfAKilledInstanceIsReclaimed)
+{
+    Program killed({});
+    ASSERT_TRUE(killed.Started());
+    ASSERT_TRUE(killed.WaitRegistered());
+    ::kill(pid_t(killed.Process().processId()), SIGKILL);
+    ASSERT_TRUE(killed.Finished());
+    EXPECT_EQ(BlockFiles(), QStringList{QStringLiteral("KanvelOpenFileInfo0")});   // left behind
+    EXPECT_TRUE(Live().empty());                                                   // but not counted
+
+    Program next({});
+    ASSERT_TRUE(next.Started());
+    ASSERT_TRUE(next.WaitRegistered());
+    EXPECT_EQ(InstanceOf(next.Process())->number, 0);
+    // The killed instance's socket went with the start of the next one.
+    EXPECT_FALSE(QFileInfo::exists(InstanceSocketPath(KvWindowHandle(killed.Process().processId()))));
+    ASSERT_TRUE(next.Quit());
+    EXPECT_TRUE(BlockFiles().isEmpty());
+}
+
+} // namespace

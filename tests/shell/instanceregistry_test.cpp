@@ -1,0 +1,230 @@
+// The instance registry and the messages between instances, with several registries
+// in this process standing for several instances (each holds its block through its
+// own open file, as a process would).
+
+#include "shell/instancechannel.h"
+#include "shell/instanceregistry.h"
+
+#include "testenv.h"
+#include "testfiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocalSocket>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString Folder()
+{
+    return KvInstanceRegistry::RuntimeFolder();
+}
+
+bool BlockExists(int number)
+{
+    return QFileInfo::exists(Folder() + QLatin1Char('/') + KvInstanceRegistry::BlockName(number));
+}
+
+TEST(InstanceRegistry, TheRuntimeFolderIsPrivate)
+{
+    const QString folder = Folder();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_TRUE(folder.endsWith(QStringLiteral("/kanvel")));
+    EXPECT_EQ(testfiles::ModeOf(folder), 0700u);
+    ::chmod(QFile::encodeName(folder).constData(), 0755);   // loosened by someone: made private again
+    EXPECT_EQ(Folder(), folder);
+    EXPECT_EQ(testfiles::ModeOf(folder), 0700u);
+}
+
+TEST(InstanceRegistry, AFreedNumberIsTakenAgainAndBlocksGoWithTheirInstances)
+{
+    auto a = std::make_unique<KvInstanceRegistry>();
+    auto b = std::make_unique<KvInstanceRegistry>();
+    auto c = std::make_unique<KvInstanceRegistry>();
+    ASSERT_TRUE(a->Create());
+    ASSERT_TRUE(b->Create());
+    ASSERT_TRUE(c->Create());
+    EXPECT_EQ(a->BlockNumber(), 0);
+    EXPECT_EQ(b->BlockNumber(), 1);
+    EXPECT_EQ(c->BlockNumber(), 2);
+    EXPECT_EQ(testfiles::ModeOf(Folder() + QStringLiteral("/KanvelOpenFileInfo0")), 0600u);
+    EXPECT_EQ(QFileInfo(Folder() + QStringLiteral("/KanvelOpenFileInfo0")).size(), 524);
+    EXPECT_EQ(QFileInfo(Folder() + QStringLiteral("/KanvelSharedData")).size(), 68);
+
+    b.reset();
+    EXPECT_FALSE(BlockExists(1));
+    KvInstanceRegistry d;
+    ASSERT_TRUE(d.Create());
+    EXPECT_EQ(d.BlockNumber(), 1);
+    EXPECT_EQ(a->LiveInstances().size(), 3u);
+
+    a.reset();
+    c.reset();
+    d.Release();
+    for (int n = 0; n < 3; ++n)
+        EXPECT_FALSE(BlockExists(n)) << n;
+}
+
+TEST(InstanceRegistry, ABlockLeftByAnEndedInstanceIsReclaimedAndNotCounted)
+{
+    // A crashed instance's block: the file is there, nobody holds its lock.
+    QByteArray stale(524, '\0');
+    const QByteArray path = QStringLiteral("/fonts/stale.ttf").toUtf8();
+    for (int i = 0; i < path.size(); ++i)
+        stale[2 * i] = path[i];
+    stale[520] = 0x39;   // a window handle
+    ASSERT_TRUE(testfiles::WriteFile(Folder() + QStringLiteral("/KanvelOpenFileInfo0"), stale));
+
+    KvInstanceRegistry probe;   // looks before anything claims the block
+    EXPECT_TRUE(probe.LiveInstances().empty());
+    EXPECT_EQ(probe.FindInstanceWithOpenFile(QStringLiteral("/fonts/stale.ttf")), kNoWindow);
+
+    KvInstanceRegistry a;
+    ASSERT_TRUE(a.Create());
+    EXPECT_EQ(a.BlockNumber(), 0);
+    EXPECT_EQ(testfiles::ReadAll(Folder() + QStringLiteral("/KanvelOpenFileInfo0")), QByteArray(524, '\0'));
+}
+
+TEST(InstanceRegistry, FilesThatAreNoBlocksAreLeftAlone)
+{
+    ASSERT_TRUE(testfiles::WriteFile(Folder() + QStringLiteral("/KanvelOpenFileInfo007"), QByteArray(524, 'x')));
+    ASSERT_TRUE(testfiles::WriteFile(Folder() + QStringLiteral("/KanvelOpenFileInfoA"), QByteArray(524, 'x')));
+    KvInstanceRegistry a;
+    ASSERT_TRUE(a.Create());
+    const auto live = a.LiveInstances();
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_TRUE(live[0].own);
+    QFile::remove(Folder() + QStringLiteral("/KanvelOpenFileInfo007"));
+    QFile::remove(Folder() + QStringLiteral("/KanvelOpenFileInfoA"));
+}
+
+TEST(InstanceRegistry, AnOpenFontIsFoundByItsCanonicalPathWhateverItsLength)
+{
+    const QString dir = testenv::MakeTempDir();
+    const QString font = dir + QStringLiteral("/a.ttf");
+    ASSERT_TRUE(testfiles::WriteFile(font, "x"));
+    // A path longer than the block's field, found through another spelling.
+    QString deep = dir;
+    while (deep.size() < 300)
+        deep += QStringLiteral("/一二三四五六七八九十");
+    QDir().mkpath(deep);
+    const QString longFont = deep + QStringLiteral("/長い名前のフォント.ttf");
+    ASSERT_TRUE(testfiles::WriteFile(longFont, "x"));
+    // Another file whose path agrees with it in the field's 259 units: taken for the
+    // same file, which refuses an open rather than letting two instances write one file.
+    const QString otherLong = deep + QStringLiteral("/長い名前のフォント2.ttf");
+
+    KvInstanceRegistry first, second;
+    ASSERT_TRUE(first.Create());
+    ASSERT_TRUE(second.Create());
+    EXPECT_EQ(second.FindInstanceWithOpenFile(font), kNoWindow);
+
+    first.SetSharedOpenFilePath(font);
+    // No window yet: the block does not count as a match.
+    EXPECT_EQ(second.FindInstanceWithOpenFile(font), kNoWindow);
+    first.SetSharedMainWindow(4242);
+    EXPECT_EQ(second.FindInstanceWithOpenFile(dir + QStringLiteral("/./b/../a.ttf")), 4242u);
+    EXPECT_EQ(second.FindInstanceWithOpenFile(dir + QStringLiteral("/A.ttf")), kNoWindow);   // another file
+    EXPECT_EQ(first.FindInstanceWithOpenFile(font), 4242u);   // its own block counts too
+
+    first.SetSharedOpenFilePath(longFont);
+    EXPECT_EQ(second.FindInstanceWithOpenFile(longFont), 4242u);
+    EXPECT_EQ(second.FindInstanceWithOpenFile(QDir(deep).filePath(QStringLiteral("../") + QFileInfo(deep).fileName()
+                                                                  + QStringLiteral("/長い名前のフォント.ttf"))),
+              4242u);
+    EXPECT_EQ(second.FindInstanceWithOpenFile(otherLong), 4242u);
+
+    first.SetSharedOpenFilePath(QString());   // a null path changes nothing
+    EXPECT_EQ(second.FindInstanceWithOpenFile(longFont), 4242u);
+    first.SetSharedOpenFilePath(QStringLiteral(""));   // an empty one clears the field
+    EXPECT_EQ(second.FindInstanceWithOpenFile(longFont), kNoWindow);
+}
+
+TEST(InstanceRegistry, TheMutexIsSeenWhileAnInstanceHoldsIt)
+{
+    EXPECT_FALSE(KvInstanceRegistry::MutexExists());
+    {
+        KvInstanceRegistry a;
+        ASSERT_TRUE(a.Create());
+        ASSERT_TRUE(a.CreateMutex());
+        KvInstanceRegistry b;
+        ASSERT_TRUE(b.Create());
+        ASSERT_TRUE(b.CreateMutex());   // existing already is no error
+        EXPECT_TRUE(KvInstanceRegistry::MutexExists());
+    }
+    EXPECT_FALSE(KvInstanceRegistry::MutexExists());
+}
+
+TEST(InstanceChannel, FramesAndTheMessagesAccepted)
+{
+    const KvInstanceMessage exit{kMsgCommand, kCmdAppExit, 0};
+    KvInstanceMessage decoded;
+    ASSERT_TRUE(DecodeInstanceMessage(EncodeInstanceMessage(exit), decoded));
+    EXPECT_EQ(decoded.message, kMsgCommand);
+    EXPECT_EQ(decoded.wParam, kCmdAppExit);
+    EXPECT_EQ(EncodeInstanceMessage(exit), QByteArray::fromHex("11010000 41e10000 00000000"));
+    EXPECT_FALSE(DecodeInstanceMessage(QByteArray(11, '\0'), decoded));
+    EXPECT_FALSE(DecodeInstanceMessage(QByteArray(13, '\0'), decoded));
+
+    EXPECT_TRUE(IsAcceptedInstanceMessage(exit));
+    EXPECT_TRUE(IsAcceptedInstanceMessage({kMsgSysCommand, kScRestore, 0}));
+    EXPECT_FALSE(IsAcceptedInstanceMessage({kMsgCommand, 57601, 0}));       // no other command from outside
+    EXPECT_FALSE(IsAcceptedInstanceMessage({kMsgSysCommand, 0xF060, 0}));   // close
+    EXPECT_FALSE(IsAcceptedInstanceMessage({0x4C8, 0, 0x41}));             // not understood here
+}
+
+// Runs the event loop until the condition holds or a few seconds pass.
+template <typename Condition>
+bool WaitFor(Condition condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+TEST(InstanceChannel, AMessageReachesTheListeningInstanceAndUnknownOnesAreDropped)
+{
+    KvInstanceChannel channel;
+    std::vector<KvInstanceMessage> received;
+    channel.SetHandler([&](const KvInstanceMessage& m) { received.push_back(m); });
+    const KvWindowHandle handle = 700000 + KvWindowHandle(getpid() % 1000);
+    ASSERT_TRUE(channel.Listen(handle));
+    EXPECT_EQ(testfiles::ModeOf(Folder()) & 077u, 0u);
+
+    // Sent from another thread's socket would be the real case; here the sender waits
+    // for the connection while the receiver's events run afterwards.
+    QLocalSocket raw;
+    raw.connectToServer(InstanceSocketPath(handle));
+    ASSERT_TRUE(raw.waitForConnected(2000));
+    raw.write(EncodeInstanceMessage({kMsgCommand, 57601, 0}));   // not accepted
+    raw.flush();
+    QLocalSocket bad;
+    bad.connectToServer(InstanceSocketPath(handle));
+    ASSERT_TRUE(bad.waitForConnected(2000));
+    bad.write(QByteArray(5, 'z'));   // too short, then silence
+    bad.flush();
+    QLocalSocket good;
+    good.connectToServer(InstanceSocketPath(handle));
+    ASSERT_TRUE(good.waitForConnected(2000));
+    good.write(EncodeInstanceMessage({kMsgSysCommand, kScRestore, 0}));
+    good.flush();
+
+    ASSERT_TRUE(WaitFor([&] { return !received.empty(); }));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].message, kMsgSysCommand);
+
+    EXPECT_FALSE(SendInstanceMessage(handle + 1, {kMsgCommand, kCmdAppExit, 0}, 200));   // nobody listens
+}
+
+} // namespace
