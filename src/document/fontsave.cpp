@@ -603,7 +603,20 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
         if (edited == 0) {
             glyf.assign(oldGlyf.data().begin(), oldGlyf.data().end());
         } else {
-            BinaryWriter out(oldGlyf.size() + oldGlyf.size() / 8);
+            // Room for the whole new glyf at once: the bytes of the glyphs kept and,
+            // for each glyph encoded again, the most its points can take.
+            size_t room = 0;
+            for (uint16_t g = 0; g < numGlyphs; ++g) {
+                if (plan[g].points) {
+                    room += GlyphSizeBound(plan[g].points->size());
+                } else {
+                    const int64_t offset = GetGlyphOffset(g);
+                    const int64_t next = GetNextGlyphOffset(g);
+                    if (offset >= 0 && next > offset && uint64_t(next) <= oldGlyf.size())
+                        room += size_t(next - offset);
+                }
+            }
+            BinaryWriter out(room);
             std::vector<uint32_t> offsets;
             offsets.reserve(size_t(numGlyphs) + 1);
             offsets.push_back(0);
