@@ -1,42 +1,47 @@
-# The side-by-side reference of bench_fontopen_bench: fontTools opens ipaexg.ttf,
-# decodes the tables the editor reads when it opens a font, and expands every glyph
-# into its coordinates (composites resolved). Prints the best of several runs.
+# Opening a font and decoding every glyph, as whole processes side by side on one
+# machine:
+#   - `fontroundtrip --edit-all FONT` (no output file): opens FONT as File > Open
+#     does and decodes every glyph into the glyph store, saving nothing;
+#   - fontTools: opens FONT, decodes the tables the editor reads when it opens a
+#     font and expands every glyph into its coordinates (composites resolved);
+#   - FreeType (build/bench/bench_peer_ftloadall): loads every glyph unscaled.
+# Each is a fresh process, the three take turns, and each keeps its best of RUNS.
+# Prints both times, peak memory and the ratios. A collection is read at MEMBER.
 #
-# Usage: /usr/bin/python3 bench/fontopen_reference.py [FONT] [RUNS]
+# Usage: /usr/bin/python3 bench/fontopen_reference.py [BUILD] [FONT] [RUNS] [MEMBER]
+import os
 import sys
-import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import procbench  # noqa: E402
+
+build = sys.argv[1] if len(sys.argv) > 1 else 'build'
+font = sys.argv[2] if len(sys.argv) > 2 else '/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf'
+runs = int(sys.argv[3]) if len(sys.argv) > 3 else 7
+member = int(sys.argv[4]) if len(sys.argv) > 4 else 0
+tool = os.path.join(build, 'tools', 'fontroundtrip', 'fontroundtrip')
+freetype_peer = os.path.join(build, 'bench', 'bench_peer_ftloadall')
+
+FONTTOOLS = r'''
+import sys
 from fontTools.ttLib import TTFont
+font = TTFont(sys.argv[1], fontNumber=int(sys.argv[2]), lazy=True)
+for tag in ['cmap', 'head', 'maxp', 'hhea', 'loca', 'hmtx', 'name', 'OS/2', 'post', 'vhea', 'vmtx', 'GSUB']:
+    if tag in font:
+        font[tag]
+glyf = font['glyf']
+points = 0
+for name in font.getGlyphOrder():
+    coordinates, _, _ = glyf[name].getCoordinates(glyf)
+    points += len(coordinates)
+print(points)
+'''
 
-path = sys.argv[1] if len(sys.argv) > 1 else '/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf'
-runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-TABLES = ['cmap', 'head', 'maxp', 'hhea', 'loca', 'hmtx', 'name', 'OS/2', 'post', 'vhea', 'vmtx', 'GSUB']
-
-
-def open_and_expand():
-    font = TTFont(path)
-    for tag in TABLES:
-        if tag in font:
-            font[tag]
-    glyf = font['glyf']
-    points = 0
-    for name in font.getGlyphOrder():
-        coordinates, _, _ = glyf[name].getCoordinates(glyf)
-        points += len(coordinates)
-    return points
-
-
-best_open = best_all = float('inf')
-for _ in range(runs):
-    t0 = time.perf_counter()
-    font = TTFont(path)
-    for tag in TABLES:
-        if tag in font:
-            font[tag]
-    font['glyf']
-    best_open = min(best_open, time.perf_counter() - t0)
-    t0 = time.perf_counter()
-    points = open_and_expand()
-    best_all = min(best_all, time.perf_counter() - t0)
-print('fontTools open (tables, glyf index)     %9.1f ms' % (best_open * 1e3))
-print('fontTools open and expand every glyph   %9.1f ms  (%d points)' % (best_all * 1e3, points))
+commands = [
+    ('Kanvel', [tool, '--member', str(member), '--edit-all', font]),
+    ('fontTools', ['/usr/bin/python3', '-c', FONTTOOLS, font, str(member)]),
+    ('FreeType', [freetype_peer, font, str(member)]),
+]
+results = procbench.best_of(commands, runs)
+procbench.report('open and decode every glyph, whole process, best of %d: %s' % (runs, font), results, 'Kanvel',
+                 ['fontTools', 'FreeType'])

@@ -1,56 +1,44 @@
-# Saving a whole font, side by side with another font editor on one machine:
+# Saving a whole font, as whole processes side by side on one machine:
 #   - `fontroundtrip --edit-all FONT OUT`: opens FONT as File > Open does, loads every
 #     glyph and commits it as edited, so that Save As encodes every glyph again;
-#   - FontForge (Debian's python3-fontforge) opening FONT and generating it again.
+#   - FontForge (Debian's fontforge-nox with python3-fontforge) opening FONT and
+#     generating it again.
 # Both write into the same folder (a memory-backed one when there is one, so that
-# neither measures the disk), and each is timed inside its own process: the program's
-# own "total" line, FontForge's open + generate. Prints the best of several runs and
-# the ratio.
+# neither measures the disk). Each is a fresh process, the two take turns, and each
+# keeps its best of RUNS. Prints both times, peak memory and the ratio. A collection
+# is read at MEMBER.
 #
-# Usage: /usr/bin/python3 bench/fontsave_reference.py [BUILD] [FONT] [RUNS]
+# Usage: /usr/bin/python3 bench/fontsave_reference.py [BUILD] [FONT] [RUNS] [MEMBER]
 import os
-import re
-import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import procbench  # noqa: E402
 
 build = sys.argv[1] if len(sys.argv) > 1 else 'build'
 font = sys.argv[2] if len(sys.argv) > 2 else '/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf'
 runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+member = int(sys.argv[4]) if len(sys.argv) > 4 else 0
 tool = os.path.join(build, 'tools', 'fontroundtrip', 'fontroundtrip')
 base = '/dev/shm' if os.path.isdir('/dev/shm') and os.access('/dev/shm', os.W_OK) else None
 
+# FontForge names a member of a collection by its font name in parentheses.
 FONTFORGE = r'''
-import sys, time
+import sys
 import fontforge
-t0 = time.perf_counter()
-f = fontforge.open(sys.argv[1])
-f.generate(sys.argv[2])
-print('%.6f' % (time.perf_counter() - t0))
+path = sys.argv[1]
+member = int(sys.argv[3])
+if path.lower().endswith('.ttc'):
+    path = '%s(%s)' % (path, fontforge.fontsInFile(path)[member])
+fontforge.open(path).generate(sys.argv[2])
 '''
 
-
-def kanvel_once(out):
-    result = subprocess.run([tool, '--edit-all', font, out], capture_output=True, text=True, check=True)
-    match = re.search(r'^total\s+([0-9.]+) ms', result.stdout, re.M)
-    if not match:
-        sys.exit('fontroundtrip printed no total:\n' + result.stdout + result.stderr)
-    return float(match.group(1)) / 1e3
-
-
-def fontforge_once(out):
-    result = subprocess.run(['/usr/bin/python3', '-c', FONTFORGE, font, out], capture_output=True, text=True)
-    if result.returncode != 0:
-        sys.exit('FontForge failed (is python3-fontforge installed?):\n' + result.stderr)
-    return float(result.stdout.strip().splitlines()[-1])
-
-
 with tempfile.TemporaryDirectory(dir=base) as folder:
-    best_kanvel = min(kanvel_once(os.path.join(folder, 'kanvel.ttf')) for _ in range(runs))
-    best_fontforge = min(fontforge_once(os.path.join(folder, 'fontforge.ttf')) for _ in range(runs))
-
-print('font                                     %s' % font)
-print('Kanvel: open, re-encode every glyph, save %9.1f ms' % (best_kanvel * 1e3))
-print('FontForge: open and generate             %9.1f ms' % (best_fontforge * 1e3))
-print('ratio                                    %9.1f x' % (best_fontforge / best_kanvel))
+    commands = [
+        ('Kanvel', [tool, '--member', str(member), '--edit-all', font, os.path.join(folder, 'kanvel.ttf')]),
+        ('FontForge', ['/usr/bin/python3', '-c', FONTFORGE, font, os.path.join(folder, 'fontforge.ttf'), str(member)]),
+    ]
+    results = procbench.best_of(commands, runs)
+procbench.report('open, re-encode every glyph and save, whole process, best of %d: %s' % (runs, font), results,
+                 'Kanvel', ['FontForge'])

@@ -333,7 +333,12 @@ bool CKanvelDoc::ReadFontFile(const BinaryReader& file)
             ShowMessage(refusal);
             return false;
         }
+    } catch (const FontFormatError&) {
+        ShowMessage(fontmsg::FileMayBeBroken());
+        return false;
+    }
 
+    try {
         progress.emplace(eudcMode && frame.IsNewGaijiFontCreated() ? InitialisingText() : ReadingText());
         progress->Set(5);
         ReadFontTables(file, [&](int percent) {
@@ -345,9 +350,15 @@ bool CKanvelDoc::ReadFontFile(const BinaryReader& file)
                 progress->Set(60);
             }
         });
-    } catch (const FontFormatError&) {
+    } catch (const SharedDataBeyondReason&) {
         progress.reset();
         ShowMessage(fontmsg::FileMayBeBroken());
+        return false;
+    } catch (const FontFormatError&) {
+        // A table shorter than its fields: the read that ran past its end fails, and
+        // the font is refused rather than opened with part of a table.
+        progress.reset();
+        ShowMessage(fontmsg::ReadError());
         return false;
     }
 

@@ -72,12 +72,7 @@ const char* const kFormatDataRangeBmp = "SJIS=%4X, Unicode=%4X, %s\nX最小値=%
 const char* const kFormatDataRange = "SJIS=%4X, Unicode=%X, %s\nX最小値=%d, X最大値=%d, Y最小値=%d, Y最大値=%d";
 
 constexpr int kStringFileChangedOnDisk = 10163;
-
-// The refusal of a save whose cause is known: the fatal-error text, then the cause.
-QString FatalWithCause(const QString& cause)
-{
-    return kMsgFatal + QLatin1Char('\n') + cause;
-}
+constexpr int kStringFileWriteFailed = 10017;   // "%1" the file, "%2" the cause
 
 // Data versions are head.fontRevision values; they are compared with the Fixed type's
 // resolution as tolerance.
@@ -115,11 +110,55 @@ struct EudcBox {
     }
 };
 
+// The box of the points a glyph write keeps (those of complete contours); false
+// when there are none.
+bool WrittenOutlineBounds(std::vector<CGlyphPoint> points, GlyphBox& box)
+{
+    MarkPointsOutsideContours(points);
+    return GetOutlineBounds(points, box.xMin, box.yMin, box.xMax, box.yMax);
+}
+
 // The Unicode value of a view state's character.
 uint32_t ViewUnicode(const CKanvelDoc& doc, int32_t view)
 {
     const CCharData& chr = doc.m_arrViewData[size_t(view)].m_charData;
     return doc.CodeToUnicode(uint32_t(chr.m_nCode), chr.m_nCodeType, doc.m_nFontKind);
+}
+
+// The refusal of the first edited outline that leaves the end-user-defined-character
+// box: the modified view states in their order, then the edits of the glyph store
+// that no view state holds; empty when every outline stays inside.
+QString OutlineOutsideEudcBox(const CKanvelDoc& doc)
+{
+    const EudcBox box(doc.m_head.unitsPerEm);
+    auto outside = [&](const std::vector<CGlyphPoint>& points) {
+        GlyphBox b;
+        return WrittenOutlineBounds(points, b)
+               && (b.xMin < box.xMin || b.xMax > box.xMax || b.yMin < box.yMin || b.yMax > box.yMax);
+    };
+    auto refusal = [&](uint32_t unicode) {
+        return unicode <= 0xE757
+                   ? QString::asprintf(kFormatEudcBoxSjis, unicode,
+                                       doc.CodeToShiftJIS(unicode, kCodeTypeUnicode, doc.m_nFontKind), box.xMin,
+                                       box.xMax, box.yMin, box.yMax)
+                   : QString::asprintf(kFormatEudcBox, unicode, box.xMin, box.xMax, box.yMin, box.yMax);
+    };
+    std::vector<bool> inView(doc.m_arrCharTbl.size(), false);
+    for (size_t i = 0; i < doc.m_arrViewData.size(); ++i) {
+        const CCharData& chr = doc.m_arrViewData[i].m_charData;
+        if (!chr.m_bModified)
+            continue;
+        if (chr.m_nGlyphIndex < inView.size())
+            inView[chr.m_nGlyphIndex] = true;
+        if (outside(chr.m_arrPoints))
+            return refusal(ViewUnicode(doc, int32_t(i)));
+    }
+    for (size_t g = 0; g < doc.m_arrCharTbl.size(); ++g) {
+        const CCharTblData& record = doc.m_arrCharTbl[g];
+        if (record.m_bModified && !inView[g] && outside(record.m_arrPoints))
+            return refusal(g < doc.m_arrGlyphToCode.size() ? doc.m_arrGlyphToCode[g] : 0);
+    }
+    return {};
 }
 
 // What a save writes, one entry per glyph index. Every glyph of the store with an
@@ -413,7 +452,17 @@ bool CKanvelDoc::OnSaveDocument(const QString& path, bool replace)
     // The layout WriteFontFile changes is kept only when its bytes are on the disk.
     const DocumentLayout before(*this);
     SfntImage image;
-    if (!WriteFontFile(image)) {
+    bool written = false;
+    try {
+        written = WriteFontFile(image);
+    } catch (const FileException& e) {
+        ReportFileWriteError(e);
+    } catch (const KvException& e) {
+        // What the writer could not do, said as the cause of a failed write.
+        host.MessageBox(KvFormatString(kStringFileWriteFailed, path, e.message()), KvHost::Buttons::Ok,
+                        KvHost::Icon::Error);
+    }
+    if (!written) {
         before.Restore(*this);
         return false;
     }
@@ -498,6 +547,15 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
         const BinaryReader source = m_fontFile.Reader();
         host.SetProgress(5);
 
+        // End-user-defined characters must stay inside the box the system's character
+        // linking draws: every edited outline is measured before anything is written,
+        // the view states first.
+        if (eudc) {
+            const QString outside = OutlineOutsideEudcBox(*this);
+            if (!outside.isEmpty())
+                return fail(outside);
+        }
+
         // Every edited view state's glyph into the store. A view whose glyph is not in
         // the font cannot be written: the save fails rather than drop that edit.
         for (size_t i = 0; i < m_arrViewData.size(); ++i) {
@@ -524,33 +582,45 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
         // name table that grows moves nothing over its neighbours, whatever the data
         // version of the font.
         if (HasTable(kSlotName) && !(eudc && VersionBelow(m_dDataVersion, 9.0))) {
-            try {
-                RebuildNameTable(eudc);
-                replace(kSlotName, SerializeTable(kSlotName));
-            } catch (const InvalidArgumentException& e) {
-                // Names the table cannot address: the rebuild says so.
-                return fail(FatalWithCause(e.message()));
-            }
+            // Names the table cannot address: the rebuild says so, and the caller
+            // reports it.
+            RebuildNameTable(eudc);
+            replace(kSlotName, SerializeTable(kSlotName));
         }
         host.SetProgress(10);
 
         // Glyphs: the edited ones encoded again, every other glyph's bytes as they are.
         const uint16_t numGlyphs = m_maxp.numGlyphs;
         const std::vector<GlyphWrite> plan = PlanGlyphWrites(*this);
-        size_t edited = 0;
-        for (const GlyphWrite& w : plan)
+        size_t edited = 0;   // glyphs encoded again
+        size_t edits = 0;    // of them, the edits (not the vertical copies)
+        for (const GlyphWrite& w : plan) {
             edited += w.points ? 1 : 0;
+            edits += w.points && !w.derived ? 1 : 0;
+        }
         const BinaryReader oldGlyf = TableBytes(source, TableRecord(kSlotGlyf));
         std::vector<uint8_t> glyf;
         if (edited == 0) {
             glyf.assign(oldGlyf.data().begin(), oldGlyf.data().end());
         } else {
-            BinaryWriter out(oldGlyf.size() + oldGlyf.size() / 8);
+            // Room for the whole new glyf at once: the bytes of the glyphs kept and,
+            // for each glyph encoded again, the most its points can take.
+            size_t room = 0;
+            for (uint16_t g = 0; g < numGlyphs; ++g) {
+                if (plan[g].points) {
+                    room += GlyphSizeBound(plan[g].points->size());
+                } else {
+                    const int64_t offset = GetGlyphOffset(g);
+                    const int64_t next = GetNextGlyphOffset(g);
+                    if (offset >= 0 && next > offset && uint64_t(next) <= oldGlyf.size())
+                        room += size_t(next - offset);
+                }
+            }
+            BinaryWriter out(room);
             std::vector<uint32_t> offsets;
             offsets.reserve(size_t(numGlyphs) + 1);
             offsets.push_back(0);
             const bool verticalMetrics = HasTable(kSlotVhea) && HasTable(kSlotVmtx);
-            const EudcBox eudcBox(m_head.unitsPerEm);
             size_t written = 0;
             for (uint16_t g = 0; g < numGlyphs; ++g) {
                 const GlyphWrite& w = plan[g];
@@ -563,25 +633,11 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
                     try {
                         e = AppendSimpleGlyph(out, *w.points, instructions, w.dx, w.dy);
                     } catch (const InvalidArgumentException& error) {
-                        return fail(FatalWithCause(kFormatGlyphCause.arg(QString::number(g), error.message())));
+                        throw InvalidArgumentException(kFormatGlyphCause.arg(QString::number(g), error.message()));
                     }
-                    if (eudc && !w.derived && !e.IsEmpty()
-                        && (e.xMin < eudcBox.xMin || e.xMax > eudcBox.xMax || e.yMin < eudcBox.yMin
-                            || e.yMax > eudcBox.yMax)) {
-                        // End-user-defined characters must stay inside the box the
-                        // system's character linking draws.
-                        const uint32_t unicode = w.view >= 0 ? ViewUnicode(*this, w.view)
-                                                             : (g < m_arrGlyphToCode.size() ? m_arrGlyphToCode[g] : 0);
-                        const QString text =
-                            unicode <= 0xE757
-                                ? QString::asprintf(kFormatEudcBoxSjis, unicode,
-                                                    CodeToShiftJIS(unicode, kCodeTypeUnicode, m_nFontKind),
-                                                    eudcBox.xMin, eudcBox.xMax, eudcBox.yMin, eudcBox.yMax)
-                                : QString::asprintf(kFormatEudcBox, unicode, eudcBox.xMin, eudcBox.xMax, eudcBox.yMin,
-                                                    eudcBox.yMax);
-                        return fail(text);
-                    }
-                    if (w.view >= 0 && !m_bDataRangeWarningOff && !e.IsEmpty()
+                    // One warning per edit: the vertical copy of a horizontal edit is
+                    // the same edit.
+                    if (w.view >= 0 && !w.derived && !m_bDataRangeWarningOff && !e.IsEmpty()
                         && (e.xMin < m_nPointLimitXMin || e.xMax > m_nPointLimitXMax || e.yMin < m_nPointLimitYMin
                             || e.yMax > m_nPointLimitYMax))
                         ShowDataRangeWarning(w.view, w.vertical, e.xMin, e.yMin, e.xMax, e.yMax);   // the save goes on
@@ -591,10 +647,13 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
                         const int32_t top = w.derived ? w.top + w.dy : w.top;
                         SetTopSideBearing(g, e.IsEmpty() ? int16_t(0) : kvnum::LowInt16(top - e.yMax));
                     }
-                    if (++written % 100 == 0) {
-                        host.SetProgress(int(10 + 40 * written / edited));
-                        host.SetProgressText((w.vertical ? kMsgVerticalLeft : kMsgHorizontalLeft).arg(edited - written));
-                        host.Pump();
+                    // After every edit the progress and the number of edits still to
+                    // write (this one included); the queue is drained every 100.
+                    if (!w.derived) {
+                        host.SetProgress(int(10 + 40 * (written + 1) / edits));
+                        host.SetProgressText((w.vertical ? kMsgVerticalLeft : kMsgHorizontalLeft).arg(edits - written));
+                        if (++written % 100 == 0)
+                            host.Pump();
                     }
                 } else {
                     // A loca entry outside glyf or running backwards gives an empty glyph.
@@ -660,10 +719,16 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
         // systems; laid out afresh, it takes the 78-byte form (its typographic and
         // Windows metrics 0, as it was read).
         m_os2.shortVersion0 = false;
-        for (TableSlot slot : {kSlotMaxp, kSlotHhea, kSlotVhea, kSlotHead, kSlotPost, kSlotHmtx, kSlotVmtx, kSlotOS2}) {
+        // The progress after each table.
+        constexpr std::pair<TableSlot, int> kTableSteps[] = {
+            {kSlotMaxp, 65}, {kSlotHhea, 75}, {kSlotVhea, 80}, {kSlotHead, 85},
+            {kSlotPost, 88}, {kSlotHmtx, 90}, {kSlotVmtx, 95}, {kSlotOS2, 98}};
+        for (const auto& [slot, percent] : kTableSteps) {
             if (HasTable(slot))
                 replace(slot, RewriteTable(slot, source));
+            host.SetProgress(percent);
         }
+        host.SetProgress(99);
         // A collection member's directory points into the whole collection file, which
         // is the source: laid out, it becomes a single font. Its offset table's version
         // is whatever the collection gave it, and a file of its own with another
@@ -677,8 +742,10 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
         host.SetProgress(100);
     } catch (const std::bad_alloc&) {
         return fail(kMsgNoMemory);
-    } catch (const KvException&) {
-        return fail(kMsgFatal);
+    } catch (...) {
+        // Passed on to the caller, which reports it.
+        fail(QString());
+        throw;
     }
 
     m_dDataVersion = m_head.FontRevisionValue();

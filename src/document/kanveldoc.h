@@ -175,8 +175,9 @@ public:
     // Reads one font image through the container and every table: the member of a
     // collection with index member (0 when not below numFonts). Returns the refusal
     // to show, or an empty string when the font was read. A file that is not TrueType
-    // gets the gaiji wording when eudcMode is set. Tables whose contents do not fit
-    // refuse the file as broken; InvalidArgumentException from the GSUB lists passes.
+    // gets the gaiji wording when eudcMode is set. A damaged container or directory
+    // refuses the file as broken, a table shorter than its fields with the read
+    // error; InvalidArgumentException from the GSUB lists passes.
     QString ReadFontImage(const BinaryReader& file, int member, bool eudcMode);
 
     // =====================================================================
@@ -662,8 +663,13 @@ public:
     // version 12.4 on (older fonts keep the length they had).
     void UpdateNameTableLength();
     // fsSelection and usWeightClass from the subfamily name ("Italic", "Bold",
-    // "Bold Italic", compared exactly).
+    // "Bold Italic", compared exactly), and xAvgCharWidth from the glyphs.
     void SetStyleBitsFromSubfamily();
+    // OS/2 xAvgCharWidth from the glyphs: half the em for a gaiji font; for OS/2
+    // version 3 and later the mean of the advance widths that are not 0; before it
+    // the weighted mean of the space and the 26 lower-case letters (when every letter
+    // has a glyph), else half the em (Japanese fonts) or the mean of all advances.
+    uint16_t CalcAvgCharWidth() const;
 
     // --- Font writing: state ---
     // Tables the program never reads from a font: filled by the default builders
@@ -711,6 +717,8 @@ public:
     // save-failed flag set) when it cannot be saved; the glyph store and the edits
     // are then unchanged, and the caller (OnSaveDocument) puts back the directory,
     // loca and tables it may have begun to change. On success they describe image.
+    // An exception (a glyph or name the format cannot hold) ends the progress,
+    // clears the saving flag, sets the save-failed flag and is passed on.
     bool WriteFontFile(SfntImage& image);
     // Whether a view state or a glyph of the store holds an edit not saved yet.
     bool IsModified() const;

@@ -3,6 +3,7 @@
 // table is written. Records the strings do not stand for are carried over as they
 // are, so a save never drops a name the program does not edit.
 
+#include "document/documentframe.h"
 #include "document/fontkind.h"
 #include "document/kanveldoc.h"
 #include "fontfile/opentypeids.h"
@@ -10,6 +11,7 @@
 #include "platform/textfunctions.h"
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -351,4 +353,54 @@ void CKanvelDoc::SetStyleBitsFromSubfamily()
         m_os2.fsSelection = 0x0040;
     const bool bold = subfamily == QLatin1String("Bold") || subfamily == QLatin1String("Bold Italic");
     m_os2.usWeightClass = bold ? 700 : 400;
+    m_os2.xAvgCharWidth = int16_t(CalcAvgCharWidth());
+}
+
+uint16_t CKanvelDoc::CalcAvgCharWidth() const
+{
+    if (CurrentDocumentFrame().IsEudcMode())
+        return uint16_t(m_head.unitsPerEm / 2);
+    const uint16_t numGlyphs = m_maxp.numGlyphs;
+    // The mean of the advances over every glyph, zero widths counted or not.
+    auto meanAdvance = [&](bool countZeros) {
+        uint64_t sum = 0;
+        uint32_t count = 0;
+        for (uint32_t g = 0; g < numGlyphs; ++g) {
+            const uint16_t width = GetAdvanceWidth(uint16_t(g));
+            if (width == 0 && !countZeros)
+                continue;
+            sum += width;
+            ++count;
+        }
+        return count == 0 ? uint16_t(0) : uint16_t(sum / count);
+    };
+    if (m_os2.version > 2)
+        return meanAdvance(false);
+
+    // The weights of the space and of 'a' to 'z' per thousand characters of text.
+    constexpr uint32_t kSpaceWeight = 166;
+    constexpr uint32_t kLetterWeights[26] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3,  6,  35, 20,
+                                             56, 56, 17, 4,  49, 56,  71, 31, 10, 18, 3,  18, 2};
+    auto advanceOf = [&](uint32_t code) -> std::optional<uint32_t> {
+        if (!HasGlyphForCode(code, 0, kCodeTypeUnicode))
+            return std::nullopt;
+        const uint16_t glyph = FindGlyphIndex(code, 0, kCodeTypeUnicode, false);
+        return glyph < numGlyphs ? std::optional<uint32_t>(GetAdvanceWidth(glyph)) : std::nullopt;
+    };
+    uint64_t sum = kSpaceWeight * advanceOf(u' ').value_or(0);
+    bool allLetters = true;
+    for (uint32_t i = 0; i < 26; ++i) {
+        const std::optional<uint32_t> width = advanceOf(u'a' + i);
+        if (!width)
+            allLetters = false;
+        else
+            sum += kLetterWeights[i] * *width;
+    }
+    if (allLetters)
+        return uint16_t(sum / 1000);
+    if (m_nFontKind == kFontKindWestern)
+        return meanAdvance(true);
+    if (m_nFontKind == kFontKindSymbol)
+        return meanAdvance(false);
+    return uint16_t(m_head.unitsPerEm / 2);
 }

@@ -3,6 +3,7 @@
 
 #include "platform/checkedarray.h"
 #include "document/kanveldoc.h"
+#include "fontfile/readbudget.h"
 #include "fontfile/fontmessages.h"
 
 #include <algorithm>
@@ -269,9 +270,16 @@ QString CKanvelDoc::ReadFontImage(const BinaryReader& file, int member, bool eud
         const QString refusal = CheckTableDirectory(file);
         if (!refusal.isEmpty())
             return refusal;
-        ReadFontTables(file);
     } catch (const FontFormatError&) {
         return fontmsg::FileMayBeBroken();
+    }
+    try {
+        ReadFontTables(file);
+    } catch (const SharedDataBeyondReason&) {
+        return fontmsg::FileMayBeBroken();
+    } catch (const FontFormatError&) {
+        // A table shorter than its fields: the read that ran past its end fails.
+        return fontmsg::ReadError();
     }
     return {};
 }

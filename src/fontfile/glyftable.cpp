@@ -432,22 +432,6 @@ uint8_t DeltaFlag(int32_t delta, uint8_t shortBit, uint8_t sameOrPositiveBit)
     return 0;
 }
 
-// The deltas of one coordinate in the form their flags chose.
-void WriteDeltas(BinaryWriter& out, const std::vector<CGlyphPoint>& points, const std::vector<uint8_t>& flags,
-                 int16_t CGlyphPoint::*coordinate, uint8_t shortBit, uint8_t sameOrPositiveBit)
-{
-    int32_t previous = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-        const int32_t value = points[i].*coordinate;
-        const int32_t delta = value - previous;
-        previous = value;
-        if (flags[i] & shortBit)
-            out.u8(uint8_t(delta > 0 ? delta : -delta));
-        else if (!(flags[i] & sameOrPositiveBit))
-            out.i16(int16_t(delta));
-    }
-}
-
 int16_t Shifted(int16_t v, int16_t shift)
 {
     const int32_t s = int32_t(v) + shift;
@@ -500,7 +484,6 @@ GlyphBox AppendSimpleGlyph(BinaryWriter& out, const std::vector<CGlyphPoint>& ou
 {
     // Scratch arrays kept between glyphs: a save encodes thousands of them.
     thread_local std::vector<CGlyphPoint> points;
-    thread_local std::vector<uint8_t> flags;
     points.assign(outline.begin(), outline.end());
     ClearOutsideContourMarks(points);
     MarkPointsOutsideContours(points);
@@ -518,29 +501,82 @@ GlyphBox AppendSimpleGlyph(BinaryWriter& out, const std::vector<CGlyphPoint>& ou
         throw InvalidArgumentException(
             QStringLiteral("命令が %1 バイトあり、65535 バイトを超えています。").arg(instructions.size()));
 
-    for (CGlyphPoint& p : points) {
-        p.x = Shifted(p.x, dx);
-        p.y = Shifted(p.y, dy);
-    }
-    GetOutlineBounds(points, box.xMin, box.yMin, box.xMax, box.yMax);
-
-    // Flags first: they say how many bytes each delta takes.
-    flags.resize(points.size());
+    // One pass over the points: each is moved, measured into the box, and gets its
+    // flag (packed into runs as it goes) and its two deltas, each coordinate's deltas
+    // into a buffer of its own, as the format stores all x before all y. The buffers
+    // are sized for the worst case, one flag byte and two two-byte deltas per point.
+    thread_local std::vector<uint16_t> endPts;
+    thread_local std::vector<uint8_t> flagBytes;
+    thread_local std::vector<uint8_t> xBytes;
+    thread_local std::vector<uint8_t> yBytes;
+    const size_t n = points.size();
+    endPts.clear();
+    flagBytes.resize(n);
+    xBytes.resize(2 * n);
+    yBytes.resize(2 * n);
+    uint8_t* flagOut = flagBytes.data();
+    uint8_t* xOut = xBytes.data();
+    uint8_t* yOut = yBytes.data();
+    uint8_t* lastFlag = nullptr;   // the last flag written plainly
+    uint8_t* count = nullptr;      // the running repeat count
+    int repeats = 0;               // its value; 0 when no run is open
+    uint8_t previousFlag = 0;
     int32_t previousX = 0;
     int32_t previousY = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
+    int16_t xMin = std::numeric_limits<int16_t>::max();
+    int16_t yMin = std::numeric_limits<int16_t>::max();
+    int16_t xMax = std::numeric_limits<int16_t>::min();
+    int16_t yMax = std::numeric_limits<int16_t>::min();
+    auto putDelta = [](uint8_t*& to, int32_t delta, uint8_t flag, uint8_t shortBit, uint8_t sameOrPositiveBit) {
+        if (flag & shortBit) {
+            *to++ = uint8_t(delta > 0 ? delta : -delta);
+        } else if (!(flag & sameOrPositiveBit)) {
+            *to++ = uint8_t(uint16_t(delta) >> 8);
+            *to++ = uint8_t(delta);
+        }
+    };
+    for (size_t i = 0; i < n; ++i) {
         const CGlyphPoint& p = points[i];
-        const int32_t deltaX = p.x - previousX;
-        const int32_t deltaY = p.y - previousY;
+        const int16_t x = Shifted(p.x, dx);
+        const int16_t y = Shifted(p.y, dy);
+        xMin = std::min(xMin, x);
+        yMin = std::min(yMin, y);
+        xMax = std::max(xMax, x);
+        yMax = std::max(yMax, y);
+        const int32_t deltaX = x - previousX;
+        const int32_t deltaY = y - previousY;
         if (deltaX < std::numeric_limits<int16_t>::min() || deltaX > std::numeric_limits<int16_t>::max()
             || deltaY < std::numeric_limits<int16_t>::min() || deltaY > std::numeric_limits<int16_t>::max())
             throw InvalidArgumentException(
-                QStringLiteral("点 (%1, %2) が前の点から 32767 単位を超えて離れています。").arg(p.x).arg(p.y));
-        flags[i] = uint8_t((p.IsOnCurve() ? kGlyfOnCurve : 0) | DeltaFlag(deltaX, kGlyfXShort, kGlyfXSameOrPositive)
-                           | DeltaFlag(deltaY, kGlyfYShort, kGlyfYSameOrPositive));
-        previousX = p.x;
-        previousY = p.y;
+                QStringLiteral("点 (%1, %2) が前の点から 32767 単位を超えて離れています。").arg(x).arg(y));
+        previousX = x;
+        previousY = y;
+        if (p.IsContourEnd())
+            endPts.push_back(uint16_t(i));
+        const uint8_t f = uint8_t((p.IsOnCurve() ? kGlyfOnCurve : 0) | DeltaFlag(deltaX, kGlyfXShort, kGlyfXSameOrPositive)
+                                  | DeltaFlag(deltaY, kGlyfYShort, kGlyfYSameOrPositive));
+        putDelta(xOut, deltaX, f, kGlyfXShort, kGlyfXSameOrPositive);
+        putDelta(yOut, deltaY, f, kGlyfYShort, kGlyfYSameOrPositive);
+        // Runs of equal flags: the repeat bit on the first and a count behind it, up
+        // to kMaxFlagRepeat; the next equal flag is written plainly and may open the
+        // next run.
+        if (i > 0 && f == previousFlag && repeats < kMaxFlagRepeat) {
+            if (repeats == 0) {
+                *lastFlag = uint8_t(f | kGlyfRepeat);
+                count = flagOut++;
+            }
+            *count = uint8_t(++repeats);
+            continue;
+        }
+        lastFlag = flagOut++;
+        *lastFlag = f;
+        previousFlag = f;
+        repeats = 0;
     }
+    box.xMin = xMin;
+    box.yMin = yMin;
+    box.xMax = xMax;
+    box.yMax = yMax;
 
     const size_t start = out.size();
     out.i16(int16_t(contours));
@@ -548,15 +584,13 @@ GlyphBox AppendSimpleGlyph(BinaryWriter& out, const std::vector<CGlyphPoint>& ou
     out.i16(box.yMin);
     out.i16(box.xMax);
     out.i16(box.yMax);
-    for (size_t i = 0; i < points.size(); ++i) {
-        if (points[i].IsContourEnd())
-            out.u16(uint16_t(i));
-    }
+    for (const uint16_t end : endPts)
+        out.u16(end);
     out.u16(uint16_t(instructions.size()));
     out.bytes(instructions);
-    AppendPackedGlyphFlags(out, flags);
-    WriteDeltas(out, points, flags, &CGlyphPoint::x, kGlyfXShort, kGlyfXSameOrPositive);
-    WriteDeltas(out, points, flags, &CGlyphPoint::y, kGlyfYShort, kGlyfYSameOrPositive);
+    out.bytes(std::span<const uint8_t>(flagBytes.data(), size_t(flagOut - flagBytes.data())));
+    out.bytes(std::span<const uint8_t>(xBytes.data(), size_t(xOut - xBytes.data())));
+    out.bytes(std::span<const uint8_t>(yBytes.data(), size_t(yOut - yBytes.data())));
     while ((out.size() - start) % 4 != 0)
         out.u8(0);
     return box;

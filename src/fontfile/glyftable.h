@@ -206,6 +206,14 @@ struct EncodedGlyph : GlyphBox {
 // The same, written at the end of out.
 void AppendPackedGlyphFlags(BinaryWriter& out, std::span<const uint8_t> flags);
 
+// The most bytes a simple glyph of so many points (before contours of fewer than
+// three points are dropped) takes, its instructions aside: the header, an end point
+// per three points, and one flag byte and two two-byte deltas per point, padded.
+inline constexpr size_t GlyphSizeBound(size_t points)
+{
+    return 10 + 2 * (points / 3 + 1) + 2 + 5 * points + 3;
+}
+
 // EncodeSimpleGlyph written at the end of out (nothing for an outline without
 // contours; on an exception out may hold part of the glyph), for writers that lay
 // many glyphs out one after another. Returns the box.

@@ -32,7 +32,7 @@ struct sfnt_maxp {
     static constexpr void ListFields(Fields& f, Self& t)
     {
         f(t.version, t.numGlyphs);
-        // Version 1.0 onwards: the limits. A table cut before them reads them as 0.
+        // Version 1.0 onwards: the limits.
         f.IfStored(t.version != kVersion05, t.maxPoints, t.maxContours, t.maxCompositePoints,
                    t.maxCompositeContours, t.maxZones, t.maxTwilightPoints, t.maxStorage, t.maxFunctionDefs,
                    t.maxInstructionDefs, t.maxStackElements, t.maxSizeOfInstructions, t.maxComponentElements,
@@ -41,8 +41,8 @@ struct sfnt_maxp {
 
     static constexpr size_t kShortSize = 6;   // version and numGlyphs
     static constexpr size_t kSize = 32;
-    // A table of fewer than 32 bytes, or of version 0.5, gives the limits as 0;
-    // fewer than 6 bytes throw FontFormatError.
+    // Reads version and all 14 limits whatever the version says: a TrueType font
+    // needs them. A table of fewer than 32 bytes throws FontFormatError.
     static sfnt_maxp Parse(BinaryReader table);
     // Appends version and the 14 fields of the version 1.0 layout (32 bytes); a
     // version 0.5 table gets its 6 bytes only, so that the rewrite of such a table

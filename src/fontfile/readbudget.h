@@ -11,6 +11,13 @@
 
 #include <cstddef>
 
+// A table refused for sharing its data beyond reason: its bytes are all there, so
+// this is a damaged table rather than one cut short.
+class SharedDataBeyondReason : public FontFormatError {
+public:
+    using FontFormatError::FontFormatError;
+};
+
 class ReadBudget {
 public:
     // Up to sharing × the table's bytes, counted in units of unitBytes.
@@ -19,12 +26,13 @@ public:
     {
     }
 
-    // Takes count units; throws FontFormatError (at in's position) when they exceed
-    // what is left.
+    // Takes count units; throws SharedDataBeyondReason (at in's position) when they
+    // exceed what is left.
     void Spend(const BinaryReader& in, size_t count)
     {
         if (count > m_left)
-            in.fail(QStringLiteral("lists share their data beyond reason (%1 more entries)").arg(count));
+            throw SharedDataBeyondReason(in.tag(), in.pos(),
+                                         QStringLiteral("lists share their data beyond reason (%1 more entries)").arg(count));
         m_left -= count;
     }
 

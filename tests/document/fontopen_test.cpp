@@ -107,6 +107,12 @@ TEST(FontOpen, BrokenAndForeignFilesAreRefusedWithTheirMessages)
     // code, so the font's kind cannot be told.
     auto undecided = testfont::MinimalFont();
     testfont::SetTable(undecided, Tag("cmap"), testfont::Cmap({{1, 0, testfont::CmapFormat4(0x3042, 1)}}));
+    // maxp cut after numGlyphs: its limits run past the table's end.
+    auto shortMaxp = testfont::MinimalFont();
+    for (testfont::Table& t : shortMaxp) {
+        if (t.tag == Tag("maxp"))
+            t.bytes.resize(20);
+    }
     // Only U+0000 has a glyph: the first character would be code 0.
     auto onlyNull = testfont::MinimalFont();
     testfont::SetTable(onlyNull, Tag("cmap"), testfont::Cmap({{3, 1, testfont::CmapFormat4(0x0000, 1)}}));
@@ -127,6 +133,8 @@ TEST(FontOpen, BrokenAndForeignFilesAreRefusedWithTheirMessages)
         {"no glyf", testfont::ToQByteArray(testfont::BuildSfnt(without(Tag("glyf")))), false, fontmsg::NotTrueType()},
         {"a table outside the file", testfont::ToQByteArray(outside), false, fontmsg::FileMayBeBroken()},
         {"no hmtx", testfont::ToQByteArray(testfont::BuildSfnt(without(Tag("hmtx")))), false, fontmsg::NotValidFontFile()},
+        {"a table shorter than its fields", testfont::ToQByteArray(testfont::BuildSfnt(shortMaxp)), false,
+         fontmsg::ReadError()},
         {"font kind undecided", testfont::ToQByteArray(testfont::BuildSfnt(undecided)), false,
          fontmsg::UnsupportedFormat()},
         {"no first character", testfont::ToQByteArray(testfont::BuildSfnt(onlyNull)), false,

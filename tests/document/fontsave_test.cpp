@@ -12,7 +12,9 @@
 #include "glyphfontbuilder.h"
 #include "testenv.h"
 
+#include "document/fontkind.h"
 #include "document/kanveldoc.h"
+#include "platform/stringtable.h"
 
 #include <QDir>
 #include <QFile>
@@ -418,8 +420,8 @@ TEST_F(SmallFontSave, RefusedSavesKeepTheFileAndTheEdits)
         EXPECT_FALSE(doc.DoFileSave());
         ASSERT_EQ(host.m_messages.size(), 1u);
         EXPECT_EQ(host.m_messages[0].text.toStdString(),
-                  QStringLiteral("継続できないエラーが発生しました。\n"
-                                 "グリフ 2 の点 (20000, 0) が前の点から 32767 単位を超えて離れています。")
+                  KvFormatString(10017, path,
+                                 QStringLiteral("グリフ 2 の点 (20000, 0) が前の点から 32767 単位を超えて離れています。"))
                       .toStdString());
         EXPECT_EQ(ReadAll(path), original);
         EXPECT_TRUE(doc.IsModified());
@@ -452,11 +454,11 @@ TEST_F(SmallFontSave, RefusedSavesKeepTheFileAndTheEdits)
     }
 }
 
-// Saves the writer refuses for what the font format cannot hold: the fatal-error
-// text names the glyph or table and the reason, and nothing is written.
+// Saves the writer refuses for what the font format cannot hold: the writer passes
+// its exception on, and the save reports a failed write whose cause names the glyph
+// or table and the reason; nothing is written.
 TEST(FontSaveRefusal, TheRefusalSaysWhichGlyphOrTableAndWhy)
 {
-    const QString kFatal = QStringLiteral("継続できないエラーが発生しました。\n");
     struct Case {
         const char* what;
         std::function<void(CKanvelDoc&)> edit;
@@ -465,7 +467,7 @@ TEST(FontSaveRefusal, TheRefusalSaysWhichGlyphOrTableAndWhy)
     const Case cases[] = {
         {"neighbouring points 60000 units apart",
          [](CKanvelDoc& doc) { EditGlyph(doc, 1, Contour({{-30000, 0}, {30000, 0}, {0, 100}})); },
-         kFatal + QStringLiteral("グリフ 1 の点 (30000, 0) が前の点から 32767 単位を超えて離れています。")},
+         QStringLiteral("グリフ 1 の点 (30000, 0) が前の点から 32767 単位を超えて離れています。")},
         {"far apart vertically, in the second contour",
          [](CKanvelDoc& doc) {
              std::vector<CGlyphPoint> points = Contour({{0, 0}, {100, 0}, {0, 100}});
@@ -473,14 +475,14 @@ TEST(FontSaveRefusal, TheRefusalSaysWhichGlyphOrTableAndWhy)
              points.insert(points.end(), far.begin(), far.end());
              EditGlyph(doc, 2, points);
          },
-         kFatal + QStringLiteral("グリフ 2 の点 (100, 30000) が前の点から 32767 単位を超えて離れています。")},
+         QStringLiteral("グリフ 2 の点 (100, 30000) が前の点から 32767 単位を超えて離れています。")},
         {"names past what a name table addresses",
          [](CKanvelDoc& doc) {
              for (QString& name : doc.m_strNames)
                  name = QString(40000, QLatin1Char('N'));
              EditGlyph(doc, 2, Contour({{0, 0}, {500, 0}, {250, 400}}));
          },
-         kFatal + QStringLiteral("name テーブルが 64 KB を超えます。")},
+         QStringLiteral("name テーブルが 64 KB を超えます。")},
     };
     auto tables = glyphfont::GlyphFontTables({{},
                                               glyphfont::SimpleGlyph({{{0, 0, on}, {90, 0, on}, {0, 90, on}}}),
@@ -501,7 +503,10 @@ TEST(FontSaveRefusal, TheRefusalSaysWhichGlyphOrTableAndWhy)
             host.m_messages.clear();
             EXPECT_FALSE(saveAs ? doc.DoSave(other, true) : doc.DoFileSave());
             ASSERT_EQ(host.m_messages.size(), 1u);
-            EXPECT_EQ(host.m_messages[0].text.toStdString(), c.message.toStdString());
+            EXPECT_EQ(host.m_messages[0].text.toStdString(),
+                      KvFormatString(10017, saveAs ? other : path, c.message).toStdString());
+            EXPECT_EQ(host.m_messages[0].icon, KvHost::Icon::Error);
+            EXPECT_EQ(doc.m_bSaving, 0);
             EXPECT_EQ(ReadAll(path), original);
             EXPECT_FALSE(QFile::exists(other));
             EXPECT_TRUE(doc.IsModified());
@@ -862,9 +867,19 @@ TEST_F(RealFontSave, AHorizontalEditIsWrittenIntoItsVerticalSubstituteOnTheVerti
         ASSERT_NE(dx, 0);   // a shift the test can see
         ASSERT_NE(dy, 0);
 
+        // The outline leaves the data range (y below 0): one warning for the edit,
+        // none more for its vertical copy.
+        doc.m_nPointLimitXMin = -1000;
+        doc.m_nPointLimitXMax = 3000;
+        doc.m_nPointLimitYMin = 0;
+        doc.m_nPointLimitYMax = 3000;
+        host.m_notices.clear();
+
         const QString saved = dir + (editVert ? QStringLiteral("/separate.ttf") : QStringLiteral("/derived.ttf"));
         ASSERT_TRUE(doc.DoSave(saved, true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(OtsAccepts(saved));
+        ASSERT_EQ(host.m_notices.size(), 1);
+        EXPECT_TRUE(host.m_notices[0].contains(QStringLiteral("横書き"))) << host.m_notices[0].toStdString();
 
         CKanvelDoc again;
         ASSERT_TRUE(again.OnOpenDocument(saved));
@@ -1010,6 +1025,148 @@ TEST_F(SmallFontSave, AGaijiOutsideTheEudcBoxIsNotSaved)
     // End-user-defined characters were off while the file was written, on again after.
     EXPECT_TRUE(frame.m_calls.contains(QStringLiteral("DisableEudc")));
     EXPECT_EQ(frame.m_calls.last(), QStringLiteral("FontChange"));
+}
+
+// Every edited outline is measured against the box before anything is written: an
+// outline the glyph writer could not encode does not come first, whatever its glyph
+// index.
+TEST_F(SmallFontSave, TheEudcBoxIsCheckedBeforeAnyGlyphIsWritten)
+{
+    frame.m_eudcMode = true;
+    CCharData& chr = doc.m_arrViewData.at(0).m_charData;
+    const uint16_t viewGlyph = chr.m_nGlyphIndex;
+    ASSERT_TRUE(viewGlyph == 1 || viewGlyph == 2);
+    const int em = doc.m_head.unitsPerEm;
+    for (const bool storeFirst : {true, false}) {
+        SCOPED_TRACE(storeFirst ? "the unwritable glyph comes first" : "the view's glyph comes first");
+        // The other glyph, edited without a window, holds points the format cannot
+        // hold and lies inside the box.
+        const uint16_t other = uint16_t(3 - viewGlyph);
+        EditGlyph(doc, other, Contour({{0, 0}, {600, 0}, {300, 300}}));
+        if (storeFirst == (other < viewGlyph))
+            EditGlyph(doc, other, Contour({{-20000, 0}, {20000, 0}, {0, 100}}));
+        chr.m_arrPoints = Contour({{0, -600 * em / 1024}, {500, 0}, {250, 400}});
+        chr.m_bModified = 1;
+        doc.SetGlyphOwnerView(0);
+        host.m_messages.clear();
+        EXPECT_FALSE(doc.DoFileSave());
+        ASSERT_EQ(host.m_messages.size(), 1u);
+        EXPECT_TRUE(host.m_messages[0].text.contains(QStringLiteral("輪郭点が有効範囲をはみ出しています。")))
+            << host.m_messages[0].text.toStdString();
+        const uint32_t unicode = doc.CodeToUnicode(uint32_t(chr.m_nCode), chr.m_nCodeType, doc.m_nFontKind);
+        EXPECT_TRUE(host.m_messages[0].text.startsWith(
+            QStringLiteral("Unicode %1").arg(QString::number(unicode, 16).toUpper().rightJustified(4, QLatin1Char(' ')))));
+        EXPECT_TRUE(doc.IsModified());
+    }
+}
+
+// Progress moves after every edit with the number still to write, then through the
+// tables written after the glyphs.
+TEST_F(SmallFontSave, ProgressCountsTheEditsAndThenTheTables)
+{
+    EditGlyph(doc, 1, Contour({{0, 0}, {400, 0}, {0, 400}}));
+    EditGlyph(doc, 2, Contour({{0, 0}, {500, 0}, {250, 400}}));
+    host.m_progressTexts.clear();
+    host.m_progressPositions.clear();
+    ASSERT_TRUE(doc.DoFileSave()) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(host.m_progressTexts,
+              (QStringList{QStringLiteral("保存中..."), QStringLiteral("横書き文字残り2"),
+                           QStringLiteral("横書き文字残り1"), QStringLiteral("保存中...")}));
+    const std::vector<int> expected = {5, 10, 30, 50, 55, 60, 65, 75, 80, 85, 88, 90, 95, 98, 99, 100};
+    EXPECT_EQ(host.m_progressPositions, expected);
+}
+
+// xAvgCharWidth follows the glyphs. A font of codes U+0020 up to lastCode, glyph i
+// with the advance 500 + i except glyph 0, whose advance is 0.
+std::vector<testfont::Table> AdvanceFont(uint16_t lastCode)
+{
+    const uint16_t numGlyphs = uint16_t(lastCode - 0x20 + 2);
+    auto tables = testfont::MinimalFont(numGlyphs);
+    testfont::SetTable(tables, testfont::Tag("cmap"),
+                       testfont::Cmap({{3, 1, testfont::CmapFormat4(0x20, uint16_t(numGlyphs - 1))}}));
+    glyphfont::Bytes hmtx = testfont::Hmtx(numGlyphs, numGlyphs);
+    testfont::PutU16(hmtx, 0, 0);
+    testfont::SetTable(tables, testfont::Tag("hmtx"), hmtx);
+    return tables;
+}
+
+TEST(FontSaveAverageWidth, TheAverageWidthFollowsTheOS2VersionAndTheFontKind)
+{
+    const QString dir = testenv::MakeTempDir();
+    ASSERT_TRUE(QDir(dir).mkpath(QStringLiteral("letters")) && QDir(dir).mkpath(QStringLiteral("noq")));
+    const QString letters = WriteFont(dir + QStringLiteral("/letters"), testfont::BuildSfnt(AdvanceFont(0x7A)));
+    const QString noQ = WriteFont(dir + QStringLiteral("/noq"), testfont::BuildSfnt(AdvanceFont(0x70)));
+    // The weighted mean of the space and 'a'..'z' per thousand characters of text,
+    // computed here from the weights: glyph of code c is c - 0x1F.
+    const int weights[26] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20, 56, 56, 17, 4, 49, 56, 71, 31, 10, 18, 3, 18, 2};
+    int weighted = 166 * (500 + 1);
+    for (int i = 0; i < 26; ++i)
+        weighted += weights[i] * (500 + ('a' + i - 0x1F));
+    auto meanOf = [](int numGlyphs, bool countZero) {
+        int sum = 0;
+        for (int g = 1; g < numGlyphs; ++g)
+            sum += 500 + g;
+        return sum / (countZero ? numGlyphs : numGlyphs - 1);
+    };
+    const struct {
+        const char* what;
+        QString path;
+        uint16_t os2Version;
+        int32_t fontKind;
+        bool eudc;
+        int expected;
+    } cases[] = {
+        {"version 3: the mean of the advances that are not 0", letters, 3, kFontKindJapanese, false, meanOf(92, false)},
+        {"version 1 with every letter: the weighted mean", letters, 1, kFontKindJapanese, false, weighted / 1000},
+        {"version 0 with every letter", letters, 0, kFontKindWestern, false, weighted / 1000},
+        {"version 1 without 'q', Japanese: half the em", noQ, 1, kFontKindJapanese, false, 500},
+        {"version 1 without 'q', Western: every advance, 0 counted", noQ, 1, kFontKindWestern, false, meanOf(82, true)},
+        {"version 2 without 'q', symbol: the advances that are not 0", noQ, 2, kFontKindSymbol, false, meanOf(82, false)},
+        {"a gaiji font: half the em", letters, 3, kFontKindJapanese, true, 500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeHost host;
+        FakeDocumentFrame frame;
+        CKanvelDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(c.path)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+        frame.m_eudcMode = c.eudc;
+        doc.m_os2.version = c.os2Version;
+        doc.m_nFontKind = c.fontKind;
+        EXPECT_EQ(doc.CalcAvgCharWidth(), c.expected);
+        doc.SetStyleBitsFromSubfamily();
+        EXPECT_EQ(doc.m_os2.xAvgCharWidth, c.expected);
+    }
+}
+
+// A real font of OS/2 version 3, where the rule is OpenType's: fontTools' mean of
+// the advances that are not 0, which rounds where the saved value is truncated.
+TEST_F(RealFontSave, TheSavedAverageWidthIsTheMeanOfTheAdvances)
+{
+    const QString path = Copy(kIpaexg);
+    if (path.isEmpty())
+        GTEST_SKIP() << "fonts-ipaexfont-gothic is not installed";
+    CKanvelDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    const QString saved = dir + QStringLiteral("/saved.ttf");
+    ASSERT_TRUE(doc.DoSave(saved, false)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    QByteArray out;
+    ASSERT_EQ(RunProcess(QStringLiteral("/usr/bin/python3"),
+                         {QStringLiteral("-c"),
+                          QStringLiteral("import sys\n"
+                                         "from fontTools.ttLib import TTFont\n"
+                                         "f = TTFont(sys.argv[1])\n"
+                                         "w = [m[0] for m in f['hmtx'].metrics.values() if m[0] > 0]\n"
+                                         "print(f['OS/2'].version, f['OS/2'].xAvgCharWidth, sum(w) // len(w),"
+                                         " f['OS/2'].recalcAvgCharWidth(f))\n"),
+                          saved},
+                         &out),
+              0);
+    const QStringList v = QString::fromLatin1(out).simplified().split(QLatin1Char(' '));
+    ASSERT_EQ(v.size(), 4) << out.toStdString();
+    EXPECT_EQ(v[0].toInt(), 3);
+    EXPECT_EQ(v[1].toInt(), v[2].toInt());                  // truncated mean
+    EXPECT_LE(std::abs(v[1].toInt() - v[3].toInt()), 1);   // fontTools rounds
 }
 
 // ---------------------------------------------------------------------------

@@ -187,6 +187,29 @@ TEST(GlyphRead, CompositeComponentsAreTransformedAndMoved)
     }
 }
 
+// A composite glyph stands at its hmtx left side bearing like a simple one: the
+// outline moves by lsb - the header's xMin, as rasterisers place it (they put the
+// origin at xMin - lsb), so the outline the editor shows is the one the font shows.
+TEST(GlyphRead, CompositeStandsAtItsLeftSideBearingLikeASimpleGlyph)
+{
+    const struct {
+        const char* what;
+        int16_t headerXMin;
+        int16_t lsb;
+        int shift;
+    } cases[] = {
+        {"side bearing equal to the header's xMin", 201, 201, 0},
+        {"header xMin one below the side bearing", 200, 201, 1},
+        {"header xMin one above the side bearing", 202, 201, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FixtureDoc f(glyphfont::GlyphFont({{}, SimpleGlyph({kTriangle}), CompositeGlyph({{1, 0, 0, 0x0003, {}}}, c.headerXMin)},
+                                          {0, 201, c.lsb}));
+        EXPECT_POINTS(f.Glyph(2), P(201 + c.shift, 101, 0x101), P(301 + c.shift, 101, 1), P(201 + c.shift, 201, 0x201));
+    }
+}
+
 TEST(GlyphRead, ComponentsThatHoldNoOutlineGiveNothing)
 {
     // Glyph 4 has no data: its loca offset is where glyph 5 begins, and reading it as a

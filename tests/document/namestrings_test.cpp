@@ -7,6 +7,7 @@
 #include "testfontbuilder.h"
 
 #include "document/kanveldoc.h"
+#include "platform/codepage932.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -124,6 +125,43 @@ TEST(NameStrings, MacintoshRecordsDecodeByTheirEncoding)
     EXPECT_EQ(doc.m_strNames[kNameFamilyJa], QStringLiteral("カン"));
     EXPECT_EQ(doc.m_strNames[kNameFullNameEn], QStringLiteral("AB"));
     EXPECT_TRUE(doc.m_strNames[kNameUniqueIdJa].isEmpty());
+}
+
+// Two ways in which names would be damaged if every Macintosh record went through
+// code page 932 and every name through a 512-byte conversion buffer, each beside
+// what the program does instead.
+TEST(NameStrings, MacintoshRomanAndLongNamesSurviveARebuild)
+{
+    // A Roman record holding the copyright sign (0xA9): code page 932 reads that
+    // byte as a half-width katakana.
+    {
+        const QByteArray bytes("\xA9 2024 Caf\x8E");
+        EXPECT_TRUE(Cp932ToUnicodeLossy(bytes).startsWith(QStringLiteral("ｩ 2024 Caf")));
+        CKanvelDoc doc;
+        SetRecords(doc, {{1, 0, 0, 0, bytes}});
+        doc.ReadNameStrings();
+        EXPECT_EQ(doc.m_strNames[kNameCopyrightEn], QStringLiteral("© 2024 Café"));
+        // Written back through code page 932 the accent would become '?'; as Roman
+        // text it is kept.
+        EXPECT_EQ(UnicodeToCp932(QStringLiteral("© 2024 Café")).bytes, QByteArray("? 2024 Caf?"));
+        doc.RebuildNameTable(false);
+        EXPECT_EQ(*Find(doc, 1, 0, 0, 0), bytes);
+    }
+    // A Japanese name of 300 characters is 600 bytes in code page 932: a 512-byte
+    // buffer would keep 255 of them. Every record keeps it whole.
+    {
+        const QString longName = QString(300, QChar(0x5B57));   // 字
+        ASSERT_GT(UnicodeToCp932(longName).bytes.size(), 511);
+        CKanvelDoc doc;
+        doc.m_strNames[kNameFullNameJa] = longName;
+        doc.m_strNames[kNameFullNameEn] = QStringLiteral("Long");
+        doc.RebuildNameTable(false);
+        EXPECT_EQ(*Find(doc, 3, 1, 1041, 4), Utf16(longName));
+        EXPECT_EQ(*Find(doc, 1, 1, 11, 4), UnicodeToCp932(longName).bytes);
+        doc.m_strNames[kNameFullNameJa].clear();
+        doc.ReadNameStrings();
+        EXPECT_EQ(doc.m_strNames[kNameFullNameJa], longName);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -187,15 +187,18 @@ TEST(SfntContainer, RefusalsHaveTheirMessages)
 
 // Damaged containers and tables: every one is refused as broken, none is read past
 // its table, none allocates what a count claims before checking it, none hangs.
-TEST(SfntContainer, DamagedFontsAreRefusedAsBroken)
+TEST(SfntContainer, DamagedFontsAreRefused)
 {
     const std::vector<Table> tables = MinimalFont();
     const Bytes font = BuildSfnt(tables);
     auto tableAt = [&](const char (&tag)[5]) { return TableOffset(font, tables, Tag(tag)); };
 
+    // A damaged container or directory refuses the font as broken; a table whose
+    // fields run past its end, with the read error of the read that ran out.
     struct Case {
         const char* what;
         Bytes bytes;
+        QString message = fontmsg::FileMayBeBroken();
     };
     std::vector<Case> cases;
     cases.push_back({"offset table cut", Bytes(font.begin(), font.begin() + 8)});
@@ -208,32 +211,32 @@ TEST(SfntContainer, DamagedFontsAreRefusedAsBroken)
     {
         Bytes b = font;
         PutU16(b, tableAt("maxp") + 4, 0xFFFF);   // numGlyphs: loca and hmtx cannot hold them
-        cases.push_back({"huge numGlyphs", b});
+        cases.push_back({"huge numGlyphs", b, fontmsg::ReadError()});
     }
     {
         Bytes b = font;
         PutU16(b, tableAt("hhea") + 34, 0);   // numberOfHMetrics 0 for a font with glyphs
-        cases.push_back({"no long horizontal metric", b});
+        cases.push_back({"no long horizontal metric", b, fontmsg::ReadError()});
     }
     {
         Bytes b = font;
         PutU16(b, tableAt("cmap") + 2, 0xFFFF);   // numTables of cmap
-        cases.push_back({"cmap record count", b});
+        cases.push_back({"cmap record count", b, fontmsg::ReadError()});
     }
     {
         Bytes b = font;
         PutU32(b, tableAt("cmap") + 8, 0x7FFFFFF0);   // subtable offset past cmap
-        cases.push_back({"cmap subtable offset", b});
+        cases.push_back({"cmap subtable offset", b, fontmsg::ReadError()});
     }
     {
         Bytes b = font;
         PutU16(b, tableAt("cmap") + 12 + 6, 0xFFFE);   // format-4 segCountX2
-        cases.push_back({"format-4 segment count", b});
+        cases.push_back({"format-4 segment count", b, fontmsg::ReadError()});
     }
     {
         Bytes b = font;
         PutU32(b, DirectoryRecordAt(RecordIndex(tables, Tag("head"))) + 12, 20);   // head shorter than 54
-        cases.push_back({"head cut", b});
+        cases.push_back({"head cut", b, fontmsg::ReadError()});
     }
     {
         Bytes b = font;
@@ -254,6 +257,6 @@ TEST(SfntContainer, DamagedFontsAreRefusedAsBroken)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CKanvelDoc doc;
-        EXPECT_EQ(doc.ReadFontImage(Reader(c.bytes), 0, false), fontmsg::FileMayBeBroken());
+        EXPECT_EQ(doc.ReadFontImage(Reader(c.bytes), 0, false), c.message);
     }
 }

@@ -115,7 +115,6 @@ TEST(FixedTables, BytesParseAndSerializeToTheSameBytes)
         {"hhea", TableRoundTrip<sfnt_hhea>, Pattern(36)},
         {"vhea", TableRoundTrip<sfnt_vhea>, Pattern(36)},
         {"maxp 1.0", TableRoundTrip<sfnt_maxp>, maxp10},
-        {"maxp 0.5", TableRoundTrip<sfnt_maxp>, MaxpPattern(sfnt_maxp::kVersion05, 6)},
         {"post header", TableRoundTrip<sfnt_post>, Pattern(32)},
         {"OS/2 original version 0 (68 bytes)", TableRoundTrip<sfnt_OS2>, Os2Pattern(0, 68)},
         {"OS/2 version 0 (78 bytes)", TableRoundTrip<sfnt_OS2>, Os2Pattern(0, 78)},
@@ -128,8 +127,6 @@ TEST(FixedTables, BytesParseAndSerializeToTheSameBytes)
         {"table record", TableRecordRoundTrip, Pattern(16)},
 
         // Tables longer or shorter than their version: written in the version's layout.
-        {"maxp 1.0 cut after numGlyphs: the limits read as 0", TableRoundTrip<sfnt_maxp>,
-         MaxpPattern(0x00010000, 20), ZeroPadded(maxp10, 6, 32)},
         {"maxp 0.5 with limits behind it", TableRoundTrip<sfnt_maxp>, MaxpPattern(sfnt_maxp::kVersion05, 32),
          MaxpPattern(sfnt_maxp::kVersion05, 6)},
         {"OS/2 version 0 of 70 bytes: the original one", TableRoundTrip<sfnt_OS2>, Os2Pattern(0, 70),
@@ -145,6 +142,33 @@ TEST(FixedTables, BytesParseAndSerializeToTheSameBytes)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.roundTrip(c.bytes), c.written.empty() ? c.bytes : c.written);
     }
+}
+
+// maxp is read as version and the 14 limits whatever the version says: a table of
+// fewer than 32 bytes is cut short, and the read that runs past its end refuses it.
+TEST(FixedTables, MaxpShorterThanItsFieldsIsRefused)
+{
+    const struct {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"version 1.0 cut after numGlyphs", MaxpPattern(0x00010000, 20)},
+        {"version 1.0 one byte short", MaxpPattern(0x00010000, 31)},
+        {"version 0.5 of 6 bytes", MaxpPattern(sfnt_maxp::kVersion05, 6)},
+        {"version and half of numGlyphs", MaxpPattern(0x00010000, 5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THROW(sfnt_maxp::Parse(Reader(c.bytes)), FontFormatError);
+    }
+    // A version-0.5 label does not hide limits that are stored.
+    const Bytes labelled05 = MaxpPattern(sfnt_maxp::kVersion05, 32);
+    const Bytes full = MaxpPattern(0x00010000, 32);
+    const sfnt_maxp a = sfnt_maxp::Parse(Reader(labelled05));
+    const sfnt_maxp b = sfnt_maxp::Parse(Reader(full));
+    EXPECT_EQ(a.maxPoints, b.maxPoints);
+    EXPECT_EQ(a.maxComponentDepth, b.maxComponentDepth);
+    EXPECT_NE(a.maxComponentDepth, 0);
 }
 
 TEST(FixedTables, EveryFieldIsReadFromItsOffset)
@@ -229,7 +253,7 @@ TEST(FixedTables, ATableTooShortForItsVersionIsRefused)
         {"head", TableRoundTrip<sfnt_head>, Pattern(53), "54 bytes needed"},
         {"hhea", TableRoundTrip<sfnt_hhea>, Pattern(35), "36 bytes needed"},
         {"vhea", TableRoundTrip<sfnt_vhea>, Pattern(35), "36 bytes needed"},
-        {"maxp without numGlyphs", TableRoundTrip<sfnt_maxp>, MaxpPattern(0x00010000, 5), "6 bytes needed"},
+        {"maxp without numGlyphs", TableRoundTrip<sfnt_maxp>, MaxpPattern(0x00010000, 5), "maxp needs 32 bytes"},
         {"post header", TableRoundTrip<sfnt_post>, Pattern(31), "32 bytes needed"},
         {"OS/2 without a whole version", TableRoundTrip<sfnt_OS2>, Bytes{0}, "2 bytes needed"},
         {"OS/2 version 0 short of 68 bytes", TableRoundTrip<sfnt_OS2>, Os2Pattern(0, 67), "version 0 needs 68 bytes"},
@@ -245,6 +269,7 @@ TEST(FixedTables, ATableTooShortForItsVersionIsRefused)
     }
 }
 
+constexpr size_t kOs2AvgCharWidthAt = 2;
 constexpr size_t kOs2WeightClassAt = 4;
 constexpr size_t kOs2FsSelectionAt = 62;
 
@@ -301,8 +326,9 @@ TEST(FixedTables, OS2KeepsItsLengthThroughTheInPlaceWriterAndASaveMendsTheShortV
         if (os2.size() == 68)
             expected.resize(78, 0);
         ASSERT_EQ(savedOs2.size(), expected.size());
-        // The save sets usWeightClass and fsSelection from the subfamily name.
-        for (size_t at : {kOs2WeightClassAt, kOs2FsSelectionAt}) {
+        // The save sets usWeightClass and fsSelection from the subfamily name, and
+        // xAvgCharWidth from the glyphs.
+        for (size_t at : {kOs2AvgCharWidthAt, kOs2WeightClassAt, kOs2FsSelectionAt}) {
             savedOs2[at] = expected[at];
             savedOs2[at + 1] = expected[at + 1];
         }

@@ -233,7 +233,7 @@ TEST(TableReaders, OS2IsReadByVersion)
 
     for (const Bytes& shortTable : {OS2(1, 78), OS2(2, 86), OS2(0, 60)}) {
         CKanvelDoc doc;
-        EXPECT_EQ(ReadWith(doc, {{Tag("OS/2"), shortTable}}), fontmsg::FileMayBeBroken());
+        EXPECT_EQ(ReadWith(doc, {{Tag("OS/2"), shortTable}}), fontmsg::ReadError());
     }
 }
 
@@ -300,7 +300,7 @@ TEST(TableReaders, MetricsArraysFollowTheirCounts)
     for (const Broken& b : broken) {
         SCOPED_TRACE(b.what);
         CKanvelDoc doc;
-        EXPECT_EQ(ReadWith(doc, b.tables, b.numGlyphs), fontmsg::FileMayBeBroken());
+        EXPECT_EQ(ReadWith(doc, b.tables, b.numGlyphs), fontmsg::ReadError());
     }
 }
 
@@ -323,7 +323,7 @@ TEST(TableReaders, MortPairsAndTheSortedThreshold)
     Bytes claimsMore = Mort(3);
     PutU16(claimsMore, 68, 4);   // nUnits: one pair more than the table holds
     CKanvelDoc doc;
-    EXPECT_EQ(ReadWith(doc, {{Tag("mort"), claimsMore}}), fontmsg::FileMayBeBroken());
+    EXPECT_EQ(ReadWith(doc, {{Tag("mort"), claimsMore}}), fontmsg::ReadError());
 
     CKanvelDoc without;
     ASSERT_EQ(ReadWith(without, {}), QString());
@@ -377,11 +377,11 @@ TEST(TableReaders, GsubListIndicesOutsideTheListsEndTheOpen)
         EXPECT_THROW(ReadWith(doc, {{Tag("GSUB"), gsub}}), InvalidArgumentException);
         EXPECT_TRUE(doc.m_gsub.vertPairs.empty());
     }
-    // Offsets that lead outside the table refuse the font as broken.
+    // Offsets that lead outside the table end in a read that runs past its end.
     Bytes gsub = Gsub({{Tag("kana"), {0}}}, {{vert, {0}}}, {{1, pairs}});
     PutU16(gsub, 6, 0xFFF0);   // FeatureList offset
     CKanvelDoc doc;
-    EXPECT_EQ(ReadWith(doc, {{Tag("GSUB"), gsub}}), fontmsg::FileMayBeBroken());
+    EXPECT_EQ(ReadWith(doc, {{Tag("GSUB"), gsub}}), fontmsg::ReadError());
 }
 
 TEST(TableReaders, GsubCoverageFillsPairsInCoverageOrder)

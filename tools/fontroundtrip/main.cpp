@@ -1,12 +1,14 @@
-// fontroundtrip [--member N] [--edit-all] IN OUT
+// fontroundtrip [--member N] [--edit-all] IN [OUT]
 //
 // A developer tool: opens the font IN exactly as File > Open does (for a collection,
 // member N is the answer of the member dialog; 0 without --member) and prints one
 // line per phase with the time it took. With --edit-all every glyph is then loaded
 // into the glyph store and committed as edited, so that a save re-encodes all of
-// them. The font is then written to OUT as Save As writes it.
+// them. The font is then written to OUT as Save As writes it. Without OUT (only with
+// --edit-all) nothing is saved: the run opens and decodes every glyph, so that
+// opening can be timed from outside the process.
 //
-// Exit status: 0 when the font was opened and saved, 1 when the program refused to
+// Exit status: 0 when the font was opened (and saved), 1 when the program refused to
 // open or save it (its message is printed), 2 for a wrong command line.
 
 #include "document/kanveldoc.h"
@@ -15,8 +17,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
-
-#include <fontconfig/fontconfig.h>
 
 #include <cstdio>
 #include <vector>
@@ -104,7 +104,8 @@ private:
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: fontroundtrip [--member N] [--edit-all] IN OUT\n");
+    std::fprintf(stderr, "usage: fontroundtrip [--member N] [--edit-all] IN [OUT]\n"
+                         "       (OUT may be left out only with --edit-all)\n");
     return 2;
 }
 
@@ -131,12 +132,11 @@ int main(int argc, char** argv)
             files << args[i];
         }
     }
-    if (files.size() != 2)
+    if (files.size() != 2 && !(files.size() == 1 && editAll))
         return Usage();
 
-    // The editor loads the font configuration when it starts, long before a font is
-    // opened; so does the tool, before it starts timing.
-    FcInit();
+    // The font configuration is loaded when something first asks for it: opening and
+    // saving a font that is not installed never does.
     ToolHost host(member);
     KvHost* previous = SetCurrentHost(&host);
     int status = 0;
@@ -166,7 +166,9 @@ int main(int argc, char** argv)
                 std::printf("%zu points in %u glyphs\n", points, unsigned(doc.m_maxp.numGlyphs));
             }
             // Written as File > Save As writes it: the document then stands for OUT.
-            if (doc.DoSave(files[1], true)) {
+            if (files.size() < 2) {
+                // Opened and decoded only.
+            } else if (doc.DoSave(files[1], true)) {
                 host.Mark("save");
                 std::printf("saved %s: %lld bytes\n", qPrintable(files[1]), static_cast<long long>(doc.m_fontFile.GetLength()));
             } else {

@@ -1,0 +1,63 @@
+# Whole-process timing for the side-by-side benchmarks: each command runs as a fresh
+# process, as a user starts it; the commands take turns (one run of each, then the
+# next round), so that a slow spell of the machine falls on all of them alike; each
+# keeps its best wall time and its peak resident memory.
+import os
+import subprocess
+import sys
+import time
+
+
+def run_once(argv):
+    """Runs argv to its end; returns (seconds, standard output)."""
+    t0 = time.perf_counter()
+    proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    out, err = proc.communicate()
+    elapsed = time.perf_counter() - t0
+    if proc.returncode != 0:
+        sys.exit('%s failed (%d):\n%s%s' % (' '.join(argv), proc.returncode, out.decode(errors='replace'),
+                                            err.decode(errors='replace')))
+    return elapsed, out.decode(errors='replace')
+
+
+def peak_memory_kb(argv):
+    """Peak resident memory of one more run of argv (untimed), in kB: the process's
+    own figure, which Popen does not give."""
+    pid = os.fork()
+    if pid == 0:
+        devnull = os.open(os.devnull, os.O_WRONLY)
+        os.dup2(devnull, 1)
+        os.dup2(devnull, 2)
+        try:
+            os.execvp(argv[0], argv)
+        finally:
+            os._exit(127)
+    _, status, usage = os.wait4(pid, 0)
+    if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
+        sys.exit('%s failed' % ' '.join(argv))
+    return usage.ru_maxrss
+
+
+def best_of(commands, runs):
+    """commands: list of (name, argv). Runs them in turn, runs rounds; returns
+    {name: (best seconds, peak kB, last standard output)}."""
+    best = {name: float('inf') for name, _ in commands}
+    outputs = {}
+    for _ in range(runs):
+        for name, argv in commands:
+            elapsed, out = run_once(argv)
+            best[name] = min(best[name], elapsed)
+            outputs[name] = out
+    return {name: (best[name], peak_memory_kb(argv), outputs[name]) for name, argv in commands}
+
+
+def report(title, results, ours, peers):
+    """Prints each command's best time and peak memory, and every peer's ratio to ours."""
+    print(title)
+    width = max(len(name) for name in results)
+    for name, (seconds, peak, _) in results.items():
+        print('  %-*s %9.1f ms  %8.1f MB' % (width, name, seconds * 1e3, peak / 1024.0))
+    base = results[ours][0]
+    for peer in peers:
+        ratio = results[peer][0] / base
+        print('  %-*s %9.2f x %s' % (width, peer + ' / ' + ours, ratio, '(ours faster)' if ratio >= 1 else '(ours slower)'))
