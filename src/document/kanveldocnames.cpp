@@ -340,6 +340,7 @@ void CKanvelDoc::UpdateNameTableLength()
 void CKanvelDoc::SetStyleBitsFromSubfamily()
 {
     const QString& subfamily = m_strNames[kNameSubfamily];
+    m_os2.xAvgCharWidth = int16_t(CalcAvgCharWidth());
     // fsSelection: bit 0 italic, bit 5 bold, bit 6 regular; the whole field is replaced.
     if (subfamily == QLatin1String("Italic"))
         m_os2.fsSelection = 0x0001;
