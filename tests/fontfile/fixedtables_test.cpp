@@ -301,8 +301,10 @@ TEST(FixedTables, OS2KeepsItsLengthThroughTheInPlaceWriterAndASaveMendsTheShortV
         if (os2.size() == 68)
             expected.resize(78, 0);
         ASSERT_EQ(savedOs2.size(), expected.size());
-        // The save sets usWeightClass and fsSelection from the subfamily name.
-        for (size_t at : {kOs2WeightClassAt, kOs2FsSelectionAt}) {
+        // The save sets usWeightClass and fsSelection from the subfamily name, and
+        // xAvgCharWidth by the average-width rule of the font's OS/2 version.
+        EXPECT_EQ(uint16_t(savedOs2[2] << 8 | savedOs2[3]), doc.CalcAvgCharWidth());
+        for (size_t at : {size_t(2), kOs2WeightClassAt, kOs2FsSelectionAt}) {
             savedOs2[at] = expected[at];
             savedOs2[at + 1] = expected[at + 1];
         }
