@@ -18,6 +18,8 @@
 #include "document/newfont.h"
 #include "document/templatefonts.h"
 #include "fontfile/glyftable.h"
+#include "fontfile/opentypeids.h"
+#include "fontfile/sfntcontainer.h"
 #include "platform/instancelauncher.h"
 
 #include <QFile>
@@ -721,6 +723,101 @@ TEST(NewFontCmap, SupplementaryCodesGetFormat12AndOs2Bit57)
     EXPECT_NE(tools[QStringLiteral("unicodeRange2")].toInteger() & (1 << 25), 0);
     EXPECT_EQ(Shape(path, {0x20B9F, 0x3042}, false),
               (std::vector<int>{1, int(doc.FindGlyphIndex(0x3042, 0, kCodeTypeUnicode, false))}));
+}
+
+// The bytes of one table of a font file.
+std::vector<uint8_t> TableOf(const QByteArray& font, const char (&tag)[5])
+{
+    const BinaryReader file(std::span(reinterpret_cast<const uint8_t*>(font.constData()), size_t(font.size())));
+    const sfnt_OffsetTable offsetTable = sfnt_OffsetTable::Parse(file, 0);
+    BinaryReader directory = file.slice(sfnt_OffsetTable::kSize, offsetTable.numTables * sfnt_TableRecord::kSize);
+    for (uint16_t i = 0; i < offsetTable.numTables; ++i) {
+        const sfnt_TableRecord r = sfnt_TableRecord::Parse(directory);
+        if (r.TagValue() == MakeTag(tag[0], tag[1], tag[2], tag[3])) {
+            const std::span<const uint8_t> bytes = TableBytes(file, r).data();
+            return {bytes.begin(), bytes.end()};
+        }
+    }
+    return {};
+}
+
+TEST(NewFontCmap, TheRebuiltCmapIsTheTemplatesOwn)
+{
+    TemplatesOfTheBuild templates;
+    FakeHost host;
+    for (const bool ivs : {false, true}) {
+        for (const int32_t kind : {kFontKindJapanese, kFontKindWestern, kFontKindSymbol}) {
+            if (ivs && kind != kFontKindJapanese)
+                continue;
+            SCOPED_TRACE(kind * 10 + ivs);
+            KvNewFontSettings settings = KvNewFontSettings::WizardPreset();
+            settings.fontKind = kind;
+            settings.variationSequences = ivs;
+            CKanvelDoc doc;
+            ASSERT_TRUE(doc.CreateNewFont(settings));
+            QString templatePath;
+            GetTemplateFontPath(kind, false, ivs, templatePath, false, 1024);
+            const QString path = testenv::MakeTempDir(QStringLiteral("samecmap")) + QStringLiteral("/font.ttf");
+            ASSERT_TRUE(doc.OnSaveDocument(path)) << host.Texts().join(u'\n').toStdString();
+            const std::vector<uint8_t> saved = TableOf(ReadAll(path), "cmap");
+            ASSERT_FALSE(saved.empty());
+            EXPECT_EQ(saved, TableOf(ReadAll(templatePath), "cmap"));
+        }
+    }
+}
+
+TEST(NewFontCmap, KeptCodesAreNumberedFromGlyph2WithTheSourcesRecords)
+{
+    TemplatesOfTheBuild templates;
+    FakeHost host;
+    CKanvelDoc source;   // a Japanese font: (3,1) alone
+    ASSERT_TRUE(source.CreateNewFont(KvNewFontSettings::WizardPreset()));
+    CKanvelDoc target;
+    const std::vector<uint32_t> kept = {0x20, 0x41, 0x42, 0x3042};
+    ASSERT_TRUE(target.BuildCmapData(source, kept, {}));
+    ASSERT_EQ(target.m_cmap.encodingRecords.size(), 1u);
+    EXPECT_EQ(target.m_cmap.encodingRecords[0].platformID, 3);
+    EXPECT_EQ(target.m_cmap.encodingRecords[0].encodingID, 1);
+    EXPECT_EQ(target.m_cmap.encodingRecords[0].offset, 12u);
+    EXPECT_EQ(target.m_cmap.format4.SegCount(), 4u);
+    EXPECT_EQ(target.m_cmap.format4.idRangeOffsetAndGlyphIdArray.size(), 4u);   // no glyphIdArray
+    for (size_t k = 0; k < kept.size(); ++k)
+        EXPECT_EQ(target.m_cmap.format4.Lookup(kept[k]), k + 2);
+    EXPECT_EQ(target.m_nGlyphCounter, 5u);
+
+    const std::vector<uint32_t> one = {0x41};
+    ASSERT_TRUE(target.BuildCmapData(source, one, {}));
+    EXPECT_EQ(target.m_nGlyphCounter, 2u);
+    EXPECT_EQ(target.m_cmap.format4.Lookup(0x41), 2);
+
+    // Variation sequences: a source with a (0,5) record gets format 14, the glyph-less
+    // sequence numbered after the kept codes.
+    KvNewFontSettings ivsSettings = KvNewFontSettings::WizardPreset();
+    ivsSettings.variationSequences = true;
+    CKanvelDoc ivsSource;
+    ASSERT_TRUE(ivsSource.CreateNewFont(ivsSettings));
+    std::vector<CMakeCmapIVS> records(1);
+    records[0].baseCode = 0x845B;
+    records[0].defaultSelector = 0xE0100;
+    records[0].selectors = {{0xE0100, 0}, {0xE0101, 0}};
+    const std::vector<uint32_t> withBase = {0x41, 0x845B};
+    ASSERT_TRUE(target.BuildCmapData(ivsSource, withBase, records));
+    ASSERT_TRUE(target.m_cmap.hasFormat14);
+    const auto& f14 = target.m_cmap.format14;
+    ASSERT_EQ(f14.records.size(), 2u);
+    EXPECT_EQ(f14.records[0].defaultUVS.size(), 1u);
+    ASSERT_EQ(f14.records[1].nonDefaultUVS.size(), 1u);
+    EXPECT_EQ(f14.records[1].nonDefaultUVS[0].glyphID, 4);
+    EXPECT_EQ(target.m_nGlyphCounter, 4u);
+
+    // A run across U+FFFF: refused with the message, the cmap as it was.
+    const sfnt_cmap before = target.m_cmap;
+    const std::vector<uint32_t> crossing = {0xFFFE, 0xFFFF, 0x10000};
+    EXPECT_FALSE(target.BuildCmapData(source, crossing, {}));
+    ASSERT_EQ(host.m_messages.size(), 1u);
+    EXPECT_EQ(host.m_messages[0].text, CmapBuildErrorMessage(CmapBuildStatus::GroupCrossesBmp));
+    EXPECT_EQ(target.m_cmap.format4.startCode, before.format4.startCode);
+    EXPECT_EQ(target.m_nGlyphCounter, 4u);
 }
 
 TEST(NewFontCmap, AFailedBuildStopsTheSaveAndWritesNothing)
