@@ -183,7 +183,7 @@ HintPass GenerateHintPass(HintEdges edges, bool horizontal, std::span<const int3
     return pass;
 }
 
-bool AppendHintPass(std::vector<uint8_t>& program, const HintPass& pass)
+bool MakeGlyphInstruction_Instruction(std::vector<uint8_t>& program, const HintPass& pass)
 {
     const std::vector<uint16_t>& values = pass.values;
     if (values.size() > kMaxHintStackValues)
@@ -230,13 +230,13 @@ GlyphProgram GenerateGlyphProgram(const std::vector<CGlyphPoint>& source)
 
     GlyphProgram program;
     size_t depth = 0;
-    for (const bool horizontal : {false, true}) {
-        const HintPass pass = GenerateHintPass(CollectHintEdges(outline, horizontal), horizontal, pointNumber);
-        if (AppendHintPass(program.bytes, pass))
-            depth = std::max(depth, pass.values.size());
-        if (!horizontal)
-            program.bytes.push_back(kSVTCA_Y);
-    }
+    const HintPass first = GenerateHintsFirstPass(CollectHintPointsFirstPass(outline), pointNumber);
+    if (MakeGlyphInstruction_Instruction(program.bytes, first))
+        depth = first.values.size();
+    program.bytes.push_back(kSVTCA_Y);   // the first pass ran along the default x axis
+    const HintPass second = GenerateHintsSecondPass(CollectHintPointsSecondPass(outline), pointNumber);
+    if (MakeGlyphInstruction_Instruction(program.bytes, second))
+        depth = std::max(depth, second.values.size());
     program.bytes.push_back(kIUP_Y);
     program.bytes.push_back(kIUP_X);
     if (program.bytes.size() >= kMaxProgramLength)

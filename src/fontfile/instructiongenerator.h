@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 // A pass whose pushed values outnumber this contributes nothing.
@@ -41,6 +42,16 @@ struct HintEdges {
 };
 [[nodiscard]] HintEdges CollectHintEdges(const std::vector<CGlyphPoint>& outline, bool horizontal);
 
+// The two passes: vertical edges (x stems), then horizontal edges (y stems).
+inline HintEdges CollectHintPointsFirstPass(const std::vector<CGlyphPoint>& outline)
+{
+    return CollectHintEdges(outline, false);
+}
+inline HintEdges CollectHintPointsSecondPass(const std::vector<CGlyphPoint>& outline)
+{
+    return CollectHintEdges(outline, true);
+}
+
 // One pass turned into stack values (function number first, then its arguments, per
 // CALL) and its CALL bytes. pointNumber maps outline indices to point numbers in the
 // written glyph.
@@ -49,12 +60,20 @@ struct HintPass {
     std::vector<uint8_t> calls;
 };
 [[nodiscard]] HintPass GenerateHintPass(HintEdges edges, bool horizontal, std::span<const int32_t> pointNumber);
+inline HintPass GenerateHintsFirstPass(HintEdges edges, std::span<const int32_t> pointNumber)
+{
+    return GenerateHintPass(std::move(edges), false, pointNumber);
+}
+inline HintPass GenerateHintsSecondPass(HintEdges edges, std::span<const int32_t> pointNumber)
+{
+    return GenerateHintPass(std::move(edges), true, pointNumber);
+}
 
 // Appends a pass: its values pushed last to first in runs of bytes or words, then its
 // CALLs. Nothing when it has more than kMaxHintStackValues values, or a value a word
 // push cannot carry (above 32767: pushed words are signed). Returns whether it was
 // appended.
-bool AppendHintPass(std::vector<uint8_t>& program, const HintPass& pass);
+bool MakeGlyphInstruction_Instruction(std::vector<uint8_t>& program, const HintPass& pass);
 
 // The glyph program of an outline (points outside complete contours do not count and
 // are not numbered, as the glyph writer leaves them out), and the deepest interpreter

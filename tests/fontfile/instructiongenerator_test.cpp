@@ -123,19 +123,19 @@ TEST(InstructionGenerator, PushesUseTheShortestForms)
     pass.values = {1, 2, 3, 4, 5, 6, 7, 8, 9};   // nine byte values
     pass.calls = {0x2B};
     Bytes program;
-    ASSERT_TRUE(AppendHintPass(program, pass));
+    ASSERT_TRUE(MakeGlyphInstruction_Instruction(program, pass));
     EXPECT_EQ(program, (Bytes{0x40, 9, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0x2B}));
 
     pass.values = {0, 300, 301, 7};
     program.clear();
-    ASSERT_TRUE(AppendHintPass(program, pass));
+    ASSERT_TRUE(MakeGlyphInstruction_Instruction(program, pass));
     // Pushed last first: a byte run, a word run, a byte run.
     EXPECT_EQ(program, (Bytes{0xB0, 7, 0xB9, 0x01, 0x2D, 0x01, 0x2C, 0xB0, 0, 0x2B}));
 
     // A run longer than 255 is split.
     pass.values.assign(300, 1);
     program.clear();
-    ASSERT_TRUE(AppendHintPass(program, pass));
+    ASSERT_TRUE(MakeGlyphInstruction_Instruction(program, pass));
     EXPECT_EQ(program[0], 0x40);
     EXPECT_EQ(program[1], 255);
     EXPECT_EQ(program[2 + 255], 0x40);
