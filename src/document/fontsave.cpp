@@ -587,6 +587,12 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
             RebuildNameTable(eudc);
             replace(kSlotName, SerializeTable(kSlotName));
         }
+        // A font the program built maps what its cmap is made from now.
+        if (m_bBuiltByProgram && HasTable(kSlotCmap)) {
+            if (!RebuildCmapFromMappings())
+                return fail(QString());   // the builder has said why
+            replace(kSlotCmap, SerializeTable(kSlotCmap));
+        }
         host.SetProgress(10);
 
         // Glyphs: the edited ones encoded again, every other glyph's bytes as they are.
@@ -626,7 +632,7 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
                 const GlyphWrite& w = plan[g];
                 if (w.points) {
                     const std::vector<uint8_t> instructions =
-                        m_prefs.bAddHint && w.view >= 0 ? GlyphInstructions(w.view) : std::vector<uint8_t>{};
+                        m_prefs.bAddHint ? GlyphInstructions(*w.points) : std::vector<uint8_t>{};
                     // An outline the format cannot hold fails the save, and the edit
                     // stays; the encoder says what it cannot hold, the message which glyph.
                     GlyphBox e;
@@ -708,6 +714,7 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
 
         // Metrics that follow from the glyphs, and the style bits from the subfamily.
         RecalcFontMetrics(BinaryReader(glyf), eudc);
+        CoverHintingProgramsInMaxp();
         SetStyleBitsFromSubfamily();
         host.SetProgress(60);
 

@@ -11,7 +11,9 @@
 #include "document/documentautomation.h"
 #include "document/documentframe.h"
 #include "document/fontfileimage.h"
+#include "document/newfont.h"
 #include "document/valuetypes.h"
+#include "fontfile/cmapbuilder.h"
 #include "fontfile/cmaptable.h"
 #include "fontfile/cvttable.h"
 #include "fontfile/fontnumbers.h"
@@ -505,6 +507,67 @@ public:
     void MakeDefaultGsubVertAalt(std::span<const CLMT_vert> pairs);
 
     // =====================================================================
+    // New fonts (newfont.cpp): a font built on the built-in template of the chosen
+    // kind, with its names, em size and vertical metrics; the template's bytes are the
+    // source of the first save, which asks for a file.
+
+    // File > New: a font already held starts another instance with "/NewFile"; then
+    // the settings come from a batch copy, a script or the new-font wizard (false when
+    // the wizard is not finished), and CreateNewFont builds the font.
+    bool OnNewDocument();
+    // Builds the new font from settings (names per settings.origin). False, with the
+    // message shown, when the template cannot be read; the document is then empty.
+    bool CreateNewFont(const KvNewFontSettings& settings);
+    // unitsPerEm = em, and the values the template gives for 1024 units scaled by
+    // em / 1024 (truncated): head box, hhea and vhea extremes, OS/2 sizes, post
+    // underline, every advance, glyph 0's side bearings.
+    void ScaleMetricsToUnitsPerEm(uint16_t em);
+    // vmtx: numGlyphs metrics of one em advance; glyph 0 stands below the ascender.
+    void BuildDefaultVmtx(int16_t ascender);
+    // The document holds a font the program built: its cmap is rebuilt on save.
+    int32_t m_bBuiltByProgram = 0;
+
+    // =====================================================================
+    // cmap builder (cmapbuild.cpp, over src/fontfile/cmapbuilder.cpp).
+
+    // Fills this (new) document's cmap from the kept codes (ascending; glyph k + 2 for
+    // code number k) and their variation sequences, with the encoding records source
+    // has; sets the cmap's directory length (when its slot exists) and the glyph
+    // counter. False, with the message shown and the cmap untouched, when it cannot
+    // be built.
+    bool BuildCmapData(const CKanvelDoc& source, std::span<const uint32_t> keptCodes,
+                       std::span<const CMakeCmapIVS> ivsRecords);
+    // The format-4 segments of groups; false, with the message shown, when they
+    // cannot be built.
+    static bool BuildCmapFormat4Segments(std::span<const CmapCodeGroup> groups, std::vector<MAKE_CMAP_DATA>& segments,
+                                         std::vector<uint16_t>& words);
+    // Fills m_cmap.format14; false (no records) without IVS records.
+    bool BuildCmapFormat14(std::span<const CMakeCmapIVS> ivsRecords);
+    // Rebuilds the cmap from the characters the font maps now and its variation
+    // sequences, keeping its glyphs and its kind of encoding records, and sets OS/2
+    // bit 57 when a code above U+FFFF is mapped. False, with the message shown and
+    // the cmap untouched, when it cannot be built.
+    bool RebuildCmapFromMappings();
+    uint32_t m_nGlyphCounter = 0;          // the highest glyph id handed out while a cmap is built
+
+    // =====================================================================
+    // Glyph programs (glyphhints.cpp, over src/fontfile/instructiongenerator.cpp).
+
+    // Builds the glyph program of a view state's outline into m_arrGlyphInstruction;
+    // its length (0 when it would not fit in a glyph).
+    int32_t MakeGlyphInstruction(int32_t viewIndex);
+    std::vector<uint8_t> m_arrGlyphInstruction;
+    // The program of an outline when hinting programs may be written into this font
+    // (its fpgm, prep and cvt are the defaults they call); none otherwise.
+    std::vector<uint8_t> GlyphInstructions(const std::vector<CGlyphPoint>& outline);
+    // Whether the font file's fpgm, prep and cvt are exactly the default ones.
+    bool HasDefaultHintingTables() const;
+    // Raises maxp's limits to cover the default programs and the glyph programs
+    // generated since the last call, when the font carries the default tables.
+    void CoverHintingProgramsInMaxp();
+    uint16_t m_nHintStackDepth = 0;        // deepest stack of the glyph programs generated
+
+    // =====================================================================
     // Temporary installation (tempinstall.cpp): the saved font copied into the user's
     // font folder under a fresh name and made usable by other programs and this
     // program's text output until it is removed (see platform/temporaryfonts.h).
@@ -630,8 +693,7 @@ public:
     // shifted off the 16-bit range), raises InvalidArgumentException.
     int32_t WriteGlyph(int32_t viewIndex, ByteFile& file, uint32_t glyphOffset, int16_t dx, int16_t dy,
                        int16_t& xMin, int16_t& yMin, int16_t& xMax, int16_t& yMax);
-    // The glyph's instructions when they can be generated: none while the generator
-    // does not exist.
+    // The glyph program of the view state's outline (see GlyphInstructions below).
     std::vector<uint8_t> GlyphInstructions(int32_t viewIndex);
     // Recomputes maxp.maxPoints, maxContours, maxSizeOfInstructions, the hhea and
     // vhea extremes, the head box and head.macStyle from every simple glyph of glyf
@@ -662,8 +724,8 @@ public:
     // The name table's directory length becomes the rebuilt table's size, from data
     // version 12.4 on (older fonts keep the length they had).
     void UpdateNameTableLength();
-    // fsSelection and usWeightClass from the subfamily name ("Italic", "Bold",
-    // "Bold Italic", compared exactly), and xAvgCharWidth from the glyphs.
+    // xAvgCharWidth (CalcAvgCharWidth), then fsSelection and usWeightClass from the
+    // subfamily name ("Italic", "Bold", "Bold Italic", compared exactly).
     void SetStyleBitsFromSubfamily();
     // OS/2 xAvgCharWidth from the glyphs: half the em for a gaiji font; for OS/2
     // version 3 and later the mean of the advance widths that are not 0; before it

@@ -17,11 +17,7 @@
 
 std::vector<uint8_t> CKanvelDoc::GlyphInstructions(int32_t viewIndex)
 {
-    CheckIndex(viewIndex, m_arrViewData.size());
-    // Glyph programs call the functions and control values of the program's own
-    // hinting tables; until they can be generated (and checked to match the font's
-    // tables), glyphs are written without instructions.
-    return {};
+    return GlyphInstructions(At(m_arrViewData, viewIndex).m_charData.m_arrPoints);
 }
 
 int32_t CKanvelDoc::WriteGlyph(int32_t viewIndex, ByteFile& file, uint32_t glyphOffset, int16_t dx, int16_t dy,

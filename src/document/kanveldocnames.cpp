@@ -342,6 +342,7 @@ void CKanvelDoc::UpdateNameTableLength()
 void CKanvelDoc::SetStyleBitsFromSubfamily()
 {
     const QString& subfamily = m_strNames[kNameSubfamily];
+    m_os2.xAvgCharWidth = int16_t(CalcAvgCharWidth());
     // fsSelection: bit 0 italic, bit 5 bold, bit 6 regular; the whole field is replaced.
     if (subfamily == QLatin1String("Italic"))
         m_os2.fsSelection = 0x0001;
@@ -353,7 +354,6 @@ void CKanvelDoc::SetStyleBitsFromSubfamily()
         m_os2.fsSelection = 0x0040;
     const bool bold = subfamily == QLatin1String("Bold") || subfamily == QLatin1String("Bold Italic");
     m_os2.usWeightClass = bold ? 700 : 400;
-    m_os2.xAvgCharWidth = int16_t(CalcAvgCharWidth());
 }
 
 uint16_t CKanvelDoc::CalcAvgCharWidth() const

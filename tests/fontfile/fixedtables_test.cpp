@@ -327,7 +327,8 @@ TEST(FixedTables, OS2KeepsItsLengthThroughTheInPlaceWriterAndASaveMendsTheShortV
             expected.resize(78, 0);
         ASSERT_EQ(savedOs2.size(), expected.size());
         // The save sets usWeightClass and fsSelection from the subfamily name, and
-        // xAvgCharWidth from the glyphs.
+        // xAvgCharWidth by the average-width rule of the font's OS/2 version.
+        EXPECT_EQ(uint16_t(savedOs2[kOs2AvgCharWidthAt] << 8 | savedOs2[kOs2AvgCharWidthAt + 1]), doc.CalcAvgCharWidth());
         for (size_t at : {kOs2AvgCharWidthAt, kOs2WeightClassAt, kOs2FsSelectionAt}) {
             savedOs2[at] = expected[at];
             savedOs2[at + 1] = expected[at + 1];

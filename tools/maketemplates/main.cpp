@@ -151,42 +151,6 @@ bool IsHalfWidth(uint32_t code)
     return (code >= 0x20 && code <= 0x7E) || (code >= 0xFF61 && code <= 0xFF9F);
 }
 
-// ---- cmap subtables ----
-
-sfnt_cmap_Format4 BuildFormat4(const std::map<uint32_t, uint16_t>& glyphOfCode)
-{
-    sfnt_cmap_Format4 f;
-    // Runs of consecutive codes on consecutive glyphs become one segment with a delta.
-    for (auto it = glyphOfCode.begin(); it != glyphOfCode.end();) {
-        if (it->first >= 0xFFFF)
-            break;
-        const uint32_t start = it->first;
-        const uint16_t startGlyph = it->second;
-        uint32_t end = start;
-        auto next = std::next(it);
-        while (next != glyphOfCode.end() && next->first == end + 1 && next->first < 0xFFFF
-               && next->second == uint16_t(startGlyph + (next->first - start))) {
-            end = next->first;
-            ++next;
-        }
-        f.startCode.push_back(uint16_t(start));
-        f.endCode.push_back(uint16_t(end));
-        f.idDelta.push_back(uint16_t(startGlyph - start));
-        it = next;
-    }
-    f.startCode.push_back(0xFFFF);   // the closing segment maps 0xFFFF to glyph 0
-    f.endCode.push_back(0xFFFF);
-    f.idDelta.push_back(1);
-    const size_t segCount = f.endCode.size();
-    f.idRangeOffsetAndGlyphIdArray.assign(segCount, 0);
-    f.segCountX2 = uint16_t(2 * segCount);
-    const uint16_t entrySelector = uint16_t(FloorLog2(uint16_t(segCount)));
-    f.entrySelector = entrySelector;
-    f.searchRange = uint16_t(2u << entrySelector);
-    f.rangeShift = uint16_t(f.segCountX2 - f.searchRange);
-    return f;
-}
-
 // ---- The template ----
 
 struct GlyphPlan {
@@ -367,29 +331,36 @@ std::vector<uint8_t> BuildTemplate(const TemplateSpec& spec)
     const std::vector<uint8_t> glyf(notdef->begin(), notdef->end());
     doc.RecalcFontMetrics(BinaryReader(glyf, QStringLiteral("glyf")), spec.gaiji);
 
-    // cmap
-    sfnt_cmap& cmap = doc.m_cmap;
-    cmap.version = 0;
+    // cmap: the program's own builder, with the records of the font kind.
     const bool symbol = spec.fontKind == kFontKindSymbol;
-    if (!plan.sequences.empty()) {
-        // The offsets are placeholders (1 here, 2 for the Windows record): they need only differ.
-        cmap.encodingRecords.push_back({kPlatformUnicode, kUnicodeEncodingVariationSequences, 1});
-        cmap.hasFormat14 = true;
-        cmap.format14Record = 0;
+    {
+        std::vector<CmapCodeGlyph> mapping;
+        for (const auto& [code, glyph] : plan.glyphOfCode)
+            mapping.push_back({code, glyph});
+        std::map<uint32_t, CMakeCmapIVS> byBase;
         for (const auto& [selector, bases] : plan.sequences) {
-            sfnt_cmap_Format14_VarSelectorRecords r;
-            r.varSelector = selector;
-            for (const auto& [base, glyph] : bases)
-                r.nonDefaultUVS.push_back({base, glyph});
-            cmap.format14.records.push_back(std::move(r));
+            for (const auto& [base, glyph] : bases) {
+                CMakeCmapIVS& r = byBase[base];
+                r.baseCode = base;
+                r.selectors.push_back({selector, glyph});
+            }
         }
-        cmap.format14.numVarSelectorRecords = uint32_t(cmap.format14.records.size());
+        std::vector<CMakeCmapIVS> ivs;
+        for (auto& [base, r] : byBase)
+            ivs.push_back(std::move(r));
+        const bool withSequences = !ivs.empty();
+        const auto records = [&](uint16_t platformID, uint16_t encodingID) {
+            if (platformID == kPlatformUnicode)
+                return withSequences && encodingID == kUnicodeEncodingVariationSequences;
+            return platformID == kPlatformWindows
+                   && encodingID == (symbol ? kWindowsEncodingSymbol : kWindowsEncodingUnicodeBmp);
+        };
+        uint32_t counter = plan.numGlyphs;
+        CmapBuild built = BuildCmap(GroupConsecutiveCodes(mapping), ivs, records, counter);
+        if (built.status != CmapBuildStatus::Built)
+            throw InvalidArgumentException(CmapBuildErrorMessage(built.status));
+        doc.m_cmap = std::move(built.cmap);
     }
-    cmap.encodingRecords.push_back({kPlatformWindows, symbol ? kWindowsEncodingSymbol : kWindowsEncodingUnicodeBmp, 2});
-    cmap.hasFormat4 = true;
-    cmap.format4Record = int(cmap.encodingRecords.size()) - 1;
-    cmap.format4 = BuildFormat4(plan.glyphOfCode);
-    cmap.numTables = uint16_t(cmap.encodingRecords.size());
 
     // OS/2
     sfnt_OS2& os2 = doc.m_os2;
