@@ -12,6 +12,7 @@
 #include "testenv.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -196,4 +197,45 @@ TEST_F(GlyphImport, RefusedMetafileChangesNothing)
     EXPECT_FALSE(ConvertEnhMetafileToPoints(m_doc, Write(QStringLiteral("b.emf"), "junk"), 0.8, true));
     ExpectUnchanged();
     EXPECT_EQ(m_host.m_messages.size(), 1u);
+}
+
+TEST(GlyphToolImport, ImportsEachKindAndRefusesDamagedFiles)
+{
+    const QString tool = testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool");
+    const QString font = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+    if (!QFile::exists(tool) || !QFile::exists(font))
+        GTEST_SKIP() << "glyphtool or the IPAex font is missing";
+    const QString data = testenv::SourceDir() + QStringLiteral("/tests/");
+    const QString out = testenv::MakeTempDir() + QStringLiteral("/out.csv");
+    struct Case {
+        const char* file;
+        int exitCode;
+    } cases[] = {
+        {"interchange/data/metafiles/heart.svg", 0},
+        {"interchange/data/metafiles/heart.emf", 0},
+        {"interchange/data/metafiles/heart.wmf", 0},
+        {"fuzz/corpus_interchange/valid_placeable.wmf", 0},
+        {"fuzz/corpus_interchange/valid_glyph_points.csv", 0},
+        {"fuzz/corpus_interchange/broken_svg_no_canvas.svg", 1},
+        {"fuzz/corpus_interchange/broken_emf_count.emf", 1},
+        {"fuzz/corpus_interchange/broken_placeable_no_units.wmf", 1},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(out);
+        QProcess p;
+        p.start(tool, {QStringLiteral("import"), font, data + QLatin1String(c.file), out});
+        ASSERT_TRUE(p.waitForFinished(60000)) << c.file;
+        EXPECT_EQ(p.exitCode(), c.exitCode) << c.file;
+        if (c.exitCode == 0) {
+            std::vector<CGlyphPoint> points;
+            int width = -1;
+            ASSERT_TRUE(CKVLCSVFile::ReadGlyphPoints(out, points, width)) << c.file;
+            EXPECT_GE(points.size(), 3u) << c.file;
+            EXPECT_GE(width, 0) << c.file;
+        } else {
+            EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("ファイルの読み込みに失敗しました。")))
+                << c.file;
+            EXPECT_FALSE(QFile::exists(out)) << c.file;
+        }
+    }
 }
