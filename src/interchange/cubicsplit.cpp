@@ -7,7 +7,11 @@
 
 namespace {
 
-constexpr int kMaxHalvings = 40;   // a finite cubic spans at most 2^1024; 40 halvings cover any useful one
+// Eight halvings cover cubics up to about seven million units across, far beyond any
+// drawing that fits a glyph. Each halving doubles the parts, so the depth is capped:
+// a part still too long at the cap is left as the chord between its ends (the
+// midpoints of the halvings above it already follow the curve).
+constexpr int kMaxHalvings = 8;
 
 tagDBPOINT Mid(const tagDBPOINT& a, const tagDBPOINT& b)
 {
@@ -21,7 +25,10 @@ void Append(const tagDBPOINT& p0, const tagDBPOINT& p1, const tagDBPOINT& p2, co
     const double maxX = std::max({p0.x, p1.x, p2.x, p3.x});
     const double minY = std::min({p0.y, p1.y, p2.y, p3.y});
     const double maxY = std::max({p0.y, p1.y, p2.y, p3.y});
-    if ((maxX - minX > kCubicConvertSpan || maxY - minY > kCubicConvertSpan) && depth < kMaxHalvings) {
+    const bool tooLong = maxX - minX > kCubicConvertSpan || maxY - minY > kCubicConvertSpan;
+    if (tooLong && depth >= kMaxHalvings)
+        return;
+    if (tooLong) {
         const tagDBPOINT a = Mid(p0, p1), b = Mid(p1, p2), c = Mid(p2, p3);
         const tagDBPOINT d = Mid(a, b), e = Mid(b, c);
         const tagDBPOINT m = Mid(d, e);

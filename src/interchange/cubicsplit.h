@@ -11,7 +11,8 @@
 
 // Appends the inner points of the quadratic outline that replaces the cubic P0 P1 P2
 // P3: every point the converter returns except P0 and P3, with its flags. A cubic
-// with a coordinate that is not a finite number appends nothing.
+// with a coordinate that is not a finite number appends nothing; one wider than 256
+// times kCubicConvertSpan becomes a chain of 256 chords.
 void AppendCubicAsQuadratics(const tagDBPOINT& p0, const tagDBPOINT& p1, const tagDBPOINT& p2, const tagDBPOINT& p3,
                              double tolerance, std::vector<CDBGlyphPoint>& out);
 

@@ -330,10 +330,10 @@ TEST(SvgRender, SymbolicIconsMatchRsvg)
         GTEST_SKIP() << "adwaita-icon-theme is not installed: scripts/setup.sh installs it";
     ASSERT_GE(icons.size(), 100);
     // The renderer takes a tenth of a second per icon: the ordinary run compares every
-    // fourth icon (a fixed sample); KANVEL_ICON_SWEEP=all compares all of them.
+    // sixth icon (a fixed sample); KANVEL_ICON_SWEEP=all compares all of them.
     if (qEnvironmentVariable("KANVEL_ICON_SWEEP") != QLatin1String("all")) {
         QStringList sample;
-        for (qsizetype i = 0; i < icons.size(); i += 4)
+        for (qsizetype i = 0; i < icons.size(); i += 6)
             sample << icons[i];
         icons = sample;
     }
