@@ -24,6 +24,8 @@ packages=(
   # real fonts used as test inputs
   fonts-ipafont-gothic fonts-ipaexfont fonts-wqy-zenhei fonts-noto-cjk
   fonts-freefont-ttf
+  # the SVG import is compared with this renderer's drawing of the theme's icons
+  librsvg2-bin adwaita-icon-theme
   # running without a display (offscreen platform needs these at run time)
   libgl1 libegl1 libxkbcommon0 xauth xvfb
 )

@@ -462,6 +462,26 @@ public:
     bool ClearActiveViewDragCopies();
 
     // =====================================================================
+    // Outlines brought into the active glyph from files, and written out
+    // (glyphimport.cpp). Each works on the active outline edit window's glyph and
+    // gives false, changing nothing, when there is none.
+
+    // Options of AppendImportedOutline.
+    static constexpr uint32_t kImportCleanPoints = 1;     // drop zero-length curves, degenerate and tiny contours first
+    static constexpr uint32_t kImportFixNewContours = 2;  // contour directions fixed on the new points
+    static constexpr uint32_t kImportFixWholeGlyph = 8;   // contour directions fixed over the whole glyph afterwards
+    static constexpr uint32_t kImportSelectTool = 4;      // the select tool becomes the glyph's tool
+    // Appends the points, selected, after the glyph's points (deselected) as one
+    // undoable step; an advance width of 0 or more is taken unless the width is locked.
+    bool AppendImportedOutline(std::vector<CGlyphPoint> points, int32_t advanceWidth, uint32_t options);
+    // The glyph-point CSV file's points appended to the active glyph (its width taken
+    // when the file has one). A file that cannot be opened is reported only when
+    // reportErrors; a read that fails half way leaves the glyph as it was.
+    bool ReadPointsCsvFile(const QString& path, bool reportErrors);
+    // The active glyph written as a glyph-point CSV file, with its width when asked.
+    bool WritePointsCsvFile(const QString& path, bool withWidth);
+
+    // =====================================================================
     // Vertical forms and the active outline (verticalforms.cpp). In a full Japanese
     // font (U+3042 has a vertical glyph) the built-in lists decide which characters
     // have a vertical form; in other fonts the font's own vertical substitutes do.

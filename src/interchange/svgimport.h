@@ -1,0 +1,133 @@
+#pragma once
+// SVG import: the drawable elements of an SVG file (rect, circle, ellipse, line,
+// polyline, polygon, path with every path command and elliptical arcs, arc flags
+// also in the compact form without separators) become
+// figures of double-precision points with on-curve, contour-start and contour-end
+// flags, in SVG user units with y pointing down. The placement step then scales the
+// figures so that the canvas height fills the font's ascent plus descent, joins open
+// figures that meet end to end, and gives whole font units.
+//
+// The file is read with QtXml: no DTD is loaded, no external entity resolved, and
+// entity expansion is capped by the XML reader, so a file from outside cannot reach
+// the network or other files. Styles, text, images, "use" references and nested
+// canvases are outside the import.
+
+#include "geometry/dbpoint.h"
+#include "geometry/glyphpoint.h"
+
+#include <QByteArray>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+class CKanvelDoc;
+
+// One drawable element's points. kind: 0 rectangle, 1 path, 2 circle, 3 ellipse,
+// 4 line, 5 polygon or polyline (recorded only).
+class CSVGFigure {
+public:
+    CSVGFigure() = default;
+    explicit CSVGFigure(int figureKind) : kind(figureKind) {}
+    virtual ~CSVGFigure() = default;
+    CSVGFigure(const CSVGFigure&) = default;
+    CSVGFigure& operator=(const CSVGFigure&) = default;
+
+    int kind = 0;
+    std::vector<CDBGlyphPoint> points;
+};
+
+class CSVG {
+public:
+    CSVG() = default;
+    virtual ~CSVG() = default;
+
+    // Walks the document from its root element, then moves every point by minus the
+    // canvas origin. Always true.
+    bool Parse(const QDomDocument& document, double tolerance);
+    void ParseElement(const QDomElement& element);
+
+    void ParseRect(const QDomElement& element);
+    void ParseCircle(const QDomElement& element);
+    void ParseEllipse(const QDomElement& element);
+    void ParseLine(const QDomElement& element);
+    void ParsePolyline(const QDomElement& element);
+    void ParsePolygon(const QDomElement& element);
+    // The "d" attribute: one figure of kind 1 whenever the attribute is not empty.
+    void ParsePath(const QDomElement& element);
+
+    // Applies a "transform" text to the figure's points in place; a text that does
+    // not parse changes nothing.
+    static void ApplyTransform(const QString& transform, CSVGFigure& figure);
+    // True with the attribute's text when it exists and is not empty; names are
+    // matched exactly.
+    static bool GetAttribute(const QDomElement& element, const QString& name, QString& value);
+    // The number part of text; unit receives the trailing unit, lowercased.
+    static QString SplitUnit(const QString& text, QString& unit);
+    static double GetUnitFactor(const QString& unit);
+    // First position at or after pos that is no tab, line feed, carriage return or space.
+    static size_t SkipSpaces(const std::string& text, size_t pos);
+    // Reads one number token from pos; returns the position after it. An empty token
+    // means that no number stands at pos.
+    static size_t ReadNumberToken(const std::string& text, size_t pos, std::string& token);
+    // The decimal value at the start of text (sign, digits, fraction, exponent); 0
+    // when text starts no number; infinite when the exponent is too large.
+    static double LeadingNumber(const std::string& text);
+
+    // Appends the quadratic pieces of an elliptical arc in centre form (angles in
+    // radians, sweep negative for the clockwise direction); the start point itself is
+    // not appended.
+    static void ArcToQuadratics(std::vector<CDBGlyphPoint>& out, double x1, double y1, double x2, double y2, double cx,
+                                double cy, double rx, double ry, double startAngle, double sweep, double rotation);
+
+    double m_dTolerance = 0.0;
+    CDBPoint m_ptOrigin{0.0, 0.0};
+    double m_dCanvasWidth = 0.0;
+    double m_dCanvasHeight = 0.0;
+    double m_dCurrentX = 0.0;
+    double m_dCurrentY = 0.0;
+    std::vector<CSVGFigure> m_arrFigures;
+    QString m_strGroupTransform;
+    bool m_bGroupTransformSet = false;
+
+private:
+    // The element's own transform, then the group transform; then the figure is kept.
+    void FinishFigure(const QDomElement& element, CSVGFigure& figure);
+    void ParsePointList(const QDomElement& element, bool polygon);
+    void ReadCanvas(const QDomElement& element);
+};
+
+// Results of ReadSvgOutline.
+enum class SvgReadResult {
+    Ok,            // outline (possibly empty) and advance width set
+    NotLoaded,     // not well-formed XML, or not readable
+    NoCanvas,      // no usable canvas height: the drawing has no scale
+    OutOfRange,    // a point falls outside the 16-bit coordinate range
+};
+
+// The placed outline of an SVG drawing: the figures scaled into the em box of the
+// given ascent and descent (y up), open figures joined or closed, whole units with
+// the selected flag added. advanceWidth is the canvas width at the same scale,
+// truncated (0..32767).
+struct SvgOutline {
+    std::vector<CGlyphPoint> points;
+    int32_t advanceWidth = 0;
+};
+
+SvgReadResult ReadSvgOutline(const QByteArray& bytes, int ascent, int descent, double tolerance, SvgOutline& outline);
+
+// Steps 7 and 8 of the import on already parsed figures: placement and joining.
+// Fails with OutOfRange when a point cannot be stored, NoCanvas without a canvas height.
+SvgReadResult PlaceSvgFigures(const CSVG& svg, int ascent, int descent, SvgOutline& outline);
+
+// The document's SVG import: the file's drawing added, selected, to the glyph of the
+// active outline edit window, as one undoable step. False (with "ファイルの読み込みに
+// 失敗しました。" when showMessages) when the file cannot be read, is not
+// well-formed, has no canvas height or a point out of range, and silently when no
+// outline edit window of the document is active; the glyph is then unchanged.
+bool ImportSvgFile(CKanvelDoc& doc, const QString& path, double tolerance, bool showMessages);
+
+// The message of a refused SVG or metafile.
+inline constexpr const char* kImportReadFailedMessage = "ファイルの読み込みに失敗しました。";

@@ -1,0 +1,32 @@
+#include "interchangefuzzentry.h"
+
+#include "document/kvlcsvfile.h"
+#include "interchange/csvfile.h"
+#include "interchange/metafileimport.h"
+#include "interchange/svgimport.h"
+
+#include <QByteArray>
+
+int FuzzInterchangeReaders(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    int accepted = 0;
+
+    SvgOutline outline;
+    if (ReadSvgOutline(bytes, 800, 200, 0.8, outline) == SvgReadResult::Ok)
+        ++accepted;
+
+    std::vector<CGlyphPoint> points;
+    if (ImportMetafileBytes(bytes, 800, 200, 1000, 0.8, points))
+        ++accepted;
+
+    CodePairList pairs;
+    if (CCopyCodeFile::ParseCodePairs(bytes, pairs) && !pairs.sourceCodes.empty())
+        ++accepted;
+
+    std::vector<CGlyphPoint> glyph;
+    int width = -1;
+    if (CKVLCSVFile::ParseGlyphPoints(bytes, glyph, width))
+        ++accepted;
+    return accepted;
+}
