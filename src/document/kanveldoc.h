@@ -750,7 +750,8 @@ public:
     // OS/2 xAvgCharWidth from the glyphs: half the em for a gaiji font; for OS/2
     // version 3 and later the mean of the advance widths that are not 0; before it
     // the weighted mean of the space and the 26 lower-case letters (when every letter
-    // has a glyph), else half the em (Japanese fonts) or the mean of all advances.
+    // has a glyph), else half the em (Japanese fonts), the mean of all advances
+    // (Western) or the mean of those that are not 0 (symbol).
     uint16_t CalcAvgCharWidth() const;
 
     // --- Font writing: state ---
