@@ -40,7 +40,7 @@ uint8_t FieldValue(uint32_t pixel, uint32_t mask)
         return 0;
     const int shift = std::countr_zero(mask);
     const uint32_t max = mask >> shift;
-    return uint8_t(((pixel & mask) >> shift) * 255u / max);
+    return uint8_t((((pixel & mask) >> shift) * 255u + max / 2) / max);
 }
 
 // A checked description of a DIB found in bytes: where its colour table and bits
@@ -54,7 +54,55 @@ struct DibLayout {
     uint64_t imageBytes = 0;
     uint32_t masks[3] = {0, 0, 0};   // red, green, blue for bit fields
     bool bitfields = false;
+    bool rle = false;                // run-length encoded (8 or 4 bits, bottom-up)
+    uint64_t encodedBytes = 0;       // bytes of run-length data
 };
+
+// Expands run-length data (BI_RLE8, BI_RLE4) into plain rows; pixels the data never
+// reaches stay colour 0, runs beyond the width are cut.
+void DecodeRunLength(const uint8_t* src, size_t n, bool four, int width, int height, uint8_t* dst, size_t stride)
+{
+    int64_t x = 0, y = 0;
+    auto put = [&](int value) {
+        if (x < width && y < height) {
+            uint8_t* row = dst + size_t(y) * stride;
+            if (four) {
+                uint8_t& b = row[size_t(x) / 2];
+                b = x % 2 ? uint8_t((b & 0xF0) | (value & 0x0F)) : uint8_t((b & 0x0F) | (value << 4));
+            } else {
+                row[size_t(x)] = uint8_t(value);
+            }
+        }
+        ++x;
+    };
+    size_t i = 0;
+    while (i + 1 < n && y < height) {
+        const int count = src[i], value = src[i + 1];
+        i += 2;
+        if (count > 0) {
+            for (int k = 0; k < count; ++k)
+                put(four ? (k % 2 ? value & 0x0F : value >> 4) : value);
+        } else if (value == 0) {   // end of line
+            x = 0;
+            ++y;
+        } else if (value == 1) {   // end of picture
+            return;
+        } else if (value == 2) {   // move
+            if (i + 1 >= n)
+                return;
+            x += src[i];
+            y += src[i + 1];
+            i += 2;
+        } else {   // a literal run, padded to a 16-bit boundary
+            const size_t bytes = four ? (size_t(value) + 1) / 2 : size_t(value);
+            if (i + bytes > n)
+                return;
+            for (int k = 0; k < value; ++k)
+                put(four ? (k % 2 ? src[i + size_t(k) / 2] & 0x0F : src[i + size_t(k) / 2] >> 4) : src[i + size_t(k)]);
+            i += bytes + (bytes % 2);
+        }
+    }
+}
 
 // Checks the header block (info header, optional masks, colour table: headerBytes
 // bytes) and the bit count against the bytes of bits available. False for anything
@@ -89,8 +137,12 @@ bool CheckDib(const uint8_t* block, uint64_t headerBytes, uint64_t bitsAvailable
         } else {
             std::memcpy(out.masks, block + 40, 12);
         }
+    } else if (h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4) {
+        if (bits != (h.biCompression == BI_RLE8 ? 8 : 4) || h.biHeight < 0)
+            return false;
+        out.rle = true;
     } else if (h.biCompression != BI_RGB) {
-        return false;   // run-length and embedded JPEG/PNG images are not read
+        return false;   // embedded JPEG and PNG images are not read
     } else if (bits == 16) {
         out.masks[0] = 0x7C00;
         out.masks[1] = 0x03E0;
@@ -110,9 +162,13 @@ bool CheckDib(const uint8_t* block, uint64_t headerBytes, uint64_t bitsAvailable
     out.absHeight = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     out.stride = StrideFor(h.biWidth, bits);
     out.imageBytes = out.stride * uint64_t(out.absHeight);
-    if (out.stride > kMaxImageBytes || out.imageBytes > kMaxImageBytes || out.imageBytes > bitsAvailable)
+    if (out.stride > CDib::maxImageBytes || out.imageBytes > CDib::maxImageBytes)
         return false;
-    return true;
+    if (out.rle) {
+        out.encodedBytes = h.biSizeImage && h.biSizeImage < bitsAvailable ? h.biSizeImage : bitsAvailable;
+        return true;
+    }
+    return out.imageBytes <= bitsAvailable;
 }
 
 } // namespace
@@ -277,7 +333,10 @@ static bool BuildFromLayout(CDib& dib, const DibLayout& layout, const uint8_t* b
         std::memcpy(made.ColorTable(), layout.table, size_t(layout.fileColors) * 4);
     const size_t stride = made.Stride();
     const int rows = made.AbsHeight();
-    if (!convert) {
+    if (layout.rle) {
+        std::memset(made.Bits(), 0, made.ImageSize());
+        DecodeRunLength(bits, size_t(layout.encodedBytes), h.biBitCount == 4, h.biWidth, rows, made.Bits(), stride);
+    } else if (!convert) {
         std::memcpy(made.Bits(), bits, made.ImageSize());
     } else {
         const int width = h.biWidth;
@@ -382,7 +441,7 @@ bool CDib::ReadBmp(ByteFile& file, QString* message, bool show)
         DibLayout layout;
         if (!CheckDib(header.data(), headerBytes, available - fh.bfOffBits, layout))
             return fail();
-        std::vector<uint8_t> bits(static_cast<size_t>(layout.imageBytes));
+        std::vector<uint8_t> bits(static_cast<size_t>(layout.rle ? layout.encodedBytes : layout.imageBytes));
         if (file.Read(bits.data(), bits.size()) < bits.size())
             return fail();
         if (!BuildFromLayout(*this, layout, bits.data()))

@@ -54,6 +54,8 @@ static_assert(sizeof(BITMAPFILEHEADER) == 14 && sizeof(BITMAPINFOHEADER) == 40 &
 
 inline constexpr uint16_t kBmpSignature = 0x4D42;   // "BM"
 inline constexpr uint32_t BI_RGB = 0;
+inline constexpr uint32_t BI_RLE8 = 1;
+inline constexpr uint32_t BI_RLE4 = 2;
 inline constexpr uint32_t BI_BITFIELDS = 3;
 
 // The message of a BMP image that cannot be read.
@@ -111,6 +113,11 @@ public:
     size_t Stride() const { return m_stride; }
     size_t ImageSize() const { return m_imageSize; }
     int ColorCount() const { return m_colorCount; }
+
+    // The largest pixel block an image read from outside may have; larger ones are
+    // refused as damaged. The BMP sizes are 32-bit; the fuzz targets lower it to stay
+    // within their memory.
+    static inline uint64_t maxImageBytes = 0x7FFFFFFF;
 
     // Palettes have no effect on this platform; kept so callers read as before.
     bool CreatePaletteFromColorTable() { return m_colorCount > 0; }

@@ -94,7 +94,9 @@ bool CPNG::Read(ByteFile& file)
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(png);
     png_set_bgr(png);
-    if (colorType & PNG_COLOR_MASK_ALPHA)
+    // Alpha of the file, or alpha that expanding a palette with a transparency chunk
+    // adds: dropped, the colours kept.
+    if ((colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS))
         png_set_strip_alpha(png);
     if (interlace != PNG_INTERLACE_NONE)
         png_set_interlace_handling(png);

@@ -107,7 +107,8 @@ TEST(Dib, DamagedHeadersAreRefused)
         {"zero height", [](QByteArray& b) { Put<int32_t>(b, 22, 0); }},
         {"most negative height", [](QByteArray& b) { Put<int32_t>(b, 22, INT32_MIN); }},
         {"bit count 7", [](QByteArray& b) { Put<uint16_t>(b, 28, 7); }},
-        {"run-length compression", [](QByteArray& b) { Put<uint32_t>(b, 30, 1); }},
+        {"run-length compression of a 1-bit image", [](QByteArray& b) { Put<uint32_t>(b, 30, 1); }},
+        {"embedded PNG", [](QByteArray& b) { Put<uint32_t>(b, 30, 5); }},
         {"bit fields on a 1-bit image", [](QByteArray& b) { Put<uint32_t>(b, 30, 3); }},
         {"more colours than the depth allows", [](QByteArray& b) { Put<uint32_t>(b, 46, 3); }},
         {"colour table beyond the offset", [](QByteArray& b) { Put<uint32_t>(b, 10, 58); }},
@@ -176,6 +177,42 @@ TEST(Dib, LongerHeadersShortTablesAndBitFieldsBecomeThePlainForm)
     EXPECT_EQ(dib.Bits()[0], 255);
     EXPECT_EQ(dib.Bits()[1], 0);
     EXPECT_EQ(dib.Bits()[2], 255);
+}
+
+TEST(Dib, RunLengthImagesAreExpanded)
+{
+    // 8 bits, 5 x 3: a run, a literal run (padded), end of line, a move, end of data.
+    const uint8_t rle8[] = {3, 7, 0, 3, 1, 2, 3, 0, 0, 0, 0, 2, 2, 1, 1, 9, 200, 5, 0, 1};
+    // 4 bits, 5 x 1: a run of alternating nibbles, then a literal run of one.
+    const uint8_t rle4[] = {4, 0x12, 0, 3, 0x34, 0x50, 0, 1};
+    for (const auto& [bits, data, size] : {std::tuple{8, rle8, sizeof rle8}, std::tuple{4, rle4, sizeof rle4}}) {
+        const int height = bits == 8 ? 3 : 1;
+        QByteArray bytes(54 + (1 << bits) * 4, '\0');
+        Put<uint16_t>(bytes, 0, 0x4D42);
+        Put<uint32_t>(bytes, 10, uint32_t(bytes.size()));
+        Put<uint32_t>(bytes, 14, 40);
+        Put<int32_t>(bytes, 18, 5);
+        Put<int32_t>(bytes, 22, height);
+        Put<uint16_t>(bytes, 28, uint16_t(bits));
+        Put<uint32_t>(bytes, 30, bits == 8 ? 1 : 2);
+        bytes.append(reinterpret_cast<const char*>(data), qsizetype(size));
+        CDib dib;
+        ASSERT_TRUE(Read(bytes, dib));
+        EXPECT_EQ(dib.Header()->biCompression, 0u);
+        if (bits == 8) {
+            const uint8_t row0[5] = {7, 7, 7, 1, 2};   // the literal's third byte runs past the width
+            EXPECT_EQ(std::memcmp(dib.Bits(), row0, 5), 0);
+            // Row 1 is ended at once; the move goes from (0, 1) to (2, 2), where a run of
+            // one 9 and a run of 200 fives (cut at the width) follow.
+            EXPECT_EQ(dib.Bits()[1 * dib.Stride()], 0);
+            EXPECT_EQ(dib.Bits()[2 * dib.Stride() + 4], 5);
+            EXPECT_EQ(dib.Bits()[2 * dib.Stride() + 2], 9);
+            EXPECT_EQ(dib.Bits()[2 * dib.Stride() + 1], 0);
+        } else {
+            const uint8_t row[3] = {0x12, 0x12, 0x30};
+            EXPECT_EQ(std::memcmp(dib.Bits(), row, 3), 0);
+        }
+    }
 }
 
 TEST(Dib, AttachPackedDibChecksTheBlock)
