@@ -19,10 +19,30 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
 QString Convert() { return QStandardPaths::findExecutable(QStringLiteral("convert")); }
+
+// Runs several conversions side by side (each one starts a new ImageMagick).
+void RunConvertAll(const std::vector<QStringList>& jobs)
+{
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (const QStringList& args : jobs) {
+        running.push_back(std::make_unique<QProcess>());
+        // One thread each: the conversions already run side by side.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MAGICK_THREAD_LIMIT"), QStringLiteral("1"));
+        running.back()->setProcessEnvironment(env);
+        running.back()->start(Convert(), args);
+    }
+    for (size_t i = 0; i < running.size(); ++i) {
+        QProcess& p = *running[i];
+        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            ADD_FAILURE() << "convert " << jobs[i].join(' ').toStdString() << ": " << p.readAllStandardError().toStdString();
+    }
+}
 
 bool RunConvert(const QStringList& args)
 {
@@ -49,16 +69,15 @@ QString SourcePicture(const QString& dir)
     return path;
 }
 
-// ImageMagick's own reading of the file: 8-bit red, green, blue, top row first.
-QByteArray ReferencePixels(const QString& path, const QString& dir)
+// The conversion that gives ImageMagick's own reading of the file: 8-bit red, green,
+// blue, top row first, into the file's path with ".rgb" added.
+QStringList ReferenceJob(const QString& path)
 {
-    const QString out = dir + QStringLiteral("/reference.rgb");
-    QFile::remove(out);
-    if (!RunConvert({path, QStringLiteral("-alpha"), QStringLiteral("off"), QStringLiteral("-colorspace"),
-                     QStringLiteral("sRGB"), QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("rgb:") + out}))
-        return {};
-    return ReadWholeFile(out);
+    return {path, QStringLiteral("-alpha"), QStringLiteral("off"), QStringLiteral("-colorspace"),
+            QStringLiteral("sRGB"), QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("rgb:") + path + QStringLiteral(".rgb")};
 }
+
+QByteArray ReferencePixels(const QString& path) { return ReadWholeFile(path + QStringLiteral(".rgb")); }
 
 // The decoded picture as red, green, blue, top row first.
 QByteArray DibPixels(const CDib& dib)
@@ -125,11 +144,29 @@ protected:
     // Writes the source picture through ImageMagick with the options, as the format.
     QString Make(const QString& name, const QStringList& options, const QString& format)
     {
-        const QString path = m_dir + QLatin1Char('/') + name;
-        QStringList args{m_source};
-        args << options << format + QLatin1Char(':') + path;
-        RunConvert(args);
+        const QString path = Path(name);
+        RunConvert(MakeJob(name, options, format));
         return path;
+    }
+    QString Path(const QString& name) const { return m_dir + QLatin1Char('/') + name; }
+    QStringList MakeJob(const QString& name, const QStringList& options, const QString& format) const
+    {
+        QStringList args{m_source};
+        args << options << format + QLatin1Char(':') + Path(name);
+        return args;
+    }
+    // Makes every case's file, then ImageMagick's reading of each, side by side.
+    template <typename Cases>
+    void MakeAll(const Cases& cases)
+    {
+        std::vector<QStringList> make, read;
+        for (const auto& c : cases) {
+            const QString name = QString::fromLatin1(c.name);
+            make.push_back(MakeJob(name, c.options, QString::fromLatin1(c.format)));
+            read.push_back(ReferenceJob(Path(name)));
+        }
+        RunConvertAll(make);
+        RunConvertAll(read);
     }
     QString m_dir;
     QString m_source;
@@ -158,15 +195,16 @@ TEST_F(ImageReaders, BmpInEveryDepthAndRowOrder)
           QStringLiteral("-evaluate"), QStringLiteral("set"), QStringLiteral("50%"), QStringLiteral("+channel")},
          "BMP", 32},
     };
+    MakeAll(cases);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = Make(QString::fromLatin1(c.name), c.options, QString::fromLatin1(c.format));
+        const QString path = Path(QString::fromLatin1(c.name));
         QByteArray bytes = ReadWholeFile(path);
         ASSERT_GT(bytes.size(), 54);
         uint16_t fileBits = 0;
         std::memcpy(&fileBits, bytes.constData() + 28, 2);
         EXPECT_EQ(fileBits, c.fileBits);
-        const QByteArray reference = ReferencePixels(path, m_dir);
+        const QByteArray reference = ReferencePixels(path);
         CDib dib;
         MemoryFile file(bytes);
         ASSERT_TRUE(dib.ReadBmp(file));
@@ -240,16 +278,17 @@ TEST_F(ImageReaders, PngInEveryForm)
         {"rgb8_interlaced.png", interlace, "PNG24", 8, 2, true, false},
         {"palette_interlaced.png", interlace + QStringList{QStringLiteral("-colors"), QStringLiteral("30")}, "PNG8", 8, 3, true, false},
     };
+    MakeAll(cases);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = Make(QString::fromLatin1(c.name), c.options, QString::fromLatin1(c.format));
+        const QString path = Path(QString::fromLatin1(c.name));
         const QByteArray bytes = ReadWholeFile(path);
         ASSERT_GT(bytes.size(), 33);
         EXPECT_EQ(int(uint8_t(bytes[24])), c.depth);
         EXPECT_EQ(int(uint8_t(bytes[25])), c.colorType);
         EXPECT_EQ(bytes[28] != 0, c.interlaced);
         EXPECT_EQ(bytes.contains("tRNS"), c.trns);
-        const QByteArray reference = ReferencePixels(path, m_dir);
+        const QByteArray reference = ReferencePixels(path);
 
         MemoryFile file(bytes);
         ASSERT_TRUE(CPNG::IsPng(file));
@@ -278,6 +317,7 @@ TEST_F(ImageReaders, JpegBaselineProgressiveGreyAndCmyk)
         const char* name;
         QStringList options;
         int components;
+        const char* format = "JPG";
     };
     const Case cases[] = {
         {"baseline.jpg", {QStringLiteral("-quality"), QStringLiteral("92")}, 3},
@@ -285,10 +325,11 @@ TEST_F(ImageReaders, JpegBaselineProgressiveGreyAndCmyk)
         {"grey.jpg", {QStringLiteral("-colorspace"), QStringLiteral("gray")}, 1},
         {"cmyk.jpg", {QStringLiteral("-colorspace"), QStringLiteral("CMYK")}, 4},
     };
+    MakeAll(cases);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = Make(QString::fromLatin1(c.name), c.options, QStringLiteral("JPG"));
-        const QByteArray reference = ReferencePixels(path, m_dir);
+        const QString path = Path(QString::fromLatin1(c.name));
+        const QByteArray reference = ReferencePixels(path);
         FILE* f = std::fopen(QFile::encodeName(path).constData(), "rb");
         ASSERT_NE(f, nullptr);
         CJPEG jpeg;

@@ -122,17 +122,6 @@ TEST(TraceRealGlyphs, IpaGothicAt256PixelsAgreesWithItsBitmap)
         for (int r = 0; r < picture.Height(); ++r)
             for (int x = 0; x < picture.Width(); ++x)
                 agree += raster[size_t(r) * size_t(picture.Width()) + size_t(x)] == picture.IsBlack(x, r);
-        if (qEnvironmentVariableIsSet("TRACE_DUMP")) {
-            QFile f(QStringLiteral("/tmp/trace_%1.ppm").arg(int(code)));
-            f.open(QIODevice::WriteOnly);
-            f.write(QStringLiteral("P6 %1 %2 255\n").arg(picture.Width()).arg(picture.Height()).toLatin1());
-            for (int r = picture.Height() - 1; r >= 0; --r)
-                for (int x = 0; x < picture.Width(); ++x) {
-                    const bool a = raster[size_t(r) * size_t(picture.Width()) + size_t(x)], b = picture.IsBlack(x, r);
-                    const char px[3] = {char(a && !b ? 255 : (a && b ? 0 : (b ? 0 : 255))), char(a && b ? 0 : (!a && !b ? 255 : 0)), char(b && !a ? 255 : (a && b ? 0 : (a ? 0 : 255)))};
-                    f.write(px, 3);
-                }
-        }
         int64_t extra = 0, missing = 0;
         for (int r = 0; r < picture.Height(); ++r)
             for (int x = 0; x < picture.Width(); ++x) {
