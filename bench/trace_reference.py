@@ -37,11 +37,12 @@ def render_pbm(path):
     bitmap = slot.bitmap
     baseline = int(-face.descender * SIZE / face.units_per_EM + 0.5)
     rows = [[0] * SIZE for _ in range(SIZE)]   # top line first
+    buffer = bitmap.buffer   # a fresh copy at every use of the attribute
     for line in range(bitmap.rows):
         for x in range(bitmap.width):
             px = slot.bitmap_left + x
             row = baseline + slot.bitmap_top - 1 - line   # counted from the bottom
-            if bitmap.buffer[line * bitmap.pitch + x] >= 128 and 0 <= px < SIZE and 0 <= row < SIZE:
+            if buffer[line * bitmap.pitch + x] >= 128 and 0 <= px < SIZE and 0 <= row < SIZE:
                 rows[SIZE - 1 - row][px] = 1
     with open(path, "wb") as f:
         f.write(b"P4\n%d %d\n" % (SIZE, SIZE))
