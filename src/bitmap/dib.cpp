@@ -209,6 +209,7 @@ CDib::CDib(int width, int height, int bitCount)
     m_bits = block + headerBytes;
     m_bitsOwned = false;
     UpdateLayout();
+    m_header->biSizeImage = uint32_t(m_imageSize);
 }
 
 CDib::~CDib() { Release(); }
@@ -284,7 +285,6 @@ void CDib::UpdateLayout()
     m_colors = reinterpret_cast<RGBQUAD*>(reinterpret_cast<uint8_t*>(m_header) + sizeof(BITMAPINFOHEADER));
     m_stride = size_t(StrideFor(m_header->biWidth, m_header->biBitCount));
     m_imageSize = m_stride * size_t(AbsHeight());
-    m_header->biSizeImage = uint32_t(m_imageSize);
     m_colorCount = m_header->biClrUsed ? int(m_header->biClrUsed) : FullColorCount(m_header->biBitCount);
 }
 
@@ -385,8 +385,11 @@ bool CDib::AttachPackedDib(uint8_t* header, size_t size, bool owned, std::functi
     uint64_t headerBytes = biSize;
     if (info.biCompression == BI_BITFIELDS && biSize < 52)
         headerBytes += 12;
+    // The bits follow the colour table, which deeper images may carry too.
     if (info.biBitCount <= 8 && info.biBitCount > 0)
         headerBytes += uint64_t(info.biClrUsed ? info.biClrUsed : uint32_t(FullColorCount(info.biBitCount))) * 4;
+    else
+        headerBytes += uint64_t(info.biClrUsed) * 4;
     if (biSize < 40 || headerBytes > size || !CheckDib(header, headerBytes, size - headerBytes, layout)) {
         dispose();
         return false;
@@ -399,8 +402,7 @@ bool CDib::AttachPackedDib(uint8_t* header, size_t size, bool owned, std::functi
         m_release = owned ? std::move(release) : nullptr;
         m_bits = header + headerBytes;
         m_bitsOwned = false;
-        m_header->biClrUsed = uint32_t(FullColorCount(info.biBitCount));
-        UpdateLayout();
+        UpdateLayout();   // the block itself is left as it is: it may be borrowed
         return true;
     }
     CDib made;
@@ -570,6 +572,7 @@ void CDib::ReplaceBits(uint8_t* bits, int width, int height)
     m_header->biWidth = width;
     m_header->biHeight = height;
     UpdateLayout();
+    m_header->biSizeImage = uint32_t(m_imageSize);
 }
 
 // ---- Whole-image operations ----
