@@ -948,3 +948,30 @@ void CopyDibPixels(const CDib& source, CDib& destination, int dx, int dy, int x0
         }
     }
 }
+
+bool CopyDibRegion(const CDib& source, CDib& destination, const KvRegion& region)
+{
+    if (source.BitCount() != 1 || destination.BitCount() != 1)
+        return false;
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    region.Bounds(left, top, right, bottom);
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, source.Width());
+    bottom = std::min(bottom, source.AbsHeight());
+    if (right <= left || bottom <= top)
+        return false;
+    // A white picture of the box's size, then the region's black pixels.
+    CDib box = destination;
+    if (box.IsEmpty() || !box.ResizeCanvas(right - left, bottom - top))
+        return false;
+    box.Clear();
+    const bool sz = source.IsZeroDark();
+    const bool dz = box.IsZeroDark();
+    for (int row = top; row < bottom; ++row)
+        for (int x = left; x < right; ++x)
+            if (region.Contains(x, row) && source.IsBlack(x, row, sz))
+                box.SetBlack(x - left, row - top, dz);
+    destination = std::move(box);
+    return true;
+}

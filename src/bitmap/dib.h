@@ -13,6 +13,7 @@
 // Plain code over byte buffers: no widget is needed to read, write or transform.
 
 #include "geometry/contourtrace.h"
+#include "geometry/region.h"
 
 #include <QString>
 
@@ -187,3 +188,9 @@ private:
 // keeps its own sense. Pixels outside either image are skipped.
 void CopyDibPixels(const CDib& source, CDib& destination, int dx, int dy, int x0, int y0, int x1, int y1,
                    bool transparent);
+
+// The destination becomes the region's bounding box (clamped to the source), white,
+// with every pixel black whose source pixel lies in the region and is black. Region
+// cells are bit-array coordinates (x, row). False when memory runs out or either
+// picture is not one bit per pixel.
+bool CopyDibRegion(const CDib& source, CDib& destination, const KvRegion& region);

@@ -365,3 +365,18 @@ TEST(Dib, CopyRectanglesStayInsideBothPictures)
     CopyDibPixels(source, target, -1, 1, 0, 0, 3, 3, false);
     EXPECT_EQ(Pixels(target), (std::vector<std::string>{".#", ".."}));   // only source (2, 0) lands inside
 }
+
+TEST(Dib, RegionCopyTakesOnlyTheRegionsBlackPixels)
+{
+    const CDib source = FromArt({"####", "####", "####"});
+    CDib target = Mono(1, 1);
+    // A triangle of cells, partly outside the picture.
+    const KvRegion region = KvRegion::FromPolygon({{1, 0}, {6, 0}, {1, 5}}, KvFillRule::Alternate);
+    ASSERT_TRUE(CopyDibRegion(source, target, region));
+    ASSERT_EQ(target.Width(), 3);
+    ASSERT_EQ(target.AbsHeight(), 3);
+    for (int row = 0; row < 3; ++row)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(target.IsBlack(x, row, target.IsZeroDark()), region.Contains(x + 1, row)) << x << "," << row;
+    EXPECT_FALSE(CopyDibRegion(source, target, KvRegion()));
+}
