@@ -341,9 +341,11 @@ TEST_F(ImageReaders, JpegBaselineProgressiveGreyAndCmyk)
         EXPECT_EQ(jpeg.Pixels()[111], 0);   // row padding
         const QByteArray mine = ReaderPixels(jpeg.Pixels(), 37, 23, jpeg.Stride());
         EXPECT_LE(LargestDifference(mine, reference), c.components == 4 ? 2 : 1);
-        if (c.components == 1)
-            for (qsizetype i = 0; i < mine.size(); i += 3)
+        if (c.components == 1) {
+            for (qsizetype i = 0; i < mine.size(); i += 3) {
                 ASSERT_TRUE(mine[i] == mine[i + 1] && mine[i] == mine[i + 2]);
+            }
+        }
     }
 }
 
