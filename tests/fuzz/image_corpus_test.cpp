@@ -27,10 +27,11 @@ TEST(ImageFuzzCorpus, EverySeedIsReadOrRefused)
         ASSERT_NO_THROW(outcome = FuzzImageBytes(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
         (outcome == ImageFuzzOutcome::Read ? read : refused) += 1;
         // Seeds named by what the readers must make of them; others only must not fail.
-        if (name.startsWith(QLatin1String("valid_")))
+        if (name.startsWith(QLatin1String("valid_"))) {
             EXPECT_EQ(outcome, ImageFuzzOutcome::Read);
-        else if (name.startsWith(QLatin1String("broken_")))
+        } else if (name.startsWith(QLatin1String("broken_"))) {
             EXPECT_EQ(outcome, ImageFuzzOutcome::Refused);
+        }
     }
     EXPECT_GT(read, 0);
     EXPECT_GT(refused, 0);
