@@ -21,6 +21,9 @@ packages=(
   fontforge-nox python3-fontforge
   # inputs of the table generators in tools/ (run by hand, never at build time)
   unicode-data
+  # the image readers' tests make their pictures with ImageMagick and compare with
+  # its reading of them
+  imagemagick
   # real fonts used as test inputs
   fonts-ipafont-gothic fonts-ipaexfont fonts-wqy-zenhei fonts-noto-cjk
   fonts-freefont-ttf

@@ -1,0 +1,75 @@
+#include "bitmap/imagereader.h"
+
+#include "bitmap/dib.h"
+#include "bitmap/jpegreader.h"
+#include "bitmap/pngreader.h"
+#include "platform/bytefile.h"
+#include "platform/exceptions.h"
+#include "platform/fileerrors.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+bool Fail(QString* message, const QString& text)
+{
+    if (message)
+        *message = text;
+    return false;
+}
+
+} // namespace
+
+bool ReadImageFileAsMonochrome(const QString& path, CDib& target, QString* message)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    MemoryFile bmp;
+    try {
+        if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") || suffix == QLatin1String("jpe")) {
+            FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+            if (!file)
+                return Fail(message, QStringLiteral("JPEGファイルのオープンに失敗しました。"));
+            CJPEG jpeg;
+            const bool read = jpeg.Read(file);
+            std::fclose(file);
+            if (!read)
+                return Fail(message, QStringLiteral("JPEGファイルの読み込みに失敗しました。"));
+            if (!jpeg.WriteBmp(bmp))
+                return Fail(message, QStringLiteral("JPEGファイルの読み込みに失敗しました。"));
+        } else {
+            MemoryFile source(ReadWholeFile(path), path);
+            if (suffix == QLatin1String("png")) {
+                if (!CPNG::IsPng(source))
+                    return Fail(message, QStringLiteral("無効なPNGファイルです。"));
+                CPNG png;
+                if (!png.Read(source) || !png.WriteBmp(bmp))
+                    return Fail(message, QStringLiteral("PNGファイルの読み込みに失敗しました。"));
+            } else {
+                bmp.Write(source.Data().data(), source.Data().size());
+                bmp.SeekToBegin();
+            }
+        }
+        CDib read;
+        if (!read.ReadBmp(bmp, message, false))
+            return false;
+        if (read.BitCount() != 1) {
+            MemoryFile mono;
+            if (!read.WriteMonochromeBmp(mono))
+                return Fail(message, InvalidBitmapMessage());
+            if (!target.ReadBmp(mono, message, false))
+                return false;
+        } else {
+            target = std::move(read);
+        }
+        if (target.Height() < 0) {
+            target.FlipVertical();
+            target.Header()->biHeight = target.AbsHeight();
+        }
+        return true;
+    } catch (const FileException& e) {
+        return Fail(message, FormatFileReadErrorText(e));
+    }
+}

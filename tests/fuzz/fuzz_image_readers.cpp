@@ -1,0 +1,29 @@
+// libFuzzer target over the BMP, PNG and JPEG readers and the tracing of what they
+// decode.
+//   fuzz_image_readers -max_len=65536 path/to/work/corpus path/to/tests/fuzz/corpus_images
+
+#include "imagefuzzentry.h"
+
+#include "platform/host.h"
+
+namespace {
+
+class SilentHost final : public KvHost {
+public:
+    int MessageBox(const QString&, Buttons, Icon, const QString&) override { return IdOk; }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static SilentHost host;
+    SetCurrentHost(&host);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzImageBytes(data, size);
+    return 0;
+}
