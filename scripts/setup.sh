@@ -22,6 +22,8 @@ packages=(
   # real fonts used as test inputs
   fonts-ipafont-gothic fonts-ipaexfont fonts-wqy-zenhei fonts-noto-cjk
   fonts-freefont-ttf
+  # a collection whose members carry embedded bitmap strikes
+  fonts-arphic-uming
   # running without a display (offscreen platform needs these at run time)
   libgl1 libegl1 libxkbcommon0 xauth xvfb
 )
