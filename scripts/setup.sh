@@ -29,6 +29,8 @@ packages=(
   fonts-freefont-ttf
   # the SVG import is compared with this renderer's drawing of the theme's icons
   librsvg2-bin adwaita-icon-theme
+  # a collection whose members carry embedded bitmap strikes
+  fonts-arphic-uming
   # running without a display (offscreen platform needs these at run time)
   libgl1 libegl1 libxkbcommon0 xauth xvfb
 )

@@ -288,7 +288,7 @@ bool CKanvelDoc::IsModified() const
         if (record.m_bModified)
             return true;
     }
-    return false;
+    return IsEmbeddedBitmapModified();
 }
 
 QString CKanvelDoc::GetTitle() const
@@ -500,11 +500,13 @@ bool CKanvelDoc::OnSaveDocument(const QString& path, bool replace)
     if (!replace) {
         // A copy: the document still stands for its own file, with its edits unsaved.
         before.Restore(*this);
+        DiscardEmbeddedBitmapSave();
         return true;
     }
     // The document now stands for the saved bytes; glyphs not read yet come from them.
     const size_t size = image.bytes.size();
     m_fontFile.Attach(std::move(image.bytes), path);
+    CommitEmbeddedBitmapSave();
     for (CViewData& view : m_arrViewData)
         view.m_charData.m_bModified = 0;
     for (CCharTblData& record : m_arrCharTbl)
@@ -745,6 +747,9 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
             m_offsetTable.sfntVersion = kSfntVersionTrueType;
         m_bIsCollection = 0;
         m_nChosenFont = 0;
+        // Embedded bitmaps rebuilt from the edited ones (the rebuild reports its failure).
+        if (!WriteEmbeddedBitmapTables(replacements))
+            return fail(QString());
         image = BuildFontImage(source, replacements);
         host.SetProgress(100);
     } catch (const std::bad_alloc&) {

@@ -10,12 +10,14 @@
 #include "document/chardata.h"
 #include "document/documentautomation.h"
 #include "document/documentframe.h"
+#include "document/embeddedbitmapdata.h"
 #include "document/fontfileimage.h"
 #include "document/newfont.h"
 #include "document/valuetypes.h"
 #include "fontfile/cmapbuilder.h"
 #include "fontfile/cmaptable.h"
 #include "fontfile/cvttable.h"
+#include "fontfile/eblctable.h"
 #include "fontfile/fontnumbers.h"
 #include "fontfile/fontprogramtable.h"
 #include "fontfile/gasptable.h"
@@ -45,6 +47,7 @@
 #include <QStringList>
 
 #include <array>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -902,6 +905,67 @@ public:
     // else "游明朝" or "ＭＳ 明朝" when installed, else the installed Japanese serif
     // family the font configuration prefers.
     static KvLogFont FindTemplateFont(const QString& storedName);
+
+    // =====================================================================
+    // Embedded bitmaps (embeddedbitmaps.cpp): the EBLC strikes and the EBDT image as
+    // read, the glyphs whose bitmaps were asked for (one record per glyph, one bitmap
+    // per strike, each with its undo history), and EBLC and EBDT rebuilt from the
+    // edited bitmaps on save. Glyph operations on a glyph without a record do nothing
+    // (getters give 0 or null); a strike index outside the strikes raises
+    // InvalidArgumentException.
+
+    // Reads the strikes; -1 without EBLC. A damaged EBLC leaves no strike (the font
+    // keeps its tables as they are; only their bitmaps cannot be edited).
+    int32_t ReadEblcTable(const BinaryReader& file);
+    void ReadEbdtTable(const BinaryReader& file);
+    // The glyph's bitmap of the strike, expanded into the strike's square box, into
+    // data, whose history then starts from it. False when the strike has no image
+    // of the glyph.
+    bool GetEBDTDataSub(uint16_t glyph, int32_t strike, CEmbeddedBitmapData& data) const;
+    // Finds or makes the glyph's record (every strike read at once) and gives the
+    // strike's bitmap, its size (width = height = the strike's ppem) and metrics;
+    // true when the bitmap has bytes.
+    bool GetEmbeddedBitmap(uint16_t glyph, int32_t code, int32_t strike, const uint8_t*& bits, int32_t& width,
+                           int32_t& height, std::array<uint8_t, 8>& metrics);
+    const uint8_t* GetEmbeddedBitmapBits(uint16_t glyph, int32_t strike) const;
+    int32_t GetEmbeddedBitmapHistoryIndex(uint16_t glyph, int32_t strike) const;
+    int32_t GetEmbeddedBitmapHistoryCount(uint16_t glyph, int32_t strike) const;
+    void PushEmbeddedBitmapHistory(uint16_t glyph, int32_t strike);
+    void UndoEmbeddedBitmap(uint16_t glyph, int32_t strike);
+    void RedoEmbeddedBitmap(uint16_t glyph, int32_t strike);
+    void SetEmbeddedBitmapModified(uint16_t glyph, int32_t strike);
+    void SetEmbeddedBitmapWidth(uint16_t glyph, int32_t strike, uint8_t width);
+    // operation 0 clears, 1 sets, 2 inverts pixel (x, y); a position outside the
+    // strike's box changes nothing.
+    void SetEmbeddedBitmapPixel(uint16_t glyph, int32_t strike, int32_t x, int32_t y, int32_t operation);
+    // The record of a glyph; null when none.
+    CEmbeddedBitmapCharData* FindEmbeddedBitmapRecord(uint16_t glyph);
+    const CEmbeddedBitmapCharData* FindEmbeddedBitmapRecord(uint16_t glyph) const;
+    // Whether any strike of any record is marked modified.
+    bool IsEmbeddedBitmapModified() const;
+    // Rebuilds EBLC and EBDT from every modified strike into the pending save; changed
+    // says whether there was one. False (the message shown) when they cannot be
+    // rebuilt; the document's tables stay as they were.
+    bool RebuildEBDTData(bool& changed);
+    // Adds the rebuilt EBLC and EBDT to a save's table replacements when bitmaps were
+    // edited; false when the rebuild failed.
+    bool WriteEmbeddedBitmapTables(std::vector<SfntTableData>& replacements);
+    // After the save's bytes are the document's file: the rebuilt tables become the
+    // document's, the modified flags are cleared and unedited bitmaps read again.
+    void CommitEmbeddedBitmapSave();
+    // Drops a rebuild that was not saved.
+    void DiscardEmbeddedBitmapSave();
+
+    // --- Embedded bitmaps: state ---
+    sfnt_EBLC m_eblc;                      // strikes as read (or as last saved)
+    std::vector<uint8_t> m_ebdt;           // the EBDT table's bytes
+    // In the order first asked for; a deque, so that the bitmaps handed out stay in
+    // place while records are added.
+    std::deque<CEmbeddedBitmapCharData> m_arrEmbeddedBitmaps;
+    int32_t m_bEblcDamaged = 0;            // EBLC could not be read: its strikes are not offered
+    sfnt_EBLC m_eblcPending;               // a rebuild waiting for its save to complete
+    std::vector<uint8_t> m_ebdtPending;
+    int32_t m_bEmbeddedPending = 0;
 
 private:
     // A reader's table, sliced out of the file.

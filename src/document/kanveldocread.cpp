@@ -248,6 +248,8 @@ void CKanvelDoc::ReadFontTables(const BinaryReader& file, const std::function<vo
     step(&CKanvelDoc::ReadVheaTable, 85);
     step(&CKanvelDoc::ReadVmtxTable, 90);
     ReadGsubTable(file);
+    ReadEblcTable(file);
+    ReadEbdtTable(file);
 }
 
 QString CKanvelDoc::ReadFontImage(const BinaryReader& file, int member, bool eudcMode)

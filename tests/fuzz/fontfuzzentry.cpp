@@ -24,6 +24,13 @@ void ExerciseReadData(const CKanvelDoc& doc)
     for (const sfnt_cmap_Format12_Group& g : cmap.format12.groups)
         (void)cmap.format12.Lookup(g.startCharCode);
     (void)doc.FaceName();
+    // Embedded bitmaps: the first glyphs of the first strikes expanded into their boxes.
+    for (size_t s = 0; s < doc.m_eblc.strikes.size() && s < 4; ++s) {
+        for (uint32_t g = 0; g < doc.m_maxp.numGlyphs && g < 64; ++g) {
+            CEmbeddedBitmapData data;
+            (void)doc.GetEBDTDataSub(uint16_t(g), int32_t(s), data);
+        }
+    }
 }
 
 // The item reader of byte files over the same bytes: every item size it serves.

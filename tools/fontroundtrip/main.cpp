@@ -1,12 +1,14 @@
-// fontroundtrip [--member N] [--edit-all] IN [OUT]
+// fontroundtrip [--member N] [--edit-all] [--invert-bitmaps] IN [OUT]
 //
 // A developer tool: opens the font IN exactly as File > Open does (for a collection,
 // member N is the answer of the member dialog; 0 without --member) and prints one
 // line per phase with the time it took. With --edit-all every glyph is then loaded
 // into the glyph store and committed as edited, so that a save re-encodes all of
-// them. The font is then written to OUT as Save As writes it. Without OUT (only with
-// --edit-all) nothing is saved: the run opens and decodes every glyph, so that
-// opening can be timed from outside the process.
+// them. With --invert-bitmaps every embedded bitmap of every strike is inverted
+// (each pixel of its box) as the embedded-bitmap editor would, so that the save
+// rebuilds EBLC and EBDT. The font is then written to OUT as Save As writes it.
+// Without OUT (only with --edit-all) nothing is saved: the run opens and decodes
+// every glyph, so that opening can be timed from outside the process.
 //
 // Exit status: 0 when the font was opened (and saved), 1 when the program refused to
 // open or save it (its message is printed), 2 for a wrong command line.
@@ -104,9 +106,33 @@ private:
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: fontroundtrip [--member N] [--edit-all] IN [OUT]\n"
+    std::fprintf(stderr, "usage: fontroundtrip [--member N] [--edit-all] [--invert-bitmaps] IN [OUT]\n"
                          "       (OUT may be left out only with --edit-all)\n");
     return 2;
+}
+
+// Inverts the box of every glyph that has a bitmap in a strike; returns how many.
+size_t InvertEmbeddedBitmaps(CKanvelDoc& doc)
+{
+    size_t inverted = 0;
+    for (uint32_t g = 0; g < doc.m_maxp.numGlyphs; ++g) {
+        const uint8_t* bits = nullptr;
+        int32_t width = 0, height = 0;
+        std::array<uint8_t, 8> metrics{};
+        doc.GetEmbeddedBitmap(uint16_t(g), int32_t(doc.GetCodeOfGlyph(uint16_t(g))), 0, bits, width, height, metrics);
+        CEmbeddedBitmapCharData* record = doc.FindEmbeddedBitmapRecord(uint16_t(g));
+        for (size_t s = 0; record && s < record->m_arrStrikes.size(); ++s) {
+            CEmbeddedBitmapData& data = record->m_arrStrikes[s];
+            if (data.m_nBitmapSize == 0)
+                continue;
+            for (int32_t i = 0; i < data.m_nBitmapSize; ++i)
+                data.Bits()[i] = uint8_t(~data.Bits()[i]);
+            data.PushHistory();
+            data.m_bModified = 1;
+            ++inverted;
+        }
+    }
+    return inverted;
 }
 
 } // namespace
@@ -117,6 +143,7 @@ int main(int argc, char** argv)
     QStringList args = app.arguments().mid(1);
     int member = 0;
     bool editAll = false;
+    bool invertBitmaps = false;
     QStringList files;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--member") && i + 1 < args.size()) {
@@ -126,6 +153,8 @@ int main(int argc, char** argv)
                 return Usage();
         } else if (args[i] == QLatin1String("--edit-all")) {
             editAll = true;
+        } else if (args[i] == QLatin1String("--invert-bitmaps")) {
+            invertBitmaps = true;
         } else if (args[i].startsWith(QLatin1String("--"))) {
             return Usage();
         } else {
@@ -164,6 +193,11 @@ int main(int argc, char** argv)
                 }
                 host.Mark("load and commit every glyph");
                 std::printf("%zu points in %u glyphs\n", points, unsigned(doc.m_maxp.numGlyphs));
+            }
+            if (invertBitmaps) {
+                const size_t inverted = InvertEmbeddedBitmaps(doc);
+                host.Mark("invert every embedded bitmap");
+                std::printf("%zu embedded bitmaps inverted\n", inverted);
             }
             // Written as File > Save As writes it: the document then stands for OUT.
             if (files.size() < 2) {

@@ -1,12 +1,61 @@
 // glyphtool bitmaps [--member N] FONT OUTDIR
+//
+// Writes every embedded bitmap of every strike as the program reads it: the glyph's
+// square box of the strike (ppem x ppem pixels), one binary PBM file per glyph and
+// strike, named PPEM-GLYPHID.pbm (decimal). Glyphs a strike has no image for get no
+// file.
 
 #include "glyphtool.h"
 
+#include "document/kanveldoc.h"
+
+#include <QDir>
+#include <QFile>
+
 #include <cstdio>
 
-int RunBitmaps(const QStringList& args)
+int RunBitmaps(const QStringList& arguments)
 {
-    (void)args;
-    std::fprintf(stderr, "glyphtool bitmaps: not available in this build\n");
-    return 1;
+    QStringList args = arguments;
+    int member = 0;
+    if (!TakeMemberOption(args, member) || args.size() != 2)
+        return VerbUsage("bitmaps [--member N] FONT OUTDIR");
+    const QString outDir = args[1];
+    if (!QDir().mkpath(outDir)) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(outDir));
+        return 1;
+    }
+    std::unique_ptr<CKanvelDoc> doc = OpenToolFont(args[0], member);
+    if (!doc)
+        return 1;
+    if (doc->m_bEblcDamaged) {
+        std::fprintf(stderr, "the font's EBLC table is damaged\n");
+        return 1;
+    }
+
+    size_t written = 0;
+    for (size_t s = 0; s < doc->m_eblc.strikes.size(); ++s) {
+        const int ppem = doc->m_eblc.strikes[s].ppemX;
+        for (uint32_t glyph = 0; glyph < doc->m_maxp.numGlyphs; ++glyph) {
+            CEmbeddedBitmapData data;
+            if (!doc->GetEBDTDataSub(uint16_t(glyph), int32_t(s), data) || data.m_nBitmapSize == 0)
+                continue;
+            QFile file(QDir(outDir).filePath(QStringLiteral("%1-%2.pbm").arg(ppem).arg(glyph)));
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+                return 1;
+            }
+            // The box rows are already PBM rows: (ppem + 7) / 8 bytes, most significant
+            // bit leftmost, 1 for black.
+            file.write(QStringLiteral("P4\n%1 %1\n").arg(ppem).toLatin1());
+            file.write(reinterpret_cast<const char*>(data.Bits()), data.m_nBitmapSize);
+            if (!file.flush()) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+                return 1;
+            }
+            ++written;
+        }
+    }
+    std::printf("%zu bitmaps in %zu strikes\n", written, doc->m_eblc.strikes.size());
+    return 0;
 }

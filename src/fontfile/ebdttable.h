@@ -1,0 +1,104 @@
+#pragma once
+// EBDT: the embedded bitmap images, and the conversions between them and the
+// editor's square glyph boxes.
+//
+// A glyph box of a strike of size s is s rows of (s + 7) / 8 bytes, top row first,
+// the leftmost pixel in the most significant bit, a set bit for ink. A glyph's image
+// is placed into the box below the strike's fixed ascent (GetStrikeAscentDescent)
+// and at its left bearing; writing back takes the same rectangle out of the box.
+//
+// Every image is looked up through EBLC and checked against the EBDT bytes before a
+// bit of it is read: an image that does not lie inside EBDT, or is shorter than its
+// metrics say, is treated as no image.
+
+#include "fontfile/eblctable.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <vector>
+
+#include <QString>
+
+// Pixel ascent and descent of the small strikes (ppem 7 to 22): fixed pairs whose sum
+// is the ppem. Any other ppem gives 0 and 0.
+void GetStrikeAscentDescent(int ppem, int16_t& ascent, int16_t& descent);
+
+// Indices into big glyph metrics (EBDT bigGlyphMetrics order).
+enum BigMetric : int {
+    kMetricHeight, kMetricWidth, kMetricHoriBearingX, kMetricHoriBearingY, kMetricHoriAdvance,
+    kMetricVertBearingX, kMetricVertBearingY, kMetricVertAdvance
+};
+using BigGlyphMetrics = std::array<uint8_t, 8>;
+
+// One glyph image as read from EBDT.
+struct EBDT_GlyphImage {
+    BigGlyphMetrics metrics{};      // small metrics fill the horizontal (flags 1) or vertical (flags 2) half
+    bool bitAligned = false;        // rows without padding; else rows of (width + 7) / 8 bytes
+    std::vector<uint8_t> data;      // the image bits, at least as many bytes as the metrics need
+
+    int Height() const { return metrics[kMetricHeight]; }
+    int Width() const { return metrics[kMetricWidth]; }
+    // height, width, horiBearingX, horiBearingY in four bytes, lowest byte first.
+    uint32_t PackedMetrics() const;
+    // The image as one bit stream of height x width bits, most significant bit first.
+    std::vector<uint8_t> BitAlignedData() const;
+};
+
+enum class EbdtImageKind {
+    None,    // the glyph has no image in the strike (or its image is damaged)
+    Blank,   // index format 1 lists the glyph with no image data
+    Image,
+};
+
+// The glyph's image in the strike, from the first index subtable whose range holds
+// it (sub given: from that subtable). Image formats 1, 2, 5, 6 and 7 are read;
+// others give None.
+EbdtImageKind ReadGlyphImage(std::span<const uint8_t> ebdt, const EBLC_bitmapSizeTable& strike, uint16_t glyph,
+                             EBDT_GlyphImage& image, const EBLC_indexSubTable* sub = nullptr);
+
+// The box row and column at which a glyph's pixel (0, 0) is placed: row = the strike
+// ascent for ppem (horiBearingY when the table has none) - horiBearingY, column =
+// horiBearingX, each at least 0. Byte-aligned images are placed to whole bytes.
+void GlyphPlacement(int ppem, uint32_t packedMetrics, bool bitAligned, int& row, int& column);
+
+// Zero the box (boxHeight rows of (boxWidth + 7) / 8 bytes, within box) and place
+// one image into it: bit-aligned, every pixel at its place; byte-aligned, each image
+// byte whole into the byte holding the image's first column. Pixels and bytes
+// outside the box, and image bits beyond the image data, are dropped.
+void ExpandBitAlignedGlyphBitmap(int ppem, std::span<uint8_t> box, int boxWidth, int boxHeight,
+                                 std::span<const uint8_t> image, uint32_t packedMetrics);
+void ExpandByteAlignedGlyphBitmap(int ppem, std::span<uint8_t> box, int boxWidth, int boxHeight,
+                                  std::span<const uint8_t> image, uint32_t packedMetrics);
+
+// Concatenates bitsPerRow bits of each of rowCount rows, from column firstColumn on,
+// into one bit stream (most significant bit first). Source rows are
+// (sourceRowWidth + 7) / 8 bytes apart; bits outside rows or beyond a row's width
+// count as 0.
+void PackBitmapRows(std::vector<uint8_t>& out, std::span<const uint8_t> rows, int sourceRowWidth, int bitsPerRow,
+                    int rowCount, int firstColumn = 0);
+
+// An image in EBDT image format 7: the 8 big metrics bytes, then the bits.
+std::vector<uint8_t> EncodeImageFormat7(const BigGlyphMetrics& metrics, std::span<const uint8_t> bits);
+
+// What a rebuild writes into one strike: glyph -> its new image in image format 7
+// (empty: the glyph keeps an entry without image data).
+using StrikeImageEdits = std::map<uint16_t, std::vector<uint8_t>>;
+
+// Lays out EBDT and EBLC afresh from the old ones with the given images replaced.
+// Index subtables holding no replaced glyph keep their format and image bytes
+// (subtables that shared image bytes still share them); a subtable holding one is
+// rewritten in index format 1 with every image in image format 7, unchanged images
+// carrying the same pixels and metrics. A strike with shareWithPrevious set takes the
+// image offset and offsets of the strike before it (both must have one index
+// subtable). edits and shareWithPrevious have one entry per strike. False with the
+// cause in error when an image lies outside EBDT or a table would not hold its
+// offsets; the outputs are then unspecified.
+bool RebuildEmbeddedBitmapTables(const sfnt_EBLC& eblc, std::span<const uint8_t> ebdt,
+                                 const std::vector<StrikeImageEdits>& edits, const std::vector<bool>& shareWithPrevious,
+                                 sfnt_EBLC& newEblc, std::vector<uint8_t>& newEbdt, QString& error);
+
+// Whether a strike may show the images of the strike before it: both have a single
+// index subtable of index format 1 over the same glyphs and image format.
+bool CanShareStrikeImages(const EBLC_bitmapSizeTable& previous, const EBLC_bitmapSizeTable& strike);

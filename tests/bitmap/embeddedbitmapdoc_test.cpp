@@ -1,0 +1,145 @@
+// The embedded-bitmap window's document: Save and Save As act on the main frame's
+// current font document under its conditions, and nothing happens without one.
+
+#include "../fontfile/bitmapfontbuilder.h"
+#include "../document/fakedocumentframe.h"
+#include "fakehost.h"
+#include "testenv.h"
+
+#include "bitmap/embeddedbitmapdoc.h"
+#include "document/kanveldoc.h"
+#include "fontfile/ebdttable.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ScriptedHost final : public KvEmbeddedBitmapDocHost {
+public:
+    CKanvelDoc* CurrentFontDocument() override { return current; }
+    bool IsGaijiCreation() const override { return gaijiCreation; }
+    bool IsMadeByThisProgram(const CKanvelDoc&) const override { return madeByThisProgram; }
+    bool IsCloseWithoutAsking(const CKanvelDoc&) const override { return closeWithoutAsking; }
+    void ClearCloseWithoutAsking(CKanvelDoc&) override { closeWithoutAsking = false; }
+    void RunFontSave(CKanvelDoc& doc) override
+    {
+        ++saves;
+        doc.DoFileSave();
+    }
+    bool RunFontSaveAs(CKanvelDoc& doc) override
+    {
+        ++savesAs;
+        return doc.DoSave(saveAsTarget, true);
+    }
+    void UpdatePreviewWnd(CKanvelDoc&) override { ++previewUpdates; }
+    bool UpdateFontSave(CKanvelDoc& doc) override { return doc.IsModified(); }
+    bool UpdateFontSaveAs(CKanvelDoc&) override { return true; }
+
+    CKanvelDoc* current = nullptr;
+    bool gaijiCreation = false;
+    bool madeByThisProgram = true;
+    bool closeWithoutAsking = false;
+    QString saveAsTarget;
+    int saves = 0, savesAs = 0, previewUpdates = 0;
+};
+
+class EmbeddedBitmapDocTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::vector<bitmapfont::Glyph> glyphs = {bitmapfont::Glyph::Pattern(1, 10, 12, 0, 14, 10),
+                                                 bitmapfont::Glyph::Pattern(2, 11, 13, 0, 14, 11)};
+        const testfont::Bytes font = bitmapfont::Font({{16, 1, {{1, 7, 1, 2, glyphs}}}}, 4);
+        path = dir + QStringLiteral("/font.ttf");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(testfont::ToQByteArray(font));
+        f.close();
+        ASSERT_TRUE(doc.OnOpenDocument(path)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+        const uint8_t* bits = nullptr;
+        int32_t w = 0, h = 0;
+        std::array<uint8_t, 8> m{};
+        ASSERT_TRUE(doc.GetEmbeddedBitmap(1, 0x41, 0, bits, w, h, m));
+        doc.SetEmbeddedBitmapPixel(1, 0, 0, 0, 2);
+        doc.PushEmbeddedBitmapHistory(1, 0);
+        edited = std::vector<uint8_t>(doc.GetEmbeddedBitmapBits(1, 0), doc.GetEmbeddedBitmapBits(1, 0) + 32);
+    }
+
+    // Glyph 1's box as the file at path holds it.
+    std::vector<uint8_t> BoxInFile(const QString& file)
+    {
+        CKanvelDoc again;
+        EXPECT_TRUE(again.OnOpenDocument(file));
+        CEmbeddedBitmapData data;
+        EXPECT_TRUE(again.GetEBDTDataSub(1, 0, data));
+        return data.Bitmap();
+    }
+
+    FakeHost host;
+    FakeDocumentFrame frame;
+    const QString dir = testenv::MakeTempDir();
+    QString path;
+    CKanvelDoc doc;
+    std::vector<uint8_t> edited;
+    ScriptedHost shell;
+    CEmbeddedBitmapDoc bitmapDoc{shell};
+};
+
+} // namespace
+
+TEST_F(EmbeddedBitmapDocTest, WithoutACurrentFontDocumentNothingHappens)
+{
+    bitmapDoc.OnFileSave();
+    bitmapDoc.OnFileSaveAs();
+    EXPECT_EQ(shell.saves + shell.savesAs, 0);
+    EXPECT_FALSE(bitmapDoc.OnUpdateFileSave().has_value());
+    EXPECT_FALSE(bitmapDoc.OnUpdateFileSaveAs().has_value());
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_FALSE(bitmapDoc.OnCommand(57634));
+}
+
+TEST_F(EmbeddedBitmapDocTest, SaveWritesTheEditedBitmapsOfTheCurrentFontUnderItsConditions)
+{
+    shell.current = &doc;
+    EXPECT_EQ(bitmapDoc.OnUpdateFileSave(), std::optional<bool>(true));
+    EXPECT_EQ(bitmapDoc.OnUpdateFileSaveAs(), std::optional<bool>(true));
+
+    // Refused as the font document's own save refuses.
+    shell.madeByThisProgram = false;
+    bitmapDoc.OnFileSave();
+    shell.madeByThisProgram = true;
+    shell.closeWithoutAsking = true;
+    bitmapDoc.OnFileSave();
+    shell.closeWithoutAsking = false;
+    doc.m_bInstalledFont = 1;
+    bitmapDoc.OnFileSave();
+    EXPECT_EQ(shell.saves, 0);
+    doc.m_bInstalledFont = 0;
+
+    EXPECT_TRUE(bitmapDoc.OnCommand(kCmdFileSave));
+    EXPECT_EQ(shell.saves, 1);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(BoxInFile(path), edited);
+    EXPECT_EQ(bitmapDoc.OnUpdateFileSave(), std::optional<bool>(false));
+    EXPECT_EQ(shell.previewUpdates, 0);   // no preview window is open
+}
+
+TEST_F(EmbeddedBitmapDocTest, SaveAsIsRefusedWhileAGaijiFontIsCreatedAndClearsTheMarksWhenItConverts)
+{
+    shell.current = &doc;
+    shell.gaijiCreation = true;
+    bitmapDoc.OnFileSaveAs();
+    EXPECT_EQ(shell.savesAs, 0);
+    shell.gaijiCreation = false;
+
+    shell.saveAsTarget = dir + QStringLiteral("/other.ttf");
+    shell.closeWithoutAsking = true;
+    doc.m_bInstalledFont = 1;
+    EXPECT_TRUE(bitmapDoc.OnCommand(kCmdFileSaveAs));
+    EXPECT_EQ(shell.savesAs, 1);
+    EXPECT_EQ(doc.m_bInstalledFont, 0);
+    EXPECT_FALSE(shell.closeWithoutAsking);
+    EXPECT_EQ(BoxInFile(shell.saveAsTarget), edited);
+}

@@ -1,0 +1,346 @@
+// Embedded bitmaps of a real font: AR PL UMing, a collection whose members carry six
+// strikes of thousands of index subtables (index formats 1 and 2, image formats 5
+// and 7). Every bitmap the program reads must be FreeType's rendering of that strike
+// bit for bit; bitmaps edited in two strikes must read back as edited after a save,
+// in the program and in FreeType, with every other bitmap unchanged, and the saved
+// font must pass ots-sanitize and fontTools.
+
+#include "fakedocumentframe.h"
+#include "fakehost.h"
+#include "fontwritechecks.h"
+#include "testenv.h"
+
+#include "document/kanveldoc.h"
+#include "fontfile/ebdttable.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+const QString kUming = QStringLiteral("/usr/share/fonts/truetype/arphic/uming.ttc");
+
+// FreeType's view of one font file.
+class FreeTypeFace {
+public:
+    FreeTypeFace(const QString& path, int member)
+    {
+        if (FT_Init_FreeType(&m_library) == 0)
+            FT_New_Face(m_library, QFile::encodeName(path).constData(), member, &m_face);
+    }
+    ~FreeTypeFace()
+    {
+        if (m_face)
+            FT_Done_Face(m_face);
+        if (m_library)
+            FT_Done_FreeType(m_library);
+    }
+    FreeTypeFace(const FreeTypeFace&) = delete;
+    FreeTypeFace& operator=(const FreeTypeFace&) = delete;
+
+    FT_Face face() const { return m_face; }
+
+    // Selects FreeType's strike of this ppem; false when it has none.
+    bool SelectStrike(int ppem)
+    {
+        for (int i = 0; m_face && i < m_face->num_fixed_sizes; ++i) {
+            if (m_face->available_sizes[i].y_ppem >> 6 == ppem)
+                return FT_Select_Size(m_face, i) == 0;
+        }
+        return false;
+    }
+
+private:
+    FT_Library m_library = nullptr;
+    FT_Face m_face = nullptr;
+};
+
+// A glyph image as height x width bits with its bearings.
+struct GlyphBits {
+    int width = 0, height = 0, left = 0, top = 0;
+    std::vector<uint8_t> bits;   // one byte per pixel, row after row
+    bool operator==(const GlyphBits&) const = default;
+};
+
+// FreeType's rendering of the glyph from the selected strike (embedded bitmaps only,
+// monochrome); false when the strike has no bitmap of it.
+bool FreeTypeBitmap(FT_Face face, uint16_t glyph, GlyphBits& out)
+{
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO | FT_LOAD_SBITS_ONLY | FT_LOAD_RENDER) != 0)
+        return false;
+    const FT_Bitmap& b = face->glyph->bitmap;
+    out = GlyphBits();
+    out.width = int(b.width);
+    out.height = int(b.rows);
+    out.left = face->glyph->bitmap_left;
+    out.top = face->glyph->bitmap_top;
+    for (int r = 0; r < out.height; ++r) {
+        const uint8_t* row = b.buffer + ptrdiff_t(r) * b.pitch;
+        for (int c = 0; c < out.width; ++c)
+            out.bits.push_back((row[c / 8] >> (7 - c % 8)) & 1);
+    }
+    return true;
+}
+
+// The program's image of the glyph in strike s as the same bits.
+bool ProgramBitmap(const CKanvelDoc& doc, size_t s, uint16_t glyph, GlyphBits& out, bool* bitAligned = nullptr)
+{
+    EBDT_GlyphImage image;
+    if (ReadGlyphImage(doc.m_ebdt, doc.m_eblc.strikes[s], glyph, image) != EbdtImageKind::Image)
+        return false;
+    out = GlyphBits();
+    out.width = image.Width();
+    out.height = image.Height();
+    out.left = int8_t(image.metrics[kMetricHoriBearingX]);
+    out.top = int8_t(image.metrics[kMetricHoriBearingY]);
+    const std::vector<uint8_t> stream = image.BitAlignedData();
+    for (int i = 0; i < out.width * out.height; ++i)
+        out.bits.push_back((stream[size_t(i / 8)] >> (7 - i % 8)) & 1);
+    if (bitAligned)
+        *bitAligned = image.bitAligned;
+    return true;
+}
+
+// The square box the editor shows for an image, by the placement rule.
+std::vector<uint8_t> BoxOf(const GlyphBits& g, int ppem, bool bitAligned)
+{
+    const uint32_t packed = uint32_t(g.height) | uint32_t(g.width) << 8 | uint32_t(uint8_t(g.left)) << 16
+                            | uint32_t(uint8_t(g.top)) << 24;
+    int row = 0, column = 0;
+    GlyphPlacement(ppem, packed, bitAligned, row, column);
+    const int rowBytes = (ppem + 7) / 8;
+    std::vector<uint8_t> box(size_t(ppem * rowBytes), 0);
+    for (int r = 0; r < g.height; ++r) {
+        for (int c = 0; c < g.width; ++c) {
+            const int y = row + r, x = column + c;
+            if (y < ppem && x < ppem && g.bits[size_t(r * g.width + c)])
+                box[size_t(y * rowBytes + x / 8)] |= uint8_t(0x80 >> (x % 8));
+        }
+    }
+    return box;
+}
+
+// Compares glyphs 0, step, 2 step ... of strike s with FreeType: the same glyphs have
+// bitmaps, with the same size, bearings and bits, and the editor's box is the image
+// placed by the rule. Returns the number of bitmaps compared.
+size_t CompareStrikeWithFreeType(CKanvelDoc& doc, FreeTypeFace& ft, size_t s, uint32_t step)
+{
+    const int ppem = doc.m_eblc.strikes[s].ppemX;
+    EXPECT_TRUE(ft.SelectStrike(ppem)) << "FreeType has no strike of " << ppem;
+    size_t compared = 0;
+    for (uint32_t g = 0; g < doc.m_maxp.numGlyphs; g += step) {
+        GlyphBits mine, theirs;
+        bool bitAligned = true;
+        const bool programHas = ProgramBitmap(doc, s, uint16_t(g), mine, &bitAligned);
+        const bool freetypeHas = FreeTypeBitmap(ft.face(), uint16_t(g), theirs) && theirs.width > 0 && theirs.height > 0;
+        if (programHas && (mine.width == 0 || mine.height == 0))
+            continue;   // an image of no pixels: FreeType gives an empty bitmap
+        EXPECT_EQ(programHas, freetypeHas) << "ppem " << ppem << " glyph " << g;
+        if (!programHas || !freetypeHas)
+            continue;
+        EXPECT_EQ(mine, theirs) << "ppem " << ppem << " glyph " << g;
+        CEmbeddedBitmapData data;
+        EXPECT_TRUE(doc.GetEBDTDataSub(uint16_t(g), int32_t(s), data));
+        EXPECT_EQ(data.Bitmap(), BoxOf(theirs, ppem, bitAligned)) << "ppem " << ppem << " glyph " << g;
+        ++compared;
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    return compared;
+}
+
+class UmingBitmaps : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo::exists(kUming))
+            GTEST_SKIP() << "fonts-arphic-uming is not installed";
+        ASSERT_TRUE(doc.OnOpenDocument(kUming)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(doc.m_bEblcDamaged, 0);
+        ASSERT_EQ(doc.m_eblc.strikes.size(), 6u);
+    }
+
+    FakeHost host;
+    FakeDocumentFrame frame;
+    CKanvelDoc doc;
+};
+
+} // namespace
+
+TEST_F(UmingBitmaps, EveryStrikeReadsAsFreeTypeRendersIt)
+{
+    FreeTypeFace ft(kUming, 0);
+    ASSERT_NE(ft.face(), nullptr);
+    // Every glyph of the first (11-pixel) and the 16-pixel strike, every seventh glyph
+    // of the others.
+    for (size_t s = 0; s < doc.m_eblc.strikes.size(); ++s) {
+        const int ppem = doc.m_eblc.strikes[s].ppemX;
+        const uint32_t step = ppem == 11 || ppem == 16 ? 1 : 7;
+        const size_t compared = CompareStrikeWithFreeType(doc, ft, s, step);
+        EXPECT_GT(compared, doc.m_maxp.numGlyphs / step / 2) << "ppem " << ppem;
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST_F(UmingBitmaps, EditedBitmapsOfTwoStrikesReadBackAsEditedAndTheRestIsUnchanged)
+{
+    // Strike 0 (11 pixels, odd and first: nothing before it to share with) and strike
+    // 2 (13 pixels, odd, whose strike before it has other subtables: not shared).
+    const std::vector<size_t> strikes = {0, 2};
+    // Glyphs with images in both strikes and no vertical substitute, from index
+    // subtables of both formats.
+    std::vector<uint16_t> glyphs;
+    std::map<int, int> formats;
+    for (uint32_t g = 3; g < doc.m_maxp.numGlyphs && glyphs.size() < 6; g += 97) {
+        bool usable = !doc.HasVerticalGlyph(uint16_t(g));
+        int format = 0;
+        for (size_t s : strikes) {
+            GlyphBits bits;
+            const EBLC_indexSubTable* sub = doc.m_eblc.strikes[s].FindSubTable(uint16_t(g));
+            usable = usable && sub && ProgramBitmap(doc, s, uint16_t(g), bits) && bits.width > 2 && bits.height > 2
+                     && std::count(bits.bits.begin(), bits.bits.end(), 1) > 3;
+            if (sub)
+                format = sub->indexFormat;
+        }
+        if (usable && formats[format] < 3) {
+            glyphs.push_back(uint16_t(g));
+            ++formats[format];
+        }
+    }
+    ASSERT_EQ(glyphs.size(), 6u);
+    ASSERT_EQ(formats[1], 3);
+    ASSERT_EQ(formats[2], 3);
+
+    // The images before the edit, of every glyph of the edited strikes and of every
+    // fifth glyph of the others.
+    std::map<std::pair<size_t, uint16_t>, GlyphBits> before;
+    for (size_t s = 0; s < doc.m_eblc.strikes.size(); ++s) {
+        const bool edited = s == strikes[0] || s == strikes[1];
+        for (uint32_t g = 0; g < doc.m_maxp.numGlyphs; g += edited ? 1 : 5) {
+            GlyphBits bits;
+            if (ProgramBitmap(doc, s, uint16_t(g), bits))
+                before[{s, uint16_t(g)}] = bits;
+        }
+    }
+
+    // Edits: the first glyph loses all its ink; the others get pixels of their image
+    // rectangle inverted along a diagonal.
+    std::map<std::pair<size_t, uint16_t>, std::vector<uint8_t>> editedBoxes;
+    for (size_t s : strikes) {
+        const int ppem = doc.m_eblc.strikes[s].ppemX;
+        for (size_t i = 0; i < glyphs.size(); ++i) {
+            const uint16_t g = glyphs[i];
+            const uint8_t* bits = nullptr;
+            int32_t width = 0, height = 0;
+            std::array<uint8_t, 8> metrics{};
+            ASSERT_TRUE(doc.GetEmbeddedBitmap(g, int32_t(doc.GetCodeOfGlyph(g)), int32_t(s), bits, width, height, metrics));
+            ASSERT_EQ(width, ppem);
+            GlyphBits image = before.at({s, g});
+            int row = 0, column = 0;
+            GlyphPlacement(ppem, uint32_t(image.height) | uint32_t(image.width) << 8 | uint32_t(uint8_t(image.left)) << 16
+                                     | uint32_t(uint8_t(image.top)) << 24,
+                           true, row, column);
+            for (int y = 0; y < ppem; ++y) {
+                for (int x = 0; x < ppem; ++x) {
+                    const bool inside = y >= row && y < row + image.height && x >= column && x < column + image.width;
+                    if (i == 0)
+                        doc.SetEmbeddedBitmapPixel(g, int32_t(s), x, y, 0);
+                    else if (inside && (x - column) % image.width == (y - row + int(i)) % image.width)
+                        doc.SetEmbeddedBitmapPixel(g, int32_t(s), x, y, 2);
+                }
+            }
+            doc.PushEmbeddedBitmapHistory(g, int32_t(s));
+            const uint8_t* now = doc.GetEmbeddedBitmapBits(g, int32_t(s));
+            editedBoxes[std::make_pair(s, g)].assign(now, now + ppem * ((ppem + 7) / 8));
+            ASSERT_NE(editedBoxes[std::make_pair(s, g)], BoxOf(image, ppem, true)) << "glyph " << g << " was not changed";
+        }
+    }
+    ASSERT_TRUE(doc.IsModified());
+
+    const QString dir = testenv::MakeTempDir();
+    const QString saved = dir + QStringLiteral("/uming-edited.ttf");
+    ASSERT_TRUE(doc.DoSave(saved, true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(doc.IsModified());
+
+    CKanvelDoc again;
+    ASSERT_TRUE(again.OnOpenDocument(saved)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(again.m_eblc.strikes.size(), doc.m_eblc.strikes.size());
+    FreeTypeFace ft(saved, 0);
+    ASSERT_NE(ft.face(), nullptr);
+
+    // Edited bitmaps read back as edited, in the program and in FreeType.
+    for (const auto& [key, box] : editedBoxes) {
+        const auto [s, g] = key;
+        const int ppem = again.m_eblc.strikes[s].ppemX;
+        CEmbeddedBitmapData data;
+        GlyphBits mine;
+        const bool has = ProgramBitmap(again, s, g, mine);
+        if (g == glyphs[0]) {
+            // No ink: the glyph keeps its place with an empty image.
+            EXPECT_FALSE(has) << "glyph " << g;
+            ASSERT_TRUE(ft.SelectStrike(ppem));
+            GlyphBits theirs;
+            EXPECT_FALSE(FreeTypeBitmap(ft.face(), g, theirs) && theirs.width > 0) << "glyph " << g;
+            continue;
+        }
+        ASSERT_TRUE(again.GetEBDTDataSub(g, int32_t(s), data)) << "glyph " << g;
+        EXPECT_EQ(data.Bitmap(), box) << "ppem " << ppem << " glyph " << g;
+        ASSERT_TRUE(ft.SelectStrike(ppem));
+        GlyphBits theirs;
+        ASSERT_TRUE(FreeTypeBitmap(ft.face(), g, theirs)) << "glyph " << g;
+        EXPECT_EQ(theirs, mine) << "ppem " << ppem << " glyph " << g;
+        EXPECT_EQ(BoxOf(theirs, ppem, true), box) << "ppem " << ppem << " glyph " << g;
+    }
+
+    // Every other bitmap looked at is as it was.
+    size_t unchanged = 0;
+    for (const auto& [key, bits] : before) {
+        if (editedBoxes.count(key))
+            continue;
+        GlyphBits now;
+        ASSERT_TRUE(ProgramBitmap(again, key.first, key.second, now)) << "strike " << key.first << " glyph " << key.second;
+        ASSERT_EQ(now, bits) << "strike " << key.first << " glyph " << key.second;
+        ++unchanged;
+    }
+    EXPECT_GT(unchanged, 40000u);
+    // And FreeType reads the rebuilt strikes as the program does.
+    for (size_t s : strikes)
+        EXPECT_GT(CompareStrikeWithFreeType(again, ft, s, 3), 1000u);
+
+    if (!fontwrite::CheckersInstalled())
+        GTEST_SKIP() << "ots-sanitize or fontTools is not installed";
+    const fontwrite::OtsResult ots = fontwrite::RunOts(saved);
+    EXPECT_EQ(ots.exitCode, 0) << ots.output;
+
+    // fontTools decodes EBLC and every image of the two edited strikes.
+    QProcess py;
+    py.start(fontwrite::kPython,
+             {QStringLiteral("-c"),
+              QStringLiteral("import sys\n"
+                             "from fontTools.ttLib import TTFont\n"
+                             "f = TTFont(sys.argv[1])\n"
+                             "eblc, ebdt = f['EBLC'], f['EBDT']\n"
+                             "n = 0\n"
+                             "for s in (0, 2):\n"
+                             "    for name, glyph in ebdt.strikeData[s].items():\n"
+                             "        glyph.ensureDecompiled()\n"
+                             "        n += 1\n"
+                             "print(len(eblc.strikes), n)\n"),
+              saved});
+    ASSERT_TRUE(py.waitForFinished(120000));
+    EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    const QStringList counts = QString::fromLatin1(py.readAllStandardOutput()).split(QLatin1Char(' '));
+    ASSERT_EQ(counts.size(), 2);
+    EXPECT_EQ(counts[0].trimmed(), QStringLiteral("6"));
+    EXPECT_GT(counts[1].trimmed().toInt(), 40000);
+}
