@@ -187,7 +187,12 @@ CCharTableWnd::CCharTableWnd(CKanvelDoc& doc, QWidget* parent) : QWidget(parent,
     UpdateSampleBand();
     m_headerFont = GothicFont(CScreenDpi::PointsToPixels(12), true);
     m_largeHeaderFont = GothicFont(CScreenDpi::PointsToPixels(10), true);
-    m_nHeaderCharWidth = QFontMetrics(m_headerFont).averageCharWidth();
+    // The row headers hold four hex digits: the faces that stand in for the UI face
+    // may have wider digits than their average character.
+    {
+        const QFontMetrics fm(m_headerFont);
+        m_nHeaderCharWidth = std::max(fm.averageCharWidth(), fm.horizontalAdvance(QStringLiteral("0000")) / 4);
+    }
     m_nHeaderLineHeight = LineHeight(m_headerFont);
     m_codeLabelFont = GothicFont(CScreenDpi::PointsToPixels(10), false);
     m_longCodeLabelFont = GothicFont(CScreenDpi::PointsToPixels(9), false);
@@ -936,6 +941,38 @@ void CCharTableWnd::DrawVariationMark(KvCanvas& canvas, int x, int y)
     canvas.Polygon(tri);
 }
 
+void CCharTableWnd::DrawCellGlyph(KvCanvas& canvas, uint16_t glyph, int x, int y)
+{
+    const std::vector<CGlyphPoint>* points = GetGlyphPoints(glyph);
+    if (!points)
+        return;
+    // Glyphs as the file has them are pictured once per cell height; an outline an
+    // edit window changes is drawn afresh every time.
+    const CCharTblData& entry = m_doc.m_arrCharTbl[glyph];
+    const bool live = entry.m_bModified || points != &entry.m_arrPoints;
+    if (live) {
+        m_glyphImages.erase(glyph);
+        DrawGlyphOutline(canvas, *points, x, y, m_doc.m_nAscent, m_doc.m_nDescent, m_nCellHeight, m_settings.colorChar);
+        return;
+    }
+    // At most this many pictures (of 2 × 2 cells each) are kept.
+    constexpr size_t kMaxGlyphImages = 3000;
+    if (m_nImageHeight != m_nCellHeight || m_imageColour != m_settings.colorChar
+        || m_glyphImages.size() >= kMaxGlyphImages) {
+        m_glyphImages.clear();
+        m_nImageHeight = m_nCellHeight;
+        m_imageColour = m_settings.colorChar;
+    }
+    auto it = m_glyphImages.find(glyph);
+    if (it == m_glyphImages.end())
+        it = m_glyphImages
+                 .emplace(glyph, RenderGlyphCellImage(*points, m_doc.m_nAscent, m_doc.m_nDescent, m_nCellHeight,
+                                                      m_settings.colorChar))
+                 .first;
+    const int half = m_nCellHeight / 2;
+    canvas.DrawImage(QRect(x - half, y - half, it->second.width(), it->second.height()), it->second);
+}
+
 void CCharTableWnd::DrawGlyphCells(KvCanvas& canvas, int clientHeight)
 {
     const bool special = m_layout.IsSpecialLayout();
@@ -967,9 +1004,7 @@ void CCharTableWnd::DrawGlyphCells(KvCanvas& canvas, int clientHeight)
                 continue;
             }
             EnsureGlyphLoaded(cell, glyph);
-            if (const std::vector<CGlyphPoint>* points = GetGlyphPoints(glyph))
-                DrawGlyphOutline(canvas, *points, x + m2x, y + m2y, m_doc.m_nAscent, m_doc.m_nDescent, m_nCellHeight,
-                                 m_settings.colorChar);
+            DrawCellGlyph(canvas, glyph, x + m2x, y + m2y);
             if (!verticalMode) {
                 const uint32_t base = cell.codeKind == kTableCodeUnicode
                                           ? cell.code

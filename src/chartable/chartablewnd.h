@@ -13,6 +13,7 @@
 
 #include "chartable/chartablelayout.h"
 #include "chartable/chartablesettings.h"
+#include "chartable/glyphoutlinedraw.h"
 #include "geometry/glyphpoint.h"
 
 #include <QFont>
@@ -20,6 +21,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <unordered_map>
 
 class CKanvelDoc;
 class KvCanvas;
@@ -129,6 +131,7 @@ private:
     void DrawEmptyMark(KvCanvas& canvas, int x, int y);
     void DrawVariationMark(KvCanvas& canvas, int x, int y);
     const std::vector<CGlyphPoint>* GetGlyphPoints(uint16_t glyph) const;
+    void DrawCellGlyph(KvCanvas& canvas, uint16_t glyph, int x, int y);
     void EnsureGlyphLoaded(const KvTableCell& cell, uint16_t glyph);
     // Columns of a screen row that hold cells: (first grid column, count).
     int CellsInRow(int row) const;
@@ -176,4 +179,9 @@ private:
     int m_nVariationPoints = 9;
 
     QImage m_backBuffer;
+    // Pictures of glyphs at the current cell height; outlines that edit windows change
+    // are never kept here.
+    std::unordered_map<uint16_t, QImage> m_glyphImages;
+    int m_nImageHeight = 0;
+    KvColorRef m_imageColour = 0;
 };

@@ -57,3 +57,15 @@ void DrawGlyphOutline(KvCanvas& canvas, const std::vector<CGlyphPoint>& points, 
     canvas.DrawPathAntialiased(paths.filled, color, true, 1.0);
     canvas.DrawPathAntialiased(paths.open, color, false, 1.0);
 }
+
+QImage RenderGlyphCellImage(const std::vector<CGlyphPoint>& points, int ascent, int descent, int size,
+                            KvColorRef color)
+{
+    const int side = 2 * std::max(1, size);
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    KvCanvas canvas(image);
+    canvas.SetYUp(false);
+    DrawGlyphOutline(canvas, points, size / 2, size / 2, ascent, descent, size, color);
+    return image;
+}

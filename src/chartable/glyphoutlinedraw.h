@@ -24,6 +24,12 @@ struct KvGlyphCellPaths {
 KvGlyphCellPaths BuildGlyphCellPaths(const std::vector<CGlyphPoint>& points, double x, double y, int ascent,
                                      int descent, int size);
 
+// The glyph drawn once into a transparent picture of side 2 × size, the square's
+// top-left corner at (size / 2, size / 2); drawn over a cell at that offset it gives
+// the same pixels as DrawGlyphOutline (cells lie on whole pixels).
+QImage RenderGlyphCellImage(const std::vector<CGlyphPoint>& points, int ascent, int descent, int size,
+                            KvColorRef color);
+
 // Draws the outline into the canvas (device coordinates = the canvas's own pixels).
 void DrawGlyphOutline(KvCanvas& canvas, const std::vector<CGlyphPoint>& points, double x, double y, int ascent,
                       int descent, int size, KvColorRef color);
