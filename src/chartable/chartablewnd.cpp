@@ -955,7 +955,7 @@ void CCharTableWnd::DrawCellGlyph(KvCanvas& canvas, uint16_t glyph, int x, int y
         DrawGlyphOutline(canvas, *points, x, y, m_doc.m_nAscent, m_doc.m_nDescent, m_nCellHeight, m_settings.colorChar);
         return;
     }
-    // At most this many pictures (of 2 × 2 cells each) are kept.
+    // At most this many pictures (of about 1.5 × 1.5 cells each) are kept.
     constexpr size_t kMaxGlyphImages = 3000;
     if (m_nImageHeight != m_nCellHeight || m_imageColour != m_settings.colorChar
         || m_glyphImages.size() >= kMaxGlyphImages) {
@@ -969,8 +969,8 @@ void CCharTableWnd::DrawCellGlyph(KvCanvas& canvas, uint16_t glyph, int x, int y
                  .emplace(glyph, RenderGlyphCellImage(*points, m_doc.m_nAscent, m_doc.m_nDescent, m_nCellHeight,
                                                       m_settings.colorChar))
                  .first;
-    const int half = m_nCellHeight / 2;
-    canvas.DrawImage(QRect(x - half, y - half, it->second.width(), it->second.height()), it->second);
+    const int margin = GlyphCellImageMargin(m_nCellHeight);
+    canvas.DrawImage(QRect(x - margin, y - margin, it->second.width(), it->second.height()), it->second);
 }
 
 void CCharTableWnd::DrawGlyphCells(KvCanvas& canvas, int clientHeight)

@@ -3,6 +3,8 @@
 #include "chartable/screendpi.h"
 #include "editview/outlinepath.h"
 
+#include <cstring>
+
 namespace {
 
 // The outline lists are built at this many steps per font unit, so that the cubic
@@ -61,11 +63,14 @@ void DrawGlyphOutline(KvCanvas& canvas, const std::vector<CGlyphPoint>& points, 
 QImage RenderGlyphCellImage(const std::vector<CGlyphPoint>& points, int ascent, int descent, int size,
                             KvColorRef color)
 {
-    const int side = 2 * std::max(1, size);
+    const int margin = GlyphCellImageMargin(size);
+    const int side = std::max(1, size) + 2 * margin;
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    if (image.isNull())
+        return image;
+    std::memset(image.bits(), 0, size_t(image.sizeInBytes()));   // transparent
     KvCanvas canvas(image);
     canvas.SetYUp(false);
-    DrawGlyphOutline(canvas, points, size / 2, size / 2, ascent, descent, size, color);
+    DrawGlyphOutline(canvas, points, margin, margin, ascent, descent, size, color);
     return image;
 }

@@ -24,9 +24,14 @@ struct KvGlyphCellPaths {
 KvGlyphCellPaths BuildGlyphCellPaths(const std::vector<CGlyphPoint>& points, double x, double y, int ascent,
                                      int descent, int size);
 
-// The glyph drawn once into a transparent picture of side 2 × size, the square's
-// top-left corner at (size / 2, size / 2); drawn over a cell at that offset it gives
-// the same pixels as DrawGlyphOutline (cells lie on whole pixels).
+// The glyph drawn once into a transparent picture with a margin on every side for
+// the parts of a glyph that reach out of its square; drawn over a cell with its
+// top-left corner at the square's minus the margin it gives the same pixels as
+// DrawGlyphOutline (cells lie on whole pixels).
+inline int GlyphCellImageMargin(int size)
+{
+    return size / 4;
+}
 QImage RenderGlyphCellImage(const std::vector<CGlyphPoint>& points, int ascent, int descent, int size,
                             KvColorRef color);
 

@@ -188,6 +188,39 @@ TEST_F(CharTableWndTest, StateBelongsToEachWindow)
     EXPECT_EQ(a->Layout().CodeKind(), kTableCodeShiftJIS);
 }
 
+// The Unicode grid of a font with variation sequences marks their base characters;
+// a cell without a glyph gets the empty mark, a cell with one its outline.
+TEST(CharTablePlanes, VariationMarksAndSupplementaryRows)
+{
+    FakeHost host;
+    CKanvelDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(testenv::SourceDir() + QStringLiteral("/tests/chartable/data/planes.ttf")));
+    RegWriteDWORD(kSection, QStringLiteral("CHRTBLWND_nCodeKind"), 3);
+    CCharTableWnd wnd(doc);
+    wnd.resize(700, 600);
+    wnd.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wnd));
+    EXPECT_EQ(wnd.Layout().Rows(), 4096 * 3);
+    wnd.SelectChar(0x4E00, kTableCodeUnicode);
+    wnd.PaintBackBuffer();
+    const QImage& image = wnd.BackBuffer();
+    const int W = wnd.CellWidth(), H = wnd.CellHeight();
+    const int x0 = wnd.RowHeaderWidth(), y0 = wnd.ColumnHeaderHeight();
+    const int top = y0 + (0x4E0 - wnd.FirstRow()) * H;
+    // U+4E00: the mark's colour 0x808000 (blue and green) in the bottom-left corner.
+    EXPECT_EQ(image.pixel(x0 + 1, top + H - 2), qRgb(0, 0x80, 0x80));
+    // U+4E01 has sequences too (one, kept apart from the list) but no outline.
+    EXPECT_EQ(image.pixel(x0 + W + 1, top + H - 2), qRgb(0, 0x80, 0x80));
+    // U+4E02: no glyph, the empty mark in the middle.
+    EXPECT_EQ(image.pixel(x0 + 2 * W + W / 2, top + H / 2), qRgb(0, 0, 0));
+    // The supplementary rows: U+20002 is drawn (a tall bar in the cell's middle).
+    wnd.SelectChar(0x20000, kTableCodeUnicode);
+    EXPECT_EQ(wnd.Layout().RowStartCode(wnd.FirstRow()), 0x20000u);
+    wnd.PaintBackBuffer();
+    EXPECT_EQ(wnd.BackBuffer().pixel(x0 + 2 * W + W / 2, y0 + H / 2), qRgb(0, 0, 0));
+    RegDeleteSection(kSection);
+}
+
 // Shows the table for a screenshot when KANVEL_CHARTABLE_SCREENSHOT names a mode
 // ("normal", "vertical", "text:<file>", "unicode") and waits the given seconds.
 TEST_F(CharTableWndTest, ShowForScreenshot)

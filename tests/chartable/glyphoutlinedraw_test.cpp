@@ -167,6 +167,24 @@ QImage Draw(const std::vector<CGlyphPoint>& points, int ascent = 800, int descen
     return image;
 }
 
+// The picture a table keeps for a glyph, drawn over a cell, gives the pixels of the
+// glyph drawn straight into it.
+TEST(GlyphCell, KeptPictureMatchesDirectDrawing)
+{
+    const auto points = Square({{{100, -150}, true}, {{100, 700}, false}, {{700, 860}, true}, {{1100, 0}, true}});
+    const QImage direct = Draw(points);
+    QImage viaPicture = Blank(104, 104);
+    {
+        const QImage picture = RenderGlyphCellImage(points, 800, 200, 100, 0);
+        const int m = GlyphCellImageMargin(100);
+        KvCanvas canvas(viaPicture);
+        canvas.SetYUp(false);
+        canvas.DrawImage(QRect(2 - m, 2 - m, picture.width(), picture.height()), picture);
+    }
+    EXPECT_LE(MaxDifference(direct, viaPicture), 2);
+    EXPECT_NE(direct, Blank(104, 104));
+}
+
 TEST(GlyphCell, EmptyEmBoxDrawsNothing)
 {
     const auto points = Square({{{100, 0}, true}, {{100, 700}, true}, {{700, 700}, true}, {{700, 0}, true}});
