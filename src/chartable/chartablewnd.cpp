@@ -261,6 +261,7 @@ void CCharTableWnd::BuildBar()
     m_codeKindCombo->setCurrentIndex(std::clamp(m_settings.nCodeKind, 1, 3) - 1);
     m_blockCombo = new QComboBox(m_bar);
     m_modeCombo = new QComboBox(m_bar);
+    m_modeCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_anotherWndCheck = new QCheckBox(QStringLiteral("別ｳｨﾝﾄﾞｳ"), m_bar);
     m_anotherWndCheck->setChecked(m_settings.bAnotherWnd);
     m_sampleCheck = new QCheckBox(QStringLiteral("ｻﾝﾌﾟﾙを表示"), m_bar);

@@ -94,6 +94,23 @@ TEST_F(CharTableWndTest, PaintsGlyphsEmptyMarksAndHeaders)
     EXPECT_GT(Inked(image, QRect(x0, 0, 16 * W, y0 - 1), back), 20);
 }
 
+// The frame tells the table which glyphs its edit windows show: their cells get the
+// open-cell background.
+TEST_F(CharTableWndTest, OpenGlyphsGetTheOpenCellBackground)
+{
+    ASSERT_TRUE(RegWriteDWORD(kSection, QStringLiteral("CHRTBLWND_ColorOpenBack"), 0x00FF00));   // green
+    auto wnd = Open();
+    const uint16_t a = m_doc.FindGlyphIndex(0x82A0, 0, kTableCodeShiftJIS, false);
+    wnd->Layout().openGlyphs = [a] { return std::vector<uint16_t>{a}; };
+    wnd->SelectChar(0x82A0, kTableCodeShiftJIS);
+    wnd->PaintBackBuffer();
+    const int W = wnd->CellWidth(), H = wnd->CellHeight();
+    const int top = wnd->ColumnHeaderHeight() + (wnd->Layout().ScrollToCode(0x82A0, 0, 1) - wnd->FirstRow()) * H;
+    const QImage& image = wnd->BackBuffer();
+    EXPECT_EQ(image.pixel(wnd->RowHeaderWidth() + 2, top + 2), qRgb(0, 255, 0));
+    EXPECT_NE(image.pixel(wnd->RowHeaderWidth() + W + 2, top + 2), qRgb(0, 255, 0));
+}
+
 TEST_F(CharTableWndTest, ModesSamplesAndCodeKinds)
 {
     auto wnd = Open();
