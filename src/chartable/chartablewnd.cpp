@@ -682,18 +682,8 @@ void CCharTableWnd::dropEvent(QDropEvent* event)
     }
 }
 
-bool CCharTableWnd::eventFilter(QObject* watched, QEvent* event)
-{
-    return QWidget::eventFilter(watched, event);
-}
-
 // ---------------------------------------------------------------------------
 // Window life
-
-void CCharTableWnd::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-}
 
 void CCharTableWnd::closeEvent(QCloseEvent* event)
 {
@@ -793,7 +783,6 @@ void CCharTableWnd::DrawGridLines(KvCanvas& canvas, int clientHeight)
 {
     const int W = m_nCellWidth, rh = GetRowHeight();
     const bool special = m_layout.IsSpecialLayout();
-    const int firstColumn = special ? 0 : m_nFirstColumn;
     for (int r = m_nFirstRow; r < m_layout.Rows(); ++r) {
         const int top = RowTop(r);
         if (top > clientHeight)
@@ -825,7 +814,6 @@ void CCharTableWnd::DrawGridLines(KvCanvas& canvas, int clientHeight)
             canvas.SelectPen({KvPenStyle::Solid, 0, kShadowColour});
             Line(canvas, x + W - 1, top + 1, x + W - 1, top + rh);
         }
-        (void)firstColumn;
     }
 }
 
@@ -1055,11 +1043,6 @@ void CCharTableWnd::DrawHeaders(KvCanvas& canvas, int clientHeight)
         DrawCentred(canvas, r, Hex4(start));
     }
     canvas.SelectFont(saved);
-}
-
-QString CCharTableWnd::CodeLabelText(const KvTableCell& cell) const
-{
-    return Hex4(cell.code);
 }
 
 void CCharTableWnd::DrawCodeLabels(KvCanvas& canvas, int clientHeight)

@@ -99,10 +99,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Grid;
@@ -138,7 +136,6 @@ private:
     int RowTop(int row) const;
     int GlyphCellTop(int row) const;
     QString SampleText(const KvTableCell& cell) const;
-    QString CodeLabelText(const KvTableCell& cell) const;
 
     CKanvelDoc& m_doc;
     KvCharTableLayout m_layout;
