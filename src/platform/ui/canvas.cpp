@@ -336,6 +336,24 @@ void KvCanvas::FillRect(int x1, int y1, int x2, int y2, const KvBrush& brush)
     FillDeviceRect(LogicalRectToDevice(x1, y1, x2, y2), ToRgb(brush.color), KvRop2::CopyPen);
 }
 
+void KvCanvas::DrawPathAntialiased(const QPainterPath& devicePath, KvColorRef color, bool fill, double penWidth)
+{
+    if (devicePath.isEmpty())
+        return;
+    m_painter->save();
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter->setRenderHint(QPainter::Antialiasing, true);
+    const QColor c = KvColorFromRef(color);
+    if (fill) {
+        m_painter->setPen(Qt::NoPen);
+        m_painter->setBrush(c);
+        m_painter->drawPath(devicePath);
+    }
+    if (penWidth > 0)
+        m_painter->strokePath(devicePath, QPen(c, penWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    m_painter->restore();
+}
+
 void KvCanvas::PolyDraw(std::span<const QPoint> points, std::span<const uint8_t> types, bool fill)
 {
     const size_t n = std::min(points.size(), types.size());

@@ -23,6 +23,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPoint>
 #include <QRect>
@@ -155,6 +156,11 @@ public:
     // A figure that does not begin with a move starts at the pen position. The pen
     // position ends at the last point.
     void PolyDraw(std::span<const QPoint> points, std::span<const uint8_t> types, bool fill = false);
+    // A path in device coordinates (reals), anti-aliased in copy mode regardless of
+    // the selected objects: stroked with a solid pen of the colour and the given
+    // width, and with fill first filled with it by the path's own fill rule. The
+    // tool windows draw glyphs smoothly this way; the clip applies.
+    void DrawPathAntialiased(const QPainterPath& devicePath, KvColorRef color, bool fill, double penWidth = 1.0);
     // Text at a logical point by the current alignment, font, colours, background mode
     // and escapement.
     void TextOut(int x, int y, const QString& text);

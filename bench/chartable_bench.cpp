@@ -1,0 +1,159 @@
+// The character table on a large font (WenQuanYi Zen Hei, over 30,000 glyphs):
+// opening the table window on the open font, and one full repaint of a 1600 × 1000
+// window scrolled to the middle of its rows, in the Unicode grid (16 columns) and in
+// the only-created layout, which fills the whole width. Goals: opening under 100 ms,
+// a repaint under 16 ms (glyph outlines already loaded by an earlier paint, as while
+// scrolling back and forth). A page of glyphs met for the first time is measured
+// apart.
+//
+// The table is a widget, so this benchmark runs its own main with a GUI application
+// on the offscreen platform (the shared benchmark main starts a core application only).
+
+#include "chartable/chartablewnd.h"
+#include "document/kanveldoc.h"
+#include "platform/host.h"
+#include "platform/settingsstore.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+const QString kFontPath = QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc");
+
+class QuietHost final : public KvHost {
+public:
+    int MessageBox(const QString&, Buttons, Icon, const QString&) override { return IdOk; }
+};
+
+CKanvelDoc* SharedDoc()
+{
+    static std::unique_ptr<CKanvelDoc> doc = []() -> std::unique_ptr<CKanvelDoc> {
+        if (!QFile::exists(kFontPath))
+            return nullptr;
+        auto d = std::make_unique<CKanvelDoc>();
+        if (!d->OnOpenDocument(kFontPath))
+            return nullptr;
+        return d;
+    }();
+    return doc.get();
+}
+
+void BM_OpenTable(benchmark::State& state)
+{
+    CKanvelDoc* doc = SharedDoc();
+    if (!doc) {
+        state.SkipWithError("WenQuanYi Zen Hei is not installed");
+        return;
+    }
+    RegWriteDWORD(QStringLiteral("CharTableWnd"), QStringLiteral("CHRTBLWND_nCodeKind"), 3);
+    for (auto _ : state) {
+        CCharTableWnd wnd(*doc);
+        wnd.resize(1600, 1000);
+        wnd.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(wnd.Layout().Rows());
+    }
+    state.counters["glyphs"] = doc->m_maxp.numGlyphs;
+}
+
+void Repaint(benchmark::State& state, bool onlyCreated)
+{
+    CKanvelDoc* doc = SharedDoc();
+    if (!doc) {
+        state.SkipWithError("WenQuanYi Zen Hei is not installed");
+        return;
+    }
+    CCharTableWnd wnd(*doc);
+    wnd.resize(1600, 1000);
+    wnd.show();
+    QApplication::processEvents();
+    wnd.SetCodeKind(kTableCodeUnicode);
+    if (onlyCreated)
+        wnd.SetOnlyCreated(true);
+    QApplication::processEvents();
+    // The middle of the font: the row of the code of its middle glyph.
+    wnd.resize(1600, 1000);
+    QApplication::processEvents();
+    uint32_t middle = 0;
+    for (uint16_t g = uint16_t(doc->m_maxp.numGlyphs / 2); g < doc->m_maxp.numGlyphs && middle == 0; ++g)
+        middle = doc->GetCodeOfGlyph(g);
+    wnd.SelectChar(middle, kTableCodeUnicode);
+    wnd.PaintBackBuffer();   // loads the outlines of the visible cells
+    for (auto _ : state) {
+        wnd.PaintBackBuffer();
+        benchmark::DoNotOptimize(wnd.BackBuffer().constBits());
+    }
+    const int rows = std::max(1, wnd.VisibleRows());
+    state.counters["cells"] = double(rows) * (onlyCreated ? wnd.Layout().Columns() : 16);
+    state.counters["first"] = wnd.Layout().GetTopCode(wnd.FirstRow());
+    state.counters["width"] = wnd.GridClientSize().width();
+    state.counters["glyphs"] = doc->m_maxp.numGlyphs;
+}
+
+void BM_RepaintUnicodeGridMiddle(benchmark::State& state)
+{
+    Repaint(state, false);
+}
+void BM_RepaintCreatedListMiddle(benchmark::State& state)
+{
+    Repaint(state, true);
+}
+
+// Scrolling a page down at a time through the CJK rows: every paint meets glyphs it
+// has not drawn before (outlines read, pictures made).
+void BM_PaintFreshPages(benchmark::State& state)
+{
+    CKanvelDoc* doc = SharedDoc();
+    if (!doc) {
+        state.SkipWithError("WenQuanYi Zen Hei is not installed");
+        return;
+    }
+    CCharTableWnd wnd(*doc);
+    wnd.resize(1600, 1000);
+    wnd.show();
+    QApplication::processEvents();
+    wnd.SetCodeKind(kTableCodeUnicode);
+    QApplication::processEvents();
+    int row = 0x4E00 / 16;
+    for (auto _ : state) {
+        wnd.SetFirstRow(row);
+        wnd.PaintBackBuffer();
+        row += std::max(1, wnd.VisibleRows());
+        if (row > 0x9F00 / 16)
+            row = 0x4E00 / 16;
+    }
+}
+
+BENCHMARK(BM_PaintFreshPages)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_OpenTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintUnicodeGridMiddle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintCreatedListMiddle)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    {
+        QApplication app(argc, argv);
+        QuietHost host;
+        SetCurrentHost(&host);
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv))
+            return 1;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        SetCurrentHost(nullptr);
+    }
+    return 0;
+}
