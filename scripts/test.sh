@@ -21,6 +21,8 @@ done
 fuzz_targets=(
   "fuzz_font_reader tests/fuzz/corpus"
   "fuzz_font_roundtrip tests/fuzz/corpus_roundtrip tests/fuzz/corpus"
+  "fuzz_image_readers tests/fuzz/corpus_images"
+  "fuzz_interchange_readers tests/fuzz/corpus_interchange"
 )
 echo "=== fuzz: build"
 if bash scripts/build.sh fuzz; then
