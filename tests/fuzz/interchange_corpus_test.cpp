@@ -34,8 +34,9 @@ TEST(InterchangeFuzzCorpus, EverySeedIsReadOrRefused)
         SCOPED_TRACE(seed.fileName().toStdString());
         // The seeds named valid_ hold something at least one reader takes.
         const int n = RunReaders(seed.filePath());
-        if (seed.fileName().startsWith(QLatin1String("valid_")))
+        if (seed.fileName().startsWith(QLatin1String("valid_"))) {
             EXPECT_GE(n, 1);
+        }
         accepted += n;
     }
     EXPECT_GT(accepted, 0);
