@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace kvnewfont;
@@ -304,7 +305,9 @@ void CNewFontBaseLinePage::initializePage()
     m_pAscent->setText(QString::number(a.ascent));
     m_pDescent->setText(QString::number(a.descent));
     SetDescription(10039);
-    m_pAscent->setFocus(Qt::OtherFocusReason);
+    // The ascent is the field to start with; the wizard focuses its first control
+    // after this, so the focus moves once the page is shown.
+    QTimer::singleShot(0, m_pAscent, [edit = m_pAscent] { edit->setFocus(Qt::OtherFocusReason); });
 }
 
 bool CNewFontBaseLinePage::LeavePage()
