@@ -11,6 +11,11 @@ bool KvFontDocument::OnOpenDocument(const QString& path)
     return m_pDoc->OnOpenDocument(path);
 }
 
+bool KvFontDocument::OnNewDocument()
+{
+    return m_pDoc->OnNewDocument();
+}
+
 QString KvFontDocument::GetPathName() const
 {
     return m_pDoc->GetPathName();

@@ -15,6 +15,9 @@ public:
     ~KvFontDocument() override;
 
     bool OnOpenDocument(const QString& path) override;
+    // A new font after the new-font wizard; with a font already open here, a new
+    // instance makes it and this document is dropped.
+    bool OnNewDocument() override;
     QString GetPathName() const override;
     bool SaveModified() override;
     KvCommandTarget* CommandTarget() override { return this; }

@@ -102,8 +102,8 @@ CMyApp::CMyApp()
 {
     m_pCommands = std::make_unique<KvCommandRegistry>(CommandRouter(), this);
 
-    // A new font is made by the new-font wizard; until it exists the command stays off.
-    On(kFileNew, [this] { OnFileNew(); }, [](KvCmdUI& ui) { ui.Enable(false); });
+    // A new font: made here when no font is open, else in a new instance.
+    On(kFileNew, [this] { OnFileNew(); });
     On(kFileOpen, [this] { OnFileOpen(); });
     On(kQuitAll, [this] { OnQuitAll(); });
     On(kAppExit, [this] { OnAppExit(); });
@@ -141,6 +141,7 @@ bool CMyApp::InitInstance(const QStringList& arguments)
 
     // 2-8. The user interface's own services; the system answers as a modern desktop.
     m_pPreviousHost = SetCurrentHost(&m_host);
+    m_pPreviousNewFontHost = SetNewFontHost(&m_newFontHost);
     m_bLogging = QGuiApplication::queryKeyboardModifiers().testFlags(Qt::ShiftModifier | Qt::ControlModifier);
     KvAppPaths::SetLoggingOn(m_bLogging);
     // Japanese where the system has it; a missing locale is no reason not to start.
@@ -288,6 +289,8 @@ int CMyApp::ExitInstance()
     }
     if (&CurrentHost() == &m_host)
         SetCurrentHost(m_pPreviousHost);
+    if (&CurrentNewFontHost() == &m_newFontHost)
+        SetNewFontHost(m_pPreviousNewFontHost);
     return 0;
 }
 
@@ -359,6 +362,16 @@ void CMyApp::OnFileNew()
             return;
         }
     }
+}
+
+QWidget* CMyApp::MainFrameWidget() const
+{
+    return m_pMainFrame;
+}
+
+bool CMyApp::IsBatchCopyRunning() const
+{
+    return m_pMainFrame && m_pMainFrame->m_bBatchCopyRunning;
 }
 
 void CMyApp::OnFileOpen()

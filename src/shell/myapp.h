@@ -13,6 +13,7 @@
 #include "shell/commandline.h"
 #include "shell/instancechannel.h"
 #include "shell/instanceregistry.h"
+#include "shell/newfonthost.h"
 #include "shell/recentfilelist.h"
 
 #include <QObject>
@@ -104,6 +105,11 @@ private:
     bool m_bInitialised = false;
     KvWidgetHost m_host;
     KvHost* m_pPreviousHost = nullptr;
+    KvShellNewFontHost m_newFontHost{[this] { return static_cast<QWidget*>(MainFrameWidget()); },
+                                     [this] { return IsBatchCopyRunning(); }};
+    KvNewFontHost* m_pPreviousNewFontHost = nullptr;
+    QWidget* MainFrameWidget() const;
+    bool IsBatchCopyRunning() const;
     KvInstanceRegistry m_registry;
     KvInstanceChannel* m_pChannel = nullptr;
     CMainFrame* m_pMainFrame = nullptr;

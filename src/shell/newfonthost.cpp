@@ -1,0 +1,20 @@
+#include "shell/newfonthost.h"
+
+#include "commands/newfontwizard.h"
+
+#include <utility>
+
+KvShellNewFontHost::KvShellNewFontHost(std::function<QWidget*()> parent, std::function<bool()> isBatchCopyRunning)
+    : m_parent(std::move(parent)), m_isBatchCopyRunning(std::move(isBatchCopyRunning))
+{
+}
+
+bool KvShellNewFontHost::RunNewFontWizard(KvNewFontSettings& settings)
+{
+    return RunNewFontWizardDialog(settings, m_parent ? m_parent() : nullptr);
+}
+
+bool KvShellNewFontHost::IsBatchCopyIntoNewFont() const
+{
+    return m_isBatchCopyRunning && m_isBatchCopyRunning();
+}
