@@ -10,7 +10,8 @@
 // pixel is the most significant bit, and black is whichever colour-table entry is the
 // darker (IsZeroDark). Geometric operations work on 1-bit images only.
 //
-// Plain code over byte buffers: no widget is needed to read, write or transform.
+// Plain code over byte buffers: no widget is needed to read, write or transform;
+// only drawing on a canvas and the bridge to a paintable picture use the GUI layer.
 
 #include "geometry/contourtrace.h"
 #include "geometry/region.h"
@@ -22,6 +23,9 @@
 #include <functional>
 
 class ByteFile;
+class KvCanvas;
+class QImage;
+enum class KvRop3;
 
 #pragma pack(push, 1)
 struct BITMAPFILEHEADER {
@@ -119,6 +123,31 @@ public:
     // refused as damaged. The BMP sizes are 32-bit; the fuzz targets lower it to stay
     // within their memory.
     static inline uint64_t maxImageBytes = 0x7FFFFFFF;
+
+    // Stores (writes the BMP file image) or loads (reads one, the message shown and
+    // returned on failure) the image through the file.
+    bool Serialize(ByteFile& file, bool storing, QString* message = nullptr);
+
+    // Stretches the whole image over the canvas's logical rectangle from (x, y) to
+    // (x + width, y + height) with the raster operation; the image's top line lands
+    // at y, so a height against the canvas's y axis turns it upside down. False when
+    // the image is empty.
+    bool Draw(KvCanvas& canvas, int x, int y, int width, int height, KvRop3 rop) const;
+    // Draws the image with an opaque white background where the mask is black and a
+    // transparent one elsewhere: the mask goes on as (not mask) or destination, then
+    // the image as image and destination. An empty mask leaves just the second step.
+    bool DrawMasked(KvCanvas& canvas, const CDib& mask, int x, int y, int width, int height) const;
+    // The picture as the display sees it (top line first, 32 bits per pixel).
+    QImage ToImage() const;
+
+    // The bridge to a picture painting code draws on with QPainter (1-bit images): a
+    // QImage::Format_Mono picture with this image's colour table, row i of which is
+    // row i of the bit array. False when the image is not 1-bit.
+    bool ToBitmap(QImage& bitmap) const;
+    // Takes the picture back: this image must already be 1-bit with the picture's
+    // size. A picture with the same colour table is copied bit for bit; any other is
+    // read by colour (dark pixels black). False when the sizes or depth differ.
+    bool SetFromBitmap(const QImage& bitmap);
 
     // Palettes have no effect on this platform; kept so callers read as before.
     bool CreatePaletteFromColorTable() { return m_colorCount > 0; }

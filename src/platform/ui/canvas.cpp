@@ -481,3 +481,43 @@ void KvCanvas::DrawPixmap(const QRect& device, const QPixmap& pixmap)
     m_painter->drawPixmap(device, pixmap);
     m_painter->setCompositionMode(saved);
 }
+
+void KvCanvas::StretchBlt(int x, int y, int width, int height, const QImage& image, KvRop3 rop)
+{
+    if (image.isNull() || width == 0 || height == 0)
+        return;
+    const QPoint from = LPtoDP({x, y});
+    const QPoint to = LPtoDP({x + width, y + height});
+    QPainter::CompositionMode mode = QPainter::CompositionMode_Source;
+    switch (rop) {
+    case KvRop3::SrcCopy:
+        mode = QPainter::CompositionMode_Source;
+        break;
+    case KvRop3::SrcAnd:
+        mode = QPainter::RasterOp_SourceAndDestination;
+        break;
+    case KvRop3::SrcPaint:
+        mode = QPainter::RasterOp_SourceOrDestination;
+        break;
+    case KvRop3::SrcInvert:
+        mode = QPainter::RasterOp_SourceXorDestination;
+        break;
+    case KvRop3::MergePaint:
+        mode = QPainter::RasterOp_NotSourceOrDestination;
+        break;
+    case KvRop3::NotSrcCopy:
+        mode = QPainter::RasterOp_NotSource;
+        break;
+    }
+    // Raster operations read every bit of the source, alpha included: an opaque
+    // source keeps the back buffer opaque.
+    const QImage source = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    const QTransform transform(double(to.x() - from.x()) / source.width(), 0, 0,
+                               double(to.y() - from.y()) / source.height(), from.x(), from.y());
+    m_painter->save();
+    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    m_painter->setCompositionMode(mode);
+    m_painter->setTransform(transform);
+    m_painter->drawImage(QPoint(0, 0), source);
+    m_painter->restore();
+}

@@ -72,6 +72,17 @@ enum class KvRop2 {
     NotXorPen,    // not (source xor destination)
 };
 
+// Raster operations of picture transfers: how each source pixel S combines with the
+// destination pixel D.
+enum class KvRop3 {
+    SrcCopy,      // S
+    SrcAnd,       // S and D
+    SrcPaint,     // S or D
+    SrcInvert,    // S xor D
+    MergePaint,   // (not S) or D
+    NotSrcCopy,   // not S
+};
+
 enum class KvBkMode { Transparent, Opaque };
 enum class KvFillMode { Alternate, Winding };
 
@@ -170,6 +181,12 @@ public:
     // down), and draws an icon with its transparency.
     void DrawImage(const QRect& device, const QImage& image);
     void DrawPixmap(const QRect& device, const QPixmap& pixmap);
+    // Stretches the whole picture over the logical rectangle from (x, y) to
+    // (x + width, y + height), combining it with the destination by the raster
+    // operation. The picture's top-left pixel lands at the (x, y) corner, so a size
+    // whose sign runs against the device axis mirrors it. Nearest-pixel sampling;
+    // the clip applies.
+    void StretchBlt(int x, int y, int width, int height, const QImage& image, KvRop3 rop);
 
 private:
     QPen QtPen() const;
