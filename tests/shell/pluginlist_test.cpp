@@ -142,8 +142,9 @@ TEST(PluginList, FiftyFiltersAtMost)
 TEST(PluginList, ToolRecordsKeepTheirPositionAsId)
 {
     KvPluginList list;
+    // The file is code page 932 ("メモ帳" here) unless it carries a byte-order mark.
     list.ParseToolMenu("only one field\r\n"
-                       "メモ帳,\"/usr/bin/editor --file \"\"a b.txt\"\"\",H\r\n"
+                       "\x83\x81\x83\x82\x92\xA0,\"/usr/bin/editor --file \"\"a b.txt\"\"\",H\r\n"
                        "second,/bin/true,,ignored\r\n");
     ASSERT_EQ(list.Tools().size(), 2u);
     EXPECT_EQ(list.Tools()[0].menuText, QStringLiteral("メモ帳"));
@@ -217,7 +218,7 @@ TEST(MainFrameTools, ToolsMenuRunsATheToolWithShellCharactersAsPlainArguments)
     WriteFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$KV_OUT\"\n");
     QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
     qputenv("KV_OUT", out.toLocal8Bit());
-    const QByteArray csv = "引数表示,\"" + script.toUtf8() + " \"\"a b\"\" ;touch " + dir.toUtf8()
+    const QByteArray csv = "args,\"" + script.toUtf8() + " \"\"a b\"\" ;touch " + dir.toUtf8()
                            + "/pwned $(touch " + dir.toUtf8() + "/pwned2)\"\r\n";
     ToolShell s(csv);
     QMenu* tools = nullptr;
@@ -227,7 +228,7 @@ TEST(MainFrameTools, ToolsMenuRunsATheToolWithShellCharactersAsPlainArguments)
     }
     ASSERT_NE(tools, nullptr);
     QAction* toolAction = tools->actions().back();
-    EXPECT_EQ(toolAction->text(), QStringLiteral("引数表示"));
+    EXPECT_EQ(toolAction->text(), QStringLiteral("args"));
     s.app.Commands().UpdateActions();
     EXPECT_TRUE(toolAction->isEnabled());
 
