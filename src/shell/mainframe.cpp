@@ -20,15 +20,19 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QProcess>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSessionManager>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+
+#include <stdexcept>
 
 const QString CMainFrame::kKanvelFormat = QStringLiteral("KanvelFormat");
 const QString CMainFrame::kPellaneFormat = QStringLiteral("PellaneFormat");
@@ -110,6 +114,50 @@ void KvMdiClient::paintEvent(QPaintEvent* event)
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The frame's first look at a command: the external tools run whatever else goes on
+// (even while a save runs), every other command is swallowed while a save runs.
+class KvFrameGate final : public KvCommandTarget {
+public:
+    KvFrameGate(CMainFrame& frame, CMyApp* app) : m_frame(frame), m_app(app) {}
+
+    bool OnCommand(int id) override
+    {
+        if (const int index = ToolIndex(id); index >= 0) {
+            m_frame.RunExternalTool(index);
+            return true;
+        }
+        return m_frame.m_bBusy;
+    }
+    bool OnUpdate(KvCmdUI& ui) override
+    {
+        if (ToolIndex(ui.Id()) >= 0) {
+            ui.Enable(true);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    int ToolIndex(int id) const
+    {
+        if (!m_app)
+            return -1;
+        const auto& tools = m_app->Plugins().Tools();
+        for (size_t i = 0; i < tools.size(); ++i) {
+            if (tools[i].commandId == id)
+                return int(i);
+        }
+        return -1;
+    }
+
+    CMainFrame& m_frame;
+    CMyApp* m_app;
+};
+
+} // namespace
+
 CMainFrame::CMainFrame(CMyApp* app)
     : m_pApp(app), m_pMdiClient(new KvMdiClient(this)), m_pTracker(new KvActiveChildTracker(m_pMdiClient, this))
 {
@@ -143,8 +191,10 @@ CMainFrame::CMainFrame(CMyApp* app)
     On(106, [] {});
 
     // The chain every command goes along.
+    m_pGate = std::make_unique<KvFrameGate>(*this, m_pApp);
     CommandRouter().SetChainProvider([this] {
         KvCommandRouter::Chain chain;
+        chain.push_back(m_pGate.get());
         KvChildFrame* child = m_pTracker->ActiveChild();
         if (child) {
             chain.push_back(child->ActiveView());
@@ -257,7 +307,65 @@ void CMainFrame::SetMenu(int resourceId)
     for (QMenu* old : menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
         old->deleteLater();
     BuildMenuBar(menuBar(), MainMenu(resourceId), m_pApp->Commands());
+    AddDynamicMenuItems();
     m_pApp->Commands().RequestUpdate();
+}
+
+namespace {
+
+QMenu* PopupHolding(QMenuBar* bar, int commandId, KvCommandRegistry& registry)
+{
+    QAction* action = registry.FindAction(commandId);
+    if (!action)
+        return nullptr;
+    for (QMenu* menu : bar->findChildren<QMenu*>()) {
+        if (menu->actions().contains(action))
+            return menu;
+    }
+    return nullptr;
+}
+
+// A name from outside is shown as it is: no mnemonic, no accelerator.
+QString PlainMenuText(QString text)
+{
+    text.replace(QLatin1Char('&'), QLatin1String("&&"));
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return text;
+}
+
+} // namespace
+
+void CMainFrame::AddDynamicMenuItems()
+{
+    KvCommandRegistry& registry = m_pApp->Commands();
+    const KvPluginList& plugins = m_pApp->Plugins();
+    // The Filter menu: its own items, then the plug-ins.
+    if (QMenu* filter = PopupHolding(menuBar(), kToolFilterSettings, registry)) {
+        if (filter->actions().size() <= 2 && !plugins.Filters().empty()) {
+            filter->addSeparator();
+            for (const DynamicMenuDef& def : plugins.Filters())
+                filter->addAction(registry.Register(def.commandId, PlainMenuText(def.name)));
+        }
+    }
+    // The Tools menu: the external tools at its end.
+    if (QMenu* tools = PopupHolding(menuBar(), kToolCharMap, registry)) {
+        for (const ToolMenuDef& def : plugins.Tools())
+            tools->addAction(registry.Register(def.commandId, PlainMenuText(def.menuText)));
+    }
+}
+
+void CMainFrame::RunExternalTool(int index)
+{
+    if (!m_pApp)
+        throw std::out_of_range("no tool list");
+    const auto& tools = m_pApp->Plugins().Tools();
+    if (index < 0 || size_t(index) >= tools.size())
+        throw std::out_of_range("tool index");
+    QString program;
+    QStringList arguments;
+    if (!SplitToolCommand(tools[size_t(index)], quint64(winId()), program, arguments))
+        return;
+    QProcess::startDetached(program, arguments);
 }
 
 void CMainFrame::OnActiveChildChanged()

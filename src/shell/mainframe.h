@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class CKanvelDoc;
@@ -86,6 +87,9 @@ public:
     KvActiveChildTracker* ActiveChildTracker() const { return m_pTracker; }
     int CurrentMenuId() const { return m_nMenuId; }
     QToolBar* ToolBar(int windowId) const;
+    // Starts the external tool of that index of the application's tool list, without
+    // a shell; a failure to start is silent. An index outside the list throws.
+    void RunExternalTool(int index);
 
     // --- KvDocumentFrame ---
     bool HasMainFrame() const override { return true; }
@@ -148,6 +152,7 @@ private:
     void SavePlacement();
     void OnCommitDataRequest(QSessionManager& manager);
     void ToggleBars(bool toolBars);
+    void AddDynamicMenuItems();
 
     CMyApp* m_pApp;
     KvMdiClient* m_pMdiClient;
@@ -159,4 +164,7 @@ private:
     QLabel* m_pXPane = nullptr;
     QLabel* m_pYPane = nullptr;
     QProgressBar* m_pMeter = nullptr;
+    // First in the command chain: runs the external tools and swallows every other
+    // command while a save runs.
+    std::unique_ptr<KvCommandTarget> m_pGate;
 };

@@ -181,6 +181,10 @@ bool CMyApp::InitInstance(const QStringList& arguments)
     m_pEmbeddedBitmapTemplate = m_docManager.AddTemplate(
         std::make_unique<KvDocTemplate>(kTemplateEmbeddedBitmap, QString(), nullptr));
 
+    // 20. The plug-in and tool lists, found beside the program.
+    m_plugins.ScanFilterPlugins(KvPluginList::ProgramFolder());
+    m_plugins.LoadToolMenu(KvPluginList::ProgramFolder());
+
     // 22. The main frame; it publishes its handle so that other instances find it.
     m_pMainFrame = new CMainFrame(this);
     SetDocumentFrame(m_pMainFrame);

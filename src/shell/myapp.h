@@ -14,6 +14,7 @@
 #include "shell/instancechannel.h"
 #include "shell/instanceregistry.h"
 #include "shell/newfonthost.h"
+#include "shell/pluginlist.h"
 #include "shell/recentfilelist.h"
 
 #include <QObject>
@@ -62,6 +63,8 @@ public:
     void SetMainFrame(CMainFrame* frame) { m_pMainFrame = frame; }
     KvInstanceRegistry& Instances() { return m_registry; }
     KvRecentFileList& RecentFiles() { return m_recentFiles; }
+    // The glyph filters and the external tools found at start-up.
+    KvPluginList& Plugins() { return m_plugins; }
 
     // Adds a path to the recent-file list; pictures never enter it.
     void AddToRecentFileList(const QString& path);
@@ -118,6 +121,7 @@ private:
     std::unique_ptr<KvCommandRegistry> m_pCommands;
     KvRecentFileList m_recentFiles;
     CKVLCommandLineInfo m_cmdInfo;
+    KvPluginList m_plugins;
 };
 
 // Starts a new instance of the program that first waits for this one to end.
