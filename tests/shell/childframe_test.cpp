@@ -277,3 +277,24 @@ TEST(ChildFramePlacement, ParsesWithItsLimits)
     }
     EXPECT_EQ(FormatChildFramePlacement({3, 640, 480}), QStringLiteral("3,640,480"));
 }
+
+TEST(ChildFrameWallpaper, FitWidthSkipsAFlatPictureAndClampsTheAdvance)
+{
+    struct Case {
+        int width, height;
+        bool fits;
+        int16_t advance;
+    };
+    const Case cases[] = {
+        {100, 200, true, 512},        // 100 × 1024 / 200
+        {100, -200, true, 512},       // a top-down picture: its height's absolute value
+        {100, 0, false, 0},           // no height: nothing to fit
+        {2000000, 1, true, INT16_MAX},   // wider than any advance: clamped, no wrap-around
+    };
+    for (const Case& c : cases) {
+        int16_t advance = 0;
+        EXPECT_EQ(WallpaperFitWidth(c.width, c.height, 880, 144, advance), c.fits) << c.width << "x" << c.height;
+        if (c.fits)
+            EXPECT_EQ(advance, c.advance) << c.width << "x" << c.height;
+    }
+}
