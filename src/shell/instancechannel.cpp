@@ -1,5 +1,7 @@
 #include "shell/instancechannel.h"
 
+#include "shell/charopen.h"
+
 #include "shell/instanceregistry.h"
 
 #include <QLocalServer>
@@ -36,10 +38,18 @@ uint32_t GetLe32(const QByteArray& in, qsizetype at)
 
 } // namespace
 
+static bool IsCharShownFrame(const KvInstanceMessage& message)
+{
+    KvCharRequest request;
+    bool newWindow = false;
+    return message.message == kMsgCharShown && DecodeCharShown(message.wParam, message.lParam, request, newWindow);
+}
+
 bool IsAcceptedInstanceMessage(const KvInstanceMessage& message)
 {
     return (message.message == kMsgCommand && message.wParam == kCmdAppExit && message.lParam == 0)
-           || (message.message == kMsgSysCommand && message.wParam == kScRestore && message.lParam == 0);
+           || (message.message == kMsgSysCommand && message.wParam == kScRestore && message.lParam == 0)
+           || IsCharShownFrame(message);
 }
 
 QByteArray EncodeInstanceMessage(const KvInstanceMessage& message)

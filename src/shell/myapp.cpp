@@ -10,7 +10,9 @@
 #include "platform/ui/commandids.h"
 #include "platform/ui/commandregistry.h"
 #include "platform/ui/pump.h"
+#include "shell/childframe.h"
 #include "shell/fontdocument.h"
+#include "shell/outlinewindows.h"
 #include "shell/mainframe.h"
 
 #include <QApplication>
@@ -186,8 +188,10 @@ bool CMyApp::InitInstance(const QStringList& arguments)
     m_plugins.LoadToolMenu(KvPluginList::ProgramFolder());
 
     // 22. The main frame; it publishes its handle so that other instances find it.
+    CChildFrame::LoadPlacement();
     m_pMainFrame = new CMainFrame(this);
     SetDocumentFrame(m_pMainFrame);
+    InstallOutlineFrameFactory(*m_pFontTemplate, m_pMainFrame->MdiClient());
     m_host.SetParentWindow(m_pMainFrame);
     m_host.SetProgressSink([this](int mode, int percent, const QString& text) {
         if (m_pMainFrame)
@@ -285,6 +289,7 @@ int CMyApp::ExitInstance()
     if (CurrentCommandRegistry() == m_pCommands.get())
         SetCurrentCommandRegistry(nullptr);
     m_recentFiles.Save();
+    CChildFrame::SavePlacement();
     if (m_bDeleteSettings) {
         DeleteAllSettings();
         const QString dataFolder = GetAppDataFolder();
@@ -347,6 +352,15 @@ void CMyApp::OnInstanceMessage(const KvInstanceMessage& message)
     } else if (message.message == kMsgSysCommand && message.wParam == kScRestore) {
         if (m_pMainFrame)
             m_pMainFrame->RestoreAndActivate();
+    } else if (message.message == kMsgCharShown && m_pFontTemplate && m_pMainFrame) {
+        // The character another instance shows, in this instance's current font.
+        for (const auto& document : m_pFontTemplate->Documents()) {
+            auto* font = dynamic_cast<KvFontDocument*>(document.get());
+            if (font && (!m_pMainFrame->m_pOutlineDoc || &font->Doc() == m_pMainFrame->m_pOutlineDoc)) {
+                HandleCharShownMessage(font, message);
+                break;
+            }
+        }
     }
 }
 

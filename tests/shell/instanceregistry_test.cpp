@@ -178,7 +178,7 @@ TEST(InstanceChannel, FramesAndTheMessagesAccepted)
     EXPECT_TRUE(IsAcceptedInstanceMessage({kMsgSysCommand, kScRestore, 0}));
     EXPECT_FALSE(IsAcceptedInstanceMessage({kMsgCommand, 57601, 0}));       // no other command from outside
     EXPECT_FALSE(IsAcceptedInstanceMessage({kMsgSysCommand, 0xF060, 0}));   // close
-    EXPECT_FALSE(IsAcceptedInstanceMessage({0x4C8, 0, 0x41}));             // not understood here
+    EXPECT_FALSE(IsAcceptedInstanceMessage({0x4C8, 0, 0x05000041}));       // a character-shown message of kind 5
 }
 
 // Runs the event loop until the condition holds or a few seconds pass.

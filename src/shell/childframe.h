@@ -1,0 +1,141 @@
+#pragma once
+// CChildFrame: the MDI child frame of the outline editor. It shows one character of
+// a font document: the navigation bar at the top (numeric-table switch, back, forward,
+// recently shown characters, the character and its codes), and a splitter whose left
+// column is the numeric point table's place (width 0 until switched on) and whose
+// right column is the edit view. Each frame keeps its own back/forward history and
+// list of recently shown characters; the placement (show state and size) is shared by
+// every outline frame of the process and kept in the settings.
+
+#include "editview/editviewhost.h"
+#include "platform/ui/childframe.h"
+#include "platform/ui/commandtarget.h"
+#include "shell/charopen.h"
+#include "shell/viewhistory.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class CKanvelDoc;
+class CKanvelView;
+class KvFontDocument;
+class QCheckBox;
+class QImage;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QSplitter;
+class QToolButton;
+
+// The shared placement of outline frames: show state 1 normal, 3 maximised; a size of
+// 0 means none saved.
+struct KvChildFramePlacement {
+    int showState = 1;
+    int width = 0;
+    int height = 0;
+};
+// Parses "%u,%u,%u" with the limits applied (non-zero width at least 200, non-zero
+// height at least 100, a show state other than 3 read as 1); an unreadable text keeps
+// the defaults.
+KvChildFramePlacement ParseChildFramePlacement(const QString& text);
+QString FormatChildFramePlacement(const KvChildFramePlacement& placement);
+
+// The advance width that makes the character box as wide as a wallpaper picture of
+// that size is tall for ascent + descent: width × (ascent + descent) / |height|,
+// computed in 64 bits and clamped to the advance widths a character can have; false
+// (nothing to fit) for a picture without height or width.
+bool WallpaperFitWidth(int pictureWidth, int pictureHeight, int ascent, int descent, int16_t& advance);
+
+class CChildFrame final : public QWidget, public KvChildFrame, public KvEditViewHost {
+    Q_OBJECT
+public:
+    // Creates the frame in a new sub-window of the area showing the document's editing
+    // state viewIndex, and shows it (maximised when the last frame was).
+    static CChildFrame* Create(QMdiArea* area, KvFontDocument& document, int32_t viewIndex);
+    ~CChildFrame() override;
+
+    // --- KvChildFrame ---
+    KvDocument* Document() const override;
+    KvCommandTarget* ActiveView() const override;
+    bool OnCommand(int id) override;
+    bool OnUpdate(KvCmdUI& ui) override;
+
+    // --- What other parts of the program call ---
+    CKanvelView* GetActiveOutlineView() const { return m_pView; }
+    // Column 0 the numeric table's place, column 1 the edit view, else null.
+    QWidget* GetSplitterPane(int column) const;
+    void SetGridPaneWidth(int width);
+    bool IsGridShown() const { return m_bGridShown; }
+    // 1 normal, 2 minimised, 3 maximised; -1 without a sub-window.
+    int GetShowState() const;
+    QMdiSubWindow* SubWindow() const;
+    KvFontDocument& FontDocument() const { return m_document; }
+
+    // Shows another editing state in this frame (a same-window switch); the history
+    // gets the character unless the switch walks the history.
+    void ShowViewState(int32_t viewIndex, bool fromHistory = false);
+
+    // Back, forward and the recent list (the navigation bar's buttons).
+    void HistoryBack();
+    void HistoryForward();
+    void OpenRecent(int commandId);
+    const KvViewHistory& History() const { return m_history; }
+    std::vector<VIEWHISTRYMENU> RecentMenuItems() const;
+
+    // Tells the chosen peer instances which character this frame shows.
+    void NotifyPeers() const;
+
+    static KvChildFramePlacement& SharedPlacement();
+    static void LoadPlacement();
+    static void SavePlacement();
+
+    // --- KvEditViewHost ---
+    void SetFrameTitleAndCodeBar(const KvViewTitleTexts& texts) override;
+    void SetStatusPaneTexts(const QString& text1, const QString& text2) override;
+    void AddViewHistory(int32_t code, int32_t variationSelector, int32_t codeType, int32_t vertical) override;
+    bool IsEudcMode() const override;
+    void ReportError(const QString& text) override;
+
+    // Makes the picture the edit view's wallpaper (shown, stretched over the character
+    // box); with fitWidth the character's advance takes the picture's proportions as
+    // one undoable change. False for an empty picture (the view then has none).
+    bool ApplyWallpaper(const QImage& picture, bool fitWidth);
+    // The wallpaper command: a picture chosen in a file dialog.
+    void ChooseWallpaper();
+    // The template-font command: a family chosen for the view's template character.
+    void ChooseTemplateFont();
+
+    // The navigation bar's character label (for tests and the screen).
+    QString NavigationText() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    CChildFrame(KvFontDocument& document, int32_t viewIndex);
+    void OpenHistoryEntry(const VIEWHISTRYDATA& entry);
+    bool IsShownCharacter(const VIEWHISTRYDATA& entry) const;
+    void CodeValues(const VIEWHISTRYDATA& entry, uint32_t& unicode, uint32_t& shiftJis) const;
+    void ToggleGrid();
+    void ShowRecentPopup();
+    void UpdateNavigationBar();
+    void ToggleViewFlag(int32_t& flag);
+
+    class ViewTarget;
+    KvFontDocument& m_document;
+    CKanvelView* m_pView = nullptr;
+    std::unique_ptr<ViewTarget> m_pViewTarget;
+    QSplitter* m_pSplitter = nullptr;
+    QWidget* m_pGridPane = nullptr;
+    QCheckBox* m_pGridCheck = nullptr;
+    QToolButton* m_pBack = nullptr;
+    QToolButton* m_pForward = nullptr;
+    QToolButton* m_pRecent = nullptr;
+    QLabel* m_pCharLabel = nullptr;
+    bool m_bGridShown = false;
+    bool m_bNavigating = false;
+    KvViewHistory m_history;
+    mutable std::vector<VIEWHISTRYMENU> m_recentMenu;
+};

@@ -1,0 +1,161 @@
+#include "shell/outlinewindows.h"
+
+#include "document/kanveldoc.h"
+#include "editview/kanvelview.h"
+#include "platform/ui/doctemplate.h"
+#include "shell/childframe.h"
+#include "shell/fontdocument.h"
+#include "shell/instancechannel.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+namespace {
+
+QPointer<QMdiArea>& OutlineArea()
+{
+    static QPointer<QMdiArea> area;
+    return area;
+}
+
+CChildFrame* FrameOfView(QWidget* view)
+{
+    for (QWidget* w = view; w; w = w->parentWidget()) {
+        if (auto* frame = qobject_cast<CChildFrame*>(w))
+            return frame;
+    }
+    return nullptr;
+}
+
+void Activate(CChildFrame* frame)
+{
+    QMdiSubWindow* sub = frame->SubWindow();
+    if (sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
+    if (CKanvelView* view = frame->GetActiveOutlineView())
+        view->setFocus();
+}
+
+}   // namespace
+
+void SetOutlineMdiArea(QMdiArea* area)
+{
+    OutlineArea() = area;
+}
+
+void InstallOutlineFrameFactory(KvDocTemplate& fontTemplate, QMdiArea* area)
+{
+    SetOutlineMdiArea(area);
+    fontTemplate.SetFrameFactory([](KvDocument& document) {
+        auto* font = dynamic_cast<KvFontDocument*>(&document);
+        if (font && OutlineArea())
+            CChildFrame::Create(OutlineArea(), *font, 0);
+    });
+}
+
+std::vector<CChildFrame*> OutlineFramesOf(KvFontDocument& document)
+{
+    std::vector<CChildFrame*> frames;
+    for (QWidget* view : document.Views()) {
+        CChildFrame* frame = FrameOfView(view);
+        if (frame && std::find(frames.begin(), frames.end(), frame) == frames.end())
+            frames.push_back(frame);
+    }
+    return frames;
+}
+
+bool OpenCharInEditor(KvFontDocument& document, bool newWindow, KvCharRequest request, CChildFrame* frame)
+{
+    request = NormalizeCharRequest(request);
+    CKanvelDoc& doc = document.Doc();
+    const uint16_t glyph = RequestedGlyph(doc, request);
+    if (glyph == kNoGlyph)
+        return false;
+
+    // A window that shows the glyph already is brought forward, relabelled.
+    for (CChildFrame* shown : OutlineFramesOf(document)) {
+        CKanvelView* view = shown->GetActiveOutlineView();
+        if (!view || view->CurrentChar().m_nGlyphIndex != glyph)
+            continue;
+        CCharData& c = view->CurrentChar();
+        c.m_nCode = request.code;
+        c.m_nVariationSelector = request.variationSelector;
+        c.m_nCodeType = request.codeKind;
+        Activate(shown);
+        view->UpdateTitleAndCodeBar();
+        return true;
+    }
+
+    const int32_t index = LoadCharIntoViewState(doc, request);
+    if (index < 0)
+        return false;
+
+    if (!frame) {
+        if (QMdiArea* area = OutlineArea()) {
+            if (QMdiSubWindow* active = area->activeSubWindow()) {
+                auto* candidate = qobject_cast<CChildFrame*>(active->widget());
+                if (candidate && &candidate->FontDocument() == &document)
+                    frame = candidate;
+            }
+        }
+        if (!frame) {
+            const auto frames = OutlineFramesOf(document);
+            if (!frames.empty())
+                frame = frames.back();
+        }
+    }
+    if (newWindow || !frame) {
+        QMdiArea* area = frame && frame->SubWindow() ? frame->SubWindow()->mdiArea() : OutlineArea().data();
+        if (!area)
+            return false;
+        CChildFrame::Create(area, document, index);
+    } else {
+        frame->ShowViewState(index);
+        Activate(frame);
+    }
+    NotifyCharShown(request, newWindow);
+    return true;
+}
+
+std::vector<KvWindowHandle>& CharSyncPeers()
+{
+    static std::vector<KvWindowHandle> peers;
+    return peers;
+}
+
+void NotifyCharShown(const KvCharRequest& request, bool newWindow)
+{
+    if (CharSyncPeers().empty())
+        return;
+    KvInstanceMessage message;
+    message.message = kMsgCharShown;
+    EncodeCharShown(request, newWindow, message.wParam, message.lParam);
+    // The answers do not matter; a peer that does not answer in time is passed over.
+    const std::vector<KvWindowHandle> peers = CharSyncPeers();
+    for (KvWindowHandle peer : peers)
+        SendInstanceMessage(peer, message, 500);
+}
+
+bool IsCharShownMessage(const KvInstanceMessage& message)
+{
+    KvCharRequest request;
+    bool newWindow = false;
+    return message.message == kMsgCharShown && DecodeCharShown(message.wParam, message.lParam, request, newWindow);
+}
+
+bool HandleCharShownMessage(KvFontDocument* document, const KvInstanceMessage& message)
+{
+    KvCharRequest request;
+    bool newWindow = false;
+    if (!document || message.message != kMsgCharShown
+        || !DecodeCharShown(message.wParam, message.lParam, request, newWindow))
+        return false;
+    // The character shown elsewhere is not sent on again: two synchronised instances
+    // would otherwise echo it back and forth.
+    std::vector<KvWindowHandle> peers;
+    peers.swap(CharSyncPeers());
+    const bool shown = OpenCharInEditor(*document, newWindow, request);
+    CharSyncPeers().swap(peers);
+    return shown;
+}
