@@ -74,8 +74,9 @@ TEST(NewFontWizardLogic, EmPresetsAndMetricRanges)
         const auto refusal = CheckNewFontMetrics({c.em, QString::fromUtf8(c.ascent), QString::fromUtf8(c.descent)},
                                                  ascent, descent);
         EXPECT_EQ(refusal, c.refusal) << c.ascent << " " << c.descent;
-        if (!c.refusal)
+        if (!c.refusal) {
             EXPECT_EQ(ascent, QString::fromUtf8(c.ascent).trimmed().toInt());
+        }
     }
 }
 
@@ -263,8 +264,9 @@ TEST(NewFontWizard, WesternFontThroughEveryPageWithRefusals)
     EXPECT_EQ(Control<QLineEdit>(names, kIdcFaceNameEn)->maxLength(), 31);
     Control<QLineEdit>(names, kIdcVersion)->setFocus();
     QApplication::processEvents();
-    if (Control<QLineEdit>(names, kIdcVersion)->hasFocus())
+    if (Control<QLineEdit>(names, kIdcVersion)->hasFocus()) {
         EXPECT_EQ(Description(names), NewFontWizardText(10038));
+    }
     sheet.button(QWizard::FinishButton)->click();
     EXPECT_EQ(sheet.result(), 0);   // refused: no English copyright
     EXPECT_EQ(w.LastMessage(), NewFontWizardText(10146));

@@ -222,10 +222,12 @@ TEST(SvgPath, EveryArcFlagEndsOnTheEllipse)
         ASSERT_GE(pts.size(), 4u);
         EXPECT_NEAR(pts.back().x, 10.0, 1e-9);
         EXPECT_NEAR(pts.back().y, 0.0, 1e-9);
-        for (const auto& p : pts)
-            if (p.flags & 1)
+        for (const auto& p : pts) {
+            if (p.flags & 1) {
                 EXPECT_NEAR(std::hypot(p.x - 5.0, p.y - c.centreY), 10.0, 1e-6)
                     << c.large << c.sweep << " at " << p.x << "," << p.y;
+            }
+        }
         double extreme = 0;
         for (const auto& p : pts)
             extreme = std::max(extreme, std::fabs(p.y));

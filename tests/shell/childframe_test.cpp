@@ -294,7 +294,8 @@ TEST(ChildFrameWallpaper, FitWidthSkipsAFlatPictureAndClampsTheAdvance)
     for (const Case& c : cases) {
         int16_t advance = 0;
         EXPECT_EQ(WallpaperFitWidth(c.width, c.height, 880, 144, advance), c.fits) << c.width << "x" << c.height;
-        if (c.fits)
+        if (c.fits) {
             EXPECT_EQ(advance, c.advance) << c.width << "x" << c.height;
+        }
     }
 }

@@ -89,8 +89,9 @@ TEST(PluginList, SkipsWhatIsNoFilterAndKeepsEqualNamesInTheOrderFound)
         if (QFile::exists(QLatin1String(candidate)))
             zlib = QLatin1String(candidate);
     }
-    if (!zlib.isEmpty())
+    if (!zlib.isEmpty()) {
         ASSERT_TRUE(QFile::copy(zlib, filter + QStringLiteral("z.so")));
+    }
     ASSERT_TRUE(QFile::copy(BuiltFilter("hollow"), filter + QStringLiteral("HOLLOW.SO")));
     ASSERT_TRUE(QFile::copy(BuiltFilter("hollow"), filter + QStringLiteral("hollow2.so")));
     ASSERT_TRUE(QFile::copy(BuiltFilter("bold"), filter + QStringLiteral("bold.dll")));
