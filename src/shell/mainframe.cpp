@@ -229,6 +229,9 @@ CMainFrame::CMainFrame(CMyApp* app)
 
 CMainFrame::~CMainFrame()
 {
+    // The child windows close after this destructor has run (in the base class's),
+    // and each closing activates another: nothing of that may reach this frame.
+    m_pTracker->disconnect(this);
     if (m_pApp && m_pApp->MainFrame() == this)
         m_pApp->SetMainFrame(nullptr);
     CommandRouter().SetChainProvider({});
