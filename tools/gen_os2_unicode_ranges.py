@@ -10,7 +10,7 @@ committed as source and nothing runs this at build time:
 Input: the block ranges the OpenType OS/2 table (version 1.5 and later) assigns
 to each bit, as fontTools (python3-fonttools) carries them in
 fontTools.ttLib.tables.O_S_2f_2.OS2_UNICODE_RANGES. Every bit keeps all of its
-ranges, in the order the specification lists them: 44 rows for bits 0-31, 48 for
+ranges, in the order the OpenType OS/2 table lists them: 44 rows for bits 0-31, 48 for
 32-63, 44 for 64-95 and 33 for 96-122.
 """
 
