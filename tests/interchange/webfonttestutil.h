@@ -6,6 +6,7 @@
 
 #include "document/kanveldoc.h"
 #include "geometry/glyphpoint.h"
+#include "glyfoutlines.h"
 #include "testenv.h"
 
 #include <QFile>
@@ -27,33 +28,10 @@
 
 namespace webfonttest {
 
-struct P {
-    int x, y;
-    bool on = true;
-};
-
-// One closed contour with the editor's flags.
-inline std::vector<CGlyphPoint> Contour(const std::vector<P>& pts)
-{
-    std::vector<CGlyphPoint> out;
-    for (size_t i = 0; i < pts.size(); ++i) {
-        uint16_t flags = pts[i].on ? kPointOnCurve : 0;
-        if (i == 0)
-            flags |= kPointContourStart;
-        if (i + 1 == pts.size())
-            flags |= kPointContourEnd;
-        out.emplace_back(int16_t(pts[i].x), int16_t(pts[i].y), flags);
-    }
-    return out;
-}
-
-inline std::vector<CGlyphPoint> Join(std::initializer_list<std::vector<CGlyphPoint>> contours)
-{
-    std::vector<CGlyphPoint> out;
-    for (const auto& c : contours)
-        out.insert(out.end(), c.begin(), c.end());
-    return out;
-}
+// Outlines written point by point, as the glyf tests write them.
+using glyfoutline::Contour;
+using glyfoutline::Join;
+using glyfoutline::P;
 
 // A glyph with straight and curved parts: an outer contour with two control points
 // in a row (a midpoint on a half unit) and one ending on a control point, and a
