@@ -173,8 +173,10 @@ CChildFrame* CChildFrame::Create(QMdiArea* area, KvFontDocument& document, int32
     sub->installEventFilter(frame);
     const KvChildFramePlacement& placement = SharedPlacement();
     QSize size(placement.width > 0 ? placement.width : 480, placement.height > 0 ? placement.height : 400);
+    // Before the main window is first laid out its client area has a placeholder
+    // size; bounding by that would open the first character's window at a few pixels.
     const QSize client = area->viewport()->size();
-    if (client.width() > 0 && client.height() > 0)
+    if (area->isVisible() && client.width() >= 200 && client.height() >= 100)
         size = size.boundedTo(client);
     sub->resize(size);
     sub->setMinimumHeight(100);
