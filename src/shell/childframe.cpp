@@ -145,10 +145,12 @@ CChildFrame::CChildFrame(KvFontDocument& document, int32_t viewIndex) : m_docume
 
     // The splitter: the numeric table's place (collapsed), then the edit view.
     m_pSplitter = new QSplitter(Qt::Horizontal, this);
-    m_pGridPane = new QWidget(m_pSplitter);
+    m_pGrid = new CGridView(this, m_pSplitter);
+    m_pGridPane = m_pGrid;
     m_pGridPane->setObjectName(QStringLiteral("numericTablePane"));
     m_pView = new CKanvelView(document.Doc(), viewIndex, m_pSplitter);
     m_pView->SetHost(this);
+    m_pGrid->FollowView(m_pView);
     m_pSplitter->addWidget(m_pGridPane);
     m_pSplitter->addWidget(m_pView);
     m_pSplitter->setCollapsible(0, true);
@@ -384,13 +386,39 @@ bool CChildFrame::OnUpdate(KvCmdUI& ui)
 
 void CChildFrame::ToggleGrid()
 {
+    if (m_bGridShown)
+        m_pGrid->CommitEdit(true);
     m_bGridShown = !m_bGridShown;
     const int total = m_pSplitter->width();
-    // The table itself is not built yet: its place gets a fixed share.
-    const int width = m_bGridShown ? std::min(240, total / 3) : 0;
+    const int width = m_bGridShown ? m_pGrid->GetTableWidth() : 0;
     m_pSplitter->setSizes({width, std::max(0, total - width)});
     m_pGridCheck->setChecked(m_bGridShown);
+    if (m_bGridShown)
+        m_pGrid->UpdateScrollBar();
     m_pView->setFocus();
+}
+
+void CChildFrame::SetGridShownFlag(bool shown)
+{
+    if (m_bGridShown == shown)
+        return;
+    m_bGridShown = shown;
+    m_pGridCheck->setChecked(shown);
+}
+
+void CChildFrame::CommitGridEdit()
+{
+    if (m_bGridShown)
+        m_pGrid->CommitEdit(true);
+}
+
+void CChildFrame::RefreshGrid(bool commitEdit)
+{
+    if (!m_bGridShown)
+        return;
+    if (commitEdit)
+        m_pGrid->CommitEdit(true);
+    m_pGrid->UpdateScrollBar();
 }
 
 bool CChildFrame::ApplyWallpaper(const QImage& picture, bool fitWidth)
@@ -572,6 +600,7 @@ void CChildFrame::ShowViewState(int32_t viewIndex, bool fromHistory)
 {
     if (viewIndex < 0 || size_t(viewIndex) >= m_document.Doc().m_arrViewData.size())
         return;
+    CommitGridEdit();   // a typed value belongs to the character it was typed for
     m_pView->SetViewDataIndex(viewIndex);
     m_pView->ClearPointSelection();
     if (!fromHistory && !m_bNavigating) {

@@ -8,6 +8,7 @@
 // every outline frame of the process and kept in the settings.
 
 #include "editview/editviewhost.h"
+#include "editview/pointtable.h"
 #include "platform/ui/childframe.h"
 #include "platform/ui/commandtarget.h"
 #include "shell/charopen.h"
@@ -47,7 +48,7 @@ QString FormatChildFramePlacement(const KvChildFramePlacement& placement);
 // (nothing to fit) for a picture without height or width.
 bool WallpaperFitWidth(int pictureWidth, int pictureHeight, int ascent, int descent, int16_t& advance);
 
-class CChildFrame final : public QWidget, public KvChildFrame, public KvEditViewHost {
+class CChildFrame final : public QWidget, public KvChildFrame, public KvEditViewHost, public KvGridViewHost {
     Q_OBJECT
 public:
     // Creates the frame in a new sub-window of the area showing the document's editing
@@ -65,8 +66,17 @@ public:
     CKanvelView* GetActiveOutlineView() const { return m_pView; }
     // Column 0 the numeric table's place, column 1 the edit view, else null.
     QWidget* GetSplitterPane(int column) const;
-    void SetGridPaneWidth(int width);
-    bool IsGridShown() const { return m_bGridShown; }
+    void SetGridPaneWidth(int width) override;
+    bool IsGridShown() const override { return m_bGridShown; }
+    // --- The numeric point table ---
+    CGridView* GetGridView() const { return m_pGrid; }
+    // Commits and closes the table's cell editor when the table is shown.
+    void CommitGridEdit();
+    // The table's scroll range and picture follow the glyph (with commitEdit its cell
+    // editor is committed first).
+    void RefreshGrid(bool commitEdit);
+    CKanvelView* GridOutlineView() const override { return m_pView; }
+    void SetGridShownFlag(bool shown) override;
     // 1 normal, 2 minimised, 3 maximised; -1 without a sub-window.
     int GetShowState() const;
     QMdiSubWindow* SubWindow() const;
@@ -95,6 +105,7 @@ public:
     void SetStatusPaneTexts(const QString& text1, const QString& text2) override;
     void AddViewHistory(int32_t code, int32_t variationSelector, int32_t codeType, int32_t vertical) override;
     bool IsEudcMode() const override;
+    void RefreshGridView() override { RefreshGrid(false); }
     void ReportError(const QString& text) override;
 
     // Makes the picture the edit view's wallpaper (shown, stretched over the character
@@ -129,6 +140,7 @@ private:
     std::unique_ptr<ViewTarget> m_pViewTarget;
     QSplitter* m_pSplitter = nullptr;
     QWidget* m_pGridPane = nullptr;
+    CGridView* m_pGrid = nullptr;   // the numeric point table, in m_pGridPane's place
     QCheckBox* m_pGridCheck = nullptr;
     QToolButton* m_pBack = nullptr;
     QToolButton* m_pForward = nullptr;

@@ -1,8 +1,23 @@
 #include "shell/fontdocument.h"
 
+#include "commands/doccommands.h"
 #include "document/kanveldoc.h"
 
-KvFontDocument::KvFontDocument() : m_pDoc(std::make_unique<CKanvelDoc>()) {}
+KvFontDocument::KvFontDocument()
+    : m_pDoc(std::make_unique<CKanvelDoc>()),
+      m_pEditCommands(std::make_unique<KvDocEditCommands>([this] { return ActiveEditOf(*this); }))
+{
+}
+
+bool KvFontDocument::OnCommand(int id)
+{
+    return m_pEditCommands->OnCommand(id) || KvCommandMap::OnCommand(id);
+}
+
+bool KvFontDocument::OnUpdate(KvCmdUI& ui)
+{
+    return m_pEditCommands->OnUpdate(ui) || KvCommandMap::OnUpdate(ui);
+}
 
 KvFontDocument::~KvFontDocument() = default;
 
