@@ -221,7 +221,8 @@ void CChildFrame::SetGridPaneWidth(int width)
 {
     if (!m_bGridShown)
         return;
-    const int total = m_pSplitter->width();
+    const QList<int> sizes = m_pSplitter->sizes();   // the handle's width is not theirs to share
+    const int total = sizes.size() == 2 ? sizes[0] + sizes[1] : m_pSplitter->width();
     width = std::max(0, width);
     m_pSplitter->setSizes({width, std::max(0, total - width)});
 }
@@ -389,7 +390,8 @@ void CChildFrame::ToggleGrid()
     if (m_bGridShown)
         m_pGrid->CommitEdit(true);
     m_bGridShown = !m_bGridShown;
-    const int total = m_pSplitter->width();
+    const QList<int> sizes = m_pSplitter->sizes();
+    const int total = sizes.size() == 2 ? sizes[0] + sizes[1] : m_pSplitter->width();
     const int width = m_bGridShown ? m_pGrid->GetTableWidth() : 0;
     m_pSplitter->setSizes({width, std::max(0, total - width)});
     m_pGridCheck->setChecked(m_bGridShown);
