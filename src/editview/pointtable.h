@@ -61,6 +61,8 @@ public:
     explicit CGridView(KvGridViewHost* host, QWidget* parent = nullptr);
     ~CGridView() override;
 
+    // The frame (null: the table shows nothing; a frame going away detaches itself).
+    void SetHost(KvGridViewHost* host) { m_pHost = host; }
     // Repaints the table whenever the view repaints, so that edits, selections and
     // character switches made anywhere show in the table.
     void FollowView(CKanvelView* view);

@@ -163,6 +163,10 @@ CChildFrame::CChildFrame(KvFontDocument& document, int32_t viewIndex) : m_docume
 
 CChildFrame::~CChildFrame()
 {
+    if (m_pGrid) {
+        m_pGrid->FollowView(nullptr);
+        m_pGrid->SetHost(nullptr);
+    }
     if (m_pView)
         m_pView->SetHost(nullptr);
 }
