@@ -228,12 +228,14 @@ void UpdateSelectionBox(KvActiveEdit& edit)
     KvSelectionEditor(edit.ViewData()).UpdateSelectionBox(true);
 }
 
-// The end of a delete: the outline is complete again, the box is stale, and the
-// tools that work on particular points give way to the select tool.
+// The end of a delete: the box is stale, and the tools that work on particular points
+// give way to the select tool. A contour being drawn that keeps points stays open for
+// the drawing to go on: marking it closed would let the next contour's points run
+// into it.
 void FinishDelete(KvActiveEdit& edit)
 {
     CCharData& c = edit.Char();
-    c.m_bContourClosed = 1;
+    c.m_bContourClosed = IsOutlineClosed(c.m_arrPoints) ? 1 : 0;
     edit.ViewData().m_bSelBoxValid = 0;
     const int32_t tool = c.m_nToolMode;
     if (tool == kToolInsertOnCurvePoint || tool == kToolInsertOffCurvePoint || tool == kToolRotateSkew) {

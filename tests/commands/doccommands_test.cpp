@@ -395,6 +395,25 @@ TEST(DocEditCommands, FloatingPieceIsWhatDeleteAndSelectNoneActOn)
     EXPECT_EQ(edit.Points(), rest);
 }
 
+TEST(DocEditCommands, DeleteInAContourBeingDrawnLeavesItOpenOnlyWhileItHasPoints)
+{
+    FakeEdit edit;
+    // A closed square, then a contour being drawn (four points, no end yet).
+    edit.SetPoints(Glyph({{{0, 0, kOn}, {10, 0, kOn}, {10, 10, kOn}},
+                          {{50, 0, kOn}, {60, 0, kOn | kSel}, {60, 10, kOn}, {50, 10, kOn}}},
+                         true));
+    edit.Char().m_bContourClosed = 0;
+    OnEditDelete(edit);
+    ASSERT_EQ(edit.Points().size(), 6u);
+    EXPECT_FALSE(edit.Points().back().IsContourEnd());
+    EXPECT_EQ(edit.Char().m_bContourClosed, 0);   // the drawing goes on
+
+    edit.Char().m_arrPoints[4].flags |= kSel;
+    OnEditDelContour(edit);
+    EXPECT_EQ(edit.Points().size(), 3u);
+    EXPECT_EQ(edit.Char().m_bContourClosed, 1);
+}
+
 TEST(DocEditCommands, DeleteGoesToTheTableCellWhileItIsEdited)
 {
     FakeEdit edit;
