@@ -234,6 +234,12 @@ Bar* MakeBar(QMainWindow& frame, int windowId, int titleId, KvCommandRegistry& r
     return bar;
 }
 
+std::function<void(int, QMenu*)>& CharacterMenuBuilder()
+{
+    static std::function<void(int, QMenu*)> builder;
+    return builder;
+}
+
 // The character menus of the view bar: their items are built as they drop down.
 void AddCharacterMenu(CViewToolBar& bar, int id)
 {
@@ -245,12 +251,18 @@ void AddCharacterMenu(CViewToolBar& bar, int id)
     if (id == kViewOtherNew)
         menu->setTitle(QStringLiteral("表示文字選択"));
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, id] {
+        try {
+            menu->clear();
+            if (CharacterMenuBuilder())
+                CharacterMenuBuilder()(id, menu);
+        } catch (...) {
+            menu->clear();
+        }
         if (menu->actions().isEmpty()) {
             QAction* none = menu->addAction(QStringLiteral("（なし）"));
             none->setObjectName(QString::number(kHistoryNone));
             none->setEnabled(false);
         }
-        Q_UNUSED(id);
     });
     button->setMenu(menu);
     button->setPopupMode(QToolButton::MenuButtonPopup);
@@ -308,6 +320,11 @@ KvMainFrameBars CreateMainFrameBars(QMainWindow& frame, KvCommandRegistry& regis
     frame.setStatusBar(bars.status);
     KvToolBar::SetMainFrame(&frame);
     return bars;
+}
+
+void SetCharacterMenuBuilder(std::function<void(int, QMenu*)> builder)
+{
+    CharacterMenuBuilder() = std::move(builder);
 }
 
 KvMainFrameBars MainFrameBars(const QMainWindow& frame)

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QToolBar>
 
+#include <functional>
 #include <vector>
 
 class CEditToolBar;
@@ -19,6 +20,7 @@ class CSubToolBar;
 class CViewToolBar;
 class KvCommandRegistry;
 class QMainWindow;
+class QMenu;
 
 // Window ids of the bars.
 inline constexpr int kIdwMainToolBar = 59392;
@@ -67,6 +69,10 @@ void ShowToolDropDown(const KvMainFrameBars& bars, int commandId, const QPoint& 
 
 // Connects the zoom controls of the frame's bars with its font and outline windows.
 void ConnectZoomControls(CMainFrame& frame, KvCommandRegistry& registry);
+
+// What fills the drop-down of the view bar's character buttons (33155, 32865) each time
+// it opens; without one it shows "（なし）".
+void SetCharacterMenuBuilder(std::function<void(int commandId, QMenu* menu)> builder);
 
 // Makes the bars of the main frame and hooks them up (what the frame's creation asks).
 void InstallMainFrameBars(CMainFrame& frame, KvCommandRegistry* registry, int buttonSizeKind);

@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QSlider>
@@ -216,6 +217,19 @@ TEST(Bars, ButtonsAreTheCommandsActionsWithImagesAndTips)
     }
     EXPECT_EQ(ToolbarImageSize(0), 16);
     EXPECT_EQ(ToolbarImageSize(3), 48);
+
+    // The character buttons drop their menus down; the items are made as they open.
+    QToolButton* other = bars.view->ButtonOf(kViewOtherNew);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(other->menu(), nullptr);
+    emit other->menu()->aboutToShow();
+    ASSERT_EQ(other->menu()->actions().size(), 1);
+    EXPECT_EQ(other->menu()->actions().front()->text(), QStringLiteral("（なし）"));
+    SetCharacterMenuBuilder([](int id, QMenu* menu) { menu->addAction(QStringLiteral("Unicode: %1").arg(id)); });
+    emit other->menu()->aboutToShow();
+    ASSERT_EQ(other->menu()->actions().size(), 1);
+    EXPECT_EQ(other->menu()->actions().front()->text(), QStringLiteral("Unicode: 33155"));
+    SetCharacterMenuBuilder({});
 }
 
 TEST(Bars, DrawingBarCornerFloatsTheShapePalette)

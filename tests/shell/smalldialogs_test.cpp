@@ -2,12 +2,14 @@
 // report and its copy, the window list's actions, and the navigation pane.
 
 #include "shell/aboutdlg.h"
+#include "shell/backbmpfiledlg.h"
 #include "shell/navigationpane.h"
 #include "shell/progressdlg.h"
 #include "shell/windowmanagerdlg.h"
 
 #include "platform/ui/panecontrols.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -201,4 +203,17 @@ TEST(SmallDialogs, NavigationPaneButtonsTipsAndCopy)
     EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("文字一覧へジャンプ"));
     menu->actions()[1]->trigger();
     EXPECT_EQ(jumps, 1);
+}
+
+TEST(SmallDialogs, WallpaperDialogCarriesTheFitWidthBox)
+{
+    CBackBMPFileDlg dlg(true, QString(), QString(), QStringLiteral("画像ファイル|*.bmp;*.png;*.jpg|"));
+    ASSERT_NE(dlg.FitWidthBox(), nullptr);
+    EXPECT_EQ(dlg.FitWidthBox()->text(), QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟの幅に文字幅を合わせる(&W)"));
+    EXPECT_EQ(dlg.nameFilters(), QStringList{QStringLiteral("画像ファイル (*.bmp *.png *.jpg)")});
+    EXPECT_FALSE(dlg.FitWidth());
+    dlg.FitWidthBox()->click();
+    EXPECT_TRUE(dlg.FitWidth());
+    dlg.FitWidthBox()->click();
+    EXPECT_FALSE(dlg.FitWidth());
 }
