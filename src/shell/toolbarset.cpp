@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QToolButton>
 
@@ -390,13 +391,13 @@ void ConnectZoomControls(CMainFrame& frame, KvCommandRegistry& registry)
 
     // A slider or a zoom box the user changes runs its command; while no part of the
     // program takes that command, the zoom goes to the outline window directly.
-    CSliderButton::SetNotifier([f](int id) {
-        if (CommandRouter().Execute(id))
+    CSliderButton::SetNotifier([frame = QPointer<CMainFrame>(f)](int id) {
+        if (CommandRouter().Execute(id) || !frame)
             return;
         const int position = CSliderButton::GetPos(id);
-        const int em = CurrentUnitsPerEm(*f);
+        const int em = CurrentUnitsPerEm(*frame);
         if (position >= 0 && em > 0)
-            ApplyZoom(*f, KvZoomTable::SliderToZoom(position, em));
+            ApplyZoom(*frame, KvZoomTable::SliderToZoom(position, em));
     });
     QObject::connect(bars.view->Combo(), &CToolBarComboBoxButton::chosen, &frame, [f](const QString& text) {
         try {
