@@ -12,6 +12,8 @@
 #include "shell/childframelist.h"
 #include "shell/mainmenus.h"
 #include "shell/myapp.h"
+#include "shell/statusbar.h"
+#include "shell/toolbarset.h"
 #include "shell/windowplacement.h"
 
 #include <QApplication>
@@ -41,27 +43,6 @@ const QString CMainFrame::kRichTextFormat = QStringLiteral("Rich Text Format");
 namespace {
 
 using namespace kvcmd;
-
-// String ids of the bars.
-constexpr int kIdsMainToolBar = 20000;
-constexpr int kIdsDrawToolBar1 = 20001;
-constexpr int kIdsDrawToolBar2 = 20002;
-constexpr int kIdsViewToolBar = 20005;
-constexpr int kIdsFileToolBar = 20006;
-constexpr int kIdsEditToolBar = 20007;
-
-// Window ids of the bars.
-constexpr int kIdwMainToolBar = 59392;
-constexpr int kIdwFileToolBar = 359;
-constexpr int kIdwEditToolBar = 361;
-constexpr int kIdwViewToolBar = 346;
-constexpr int kIdwDrawToolBar1 = 136;
-constexpr int kIdwDrawToolBar2 = 350;
-
-// Status panes, widths at 96 dots per inch.
-constexpr int kMessagePaneWidth = 200;
-constexpr int kSliderPaneWidth = 300;
-constexpr int kCoordinatePaneWidth = 50;
 
 const QString kWindowPos = QStringLiteral("WindowPos");
 
@@ -241,29 +222,8 @@ CMainFrame::~CMainFrame()
 
 void CMainFrame::CreateBars()
 {
-    struct Bar {
-        int windowId;
-        int titleId;
-        Qt::ToolBarArea area;
-    };
-    // The file, edit and main bars share the top row in that order; the view bar takes
-    // the next row; both drawing bars stand at the left edge.
-    const Bar bars[] = {
-        {kIdwFileToolBar, kIdsFileToolBar, Qt::TopToolBarArea},
-        {kIdwEditToolBar, kIdsEditToolBar, Qt::TopToolBarArea},
-        {kIdwMainToolBar, kIdsMainToolBar, Qt::TopToolBarArea},
-        {kIdwViewToolBar, kIdsViewToolBar, Qt::TopToolBarArea},
-        {kIdwDrawToolBar1, kIdsDrawToolBar1, Qt::LeftToolBarArea},
-        {kIdwDrawToolBar2, kIdsDrawToolBar2, Qt::LeftToolBarArea},
-    };
-    for (const Bar& b : bars) {
-        auto* bar = new QToolBar(KvLoadString(b.titleId), this);
-        bar->setObjectName(QString::number(b.windowId));
-        if (b.windowId == kIdwViewToolBar)
-            addToolBarBreak(Qt::TopToolBarArea);
-        addToolBar(b.area, bar);
-        m_toolBars.push_back(bar);
-    }
+    InstallMainFrameBars(*this, m_pApp ? &m_pApp->Commands() : nullptr, m_nButtonSizeKind);
+    m_toolBars = MainFrameBars(*this).Docked();
 }
 
 QToolBar* CMainFrame::ToolBar(int windowId) const
@@ -277,29 +237,12 @@ QToolBar* CMainFrame::ToolBar(int windowId) const
 
 void CMainFrame::CreateStatusBar()
 {
-    QStatusBar* bar = statusBar();
-    const double scale = double(ScreenDpi()) / 96.0;
-    m_pMessagePane = new QLabel(bar);
-    m_pMessagePane->setObjectName(QStringLiteral("0"));
-    m_pMessagePane->setMinimumWidth(int(kMessagePaneWidth * scale));
-    m_pMeter = new QProgressBar(bar);
-    m_pMeter->setRange(0, 100);
-    m_pMeter->hide();
-    m_pSliderPane = new QLabel(bar);   // the zoom slider comes with the status bar's own work
-    m_pSliderPane->setObjectName(QStringLiteral("114"));
-    m_pSliderPane->setFixedWidth(int(kSliderPaneWidth * scale));
-    m_pSliderPane->setEnabled(false);
-    m_pXPane = new QLabel(bar);
-    m_pXPane->setObjectName(QStringLiteral("105"));
-    m_pXPane->setFixedWidth(int(kCoordinatePaneWidth * scale));
-    m_pYPane = new QLabel(bar);
-    m_pYPane->setObjectName(QStringLiteral("106"));
-    m_pYPane->setFixedWidth(int(kCoordinatePaneWidth * scale));
-    bar->addWidget(m_pMessagePane, 1);
-    bar->addPermanentWidget(m_pSliderPane);
-    bar->addPermanentWidget(m_pXPane);
-    bar->addPermanentWidget(m_pYPane);
-    bar->addPermanentWidget(m_pMeter, 1);
+    // The status bar comes with the bars; the frame keeps its panes at hand.
+    CMeterStatusBar* bar = MainFrameBars(*this).status;
+    m_pMessagePane = bar->PaneLabel(0);
+    m_pXPane = bar->PaneLabel(2);
+    m_pYPane = bar->PaneLabel(3);
+    m_pMeter = bar->Meter();
 }
 
 void CMainFrame::SetMenu(int resourceId)
@@ -513,31 +456,7 @@ void CMainFrame::PaintClientBackground()
 
 void CMainFrame::SetStatusProgress(int mode, int percent, const QString& text)
 {
-    switch (mode) {
-    case 0:
-        m_pSliderPane->hide();
-        m_pXPane->hide();
-        m_pYPane->hide();
-        m_pMeter->setValue(0);
-        m_pMeter->show();
-        break;
-    case 1:
-        m_pMeter->setValue(std::clamp(percent, 0, 100));
-        break;
-    case -1:
-        m_pMeter->hide();
-        m_pMessagePane->clear();   // back to the idle pane
-        m_pSliderPane->show();
-        m_pXPane->show();
-        m_pYPane->show();
-        break;
-    default:
-        break;
-    }
-    if (!text.isEmpty()) {
-        m_pMessagePane->setText(text);
-        m_pMessagePane->repaint();
-    }
+    MainFrameBars(*this).status->SetStatusProgress(mode, percent, text.isEmpty() ? QString() : text);
 }
 
 void CMainFrame::SetStatusPaneTexts(const QString& x, const QString& y)

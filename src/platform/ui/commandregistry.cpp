@@ -93,6 +93,7 @@ void KvCommandRegistry::UpdateActions()
     m_idleTimer->stop();
     for (auto it = m_items.begin(); it != m_items.end(); ++it)
         Apply(it.key(), it.value());
+    emit updated();
 }
 
 void KvCommandRegistry::RequestUpdate()

@@ -41,6 +41,11 @@ public:
 
     KvCommandRouter& Router() { return m_router; }
 
+signals:
+    // An update pass has given every action its state (controls that show more than
+    // an action can, such as the zoom box, follow it here).
+    void updated();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

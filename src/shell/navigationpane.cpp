@@ -1,0 +1,161 @@
+#include "shell/navigationpane.h"
+
+#include "platform/stringtable.h"
+#include "platform/ui/commandrouter.h"
+#include "platform/ui/panecontrols.h"
+#include "shell/toolbarimages.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+
+// --- CContextMenuStatic ------------------------------------------------------------------------
+
+CContextMenuStatic::CContextMenuStatic(QWidget* parent) : QLabel(parent)
+{
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+QMenu* CContextMenuStatic::ContextMenu()
+{
+    if (!m_pMenu) {
+        m_pMenu = new QMenu(this);
+        m_pMenu->setObjectName(QStringLiteral("355"));
+        QAction* copy = m_pMenu->addAction(QStringLiteral("コピー(&C)"));
+        copy->setObjectName(QString::number(kCopy));
+        QAction* jump = m_pMenu->addAction(QStringLiteral("文字一覧へジャンプ"));
+        jump->setObjectName(QString::number(kJumpToTable));
+        connect(copy, &QAction::triggered, this, [this] { CopyText(); });
+        connect(jump, &QAction::triggered, this, [this] { JumpToTable(); });
+    }
+    return m_pMenu;
+}
+
+void CContextMenuStatic::contextMenuEvent(QContextMenuEvent* event)
+{
+    ContextMenu()->popup(event->globalPos());
+    event->accept();
+}
+
+void CContextMenuStatic::CopyText()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return;
+    QString t = text();
+    if (t.size() > 255) {
+        // A surrogate pair is not cut in two.
+        qsizetype n = 255;
+        if (t[n - 1].isHighSurrogate())
+            --n;
+        t.truncate(n);
+    }
+    clipboard->setText(t);
+}
+
+void CContextMenuStatic::JumpToTable()
+{
+    if (!m_jump)
+        return;
+    try {
+        m_jump();
+    } catch (...) {
+        // reported where it failed; nothing passes the event loop
+    }
+}
+
+// --- CKVLDialogBar -----------------------------------------------------------------------------
+
+CKVLDialogBar::CKVLDialogBar(QWidget* parent) : QWidget(parent) {}
+
+int CKVLDialogBar::ButtonImageSize(int dpiKind)
+{
+    return dpiKind >= 3 ? 32 : dpiKind == 2 ? 24 : 16;
+}
+
+QString CKVLDialogBar::ToolTipOf(int id)
+{
+    if (id == 0)
+        return {};
+    const QString text = KvLoadString(id).left(256);
+    const qsizetype nl = text.indexOf(QLatin1Char('\n'));
+    return nl >= 0 ? text.mid(nl + 1).left(79) : QString();
+}
+
+bool CKVLDialogBar::Create(QWidget* parent, int windowId, bool gaijiMode, const QString& gaijiFaceName, int dpiKind)
+{
+    if (parent && parentWidget() != parent)
+        setParent(parent);
+    setObjectName(QString::number(windowId));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(2);
+    const int size = ButtonImageSize(dpiKind);
+    for (const int id : {kButtonPointTable, kButtonBack, kButtonForward, kButtonRecent}) {
+        auto* b = new CMFCButtonForMDIPaneDialog(this);
+        b->setObjectName(QString::number(id));
+        b->setIcon(ToolbarIcon(id));
+        b->setIconSize(QSize(size, size));
+        b->setToolTip(ToolTipOf(id));
+        b->setStyleSheet(QStringLiteral("QToolButton { background: rgb(240, 240, 240); border: none; padding: 2px; }"
+                                        "QToolButton:hover { background: rgb(220, 228, 245); }"));
+        connect(b, &QToolButton::clicked, this, [this, id] {
+            try {
+                if (m_onCommand)
+                    m_onCommand(id);
+                else
+                    CommandRouter().Execute(id);
+            } catch (...) {
+            }
+        });
+        row->addWidget(b);
+    }
+    row->addSpacing(8);
+    for (int id = kCharStatic; id <= 1006; ++id) {
+        auto* s = new CContextMenuStatic(this);
+        s->setObjectName(QString::number(id));
+        s->setTextInteractionFlags(Qt::NoTextInteraction);
+        s->setToolTip(ToolTipOf(id));
+        if (id == kCharStatic) {
+            QFont f = s->font();
+            f.setPointSize(f.pointSize() + 5);
+            if (gaijiMode && !gaijiFaceName.isEmpty())
+                f.setFamily(gaijiFaceName.left(31));
+            s->setFont(f);
+            s->setMinimumWidth(32);
+        }
+        row->addWidget(s);
+        row->addSpacing(6);
+    }
+    row->addStretch(1);
+    return true;
+}
+
+CContextMenuStatic* CKVLDialogBar::Static(int id) const
+{
+    return findChild<CContextMenuStatic*>(QString::number(id));
+}
+
+CMFCButtonForMDIPaneDialog* CKVLDialogBar::Button(int id) const
+{
+    return findChild<CMFCButtonForMDIPaneDialog*>(QString::number(id));
+}
+
+void CKVLDialogBar::SetTexts(const QString& character, const QString& code1, const QString& code2, const QString& code3)
+{
+    const QString texts[] = {character, code1, code2, code3};
+    for (int i = 0; i < 4; ++i) {
+        if (CContextMenuStatic* s = Static(kCharStatic + i); s && s->text() != texts[i])
+            s->setText(texts[i]);
+    }
+}
+
+void CKVLDialogBar::SetJumpHandler(const std::function<void()>& jump)
+{
+    for (int id = kCharStatic; id <= 1006; ++id) {
+        if (CContextMenuStatic* s = Static(id))
+            s->SetJumpHandler(jump);
+    }
+}

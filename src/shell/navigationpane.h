@@ -1,0 +1,74 @@
+#pragma once
+// CKVLDialogBar: the character navigation pane at the top of each outline window: the
+// numeric-table switch, back, forward and recently shown characters buttons, and the
+// character shown with its codes (static controls 1003 to 1006, each with a context
+// menu to copy its text or jump to the character table). In gaiji mode the character
+// is drawn in the typeface the gaiji file is linked to.
+//
+// CContextMenuStatic is that static control.
+
+#include <QLabel>
+#include <QWidget>
+
+#include <functional>
+
+class CMFCButtonForMDIPaneDialog;
+class QMenu;
+
+class CContextMenuStatic final : public QLabel {
+    Q_OBJECT
+public:
+    static constexpr int kCopy = 33203;
+    static constexpr int kJumpToTable = 33361;
+
+    explicit CContextMenuStatic(QWidget* parent = nullptr);
+
+    // "文字一覧へジャンプ": what runs (the gaiji chooser in gaiji mode, else the
+    // character table at the outline window's character).
+    void SetJumpHandler(std::function<void()> jump) { m_jump = std::move(jump); }
+    // The popup of menu 355 (made when first needed).
+    QMenu* ContextMenu();
+    // "コピー(&C)": the text on the clipboard, at most 255 characters.
+    void CopyText();
+    void JumpToTable();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    QMenu* m_pMenu = nullptr;
+    std::function<void()> m_jump;
+};
+
+class CKVLDialogBar final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 141;
+    static constexpr int kCharStatic = 1003;
+    static constexpr int kButtonPointTable = 32850;
+    static constexpr int kButtonBack = 32840;
+    static constexpr int kButtonForward = 32841;
+    static constexpr int kButtonRecent = 32842;
+
+    explicit CKVLDialogBar(QWidget* parent = nullptr);
+
+    // Builds the pane's controls; in gaiji mode the character control uses the face
+    // (at most 31 characters). dpiKind (0..3) picks the buttons' image size.
+    bool Create(QWidget* parent, int windowId, bool gaijiMode, const QString& gaijiFaceName, int dpiKind);
+
+    CContextMenuStatic* Static(int id) const;
+    CMFCButtonForMDIPaneDialog* Button(int id) const;
+    // The character and its three code texts.
+    void SetTexts(const QString& character, const QString& code1, const QString& code2, const QString& code3);
+    // Runs a button's command (after its window became the active one).
+    void SetCommandHandler(std::function<void(int id)> handler) { m_onCommand = std::move(handler); }
+    void SetJumpHandler(const std::function<void()>& jump);
+
+    // The image edge of the buttons for a DPI kind: 16 (0, 1), 24 (2), 32 (3).
+    static int ButtonImageSize(int dpiKind);
+    // The tool tip of a control id: the text after the line break of its string.
+    static QString ToolTipOf(int id);
+
+private:
+    std::function<void(int)> m_onCommand;
+};

@@ -1,0 +1,371 @@
+#include "shell/toolbar.h"
+
+#include "shell/toolbarbuttons.h"
+#include "shell/zoomtable.h"
+
+#include <QAction>
+#include <QActionEvent>
+#include <QApplication>
+#include <QGridLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+
+namespace {
+
+QPointer<QWidget>& MainFrame()
+{
+    static QPointer<QWidget> frame;
+    return frame;
+}
+
+bool IsOneOf(const QWidget* w, std::initializer_list<const QWidget*> list)
+{
+    if (!w)
+        return false;
+    for (const QWidget* c : list) {
+        if (c && c == w)
+            return true;
+    }
+    return false;
+}
+
+constexpr int kSliderCommand = 33411;
+constexpr int kComboCommand = 33376;
+
+// A tool button that shows the corner mark of its drop-down.
+class KvCornerMarkFilter final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto* button = static_cast<QWidget*>(watched);
+            // Let the button paint itself first, then add the mark over it.
+            watched->removeEventFilter(this);
+            QApplication::sendEvent(watched, event);
+            watched->installEventFilter(this);
+            QPainter p(button);
+            p.setRenderHint(QPainter::Antialiasing);
+            const QRect r = button->rect();
+            const int s = std::max(3, r.width() / 6);
+            QPolygon tri;
+            tri << QPoint(r.right() - 1, r.bottom() - s - 1) << QPoint(r.right() - 1, r.bottom() - 1)
+                << QPoint(r.right() - s - 1, r.bottom() - 1);
+            p.setPen(Qt::NoPen);
+            p.setBrush(button->isEnabled() ? QColor(40, 40, 40) : QColor(160, 160, 160));
+            p.drawPolygon(tri);
+            return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+bool ToolTipAllowed(KvToolTipRule rule, const QWidget* active, const QWidget* barFrame, const QWidget* mainFrame,
+                    const QWidget* barParent)
+{
+    if (!active)
+        return false;
+    auto allowed = [&](const QWidget* w) {
+        if (rule == KvToolTipRule::A)
+            return IsOneOf(w, {barFrame, mainFrame, barParent});
+        return IsOneOf(w, {barFrame, barParent});
+    };
+    if (allowed(active))
+        return true;
+    return allowed(active->parentWidget() ? active->parentWidget()->window() : nullptr);
+}
+
+QRect DropDownHotArea(const QRect& r)
+{
+    const int top = r.bottom() + 1 - (r.height() / 5) * 2;
+    const int left = r.right() + 1 - (r.width() / 5) * 2;
+    return QRect(QPoint(left, top), r.bottomRight());
+}
+
+// --- KvToolBar ---------------------------------------------------------------------------------
+
+KvToolBar::KvToolBar(const QString& title, const KvToolBarOptions& options, QWidget* parent)
+    : QToolBar(title, parent), m_options(options)
+{
+    // A bar the user may not close keeps no entry in the bars' context menu.
+    if (!m_options.canBeClosed)
+        toggleViewAction()->setVisible(false);
+}
+
+void KvToolBar::SetMainFrame(QWidget* frame)
+{
+    MainFrame() = frame;
+}
+
+bool KvToolBar::ToolTipsAllowedNow() const
+{
+    const QWidget* barFrame = window();
+    const QWidget* parent = parentWidget() ? parentWidget()->window() : nullptr;
+    return ToolTipAllowed(m_options.toolTips, QApplication::activeWindow(), barFrame, MainFrame().data(), parent);
+}
+
+void KvToolBar::actionEvent(QActionEvent* event)
+{
+    QToolBar::actionEvent(event);
+    if (event->type() == QEvent::ActionAdded) {
+        if (QWidget* w = widgetForAction(event->action()))
+            w->installEventFilter(this);
+    }
+}
+
+bool KvToolBar::eventFilter(QObject* watched, QEvent* event)
+{
+    // Tool tips only while one of the bar's own windows is active.
+    if (event->type() == QEvent::ToolTip && !ToolTipsAllowedNow())
+        return true;
+    return QToolBar::eventFilter(watched, event);
+}
+
+std::vector<int> KvToolBar::CommandIds() const
+{
+    std::vector<int> ids;
+    for (QAction* a : actions())
+        ids.push_back(a->isSeparator() ? 0 : a->objectName().toInt());
+    return ids;
+}
+
+QToolButton* KvToolBar::ButtonOf(int commandId) const
+{
+    for (QAction* a : actions()) {
+        if (!a->isSeparator() && a->objectName().toInt() == commandId)
+            return qobject_cast<QToolButton*>(widgetForAction(a));
+    }
+    return nullptr;
+}
+
+namespace {
+
+KvToolBarOptions Opts(bool locked, bool canBeClosed, KvToolTipRule rule = KvToolTipRule::A)
+{
+    KvToolBarOptions o;
+    o.locked = locked;
+    o.altCustomize = !locked;
+    o.canBeClosed = canBeClosed;
+    o.toolTips = rule;
+    return o;
+}
+
+} // namespace
+
+CMainToolBar::CMainToolBar(const QString& title, QWidget* parent) : KvToolBar(title, Opts(false, false), parent) {}
+CFileToolBar::CFileToolBar(const QString& title, QWidget* parent) : KvToolBar(title, Opts(false, false), parent) {}
+CEditToolBar::CEditToolBar(const QString& title, QWidget* parent) : KvToolBar(title, Opts(false, false), parent) {}
+CRetouchToolBar::CRetouchToolBar(const QString& title, QWidget* parent) : KvToolBar(title, Opts(true, false), parent) {}
+CSubitemToolBar::CSubitemToolBar(const QString& title, QWidget* parent) : KvToolBar(title, Opts(true, true), parent) {}
+CToolBarEmbeddedBitmap::CToolBarEmbeddedBitmap(const QString& title, QWidget* parent)
+    : KvToolBar(title, Opts(true, true), parent)
+{
+}
+CToolBarGlyphPreview::CToolBarGlyphPreview(const QString& title, QWidget* parent)
+    : KvToolBar(title, Opts(true, true, KvToolTipRule::B), parent)
+{
+}
+
+// --- CKVToolBar --------------------------------------------------------------------------------
+
+CKVToolBar::CKVToolBar(const QString& title, QWidget* parent) : KvToolBar(title, Opts(true, false), parent) {}
+
+void CKVToolBar::SetDropDownCommands(std::vector<int> ids)
+{
+    m_dropDownIds = std::move(ids);
+    for (const int id : m_dropDownIds) {
+        if (QToolButton* b = ButtonOf(id); b && !b->property("kvCornerMark").toBool()) {
+            b->installEventFilter(new KvCornerMarkFilter(b));
+            b->setProperty("kvCornerMark", true);
+        }
+    }
+}
+
+bool CKVToolBar::HandlePress(const QPoint& barPos)
+{
+    for (QAction* a : actions()) {
+        const int id = a->isSeparator() ? 0 : a->objectName().toInt();
+        if (id == 0)
+            continue;
+        QWidget* w = widgetForAction(a);
+        if (!w || !w->isVisible())
+            continue;
+        const QRect r = w->geometry();
+        if (!DropDownHotArea(r).contains(barPos))
+            continue;
+        if (!a->isEnabled())
+            return false;
+        if (m_dropDown)
+            m_dropDown(id, mapToGlobal(barPos));
+        return true;
+    }
+    return false;
+}
+
+bool CKVToolBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (w && w->parentWidget() == this && mouse->button() == Qt::LeftButton) {
+            try {
+                if (HandlePress(w->mapTo(this, mouse->position().toPoint())))
+                    return true;   // the plain click does not happen
+            } catch (...) {
+                return true;
+            }
+        }
+    }
+    return KvToolBar::eventFilter(watched, event);
+}
+
+// --- CViewToolBar ------------------------------------------------------------------------------
+
+CViewToolBar::CViewToolBar(const QString& title, QWidget* parent) : KvToolBar(title, Opts(false, false), parent)
+{
+    m_pSlider = new CSliderButton(kSliderCommand, 0, this);
+    m_pSlider->SetRange(0, KvZoomTable::kSliderMax);
+    m_pCombo = new CToolBarComboBoxButton(kComboCommand, this);
+}
+
+void CViewToolBar::AddZoomControls(QAction* before)
+{
+    insertAction(before, m_pCombo);
+    insertAction(before, m_pSlider);
+}
+
+void CViewToolBar::RefreshZoomCombo()
+{
+    for (CToolBarComboBoxButton* b : CToolBarComboBoxButton::Buttons(kComboCommand))
+        b->RemoveAllItems();
+}
+
+void CViewToolBar::SetSliderZoom(int percent, int unitsPerEm)
+{
+    if (unitsPerEm <= 0 || percent == m_nLastZoom)
+        return;
+    m_nLastZoom = percent;
+    CSliderButton::SetPos(kSliderCommand, KvZoomTable::ZoomToSlider(percent, unitsPerEm));
+}
+
+void CViewToolBar::UpdateZoom(int unitsPerEm, int percent)
+{
+    if (unitsPerEm <= 0)
+        return;
+    for (CToolBarComboBoxButton* b : CToolBarComboBoxButton::Buttons(kComboCommand)) {
+        if (b->IsBusy())
+            continue;
+        if (b->Items().isEmpty()) {
+            QStringList items;
+            for (const int level : KvZoomTable::kLevels)
+                items << QStringLiteral("%1%").arg(KvZoomTable::Converted(level, unitsPerEm));
+            b->SetItems(items);
+        }
+        if (percent >= 0) {
+            const QString text = QStringLiteral("%1%").arg(percent);
+            if (b->Text() != text)
+                b->SetText(text);
+        }
+    }
+    if (percent >= 0)
+        SetSliderZoom(percent, unitsPerEm);
+}
+
+// --- CSubToolBar -------------------------------------------------------------------------------
+
+CSubToolBar::CSubToolBar(QWidget* parent)
+    : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint), m_pGrid(new QGridLayout(this))
+{
+    setFrameShape(QFrame::Panel);
+    setFrameShadow(QFrame::Raised);
+    setLineWidth(1);
+    m_pGrid->setContentsMargins(2, 2, 2, 2);
+    m_pGrid->setSpacing(0);
+}
+
+void CSubToolBar::AddCommand(QAction* action)
+{
+    auto* button = new QToolButton(this);
+    button->setDefaultAction(action);
+    button->setAutoRaise(true);
+    button->setFixedSize(m_buttonSize);
+    button->setIconSize(m_buttonSize - QSize(6, 6));
+    button->setObjectName(action->objectName());
+    // The command runs, then the palette goes.
+    connect(button, &QToolButton::clicked, this, [this] { hide(); });
+    button->installEventFilter(this);
+    m_buttons.push_back(button);
+    Relayout();
+}
+
+void CSubToolBar::SetColumns(int columns)
+{
+    m_nColumns = std::max(1, columns);
+    Relayout();
+}
+
+void CSubToolBar::SetButtonSize(const QSize& size)
+{
+    m_buttonSize = size;
+    for (QToolButton* b : m_buttons) {
+        b->setFixedSize(size);
+        b->setIconSize(size - QSize(6, 6));
+    }
+    Relayout();
+}
+
+void CSubToolBar::Relayout()
+{
+    for (QToolButton* b : m_buttons)
+        m_pGrid->removeWidget(b);
+    for (size_t i = 0; i < m_buttons.size(); ++i)
+        m_pGrid->addWidget(m_buttons[i], int(i) / m_nColumns, int(i) % m_nColumns);
+    setFixedSize(sizeHint());
+}
+
+QSize CSubToolBar::sizeHint() const
+{
+    const int rows = m_buttons.empty() ? 1 : int((m_buttons.size() + size_t(m_nColumns) - 1) / size_t(m_nColumns));
+    return QSize(m_buttonSize.width() * m_nColumns + 4, rows * m_buttonSize.height() + 4);
+}
+
+int CSubToolBar::ButtonAt(const QPoint& pos) const
+{
+    for (QToolButton* b : m_buttons) {
+        if (b->geometry().contains(pos))
+            return b->objectName().toInt();
+    }
+    return 0;
+}
+
+void CSubToolBar::FloatAt(const QPoint& globalPos)
+{
+    move(globalPos);
+    show();
+    raise();
+}
+
+bool CSubToolBar::eventFilter(QObject* watched, QEvent* event)
+{
+    // A press on a disabled button hides the palette.
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (auto* w = qobject_cast<QWidget*>(watched); w && !w->isEnabled()) {
+            hide();
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void CSubToolBar::mousePressEvent(QMouseEvent* event)
+{
+    // A press on no button, or on a disabled one (whose press comes here), hides the
+    // palette.
+    event->accept();
+    hide();
+}

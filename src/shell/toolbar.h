@@ -1,0 +1,192 @@
+#pragma once
+// The program's tool bars. They differ in a few options (whether the user may close
+// them or rearrange their buttons, when they show tool tips) and some in behaviour:
+// CKVToolBar's buttons open a sub tool bar from their lower-right corner, CSubToolBar
+// is a small floating palette of buttons in rows, CViewToolBar holds the zoom box and
+// the zoom slider, CSubitemToolBar has a child window below its buttons.
+
+#include <QFrame>
+#include <QPointer>
+#include <QToolBar>
+
+#include <functional>
+#include <vector>
+
+class CSliderButton;
+class CToolBarComboBoxButton;
+class QGridLayout;
+class QToolButton;
+
+// Which windows may be active for a bar's tool tips to show: A: the bar's frame, the
+// main frame or the bar's parent window; B: the bar's frame or its parent window.
+enum class KvToolTipRule { A, B };
+
+// The tool-tip rule on the windows involved: the tool tip shows when the active
+// window, or else its parent, is one of the rule's windows. Null windows match nothing.
+bool ToolTipAllowed(KvToolTipRule rule, const QWidget* active, const QWidget* barFrame, const QWidget* mainFrame,
+                    const QWidget* barParent);
+
+// The lower-right part of a button that opens its sub tool bar: the last two fifths
+// of its width and of its height (integer fifths).
+QRect DropDownHotArea(const QRect& buttonRect);
+
+struct KvToolBarOptions {
+    bool locked = false;          // the user cannot rearrange the buttons
+    bool altCustomize = true;     // Alt+drag customisation allowed
+    bool canBeClosed = true;      // the user may close the bar
+    KvToolTipRule toolTips = KvToolTipRule::A;
+};
+
+// The base of the program's tool bars.
+class KvToolBar : public QToolBar {
+    Q_OBJECT
+public:
+    KvToolBar(const QString& title, const KvToolBarOptions& options, QWidget* parent = nullptr);
+
+    const KvToolBarOptions& Options() const { return m_options; }
+    bool CanBeClosed() const { return m_options.canBeClosed; }
+    bool AllowAltCustomization() const { return m_options.altCustomize; }
+    // The window id of the bar (its object name).
+    int WindowId() const { return objectName().toInt(); }
+    // The main frame whose active state lets tool tips show (rule A).
+    static void SetMainFrame(QWidget* frame);
+    // Whether tool tips may show now.
+    bool ToolTipsAllowedNow() const;
+    // The command id of each button, in order (0 for a separator).
+    std::vector<int> CommandIds() const;
+    // The button of a command; null when the bar has none.
+    QToolButton* ButtonOf(int commandId) const;
+
+protected:
+    void actionEvent(QActionEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    KvToolBarOptions m_options;
+};
+
+class CMainToolBar final : public KvToolBar {
+    Q_OBJECT
+public:
+    explicit CMainToolBar(const QString& title, QWidget* parent = nullptr);
+};
+
+class CFileToolBar final : public KvToolBar {
+    Q_OBJECT
+public:
+    explicit CFileToolBar(const QString& title, QWidget* parent = nullptr);
+};
+
+class CEditToolBar final : public KvToolBar {
+    Q_OBJECT
+public:
+    explicit CEditToolBar(const QString& title, QWidget* parent = nullptr);
+};
+
+class CRetouchToolBar final : public KvToolBar {
+    Q_OBJECT
+public:
+    explicit CRetouchToolBar(const QString& title, QWidget* parent = nullptr);
+};
+
+class CSubitemToolBar final : public KvToolBar {
+    Q_OBJECT
+public:
+    explicit CSubitemToolBar(const QString& title, QWidget* parent = nullptr);
+};
+
+class CToolBarEmbeddedBitmap final : public KvToolBar {
+    Q_OBJECT
+public:
+    explicit CToolBarEmbeddedBitmap(const QString& title, QWidget* parent = nullptr);
+};
+
+class CToolBarGlyphPreview final : public KvToolBar {
+    Q_OBJECT
+public:
+    explicit CToolBarGlyphPreview(const QString& title, QWidget* parent = nullptr);
+};
+
+// Drawing tool bar 1: a press in the lower-right corner of an enabled button runs the
+// drop-down (the command and, for some commands, a floating sub tool bar) instead of
+// the plain click.
+class CKVToolBar final : public KvToolBar {
+    Q_OBJECT
+public:
+    using DropDown = std::function<void(int commandId, const QPoint& globalPos)>;
+
+    explicit CKVToolBar(const QString& title, QWidget* parent = nullptr);
+    void SetDropDown(DropDown dropDown) { m_dropDown = std::move(dropDown); }
+    // Commands whose buttons show the corner mark of a drop-down.
+    void SetDropDownCommands(std::vector<int> ids);
+    // Handles a press at a point of the bar; true when it was a drop-down press.
+    bool HandlePress(const QPoint& barPos);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    DropDown m_dropDown;
+    std::vector<int> m_dropDownIds;
+};
+
+// The zoom box, the zoom slider and the character menu buttons.
+class CViewToolBar final : public KvToolBar {
+    Q_OBJECT
+public:
+    explicit CViewToolBar(const QString& title, QWidget* parent = nullptr);
+
+    CSliderButton* Slider() const { return m_pSlider; }
+    CToolBarComboBoxButton* Combo() const { return m_pCombo; }
+    // Places the slider (command 33411) and the zoom box (command 33376) where the
+    // bar's button list asks for them; called once the bar's buttons are in.
+    void AddZoomControls(QAction* before);
+
+    // Empties every zoom box so that the next update fills it for the current font.
+    static void RefreshZoomCombo();
+    // Moves every slider of command 33411 to the position of that percentage.
+    void SetSliderZoom(int percent, int unitsPerEm);
+    // The idle update: with a font (unitsPerEm > 0) the zoom boxes not in use are
+    // filled with the levels for the font, and with an outline window's zoom
+    // (percent ≥ 0) their text, the slider and the status bar follow it.
+    void UpdateZoom(int unitsPerEm, int percent);
+    int LastSliderZoom() const { return m_nLastZoom; }
+
+private:
+    CSliderButton* m_pSlider = nullptr;
+    CToolBarComboBoxButton* m_pCombo = nullptr;
+    int m_nLastZoom = 0;
+};
+
+// A floating palette of buttons in rows (the shape directions of the rectangle and
+// ellipse tools). A click on its empty part or on a disabled button hides it; a click
+// on a button runs the button's command and hides it.
+class CSubToolBar final : public QFrame {
+    Q_OBJECT
+public:
+    explicit CSubToolBar(QWidget* parent = nullptr);
+
+    void AddCommand(QAction* action);
+    void SetColumns(int columns);
+    int Columns() const { return m_nColumns; }
+    void SetButtonSize(const QSize& size);
+    // The command of the first button whose rectangle holds the point; 0 when none.
+    int ButtonAt(const QPoint& pos) const;
+    // Shows the palette with its top-left corner at the screen point.
+    void FloatAt(const QPoint& globalPos);
+    // The size the palette asks for: button width × columns, rows × button height + 4.
+    QSize sizeHint() const override;
+    std::vector<QToolButton*> Buttons() const { return m_buttons; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Relayout();
+
+    QGridLayout* m_pGrid;
+    std::vector<QToolButton*> m_buttons;
+    int m_nColumns = 2;
+    QSize m_buttonSize{24, 22};
+};

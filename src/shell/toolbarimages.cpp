@@ -1,0 +1,662 @@
+#include "shell/toolbarimages.h"
+
+#include "platform/stringtable.h"
+#include "platform/ui/commandids.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+using namespace kvcmd;
+
+const QColor kInk(40, 40, 40);
+const QColor kPaper(255, 255, 255);
+const QColor kBlue(30, 90, 200);
+const QColor kRed(210, 40, 40);
+const QColor kGreen(30, 150, 60);
+const QColor kYellow(240, 200, 60);
+const QColor kGrey(140, 140, 140);
+
+// Every image is drawn on a 16 × 16 grid, scaled to the requested size.
+class Pen {
+public:
+    explicit Pen(QPainter& p) : m_p(p) {}
+    void Line(double x1, double y1, double x2, double y2, const QColor& c, double w = 1.2)
+    {
+        m_p.setPen(QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        m_p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+    }
+    void Rect(double x, double y, double w, double h, const QColor& edge, const QColor& fill = Qt::transparent,
+              double pw = 1.0)
+    {
+        m_p.setPen(QPen(edge, pw));
+        m_p.setBrush(fill);
+        m_p.drawRect(QRectF(x, y, w, h));
+    }
+    void Ellipse(double cx, double cy, double rx, double ry, const QColor& edge, const QColor& fill = Qt::transparent,
+                 double pw = 1.0)
+    {
+        m_p.setPen(QPen(edge, pw));
+        m_p.setBrush(fill);
+        m_p.drawEllipse(QPointF(cx, cy), rx, ry);
+    }
+    void Dot(double x, double y, const QColor& c, double r = 1.6)
+    {
+        m_p.setPen(Qt::NoPen);
+        m_p.setBrush(c);
+        m_p.drawEllipse(QPointF(x, y), r, r);
+    }
+    void Square(double x, double y, const QColor& c, double r = 1.5)
+    {
+        m_p.setPen(QPen(c, 0.8));
+        m_p.setBrush(kPaper);
+        m_p.drawRect(QRectF(x - r, y - r, 2 * r, 2 * r));
+    }
+    void Poly(std::initializer_list<QPointF> pts, const QColor& edge, const QColor& fill = Qt::transparent,
+              double pw = 1.0)
+    {
+        QPolygonF poly(pts);
+        m_p.setPen(QPen(edge, pw, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        m_p.setBrush(fill);
+        m_p.drawPolygon(poly);
+    }
+    void Path(const QPainterPath& path, const QColor& edge, const QColor& fill = Qt::transparent, double pw = 1.2)
+    {
+        m_p.setPen(QPen(edge, pw, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        m_p.setBrush(fill);
+        m_p.drawPath(path);
+    }
+    void Text(const QRectF& r, const QString& t, const QColor& c, double px, bool bold = true)
+    {
+        QFont f = m_p.font();
+        f.setPixelSize(std::max(1, int(std::lround(px * m_scale))));
+        f.setBold(bold);
+        m_p.save();
+        m_p.scale(1.0 / m_scale, 1.0 / m_scale);
+        m_p.setFont(f);
+        m_p.setPen(c);
+        const QRectF scaled(r.x() * m_scale, r.y() * m_scale, r.width() * m_scale, r.height() * m_scale);
+        m_p.drawText(scaled, Qt::AlignCenter, t);
+        m_p.restore();
+    }
+    void Arrow(double x1, double y1, double x2, double y2, const QColor& c)
+    {
+        Line(x1, y1, x2, y2, c, 1.4);
+        const double a = std::atan2(y2 - y1, x2 - x1);
+        const double l = 3.2;
+        Poly({QPointF(x2, y2), QPointF(x2 - l * std::cos(a - 0.5), y2 - l * std::sin(a - 0.5)),
+              QPointF(x2 - l * std::cos(a + 0.5), y2 - l * std::sin(a + 0.5))},
+             c, c);
+    }
+    void SetScale(double s) { m_scale = s; }
+
+private:
+    QPainter& m_p;
+    double m_scale = 1;
+};
+
+void Page(Pen& d)
+{
+    d.Poly({{3, 1.5}, {10, 1.5}, {13, 4.5}, {13, 14.5}, {3, 14.5}}, kInk, kPaper);
+    d.Line(10, 1.5, 10, 4.5, kInk, 0.8);
+    d.Line(10, 4.5, 13, 4.5, kInk, 0.8);
+}
+
+void Folder(Pen& d)
+{
+    d.Poly({{1.5, 4}, {6, 4}, {7.5, 5.5}, {13.5, 5.5}, {13.5, 13.5}, {1.5, 13.5}}, kInk, kYellow);
+    d.Poly({{3, 7.5}, {15, 7.5}, {13.5, 13.5}, {1.5, 13.5}}, kInk, QColor(250, 225, 120));
+}
+
+void Disk(Pen& d)
+{
+    d.Rect(2, 2, 12, 12, kInk, kBlue);
+    d.Rect(4.5, 2, 7, 4.5, kInk, kPaper, 0.7);
+    d.Rect(4, 9, 8, 5, kInk, QColor(220, 220, 230), 0.7);
+}
+
+void Glyph(Pen& d, const QString& text, const QColor& c)
+{
+    d.Text(QRectF(0, 0, 16, 16), text, c, 11);
+}
+
+// An outline contour with points: the subject of most editing commands.
+void Contour(Pen& d, bool on = true)
+{
+    QPainterPath path;
+    path.moveTo(3, 12);
+    path.quadTo(3, 3, 8, 3);
+    path.quadTo(13, 3, 13, 12);
+    path.closeSubpath();
+    d.Path(path, kInk, QColor(200, 215, 240));
+    if (on) {
+        d.Square(3, 12, kInk);
+        d.Square(8, 3, kInk);
+        d.Square(13, 12, kInk);
+    }
+}
+
+void Arrowhead(Pen& d)
+{
+    d.Poly({{4, 2}, {4, 13}, {6.8, 10.3}, {8.8, 14.5}, {10.5, 13.7}, {8.5, 9.6}, {12, 9.6}}, kInk, kPaper);
+}
+
+void Magnifier(Pen& d, bool in)
+{
+    d.Ellipse(6.5, 6.5, 4.5, 4.5, kInk, kPaper, 1.4);
+    d.Line(9.8, 9.8, 14, 14, kInk, 2.2);
+    d.Line(4.5, 6.5, 8.5, 6.5, kInk, 1.3);
+    if (in)
+        d.Line(6.5, 4.5, 6.5, 8.5, kInk, 1.3);
+}
+
+void CharWindow(Pen& d, int arrow, bool newWindow)
+{
+    d.Rect(1.5, 2.5, 11, 11, kInk, kPaper);
+    if (newWindow)
+        d.Rect(4.5, 0.5, 11, 3, kInk, kBlue);
+    d.Rect(1.5, 2.5, 11, 2, kInk, kBlue);
+    d.Text(QRectF(1.5, 4.5, 11, 9), QStringLiteral("字"), kInk, 7.5, false);
+    if (arrow < 0)
+        d.Poly({{16, 9}, {12, 6}, {12, 12}}, kGreen, kGreen);
+    else if (arrow > 0)
+        d.Poly({{12, 6}, {16, 9}, {12, 12}}, kGreen, kGreen);
+    else
+        d.Text(QRectF(11, 7, 5, 8), QStringLiteral("?"), kRed, 6.5);
+}
+
+void Shape(Pen& d, bool ellipse, int style)
+{
+    // style bits: 1 counter-clockwise, 2 square (circle), 4 drawn from the centre
+    const bool ccw = style & 1;
+    const bool square = style & 2;
+    const bool centre = style & 4;
+    const double w = square ? 10 : 12;
+    const double h = 10;
+    const double x = (16 - w) / 2;
+    const double y = 3;
+    if (ellipse)
+        d.Ellipse(8, 8, w / 2, h / 2, kInk, Qt::transparent, 1.2);
+    else
+        d.Rect(x, y, w, h, kInk, Qt::transparent, 1.2);
+    if (centre)
+        d.Dot(8, 8, kRed, 1.3);
+    // The direction the contour runs, shown at its top edge.
+    if (ccw)
+        d.Poly({{5.5, 1}, {5.5, 5}, {2.5, 3}}, kBlue, kBlue);
+    else
+        d.Poly({{10.5, 1}, {10.5, 5}, {13.5, 3}}, kBlue, kBlue);
+}
+
+void Draw(int id, Pen& d)
+{
+    switch (id) {
+    case kFileNew:
+        Page(d);
+        d.Text(QRectF(3, 5, 10, 9), QStringLiteral("A"), kBlue, 8);
+        break;
+    case kFileOpen:
+        Folder(d);
+        break;
+    case kFileSave:
+        Disk(d);
+        break;
+    case kFileSaveAs:
+        Disk(d);
+        d.Line(9, 15, 15, 9, kRed, 1.6);
+        break;
+    case kFilePrint:
+        d.Rect(4, 1.5, 8, 5, kInk, kPaper);
+        d.Rect(1.5, 6, 13, 6, kInk, kGrey);
+        d.Rect(4, 10, 8, 5, kInk, kPaper);
+        break;
+    case kFileOpenInstalled:
+        Folder(d);
+        d.Text(QRectF(5, 6, 10, 9), QStringLiteral("F"), kBlue, 7.5);
+        break;
+    case kFileGaiji:
+        Page(d);
+        d.Text(QRectF(3, 4, 10, 10), QStringLiteral("外"), kRed, 8, false);
+        break;
+    case kFileBatchCopy:
+        Page(d);
+        d.Rect(1, 5, 9, 10, kInk, QColor(200, 215, 240));
+        d.Arrow(5, 10, 12, 10, kGreen);
+        break;
+    case kFileImportBitmap:
+        d.Rect(1.5, 2.5, 13, 11, kInk, kPaper);
+        d.Poly({{2, 13}, {6, 7}, {9, 11}, {11, 9}, {14, 13}}, kGreen, kGreen);
+        d.Dot(11, 5.5, kYellow, 1.6);
+        break;
+    case kFileImportCsv:
+    case kFileExportCsv:
+        Page(d);
+        for (int r = 0; r < 3; ++r)
+            d.Line(5, 6.5 + r * 2.5, 11, 6.5 + r * 2.5, kGrey, 0.9);
+        d.Text(QRectF(2, 8, 12, 8), QStringLiteral("CSV"), id == kFileImportCsv ? kGreen : kRed, 4.5);
+        break;
+    case kFileImportEmf:
+        Page(d);
+        d.Ellipse(8, 9, 3.5, 3, kBlue, Qt::transparent, 1.2);
+        d.Line(4.5, 13, 11.5, 5, kRed, 1.2);
+        break;
+    case kFileImportSvg:
+    case kFileExportSvg:
+        Page(d);
+        d.Text(QRectF(2, 6, 12, 8), QStringLiteral("SVG"), id == kFileImportSvg ? kGreen : kRed, 4.5);
+        break;
+    case kFileExportWebFont:
+        d.Ellipse(8, 8, 6.5, 6.5, kBlue, QColor(200, 225, 250), 1.0);
+        d.Line(1.5, 8, 14.5, 8, kBlue, 0.7);
+        d.Ellipse(8, 8, 3, 6.5, kBlue, Qt::transparent, 0.7);
+        d.Text(QRectF(4, 4, 8, 8), QStringLiteral("A"), kRed, 7);
+        break;
+    case kFileTempInstall:
+        Page(d);
+        d.Arrow(8, 4, 8, 12, kGreen);
+        break;
+    case kFileCheck:
+        Page(d);
+        d.Poly({{4.5, 9}, {7, 12}, {12, 5}}, kGreen, Qt::transparent, 1.8);
+        break;
+    case kEditCut:
+        d.Ellipse(4.5, 12, 2.3, 2.3, kInk, Qt::transparent, 1.2);
+        d.Ellipse(11.5, 12, 2.3, 2.3, kInk, Qt::transparent, 1.2);
+        d.Line(6, 10.3, 11, 1.5, kGrey, 1.5);
+        d.Line(10, 10.3, 5, 1.5, kGrey, 1.5);
+        break;
+    case kEditCopy:
+        d.Rect(1.5, 1.5, 8, 10, kInk, kPaper);
+        d.Rect(6.5, 4.5, 8, 10, kInk, kPaper);
+        break;
+    case kEditPaste:
+        d.Rect(2, 2.5, 10, 12, kInk, QColor(190, 140, 80));
+        d.Rect(5, 1, 4, 3, kInk, kGrey);
+        d.Rect(7.5, 6.5, 7, 8.5, kInk, kPaper);
+        break;
+    case kEditUndo:
+    case kEditRedo: {
+        QPainterPath path;
+        const bool undo = id == kEditUndo;
+        path.moveTo(undo ? 4 : 12, 6);
+        path.cubicTo(undo ? 12 : 4, 2, undo ? 16 : 0, 12, undo ? 8 : 8, 13);
+        d.Path(path, kBlue, Qt::transparent, 1.6);
+        d.Poly({{undo ? 1.5 : 14.5, 6.0}, {undo ? 6.0 : 10.0, 3.0}, {undo ? 6.0 : 10.0, 9.0}}, kBlue, kBlue);
+        break;
+    }
+    case kEditDelete:
+        d.Line(3.5, 3.5, 12.5, 12.5, kRed, 2.4);
+        d.Line(12.5, 3.5, 3.5, 12.5, kRed, 2.4);
+        break;
+    case kEditSelectAll:
+        Contour(d, false);
+        d.Square(3, 12, kRed);
+        d.Square(8, 3, kRed);
+        d.Square(13, 12, kRed);
+        break;
+    case kEditAddPoints:
+        Contour(d);
+        d.Text(QRectF(8, 6, 8, 8), QStringLiteral("+"), kRed, 9);
+        break;
+    case kEditToOnCurve:
+        Contour(d, false);
+        d.Square(8, 3, kRed, 1.8);
+        break;
+    case kEditToOffCurve:
+        Contour(d, false);
+        d.Dot(8, 3, kRed, 2);
+        break;
+    case kEditReverse:
+        d.Ellipse(8, 8, 5.5, 5.5, kInk, Qt::transparent, 1.2);
+        d.Poly({{13.5, 5}, {11, 9}, {16, 9}}, kBlue, kBlue);
+        d.Poly({{2.5, 11}, {0, 7}, {5, 7}}, kRed, kRed);
+        break;
+    case kEditFixDirection:
+        d.Ellipse(8, 8, 5.5, 5.5, kInk, Qt::transparent, 1.2);
+        d.Poly({{13.5, 6}, {11, 10}, {16, 10}}, kGreen, kGreen);
+        break;
+    case kEditRemoveDuplicateOnCurve:
+        Contour(d, false);
+        d.Square(7, 3, kInk);
+        d.Square(9, 3, kRed);
+        break;
+    case kEditRemoveOverlap:
+        d.Rect(1.5, 1.5, 9, 9, kInk, QColor(200, 215, 240));
+        d.Rect(5.5, 5.5, 9, 9, kInk, QColor(200, 215, 240));
+        d.Rect(5.5, 5.5, 5, 5, kRed, Qt::transparent, 1.2);
+        break;
+    case kEditBolder:
+        d.Text(QRectF(0, 0, 16, 16), QStringLiteral("B"), kInk, 13);
+        d.Text(QRectF(9, 0, 8, 8), QStringLiteral("+"), kRed, 8);
+        break;
+    case kEditThinner:
+        d.Text(QRectF(0, 0, 16, 16), QStringLiteral("B"), kGrey, 13, false);
+        d.Text(QRectF(9, 0, 8, 8), QStringLiteral("-"), kBlue, 9);
+        break;
+    case kViewCharTable:
+        d.Rect(1.5, 1.5, 13, 13, kInk, kPaper);
+        for (int i = 1; i < 3; ++i) {
+            d.Line(1.5 + i * 13.0 / 3, 1.5, 1.5 + i * 13.0 / 3, 14.5, kGrey, 0.7);
+            d.Line(1.5, 1.5 + i * 13.0 / 3, 14.5, 1.5 + i * 13.0 / 3, kGrey, 0.7);
+        }
+        d.Text(QRectF(1.5, 1.5, 4.3, 4.3), QStringLiteral("あ"), kBlue, 3.5, false);
+        break;
+    case kViewPointTable:
+        d.Rect(1.5, 2.5, 13, 11, kInk, kPaper);
+        d.Rect(1.5, 2.5, 13, 2.5, kInk, QColor(210, 210, 210));
+        for (int r = 1; r < 4; ++r)
+            d.Line(1.5, 5 + r * 2.2, 14.5, 5 + r * 2.2, kGrey, 0.6);
+        d.Line(6, 2.5, 6, 13.5, kGrey, 0.6);
+        break;
+    case kViewGrid:
+        for (int i = 0; i < 4; ++i) {
+            d.Line(2 + i * 4, 2, 2 + i * 4, 14, kGrey, 0.8);
+            d.Line(2, 2 + i * 4, 14, 2 + i * 4, kGrey, 0.8);
+        }
+        break;
+    case kViewGuides:
+        d.Line(1, 5, 15, 5, kBlue, 1);
+        d.Line(10, 1, 10, 15, kBlue, 1);
+        d.Line(2, 14, 14, 2, QColor(255, 128, 0), 1);
+        break;
+    case kViewScale:
+        d.Rect(1.5, 5, 13, 6, kInk, QColor(250, 235, 180));
+        for (int i = 0; i < 6; ++i)
+            d.Line(3 + i * 2.2, 5, 3 + i * 2.2, i % 2 ? 7 : 8.5, kInk, 0.8);
+        break;
+    case kViewZoomIn:
+    case kViewZoomStepIn:
+        Magnifier(d, true);
+        break;
+    case kViewZoomOut:
+    case kViewZoomStepOut:
+        Magnifier(d, false);
+        break;
+    case kViewFitWindow:
+        d.Rect(1.5, 1.5, 13, 13, kInk, kPaper);
+        d.Arrow(5, 5, 2.5, 2.5, kBlue);
+        d.Arrow(11, 11, 13.5, 13.5, kBlue);
+        d.Text(QRectF(4, 4, 8, 8), QStringLiteral("字"), kInk, 6, false);
+        break;
+    case kViewPrevNew:
+        CharWindow(d, -1, true);
+        break;
+    case kViewNextNew:
+        CharWindow(d, 1, true);
+        break;
+    case kViewOtherNew:
+        CharWindow(d, 0, true);
+        break;
+    case kViewPrevSame:
+        CharWindow(d, -1, false);
+        break;
+    case kViewNextSame:
+        CharWindow(d, 1, false);
+        break;
+    case kViewOtherSame:
+        CharWindow(d, 0, false);
+        break;
+    case kViewPreview:
+        d.Rect(1.5, 2.5, 13, 11, kInk, kPaper);
+        d.Text(QRectF(1.5, 2.5, 13, 11), QStringLiteral("永"), kInk, 9, false);
+        break;
+    case kViewRelated:
+        d.Text(QRectF(0, 0, 9, 9), QStringLiteral("木"), kInk, 7.5, false);
+        d.Text(QRectF(7, 7, 9, 9), QStringLiteral("林"), kBlue, 7.5, false);
+        break;
+    case kToolMacro:
+    case kToolMacroRepeat:
+        Page(d);
+        d.Poly({{6, 6}, {11, 9}, {6, 12}}, kGreen, kGreen);
+        if (id == kToolMacroRepeat)
+            d.Text(QRectF(0, 0, 8, 8), QStringLiteral("↻"), kBlue, 6);
+        break;
+    case kToolMacroStop:
+        Page(d);
+        d.Rect(5.5, 6.5, 5, 5, kRed, kRed);
+        break;
+    case kToolFontsControlPanel:
+        Folder(d);
+        d.Text(QRectF(4, 6, 10, 8), QStringLiteral("A"), kRed, 7);
+        break;
+    case kToolCharMap:
+        d.Rect(1.5, 1.5, 13, 13, kInk, kPaper);
+        d.Text(QRectF(1.5, 1.5, 6.5, 6.5), QStringLiteral("Ω"), kBlue, 5);
+        d.Text(QRectF(8, 8, 6.5, 6.5), QStringLiteral("あ"), kRed, 5, false);
+        break;
+    case kToolFilterSettings:
+        d.Poly({{1.5, 2}, {14.5, 2}, {9.5, 8}, {9.5, 14}, {6.5, 12.5}, {6.5, 8}}, kInk, QColor(180, 200, 240));
+        break;
+    case kAppAbout:
+        d.Ellipse(8, 8, 6.5, 6.5, kBlue, kBlue);
+        d.Text(QRectF(1.5, 1.5, 13, 13), QStringLiteral("i"), kPaper, 10);
+        break;
+    case 32840:   // 戻る
+        d.Ellipse(8, 8, 6.5, 6.5, kGreen, kGreen);
+        d.Arrow(12, 8, 3.5, 8, kPaper);
+        break;
+    case 32841:   // 進む
+        d.Ellipse(8, 8, 6.5, 6.5, kGreen, kGreen);
+        d.Arrow(4, 8, 12.5, 8, kPaper);
+        break;
+    case 32842:   // 最近表示した文字
+        d.Rect(1.5, 1.5, 10, 10, kInk, kPaper);
+        d.Text(QRectF(1.5, 1.5, 10, 10), QStringLiteral("字"), kInk, 7, false);
+        d.Ellipse(11, 11, 4, 4, kBlue, kPaper, 1.1);
+        d.Line(11, 11, 11, 8.5, kBlue, 1);
+        d.Line(11, 11, 13, 11, kBlue, 1);
+        break;
+    // --- The drawing tools ---
+    case 32773:   // 選択
+        Arrowhead(d);
+        break;
+    case 32786:   // オンカーブ点
+        d.Line(2, 13, 14, 3, kGrey, 0.8);
+        d.Square(8, 8, kInk, 2.4);
+        break;
+    case 32776:   // オフカーブ点
+        d.Line(2, 13, 14, 3, kGrey, 0.8);
+        d.Ellipse(8, 5, 2.3, 2.3, kInk, kPaper, 1.0);
+        break;
+    case 32818:   // 長方形
+        d.Rect(2.5, 3.5, 11, 9, kInk, Qt::transparent, 1.3);
+        break;
+    case 32820:   // 楕円
+        d.Ellipse(8, 8, 6, 4.8, kInk, Qt::transparent, 1.3);
+        break;
+    case 32821:   // 直線
+        d.Line(2.5, 13.5, 13.5, 2.5, kInk, 1.3);
+        d.Square(2.5, 13.5, kInk);
+        d.Square(13.5, 2.5, kInk);
+        break;
+    case 32822:   // 多角形
+        d.Poly({{8, 1.5}, {14.5, 6.5}, {12, 14}, {4, 14}, {1.5, 6.5}}, kInk, Qt::transparent, 1.2);
+        break;
+    case 32900:   // 縦方向点揃え
+        d.Line(8, 1, 8, 15, kBlue, 0.8);
+        for (int i = 0; i < 3; ++i)
+            d.Square(8, 3 + i * 5, kInk);
+        break;
+    case 32901:   // 横方向点揃え
+        d.Line(1, 8, 15, 8, kBlue, 0.8);
+        for (int i = 0; i < 3; ++i)
+            d.Square(3 + i * 5, 8, kInk);
+        break;
+    case 33012: {   // 鉛筆
+        d.Poly({{3, 13}, {4, 10}, {12, 2}, {14, 4}, {6, 12}}, kInk, kYellow);
+        d.Poly({{3, 13}, {4, 10}, {6, 12}}, kInk, QColor(240, 210, 170));
+        break;
+    }
+    case 33322: {   // 太鉛筆
+        QPainterPath path;
+        path.moveTo(2, 13);
+        path.cubicTo(5, 5, 9, 14, 14, 4);
+        d.Path(path, kInk, Qt::transparent, 3.2);
+        break;
+    }
+    case 33007:   // オンカーブ点の挿入
+        d.Line(2, 13, 14, 3, kGrey, 0.8);
+        d.Square(8, 8, kInk, 2.2);
+        d.Text(QRectF(9, 0, 7, 7), QStringLiteral("+"), kRed, 7.5);
+        break;
+    case 33008:   // オフカーブ点の挿入
+        d.Line(2, 13, 14, 3, kGrey, 0.8);
+        d.Ellipse(8, 8, 2.2, 2.2, kInk, kPaper);
+        d.Text(QRectF(9, 0, 7, 7), QStringLiteral("+"), kRed, 7.5);
+        break;
+    case 33009:   // 補助線
+        d.Line(1, 11, 15, 11, kBlue, 1.1);
+        d.Line(5, 1, 5, 15, kBlue, 1.1);
+        break;
+    case 33319:   // 物差し
+        d.Poly({{1, 11}, {11, 1}, {15, 5}, {5, 15}}, kInk, QColor(250, 235, 180));
+        for (int i = 1; i < 5; ++i)
+            d.Line(1 + i * 2.2, 11 - i * 2.2, 2.4 + i * 2.2, 12.4 - i * 2.2, kInk, 0.8);
+        break;
+    case 33010:   // 消しゴム
+        d.Poly({{2, 10}, {9, 3}, {14, 8}, {7, 15}}, kInk, QColor(240, 160, 170));
+        d.Line(4.5, 7.5, 9.5, 12.5, kInk, 0.8);
+        break;
+    case 33017:   // スクロール
+        d.Arrow(8, 8, 8, 1.5, kInk);
+        d.Arrow(8, 8, 8, 14.5, kInk);
+        d.Arrow(8, 8, 1.5, 8, kInk);
+        d.Arrow(8, 8, 14.5, 8, kInk);
+        break;
+    case 33116: {   // なげなわ
+        QPainterPath path;
+        path.addEllipse(QPointF(8.5, 6), 6, 4);
+        d.Path(path, kInk, Qt::transparent, 1.1);
+        d.Line(4, 9, 3, 14.5, kInk, 1.1);
+        break;
+    }
+    case 33323: {   // 切り取り選択
+        QPainterPath path;
+        path.addEllipse(QPointF(8.5, 6), 6, 4);
+        d.Path(path, kRed, Qt::transparent, 1.1);
+        d.Line(4, 9, 3, 14.5, kRed, 1.1);
+        d.Text(QRectF(6, 2, 6, 8), QStringLiteral("字"), kInk, 5, false);
+        break;
+    }
+    case 32898:   // ナイフ
+        d.Poly({{1.5, 14.5}, {11, 3}, {14.5, 1.5}, {13, 5}, {3.5, 14.5}}, kInk, QColor(210, 210, 220));
+        break;
+    case 32897:   // 接着剤
+        d.Rect(5, 4, 6, 10.5, kInk, kPaper);
+        d.Rect(6.5, 1, 3, 3, kInk, QColor(240, 140, 40));
+        d.Text(QRectF(5, 6, 6, 8), QStringLiteral("G"), kBlue, 5);
+        break;
+    case 33455:   // 回転・斜体変形
+        d.Poly({{4, 13}, {7, 3}, {14, 3}, {11, 13}}, kInk, QColor(200, 215, 240));
+        d.Arrow(3, 7, 4.5, 2.5, kRed);
+        break;
+    default:
+        break;
+    }
+    // The shape-direction palettes.
+    static constexpr std::array<int, 8> kRect{32869, 32874, 32870, 32875, 32871, 32876, 32873, 32877};
+    static constexpr std::array<int, 8> kEllipse{32868, 32889, 32886, 32890, 32887, 32891, 32888, 32879};
+    for (int i = 0; i < 8; ++i) {
+        if (id == kRect[size_t(i)])
+            Shape(d, false, i);
+        if (id == kEllipse[size_t(i)])
+            Shape(d, true, i);
+    }
+}
+
+bool Known(int id)
+{
+    static const int kIds[] = {
+        kFileNew, kFileOpen, kFileSave, kFileSaveAs, kFilePrint, kFileOpenInstalled, kFileGaiji, kFileBatchCopy,
+        kFileImportBitmap, kFileImportCsv, kFileExportCsv, kFileImportEmf, kFileImportSvg, kFileExportSvg,
+        kFileExportWebFont, kFileTempInstall, kFileCheck, kEditCut, kEditCopy, kEditPaste, kEditUndo, kEditRedo,
+        kEditDelete, kEditSelectAll, kEditAddPoints, kEditToOnCurve, kEditToOffCurve, kEditReverse,
+        kEditFixDirection, kEditRemoveDuplicateOnCurve, kEditRemoveOverlap, kEditBolder, kEditThinner,
+        kViewCharTable, kViewPointTable, kViewGrid, kViewGuides, kViewScale, kViewZoomIn, kViewZoomStepIn,
+        kViewZoomOut, kViewZoomStepOut, kViewFitWindow, kViewPrevNew, kViewNextNew, kViewOtherNew, kViewPrevSame,
+        kViewNextSame, kViewOtherSame, kViewPreview, kViewRelated, kToolMacro, kToolMacroRepeat, kToolMacroStop,
+        kToolFontsControlPanel, kToolCharMap, kToolFilterSettings, kAppAbout, 32840, 32841, 32842, 32773, 32786, 32776, 32818, 32820,
+        32821, 32822, 32900, 32901, 33012, 33322, 33007, 33008, 33009, 33319, 33010, 33017, 33116, 33323, 32898,
+        32897, 33455, 32869, 32874, 32870, 32875, 32871, 32876, 32873, 32877, 32868, 32889, 32886, 32890, 32887,
+        32891, 32888, 32879};
+    for (const int k : kIds) {
+        if (k == id)
+            return true;
+    }
+    return false;
+}
+
+// A command without its own picture (a plug-in, an external tool): a tile with the
+// first letter of its tool tip, or its number within its range.
+void Lettered(int id, Pen& d)
+{
+    QString letter;
+    if (id >= kToolFilterFirst && id < kToolFilterFirst + 10) {
+        d.Poly({{1.5, 2}, {14.5, 2}, {9.5, 8}, {9.5, 14}, {6.5, 12.5}, {6.5, 8}}, kInk, QColor(180, 200, 240));
+        d.Text(QRectF(0, 0, 16, 9), QString::number(id - kToolFilterFirst + 1), kRed, 7);
+        return;
+    }
+    if (id >= kToolExternalFirst && id < kToolExternalFirst + 3) {
+        d.Rect(1.5, 2.5, 13, 11, kInk, QColor(60, 60, 60));
+        d.Text(QRectF(1.5, 2.5, 13, 11), QStringLiteral(">%1").arg(id - kToolExternalFirst + 1), kPaper, 6);
+        return;
+    }
+    const QString text = KvLoadString(id);
+    const qsizetype nl = text.indexOf(QLatin1Char('\n'));
+    const QString tip = nl >= 0 ? text.mid(nl + 1) : text;
+    letter = tip.isEmpty() ? QStringLiteral("?") : tip.left(1);
+    d.Rect(1.5, 1.5, 13, 13, kGrey, QColor(235, 235, 235));
+    Glyph(d, letter, kInk);
+}
+
+} // namespace
+
+int ToolbarImageSize(int buttonSizeKind)
+{
+    switch (buttonSizeKind) {
+    case 1:
+        return 24;
+    case 2:
+        return 32;
+    case 3:
+        return 48;
+    default:
+        return 16;
+    }
+}
+
+bool HasToolbarImage(int commandId)
+{
+    return Known(commandId);
+}
+
+QImage DrawToolbarImage(int commandId, int size)
+{
+    size = std::max(size, 1);
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const double scale = size / 16.0;
+    p.scale(scale, scale);
+    Pen d(p);
+    d.SetScale(scale);
+    if (Known(commandId))
+        Draw(commandId, d);
+    else
+        Lettered(commandId, d);
+    return image;
+}
+
+QIcon ToolbarIcon(int commandId)
+{
+    QIcon icon;
+    for (int kind = 0; kind < 4; ++kind)
+        icon.addPixmap(QPixmap::fromImage(DrawToolbarImage(commandId, ToolbarImageSize(kind))));
+    return icon;
+}

@@ -1,0 +1,449 @@
+#include "shell/toolbarset.h"
+
+#include "document/kanveldoc.h"
+#include "editview/kanvelview.h"
+#include "platform/stringtable.h"
+#include "platform/ui/activechildtracker.h"
+#include "platform/ui/commandids.h"
+#include "platform/ui/commandregistry.h"
+#include "platform/ui/commandrouter.h"
+#include "shell/childframe.h"
+#include "shell/mainframe.h"
+#include "shell/statusbar.h"
+#include "shell/toolbar.h"
+#include "shell/toolbarbuttons.h"
+#include "shell/toolbarimages.h"
+#include "shell/zoomtable.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+using namespace kvcmd;
+
+// String ids of the bars' titles.
+constexpr int kIdsMainToolBar = 20000;
+constexpr int kIdsDrawToolBar1 = 20001;
+constexpr int kIdsDrawToolBar2 = 20002;
+constexpr int kIdsViewToolBar = 20005;
+constexpr int kIdsFileToolBar = 20006;
+constexpr int kIdsEditToolBar = 20007;
+
+constexpr int kCmdRectangle = 32818;
+constexpr int kCmdEllipse = 32820;
+constexpr int kZoomSlider = 33411;
+constexpr int kZoomCombo = 33376;
+constexpr int kHistoryNone = 33250;
+
+// Where the zoom box and slider stand in the view bar's list.
+constexpr int kZoomControlsMark = -1;
+
+const std::vector<int> kRectangleDirections{32869, 32874, 32870, 32875, 32871, 32876, 32873, 32877};
+const std::vector<int> kEllipseDirections{32868, 32889, 32886, 32890, 32887, 32891, 32888, 32879};
+
+std::vector<int> Range(int first, int count)
+{
+    std::vector<int> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(first + i);
+    return out;
+}
+
+std::vector<int> Join(std::initializer_list<std::vector<int>> parts)
+{
+    std::vector<int> out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// Button tips of commands whose menu text does not say enough on its own (the view
+// commands' menu texts name only the window, their menu names the character).
+QString FixedTip(int id)
+{
+    switch (id) {
+    case kFileImportCsv: return QStringLiteral("インポート：CSVファイル");
+    case kFileImportBitmap: return QStringLiteral("インポート：ビットマップファイル");
+    case kFileImportEmf: return QStringLiteral("インポート：拡張メタファイル");
+    case kFileImportSvg: return QStringLiteral("インポート：SVGファイル");
+    case kFileExportCsv: return QStringLiteral("エクスポート：CSVファイル");
+    case kFileExportSvg: return QStringLiteral("エクスポート：SVGファイル");
+    case kFileExportWebFont: return QStringLiteral("エクスポート：1文字Webフォント");
+    case kViewOtherNew: return QStringLiteral("他の文字：別ウィンドウ");
+    case kViewPrevNew: return QStringLiteral("前の文字：別ウィンドウ");
+    case kViewNextNew: return QStringLiteral("次の文字：別ウィンドウ");
+    case kViewOtherSame: return QStringLiteral("他の文字：同じウィンドウ");
+    case kViewPrevSame: return QStringLiteral("前の文字：同じウィンドウ");
+    case kViewNextSame: return QStringLiteral("次の文字：同じウィンドウ");
+    case kZoomCombo: return QStringLiteral("拡大率の指定");
+    case kZoomSlider: return QStringLiteral("拡大率スライダー");
+    case kToolFilterSettings: return QStringLiteral("フィルタ：環境設定...");
+    default: return {};
+    }
+}
+
+} // namespace
+
+std::vector<int> ToolBarButtons(int windowId)
+{
+    switch (windowId) {
+    case kIdwMainToolBar:
+        return Join({{kFileNew, kFileOpen, kFileSave, 0, kEditCut, kEditCopy, kEditPaste, 0, kEditUndo, kEditRedo, 0,
+                      kViewCharTable, kViewPreview, kViewRelated, 0, kToolMacro, kToolMacroStop, kToolMacroRepeat,
+                      kToolFontsControlPanel, kToolCharMap, kToolFilterSettings},
+                     Range(kToolFilterFirst, 10), Range(kToolExternalFirst, 3), {0, kAppAbout}});
+    case kIdwFileToolBar:
+        return {kFileOpenInstalled, kFileGaiji, kFileCheck, kFileTempInstall, 0, kFileBatchCopy, kFileImportBitmap,
+                kFileImportCsv, kFileImportEmf, kFileImportSvg, kFileExportCsv, kFileExportSvg, kFileExportWebFont,
+                kFilePrint};
+    case kIdwEditToolBar:
+        return {kEditDelete, kEditSelectAll, 0, kEditBolder, kEditThinner, 0, kEditAddPoints, kEditToOnCurve,
+                kEditToOffCurve, kEditReverse, kEditFixDirection, kEditRemoveDuplicateOnCurve, kEditRemoveOverlap};
+    case kIdwViewToolBar:
+        return {kViewPrevNew, kViewOtherNew, kViewNextNew, 0, kViewPrevSame, kViewOtherSame, kViewNextSame, 0,
+                kViewZoomIn, kViewZoomOut, kViewFitWindow, kZoomControlsMark, 0, kViewPointTable, kViewScale, kViewGrid,
+                kViewGuides};
+    case kIdwDrawToolBar1:
+        return {32773, 0, 32786, 32776, 0, kCmdRectangle, kCmdEllipse, 32821, 32822, 0, 33012, 33322, 0, 33007, 33008,
+                33010, 0, 33009, 33319, 0, 33017};
+    case kIdwDrawToolBar2:
+        return {32900, 32901, 0, 33116, 33323, 0, 32898, 32897, 0, 33455};
+    case kIdwSubToolBar1:
+        return kRectangleDirections;
+    case kIdwSubToolBar2:
+        return kEllipseDirections;
+    default:
+        return {};
+    }
+}
+
+std::vector<int> OptionalToolBarButtons(int windowId)
+{
+    switch (windowId) {
+    case kIdwMainToolBar:
+        return Join({{kToolMacro, kToolMacroStop, kToolMacroRepeat, kToolFontsControlPanel, kToolCharMap,
+                      kToolFilterSettings},
+                     Range(kToolFilterFirst, 10), Range(kToolExternalFirst, 3)});
+    case kIdwFileToolBar:
+        return {kFileBatchCopy, kFileImportBitmap, kFileImportCsv, kFileImportEmf, kFileImportSvg, kFileExportCsv,
+                kFileExportSvg, kFileExportWebFont, kFilePrint};
+    case kIdwEditToolBar:
+        return {kEditAddPoints, kEditToOnCurve, kEditToOffCurve, kEditReverse, kEditFixDirection,
+                kEditRemoveDuplicateOnCurve, kEditRemoveOverlap};
+    case kIdwViewToolBar:
+        return {33122};
+    default:
+        return {};
+    }
+}
+
+QString ToolBarTip(int commandId, const QString& menuText)
+{
+    const QString text = KvLoadString(commandId);
+    const qsizetype nl = text.indexOf(QLatin1Char('\n'));
+    if (nl >= 0 && nl + 1 < text.size())
+        return text.mid(nl + 1);
+    if (const QString fixed = FixedTip(commandId); !fixed.isEmpty())
+        return fixed;
+    QString tip = menuText;
+    tip.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+    tip.remove(QRegularExpression(QStringLiteral("\\.\\.\\.$|…$")));
+    tip.remove(QLatin1Char('&'));
+    return tip.trimmed();
+}
+
+std::vector<QToolBar*> KvMainFrameBars::Docked() const
+{
+    std::vector<QToolBar*> out;
+    for (QToolBar* bar : std::initializer_list<QToolBar*>{file, edit, main, view, draw1, draw2}) {
+        if (bar)
+            out.push_back(bar);
+    }
+    return out;
+}
+
+namespace {
+
+// The registry's action for a button, with its image and tips. A tip made from the
+// menu text follows that text, which the menus may give after the bars are made.
+QAction* ButtonAction(KvCommandRegistry& registry, int id)
+{
+    QAction* action = registry.Action(id);
+    action->setIcon(ToolbarIcon(id));
+    const QString text = KvLoadString(id);
+    const qsizetype nl = text.indexOf(QLatin1Char('\n'));
+    auto apply = [action, id, text, nl] {
+        const QString tip = ToolBarTip(id, action->text());
+        if (!tip.isEmpty() && action->toolTip() != tip)
+            action->setToolTip(tip);
+        const QString status = nl > 0 ? text.left(nl) : tip;
+        if (action->statusTip() != status)
+            action->setStatusTip(status);
+    };
+    apply();
+    if (nl < 0 && !action->property("kvTipFollowsText").toBool()) {
+        action->setProperty("kvTipFollowsText", true);
+        QObject::connect(action, &QAction::changed, action, apply);
+    }
+    return action;
+}
+
+void FillBar(KvToolBar& bar, KvCommandRegistry& registry)
+{
+    const std::vector<int> optional = OptionalToolBarButtons(bar.WindowId());
+    bool lastWasSeparator = true;
+    for (const int id : ToolBarButtons(bar.WindowId())) {
+        if (id == 0) {
+            if (!lastWasSeparator)
+                bar.addSeparator();
+            lastWasSeparator = true;
+            continue;
+        }
+        if (id == kZoomControlsMark) {
+            if (auto* view = qobject_cast<CViewToolBar*>(&bar))
+                view->AddZoomControls(nullptr);
+            lastWasSeparator = false;
+            continue;
+        }
+        // The buttons shown only on request stay off the bar (the bars' customisation
+        // lists are not part of this program).
+        if (std::find(optional.begin(), optional.end(), id) != optional.end())
+            continue;
+        bar.addAction(ButtonAction(registry, id));
+        lastWasSeparator = false;
+    }
+    // A trailing separator would stand alone.
+    const QList<QAction*> actions = bar.actions();
+    if (!actions.isEmpty() && actions.back()->isSeparator())
+        bar.removeAction(actions.back());
+}
+
+template <class Bar>
+Bar* MakeBar(QMainWindow& frame, int windowId, int titleId, KvCommandRegistry& registry, int iconSize)
+{
+    auto* bar = new Bar(KvLoadString(titleId), &frame);
+    bar->setObjectName(QString::number(windowId));
+    bar->setIconSize(QSize(iconSize, iconSize));
+    FillBar(*bar, registry);
+    return bar;
+}
+
+std::function<void(int, QMenu*)>& CharacterMenuBuilder()
+{
+    static std::function<void(int, QMenu*)> builder;
+    return builder;
+}
+
+// The character menus of the view bar: their items are built as they drop down.
+void AddCharacterMenu(CViewToolBar& bar, int id)
+{
+    QToolButton* button = bar.ButtonOf(id);
+    if (!button)
+        return;
+    auto* menu = new QMenu(button);
+    menu->setObjectName(id == kViewOtherNew ? QStringLiteral("385") : QStringLiteral("384"));
+    if (id == kViewOtherNew)
+        menu->setTitle(QStringLiteral("表示文字選択"));
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, id] {
+        try {
+            menu->clear();
+            if (CharacterMenuBuilder())
+                CharacterMenuBuilder()(id, menu);
+        } catch (...) {
+            menu->clear();
+        }
+        if (menu->actions().isEmpty()) {
+            QAction* none = menu->addAction(QStringLiteral("（なし）"));
+            none->setObjectName(QString::number(kHistoryNone));
+            none->setEnabled(false);
+        }
+    });
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+}
+
+CSubToolBar* MakeSubBar(QMainWindow& frame, int windowId, KvCommandRegistry& registry, int iconSize)
+{
+    auto* sub = new CSubToolBar(&frame);
+    sub->setObjectName(QString::number(windowId));
+    sub->SetButtonSize(QSize(iconSize + 8, iconSize + 6));
+    for (const int id : ToolBarButtons(windowId))
+        sub->AddCommand(ButtonAction(registry, id));
+    sub->SetColumns(4);
+    sub->hide();
+    return sub;
+}
+
+} // namespace
+
+KvMainFrameBars CreateMainFrameBars(QMainWindow& frame, KvCommandRegistry& registry, int buttonSizeKind)
+{
+    const int iconSize = ToolbarImageSize(buttonSizeKind);
+    KvMainFrameBars bars;
+    // The file, edit and main bars share the top row in that order; the view bar takes
+    // the next row; both drawing bars stand at the left edge.
+    bars.file = MakeBar<CFileToolBar>(frame, kIdwFileToolBar, kIdsFileToolBar, registry, iconSize);
+    bars.edit = MakeBar<CEditToolBar>(frame, kIdwEditToolBar, kIdsEditToolBar, registry, iconSize);
+    bars.main = MakeBar<CMainToolBar>(frame, kIdwMainToolBar, kIdsMainToolBar, registry, iconSize);
+    bars.view = MakeBar<CViewToolBar>(frame, kIdwViewToolBar, kIdsViewToolBar, registry, iconSize);
+    bars.draw1 = MakeBar<CKVToolBar>(frame, kIdwDrawToolBar1, kIdsDrawToolBar1, registry, iconSize);
+    bars.draw2 = MakeBar<CRetouchToolBar>(frame, kIdwDrawToolBar2, kIdsDrawToolBar2, registry, iconSize);
+    frame.addToolBar(Qt::TopToolBarArea, bars.file);
+    frame.addToolBar(Qt::TopToolBarArea, bars.edit);
+    frame.addToolBar(Qt::TopToolBarArea, bars.main);
+    frame.addToolBarBreak(Qt::TopToolBarArea);
+    frame.addToolBar(Qt::TopToolBarArea, bars.view);
+    frame.addToolBar(Qt::LeftToolBarArea, bars.draw1);
+    frame.addToolBar(Qt::LeftToolBarArea, bars.draw2);
+    AddCharacterMenu(*bars.view, kViewOtherNew);
+    AddCharacterMenu(*bars.view, kViewOtherSame);
+
+    bars.sub1 = MakeSubBar(frame, kIdwSubToolBar1, registry, iconSize);
+    bars.sub2 = MakeSubBar(frame, kIdwSubToolBar2, registry, iconSize);
+    bars.draw1->SetDropDownCommands({kCmdRectangle, kCmdEllipse});
+    CSubToolBar* sub1 = bars.sub1;
+    CSubToolBar* sub2 = bars.sub2;
+    bars.draw1->SetDropDown([sub1, sub2](int id, const QPoint& pos) {
+        KvMainFrameBars b;
+        b.sub1 = sub1;
+        b.sub2 = sub2;
+        ShowToolDropDown(b, id, pos);
+    });
+
+    bars.status = new CMeterStatusBar(&frame);
+    frame.setStatusBar(bars.status);
+    KvToolBar::SetMainFrame(&frame);
+    return bars;
+}
+
+void SetCharacterMenuBuilder(std::function<void(int, QMenu*)> builder)
+{
+    CharacterMenuBuilder() = std::move(builder);
+}
+
+KvMainFrameBars MainFrameBars(const QMainWindow& frame)
+{
+    KvMainFrameBars bars;
+    auto find = [&frame](int id) { return frame.findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly); };
+    bars.main = qobject_cast<CMainToolBar*>(find(kIdwMainToolBar));
+    bars.file = qobject_cast<CFileToolBar*>(find(kIdwFileToolBar));
+    bars.edit = qobject_cast<CEditToolBar*>(find(kIdwEditToolBar));
+    bars.view = qobject_cast<CViewToolBar*>(find(kIdwViewToolBar));
+    bars.draw1 = qobject_cast<CKVToolBar*>(find(kIdwDrawToolBar1));
+    bars.draw2 = qobject_cast<CRetouchToolBar*>(find(kIdwDrawToolBar2));
+    bars.sub1 = qobject_cast<CSubToolBar*>(find(kIdwSubToolBar1));
+    bars.sub2 = qobject_cast<CSubToolBar*>(find(kIdwSubToolBar2));
+    bars.status = qobject_cast<CMeterStatusBar*>(frame.statusBar());
+    return bars;
+}
+
+void ShowToolDropDown(const KvMainFrameBars& bars, int commandId, const QPoint& globalPos)
+{
+    CommandRouter().Execute(commandId);
+    CSubToolBar* sub = commandId == kCmdRectangle ? bars.sub1 : commandId == kCmdEllipse ? bars.sub2 : nullptr;
+    if (sub)
+        sub->FloatAt(globalPos);
+}
+
+namespace {
+
+CKanvelView* ActiveOutlineView(CMainFrame& frame)
+{
+    if (!frame.m_pOutlineDoc)
+        return nullptr;
+    auto* child = dynamic_cast<CChildFrame*>(frame.ActiveChildTracker()->ActiveChild());
+    return child ? child->GetActiveOutlineView() : nullptr;
+}
+
+int CurrentUnitsPerEm(const CMainFrame& frame)
+{
+    if (!frame.m_pOutlineDoc)
+        return 0;
+    const int em = frame.m_pOutlineDoc->m_head.unitsPerEm;
+    return em > 0 ? em : 256;
+}
+
+void ApplyZoom(CMainFrame& frame, int percent)
+{
+    if (percent <= 0)
+        return;
+    if (CKanvelView* view = ActiveOutlineView(frame))
+        view->ZoomAtPoint(percent / 100.0, true, 0, 0);
+}
+
+} // namespace
+
+void ConnectZoomControls(CMainFrame& frame, KvCommandRegistry& registry)
+{
+    KvMainFrameBars bars = MainFrameBars(frame);
+    if (!bars.view || !bars.status)
+        return;
+    CMainFrame* f = &frame;
+    bars.status->SetUnitsPerEmSource([f] { return CurrentUnitsPerEm(*f); });
+    bars.status->SetZoomApplier([f](int zoom, bool, double) { ApplyZoom(*f, zoom); });
+
+    // A slider or a zoom box the user changes runs its command; while no part of the
+    // program takes that command, the zoom goes to the outline window directly.
+    CSliderButton::SetNotifier([frame = QPointer<CMainFrame>(f)](int id) {
+        if (CommandRouter().Execute(id) || !frame)
+            return;
+        const int position = CSliderButton::GetPos(id);
+        const int em = CurrentUnitsPerEm(*frame);
+        if (position >= 0 && em > 0)
+            ApplyZoom(*frame, KvZoomTable::SliderToZoom(position, em));
+    });
+    QObject::connect(bars.view->Combo(), &CToolBarComboBoxButton::chosen, &frame, [f](const QString& text) {
+        try {
+            if (CommandRouter().Execute(kZoomCombo))
+                return;
+            QString digits = text.trimmed();
+            digits.remove(QLatin1Char('%'));
+            bool ok = false;
+            const int percent = digits.toInt(&ok);
+            if (ok)
+                ApplyZoom(*f, std::clamp(percent, 1, 1'000'000));
+        } catch (...) {
+        }
+    });
+
+    auto lastEm = std::make_shared<int>(0);
+    QObject::connect(&registry, &KvCommandRegistry::updated, &frame, [f, lastEm] {
+        try {
+            KvMainFrameBars b = MainFrameBars(*f);
+            if (!b.view || !b.status)
+                return;
+            const int em = CurrentUnitsPerEm(*f);
+            CKanvelView* view = ActiveOutlineView(*f);
+            const bool enabled = em > 0 && view;
+            b.view->Slider()->setEnabled(enabled);
+            b.view->Combo()->setEnabled(enabled);
+            b.status->EnableZoomSlider(enabled);
+            if (em != *lastEm) {
+                CViewToolBar::RefreshZoomCombo();
+                *lastEm = em;
+            }
+            if (em <= 0)
+                return;
+            const int percent = view ? int(view->Zoom() * 100 + 0.000001) : -1;
+            b.view->UpdateZoom(em, percent);
+            if (percent >= 0)
+                b.status->SetZoomPercent(percent);
+        } catch (...) {
+        }
+    });
+}
+
+void InstallMainFrameBars(CMainFrame& frame, KvCommandRegistry* registry, int buttonSizeKind)
+{
+    if (!registry)
+        registry = new KvCommandRegistry(CommandRouter(), &frame);
+    CreateMainFrameBars(frame, *registry, buttonSizeKind);
+    ConnectZoomControls(frame, *registry);
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The main frame's bars: the six docked tool bars with their buttons, the two floating
+// shape-direction palettes and the status bar, and the wiring between the zoom
+// controls, the current font and the outline window.
+
+#include <QPoint>
+#include <QToolBar>
+
+#include <functional>
+#include <vector>
+
+class CEditToolBar;
+class CFileToolBar;
+class CKVToolBar;
+class CMainFrame;
+class CMainToolBar;
+class CMeterStatusBar;
+class CRetouchToolBar;
+class CSubToolBar;
+class CViewToolBar;
+class KvCommandRegistry;
+class QMainWindow;
+class QMenu;
+
+// Window ids of the bars.
+inline constexpr int kIdwMainToolBar = 59392;
+inline constexpr int kIdwFileToolBar = 359;
+inline constexpr int kIdwEditToolBar = 361;
+inline constexpr int kIdwViewToolBar = 346;
+inline constexpr int kIdwDrawToolBar1 = 136;
+inline constexpr int kIdwDrawToolBar2 = 350;
+inline constexpr int kIdwSubToolBar1 = 198;
+inline constexpr int kIdwSubToolBar2 = 200;
+
+// The buttons of a bar, in order; 0 is a separator.
+std::vector<int> ToolBarButtons(int windowId);
+// The buttons of a bar that stay hidden until the user asks for them.
+std::vector<int> OptionalToolBarButtons(int windowId);
+// The tool tip of a command's button: the text after the line break of its string,
+// else its menu text without mnemonic and accelerator.
+QString ToolBarTip(int commandId, const QString& menuText);
+
+struct KvMainFrameBars {
+    CMainToolBar* main = nullptr;
+    CFileToolBar* file = nullptr;
+    CEditToolBar* edit = nullptr;
+    CViewToolBar* view = nullptr;
+    CKVToolBar* draw1 = nullptr;
+    CRetouchToolBar* draw2 = nullptr;
+    CSubToolBar* sub1 = nullptr;
+    CSubToolBar* sub2 = nullptr;
+    CMeterStatusBar* status = nullptr;
+
+    // The six docked tool bars.
+    std::vector<QToolBar*> Docked() const;
+};
+
+// Makes the bars in the frame: every button is the registry's action of its command
+// (so its state follows the command's update handler) with its image at the button
+// size kind; the optional buttons are hidden.
+KvMainFrameBars CreateMainFrameBars(QMainWindow& frame, KvCommandRegistry& registry, int buttonSizeKind);
+
+// The bars of a main frame (found by their window ids).
+KvMainFrameBars MainFrameBars(const QMainWindow& frame);
+
+// The drawing tool drop-down: the command runs, then 32818 floats the rectangle and
+// 32820 the ellipse palette at the screen point.
+void ShowToolDropDown(const KvMainFrameBars& bars, int commandId, const QPoint& globalPos);
+
+// Connects the zoom controls of the frame's bars with its font and outline windows.
+void ConnectZoomControls(CMainFrame& frame, KvCommandRegistry& registry);
+
+// What fills the drop-down of the view bar's character buttons (33155, 32865) each time
+// it opens; without one it shows "（なし）".
+void SetCharacterMenuBuilder(std::function<void(int commandId, QMenu* menu)> builder);
+
+// Makes the bars of the main frame and hooks them up (what the frame's creation asks).
+void InstallMainFrameBars(CMainFrame& frame, KvCommandRegistry* registry, int buttonSizeKind);

@@ -1,0 +1,426 @@
+// The main frame's bars on the offscreen platform: the zoom box, the tool-bar slider
+// and the status-bar slider agree on the zoom levels for fonts of several sizes; the
+// buttons are the commands' actions; the drawing bar's corner drop-down; the floating
+// palettes; the slider copies; the tool-tip rule; the status bar's progress layout.
+
+#include "document/kanveldoc.h"
+#include "editview/kanvelview.h"
+#include "platform/ui/commandids.h"
+#include "platform/ui/commandregistry.h"
+#include "platform/ui/commandrouter.h"
+#include "platform/ui/doctemplate.h"
+#include "shell/childframe.h"
+#include "shell/fontdocument.h"
+#include "shell/mainframe.h"
+#include "shell/myapp.h"
+#include "shell/outlinewindows.h"
+#include "shell/statusbar.h"
+#include "shell/toolbar.h"
+#include "shell/toolbarbuttons.h"
+#include "shell/toolbarimages.h"
+#include "shell/toolbarset.h"
+#include "shell/zoomtable.h"
+
+#include "fakehost.h"
+#include "testenv.h"
+#include "testfiles.h"
+#include "testfontbuilder.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kvcmd;
+
+const QString kIpag = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
+
+struct Shell {
+    FakeHost host;
+    CMyApp app;
+    CMainFrame* frame;
+    KvDocTemplate* tmpl;
+
+    Shell()
+    {
+        tmpl = app.DocManager().AddTemplate(std::make_unique<KvDocTemplate>(
+            128, QStringLiteral("\nKanvel\nKanvel\nx\n.ttf\nKanvel.Document\nKanvel Document"),
+            [] { return std::make_unique<KvFontDocument>(); }));
+        frame = new CMainFrame(&app);
+        SetDocumentFrame(frame);
+        SetCurrentCommandRegistry(&app.Commands());
+        InstallOutlineFrameFactory(*tmpl, frame->MdiClient());
+        CChildFrame::SharedPlacement() = {};
+        frame->resize(1000, 700);
+        frame->show();
+    }
+    ~Shell()
+    {
+        app.DocManager().CloseAllDocuments();
+        SetOutlineMdiArea(nullptr);
+        SetCurrentCommandRegistry(nullptr);
+        SetDocumentFrame(nullptr);
+        delete frame;
+    }
+    KvMainFrameBars Bars() const { return MainFrameBars(*frame); }
+    CKanvelView* View() const
+    {
+        QMdiSubWindow* sub = frame->MdiClient()->activeSubWindow();
+        auto* child = sub ? qobject_cast<CChildFrame*>(sub->widget()) : nullptr;
+        return child ? child->GetActiveOutlineView() : nullptr;
+    }
+    void Update() { app.Commands().UpdateActions(); }
+};
+
+// A small font of that many units per em, written for the test.
+QString FontWithUnitsPerEm(uint16_t em)
+{
+    std::vector<testfont::Table> tables = testfont::MinimalFont();
+    testfont::SetTable(tables, testfont::Tag("head"), testfont::Head(0, 0x00010000, em));
+    const QString path = testenv::MakeTempDir() + QStringLiteral("/em%1.ttf").arg(em);
+    EXPECT_TRUE(testfiles::WriteFile(path, testfont::ToQByteArray(testfont::BuildSfnt(tables))));
+    return path;
+}
+
+QStringList ComboItems(QComboBox* combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+QStringList ConvertedLevels(int em)
+{
+    QStringList out;
+    for (const int level : KvZoomTable::kLevels)
+        out << QStringLiteral("%1%").arg(KvZoomTable::Converted(level, em));
+    return out;
+}
+
+} // namespace
+
+TEST(Bars, ZoomBoxAndSlidersAgreeOnTheLevelsOfTheFont)
+{
+    for (const uint16_t em : {uint16_t(1000), uint16_t(2048), uint16_t(16384)}) {
+        SCOPED_TRACE(em);
+        Shell s;
+        KvDocument* doc = s.app.OpenDocumentFile(FontWithUnitsPerEm(em));
+        ASSERT_NE(doc, nullptr);
+        ASSERT_NE(s.frame->m_pOutlineDoc, nullptr);
+        ASSERT_EQ(s.frame->m_pOutlineDoc->m_head.unitsPerEm, em);
+        CKanvelView* view = s.View();
+        ASSERT_NE(view, nullptr);
+        s.Update();
+
+        KvMainFrameBars bars = s.Bars();
+        const std::vector<QComboBox*> combos = bars.view->Combo()->Combos();
+        ASSERT_EQ(combos.size(), 1u);
+        QComboBox* combo = combos.front();
+        QSlider* statusSlider = bars.status->ZoomSlider();
+        EXPECT_EQ(ComboItems(combo), ConvertedLevels(em));
+        EXPECT_TRUE(statusSlider->isEnabled());
+        EXPECT_TRUE(bars.view->Slider()->isEnabled());
+
+        // Each level the view takes shows alike in the box, both sliders and the label.
+        for (const int level : KvZoomTable::kLevels) {
+            view->ZoomAtPoint(KvZoomTable::Converted(level, em) / 100.0, true, 0, 0);
+            s.Update();
+            const int shown = int(view->Zoom() * 100 + 0.000001);
+            const int position = KvZoomTable::ZoomToSlider(shown, em);
+            EXPECT_EQ(combo->currentText(), QStringLiteral("%1%").arg(shown)) << level;
+            EXPECT_EQ(CSliderButton::GetPos(33411), position) << level;
+            EXPECT_EQ(statusSlider->value(), position) << level;
+            EXPECT_EQ(bars.status->ZoomLabel()->text(), QStringLiteral("%1%").arg(shown)) << level;
+            EXPECT_GE(position, 0);
+            EXPECT_LE(position, KvZoomTable::kSliderMax);
+        }
+
+        // Moving the status-bar slider zooms the view; the box and the tool-bar slider follow.
+        statusSlider->setValue(60);
+        statusSlider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCoreApplication::processEvents();
+        s.Update();
+        const int zoomed = KvZoomTable::SliderToZoom(61, em);
+        if (zoomed > 0) {
+            EXPECT_EQ(int(view->Zoom() * 100 + 0.000001), zoomed);
+            EXPECT_EQ(combo->currentText(), QStringLiteral("%1%").arg(zoomed));
+        }
+        EXPECT_EQ(bars.status->ZoomLabel()->text(), QStringLiteral("%1%").arg(zoomed));
+
+        // Choosing a level in the box zooms the view.
+        combo->setCurrentIndex(8);
+        emit combo->textActivated(combo->itemText(8));
+        s.Update();
+        const int chosen = KvZoomTable::Converted(KvZoomTable::kLevels[8], em);
+        if (chosen > 0) {
+            EXPECT_EQ(int(view->Zoom() * 100 + 0.000001), chosen);
+        }
+
+    }
+}
+
+TEST(Bars, ButtonsAreTheCommandsActionsWithImagesAndTips)
+{
+    Shell s;
+    KvMainFrameBars bars = s.Bars();
+    ASSERT_NE(bars.main, nullptr);
+    ASSERT_NE(bars.draw1, nullptr);
+    ASSERT_NE(bars.status, nullptr);
+    EXPECT_EQ(bars.Docked().size(), 6u);
+
+    // A button is the registry's action: its state follows the update handlers.
+    QToolButton* open = bars.main->ButtonOf(kFileOpen);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->defaultAction(), s.app.Commands().FindAction(kFileOpen));
+    s.Update();
+    EXPECT_TRUE(open->isEnabled());
+    QToolButton* select = bars.draw1->ButtonOf(32773);
+    ASSERT_NE(select, nullptr);
+    EXPECT_FALSE(select->isEnabled());   // no outline window: nobody answers the tool
+    EXPECT_EQ(select->toolTip(), QStringLiteral("選択"));
+    EXPECT_EQ(s.app.Commands().FindAction(32818)->statusTip(), QStringLiteral("長方形（ShiftｷｰONで正方形）を描画"));
+    EXPECT_EQ(bars.view->ButtonOf(kViewOtherNew)->toolTip(), QStringLiteral("他の文字：別ウィンドウ"));
+    EXPECT_EQ(s.app.Commands().FindAction(kFileOpen)->toolTip(), QStringLiteral("開く"));
+    EXPECT_EQ(bars.main->ButtonOf(kFileOpen)->toolTip(), QStringLiteral("開く"));
+
+    // The buttons shown only on request are not on the bars.
+    for (const int id : OptionalToolBarButtons(kIdwFileToolBar))
+        EXPECT_EQ(bars.file->ButtonOf(id), nullptr) << id;
+    EXPECT_EQ(bars.main->ButtonOf(kToolMacro), nullptr);
+
+    // Every button has its own picture at the four sizes.
+    for (const int windowId : {kIdwMainToolBar, kIdwFileToolBar, kIdwEditToolBar, kIdwViewToolBar, kIdwDrawToolBar1,
+                               kIdwDrawToolBar2, kIdwSubToolBar1, kIdwSubToolBar2}) {
+        for (const int id : ToolBarButtons(windowId)) {
+            const bool plugin = (id >= kToolFilterFirst && id < kToolFilterFirst + 10)
+                                || (id >= kToolExternalFirst && id < kToolExternalFirst + 3);
+            if (id <= 0 || plugin)
+                continue;   // plug-ins and outside tools get numbered tiles
+            EXPECT_TRUE(HasToolbarImage(id)) << id;
+        }
+    }
+    for (const int kind : {0, 1, 2, 3}) {
+        const int size = ToolbarImageSize(kind);
+        const QImage image = DrawToolbarImage(32818, size);
+        EXPECT_EQ(image.size(), QSize(size, size));
+        EXPECT_NE(image, DrawToolbarImage(32820, size));
+    }
+    EXPECT_EQ(ToolbarImageSize(0), 16);
+    EXPECT_EQ(ToolbarImageSize(3), 48);
+
+    // The character buttons drop their menus down; the items are made as they open.
+    QToolButton* other = bars.view->ButtonOf(kViewOtherNew);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(other->menu(), nullptr);
+    emit other->menu()->aboutToShow();
+    ASSERT_EQ(other->menu()->actions().size(), 1);
+    EXPECT_EQ(other->menu()->actions().front()->text(), QStringLiteral("（なし）"));
+    SetCharacterMenuBuilder([](int id, QMenu* menu) { menu->addAction(QStringLiteral("Unicode: %1").arg(id)); });
+    emit other->menu()->aboutToShow();
+    ASSERT_EQ(other->menu()->actions().size(), 1);
+    EXPECT_EQ(other->menu()->actions().front()->text(), QStringLiteral("Unicode: 33155"));
+    SetCharacterMenuBuilder({});
+}
+
+TEST(Bars, DrawingBarCornerFloatsTheShapePalette)
+{
+    // The hot corner is the last two fifths of the width and of the height.
+    EXPECT_EQ(DropDownHotArea(QRect(0, 0, 25, 25)), QRect(QPoint(15, 15), QPoint(24, 24)));
+    EXPECT_EQ(DropDownHotArea(QRect(10, 20, 23, 22)), QRect(QPoint(10 + 23 - 8, 20 + 22 - 8), QPoint(32, 41)));
+
+    Shell s;
+    KvMainFrameBars bars = s.Bars();
+    std::vector<int> ran;
+    // The drawing tools belong to the outline view; a target stands in for it here.
+    struct Tools : KvCommandMap {
+        explicit Tools(std::vector<int>& ran)
+        {
+            for (const int id : {32818, 32820, 32821})
+                On(id, [&ran, id] { ran.push_back(id); });
+        }
+    } tools(ran);
+    const auto previous = CommandRouter().SetChainProvider([&tools] { return KvCommandRouter::Chain{&tools}; });
+    s.Update();
+
+    QToolButton* rect = bars.draw1->ButtonOf(32818);
+    ASSERT_NE(rect, nullptr);
+    ASSERT_TRUE(rect->isEnabled());
+    const QRect r = rect->rect();
+    // A press in the upper-left part is a plain click.
+    QTest::mouseClick(rect, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(ran, std::vector<int>{32818});
+    EXPECT_FALSE(bars.sub1->isVisible());
+    // A press in the lower-right corner runs the command and floats the palette there.
+    ran.clear();
+    QTest::mousePress(rect, Qt::LeftButton, {}, QPoint(r.width() - 2, r.height() - 2));
+    EXPECT_EQ(ran, std::vector<int>{32818});
+    EXPECT_TRUE(bars.sub1->isVisible());
+    EXPECT_FALSE(bars.sub2->isVisible());
+    EXPECT_EQ(bars.sub1->Columns(), 4);
+    EXPECT_EQ(bars.sub1->Buttons().size(), 8u);
+    // Its size: four buttons a row, two rows.
+    const QSize button = bars.sub1->Buttons().front()->size();
+    EXPECT_EQ(bars.sub1->sizeHint(), QSize(button.width() * 4 + 4, button.height() * 2 + 4));
+
+    // A click on a disabled button of the palette (no target answers the directions)
+    // hides it, as does a click on its empty part.
+    QToolButton* direction = bars.sub1->Buttons().front();
+    ASSERT_FALSE(direction->isEnabled());
+    QTest::mouseClick(direction, Qt::LeftButton);
+    EXPECT_FALSE(bars.sub1->isVisible());
+    bars.sub1->FloatAt(QPoint(50, 50));
+    QTest::mouseClick(bars.sub1, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_FALSE(bars.sub1->isVisible());
+
+    // The ellipse corner floats the other palette; a straight line floats none.
+    QToolButton* ellipse = bars.draw1->ButtonOf(32820);
+    QTest::mousePress(ellipse, Qt::LeftButton, {}, QPoint(ellipse->width() - 2, ellipse->height() - 2));
+    EXPECT_TRUE(bars.sub2->isVisible());
+    bars.sub2->hide();
+    QToolButton* line = bars.draw1->ButtonOf(32821);
+    ran.clear();
+    QTest::mousePress(line, Qt::LeftButton, {}, QPoint(line->width() - 2, line->height() - 2));
+    EXPECT_EQ(ran, std::vector<int>{32821});
+    EXPECT_FALSE(bars.sub1->isVisible() || bars.sub2->isVisible());
+    CommandRouter().SetChainProvider(previous);
+}
+
+TEST(Bars, SliderCopiesShowOneValueAndOnlyTheMovedOneReports)
+{
+    std::vector<int> notified;
+    CSliderButton::SetNotifier([&notified](int id) { notified.push_back(id); });
+    {
+        EXPECT_EQ(CSliderButton::GetPos(4242), -1);   // no slider has a control yet
+        QWidget window;
+        KvToolBar a(QStringLiteral("a"), {}, &window);
+        KvToolBar b(QStringLiteral("b"), {}, &window);
+        CSliderButton one(4242, 0);
+        a.addAction(&one);
+        CSliderButton two(4242, 0);
+        b.addAction(&two);
+        one.SetRange(0, 140);
+        EXPECT_EQ(two.RangeMax(), 140);   // the range reached the other copy
+        window.show();
+        auto* sliderA = qobject_cast<QSlider*>(a.widgetForAction(&one));
+        auto* sliderB = qobject_cast<QSlider*>(b.widgetForAction(&two));
+        ASSERT_NE(sliderA, nullptr);
+        ASSERT_NE(sliderB, nullptr);
+        EXPECT_EQ(sliderA->width(), CSliderButton::kDefaultWidth);
+        EXPECT_EQ(sliderA->height(), CSliderButton::kHeight);
+
+        sliderB->setFocus();
+        QTest::keyClick(sliderB, Qt::Key_Right);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(sliderA->value(), sliderB->value());
+        EXPECT_EQ(sliderB->value(), 1);
+        EXPECT_EQ(notified, std::vector<int>{4242});
+        EXPECT_EQ(CSliderButton::GetPos(4242), 1);
+
+        notified.clear();
+        CSliderButton::SetPos(4242, 30);   // set by the program: no report
+        EXPECT_EQ(sliderA->value(), 30);
+        EXPECT_EQ(sliderB->value(), 30);
+        EXPECT_TRUE(notified.empty());
+    }
+    CSliderButton::SetNotifier({});
+}
+
+TEST(Bars, ToolTipsShowOnlyWhileTheirWindowsAreActive)
+{
+    QWidget frame, main, other, dialog(&main, Qt::Dialog);
+    EXPECT_TRUE(ToolTipAllowed(KvToolTipRule::A, &frame, &frame, &main, nullptr));
+    EXPECT_TRUE(ToolTipAllowed(KvToolTipRule::A, &main, &frame, &main, nullptr));
+    EXPECT_TRUE(ToolTipAllowed(KvToolTipRule::A, &dialog, &frame, &main, nullptr));   // a window of the main frame
+    EXPECT_FALSE(ToolTipAllowed(KvToolTipRule::B, &main, &frame, &main, nullptr));
+    EXPECT_FALSE(ToolTipAllowed(KvToolTipRule::A, &other, &frame, &main, nullptr));
+    EXPECT_FALSE(ToolTipAllowed(KvToolTipRule::A, nullptr, &frame, &main, nullptr));   // another program active
+}
+
+TEST(Bars, StatusBarProgressAndZoomLabel)
+{
+    // The pane layout of the progress protocol.
+    KvStatusPaneLayout idle{{200, 300, 50, 50}, {true, false, false, false}};
+    const auto start = StatusProgressLayout(0, idle);
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->widths[0], 150);
+    EXPECT_FALSE(start->stretch[0]);
+    EXPECT_EQ(start->widths[1], 0);
+    EXPECT_EQ(start->widths[2], 0);
+    EXPECT_TRUE(start->stretch[3]);
+    EXPECT_EQ(start->widths[3], 200 + 300 + 50 - 150);
+    const auto end = StatusProgressLayout(-1, *start);
+    ASSERT_TRUE(end);
+    EXPECT_TRUE(end->stretch[0]);
+    EXPECT_EQ(end->widths[1], 300);
+    EXPECT_EQ(end->widths[3], 50);
+    EXPECT_FALSE(end->stretch[3]);
+    EXPECT_FALSE(StatusProgressLayout(5, idle));
+
+    Shell s;
+    CMeterStatusBar* bar = s.Bars().status;
+    EXPECT_FALSE(bar->ZoomSlider()->isEnabled());   // no font
+    EXPECT_EQ(bar->ZoomLabel()->text(), QStringLiteral("    %"));
+    s.frame->SetStatusProgress(0, 0, QStringLiteral("読み込み中..."));
+    EXPECT_TRUE(bar->IsMeterShown());
+    EXPECT_FALSE(bar->Pane(1)->isVisible());
+    EXPECT_EQ(bar->PaneLabel(0)->text(), QStringLiteral("読み込み中..."));
+    s.frame->SetStatusProgress(1, 250, QString());
+    EXPECT_EQ(bar->Meter()->value(), 100);
+    s.frame->SetStatusProgress(1, 40, QString());
+    EXPECT_EQ(bar->Meter()->value(), 40);
+    s.frame->SetStatusProgress(-1, 0, QString());
+    EXPECT_FALSE(bar->IsMeterShown());
+    EXPECT_TRUE(bar->Pane(1)->isVisible());
+    EXPECT_TRUE(bar->PaneLabel(0)->text().isEmpty());
+
+    // The zoom shown without a font changes nothing.
+    bar->SetZoomPercent(120);
+    EXPECT_EQ(bar->ZoomLabel()->text(), QStringLiteral("    %"));
+}
+
+TEST(Bars, ZoomSliderArithmeticBeyond8192UnitsPerEm)
+{
+    // Above 8192 units per em neighbouring levels convert to one value: the position
+    // is that of the level, never a division by zero.
+    for (const int em : {8193, 16384, 65535}) {
+        for (int z = 0; z <= 200; ++z) {
+            const int p = KvZoomTable::ZoomToSlider(z, em);
+            EXPECT_GE(p, 0);
+            EXPECT_LE(p, KvZoomTable::kSliderMax);
+        }
+    }
+    KvZoomSliderLogic logic;
+    EXPECT_FALSE(logic.OnZoomShown(2, 0));       // no font
+    EXPECT_EQ(logic.OnZoomShown(2, 16384), KvZoomTable::ZoomToSlider(2, 16384));
+    EXPECT_FALSE(logic.OnZoomShown(2, 16384));   // the one shown last
+
+    // unitsPerEm 256: position 15 is 116 %; 116 % goes back to 15.
+    KvZoomSliderLogic at256;
+    const auto apply = at256.OnScroll(15, KvZoomSliderLogic::Code::Track, 256);
+    ASSERT_TRUE(apply);
+    EXPECT_EQ(apply->zoom, 116);
+    EXPECT_DOUBLE_EQ(apply->dragStart, 1.16);
+    EXPECT_FALSE(apply->endTrack);
+    const auto endDrag = at256.OnScroll(20, KvZoomSliderLogic::Code::EndTrack, 256);
+    ASSERT_TRUE(endDrag);
+    EXPECT_DOUBLE_EQ(endDrag->dragStart, 1.16);   // the drag's start is kept to its end
+    EXPECT_TRUE(endDrag->endTrack);
+    EXPECT_EQ(at256.DragStartZoom(), 0);
+    // A page step starts its drag at the zoom shown before it.
+    const auto page = at256.OnScroll(30, KvZoomSliderLogic::Code::Page, 256);
+    ASSERT_TRUE(page);
+    EXPECT_DOUBLE_EQ(page->dragStart, endDrag->zoom / 100.0);
+    KvZoomSliderLogic back;
+    EXPECT_EQ(back.OnZoomShown(116, 256), 15);
+    EXPECT_FALSE(back.OnScroll(3, KvZoomSliderLogic::Code::Line, 0));   // no font, nothing
+}
