@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
+#include <optional>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
@@ -46,42 +47,25 @@ KvColorRef ToColorRef(const QColor& c)
 
 // --- Cell editor -----------------------------------------------------------------------
 
-CTabEdit::CTabEdit(QWidget* parent) : QLineEdit(parent)
+namespace {
+
+// The cell editor hands its navigation keys over as virtual-key codes.
+std::optional<KvCellKey> CellKeyOf(int virtualKey)
 {
-    setObjectName(QStringLiteral("2"));   // the control id of the cell editor
-    setMaxLength(kCellTextLimit);
-    setAlignment(Qt::AlignRight);
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-+0-9]*")), this));
+    switch (virtualKey) {
+    case 0x09: return KvCellKey::Tab;
+    case 0x0D: return KvCellKey::Enter;
+    case 0x21: return KvCellKey::PageUp;
+    case 0x22: return KvCellKey::PageDown;
+    case 0x23: return KvCellKey::End;
+    case 0x24: return KvCellKey::Home;
+    case 0x26: return KvCellKey::Up;
+    case 0x28: return KvCellKey::Down;
+    default: return std::nullopt;
+    }
 }
 
-bool CTabEdit::event(QEvent* event)
-{
-    // Tab would otherwise move the focus to the next widget before keyPressEvent.
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-            emit navigationKey(KvCellKey::Tab);
-            return true;
-        }
-    }
-    return QLineEdit::event(event);
-}
-
-void CTabEdit::keyPressEvent(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: emit navigationKey(KvCellKey::Enter); return;
-    case Qt::Key_Up: emit navigationKey(KvCellKey::Up); return;
-    case Qt::Key_Down: emit navigationKey(KvCellKey::Down); return;
-    case Qt::Key_PageUp: emit navigationKey(KvCellKey::PageUp); return;
-    case Qt::Key_PageDown: emit navigationKey(KvCellKey::PageDown); return;
-    case Qt::Key_Home: emit navigationKey(KvCellKey::Home); return;
-    case Qt::Key_End: emit navigationKey(KvCellKey::End); return;
-    default: break;
-    }
-    QLineEdit::keyPressEvent(event);
-}
+}   // namespace
 
 // --- Table -------------------------------------------------------------------------------
 
@@ -102,11 +86,17 @@ CGridView::CGridView(KvGridViewHost* host, QWidget* parent) : QAbstractScrollAre
     m_layout.SetFontMetrics(metrics.averageCharWidth(), metrics.height() + metrics.leading());
 
     m_pEdit = new CTabEdit(viewport());
+    m_pEdit->setObjectName(QStringLiteral("2"));   // the control id of the cell editor
+    m_pEdit->setMaxLength(kCellTextLimit);
+    m_pEdit->setAlignment(Qt::AlignRight);
     m_pEdit->setFont(m_tableFont);
     m_pEdit->hide();
-    connect(m_pEdit, &CTabEdit::navigationKey, this, [this](KvCellKey key) {
+    connect(m_pEdit, &CTabEdit::navigationKey, this, [this](int virtualKey) {
+        const std::optional<KvCellKey> key = CellKeyOf(virtualKey);
+        if (!key)
+            return;
         try {
-            OnTabEditKey(key);
+            OnTabEditKey(*key);
         } catch (const KvException& e) {
             ReportFailure(e.message());
         } catch (const std::exception& e) {

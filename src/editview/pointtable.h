@@ -13,6 +13,7 @@
 // the plain KvPointTableLayout (pointtablelayout.h); the widget paints and forwards.
 
 #include "editview/pointtablelayout.h"
+#include "platform/ui/numericedit.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
@@ -36,23 +37,6 @@ public:
     virtual void SetGridShownFlag(bool shown) = 0;
     // Sets the width of the table's column of the frame's splitter.
     virtual void SetGridPaneWidth(int width) = 0;
-};
-
-// The cell editor: a one-line edit that accepts only digits, '+' and '-', at most
-// kCellTextLimit characters, right-aligned, and hands the navigation keys (Tab,
-// Enter, Up, Down, Page Up, Page Down, Home, End) to the table instead of handling
-// them.
-class CTabEdit final : public QLineEdit {
-    Q_OBJECT
-public:
-    explicit CTabEdit(QWidget* parent = nullptr);
-
-signals:
-    void navigationKey(KvCellKey key);
-
-protected:
-    bool event(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 class CGridView final : public QAbstractScrollArea {
