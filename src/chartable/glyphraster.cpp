@@ -21,6 +21,18 @@ bool IsFinite(double v)
     return std::isfinite(v);
 }
 
+// Floor and ceiling of values known to be at least 0 and far below the int range
+// (grid coordinates): plain conversions, much cheaper than the library's rounding.
+inline int FloorPos(double v)
+{
+    return int(v);
+}
+inline int CeilPos(double v)
+{
+    const int i = int(v);
+    return i + (double(i) < v ? 1 : 0);
+}
+
 } // namespace
 
 void KvGlyphRasterizer::AddQuad(Pt p0, Pt c, Pt p1)
@@ -122,9 +134,25 @@ void KvGlyphRasterizer::AddEdge(std::vector<float>& acc, double x0, double y0, d
         std::swap(y0, y1);
         dir = -1;
     }
+    if (y1 <= 0 || y0 >= m_height)
+        return;
     const double dxdy = (x1 - x0) / (y1 - y0);
-    const int rowFirst = std::max(0, int(std::floor(y0)));
-    const int rowEnd = std::min(m_height, int(std::ceil(y1)));
+    const int rowFirst = y0 <= 0 ? 0 : FloorPos(y0);
+    const int rowEnd = std::min(m_height, CeilPos(y1));
+    if (x0 == x1) {
+        // Upright edges, the most common in the strokes of CJK glyphs: the same two
+        // pixels of every row, the whole row height but at the ends.
+        const int il = FloorPos(x0);
+        const float right = float(x0 - il);
+        float* line = acc.data() + size_t(rowFirst) * size_t(m_stride) + size_t(il);
+        for (int row = rowFirst; row < rowEnd; ++row, line += m_stride) {
+            const double dy = std::min<double>(row + 1, y1) - std::max<double>(row, y0);
+            const float d = float(dy * dir);
+            line[0] += d - d * right;
+            line[1] += d * right;
+        }
+        return;
+    }
     double x = x0 + (rowFirst > y0 ? (rowFirst - y0) * dxdy : 0.0);
     for (int row = rowFirst; row < rowEnd; ++row) {
         const double ya = std::max<double>(row, y0), yb = std::min<double>(row + 1, y1);
@@ -133,9 +161,9 @@ void KvGlyphRasterizer::AddEdge(std::vector<float>& acc, double x0, double y0, d
         const double d = dy * dir;
         float* line = acc.data() + size_t(row) * size_t(m_stride);
         const double xl = std::min(x, xnext), xr = std::max(x, xnext);
-        const double xlFloor = std::floor(xl);
-        const int il = int(xlFloor);
-        const int ir = int(std::ceil(xr));
+        const int il = FloorPos(xl);
+        const double xlFloor = il;
+        const int ir = CeilPos(xr);
         if (ir <= il + 1) {
             // Inside one pixel column: the area right of the edge's middle.
             const double xm = 0.5 * (x + xnext) - xlFloor;
@@ -362,13 +390,66 @@ void KvGlyphRasterizer::AddJoinAt(Pt v, Pt d1, Pt d2, double hw)
     }
 }
 
+// A closed contour filled grown by hw: every corner moves out to where the two
+// sides moved out meet (outside says which side of the direction of travel, left
+// normal +1 or -1, is outside). A sharp outer corner is bevelled; a sharp inner one
+// keeps its meeting point, held within the mitre limit.
+void KvGlyphRasterizer::FillGrown(const Poly& poly, double hw, double outside)
+{
+    const Pt* src = m_points.data() + poly.first;
+    m_band.clear();
+    for (size_t i = 0; i < poly.count; ++i) {
+        if (m_band.empty() || std::abs(src[i].x - m_band.back().x) + std::abs(src[i].y - m_band.back().y) > 1e-9)
+            m_band.push_back(src[i]);
+    }
+    size_t n = m_band.size();
+    if (n >= 2 && std::abs(m_band[0].x - m_band[n - 1].x) + std::abs(m_band[0].y - m_band[n - 1].y) <= 1e-9)
+        --n;
+    if (n < 2)
+        return;
+    m_dirs.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Pt a = m_band[i], b = m_band[(i + 1) % n];
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double len = std::sqrt(dx * dx + dy * dy);
+        m_dirs[i] = {dx / len, dy / len};
+    }
+    m_sideA.clear();
+    for (size_t i = 0; i < n; ++i) {
+        const Pt& d1 = m_dirs[(i + n - 1) % n];
+        const Pt& d2 = m_dirs[i];
+        const Pt v = m_band[i];
+        const Pt n1{-d1.y * outside, d1.x * outside}, n2{-d2.y * outside, d2.x * outside};
+        const Pt sum{n1.x + n2.x, n1.y + n2.y};
+        const double len2 = sum.x * sum.x + sum.y * sum.y;
+        const double cross = d1.x * d2.y - d1.y * d2.x;
+        const bool outerCorner = cross * outside < 0;
+        if (len2 > 1e-12 && 2.0 / std::sqrt(len2) <= kMiterLimit) {
+            const double k = 2 * hw / len2;
+            m_sideA.push_back({v.x + sum.x * k, v.y + sum.y * k});
+        } else if (outerCorner || len2 <= 1e-12) {
+            m_sideA.push_back({v.x + n1.x * hw, v.y + n1.y * hw});
+            m_sideA.push_back({v.x + n2.x * hw, v.y + n2.y * hw});
+        } else {
+            const double k = kMiterLimit * hw / std::sqrt(len2);
+            m_sideA.push_back({v.x + sum.x * k, v.y + sum.y * k});
+        }
+    }
+    const size_t m = m_sideA.size();
+    for (size_t i = 0; i < m; ++i) {
+        const Pt& a = m_sideA[i];
+        const Pt& b = m_sideA[(i + 1) % m];
+        AddEdgeClipped(m_fill, a.x, a.y, b.x, b.y);
+    }
+}
+
 void KvGlyphRasterizer::Rasterise(double penWidth, const KvPixelRect& bounds, KvGlyphMask& out)
 {
     out.width = out.height = 0;
     out.alpha.clear();
     if (m_polys.empty() || bounds.width <= 0 || bounds.height <= 0)
         return;
-    const double hw = penWidth > 0 ? penWidth / 2 : 0;
+    double hw = penWidth > 0 ? penWidth / 2 : 0;
     // The ink's box: the points (curves stay inside their control polygons, which the
     // flattened points follow) and the pen around them.
     double minX = m_points[0].x, maxX = minX, minY = m_points[0].y, maxY = minY;
@@ -401,11 +482,33 @@ void KvGlyphRasterizer::Rasterise(double penWidth, const KvPixelRect& bounds, Kv
         p.y -= top;
     }
     m_inside = minX - reach >= left && maxX + reach <= right;
-    bool anyClosed = false;
+    // The closed contours are filled. With a pen, the fill and the band the pen
+    // draws along them make the filled region grown by half the pen width: each
+    // contour is filled moved outward by that much (away from the filled side, which
+    // the outline's overall direction tells), which costs a third of filling the
+    // contour and the band's two sides. Open contours only get the band.
+    bool anyClosed = false, anyOpen = false;
+    double area = 0;
+    for (const Poly& poly : m_polys) {
+        if (!poly.closed) {
+            anyOpen = true;
+            continue;
+        }
+        anyClosed = true;
+        const Pt* p = m_points.data() + poly.first;
+        for (size_t i = 0; i < poly.count; ++i) {
+            const Pt& a = p[i];
+            const Pt& b = p[(i + 1) % poly.count];
+            area += a.x * b.y - b.x * a.y;
+        }
+    }
     for (const Poly& poly : m_polys) {
         if (!poly.closed)
             continue;
-        anyClosed = true;
+        if (hw > 0) {
+            FillGrown(poly, hw, area > 0 ? -1.0 : 1.0);
+            continue;
+        }
         const Pt* p = m_points.data() + poly.first;
         for (size_t i = 0; i < poly.count; ++i) {
             const Pt& a = p[i];
@@ -413,10 +516,14 @@ void KvGlyphRasterizer::Rasterise(double penWidth, const KvPixelRect& bounds, Kv
             AddEdgeClipped(m_fill, a.x, a.y, b.x, b.y);
         }
     }
-    if (hw > 0) {
-        for (const Poly& poly : m_polys)
-            Stroke(poly, hw);
+    if (hw > 0 && anyOpen) {
+        for (const Poly& poly : m_polys) {
+            if (!poly.closed)
+                Stroke(poly, hw);
+        }
     }
+    if (!anyOpen)
+        hw = 0;   // nothing in the band buffer
     out.left = left;
     out.top = top;
     out.width = m_width;

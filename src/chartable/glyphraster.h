@@ -3,9 +3,10 @@
 // made by a scanline fill of our own: every edge adds the area it covers to the
 // pixels of the rows it crosses, and a running sum along each row gives every
 // pixel's coverage (exact area, non-zero winding). Curves are cut into lines finer
-// than a twentieth of a pixel. The pen that strokes the outline is a band of pen
-// width around every line with mitred corners, filled the same way; the stroke lies
-// over the fill as a second coat of the same colour.
+// than a twentieth of a pixel. The pen that strokes the outline adds a band of pen
+// width around every line with mitred corners: over a closed contour, fill and band
+// together are the contour grown by half the pen width, filled in one pass; an open
+// contour gets the band alone.
 //
 // Plain C++: the pictures are alpha masks, drawn into a 32-bit picture by
 // BlendGlyphMask. One rasteriser keeps its buffers between glyphs, so a page of
@@ -80,6 +81,7 @@ private:
     void AddPolygon(std::vector<float>& acc, const Pt* pts, int count) const;
     void Stroke(const Poly& poly, double halfWidth);
     void AddJoinAt(Pt corner, Pt dirIn, Pt dirOut, double halfWidth);
+    void FillGrown(const Poly& poly, double halfWidth, double outside);
 
     std::vector<Pt> m_points;
     std::vector<Poly> m_polys;
