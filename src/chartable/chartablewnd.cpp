@@ -960,16 +960,25 @@ void CCharTableWnd::DrawCellGlyph(KvCanvas& canvas, uint16_t glyph, int x, int y
         DrawGlyphMask(canvas, m_scratchMask, 0, 0, m_paintClip, m_settings.colorChar);
         return;
     }
-    // At most this many masks (of about 1.5 × 1.5 cells each) are kept.
-    constexpr size_t kMaxGlyphMasks = 6000;
+    // Masks for a few screens of cells are kept, in a pool made once for them: when
+    // it is full it is emptied, never moved.
+    constexpr size_t kMaxGlyphMasks = 3000;
+    const size_t side = size_t(std::max(1, m_nCellHeight)) + 4;
     if (m_nMaskHeight != m_nCellHeight || m_glyphMasks.size() >= kMaxGlyphMasks) {
         m_glyphMasks.clear();
         m_maskPool.clear();
         m_nMaskHeight = m_nCellHeight;
+        if (m_maskPool.capacity() < kMaxGlyphMasks * side * side)
+            m_maskPool = std::vector<uint8_t>();
+        m_maskPool.reserve(kMaxGlyphMasks * side * side);
     }
     auto it = m_glyphMasks.find(glyph);
     if (it == m_glyphMasks.end()) {
         RenderGlyphCellMask(m_rasterizer, *points, 0, 0, ascent, descent, m_nCellHeight, m_scratchMask);
+        if (m_maskPool.size() + m_scratchMask.alpha.size() > m_maskPool.capacity()) {
+            m_glyphMasks.clear();
+            m_maskPool.clear();
+        }
         KeptMask kept{{m_scratchMask.left, m_scratchMask.top, m_scratchMask.width, m_scratchMask.height}, m_maskPool.size()};
         if (m_scratchMask.empty())
             kept.rect = {};
@@ -1014,11 +1023,11 @@ void CCharTableWnd::EnsureInstalledFaces()
     }
     if (m_layout.Mode() == KvCharTableMode::VerticalForms && m_sampleFacesName != m_settings.sampleFontName) {
         m_sampleFacesName = m_settings.sampleFontName;
-        m_sampleFaces[0] = KvFontFace::OpenFamily(m_settings.sampleFontName);
+        m_sampleFaces[0] = OpenSampleFace(m_settings.sampleFontName);
         if (!m_sampleFaces[1])
-            m_sampleFaces[1] = KvFontFace::OpenFamily(QStringLiteral("ＭＳ 明朝"));
+            m_sampleFaces[1] = OpenSampleFace(QStringLiteral("ＭＳ 明朝"));
         if (!m_sampleFaces[2])
-            m_sampleFaces[2] = KvFontFace::OpenFamily(QStringLiteral("游明朝"));
+            m_sampleFaces[2] = OpenSampleFace(QStringLiteral("游明朝"));
         for (auto it = m_textMasks.begin(); it != m_textMasks.end();)
             it = (it->first >> 56) != 0 ? m_textMasks.erase(it) : std::next(it);
     }

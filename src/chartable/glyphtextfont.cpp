@@ -144,3 +144,16 @@ void RenderInstalledGlyph(KvGlyphRasterizer& rasterizer, const KvFontFace& face,
     const double scale = em > 0 ? double(pixelHeight) / em : 0;
     rasterizer.Render(InstalledGlyphPoints(face, glyph), x, baseline, scale, 0, bounds, mask);
 }
+
+std::unique_ptr<KvFontFace> OpenSampleFace(const QString& name)
+{
+    std::unique_ptr<KvFontFace> face = KvFontFace::OpenFamily(name);
+    if (face && face->GlyphOfChar(0x3042) != 0)
+        return face;
+    for (const char* fallback : {"IPAexMincho", "IPAMincho", "Noto Serif CJK JP", "IPAexGothic"}) {
+        std::unique_ptr<KvFontFace> other = KvFontFace::OpenFamily(QString::fromLatin1(fallback));
+        if (other && other->GlyphOfChar(0x3042) != 0)
+            return other;
+    }
+    return face;
+}

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CKanvelDoc;
@@ -45,6 +46,12 @@ KvFaceExtent FacePixelExtent(const KvFontFace* face, int pixelHeight);
 // skipped) that has a vertical form of its own for the character, else the first
 // face. The index into faces, -1 when none is given.
 int ChooseVerticalSampleFace(const std::vector<const KvFontFace*>& faces, uint32_t codePoint);
+
+// The installed face for a sample font name: the font configuration's match when it
+// has Japanese characters, else the first installed Japanese Mincho face (the table
+// shows Japanese samples in a Mincho face when the named one is missing). Null when
+// nothing can be opened.
+std::unique_ptr<KvFontFace> OpenSampleFace(const QString& name);
 
 // The glyph's coverage with its origin (left end of the baseline) at (x, baseline),
 // em pixelHeight pixels high, filled without a pen.
