@@ -2,9 +2,10 @@
 // opening the table window on the open font, and one full repaint of a 1600 × 1000
 // window scrolled to the middle of its rows, in the Unicode grid (16 columns) and in
 // the only-created layout, which fills the whole width. Goals: opening under 100 ms,
-// a repaint under 16 ms (glyph outlines already loaded by an earlier paint, as while
-// scrolling back and forth). A page of glyphs met for the first time is measured
-// apart.
+// a repaint under 16 ms, both for a page painted again (masks kept) and for a page of
+// glyphs met for the first time (outlines read from the file and filled). The fill
+// alone is measured apart. On a loaded machine compare the CPU column: the wall time
+// then counts waiting for a core.
 //
 // The table is a widget, so this benchmark runs its own main with a GUI application
 // on the offscreen platform (the shared benchmark main starts a core application only).
