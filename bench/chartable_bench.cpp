@@ -2,14 +2,16 @@
 // opening the table window on the open font, and one full repaint of a 1600 × 1000
 // window scrolled to the middle of its rows, in the Unicode grid (16 columns) and in
 // the only-created layout, which fills the whole width. Goals: opening under 100 ms,
-// a repaint under 16 ms (glyph outlines already loaded by an earlier paint, as while
-// scrolling back and forth). A page of glyphs met for the first time is measured
-// apart.
+// a repaint under 16 ms, both for a page painted again (masks kept) and for a page of
+// glyphs met for the first time (outlines read from the file and filled). The fill
+// alone is measured apart. On a loaded machine compare the CPU column: the wall time
+// then counts waiting for a core.
 //
 // The table is a widget, so this benchmark runs its own main with a GUI application
 // on the offscreen platform (the shared benchmark main starts a core application only).
 
 #include "chartable/chartablewnd.h"
+#include "chartable/glyphoutlinedraw.h"
 #include "document/kanveldoc.h"
 #include "platform/host.h"
 #include "platform/settingsstore.h"
@@ -130,6 +132,35 @@ void BM_PaintFreshPages(benchmark::State& state)
     }
 }
 
+// The scanline fill alone: one page of CJK glyphs (outlines already read) made into
+// cell masks at the table's cell height, with the pen.
+void BM_RasteriseCellMasks(benchmark::State& state)
+{
+    CKanvelDoc* doc = SharedDoc();
+    if (!doc) {
+        state.SkipWithError("WenQuanYi Zen Hei is not installed");
+        return;
+    }
+    const BinaryReader file = doc->m_fontFile.Reader();
+    std::vector<std::vector<CGlyphPoint>> glyphs;
+    for (uint32_t code = 0x6F00; code < 0x6F00 + 368; ++code) {
+        std::vector<CGlyphPoint> points;
+        doc->ReadGlyph(points, code, 0, kCodeTypeUnicode, false, file);
+        glyphs.push_back(std::move(points));
+    }
+    const int size = int(state.range(0));
+    KvGlyphRasterizer rasterizer;
+    KvGlyphMask mask;
+    for (auto _ : state) {
+        for (const auto& points : glyphs) {
+            RenderGlyphCellMask(rasterizer, points, 0, 0, doc->m_nAscent, doc->m_nDescent, size, mask);
+            benchmark::DoNotOptimize(mask.alpha.data());
+        }
+    }
+    state.counters["glyphs"] = double(glyphs.size());
+}
+
+BENCHMARK(BM_RasteriseCellMasks)->Arg(36)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintFreshPages)->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(BM_OpenTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintUnicodeGridMiddle)->Unit(benchmark::kMillisecond);

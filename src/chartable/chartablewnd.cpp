@@ -1,9 +1,12 @@
 #include "chartable/chartablewnd.h"
 
 #include "chartable/glyphoutlinedraw.h"
+#include "chartable/glyphtextfont.h"
 #include "chartable/screendpi.h"
 #include "chartable/textfilechars.h"
 #include "document/kanveldoc.h"
+#include "fontfile/installedfontglyphs.h"
+#include "platform/installedfonts.h"
 #include "platform/host.h"
 #include "platform/settingsstore.h"
 #include "platform/stringtable.h"
@@ -760,10 +763,9 @@ void CCharTableWnd::DrawTable(KvCanvas& canvas, const QRect& box)
     canvas.SetBkMode(KvBkMode::Transparent);
     const int clientHeight = GridClientSize().height();
     const bool special = m_layout.IsSpecialLayout();
-    if (!special)
-        canvas.SetClipRect(QRect(m_nRowHeaderWidth, m_nColumnHeaderHeight, 16 * m_nCellWidth, clientHeight).intersected(box));
-    else
-        canvas.SetClipRect(box);
+    m_paintClip = special ? box
+                          : QRect(m_nRowHeaderWidth, m_nColumnHeaderHeight, 16 * m_nCellWidth, clientHeight).intersected(box);
+    canvas.SetClipRect(m_paintClip);
     if (m_settings.bDispCode && special)
         UpdateCodeLabelFonts();
     DrawGridLines(canvas, clientHeight);
@@ -861,6 +863,13 @@ void CCharTableWnd::DrawSamples(KvCanvas& canvas, int clientHeight)
     const uint32_t savedAlign = canvas.SetTextAlign(sameFrame ? kTextAlignBaseline : (kTextAlignBaseline | kTextAlignCenter));
     const std::vector<uint16_t> open = sameFrame ? m_layout.OpenGlyphSet() : std::vector<uint16_t>{};
     const QRect clip = canvas.Image().rect();
+    // The vertical-forms mode shows the samples in their vertical forms; without the
+    // only-created filter each character takes the first face that has a vertical
+    // form for it.
+    const bool verticalMode = m_layout.Mode() == KvCharTableMode::VerticalForms && m_doc.m_nFontKind != 1;
+    const bool chooseFace = verticalMode && !m_layout.OnlyCreated();
+    if (verticalMode)
+        EnsureInstalledFaces();
     for (int r = m_nFirstRow; r < m_layout.Rows() && RowTop(r) <= clientHeight; ++r) {
         int bandTop = RowTop(r);
         if (special && m_settings.bDispCode && sameFrame)
@@ -880,6 +889,11 @@ void CCharTableWnd::DrawSamples(KvCanvas& canvas, int clientHeight)
             const int x = m_nRowHeaderWidth + i * m_nCellWidth;
             const int clipTop = sameFrame ? GlyphCellTop(r) : bandTop;
             canvas.SetClipRect(QRect(x, clipTop, m_nCellWidth, sameFrame ? m_nCellHeight : m_nSampleHeight).intersected(clip));
+            if (verticalMode) {
+                const QRect column(x, clipTop, m_nCellWidth, sameFrame ? m_nCellHeight : m_nSampleHeight);
+                DrawVerticalSample(canvas, cell, x, bandTop, chooseFace, column.intersected(clip), colour);
+                continue;
+            }
             const int tx = sameFrame ? x + CScreenDpi::ScaleX(2) : x + m_nCellWidth / 2;
             canvas.TextOut(tx, bandTop + CScreenDpi::ScaleY(2) + m_nSampleBaseline, SampleText(cell));
         }
@@ -935,31 +949,162 @@ void CCharTableWnd::DrawCellGlyph(KvCanvas& canvas, uint16_t glyph, int x, int y
     const std::vector<CGlyphPoint>* points = GetGlyphPoints(glyph);
     if (!points)
         return;
-    // Glyphs as the file has them are pictured once per cell height; an outline an
+    const int ascent = m_doc.m_nAscent, descent = m_doc.m_nDescent;
+    // Glyphs as the file has them are kept as masks per cell height; an outline an
     // edit window changes is drawn afresh every time.
     const CCharTblData& entry = m_doc.m_arrCharTbl[glyph];
     const bool live = entry.m_bModified || points != &entry.m_arrPoints;
     if (live) {
-        m_glyphImages.erase(glyph);
-        DrawGlyphOutline(canvas, *points, x, y, m_doc.m_nAscent, m_doc.m_nDescent, m_nCellHeight, m_settings.colorChar);
+        m_glyphMasks.erase(glyph);
+        RenderGlyphCellMask(m_rasterizer, *points, x, y, ascent, descent, m_nCellHeight, m_scratchMask);
+        DrawGlyphMask(canvas, m_scratchMask, 0, 0, m_paintClip, m_settings.colorChar);
         return;
     }
-    // At most this many pictures (of about 1.5 × 1.5 cells each) are kept.
-    constexpr size_t kMaxGlyphImages = 3000;
-    if (m_nImageHeight != m_nCellHeight || m_imageColour != m_settings.colorChar
-        || m_glyphImages.size() >= kMaxGlyphImages) {
-        m_glyphImages.clear();
-        m_nImageHeight = m_nCellHeight;
-        m_imageColour = m_settings.colorChar;
+    // Masks for a few screens of cells are kept, in a pool made once for them: when
+    // it is full it is emptied, never moved.
+    constexpr size_t kMaxGlyphMasks = 3000;
+    const size_t side = size_t(std::max(1, m_nCellHeight)) + 4;
+    if (m_nMaskHeight != m_nCellHeight || m_glyphMasks.size() >= kMaxGlyphMasks) {
+        m_glyphMasks.clear();
+        m_maskPool.clear();
+        m_nMaskHeight = m_nCellHeight;
+        if (m_maskPool.capacity() < kMaxGlyphMasks * side * side)
+            m_maskPool = std::vector<uint8_t>();
+        m_maskPool.reserve(kMaxGlyphMasks * side * side);
     }
-    auto it = m_glyphImages.find(glyph);
-    if (it == m_glyphImages.end())
-        it = m_glyphImages
-                 .emplace(glyph, RenderGlyphCellImage(*points, m_doc.m_nAscent, m_doc.m_nDescent, m_nCellHeight,
-                                                      m_settings.colorChar))
-                 .first;
-    const int margin = GlyphCellImageMargin(m_nCellHeight);
-    canvas.DrawImage(QRect(x - margin, y - margin, it->second.width(), it->second.height()), it->second);
+    auto it = m_glyphMasks.find(glyph);
+    if (it == m_glyphMasks.end()) {
+        RenderGlyphCellMask(m_rasterizer, *points, 0, 0, ascent, descent, m_nCellHeight, m_scratchMask);
+        if (m_maskPool.size() + m_scratchMask.alpha.size() > m_maskPool.capacity()) {
+            m_glyphMasks.clear();
+            m_maskPool.clear();
+        }
+        KeptMask kept{{m_scratchMask.left, m_scratchMask.top, m_scratchMask.width, m_scratchMask.height}, m_maskPool.size()};
+        if (m_scratchMask.empty())
+            kept.rect = {};
+        else
+            m_maskPool.insert(m_maskPool.end(), m_scratchMask.alpha.begin(), m_scratchMask.alpha.end());
+        it = m_glyphMasks.emplace(glyph, kept).first;
+    }
+    QImage& image = canvas.Image();
+    const QRect clip = m_paintClip.intersected(image.rect());
+    if (it->second.rect.width > 0 && image.depth() == 32)
+        BlendGlyphAlpha(image.bits(), int(image.bytesPerLine()), image.width(), image.height(),
+                        {clip.left(), clip.top(), clip.width(), clip.height()}, m_maskPool.data() + it->second.offset,
+                        it->second.rect, x, y, m_settings.colorChar);
+}
+
+bool CCharTableWnd::IsGlyphChanged(uint16_t glyph) const
+{
+    if (glyph >= m_doc.m_arrCharTbl.size())
+        return false;
+    const CCharTblData& entry = m_doc.m_arrCharTbl[glyph];
+    if (entry.m_bModified)
+        return true;
+    const int owner = entry.m_nOwnerView;
+    return owner >= 0 && size_t(owner) < m_doc.m_arrViewData.size()
+           && m_doc.m_arrViewData[size_t(owner)].m_charData.m_nGlyphIndex == glyph
+           && m_doc.m_arrViewData[size_t(owner)].m_charData.m_bModified;
+}
+
+void CCharTableWnd::EnsureInstalledFaces()
+{
+    if (!m_bInstalledFacesSearched) {
+        m_bInstalledFacesSearched = true;
+        if (m_doc.m_bInstalledFont || m_doc.m_bTempInstalled) {
+            // Not found: the document's own name, as the font configuration matches it.
+            if (!FindInstalledLogFont(m_doc, m_glyphTextFace)) {
+                const QStringList names = GlyphTextFaceCandidates(m_doc);
+                m_glyphTextFace = names.isEmpty() ? QString() : names.front();
+            }
+            if (!m_glyphTextFace.isEmpty())
+                m_glyphTextFontFace = KvFontFace::OpenFamily(m_glyphTextFace);
+        }
+    }
+    if (m_layout.Mode() == KvCharTableMode::VerticalForms && m_sampleFacesName != m_settings.sampleFontName) {
+        m_sampleFacesName = m_settings.sampleFontName;
+        m_sampleFaces[0] = OpenSampleFace(m_settings.sampleFontName);
+        if (!m_sampleFaces[1])
+            m_sampleFaces[1] = OpenSampleFace(QStringLiteral("ＭＳ 明朝"));
+        if (!m_sampleFaces[2])
+            m_sampleFaces[2] = OpenSampleFace(QStringLiteral("游明朝"));
+        for (auto it = m_textMasks.begin(); it != m_textMasks.end();)
+            it = (it->first >> 56) != 0 ? m_textMasks.erase(it) : std::next(it);
+    }
+}
+
+void CCharTableWnd::DrawInstalledGlyphMask(KvCanvas& canvas, const KvFontFace& face, int faceSlot, uint32_t glyph, int x,
+                                           int baseline, int pixelHeight, const QRect& clip, KvColorRef colour)
+{
+    const uint64_t key = (uint64_t(faceSlot) << 56) | (uint64_t(uint16_t(pixelHeight)) << 32) | glyph;
+    auto it = m_textMasks.find(key);
+    if (it == m_textMasks.end()) {
+        if (m_textMasks.size() >= 4000)
+            m_textMasks.clear();
+        const int reach = 2 * pixelHeight;
+        KvGlyphMask mask;
+        RenderInstalledGlyph(m_rasterizer, face, glyph, 0, 0, pixelHeight, {-reach, -reach, 2 * reach, 2 * reach}, mask);
+        it = m_textMasks.emplace(key, std::move(mask)).first;
+    }
+    DrawGlyphMask(canvas, it->second, x, baseline, clip, colour);
+}
+
+void CCharTableWnd::DrawGlyphText(KvCanvas& canvas, const KvTableCell& cell, uint16_t glyph, int x, int y)
+{
+    EnsureInstalledFaces();
+    const int px = x + CScreenDpi::ScaleX(2);
+    const int baseline = y + CScreenDpi::ScaleY(2) + m_nGlyphBaseline;
+    const int height = CScreenDpi::PointsToPixels(m_settings.nFontSize);
+    if (cell.selector != 0 || cell.vertical) {
+        // A variation sequence or a vertical form is the glyph the document names,
+        // taken by index from the installed face (drawn upright, as a vertical line
+        // of text shows a full-width character).
+        if (m_glyphTextFontFace)
+            DrawInstalledGlyphMask(canvas, *m_glyphTextFontFace, 0, glyph, px, baseline, height, m_paintClip,
+                                   m_settings.colorChar);
+        return;
+    }
+    const uint32_t cp = cell.codeKind == kTableCodeUnicode ? cell.code
+                                                           : m_doc.CodeToUnicode(cell.code, cell.codeKind, m_doc.m_nFontKind);
+    if (cp == 0)
+        return;
+    QFont font;
+    font.setFamilies({m_glyphTextFace});
+    font.setPixelSize(std::max(1, height));
+    font.setStyleStrategy(QFont::PreferAntialias);
+    const QFont saved = canvas.SelectFont(font);
+    const uint32_t savedAlign = canvas.SetTextAlign(kTextAlignBaseline);
+    canvas.SetTextColor(m_settings.colorChar);
+    canvas.TextOut(px, baseline, CodePointsToUTF16(cp, 0));
+    canvas.SetTextAlign(savedAlign);
+    canvas.SelectFont(saved);
+}
+
+void CCharTableWnd::DrawVerticalSample(KvCanvas& canvas, const KvTableCell& cell, int left, int bandTop, bool chooseFace,
+                                       const QRect& clip, KvColorRef colour)
+{
+    const uint32_t cp = cell.codeKind == kTableCodeUnicode ? cell.code
+                                                           : m_doc.CodeToUnicode(cell.code, cell.codeKind, m_doc.m_nFontKind);
+    if (cp == 0)
+        return;
+    const std::vector<const KvFontFace*> faces{m_sampleFaces[0].get(), m_sampleFaces[1].get(), m_sampleFaces[2].get()};
+    int slot = chooseFace ? ChooseVerticalSampleFace(faces, cp) : (faces[0] ? 0 : -1);
+    if (slot < 0)
+        return;
+    const KvFontFace& face = *faces[size_t(slot)];
+    const uint16_t glyph = GetGlyphIndexDirectWrite(&face, cp, 0, true);
+    if (glyph == 0xFFFF)
+        return;
+    const bool sameFrame = m_settings.bSameFrameSampleGlyph;
+    const int height = CScreenDpi::PointsToPixels(sameFrame ? m_settings.nFontSize : m_settings.nSampleSize);
+    // The line of text runs down the cell with the face's em box centred across it
+    // (by the side of the cell with the same-frame sample); the character stands
+    // upright in it.
+    const KvFaceExtent extent = FacePixelExtent(&face, height);
+    const int e = extent.ascent + extent.descent;
+    const int x = left + (sameFrame ? CScreenDpi::ScaleX(2) : m_nCellWidth / 2 - e / 2);
+    const int baseline = bandTop + CScreenDpi::ScaleY(2) + extent.ascent;
+    DrawInstalledGlyphMask(canvas, face, slot + 1, glyph, x, baseline, height, clip, colour);
 }
 
 void CCharTableWnd::DrawGlyphCells(KvCanvas& canvas, int clientHeight)
@@ -969,6 +1114,7 @@ void CCharTableWnd::DrawGlyphCells(KvCanvas& canvas, int clientHeight)
     const bool symbolUnicode = !special && m_layout.CodeKind() == kTableCodeUnicode && m_doc.m_nFontKind == 2;
     const int firstColumn = special ? 0 : m_nFirstColumn;
     const int m2x = CScreenDpi::ScaleX(2), m2y = CScreenDpi::ScaleY(2);
+    const bool installed = m_doc.m_bInstalledFont || m_doc.m_bTempInstalled;
     std::vector<CIVSVariationSelectorInfo> selectors;
     for (int r = m_nFirstRow; r < m_layout.Rows() && RowTop(r) <= clientHeight; ++r) {
         const int y = GlyphCellTop(r);
@@ -992,8 +1138,13 @@ void CCharTableWnd::DrawGlyphCells(KvCanvas& canvas, int clientHeight)
                     DrawEmptyMark(canvas, x, y);
                 continue;
             }
-            EnsureGlyphLoaded(cell, glyph);
-            DrawCellGlyph(canvas, glyph, x + m2x, y + m2y);
+            // An installed font is not read: its characters are the desktop's text,
+            // unless an edit window changed them.
+            const bool outline = !installed || IsGlyphChanged(glyph);
+            if (!installed)
+                EnsureGlyphLoaded(cell, glyph);
+            if (outline)
+                DrawCellGlyph(canvas, glyph, x + m2x, y + m2y);
             if (!verticalMode) {
                 const uint32_t base = cell.codeKind == kTableCodeUnicode
                                           ? cell.code
@@ -1008,6 +1159,8 @@ void CCharTableWnd::DrawGlyphCells(KvCanvas& canvas, int clientHeight)
                 if (hasIvs)
                     DrawVariationMark(canvas, x, y);
             }
+            if (!outline)
+                DrawGlyphText(canvas, cell, glyph, x, y);
         }
     }
 }

@@ -25,6 +25,7 @@
 
 class CKanvelDoc;
 class KvCanvas;
+class KvFontFace;
 class QCheckBox;
 class QComboBox;
 class QScrollBar;
@@ -129,6 +130,17 @@ private:
     void DrawEmptyMark(KvCanvas& canvas, int x, int y);
     void DrawVariationMark(KvCanvas& canvas, int x, int y);
     const std::vector<CGlyphPoint>* GetGlyphPoints(uint16_t glyph) const;
+    // The glyph was changed in an edit window (open and modified there, or modified
+    // and not yet saved): its outline is drawn even for an installed font.
+    bool IsGlyphChanged(uint16_t glyph) const;
+    // Characters of installed fonts: as text in the installed face, or by glyph index
+    // (with a variation selector, or a vertical form).
+    void EnsureInstalledFaces();
+    void DrawGlyphText(KvCanvas& canvas, const KvTableCell& cell, uint16_t glyph, int x, int y);
+    void DrawInstalledGlyphMask(KvCanvas& canvas, const KvFontFace& face, int faceSlot, uint32_t glyph, int x,
+                                int baseline, int pixelHeight, const QRect& clip, KvColorRef colour);
+    void DrawVerticalSample(KvCanvas& canvas, const KvTableCell& cell, int left, int bandTop, bool chooseFace,
+                            const QRect& clip, KvColorRef colour);
     void DrawCellGlyph(KvCanvas& canvas, uint16_t glyph, int x, int y);
     void EnsureGlyphLoaded(const KvTableCell& cell, uint16_t glyph);
     // Columns of a screen row that hold cells: (first grid column, count).
@@ -176,9 +188,27 @@ private:
     int m_nVariationPoints = 9;
 
     QImage m_backBuffer;
-    // Pictures of glyphs at the current cell height; outlines that edit windows change
-    // are never kept here.
-    std::unordered_map<uint16_t, QImage> m_glyphImages;
-    int m_nImageHeight = 0;
-    KvColorRef m_imageColour = 0;
+    // The clip of the layer being painted (device pixels of the back buffer).
+    QRect m_paintClip;
+    // Coverage masks of glyphs at the current cell height, placed for a square at
+    // (0, 0); outlines that edit windows change are never kept here.
+    KvGlyphRasterizer m_rasterizer;
+    KvGlyphMask m_scratchMask;
+    // The masks' pixels lie one after another in one pool, emptied with the list.
+    struct KeptMask {
+        KvPixelRect rect;
+        size_t offset = 0;
+    };
+    std::unordered_map<uint16_t, KeptMask> m_glyphMasks;
+    std::vector<uint8_t> m_maskPool;
+    int m_nMaskHeight = 0;
+    // Installed faces: the document's own (an installed font), found once; the sample
+    // face and the Mincho faces whose vertical forms the vertical-forms samples use.
+    bool m_bInstalledFacesSearched = false;
+    QString m_glyphTextFace;
+    std::unique_ptr<KvFontFace> m_glyphTextFontFace;
+    QString m_sampleFacesName;
+    std::unique_ptr<KvFontFace> m_sampleFaces[3];
+    // Masks of installed faces' glyphs by face slot, pixel height and glyph.
+    std::unordered_map<uint64_t, KvGlyphMask> m_textMasks;
 };

@@ -14,10 +14,13 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_BITMAP_H
+#include FT_GLYPH_H
+#include FT_STROKER_H
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -41,13 +44,15 @@ std::vector<uint8_t> Coverage(const QImage& image)
     return out;
 }
 
-// FreeType's rendering of the glyph at the cell's scale and place, emboldened by the
-// one-pixel pen the cell's stroke adds (half a pixel each side).
-std::vector<uint8_t> FreeTypeCell(uint16_t glyph, double x, double y, int ascent, double f, QSize size, bool embolden = true)
+// FreeType's rendering of the glyph at the cell's scale and place: the outline
+// filled, and with a pen also its border stroked by FreeType's stroker with half the
+// pen width each side (butt ends, mitred corners), laid over the fill.
+std::vector<uint8_t> FreeTypeCell(uint16_t glyph, double x, double y, int ascent, double f, QSize size, bool pen)
 {
     FT_Library lib = nullptr;
     FT_Face face = nullptr;
-    std::vector<uint8_t> pixels(size_t(size.width()) * size_t(size.height()), 0);
+    const size_t count = size_t(size.width()) * size_t(size.height());
+    std::vector<uint8_t> pixels(count, 0);
     if (FT_Init_FreeType(&lib) || FT_New_Face(lib, kIpaexPath, 0, &face)
         || FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP)) {
         ADD_FAILURE() << "FreeType cannot load the glyph";
@@ -60,23 +65,45 @@ std::vector<uint8_t> FreeTypeCell(uint16_t glyph, double x, double y, int ascent
         outline.points[i].x = FT_Pos(std::lround(px * 64));
         outline.points[i].y = FT_Pos(std::lround(py * 64));
     }
-    if (embolden) {
-        FT_Outline_EmboldenXY(&outline, 64, 64);
-        // Emboldening grows the outline up and right; move it back by half a pixel.
-        FT_Outline_Translate(&outline, -32, -32);
+    auto render = [&](FT_Outline* o, std::vector<uint8_t>& into) {
+        FT_Bitmap bitmap;
+        FT_Bitmap_Init(&bitmap);
+        bitmap.rows = unsigned(size.height());
+        bitmap.width = unsigned(size.width());
+        bitmap.pitch = size.width();
+        bitmap.buffer = into.data();
+        bitmap.num_grays = 256;
+        bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+        EXPECT_EQ(FT_Outline_Get_Bitmap(lib, o, &bitmap), 0);
+    };
+    render(&outline, pixels);
+    if (pen) {
+        FT_Stroker stroker = nullptr;
+        FT_Glyph border = nullptr;
+        EXPECT_EQ(FT_Stroker_New(lib, &stroker), 0);
+        FT_Stroker_Set(stroker, 32, FT_STROKER_LINECAP_BUTT, FT_STROKER_LINEJOIN_MITER_VARIABLE, 0x20000);
+        EXPECT_EQ(FT_Get_Glyph(face->glyph, &border), 0);
+        EXPECT_EQ(FT_Glyph_Stroke(&border, stroker, 1), 0);
+        std::vector<uint8_t> stroke(count, 0);
+        render(&reinterpret_cast<FT_OutlineGlyph>(border)->outline, stroke);
+        for (size_t i = 0; i < count; ++i)
+            pixels[i] = uint8_t(pixels[i] + stroke[i] - (pixels[i] * stroke[i] + 127) / 255);
+        FT_Done_Glyph(border);
+        FT_Stroker_Done(stroker);
     }
-    FT_Bitmap bitmap;
-    FT_Bitmap_Init(&bitmap);
-    bitmap.rows = unsigned(size.height());
-    bitmap.width = unsigned(size.width());
-    bitmap.pitch = size.width();
-    bitmap.buffer = pixels.data();
-    bitmap.num_grays = 256;
-    bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
-    EXPECT_EQ(FT_Outline_Get_Bitmap(lib, &outline, &bitmap), 0);
     FT_Done_Face(face);
     FT_Done_FreeType(lib);
     return pixels;
+}
+
+// The share of pixels on which two renderings agree whether they are inked (at half
+// coverage).
+double Agreement(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    size_t same = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        same += (a[i] >= 128) == (b[i] >= 128) ? 1 : 0;
+    return double(same) / double(std::max<size_t>(1, a.size()));
 }
 
 TEST(GlyphCell, AgreesWithFreeType)
@@ -87,8 +114,10 @@ TEST(GlyphCell, AgreesWithFreeType)
     CKanvelDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(QString::fromLatin1(kIpaexPath)));
     const BinaryReader file = doc.m_fontFile.Reader();
-    for (uint32_t code : {0x3042u, 0x6F22u, 0x9B31u, 0x0041u, 0x0067u}) {
-        for (int size : {37, 64, 120}) {
+    KvGlyphRasterizer rasterizer;
+    double worstPen = 1, worstFill = 1;
+    for (uint32_t code : {0x3042u, 0x6F22u, 0x9B31u, 0x0041u, 0x0067u, 0x3001u}) {
+        for (int size : {24, 37, 64, 120}) {
             std::vector<CGlyphPoint> points;
             doc.ReadGlyph(points, code, 0, kCodeTypeUnicode, false, file);
             ASSERT_FALSE(points.empty());
@@ -100,40 +129,33 @@ TEST(GlyphCell, AgreesWithFreeType)
             for (const CGlyphPoint& p : points)
                 minX = std::min<int>(minX, p.x);
             ASSERT_EQ(minX, lsb);
+            // The cell as the table draws it: a white square with the glyph in black.
             QImage image = Blank(size + 4, size + 4);
             {
                 KvCanvas canvas(image);
                 canvas.SetYUp(false);
                 DrawGlyphOutline(canvas, points, 2, 2, doc.m_nAscent, doc.m_nDescent, size, 0);
             }
-            const double f = double(size - 2 * CScreenDpi::ScaleY(2)) / (doc.m_nAscent + doc.m_nDescent);
-            const std::vector<uint8_t> ours = Coverage(image);
-            const std::vector<uint8_t> ft = FreeTypeCell(glyph, 2, 2, doc.m_nAscent, f, image.size());
-            size_t agree = 0, inked = 0;
-            for (size_t i = 0; i < ours.size(); ++i) {
-                agree += (ours[i] >= 128) == (ft[i] >= 128) ? 1 : 0;
-                inked += ft[i] >= 128 ? 1 : 0;
-            }
-            EXPECT_GT(inked, 0u);
-            // The one-pixel pen, against FreeType's outline grown by half a pixel each
-            // side: emboldening and a stroked border part ways where strokes of a dense
-            // kanji are thinner than a pixel (鬱 in a 37-pixel cell agrees on 98.5 %).
-            EXPECT_GE(double(agree) / double(ours.size()), 0.98) << std::hex << code << std::dec << " at " << size;
+            const double f = GlyphCellScale(doc.m_nAscent, doc.m_nDescent, size);
+            const double withPen = Agreement(Coverage(image), FreeTypeCell(glyph, 2, 2, doc.m_nAscent, f, image.size(), true));
+            EXPECT_GE(withPen, 0.99) << std::hex << code << std::dec << " at " << size;
+            worstPen = std::min(worstPen, withPen);
             // The fill alone against FreeType's plain outline.
-            QImage plain = Blank(size + 4, size + 4);
-            {
-                KvCanvas canvas(plain);
-                canvas.SetYUp(false);
-                canvas.DrawPathAntialiased(BuildGlyphCellPaths(points, 2, 2, doc.m_nAscent, doc.m_nDescent, size).filled, 0, true, 0);
+            KvGlyphMask mask;
+            rasterizer.Render(points, 2, 2 + doc.m_nAscent * f, f, 0, {0, 0, size + 4, size + 4}, mask);
+            std::vector<uint8_t> fill(size_t(size + 4) * size_t(size + 4), 0);
+            for (int r = 0; r < mask.height; ++r) {
+                for (int c = 0; c < mask.width; ++c)
+                    fill[size_t(r + mask.top) * size_t(size + 4) + size_t(c + mask.left)] = mask.alpha[size_t(r * mask.width + c)];
             }
-            const std::vector<uint8_t> fill = Coverage(plain);
-            const std::vector<uint8_t> ftPlain = FreeTypeCell(glyph, 2, 2, doc.m_nAscent, f, plain.size(), false);
-            size_t same = 0;
-            for (size_t i = 0; i < fill.size(); ++i)
-                same += (fill[i] >= 128) == (ftPlain[i] >= 128) ? 1 : 0;
-            EXPECT_GE(double(same) / double(fill.size()), 0.99) << "fill " << std::hex << code << std::dec << " at " << size;
+            const double plain = Agreement(fill, FreeTypeCell(glyph, 2, 2, doc.m_nAscent, f, image.size(), false));
+            EXPECT_GE(plain, 0.995) << "fill " << std::hex << code << std::dec << " at " << size;
+            worstFill = std::min(worstFill, plain);
         }
     }
+    RecordProperty("worst_agreement_with_pen", QString::number(worstPen, 'f', 4).toStdString());
+    RecordProperty("worst_agreement_fill", QString::number(worstFill, 'f', 4).toStdString());
+    std::printf("worst agreement with FreeType: %.4f with the pen, %.4f fill only\n", worstPen, worstFill);
 }
 
 std::vector<CGlyphPoint> Square(std::initializer_list<std::pair<QPoint, bool>> pts)
@@ -167,30 +189,42 @@ QImage Draw(const std::vector<CGlyphPoint>& points, int ascent = 800, int descen
     return image;
 }
 
-// The picture a table keeps for a glyph, drawn over a cell, gives the pixels of the
-// glyph drawn straight into it.
-TEST(GlyphCell, KeptPictureMatchesDirectDrawing)
+// The mask a table keeps for a glyph, made at (0, 0) and drawn moved onto a cell,
+// gives the pixels of the glyph drawn straight into it.
+TEST(GlyphCell, KeptMaskMatchesDirectDrawing)
 {
     const auto points = Square({{{100, -150}, true}, {{100, 700}, false}, {{700, 860}, true}, {{1100, 0}, true}});
     const QImage direct = Draw(points);
-    QImage viaPicture = Blank(104, 104);
+    QImage viaMask = Blank(104, 104);
     {
-        const QImage picture = RenderGlyphCellImage(points, 800, 200, 100, 0);
-        const int m = GlyphCellImageMargin(100);
-        KvCanvas canvas(viaPicture);
-        canvas.SetYUp(false);
-        canvas.DrawImage(QRect(2 - m, 2 - m, picture.width(), picture.height()), picture);
+        KvGlyphRasterizer rasterizer;
+        KvGlyphMask mask;
+        RenderGlyphCellMask(rasterizer, points, 0, 0, 800, 200, 100, mask);
+        EXPECT_GT(mask.left + mask.width, 100);   // the glyph reaches out of its square, into the margin
+        KvCanvas canvas(viaMask);
+        DrawGlyphMask(canvas, mask, 2, 2, QRect(), 0);
     }
-    EXPECT_LE(MaxDifference(direct, viaPicture), 2);
+    EXPECT_LE(MaxDifference(direct, viaMask), 1);
     EXPECT_NE(direct, Blank(104, 104));
+    // The clip holds.
+    QImage clipped = Blank(104, 104);
+    {
+        KvCanvas canvas(clipped);
+        DrawGlyphOutline(canvas, points, 2, 2, 800, 200, 100, 0, QRect(0, 0, 50, 104));
+    }
+    EXPECT_EQ(clipped.copy(50, 0, 54, 104), Blank(54, 104));
+    EXPECT_EQ(clipped.copy(0, 0, 50, 104), direct.copy(0, 0, 50, 104));
 }
 
 TEST(GlyphCell, EmptyEmBoxDrawsNothing)
 {
     const auto points = Square({{{100, 0}, true}, {{100, 700}, true}, {{700, 700}, true}, {{700, 0}, true}});
-    const KvGlyphCellPaths paths = BuildGlyphCellPaths(points, 0, 0, 0, 0, 100);
-    EXPECT_TRUE(paths.filled.isEmpty());
-    EXPECT_TRUE(paths.open.isEmpty());
+    EXPECT_EQ(GlyphCellScale(0, 0, 100), 0.0);
+    EXPECT_EQ(GlyphCellScale(300, -300, 100), 0.0);
+    KvGlyphRasterizer rasterizer;
+    KvGlyphMask mask;
+    RenderGlyphCellMask(rasterizer, points, 0, 0, 0, 0, 100, mask);
+    EXPECT_TRUE(mask.empty());
     EXPECT_EQ(Draw(points, 0, 0), Blank(104, 104));
     EXPECT_NE(Draw(points), Blank(104, 104));
 }
@@ -222,19 +256,114 @@ TEST(GlyphCell, UnfinishedContourIsStrokedOnly)
 {
     auto open = Square({{{100, 0}, true}, {{100, 700}, true}, {{700, 700}, true}, {{700, 0}, true}});
     open.back().flags &= ~kPointContourEnd;
-    const KvGlyphCellPaths paths = BuildGlyphCellPaths(open, 0, 0, 800, 200, 100);
-    EXPECT_TRUE(paths.filled.isEmpty());
-    EXPECT_FALSE(paths.open.isEmpty());
     const QImage image = Draw(open);
     // The middle of the square stays white; its left edge is inked.
     EXPECT_EQ(image.pixel(42, 60), QColor(Qt::white).rgb());
     EXPECT_LT(qGray(image.pixel(11, 60)), 200);
-    // The scale puts the ascent line on the top margin: y 700 of 1000 at 2 + 2 + 9.6.
-    const KvGlyphCellPaths closed = BuildGlyphCellPaths(Square({{{0, 800}, true}, {{0, -200}, true}, {{10, 0}, true}}),
-                                                        0, 2, 800, 200, 100);
-    EXPECT_DOUBLE_EQ(closed.scale, 0.096);
-    EXPECT_NEAR(closed.filled.boundingRect().top(), 2.0, 1e-9);
-    EXPECT_NEAR(closed.filled.boundingRect().bottom(), 2.0 + 96.0, 1e-9);
+    // Closed, the same points are filled.
+    EXPECT_LT(qGray(Draw(Square({{{100, 0}, true}, {{100, 700}, true}, {{700, 700}, true}, {{700, 0}, true}})).pixel(42, 60)), 10);
+}
+
+// The scale puts the ascent line on the square's top and the descent line a margin
+// of 2 pixels twice above its bottom: 1000 units in 96 pixels.
+TEST(GlyphCell, AscentAndDescentLinesLandOnTheMargins)
+{
+    EXPECT_DOUBLE_EQ(GlyphCellScale(800, 200, 100), 0.096);
+    KvGlyphRasterizer rasterizer;
+    KvGlyphMask mask;
+    rasterizer.Render(Square({{{0, 800}, true}, {{0, -200}, true}, {{500, -200}, true}, {{500, 800}, true}}), 0,
+                      2 + 800 * 0.096, 0.096, 0, {0, 0, 200, 200}, mask);
+    ASSERT_FALSE(mask.empty());
+    int firstRow = -1, lastRow = -1;
+    for (int r = 0; r < mask.height; ++r) {
+        if (mask.alpha[size_t(r * mask.width + 10)] == 255) {
+            if (firstRow < 0)
+                firstRow = mask.top + r;
+            lastRow = mask.top + r;
+        }
+    }
+    EXPECT_EQ(firstRow, 2);
+    EXPECT_EQ(lastRow, 97);
+}
+
+// The scanline fill against areas worked out by hand.
+TEST(GlyphRaster, CoverageIsTheAreaInsideEachPixel)
+{
+    KvGlyphRasterizer r;
+    KvGlyphMask m;
+    auto alphaAt = [&](int x, int y) -> int {
+        if (x < m.left || y < m.top || x >= m.left + m.width || y >= m.top + m.height)
+            return 0;
+        return m.alpha[size_t((y - m.top) * m.width + (x - m.left))];
+    };
+    const KvPixelRect all{0, 0, 10, 10};
+    // A square from 1.5 to 4.5: quarter pixels at the corners, halves on the sides.
+    const KvGlyphRasterizer::Figure square{{1.5, 1.5, 4.5, 1.5, 4.5, 4.5, 1.5, 4.5}, true};
+    r.RenderFigures({square}, 0, all, m);
+    EXPECT_EQ(alphaAt(1, 1), 64);
+    EXPECT_EQ(alphaAt(2, 1), 128);
+    EXPECT_EQ(alphaAt(2, 2), 255);
+    EXPECT_EQ(alphaAt(4, 4), 64);
+    EXPECT_EQ(alphaAt(5, 5), 0);
+    // Either direction fills; the same square twice stays full inside and empty
+    // outside (non-zero winding); a square inside running the other way is a hole.
+    const KvGlyphRasterizer::Figure reversed{{1.5, 1.5, 1.5, 4.5, 4.5, 4.5, 4.5, 1.5}, true};
+    KvGlyphMask back;
+    r.RenderFigures({reversed}, 0, all, back);
+    EXPECT_EQ(back.alpha, m.alpha);
+    r.RenderFigures({square, square}, 0, all, m);
+    EXPECT_EQ(alphaAt(3, 3), 255);
+    EXPECT_EQ(alphaAt(5, 5), 0);
+    EXPECT_EQ(alphaAt(1, 1), 128);   // a partly covered pixel counts each coat
+    const KvGlyphRasterizer::Figure outer{{0, 0, 8, 0, 8, 8, 0, 8}, true};
+    const KvGlyphRasterizer::Figure hole{{2, 2, 2, 6, 6, 6, 6, 2}, true};
+    r.RenderFigures({outer, hole}, 0, all, m);
+    EXPECT_EQ(alphaAt(1, 1), 255);
+    EXPECT_EQ(alphaAt(3, 3), 0);
+    EXPECT_EQ(alphaAt(7, 7), 255);
+    // A slanted triangle: the coverage adds up to its area (18 pixels).
+    r.RenderFigures({{{0.3, 0.2, 6.3, 0.2, 0.3, 6.2}, true}}, 0, all, m);
+    double sum = 0;
+    for (uint8_t a : m.alpha)
+        sum += a / 255.0;
+    EXPECT_NEAR(sum, 18.0, 0.05);
+    // Cut by the bounds: the pixels inside are those of the whole shape.
+    const KvGlyphRasterizer::Figure wide{{-20.3, 1.2, 30.7, 3.9, 12.1, 8.6}, true};
+    KvGlyphMask whole, cut;
+    r.RenderFigures({wide}, 0, {-40, -40, 100, 100}, whole);
+    r.RenderFigures({wide}, 0, {2, 2, 5, 5}, cut);
+    ASSERT_FALSE(cut.empty());
+    for (int y = cut.top; y < cut.top + cut.height; ++y) {
+        for (int x = cut.left; x < cut.left + cut.width; ++x)
+            EXPECT_EQ(cut.alpha[size_t((y - cut.top) * cut.width + (x - cut.left))],
+                      whole.alpha[size_t((y - whole.top) * whole.width + (x - whole.left))]) << x << "," << y;
+    }
+    // Nothing at all: no figure, empty bounds, a scale that is not a number.
+    r.RenderFigures({}, 1, all, m);
+    EXPECT_TRUE(m.empty());
+    r.RenderFigures({square}, 1, {0, 0, 0, 0}, m);
+    EXPECT_TRUE(m.empty());
+    r.Render(Square({{{0, 0}, true}, {{0, 9}, true}, {{9, 9}, true}}), 0, 0, std::nan(""), 1, all, m);
+    EXPECT_TRUE(m.empty());
+}
+
+TEST(GlyphRaster, PenIsABandAroundTheLine)
+{
+    KvGlyphRasterizer r;
+    KvGlyphMask m;
+    // An open line along y = 3 with a one-pixel pen: half of rows 2 and 3.
+    r.RenderFigures({{{1, 3, 5, 3}, false}}, 1, {0, 0, 8, 8}, m);
+    ASSERT_FALSE(m.empty());
+    auto alphaAt = [&](int x, int y) { return int(m.alpha[size_t((y - m.top) * m.width + (x - m.left))]); };
+    EXPECT_EQ(alphaAt(2, 2), 128);
+    EXPECT_EQ(alphaAt(2, 3), 128);
+    EXPECT_EQ(alphaAt(0, 3), 0);   // butt ends
+    // A closed square stroked: its corners are mitred, so the outer corner pixel is
+    // covered as much as the sides.
+    r.RenderFigures({{{2, 2, 6, 2, 6, 6, 2, 6}, true}}, 1, {0, 0, 9, 9}, m);
+    EXPECT_EQ(alphaAt(1, 3), 128);
+    EXPECT_EQ(alphaAt(1, 1), 64);
+    EXPECT_EQ(alphaAt(4, 4), 255);   // the fill
 }
 
 TEST(ScreenDpi, ConversionsAndRounding)
