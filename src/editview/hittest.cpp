@@ -20,10 +20,7 @@ constexpr double kSamePlace = 1e-11;
 constexpr int kMinChordsPerCurve = 10;
 constexpr double kPixelsPerChord = 10.0;
 
-struct Pt {
-    double x;
-    double y;
-};
+using Pt = KvHitTester::Pt3;
 
 Pt P(const CGlyphPoint& p) { return {double(p.x), double(p.y)}; }
 Pt Mid(Pt a, Pt b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
@@ -148,6 +145,17 @@ bool KvHitTester::PtInContourBox(const std::vector<CGlyphPoint>& points, int s, 
     return pt.x() >= l && pt.x() < r && pt.y() >= b && pt.y() < top;
 }
 
+// Whether pt can lie in the band of any chord of the curve: the curve stays inside
+// the box of its three points, and a band reaches at most its half-width or its end
+// extension (plus rounding) beyond a chord. Curves that fail are not flattened.
+bool KvHitTester::NearCurveBox(const Pt3& a, const Pt3& c, const Pt3& e, double tolerance, QPoint pt) const
+{
+    const double reach = std::max(kvnum::Truncate(tolerance) * m_dpiY / 96.0, 2.0 * m_dpiY / 96.0) + 2;
+    const double x = pt.x() / m_zoom, y = pt.y() / m_zoom, r = reach / m_zoom;
+    return x >= std::min({a.x, c.x, e.x}) - r && x <= std::max({a.x, c.x, e.x}) + r
+           && y >= std::min({a.y, c.y, e.y}) - r && y <= std::max({a.y, c.y, e.y}) + r;
+}
+
 std::optional<KvSegmentHit> KvHitTester::HitTestOutlineSegment(const std::vector<CGlyphPoint>& points,
                                                                double tolerance, QPoint pt) const
 {
@@ -249,7 +257,7 @@ std::optional<KvSegmentHit> KvHitTester::WalkSegments(const std::vector<CGlyphPo
             const CGlyphPoint& nextPoint = at(j + 1);
             const Pt c = P(b);
             const Pt end = nextPoint.IsOnCurve() ? P(nextPoint) : Mid(c, P(nextPoint));
-            const bool testable = !selectedOnly || runSelected(j);
+            const bool testable = (!selectedOnly || runSelected(j)) && NearCurveBox(pen, c, end, tolerance, pt);
             if (testable) {
                 const double length = QuadSegmentLength(pen.x, pen.y, c.x, c.y, end.x, end.y);
                 const int k = std::max(kMinChordsPerCurve, kvnum::Round(length * m_zoom / kPixelsPerChord));

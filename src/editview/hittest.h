@@ -104,7 +104,13 @@ public:
     int ScaleX(int px) const;
     int ScaleY(int px) const;
 
+    struct Pt3 {   // a point of a segment, font units
+        double x;
+        double y;
+    };
+
 private:
+    bool NearCurveBox(const Pt3& a, const Pt3& c, const Pt3& e, double tolerance, QPoint pt) const;
     std::optional<KvSegmentHit> WalkSegments(const std::vector<CGlyphPoint>& points, double tolerance, QPoint pt,
                                              bool selectedOnly) const;
     bool PtInContourBox(const std::vector<CGlyphPoint>& points, int s, int e, double tolerance, QPoint pt) const;

@@ -160,8 +160,9 @@ TEST_F(SelectToolTest, ADragMovesThePointByTheMappedDistanceWithOneUndoStep)
     EXPECT_EQ(QPoint(points[1].x, points[1].y), expected);
     EXPECT_NE(expected, QPoint(900, 100));
     for (size_t i = 0; i < points.size(); ++i) {
-        if (i != 1)
+        if (i != 1) {
             EXPECT_EQ(QPoint(points[i].x, points[i].y), QPoint(before[i].x, before[i].y)) << i;
+        }
     }
     ASSERT_EQ(data.m_arrUndo.size(), 2u) << "one snapshot for the whole drag";
     EXPECT_EQ(data.m_nUndoPos, 1);
@@ -264,6 +265,25 @@ TEST_F(SelectToolTest, ATripleClickSelectsTheContourAndTheContoursInsideIt)
     QTest::mouseClick(vp, Qt::LeftButton, {}, onEdge);
     EXPECT_EQ(KvSelectionOps::CountSelectedPoints(view->CurrentChar().m_arrPoints), 8);
     EXPECT_EQ(view->CurrentChar().m_nToolMode, kToolRotateSkew);
+}
+
+TEST_F(SelectToolTest, TheMiddleButtonPansAndTheHoverCursorFindsPoints)
+{
+    auto view = MakeView();
+    QWidget* vp = view->viewport();
+    const int scrollX = view->Mapping().ScrollX();
+    ASSERT_GT(scrollX, 10);
+    QTest::mousePress(vp, Qt::MiddleButton, {}, QPoint(400, 300));
+    QTest::mouseMove(vp, QPoint(410, 300));
+    QTest::mouseRelease(vp, Qt::MiddleButton, {}, QPoint(410, 300));
+    EXPECT_EQ(view->Mapping().ScrollX(), scrollX - 10) << "the content follows the pointer";
+    EXPECT_EQ(view->CurrentChar().m_nToolMode, kToolSelect);
+    EXPECT_FALSE(view->HasMouseCapture());
+
+    QTest::mouseMove(vp, At(*view, 900, 900) + QPoint(3, 0));
+    EXPECT_EQ(view->HoverCursorId(), kCursorOverPoint);
+    QTest::mouseMove(vp, At(*view, 250, 250));
+    EXPECT_EQ(view->HoverCursorId(), kCursorArrow);
 }
 
 TEST_F(SelectToolTest, AnEditingStateOutsideTheDocumentIsReportedNotFatal)
