@@ -186,6 +186,12 @@ public:
     KvHitTester HitTester() const { return KvHitTester(Zoom(), m_nDpiX, m_nDpiY); }
     KvHandleSizes HandleSizes() const;
     int HitTestPoint(QPoint pt, int tolX, int tolY) const;
+    int HitTestOnCurvePoint(QPoint pt, int tolX, int tolY) const;
+    int HitTestSelectedPoint(QPoint pt, int tolX, int tolY) const;
+    std::optional<KvSegmentHit> HitTestOutlineSegment(const std::vector<CGlyphPoint>& points, double tolerance,
+                                                      QPoint pt) const;
+    std::optional<KvSegmentHit> HitTestSelectedSegment(double tolerance, QPoint pt) const;
+    bool IsNearLine(QPoint pt, double x1, double y1, double x2, double y2, double tolerance) const;
     std::optional<KvSegmentHit> HitTestGlyphSegment(QPoint pt) const;
     int HitTestDragCopyPoint(QPoint pt) const;
     std::optional<KvSegmentHit> HitTestDragCopySegment(QPoint pt) const;
@@ -254,6 +260,9 @@ public:
     const KvMouseState& MouseState() const { return m_mouse; }
     bool HasMouseCapture() const { return m_mouse.capture; }
     int TargetPointIndex() const { return m_nTargetPoint; }
+    // The guides the last double click found (-1: none).
+    int TargetVerticalGuide() const { return m_nTargetVertGuide; }
+    int TargetHorizontalGuide() const { return m_nTargetHorzGuide; }
     void SetTargetPointIndex(int index) { m_nTargetPoint = index; }
     int HoverCursorId() const { return m_nHoverCursorId; }
     // Millisecond ticks for the triple click (tests install their own clock).
@@ -365,6 +374,8 @@ private:
     KvMouseState m_mouse;
     int m_nTargetPoint = -1;   // the point the last press, context menu or double click addressed
     int m_nBoxHandle = 0;      // 1..8: the resize handle the last handle test found
+    int m_nTargetVertGuide = -1;
+    int m_nTargetHorzGuide = -1;
     bool m_bEndingGesture = false;
     std::function<uint32_t()> m_tickSource;
     QElapsedTimer m_tickTimer;

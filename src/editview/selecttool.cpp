@@ -58,6 +58,32 @@ int CKanvelView::HitTestPoint(QPoint pt, int tolX, int tolY) const
     return HitTester().HitTestPoint(CurrentChar().m_arrPoints, pt, tolX, tolY);
 }
 
+int CKanvelView::HitTestOnCurvePoint(QPoint pt, int tolX, int tolY) const
+{
+    return HitTester().HitTestOnCurvePoint(CurrentChar().m_arrPoints, pt, tolX, tolY);
+}
+
+int CKanvelView::HitTestSelectedPoint(QPoint pt, int tolX, int tolY) const
+{
+    return HitTester().HitTestSelectedPoint(CurrentChar().m_arrPoints, pt, tolX, tolY);
+}
+
+std::optional<KvSegmentHit> CKanvelView::HitTestOutlineSegment(const std::vector<CGlyphPoint>& points,
+                                                               double tolerance, QPoint pt) const
+{
+    return HitTester().HitTestOutlineSegment(points, tolerance, pt);
+}
+
+std::optional<KvSegmentHit> CKanvelView::HitTestSelectedSegment(double tolerance, QPoint pt) const
+{
+    return HitTester().HitTestSelectedSegment(CurrentChar().m_arrPoints, tolerance, pt);
+}
+
+bool CKanvelView::IsNearLine(QPoint pt, double x1, double y1, double x2, double y2, double tolerance) const
+{
+    return HitTester().IsNearLine(pt, x1, y1, x2, y2, tolerance);
+}
+
 std::optional<KvSegmentHit> CKanvelView::HitTestGlyphSegment(QPoint pt) const
 {
     return HitTester().HitTestOutlineSegment(CurrentChar().m_arrPoints, kGlyphSegmentTolerance, pt);
@@ -675,7 +701,14 @@ void CKanvelView::SelectToolDoubleClick(const KvPointerPos& pos, Qt::KeyboardMod
     if (!segment)
         segment = tester.HitTestOutlineSegment(points, kWideSegmentTolerance, pos.logical);
     if (!segment) {
-        // Guide-line properties: not in this window yet; the guides are found.
+        // The guides under the pointer become the targets of the guide-line
+        // properties (whose dialog is not in this window yet).
+        m_nTargetVertGuide = m_nTargetHorzGuide = -1;
+        if (m_bShowGuides) {
+            const KvLogicalRect client = ClientLogicalRect();
+            m_nTargetVertGuide = tester.HitTestVerticalGuide(m_arrVertGuides, pos.logical, client);
+            m_nTargetHorzGuide = tester.HitTestHorizontalGuide(m_arrHorzGuides, pos.logical, client);
+        }
         return;
     }
     if (prefs.nContourDblClkMode == 0)

@@ -284,6 +284,12 @@ TEST_F(SelectToolTest, TheMiddleButtonPansAndTheHoverCursorFindsPoints)
     EXPECT_EQ(view->HoverCursorId(), kCursorOverPoint);
     QTest::mouseMove(vp, At(*view, 250, 250));
     EXPECT_EQ(view->HoverCursorId(), kCursorArrow);
+
+    // A double click on a guide away from the outline targets it.
+    view->m_arrVertGuides.push_back(CGuideLine(1300, 0.0));
+    QTest::mouseDClick(vp, Qt::LeftButton, {}, At(*view, 1300, 500));
+    EXPECT_EQ(view->TargetVerticalGuide(), 0);
+    EXPECT_EQ(view->TargetHorizontalGuide(), -1);
 }
 
 TEST_F(SelectToolTest, AnEditingStateOutsideTheDocumentIsReportedNotFatal)
