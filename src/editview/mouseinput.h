@@ -5,9 +5,9 @@
 // A pointer position becomes font units by dividing the logical point by the zoom and
 // rounding half away from zero; the grid snap and the ±20000 edit range apply after.
 // A gesture runs from the press that takes the capture to the release that gives it
-// back; when the capture is lost before the release (the window loses the focus, is
-// hidden or another window takes the pointer), the gesture ends as a release at the
-// last position would, so a drag is committed once and never left half done.
+// back; when the capture is lost before the release (the window loses the focus or
+// is hidden), the gesture ends as a release at the last position would, so a drag is
+// committed once and never left half done.
 
 #include "document/chardata.h"
 
