@@ -2,6 +2,11 @@
 // IPAex Gothic with the most points, at 100 %, 400 % and fitted to the window, in a
 // 1024 × 768 window. Goal: under 8 ms per repaint on one core.
 //
+// Hit testing under the pointer on the same glyph: one mouse move of the select tool
+// without a button held (the point test, then the segment tests of the contours whose
+// box holds the pointer), with the pointer swept over the glyph's points and the
+// outline between them. Goal: under 1 ms per mouse move.
+//
 // The view is a widget, so this benchmark runs its own main with a GUI application on
 // the offscreen platform (the shared benchmark main starts a core application only).
 
@@ -104,6 +109,93 @@ void BM_RepaintFittedFilled(benchmark::State& state)
 {
     Repaint(state, 0, true);
 }
+// Pointer positions on and between the glyph's points, where the segment tests
+// flatten curves (the expensive case), and some on empty canvas.
+void HoverMoves(benchmark::State& state, double zoom)
+{
+    Fixture* f = Shared();
+    if (!f) {
+        state.SkipWithError("IPAex Gothic is not installed");
+        return;
+    }
+    CKanvelView& view = *f->view;
+    view.ZoomToFitWindow();
+    if (zoom > 0)
+        view.ZoomAtPoint(zoom, true, 0, 0);
+    const auto& points = view.CurrentChar().m_arrPoints;
+    std::vector<QPoint> positions;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const QPoint a = view.Mapping().FontToDevice(points[i].x, points[i].y);
+        const QPoint b = view.Mapping().FontToDevice(points[i + 1].x, points[i + 1].y);
+        positions.push_back(a);
+        positions.push_back((a + b) / 2 + QPoint(1, 1));
+        positions.push_back((a + b) / 2 + QPoint(0, 7));
+    }
+    size_t k = 0;
+    for (auto _ : state) {
+        view.OnMouseMove(positions[k], Qt::NoModifier);
+        k = (k + 1) % positions.size();
+    }
+    state.counters["points"] = double(f->points);
+    state.counters["zoom%"] = view.Zoom() * 100;
+}
+
+// What a press asks under the pointer before it knows the gesture: the point test,
+// then the outline at 3 pixels and, for a double click, at 10 pixels.
+void PressHitTests(benchmark::State& state, double zoom)
+{
+    Fixture* f = Shared();
+    if (!f) {
+        state.SkipWithError("IPAex Gothic is not installed");
+        return;
+    }
+    CKanvelView& view = *f->view;
+    view.ZoomToFitWindow();
+    if (zoom > 0)
+        view.ZoomAtPoint(zoom, true, 0, 0);
+    const auto& points = view.CurrentChar().m_arrPoints;
+    std::vector<QPoint> positions;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const QPoint a = view.Mapping().FontToLogical(points[i].x, points[i].y);
+        const QPoint b = view.Mapping().FontToLogical(points[i + 1].x, points[i + 1].y);
+        positions.push_back((a + b) / 2 + QPoint(1, 1));
+        positions.push_back((a + b) / 2 + QPoint(0, 7));
+    }
+    size_t k = 0;
+    for (auto _ : state) {
+        const KvHitTester tester = view.HitTester();
+        const QPoint pt = positions[k];
+        benchmark::DoNotOptimize(tester.HitTestPoint(points, pt, 3, 3));
+        benchmark::DoNotOptimize(tester.HitTestOutlineSegment(points, kGlyphSegmentTolerance, pt));
+        benchmark::DoNotOptimize(tester.HitTestOutlineSegment(points, kWideSegmentTolerance, pt));
+        k = (k + 1) % positions.size();
+    }
+    state.counters["points"] = double(f->points);
+    state.counters["zoom%"] = view.Zoom() * 100;
+}
+
+void BM_PressHitTestsFitted(benchmark::State& state)
+{
+    PressHitTests(state, 0);
+}
+void BM_PressHitTestsAt400(benchmark::State& state)
+{
+    PressHitTests(state, 4.0);
+}
+BENCHMARK(BM_PressHitTestsFitted)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PressHitTestsAt400)->Unit(benchmark::kMicrosecond);
+
+void BM_HoverFitted(benchmark::State& state)
+{
+    HoverMoves(state, 0);
+}
+void BM_HoverAt400(benchmark::State& state)
+{
+    HoverMoves(state, 4.0);
+}
+BENCHMARK(BM_HoverFitted)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HoverAt400)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_RepaintAt100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintAt400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintFitted)->Unit(benchmark::kMillisecond);

@@ -154,6 +154,7 @@ CKanvelView::CKanvelView(CKanvelDoc& doc, int32_t viewIndex, QWidget* parent)
     m_nAverageCharWidth = metrics.averageCharWidth();
     m_nLineHeight = metrics.height() + metrics.leading();
     LoadHandleIcons(0);
+    m_tickTimer.start();
 }
 
 void CKanvelView::SetHost(KvEditViewHost* host)
@@ -538,20 +539,7 @@ void CKanvelView::keyReleaseEvent(QKeyEvent* event)
     QAbstractScrollArea::keyReleaseEvent(event);
 }
 
-void CKanvelView::focusOutEvent(QFocusEvent* event)
-{
-    m_keys.Clear();
-    viewport()->update();
-    QAbstractScrollArea::focusOutEvent(event);
-}
-
-void CKanvelView::mouseMoveEvent(QMouseEvent* event)
-{
-    const QPoint font = m_mapping.DeviceToFont(event->position().toPoint());
-    ShowCursorPosition(font.x(), font.y());
-    SetToolCursor();
-    QAbstractScrollArea::mouseMoveEvent(event);
-}
+// focusOutEvent and the mouse events: mouseinput.cpp.
 
 void CKanvelView::SampleHeldKeys()
 {

@@ -16,13 +16,17 @@
 // needs of its frame goes through KvEditViewHost.
 
 #include "document/chardata.h"
+#include "document/guideline.h"
 #include "editview/editviewhost.h"
+#include "editview/hittest.h"
 #include "editview/keystate.h"
+#include "editview/mouseinput.h"
 #include "editview/selectiontransform.h"
 #include "editview/viewmapping.h"
 #include "platform/ui/canvas.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 
@@ -30,9 +34,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class CKanvelDoc;
+class KvRegion;
+struct KvBand;
 class KvFontFace;
 
 // The state an update handler derives for one command.
@@ -166,6 +174,102 @@ public:
     // Sets the screen resolution the sizes are scaled with (96 unless told).
     void SetScreenDpi(int dpiX, int dpiY);
 
+
+    // ===== Hit testing, selection operations, rubber bands, mouse input and the select
+    // tool (hittest.h, selectionops.h, rubberband.h, mouseinput.cpp, selecttool.cpp) =====
+
+    // Guide lines of this window.
+    std::vector<CGuideLine> m_arrVertGuides;   // offset is an x position
+    std::vector<CGuideLine> m_arrHorzGuides;   // offset is a y position
+
+    // --- Hit tests at the view's zoom and resolution (logical points) ---
+    KvHitTester HitTester() const { return KvHitTester(Zoom(), m_nDpiX, m_nDpiY); }
+    KvHandleSizes HandleSizes() const;
+    int HitTestPoint(QPoint pt, int tolX, int tolY) const;
+    int HitTestOnCurvePoint(QPoint pt, int tolX, int tolY) const;
+    int HitTestSelectedPoint(QPoint pt, int tolX, int tolY) const;
+    std::optional<KvSegmentHit> HitTestOutlineSegment(const std::vector<CGlyphPoint>& points, double tolerance,
+                                                      QPoint pt) const;
+    std::optional<KvSegmentHit> HitTestSelectedSegment(double tolerance, QPoint pt) const;
+    bool IsNearLine(QPoint pt, double x1, double y1, double x2, double y2, double tolerance) const;
+    std::optional<KvSegmentHit> HitTestGlyphSegment(QPoint pt) const;
+    int HitTestDragCopyPoint(QPoint pt) const;
+    std::optional<KvSegmentHit> HitTestDragCopySegment(QPoint pt) const;
+    // The cursor id of the selection-box handle under pt; sets the box handle number
+    // for the eight resize handles.
+    int HitTestSelectionHandles(QPoint pt, bool rotateMode);
+    int BoxHandle() const { return m_nBoxHandle; }
+    // The visible client area in logical coordinates (for the guide tests).
+    KvLogicalRect ClientLogicalRect() const;
+    bool IsOnAdvanceLine(int logicalX) const;
+    bool IsOnOriginLine(int logicalX) const;
+    bool IsOnVerticalCentreLine(int logicalX) const;
+    bool IsOnVerticalTopLine(int logicalY) const;
+    bool IsOnVerticalBottomLine(int logicalY) const;
+    bool HitTestAdvanceMarker(QPoint device) const;
+    bool HitTestVerticalCentreMarker(QPoint device) const;
+    bool HitTestVerticalTopMarker(QPoint device) const;
+    bool HitTestVerticalBottomMarker(QPoint device) const;
+
+    // --- Selection operations on the current glyph (each refreshes the point table
+    // and the selection box as the tools expect) ---
+    void SelectContourOfPoint(int index);
+    void SelectCurveAroundPoint(int index);
+    void UnselectCurveAroundPoint(int index);
+    // From the band in the selection-box values; 0 when nothing was selected, else
+    // whether the selection box could be computed.
+    int SelectPointsInBand();
+    int SelectContoursTouchingBand();
+    int SelectContoursInsideBand();
+    bool SelectContoursTouchingRegion(const KvRegion& region);
+    bool SelectContoursInsideRegion(const KvRegion& region);
+    std::pair<int32_t, int32_t> EstimateStrokeWidth(const std::vector<CGlyphPoint>& points) const;
+    // Select all, select none and invert for the commands: true when the selection changed.
+    bool SelectAllPoints();
+    bool SelectNoPoints();
+    bool InvertPointSelection();
+    // Keeps drawing during a drag off the rulers.
+    void ClipOutRulers(KvCanvas& canvas) const;
+
+    // --- Rubber-band feedback on a canvas prepared with the view's mapping ---
+    void DrawBandLine(KvCanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
+    void DrawBandRect(KvCanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
+    void DrawBandEllipse(KvCanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
+    void DrawBandQuad(KvCanvas& canvas, const std::array<QPoint, 4>& corners) const;
+    void DrawBoxBand(KvCanvas& canvas, int32_t x, int32_t y) const;
+    void DrawCrosshair(KvCanvas& canvas, int32_t x, int32_t y) const;
+
+    // --- Mouse input ---
+    // The handlers of the left and middle buttons and of moves (device points of the
+    // viewport); the Qt events call them.
+    void OnLButtonDown(QPoint device, Qt::KeyboardModifiers modifiers);
+    void OnMouseMove(QPoint device, Qt::KeyboardModifiers modifiers);
+    void OnLButtonUp(QPoint device, Qt::KeyboardModifiers modifiers);
+    void OnLButtonDblClk(QPoint device, Qt::KeyboardModifiers modifiers);
+    void OnMButtonDown(QPoint device);
+    void OnMButtonUp();
+    // The capture went elsewhere before the release: the gesture ends as a release at
+    // the last position would.
+    void OnCaptureLost();
+    // A device point as font units (rounded; clamped into the edit range when asked)
+    // and snapped when snapping is on.
+    KvPointerPos PointerPosition(QPoint device, bool clampToEditRange) const;
+    QPoint SnapToGrid(QPoint fontPoint) const;
+    // A finished edit: modified flags, one undo snapshot, repaint, point table.
+    void CommitEdit();
+    const KvMouseState& MouseState() const { return m_mouse; }
+    bool HasMouseCapture() const { return m_mouse.capture; }
+    int TargetPointIndex() const { return m_nTargetPoint; }
+    // The guides the last double click found (-1: none).
+    int TargetVerticalGuide() const { return m_nTargetVertGuide; }
+    int TargetHorizontalGuide() const { return m_nTargetHorzGuide; }
+    void SetTargetPointIndex(int index) { m_nTargetPoint = index; }
+    int HoverCursorId() const { return m_nHoverCursorId; }
+    // Millisecond ticks for the triple click (tests install their own clock).
+    void SetTickSource(std::function<uint32_t()> ticks);
+    // Switches to the rotate and skew tool when the selection box has extent both ways.
+    void OnToolRotateSlant();
+
 protected:
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
@@ -177,6 +281,10 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void ReadSettings();
@@ -242,6 +350,35 @@ private:
     uint32_t m_templateCode = 0;
     uint32_t m_templateSelector = 0;
     std::vector<CGlyphPoint> m_templateOutline;
+
+    // ===== Mouse input and the select tool =====
+    void CommitSelectionChange();
+    uint32_t Ticks() const;
+    void TakeCapture();
+    void GiveBackCapture();
+    bool IsAltHeld(Qt::KeyboardModifiers modifiers) const;
+    void DispatchRelease(QPoint device, Qt::KeyboardModifiers modifiers);
+    void OnTripleClick(const KvPointerPos& pos);
+    void PanTo(QPoint device);
+    void EndPan();
+    void ToggleTargetPointOnCurve();
+    void SelectToolPress(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
+    void SelectToolMove(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
+    void SelectToolRelease(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
+    void SelectToolDoubleClick(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
+    void SelectToolHover(const KvPointerPos& pos);
+    void ShowRubberBand(QPoint corner);
+    void ShowPointCrosshair(QPoint fontPoint);
+    bool SelectFromBand(bool (*select)(std::vector<CGlyphPoint>&, const KvBand&));
+
+    KvMouseState m_mouse;
+    int m_nTargetPoint = -1;   // the point the last press, context menu or double click addressed
+    int m_nBoxHandle = 0;      // 1..8: the resize handle the last handle test found
+    int m_nTargetVertGuide = -1;
+    int m_nTargetHorzGuide = -1;
+    bool m_bEndingGesture = false;
+    std::function<uint32_t()> m_tickSource;
+    QElapsedTimer m_tickTimer;
 };
 
 // A line from (x1, y1) to (x2, y2) with a filled triangular head at its end, in one
