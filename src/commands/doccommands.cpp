@@ -5,6 +5,7 @@
 #include "document/toolmode.h"
 #include "editview/kanvelview.h"
 #include "editview/pointtable.h"
+#include "editview/selectionops.h"
 #include "editview/selectiontransform.h"
 #include "platform/checkedarray.h"
 #include "platform/exceptions.h"
@@ -51,11 +52,6 @@ bool IsOutlineClosed(const std::vector<CGlyphPoint>& points)
     return points.empty() || points.back().IsContourEnd();
 }
 
-bool HasSelectedPoint(const std::vector<CGlyphPoint>& points)
-{
-    return std::any_of(points.begin(), points.end(), IsSelected);
-}
-
 bool HasFullySelectedContour(const std::vector<CGlyphPoint>& points)
 {
     bool found = false;
@@ -76,7 +72,7 @@ bool HasFullySelectedContour(const std::vector<CGlyphPoint>& points)
 
 bool DeleteSelectedPoints(std::vector<CGlyphPoint>& points)
 {
-    if (!HasSelectedPoint(points))
+    if (!KvSelectionOps::HasSelectedPoints(points))
         return false;
     MoveSelectedContourStarts(points);
     // One pass that keeps, per contour, what deleting its selected points one at a
@@ -259,12 +255,7 @@ void FinishEdit(KvActiveEdit& edit)
 
 void UnselectAllPoints(KvActiveEdit& edit)
 {
-    bool any = false;
-    for (CGlyphPoint& p : edit.Char().m_arrPoints) {
-        any = any || IsSelected(p);
-        p.flags &= uint16_t(~kPointSelected);
-    }
-    if (!any)
+    if (!KvSelectionOps::SelectNone(edit.Char().m_arrPoints))
         return;
     edit.ViewData().m_bSelBoxValid = 0;
     edit.Repaint();
@@ -299,8 +290,7 @@ void OnEditSelectAll(KvActiveEdit& edit)
     std::vector<CGlyphPoint>& points = edit.Char().m_arrPoints;
     if (points.empty())
         return;
-    for (CGlyphPoint& p : points)
-        p.flags |= kPointSelected;
+    KvSelectionOps::SelectAll(points);
     UpdateSelectionBox(edit);
     if (edit.Doc().m_prefs.bAutoOnRetouchRotate)
         OnToolRotateSlant(edit);
@@ -312,7 +302,7 @@ void OnEditSelectAll(KvActiveEdit& edit)
 
 bool CanUnselect(KvActiveEdit& edit)
 {
-    return !edit.ViewData().m_arrDragPoints.empty() || HasSelectedPoint(edit.Char().m_arrPoints);
+    return !edit.ViewData().m_arrDragPoints.empty() || KvSelectionOps::HasSelectedPoints(edit.Char().m_arrPoints);
 }
 
 void OnEditUnselect(KvActiveEdit& edit)

@@ -32,7 +32,6 @@ class KvFontDocument;
 
 // No points, or the last point ends a contour (no contour is being drawn).
 bool IsOutlineClosed(const std::vector<CGlyphPoint>& points);
-bool HasSelectedPoint(const std::vector<CGlyphPoint>& points);
 // At least one contour whose points are all selected.
 bool HasFullySelectedContour(const std::vector<CGlyphPoint>& points);
 // Deletes every selected point. Contours whose start is selected first begin at their

@@ -7,6 +7,7 @@
 // the command router.
 
 #include "commands/doccommands.h"
+#include "editview/selectionops.h"
 
 #include "document/contourops.h"
 #include "document/kanveldoc.h"
@@ -348,7 +349,7 @@ TEST(DocEditCommands, SelectionCommandsTakeNoSnapshot)
 
     edit.Char().m_nToolMode = kToolRotateSkew;
     OnEditUnselect(edit);
-    EXPECT_FALSE(HasSelectedPoint(edit.Points()));
+    EXPECT_FALSE(KvSelectionOps::HasSelectedPoints(edit.Points()));
     EXPECT_EQ(edit.ViewData().m_bSelBoxValid, 0);
     EXPECT_EQ(edit.Char().m_nToolMode, kToolSelect);
     EXPECT_EQ(edit.m_snapshots, 0);
