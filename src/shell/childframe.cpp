@@ -5,6 +5,7 @@
 #include "interchange/svgexportcommand.h"
 #include "interchange/webfontfiledialog.h"
 #include "platform/host.h"
+#include "platform/screenmetrics.h"
 #include "platform/settingsstore.h"
 #include "platform/stringtable.h"
 #include "platform/ui/commandids.h"
@@ -207,7 +208,9 @@ CChildFrame* CChildFrame::Create(QMdiArea* area, KvFontDocument& document, int32
     if (area->isVisible() && client.width() >= 200 && client.height() >= 100)
         size = size.boundedTo(client);
     sub->resize(size);
-    sub->setMinimumHeight(100);
+    // 100 pixels at 96 dots per inch, scaled to the screen.
+    const int dpi = ScreenDpiY();
+    sub->setMinimumHeight(dpi > 0 ? 100 * dpi / 96 : 100);
     frame->m_stateConnection = connect(sub, &QMdiSubWindow::windowStateChanged, frame,
                                        [frame](Qt::WindowStates oldState, Qt::WindowStates newState) {
                                            const bool was = oldState.testFlag(Qt::WindowActive);
@@ -718,8 +721,6 @@ void CChildFrame::OnMDIActivate(bool active)
             // The glyph edited here is what every other window and table shows of it.
             if (m_pView->CurrentChar().m_bModified)
                 doc.CommitViewGlyph(m_pView->ViewDataIndex());
-            if (QWidget* main = MainFrameOf(this))
-                main->update();
         }
     } catch (const std::exception& e) {
         ReportError(QString::fromUtf8(e.what()));

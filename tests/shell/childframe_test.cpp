@@ -4,6 +4,7 @@
 // frame's history; and the plain rules beside the frame (history, recent list,
 // popup labels, placement text, the character-shown message).
 
+#include "document/documentframe.h"
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
 #include "platform/settingsstore.h"
@@ -296,6 +297,15 @@ TEST(ChildFrameWallpaper, FitWidthSkipsAFlatPictureAndClampsTheAdvance)
 namespace {
 
 // Runs the event loop until the condition holds or a second has passed.
+// A tool window of the document that counts how often it was asked to follow the
+// active character.
+struct FollowingWindow final : KvDocumentWindow, KvActiveCharFollower {
+    int& follows;
+    explicit FollowingWindow(int& count) : follows(count) {}
+    void Close() override {}
+    void FollowActiveChar() override { ++follows; }
+};
+
 template <typename F>
 bool WaitFor(F condition)
 {
@@ -325,6 +335,10 @@ TEST(ChildFrame, ActivationTellsThePeersAndDeactivationCommitsAModifiedGlyph)
     const KvWindowHandle handle = 424242;
     ASSERT_TRUE(peer.Listen(handle));
     CharSyncPeers() = {handle};
+    // The glyph preview and the related-characters window are open.
+    int previewFollows = 0, relatedFollows = 0;
+    font->Doc().m_pPreviewWnd = std::make_unique<FollowingWindow>(previewFollows);
+    font->Doc().m_pRelationshipWnd = std::make_unique<FollowingWindow>(relatedFollows);
 
     // An edit in the second frame; then the first frame becomes active.
     CKanvelView* view2 = second->GetActiveOutlineView();
@@ -337,6 +351,8 @@ TEST(ChildFrame, ActivationTellsThePeersAndDeactivationCommitsAModifiedGlyph)
     EXPECT_EQ(stored.m_bModified, 1);
     EXPECT_EQ(stored.m_arrPoints.size(), view2->CurrentChar().m_arrPoints.size());
     EXPECT_TRUE(first->GetActiveOutlineView()->hasFocus() || !s.frame->isActiveWindow());
+    EXPECT_EQ(previewFollows, 1);
+    EXPECT_EQ(relatedFollows, 1);
 
     // The peer is told the first frame's character, to be shown in a new window or
     // the one that shows it.
@@ -345,6 +361,8 @@ TEST(ChildFrame, ActivationTellsThePeersAndDeactivationCommitsAModifiedGlyph)
     EXPECT_EQ(received.back().message, kMsgCharShown);
     EXPECT_EQ(received.back().wParam, uint32_t(c.m_nVariationSelector));
     EXPECT_EQ(uint32_t(received.back().lParam), 0x40000000u | uint32_t(c.m_nCodeType) << 24 | uint32_t(c.m_nCode));
+    font->Doc().m_pPreviewWnd.reset();
+    font->Doc().m_pRelationshipWnd.reset();
 }
 
 TEST(ChildFrame, ClosingIsRefusedDuringAMacroAndIgnoredDuringTheFileCheck)
