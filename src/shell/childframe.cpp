@@ -93,6 +93,17 @@ QString FormatChildFramePlacement(const KvChildFramePlacement& placement)
     return QStringLiteral("%1,%2,%3").arg(placement.showState).arg(placement.width).arg(placement.height);
 }
 
+// Runs a handler of a button or event: an error is reported, never passed on.
+void CChildFrame::RunGuarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ReportError(QString::fromUtf8(e.what()));
+    } catch (...) {
+    }
+}
+
 // The edit view's place in the command chain.
 class CChildFrame::ViewTarget final : public KvCommandTarget {
 public:
@@ -147,10 +158,11 @@ CChildFrame::CChildFrame(KvFontDocument& document, int32_t viewIndex) : m_docume
     barLayout->addSpacing(8);
     barLayout->addWidget(m_pCharLabel, 1);
     layout->addWidget(bar);
-    connect(m_pGridCheck, &QCheckBox::clicked, this, [this] { ToggleGrid(); });
-    connect(m_pBack, &QToolButton::clicked, this, [this] { HistoryBack(); });
-    connect(m_pForward, &QToolButton::clicked, this, [this] { HistoryForward(); });
-    connect(m_pRecent, &QToolButton::clicked, this, [this] { ShowRecentPopup(); });
+    // What goes wrong in a button's command is reported, never passed to the event loop.
+    connect(m_pGridCheck, &QCheckBox::clicked, this, [this] { RunGuarded([this] { ToggleGrid(); }); });
+    connect(m_pBack, &QToolButton::clicked, this, [this] { RunGuarded([this] { HistoryBack(); }); });
+    connect(m_pForward, &QToolButton::clicked, this, [this] { RunGuarded([this] { HistoryForward(); }); });
+    connect(m_pRecent, &QToolButton::clicked, this, [this] { RunGuarded([this] { ShowRecentPopup(); }); });
 
     // The splitter: the numeric table's place (collapsed), then the edit view.
     m_pSplitter = new QSplitter(Qt::Horizontal, this);

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class CKanvelDoc;
@@ -143,6 +144,7 @@ private:
     void ShowRecentPopup();
     void UpdateNavigationBar();
     void ToggleViewFlag(int32_t& flag);
+    void RunGuarded(const std::function<void()>& handler);
 
     class ViewTarget;
     KvFontDocument& m_document;

@@ -2,6 +2,7 @@
 
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
+#include "platform/host.h"
 #include "platform/ui/doctemplate.h"
 #include "shell/childframe.h"
 #include "shell/fontdocument.h"
@@ -204,12 +205,12 @@ bool HandleCharShownMessage(KvFontDocument* document, const KvInstanceMessage& m
     peers.swap(CharSyncPeers());
     siblings.swap(CharSyncSiblingPeers());
     bool shown = false;
+    // A message arrives from the event loop: what goes wrong is reported here.
     try {
         shown = OpenCharInEditor(*document, newWindow, request);
+    } catch (const std::exception& e) {
+        CurrentHost().MessageBox(QString::fromUtf8(e.what()), KvHost::Buttons::Ok, KvHost::Icon::Error);
     } catch (...) {
-        CharSyncPeers().swap(peers);
-        CharSyncSiblingPeers().swap(siblings);
-        throw;
     }
     CharSyncPeers().swap(peers);
     CharSyncSiblingPeers().swap(siblings);
