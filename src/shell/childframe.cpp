@@ -125,7 +125,8 @@ private:
     CKanvelView* m_pView;
 };
 
-CChildFrame::CChildFrame(KvFontDocument& document, int32_t viewIndex) : m_document(document)
+CChildFrame::CChildFrame(KvFontDocument& document, int32_t viewIndex)
+    : m_document(document), m_pDocCore(&document.Doc())
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* layout = new QVBoxLayout(this);
@@ -717,7 +718,10 @@ void CChildFrame::NotifyPeers() const
 
 void CChildFrame::OnMDIActivate(bool active)
 {
-    if (!m_pView)
+    // Windows still change their activation while the program ends, after the font
+    // document has gone: nothing of it may be touched then.
+    const CMainFrame* main = MainFrameOf(this);
+    if (!m_pView || !main || main->m_pOutlineDoc != m_pDocCore)
         return;
     try {
         CKanvelDoc& doc = m_document.Doc();

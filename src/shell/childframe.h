@@ -148,6 +148,7 @@ private:
 
     class ViewTarget;
     KvFontDocument& m_document;
+    const CKanvelDoc* m_pDocCore;   // compared, never followed, once the document may be gone
     CKanvelView* m_pView = nullptr;
     std::unique_ptr<ViewTarget> m_pViewTarget;
     QSplitter* m_pSplitter = nullptr;
