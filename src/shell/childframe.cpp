@@ -2,12 +2,18 @@
 
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
+#include "interchange/svgexportcommand.h"
+#include "interchange/webfontfiledialog.h"
 #include "platform/host.h"
+#include "platform/screenmetrics.h"
 #include "platform/settingsstore.h"
+#include "platform/stringtable.h"
 #include "platform/ui/commandids.h"
 #include "shell/fontdocument.h"
 #include "shell/mainframe.h"
 #include "shell/outlinewindows.h"
+#include "shell/selectchardlg.h"
+#include "shell/syncpeers.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -21,9 +27,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
 
 namespace {
 
@@ -84,6 +93,17 @@ QString FormatChildFramePlacement(const KvChildFramePlacement& placement)
     return QStringLiteral("%1,%2,%3").arg(placement.showState).arg(placement.width).arg(placement.height);
 }
 
+// Runs a handler of a button or event: an error is reported, never passed on.
+void CChildFrame::RunGuarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ReportError(QString::fromUtf8(e.what()));
+    } catch (...) {
+    }
+}
+
 // The edit view's place in the command chain.
 class CChildFrame::ViewTarget final : public KvCommandTarget {
 public:
@@ -105,7 +125,8 @@ private:
     CKanvelView* m_pView;
 };
 
-CChildFrame::CChildFrame(KvFontDocument& document, int32_t viewIndex) : m_document(document)
+CChildFrame::CChildFrame(KvFontDocument& document, int32_t viewIndex)
+    : m_document(document), m_pDocCore(&document.Doc())
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* layout = new QVBoxLayout(this);
@@ -138,10 +159,11 @@ CChildFrame::CChildFrame(KvFontDocument& document, int32_t viewIndex) : m_docume
     barLayout->addSpacing(8);
     barLayout->addWidget(m_pCharLabel, 1);
     layout->addWidget(bar);
-    connect(m_pGridCheck, &QCheckBox::clicked, this, [this] { ToggleGrid(); });
-    connect(m_pBack, &QToolButton::clicked, this, [this] { HistoryBack(); });
-    connect(m_pForward, &QToolButton::clicked, this, [this] { HistoryForward(); });
-    connect(m_pRecent, &QToolButton::clicked, this, [this] { ShowRecentPopup(); });
+    // What goes wrong in a button's command is reported, never passed to the event loop.
+    connect(m_pGridCheck, &QCheckBox::clicked, this, [this] { RunGuarded([this] { ToggleGrid(); }); });
+    connect(m_pBack, &QToolButton::clicked, this, [this] { RunGuarded([this] { HistoryBack(); }); });
+    connect(m_pForward, &QToolButton::clicked, this, [this] { RunGuarded([this] { HistoryForward(); }); });
+    connect(m_pRecent, &QToolButton::clicked, this, [this] { RunGuarded([this] { ShowRecentPopup(); }); });
 
     // The splitter: the numeric table's place (collapsed), then the edit view.
     m_pSplitter = new QSplitter(Qt::Horizontal, this);
@@ -163,12 +185,32 @@ CChildFrame::CChildFrame(KvFontDocument& document, int32_t viewIndex) : m_docume
 
 CChildFrame::~CChildFrame()
 {
+    // Nothing of the sub-window reaches a frame that is going.
+    QObject::disconnect(m_stateConnection);
     if (m_pGrid) {
         m_pGrid->FollowView(nullptr);
         m_pGrid->SetHost(nullptr);
     }
     if (m_pView)
         m_pView->SetHost(nullptr);
+    // The embedded-bitmap editor of this frame's character goes with it.
+    if (m_pEmbeddedBitmapFrame)
+        m_pEmbeddedBitmapFrame->close();
+    // Once the window is gone: tabbed display ends with fewer than two frames, and the
+    // main window's caption is the program's when no child window is left active.
+    if (CMainFrame* main = MainFrameOf(this)) {
+        QPointer<CMainFrame> frame(main);
+        QTimer::singleShot(0, main, [frame] {
+            if (!frame)
+                return;
+            LeaveTabsIfSingleChild(*frame);
+            if (!frame->MdiClient()->activeSubWindow()) {
+                const QString title = KvLoadString(kIdsProgramName);
+                if (frame->windowTitle() != title)
+                    frame->setWindowTitle(title);
+            }
+        });
+    }
 }
 
 CChildFrame* CChildFrame::Create(QMdiArea* area, KvFontDocument& document, int32_t viewIndex)
@@ -185,8 +227,19 @@ CChildFrame* CChildFrame::Create(QMdiArea* area, KvFontDocument& document, int32
     if (area->isVisible() && client.width() >= 200 && client.height() >= 100)
         size = size.boundedTo(client);
     sub->resize(size);
-    sub->setMinimumHeight(100);
-    if (placement.showState == 3)
+    // 100 pixels at 96 dots per inch, scaled to the screen.
+    const int dpi = ScreenDpiY();
+    sub->setMinimumHeight(dpi > 0 ? 100 * dpi / 96 : 100);
+    frame->m_stateConnection = connect(sub, &QMdiSubWindow::windowStateChanged, frame,
+                                       [frame](Qt::WindowStates oldState, Qt::WindowStates newState) {
+                                           const bool was = oldState.testFlag(Qt::WindowActive);
+                                           const bool is = newState.testFlag(Qt::WindowActive);
+                                           if (was != is)
+                                               frame->OnMDIActivate(is);
+                                       });
+    CMainFrame* main = MainFrameOf(area);
+    const bool tabbed = main && main->m_bTabbedMDI;
+    if (placement.showState == 3 || tabbed)
         sub->showMaximized();
     else
         sub->show();
@@ -194,6 +247,10 @@ CChildFrame* CChildFrame::Create(QMdiArea* area, KvFontDocument& document, int32
     if (!frame->m_pView->isVisible())   // shown, the view has run its initial update
         frame->m_pView->OnInitialUpdate();
     frame->m_pView->setFocus();
+    frame->m_bShown = true;
+    // A further window opened maximised shows the windows as tabs.
+    if (main && sub->isMaximized() && !main->m_bTabbedMDI)
+        SetTabbedMDI(*main, true);
     return frame;
 }
 
@@ -265,6 +322,18 @@ bool CChildFrame::eventFilter(QObject* watched, QEvent* event)
     if (watched == sub && sub) {
         switch (event->type()) {
         case QEvent::WindowStateChange:
+            // The user maximising a window shows the windows as tabs; minimising or
+            // restoring one leaves the tabs.
+            if (m_bShown && sub->isVisible()) {
+                const auto old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+                CMainFrame* main = MainFrameOf(this);
+                if (main && sub->isMaximized() && !old.testFlag(Qt::WindowMaximized))
+                    SetTabbedMDI(*main, true);
+                else if (main && !sub->isMaximized() && old.testFlag(Qt::WindowMaximized)
+                         && main->MdiClient()->viewMode() == QMdiArea::SubWindowView)
+                    SetTabbedMDI(*main, false);
+            }
+            [[fallthrough]];
         case QEvent::Resize:
             if (sub->isVisible() && !sub->isMinimized()) {
                 KvChildFramePlacement& placement = SharedPlacement();
@@ -278,6 +347,10 @@ bool CChildFrame::eventFilter(QObject* watched, QEvent* event)
             }
             break;
         case QEvent::Close:
+            if (!QueryClose()) {
+                event->ignore();
+                return true;
+            }
             if (sub->isMaximized())
                 SharedPlacement().showState = 3;
             else if (!sub->isMinimized())
@@ -341,6 +414,35 @@ bool CChildFrame::OnCommand(int id)
     case kHistoryRecent:
         ShowRecentPopup();
         return true;
+    case kWindowCloseOthers:
+        CloseOtherFrames();
+        return true;
+    case kFileExportWebFont:
+        ExportWebFont();
+        return true;
+    case kFileExportSvg:
+        ExportSvg();
+        return true;
+    case kViewOtherSame:
+    case kViewOtherNew: {
+        // The glyph being left goes to the glyph store first, so that the chooser and
+        // the tables see it.
+        m_document.Doc().CommitViewGlyph(m_pView->ViewDataIndex());
+        const bool newWindow = id == kViewOtherNew;
+        if (IsEudcMode())
+            SelectGaijiCharToEdit(m_document, newWindow, this);
+        else
+            SelectCharToEdit(m_document, newWindow, nullptr);
+        return true;
+    }
+    case kViewSyncInstances:
+        if (CMainFrame* main = MainFrameOf(this))
+            ChooseSyncPeers(main, false);
+        return true;
+    case kViewSyncPellane:
+        if (CMainFrame* main = MainFrameOf(this))
+            ChooseSyncPeers(main, true);
+        return true;
     default:
         break;
     }
@@ -383,8 +485,27 @@ bool CChildFrame::OnUpdate(KvCmdUI& ui)
     case kHistoryRecent:
         ui.Enable(m_history.History().size() >= 2);
         return true;
+    case kWindowCloseOthers: {
+        const CMainFrame* main = MainFrameOf(this);
+        ui.Enable(main && main->CountChildFrames() >= 2);
+        return true;
+    }
+    case kFileWallpaper:
+    case kFileTemplateFont:
+    case kFileExportWebFont:
+    case kFileExportSvg:
+    case kViewOtherSame:
+    case kViewOtherNew:
+    case kViewSyncInstances:
+    case kViewSyncPellane:
+        ui.Enable(m_pView != nullptr);
+        return true;
     default:
         break;
+    }
+    if (ui.Id() >= kRecentCharFirstId && ui.Id() < kRecentCharFirstId + kRecentCharMaxItems) {
+        ui.Enable(true);
+        return true;
     }
     return false;
 }
@@ -627,7 +748,68 @@ void CChildFrame::UpdateNavigationBar()
 void CChildFrame::NotifyPeers() const
 {
     const CCharData& c = m_pView->CurrentChar();
-    NotifyCharShown({c.m_nCode, c.m_nVariationSelector, c.m_nCodeType, c.m_bVertical != 0}, false);
+    NotifyCharShown({c.m_nCode, c.m_nVariationSelector, c.m_nCodeType, c.m_bVertical != 0}, true);
+}
+
+void CChildFrame::OnMDIActivate(bool active)
+{
+    // Windows still change their activation while the program ends, after the font
+    // document has gone: nothing of it may be touched then.
+    const CMainFrame* main = MainFrameOf(this);
+    if (!m_pView || !main || main->m_pOutlineDoc != m_pDocCore)
+        return;
+    try {
+        CKanvelDoc& doc = m_document.Doc();
+        if (active) {
+            m_pView->RealizeViewPalette(false);
+            m_pView->setFocus();
+            if (doc.IsRelationshipWndOpen())
+                SyncRelationshipWnd(doc);
+            if (doc.IsPreviewWndOpen())
+                UpdatePreviewWnd(doc);
+            NotifyPeers();
+        } else {
+            // The glyph edited here is what every other window and table shows of it.
+            if (m_pView->CurrentChar().m_bModified)
+                doc.CommitViewGlyph(m_pView->ViewDataIndex());
+        }
+    } catch (const std::exception& e) {
+        ReportError(QString::fromUtf8(e.what()));
+    }
+}
+
+bool CChildFrame::QueryClose()
+{
+    const CMainFrame* main = MainFrameOf(this);
+    if (main && main->m_bMacroRunning) {
+        CurrentHost().MessageBox(QStringLiteral("マクロを実行中です。終了するまでお待ちください。"), KvHost::Buttons::Ok,
+                                 KvHost::Icon::Warning);
+        return false;
+    }
+    // The file check reads every glyph's window state: the request is ignored.
+    return !(main && main->m_bFileCheckRunning);
+}
+
+void CChildFrame::CloseOtherFrames()
+{
+    if (CMainFrame* main = MainFrameOf(this))
+        CloseOtherChildFrames(*main, SubWindow());
+}
+
+void CChildFrame::ExportWebFont()
+{
+    const CKanvelDoc& doc = m_document.Doc();
+    const CCharData& c = m_pView->CurrentChar();
+    WebFontGlyph glyph;
+    glyph.points = c.m_arrPoints;
+    glyph.advanceWidth = uint16_t(c.m_nAdvanceWidth);
+    glyph.code = doc.CodeToUnicode(uint32_t(c.m_nCode), c.m_nCodeType, doc.m_nFontKind);
+    RunWebFontCommand(doc, glyph, IsEudcMode(), this);
+}
+
+void CChildFrame::ExportSvg()
+{
+    RunSvgExportCommand(m_document.Doc(), m_pView->CurrentChar(), this);
 }
 
 // --- Edit view host --------------------------------------------------------------------------

@@ -14,8 +14,10 @@
 #include "shell/charopen.h"
 #include "shell/viewhistory.h"
 
+#include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class CKanvelDoc;
@@ -93,8 +95,24 @@ public:
     const KvViewHistory& History() const { return m_history; }
     std::vector<VIEWHISTRYMENU> RecentMenuItems() const;
 
-    // Tells the chosen peer instances which character this frame shows.
+    // Tells the chosen peer instances and sibling-editor windows which character
+    // this frame shows (asking for it in a new window or the window that shows it).
     void NotifyPeers() const;
+
+    // What the frame does when it becomes the active child (the view takes the
+    // focus, the document's tool windows follow its character, the peers are told)
+    // and when it stops being it (a modified glyph goes to the glyph store).
+    void OnMDIActivate(bool active);
+    // The closing rules: false (the frame stays) while a macro runs, with a message,
+    // or while the file check runs, silently.
+    bool QueryClose();
+    // Closes every other child window of the area (command 33462).
+    void CloseOtherFrames();
+
+    // The embedded-bitmap editor window opened for this frame's character; it is
+    // closed with this frame.
+    void SetEmbeddedBitmapFrame(QWidget* frame) { m_pEmbeddedBitmapFrame = frame; }
+    QWidget* EmbeddedBitmapFrame() const { return m_pEmbeddedBitmapFrame; }
 
     static KvChildFramePlacement& SharedPlacement();
     static void LoadPlacement();
@@ -120,6 +138,10 @@ public:
     // The navigation bar's character label (for tests and the screen).
     QString NavigationText() const;
 
+    // The two export commands of the character being edited.
+    void ExportWebFont();
+    void ExportSvg();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -133,9 +155,11 @@ private:
     void ShowRecentPopup();
     void UpdateNavigationBar();
     void ToggleViewFlag(int32_t& flag);
+    void RunGuarded(const std::function<void()>& handler);
 
     class ViewTarget;
     KvFontDocument& m_document;
+    const CKanvelDoc* m_pDocCore;   // compared, never followed, once the document may be gone
     CKanvelView* m_pView = nullptr;
     std::unique_ptr<ViewTarget> m_pViewTarget;
     QSplitter* m_pSplitter = nullptr;
@@ -148,6 +172,9 @@ private:
     QLabel* m_pCharLabel = nullptr;
     bool m_bGridShown = false;
     bool m_bNavigating = false;
+    bool m_bShown = false;   // the first show is done: later state changes are the user's
+    QPointer<QWidget> m_pEmbeddedBitmapFrame;
+    QMetaObject::Connection m_stateConnection;
     KvViewHistory m_history;
     mutable std::vector<VIEWHISTRYMENU> m_recentMenu;
 };

@@ -2,14 +2,19 @@
 
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
+#include "platform/host.h"
 #include "platform/ui/doctemplate.h"
 #include "shell/childframe.h"
 #include "shell/fontdocument.h"
 #include "shell/instancechannel.h"
+#include "shell/instanceregistry.h"
+#include "shell/mainframe.h"
 
+#include <QLocalSocket>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTabBar>
 
 namespace {
 
@@ -124,9 +129,48 @@ std::vector<KvWindowHandle>& CharSyncPeers()
     return peers;
 }
 
+std::vector<KvWindowHandle>& CharSyncSiblingPeers()
+{
+    static std::vector<KvWindowHandle> peers;
+    return peers;
+}
+
+QString SiblingSocketPath(KvWindowHandle window)
+{
+    const QString folder = KvInstanceRegistry::RuntimeFolder();
+    if (folder.isEmpty() || window == kNoWindow)
+        return {};
+    return folder + QStringLiteral("/PellaneWindow") + QString::number(window);
+}
+
+namespace {
+
+// One frame to a sibling-editor window, with the same checks as between instances:
+// the listener must run as this user, and nobody is waited for beyond the limit.
+bool SendSiblingMessage(KvWindowHandle window, const KvInstanceMessage& message, int timeoutMs)
+{
+    const QString path = SiblingSocketPath(window);
+    if (path.isEmpty())
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    if (!IsPeerSameUser(int(socket.socketDescriptor()))) {
+        socket.abort();
+        return false;
+    }
+    socket.write(EncodeInstanceMessage(message));
+    const bool sent = socket.waitForBytesWritten(timeoutMs);
+    socket.disconnectFromServer();
+    return sent;
+}
+
+}   // namespace
+
 void NotifyCharShown(const KvCharRequest& request, bool newWindow)
 {
-    if (CharSyncPeers().empty())
+    if (CharSyncPeers().empty() && CharSyncSiblingPeers().empty())
         return;
     KvInstanceMessage message;
     message.message = kMsgCharShown;
@@ -135,6 +179,10 @@ void NotifyCharShown(const KvCharRequest& request, bool newWindow)
     const std::vector<KvWindowHandle> peers = CharSyncPeers();
     for (KvWindowHandle peer : peers)
         SendInstanceMessage(peer, message, 500);
+    message.message = kMsgSiblingCharShown;
+    const std::vector<KvWindowHandle> siblings = CharSyncSiblingPeers();
+    for (KvWindowHandle sibling : siblings)
+        SendSiblingMessage(sibling, message, 500);
 }
 
 bool IsCharShownMessage(const KvInstanceMessage& message)
@@ -153,9 +201,79 @@ bool HandleCharShownMessage(KvFontDocument* document, const KvInstanceMessage& m
         return false;
     // The character shown elsewhere is not sent on again: two synchronised instances
     // would otherwise echo it back and forth.
-    std::vector<KvWindowHandle> peers;
+    std::vector<KvWindowHandle> peers, siblings;
     peers.swap(CharSyncPeers());
-    const bool shown = OpenCharInEditor(*document, newWindow, request);
+    siblings.swap(CharSyncSiblingPeers());
+    bool shown = false;
+    // A message arrives from the event loop: what goes wrong is reported here.
+    try {
+        shown = OpenCharInEditor(*document, newWindow, request);
+    } catch (const std::exception& e) {
+        CurrentHost().MessageBox(QString::fromUtf8(e.what()), KvHost::Buttons::Ok, KvHost::Icon::Error);
+    } catch (...) {
+    }
     CharSyncPeers().swap(peers);
+    CharSyncSiblingPeers().swap(siblings);
     return shown;
+}
+
+void UpdatePreviewWnd(CKanvelDoc& doc)
+{
+    if (auto* follower = dynamic_cast<KvActiveCharFollower*>(doc.m_pPreviewWnd.get()))
+        follower->FollowActiveChar();
+}
+
+void SyncRelationshipWnd(CKanvelDoc& doc)
+{
+    if (auto* follower = dynamic_cast<KvActiveCharFollower*>(doc.m_pRelationshipWnd.get()))
+        follower->FollowActiveChar();
+}
+
+void SetTabbedMDI(CMainFrame& frame, bool tabbed)
+{
+    if (frame.m_bTabbedMDI == tabbed || (tabbed && frame.CountChildFrames() < 2))
+        return;
+    frame.m_bTabbedMDI = tabbed;
+    QMdiArea* area = frame.MdiClient();
+    QMdiSubWindow* active = area->activeSubWindow();
+    if (tabbed) {
+        area->setViewMode(QMdiArea::TabbedView);
+        area->setTabPosition(QTabWidget::North);
+        area->setTabsClosable(true);
+        area->setTabsMovable(false);
+        area->setDocumentMode(true);
+        if (active) {
+            active->showMaximized();
+            area->setActiveSubWindow(active);
+        }
+    } else {
+        area->setViewMode(QMdiArea::SubWindowView);
+        if (active && frame.CountChildFrames() > 1) {
+            active->showNormal();
+            area->setActiveSubWindow(active);
+        }
+    }
+    area->update();
+}
+
+void LeaveTabsIfSingleChild(CMainFrame& frame)
+{
+    if (frame.m_bTabbedMDI && frame.CountChildFrames() < 2)
+        SetTabbedMDI(frame, false);
+}
+
+void CloseOtherChildFrames(CMainFrame& frame, QWidget* keep)
+{
+    if (frame.CountChildFrames() < 2)
+        return;
+    // Collected first: closing changes the area's list.
+    std::vector<QPointer<QMdiSubWindow>> others;
+    for (QMdiSubWindow* sub : frame.MdiClient()->subWindowList()) {
+        if (sub != keep && sub->widget() != keep)
+            others.emplace_back(sub);
+    }
+    for (const QPointer<QMdiSubWindow>& sub : others) {
+        if (sub)
+            sub->close();
+    }
 }

@@ -9,7 +9,10 @@
 #include <vector>
 
 class CChildFrame;
+class CKanvelDoc;
+class CMainFrame;
 class KvDocTemplate;
+class QWidget;
 class KvFontDocument;
 class QMdiArea;
 struct KvInstanceMessage;
@@ -32,10 +35,41 @@ bool OpenCharInEditor(KvFontDocument& document, bool newWindow, KvCharRequest re
 
 // The instances that are told which character is shown (chosen by the user).
 std::vector<KvWindowHandle>& CharSyncPeers();
-// Sends the character-shown message to every chosen peer, in list order.
+// The sibling editor's windows that are told the same (chosen by the user).
+std::vector<KvWindowHandle>& CharSyncSiblingPeers();
+// The message that tells a sibling-editor window the character shown; the same
+// fields as the character-shown message between instances.
+inline constexpr uint32_t kMsgSiblingCharShown = 0x4C9;
+// The socket a sibling-editor window listens on (its window handle names it, as an
+// instance's does); empty without a runtime folder.
+QString SiblingSocketPath(KvWindowHandle window);
+// Sends the character-shown message to every chosen peer instance, in list order,
+// then the sibling message to every chosen sibling-editor window. A peer that does
+// not answer in time is passed over.
 void NotifyCharShown(const KvCharRequest& request, bool newWindow);
 // Whether a message from another instance is a well-formed character-shown message.
 bool IsCharShownMessage(const KvInstanceMessage& message);
 // Opens the character of a character-shown message in the document; false for a
 // malformed message (nothing is opened).
 bool HandleCharShownMessage(KvFontDocument* document, const KvInstanceMessage& message);
+
+// A tool window of a document that follows the character of the active edit window
+// (the glyph preview, the related-characters window).
+class KvActiveCharFollower {
+public:
+    virtual ~KvActiveCharFollower() = default;
+    virtual void FollowActiveChar() = 0;
+};
+// The document's glyph preview window, when it is open, follows the active
+// character; the related-characters window likewise.
+void UpdatePreviewWnd(CKanvelDoc& doc);
+void SyncRelationshipWnd(CKanvelDoc& doc);
+
+// Tabbed display of the child windows. Switching on needs at least two child frames;
+// switching to the mode already set does nothing.
+void SetTabbedMDI(CMainFrame& frame, bool tabbed);
+// Leaves tabbed display when fewer than two child frames remain.
+void LeaveTabsIfSingleChild(CMainFrame& frame);
+// Closes every child window of the main frame's area except keep's (when at least two
+// child frames exist); each goes through its own closing rules.
+void CloseOtherChildFrames(CMainFrame& frame, QWidget* keep);

@@ -4,9 +4,13 @@
 // frame's history; and the plain rules beside the frame (history, recent list,
 // popup labels, placement text, the character-shown message).
 
+#include "document/documentframe.h"
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
+#include "platform/settingsstore.h"
+#include "platform/ui/commandids.h"
 #include "platform/ui/commandregistry.h"
+#include "platform/ui/commandrouter.h"
 #include "shell/charopen.h"
 #include "shell/childframe.h"
 #include "shell/fontdocument.h"
@@ -17,51 +21,26 @@
 #include "shell/viewhistory.h"
 
 #include "fakehost.h"
+#include "shellfixture.h"
 #include "testenv.h"
 
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString kIpag = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
-
-struct Shell {
-    FakeHost host;
-    CMyApp app;
-    CMainFrame* frame;
-    KvDocTemplate* tmpl;
-
-    Shell()
-    {
-        tmpl = app.DocManager().AddTemplate(std::make_unique<KvDocTemplate>(
-            128, QStringLiteral("\nKanvel\nKanvel\nx\n.ttf\nKanvel.Document\nKanvel Document"),
-            [] { return std::make_unique<KvFontDocument>(); }));
-        frame = new CMainFrame(&app);
-        SetDocumentFrame(frame);
-        SetCurrentCommandRegistry(&app.Commands());
-        InstallOutlineFrameFactory(*tmpl, frame->MdiClient());
-        CChildFrame::SharedPlacement() = {};
-        frame->resize(1000, 700);
-        frame->show();
-    }
-    ~Shell()
-    {
-        app.DocManager().CloseAllDocuments();
-        SetOutlineMdiArea(nullptr);
-        SetCurrentCommandRegistry(nullptr);
-        SetDocumentFrame(nullptr);
-        delete frame;
-    }
-    CChildFrame* Active() const
-    {
-        QMdiSubWindow* sub = frame->MdiClient()->activeSubWindow();
-        return sub ? qobject_cast<CChildFrame*>(sub->widget()) : nullptr;
-    }
-};
+using shelltest::kIpag;
+using shelltest::Shell;
 
 KvCharRequest U(int code)
 {
@@ -112,6 +91,21 @@ TEST(ChildFrame, OpeningCharactersOpensOrActivatesFramesAndKeepsUndoHistory)
     EXPECT_EQ(font->Doc().m_arrViewData.size(), states);
     EXPECT_EQ(view2->ViewData().m_arrUndo.size(), undoDepth);
     EXPECT_EQ(view2->CurrentChar().m_arrPoints.size(), pointCount);
+
+    // The first frame's character chosen again from the second frame brings the
+    // first frame back with its own edit and undo history.
+    CKanvelView* view1 = first->GetActiveOutlineView();
+    view1->CurrentChar().m_nAdvanceWidth = int16_t(view1->CurrentChar().m_nAdvanceWidth + 10);
+    view1->PushUndoSnapshot(view1->CurrentChar());
+    const int16_t firstAdvance = view1->CurrentChar().m_nAdvanceWidth;
+    const size_t firstUndo = view1->ViewData().m_arrUndo.size();
+    ASSERT_EQ(s.Active(), second);
+    ASSERT_TRUE(OpenCharInEditor(*font, false, {view1->GetCurrentCode(), 0, view1->GetCurrentCodeType(), false}));
+    EXPECT_EQ(s.Active(), first);
+    EXPECT_EQ(view1->CurrentChar().m_nAdvanceWidth, firstAdvance);
+    EXPECT_EQ(view1->ViewData().m_arrUndo.size(), firstUndo);
+    EXPECT_EQ(font->Doc().m_arrViewData.size(), states);
+    s.frame->MdiClient()->setActiveSubWindow(second->SubWindow());
 
     // Same-window switches in the second frame: 字, then back to 漢 keeps its edit.
     ASSERT_TRUE(OpenCharInEditor(*font, false, U(0x5B57)));
@@ -298,4 +292,209 @@ TEST(ChildFrameWallpaper, FitWidthSkipsAFlatPictureAndClampsTheAdvance)
             EXPECT_EQ(advance, c.advance) << c.width << "x" << c.height;
         }
     }
+}
+
+namespace {
+
+// Runs the event loop until the condition holds or a second has passed.
+// A tool window of the document that counts how often it was asked to follow the
+// active character.
+struct FollowingWindow final : KvDocumentWindow, KvActiveCharFollower {
+    int& follows;
+    explicit FollowingWindow(int& count) : follows(count) {}
+    void Close() override {}
+    void FollowActiveChar() override { ++follows; }
+};
+
+template <typename F>
+bool WaitFor(F condition)
+{
+    for (int i = 0; i < 100 && !condition(); ++i)
+        QTest::qWait(10);
+    return condition();
+}
+
+}   // namespace
+
+TEST(ChildFrame, ActivationTellsThePeersAndDeactivationCommitsAModifiedGlyph)
+{
+    if (!QFileInfo::exists(kIpag))
+        GTEST_SKIP() << "the IPA font is not installed";
+    Shell s;
+    KvFontDocument* font = s.OpenIpag();
+    ASSERT_NE(font, nullptr);
+    CChildFrame* first = s.Active();
+    ASSERT_TRUE(OpenCharInEditor(*font, true, U(0x6F22)));
+    CChildFrame* second = s.Active();
+    ASSERT_NE(second, first);
+
+    // A peer instance that listens, chosen for synchronisation.
+    KvInstanceChannel peer;
+    std::vector<KvInstanceMessage> received;
+    peer.SetHandler([&](const KvInstanceMessage& m) { received.push_back(m); });
+    const KvWindowHandle handle = 424242;
+    ASSERT_TRUE(peer.Listen(handle));
+    CharSyncPeers() = {handle};
+    // The glyph preview and the related-characters window are open.
+    int previewFollows = 0, relatedFollows = 0;
+    font->Doc().m_pPreviewWnd = std::make_unique<FollowingWindow>(previewFollows);
+    font->Doc().m_pRelationshipWnd = std::make_unique<FollowingWindow>(relatedFollows);
+
+    // An edit in the second frame; then the first frame becomes active.
+    CKanvelView* view2 = second->GetActiveOutlineView();
+    view2->CurrentChar().m_arrPoints.resize(view2->CurrentChar().m_arrPoints.size() - 4);
+    view2->CurrentChar().m_bModified = 1;
+    const uint16_t glyph = view2->CurrentChar().m_nGlyphIndex;
+    s.frame->MdiClient()->setActiveSubWindow(first->SubWindow());
+    ASSERT_EQ(s.Active(), first);
+    const CCharTblData& stored = font->Doc().m_arrCharTbl.at(glyph);
+    EXPECT_EQ(stored.m_bModified, 1);
+    EXPECT_EQ(stored.m_arrPoints.size(), view2->CurrentChar().m_arrPoints.size());
+    EXPECT_TRUE(first->GetActiveOutlineView()->hasFocus() || !s.frame->isActiveWindow());
+    EXPECT_EQ(previewFollows, 1);
+    EXPECT_EQ(relatedFollows, 1);
+
+    // The peer is told the first frame's character, to be shown in a new window or
+    // the one that shows it.
+    ASSERT_TRUE(WaitFor([&] { return !received.empty(); }));
+    const CCharData& c = first->GetActiveOutlineView()->CurrentChar();
+    EXPECT_EQ(received.back().message, kMsgCharShown);
+    EXPECT_EQ(received.back().wParam, uint32_t(c.m_nVariationSelector));
+    EXPECT_EQ(uint32_t(received.back().lParam), 0x40000000u | uint32_t(c.m_nCodeType) << 24 | uint32_t(c.m_nCode));
+    font->Doc().m_pPreviewWnd.reset();
+    font->Doc().m_pRelationshipWnd.reset();
+}
+
+TEST(ChildFrame, ClosingIsRefusedDuringAMacroAndIgnoredDuringTheFileCheck)
+{
+    if (!QFileInfo::exists(kIpag))
+        GTEST_SKIP() << "the IPA font is not installed";
+    Shell s;
+    KvFontDocument* font = s.OpenIpag();
+    ASSERT_NE(font, nullptr);
+    ASSERT_TRUE(OpenCharInEditor(*font, true, U(0x6F22)));
+    ASSERT_EQ(s.FrameCount(), 2);
+
+    s.frame->m_bMacroRunning = true;
+    s.Active()->SubWindow()->close();
+    Shell::Settle();
+    EXPECT_EQ(s.FrameCount(), 2);
+    ASSERT_EQ(s.host.m_messages.size(), 1u);
+    EXPECT_EQ(s.host.m_messages[0].text, QStringLiteral("マクロを実行中です。終了するまでお待ちください。"));
+    s.frame->m_bMacroRunning = false;
+
+    s.frame->m_bFileCheckRunning = true;
+    s.Active()->SubWindow()->close();
+    Shell::Settle();
+    EXPECT_EQ(s.FrameCount(), 2);
+    EXPECT_EQ(s.host.m_messages.size(), 1u);   // silently
+    s.frame->m_bFileCheckRunning = false;
+
+    // Closed for real; the last one gives the main window the program's caption.
+    s.Active()->SubWindow()->close();
+    Shell::Settle();
+    EXPECT_EQ(s.FrameCount(), 1);
+    s.frame->setWindowTitle(QStringLiteral("something else"));
+    s.Active()->SubWindow()->close();
+    Shell::Settle();
+    EXPECT_EQ(s.FrameCount(), 0);
+    EXPECT_EQ(s.frame->windowTitle(), QStringLiteral("Kanvel"));
+}
+
+TEST(ChildFrame, TabsAndClosingTheOtherWindows)
+{
+    if (!QFileInfo::exists(kIpag))
+        GTEST_SKIP() << "the IPA font is not installed";
+    Shell s;
+    KvFontDocument* font = s.OpenIpag();
+    ASSERT_NE(font, nullptr);
+    EXPECT_FALSE(CommandRouter().Update(kvcmd::kWindowCloseOthers).IsEnabled());
+
+    // One window maximised: no tabs for a single window.
+    s.Active()->SubWindow()->showMaximized();
+    EXPECT_FALSE(s.frame->m_bTabbedMDI);
+    // A second window opens maximised like the last: the windows become tabs.
+    ASSERT_TRUE(OpenCharInEditor(*font, true, U(0x6F22)));
+    EXPECT_TRUE(s.frame->m_bTabbedMDI);
+    EXPECT_EQ(s.frame->MdiClient()->viewMode(), QMdiArea::TabbedView);
+    ASSERT_TRUE(OpenCharInEditor(*font, true, U(0x5B57)));
+    ASSERT_EQ(s.FrameCount(), 3);
+    // Choosing a character shown in another tab brings that tab forward.
+    ASSERT_TRUE(OpenCharInEditor(*font, false, U(0x6F22)));
+    EXPECT_EQ(s.Active()->GetActiveOutlineView()->GetCurrentCode(), 0x6F22);
+
+    // Window > close all but the active one.
+    ASSERT_TRUE(CommandRouter().Update(kvcmd::kWindowCloseOthers).IsEnabled());
+    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kWindowCloseOthers));
+    Shell::Settle();
+    ASSERT_EQ(s.FrameCount(), 1);
+    EXPECT_EQ(s.Active()->GetActiveOutlineView()->GetCurrentCode(), 0x6F22);
+    // A single window left: the tabs end.
+    EXPECT_FALSE(s.frame->m_bTabbedMDI);
+    EXPECT_EQ(s.frame->MdiClient()->viewMode(), QMdiArea::SubWindowView);
+    EXPECT_FALSE(CommandRouter().Update(kvcmd::kWindowCloseOthers).IsEnabled());
+}
+
+TEST(ChildFrame, ExportCommandsWriteTheCharacterOfTheActiveEditWindow)
+{
+    if (!QFileInfo::exists(kIpag))
+        GTEST_SKIP() << "the IPA font is not installed";
+    Shell s;
+    KvFontDocument* font = s.OpenIpag();
+    ASSERT_NE(font, nullptr);
+    ASSERT_TRUE(OpenCharInEditor(*font, false, U(0x6F22)));
+    const QString dir = testenv::MakeTempDir(QStringLiteral("frameexport"));
+
+    // File > Export > SVG.
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(dir + QStringLiteral("/kan"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    ASSERT_TRUE(CommandRouter().Update(kvcmd::kFileExportSvg).IsEnabled());
+    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kFileExportSvg));
+    QFile svg(dir + QStringLiteral("/kan.svg"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    const QByteArray text = svg.readAll();
+    EXPECT_TRUE(text.contains("<path fill=\"#000000\" d=\"M")) << text.left(400).constData();
+    EXPECT_EQ(text.count(" z "), qsizetype(std::count_if(
+                                     s.Active()->GetActiveOutlineView()->CurrentChar().m_arrPoints.begin(),
+                                     s.Active()->GetActiveOutlineView()->CurrentChar().m_arrPoints.end(),
+                                     [](const CGlyphPoint& p) { return (p.flags & 0x0200) != 0; })));
+
+    // File > Export > one-character web font, every output chosen.
+    for (const char* name : {"WOFF", "EOT", "SVG", "TrueType", "SampleHTML"})
+        RegWriteDWORD(QStringLiteral("WebFontFileDialog"), QString::fromLatin1(name), 1);
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("1000"))->text().toUpper(), QStringLiteral("6F22"));
+        dialog->selectFile(dir + QStringLiteral("/kanweb"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kFileExportWebFont));
+    EXPECT_TRUE(s.host.m_messages.empty());
+    for (const char* ext : {".ttf", ".woff", ".eot", ".svg", ".html"})
+        EXPECT_TRUE(QFileInfo(dir + QStringLiteral("/kanweb") + QString::fromLatin1(ext)).size() > 0) << ext;
+    QFile ttf(dir + QStringLiteral("/kanweb.ttf"));
+    ASSERT_TRUE(ttf.open(QIODevice::ReadOnly));
+    const QByteArray head = ttf.read(6);
+    ASSERT_EQ(head.size(), 6);
+    EXPECT_EQ(head.left(4), QByteArray("\x00\x01\x00\x00", 4));
+    EXPECT_EQ(int(uint8_t(head[4])) << 8 | uint8_t(head[5]), 14);
+    if (!QStandardPaths::findExecutable(QStringLiteral("ots-sanitize")).isEmpty()) {
+        QProcess ots;
+        ots.start(QStringLiteral("ots-sanitize"), {dir + QStringLiteral("/kanweb.ttf")});
+        ASSERT_TRUE(ots.waitForFinished(20000));
+        EXPECT_EQ(ots.exitCode(), 0) << ots.readAllStandardError().constData();
+    }
+    RegDeleteSection(QStringLiteral("WebFontFileDialog"));
+
+    // Without an edit window there is nothing to export.
+    s.Active()->SubWindow()->close();
+    Shell::Settle();
+    ASSERT_EQ(s.FrameCount(), 0);
+    EXPECT_FALSE(CommandRouter().Update(kvcmd::kFileExportSvg).IsEnabled());
+    EXPECT_FALSE(CommandRouter().Update(kvcmd::kFileExportWebFont).IsEnabled());
 }

@@ -1,0 +1,67 @@
+#pragma once
+// A main frame with the outline template and its frames, offscreen, for the tests
+// of the child frames and the commands they route.
+
+#include "platform/ui/commandregistry.h"
+#include "shell/childframe.h"
+#include "shell/fontdocument.h"
+#include "shell/mainframe.h"
+#include "shell/myapp.h"
+#include "shell/outlinewindows.h"
+
+#include "fakehost.h"
+
+#include <QCoreApplication>
+#include <QMdiSubWindow>
+
+namespace shelltest {
+
+inline const QString kIpag = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
+
+struct Shell {
+    FakeHost host;
+    CMyApp app;
+    CMainFrame* frame;
+    KvDocTemplate* tmpl;
+
+    Shell()
+    {
+        tmpl = app.DocManager().AddTemplate(std::make_unique<KvDocTemplate>(
+            129, QStringLiteral("\nKanvel\nKanvel\nx\n.ttf\nKanvel.Document\nKanvel Document"),
+            [] { return std::make_unique<KvFontDocument>(); }));
+        frame = new CMainFrame(&app);
+        SetDocumentFrame(frame);
+        SetCurrentCommandRegistry(&app.Commands());
+        InstallOutlineFrameFactory(*tmpl, frame->MdiClient());
+        CChildFrame::SharedPlacement() = {};
+        frame->resize(1000, 700);
+        frame->show();
+    }
+    ~Shell()
+    {
+        CharSyncPeers().clear();
+        CharSyncSiblingPeers().clear();
+        app.DocManager().CloseAllDocuments();
+        SetOutlineMdiArea(nullptr);
+        SetCurrentCommandRegistry(nullptr);
+        SetDocumentFrame(nullptr);
+        delete frame;
+    }
+    KvFontDocument* OpenIpag() { return dynamic_cast<KvFontDocument*>(app.OpenDocumentFile(kIpag)); }
+    CChildFrame* Active() const
+    {
+        QMdiSubWindow* sub = frame->MdiClient()->activeSubWindow();
+        return sub ? qobject_cast<CChildFrame*>(sub->widget()) : nullptr;
+    }
+    int FrameCount() const { return int(frame->MdiClient()->subWindowList().size()); }
+    // Lets deferred work run (closing windows, what follows a close).
+    static void Settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+};
+
+}   // namespace shelltest
