@@ -159,7 +159,8 @@ private:
 } // namespace
 
 CMainFrame::CMainFrame(CMyApp* app)
-    : m_pApp(app), m_pMdiClient(new KvMdiClient(this)), m_pTracker(new KvActiveChildTracker(m_pMdiClient, this))
+    : m_pApp(app), m_pMdiClient(new KvMdiClient(this)), m_pTracker(new KvActiveChildTracker(m_pMdiClient, this)),
+      m_pStatusProgress(new KvStatusProgress(this))
 {
     if (m_pApp)
         m_pApp->SetMainFrame(this);
@@ -189,6 +190,7 @@ CMainFrame::CMainFrame(CMyApp* app)
     // The coordinate panes count as enabled.
     On(105, [] {});
     On(106, [] {});
+    BindCommands();
 
     // The chain every command goes along.
     m_pGate = std::make_unique<KvFrameGate>(*this, m_pApp);
@@ -200,6 +202,7 @@ CMainFrame::CMainFrame(CMyApp* app)
             chain.push_back(child->ActiveView());
             if (KvDocument* doc = child->Document())
                 chain.push_back(doc->CommandTarget());
+            chain.push_back(m_pFilterTarget.get());
             chain.push_back(child);
         }
         chain.push_back(this);
@@ -232,6 +235,8 @@ CMainFrame::~CMainFrame()
     // The child windows close after this destructor has run (in the base class's),
     // and each closing activates another: nothing of that may reach this frame.
     m_pTracker->disconnect(this);
+    // The character table has no parent: it goes with the frame.
+    delete m_pCharTableWnd.data();
     if (m_pApp && m_pApp->MainFrame() == this)
         m_pApp->SetMainFrame(nullptr);
     CommandRouter().SetChainProvider({});
@@ -316,16 +321,26 @@ void CMainFrame::SetMenu(int resourceId)
 
 namespace {
 
+// The popup of the menu bar (or of one of its submenus) that holds the command. Only
+// menus the bar shows now are searched: a menu replaced by a menu switch may still
+// exist until it is deleted.
+QMenu* PopupHoldingIn(const QList<QAction*>& actions, QAction* action)
+{
+    for (QAction* a : actions) {
+        if (QMenu* menu = a->menu()) {
+            if (menu->actions().contains(action))
+                return menu;
+            if (QMenu* inner = PopupHoldingIn(menu->actions(), action))
+                return inner;
+        }
+    }
+    return nullptr;
+}
+
 QMenu* PopupHolding(QMenuBar* bar, int commandId, KvCommandRegistry& registry)
 {
     QAction* action = registry.FindAction(commandId);
-    if (!action)
-        return nullptr;
-    for (QMenu* menu : bar->findChildren<QMenu*>()) {
-        if (menu->actions().contains(action))
-            return menu;
-    }
-    return nullptr;
+    return action ? PopupHoldingIn(bar->actions(), action) : nullptr;
 }
 
 // A name from outside is shown as it is: no mnemonic, no accelerator.
@@ -513,6 +528,7 @@ void CMainFrame::PaintClientBackground()
 
 void CMainFrame::SetStatusProgress(int mode, int percent, const QString& text)
 {
+    m_pStatusProgress->Set(mode, percent, text, StatusPaneWidths(), ScreenDpi());
     switch (mode) {
     case 0:
         m_pSliderPane->hide();
@@ -538,6 +554,11 @@ void CMainFrame::SetStatusProgress(int mode, int percent, const QString& text)
         m_pMessagePane->setText(text);
         m_pMessagePane->repaint();
     }
+}
+
+std::array<int, 3> CMainFrame::StatusPaneWidths() const
+{
+    return {m_pMessagePane->width(), m_pSliderPane->width(), m_pXPane->width()};
 }
 
 void CMainFrame::SetStatusPaneTexts(const QString& x, const QString& y)
@@ -576,9 +597,7 @@ void CMainFrame::dropEvent(QDropEvent* event)
                 paths << url.toLocalFile();
         }
         event->acceptProposedAction();
-        activateWindow();
-        if (m_pApp)
-            m_pApp->HandleDroppedFiles(paths);
+        HandleDroppedFiles(paths);
     } catch (...) {
         // A drop that fails has reported what it could; nothing passes the event loop.
     }
