@@ -34,6 +34,8 @@
 
 #include <stdexcept>
 
+#include <unistd.h>
+
 const QString CMainFrame::kKanvelFormat = QStringLiteral("KanvelFormat");
 const QString CMainFrame::kPellaneFormat = QStringLiteral("PellaneFormat");
 const QString CMainFrame::kRichTextFormat = QStringLiteral("Rich Text Format");
@@ -381,7 +383,8 @@ void CMainFrame::RunExternalTool(int index)
         throw std::out_of_range("tool index");
     QString program;
     QStringList arguments;
-    if (!SplitToolCommand(tools[size_t(index)], quint64(winId()), program, arguments))
+    // The handle the tool is given is the one other programs reach this instance by.
+    if (!SplitToolCommand(tools[size_t(index)], quint64(getpid()), program, arguments))
         return;
     QProcess::startDetached(program, arguments);
 }
