@@ -513,8 +513,12 @@ void CMainFrame::RecreateCharTableWnd()
 
 void CMainFrame::CloseCharTableWnd()
 {
-    if (m_pCharTableWnd)
+    // The document asks as it closes: the window goes at once, before the document
+    // it draws from.
+    if (m_pCharTableWnd) {
         m_pCharTableWnd->close();
+        delete m_pCharTableWnd.data();
+    }
 }
 
 // --- Window menu ----------------------------------------------------------------

@@ -245,6 +245,27 @@ TEST(MainFrameCommands, AFilterRunsOnTheActiveGlyphAsOneUndoStep)
     EXPECT_EQ(s.host.m_messages.back().text, QStringLiteral("すでに実行済みです。"));
 }
 
+TEST(MainFrameCommands, TheCharacterTableOpensClosesAndGoesWithTheFont)
+{
+    if (!QFileInfo::exists(kIpag))
+        GTEST_SKIP() << "IPA Gothic is not installed";
+    Shell s;
+    ASSERT_NE(s.OpenFont(), nullptr);
+    ASSERT_TRUE(CommandRouter().Execute(kViewCharTable));
+    ASSERT_TRUE(s.frame->IsCharTableWndOpen());
+    EXPECT_TRUE(CommandRouter().Update(kViewCharTable).IsChecked());
+    ASSERT_TRUE(CommandRouter().Execute(kViewCharTable));   // the close is posted
+    s.Drain();
+    EXPECT_FALSE(s.frame->IsCharTableWndOpen());
+    EXPECT_FALSE(CommandRouter().Update(kViewCharTable).IsChecked());
+
+    ASSERT_TRUE(CommandRouter().Execute(kViewCharTable));
+    ASSERT_TRUE(s.frame->IsCharTableWndOpen());
+    // Closing the font takes the window with it.
+    s.app.DocManager().CloseAllDocuments();
+    EXPECT_FALSE(s.frame->IsCharTableWndOpen());
+}
+
 TEST(GlyphFilterRun, PacksCompleteContoursOnly)
 {
     auto P = [](int32_t x, int32_t y, int32_t flags) { return CGlyphPoint(x, y, flags); };
