@@ -36,6 +36,8 @@
 
 #include <stdexcept>
 
+#include <unistd.h>
+
 const QString CMainFrame::kKanvelFormat = QStringLiteral("KanvelFormat");
 const QString CMainFrame::kPellaneFormat = QStringLiteral("PellaneFormat");
 const QString CMainFrame::kRichTextFormat = QStringLiteral("Rich Text Format");
@@ -170,6 +172,7 @@ CMainFrame::CMainFrame(CMyApp* app)
     // The coordinate panes count as enabled.
     On(105, [] {});
     On(106, [] {});
+    BindCommands();
 
     // The chain every command goes along.
     m_pGate = std::make_unique<KvFrameGate>(*this, m_pApp);
@@ -181,6 +184,7 @@ CMainFrame::CMainFrame(CMyApp* app)
             chain.push_back(child->ActiveView());
             if (KvDocument* doc = child->Document())
                 chain.push_back(doc->CommandTarget());
+            chain.push_back(m_pFilterTarget.get());
             chain.push_back(child);
         }
         chain.push_back(this);
@@ -213,6 +217,8 @@ CMainFrame::~CMainFrame()
     // The child windows close after this destructor has run (in the base class's),
     // and each closing activates another: nothing of that may reach this frame.
     m_pTracker->disconnect(this);
+    // The character table has no parent: it goes with the frame.
+    delete m_pCharTableWnd.data();
     if (m_pApp && m_pApp->MainFrame() == this)
         m_pApp->SetMainFrame(nullptr);
     CommandRouter().SetChainProvider({});
@@ -259,16 +265,26 @@ void CMainFrame::SetMenu(int resourceId)
 
 namespace {
 
+// The popup of the menu bar (or of one of its submenus) that holds the command. Only
+// menus the bar shows now are searched: a menu replaced by a menu switch may still
+// exist until it is deleted.
+QMenu* PopupHoldingIn(const QList<QAction*>& actions, QAction* action)
+{
+    for (QAction* a : actions) {
+        if (QMenu* menu = a->menu()) {
+            if (menu->actions().contains(action))
+                return menu;
+            if (QMenu* inner = PopupHoldingIn(menu->actions(), action))
+                return inner;
+        }
+    }
+    return nullptr;
+}
+
 QMenu* PopupHolding(QMenuBar* bar, int commandId, KvCommandRegistry& registry)
 {
     QAction* action = registry.FindAction(commandId);
-    if (!action)
-        return nullptr;
-    for (QMenu* menu : bar->findChildren<QMenu*>()) {
-        if (menu->actions().contains(action))
-            return menu;
-    }
-    return nullptr;
+    return action ? PopupHoldingIn(bar->actions(), action) : nullptr;
 }
 
 // A name from outside is shown as it is: no mnemonic, no accelerator.
@@ -309,7 +325,8 @@ void CMainFrame::RunExternalTool(int index)
         throw std::out_of_range("tool index");
     QString program;
     QStringList arguments;
-    if (!SplitToolCommand(tools[size_t(index)], quint64(winId()), program, arguments))
+    // The handle the tool is given is the one other programs reach this instance by.
+    if (!SplitToolCommand(tools[size_t(index)], quint64(getpid()), program, arguments))
         return;
     QProcess::startDetached(program, arguments);
 }
@@ -495,9 +512,7 @@ void CMainFrame::dropEvent(QDropEvent* event)
                 paths << url.toLocalFile();
         }
         event->acceptProposedAction();
-        activateWindow();
-        if (m_pApp)
-            m_pApp->HandleDroppedFiles(paths);
+        HandleDroppedFiles(paths);
     } catch (...) {
         // A drop that fails has reported what it could; nothing passes the event loop.
     }

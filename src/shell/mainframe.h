@@ -12,18 +12,29 @@
 
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QPointer>
+#include <QRect>
 #include <QStringList>
 
 #include <array>
+#include <functional>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 
+class CCharTableWnd;
+class CChildFrame;
 class CKanvelDoc;
+class CKanvelView;
 class CMyApp;
+class KvBatchCopyRun;
+class KvDocument;
+class KvFontDocument;
 class KvActiveChildTracker;
 class KvChildFrame;
 class QLabel;
 class QProgressBar;
+class QProgressDialog;
 class QSessionManager;
 class QToolBar;
 
@@ -49,6 +60,36 @@ protected:
 private:
     QStringList m_lines;
 };
+
+// The frame's private messages (from dialogs and documents of this instance).
+namespace kvmsg {
+inline constexpr uint32_t kProgressCancel = 0x464;       // the progress dialog's Cancel
+inline constexpr uint32_t kPendingOutlineReady = 0x465;  // an image import filled the pending outline
+inline constexpr uint32_t kShownCharChanged = 0x467;     // wParam 1 same window, 0 a new one
+inline constexpr uint32_t kApplyCharMetrics = 0x46A;     // the character information sheet's Apply
+inline constexpr uint32_t kApplyOptions = 0x46B;         // the options sheet's Apply
+inline constexpr uint32_t kFileCheckCancel = 0x46F;      // the file check's Cancel
+inline constexpr uint32_t kPrintFromPreview = 0x470;
+inline constexpr uint32_t kReturnToPrintSettings = 0x471;
+inline constexpr uint32_t kRelayout = 0x475;             // after the tab mode changed
+inline constexpr uint32_t kCheckToolbarButtonSize = 0x476;
+} // namespace kvmsg
+
+// What a dropped file becomes, by its extension (compared without regard to case).
+enum class KvDropAction {
+    ImportImage,     // traced into the active glyph at once (pictures, with ImportBMPAuto)
+    OpenImage,       // opened in the image window for tracing by hand
+    ImportSvg,       // these three need a current font document
+    ImportEmf,
+    ImportCsv,
+    OpenDocument,    // anything else: opened as a document, by its extension
+};
+KvDropAction DropActionFor(const QString& path, bool importBmpAuto);
+bool DropActionNeedsFont(KvDropAction action);
+
+// The rectangles of n windows tiled in an area: one above the other (horizontal
+// tiling) or side by side (vertical tiling).
+std::vector<QRect> TileRects(const QRect& area, int n, bool horizontal);
 
 class CMainFrame final : public QMainWindow, public KvCommandMap, public KvDocumentFrame {
     Q_OBJECT
@@ -91,9 +132,42 @@ public:
     // a shell; a failure to start is silent. An index outside the list throws.
     void RunExternalTool(int index);
 
+    // --- Messages ---
+    // A private message, handled once the events waiting now are handled (as a posted
+    // window message is). SendFrameMessage handles it at once.
+    void PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    void SendFrameMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+    // What another module does with one of the messages it owns (the sheets' Apply,
+    // printing from the preview): installed by that module; replaces any before.
+    using MessageHandler = std::function<void(CMainFrame& frame, uintptr_t wParam, intptr_t lParam)>;
+    void SetMessageHandler(uint32_t message, MessageHandler handler);
+
+    // --- Dropped files and image import ---
+    void HandleDroppedFiles(const QStringList& paths);
+    void ImportImageFile(const QString& path, bool finishNow);
+    KvDocument* OpenImageDocument(const QString& path);
+
+    // --- Window menu ---
+    void SetTabbedMDI(bool tabbed);
+    void CloseOtherChildFrames(QWidget* keep);
+    void LeaveTabsIfSingleChild();
+    void OnWindowNewForDocument();
+    void TileChildren(bool horizontal);
+
+    // --- Character table ---
+    void ShowCharTableWnd();
+    void RecreateCharTableWnd();
+    CCharTableWnd* CharTableWnd() const;
+    bool IsCharTableWndOpen() const override { return !m_pCharTableWnd.isNull(); }
+    void CloseCharTableWnd() override;
+
+    // The edit view of the active child window when it shows a font document.
+    CKanvelView* ActiveOutlineView() const;
+    // The font document shown by the active child window, or nullptr.
+    KvFontDocument* ActiveFontDocument() const;
+
     // --- KvDocumentFrame ---
     bool HasMainFrame() const override { return true; }
-    bool IsCharTableWndOpen() const override { return false; }
     void ClearCurrentDocument(CKanvelDoc* doc) override;
     void ResetEudcState() override;
     bool HoldsActiveDocument() const override;
@@ -153,6 +227,19 @@ private:
     void OnCommitDataRequest(QSessionManager& manager);
     void ToggleBars(bool toolBars);
     void AddDynamicMenuItems();
+    void BindCommands();
+    void OnProgressCancel();
+    void OnPointCountWarning();
+    void OnDocumentCodeChanged(uintptr_t wParam);
+    void OnFileCheckCancel();
+    void OnRelayout();
+    void OnToolCharMap();
+    void OnToolFontsControlPanel();
+    void OnToolDeleteAllSettings();
+    void OnViewCharTable();
+    void OnWindowList();
+    void OnFileCopy();
+    KvFontDocument* FontDocumentOf(CKanvelDoc* doc) const;
 
     CMyApp* m_pApp;
     KvMdiClient* m_pMdiClient;
@@ -160,11 +247,15 @@ private:
     int m_nMenuId = 0;
     std::vector<QToolBar*> m_toolBars;
     QLabel* m_pMessagePane = nullptr;
-    QLabel* m_pSliderPane = nullptr;
     QLabel* m_pXPane = nullptr;
     QLabel* m_pYPane = nullptr;
     QProgressBar* m_pMeter = nullptr;
     // First in the command chain: runs the external tools and swallows every other
     // command while a save runs.
     std::unique_ptr<KvCommandTarget> m_pGate;
+    // After the document in the chain: the glyph filters of the Filter menu.
+    std::unique_ptr<KvCommandTarget> m_pFilterTarget;
+    std::unordered_map<uint32_t, MessageHandler> m_messageHandlers;
+    QPointer<QWidget> m_pCharTableWnd;   // the CCharTableWnd
+    QPointer<QProgressDialog> m_pBatchProgress;
 };

@@ -183,6 +183,15 @@ KvMenuEntry ToolMenu()
     });
 }
 
+// The glyph filters: their settings, then (added when the menu is built) one item
+// per filter found beside the program.
+KvMenuEntry FilterMenu()
+{
+    return Popup("フィルタ(&L)", {
+        Item(kToolFilterSettings, "環境設定(&E)..."),
+    });
+}
+
 KvMenuEntry WindowMenu(bool outline)
 {
     std::vector<KvMenuEntry> items;
@@ -257,6 +266,8 @@ std::vector<KvMenuEntry> MainMenu(int resourceId)
         menu.push_back(EditMenu());
     menu.push_back(ViewMenu(outline));
     menu.push_back(ToolMenu());
+    if (outline)
+        menu.push_back(FilterMenu());
     menu.push_back(WindowMenu(outline));
     menu.push_back(HelpMenu());
     return menu;

@@ -109,7 +109,7 @@ TEST(MainFrame, ShowsMenu128WithItsTextsAndAccelerators)
     s.app.Commands().UpdateActions();
     EXPECT_TRUE(s.Action(kFileOpen)->isEnabled());    // the application's command
     EXPECT_TRUE(s.Action(kQuitAll)->isEnabled());
-    EXPECT_FALSE(s.Action(kToolCharMap)->isEnabled());   // nobody handles it yet
+    EXPECT_TRUE(s.Action(kToolCharMap)->isEnabled());    // the frame's command
     // The empty recent-file list shows one disabled line.
     EXPECT_TRUE(s.Action(kFileMruFirst)->isVisible());
     EXPECT_FALSE(s.Action(kFileMruFirst)->isEnabled());

@@ -1,0 +1,58 @@
+#pragma once
+// The code-list history: the characters last chosen in the character selection
+// dialogs, kept in the settings by those dialogs and offered again in the drop-down
+// lists of the view bar's "other character" buttons (33155 in a new window, 32865 in
+// the same window).
+//
+// Values: section "SelectGaijiCodeDlg" in gaiji mode, else "SelectOtherChar_Unicode";
+// "CodeListHistrySize" (the count, at most 10 used) and "CodeListHistry%d". A gaiji
+// entry reads "%d,%x" (code kind, code); any other entry "%d,%x,%d" (code kind, code
+// or "code selector" in hexadecimal, vertical flag).
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class QMenu;
+class KvCommandRegistry;
+
+struct KvCodeListEntry {
+    int32_t codeKind = 0;   // 0 the font's own code, 1 Shift-JIS, 2 JIS, 3 Unicode
+    uint32_t code = 0;
+    uint32_t selector = 0;
+    bool vertical = false;
+
+    friend bool operator==(const KvCodeListEntry&, const KvCodeListEntry&) = default;
+};
+
+struct KvCodeListMenuItem {
+    int commandId = 0;
+    QString text;
+
+    friend bool operator==(const KvCodeListMenuItem&, const KvCodeListMenuItem&) = default;
+};
+
+inline constexpr int kCodeListHistoryMax = 10;
+inline constexpr int kCodeListNone = 33250;            // "（なし）"
+inline constexpr int kCodeListOtherNewFirst = 33251;   // items of button 33155
+inline constexpr int kCodeListOtherSameFirst = 33261;  // items of button 32865
+
+// One stored value; nothing for a value that does not have the fields of its mode.
+std::optional<KvCodeListEntry> ParseCodeListValue(const QString& value, bool gaijiMode);
+// The text of an item: the character itself for code kind 0, else "SJIS: %X",
+// "JIS: %X", "Unicode: %X" ("Unicode: %X %X" with a selector), then "  縦書き" for
+// the vertical form.
+QString CodeListLabel(const KvCodeListEntry& entry);
+
+// The entry behind item k of the history (nothing when it cannot be read).
+std::optional<KvCodeListEntry> ReadCodeListEntry(bool gaijiMode, int k);
+
+// The items of a button's list: for k below min(count, 10), one item per readable
+// value with command first + k; only "（なし）" (33250) when the count is 0 or missing.
+// buttonId is 33155 or 32865.
+std::vector<KvCodeListMenuItem> CodeListMenuItems(int buttonId, bool gaijiMode);
+
+// Refills a drop-down menu with those items (actions of the registry).
+void FillCodeListMenu(QMenu* menu, int buttonId, bool gaijiMode, KvCommandRegistry& registry);

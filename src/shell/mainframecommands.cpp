@@ -1,0 +1,678 @@
+// CMainFrame's commands and private messages: the command bindings of its message
+// map, the Tools and Window menus, the character table toggle, the glyph filters of
+// the Filter menu, dropped files, the pending imported outline, and the frame's side
+// of the batch copy.
+
+#include "shell/mainframe.h"
+
+#include "chartable/chartablewnd.h"
+#include "document/kanveldoc.h"
+#include "editview/kanvelview.h"
+#include "platform/exceptions.h"
+#include "platform/fileerrors.h"
+#include "platform/host.h"
+#include "platform/instancelauncher.h"
+#include "platform/settingsstore.h"
+#include "platform/stringtable.h"
+#include "platform/ui/activechildtracker.h"
+#include "platform/ui/commandids.h"
+#include "platform/ui/commandregistry.h"
+#include "platform/ui/commandrouter.h"
+#include "platform/ui/doctemplate.h"
+#include "interchange/metafileimport.h"
+#include "interchange/svgimport.h"
+#include "shell/batchcopyrun.h"
+#include "shell/charopen.h"
+#include "shell/childframe.h"
+#include "shell/fontdocument.h"
+#include "shell/glyphfilterrun.h"
+#include "shell/myapp.h"
+#include "shell/outlinewindows.h"
+#include "shell/pluginlist.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QDir>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTimer>
+#include <QUrl>
+
+#include <new>
+
+namespace {
+
+using namespace kvcmd;
+
+constexpr int kIdsExecuteFailed = 10022;       // "実行に失敗しました。"
+constexpr int kIdsNoMemory = 10028;
+constexpr int kZoomSliderUpdate = 33411;       // the status bar's zoom slider
+constexpr int kDebugMakeMasterFont = 33312;    // debug menu entries: nothing to do
+constexpr int kDebugTraceShowCmd = 33402;
+constexpr int kTooManyPoints = 10000;
+
+const QString kSectionSettings = QStringLiteral("Settings");
+
+// Character-map programs of the desktop, in the order they are tried.
+const char* const kCharMapPrograms[] = {"gucharmap", "gnome-characters", "kcharselect"};
+
+// The filter commands of the Filter menu: they act on the glyph of the active edit
+// window, so they stand after its document in the chain and are there only while a
+// font's edit window is active.
+class KvFilterCommands final : public KvCommandTarget {
+public:
+    KvFilterCommands(CMainFrame& frame, CMyApp* app) : m_frame(frame), m_app(app) {}
+
+    bool OnCommand(int id) override
+    {
+        if (!Applies())
+            return false;
+        if (id == kToolFilterSettings) {
+            OnFilterSettings();
+            return true;
+        }
+        const DynamicMenuDef* filter = m_app->Plugins().FilterById(id);
+        if (!filter)
+            return false;
+        if (CKanvelView* view = m_frame.ActiveOutlineView())
+            RunGlyphFilter(*view, *filter, &m_frame);
+        return true;
+    }
+
+    bool OnUpdate(KvCmdUI& ui) override
+    {
+        if (!Applies())
+            return false;
+        if (ui.Id() == kToolFilterSettings) {
+            ui.Enable(HasFilterWithSettings());
+            return true;
+        }
+        if (!m_app->Plugins().FilterById(ui.Id()))
+            return false;
+        ui.Enable(true);
+        return true;
+    }
+
+private:
+    bool Applies() const { return m_app && m_frame.ActiveOutlineView(); }
+
+    bool HasFilterWithSettings() const
+    {
+        for (const DynamicMenuDef& f : m_app->Plugins().Filters()) {
+            if (f.hasSettings)
+                return true;
+        }
+        return false;
+    }
+
+    void OnFilterSettings()
+    {
+        std::vector<const DynamicMenuDef*> withSettings;
+        QStringList names;
+        for (const DynamicMenuDef& f : m_app->Plugins().Filters()) {
+            if (f.hasSettings) {
+                withSettings.push_back(&f);
+                names << f.name;
+            }
+        }
+        if (withSettings.empty())
+            return;
+        bool ok = false;
+        const QString chosen = QInputDialog::getItem(&m_frame, QStringLiteral("フィルタの選択"),
+                                                     QStringLiteral("環境設定するフィルタを選んでください。"), names,
+                                                     std::clamp(m_lastChoice, 0, int(names.size()) - 1), false, &ok);
+        const int position = int(names.indexOf(chosen));
+        // Nothing chosen chooses no filter.
+        if (!ok || position < 0)
+            return;
+        m_lastChoice = position;
+        CKanvelView* view = m_frame.ActiveOutlineView();
+        const uint16_t em = view ? view->Document().m_head.unitsPerEm : 0;
+        OpenFilterSettings(*withSettings[size_t(position)], em, &m_frame);
+    }
+
+    CMainFrame& m_frame;
+    CMyApp* m_app;
+    int m_lastChoice = 0;
+};
+
+bool HasExtension(const QString& path, std::initializer_list<const char*> extensions)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    for (const char* e : extensions) {
+        if (suffix.compare(QLatin1String(e), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+double ImportTolerance()
+{
+    uint32_t sliderPos = 8;
+    RegReadDWORD(kSectionSettings, QStringLiteral("ImportEmfFileDlgSliderPos"), sliderPos);
+    return double(sliderPos) / 10.0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+KvDropAction DropActionFor(const QString& path, bool importBmpAuto)
+{
+    if (importBmpAuto && HasExtension(path, {"jpg", "jpeg", "jpe", "png", "bmp"}))
+        return KvDropAction::ImportImage;
+    if (HasExtension(path, {"jpg", "jpeg", "jpe", "png"}))
+        return KvDropAction::OpenImage;
+    if (HasExtension(path, {"svg"}))
+        return KvDropAction::ImportSvg;
+    if (HasExtension(path, {"emf"}))
+        return KvDropAction::ImportEmf;
+    if (HasExtension(path, {"csv"}))
+        return KvDropAction::ImportCsv;
+    return KvDropAction::OpenDocument;
+}
+
+bool DropActionNeedsFont(KvDropAction action)
+{
+    return action == KvDropAction::ImportSvg || action == KvDropAction::ImportEmf || action == KvDropAction::ImportCsv;
+}
+
+std::vector<QRect> TileRects(const QRect& area, int n, bool horizontal)
+{
+    std::vector<QRect> rects;
+    if (n <= 0 || area.isEmpty())
+        return rects;
+    const int extent = horizontal ? area.height() : area.width();
+    for (int i = 0; i < n; ++i) {
+        // Integer edges, so the windows meet without gaps and fill the area.
+        const int from = int(qint64(extent) * i / n);
+        const int to = int(qint64(extent) * (i + 1) / n);
+        if (horizontal)
+            rects.emplace_back(area.left(), area.top() + from, area.width(), to - from);
+        else
+            rects.emplace_back(area.left() + from, area.top(), to - from, area.height());
+    }
+    return rects;
+}
+
+// ---------------------------------------------------------------------------
+
+void CMainFrame::BindCommands()
+{
+    m_pFilterTarget = std::make_unique<KvFilterCommands>(*this, m_pApp);
+
+    On(kFileBatchCopy, [this] { OnFileCopy(); });
+    On(kToolFontsControlPanel, [this] { OnToolFontsControlPanel(); });
+    On(kToolCharMap, [this] { OnToolCharMap(); });
+    On(kToolDeleteAllSettings, [this] { OnToolDeleteAllSettings(); });
+    On(kViewCharTable, [this] { OnViewCharTable(); }, [this](KvCmdUI& ui) {
+        ui.Enable(m_pOutlineDoc != nullptr && !m_bGaijiMode);
+        ui.SetCheck(IsCharTableWndOpen());
+    });
+    On(kDebugMakeMasterFont, [] {});
+    On(kDebugTraceShowCmd, [] {});
+
+    // The window arrangement commands act on the child windows: enabled while one is active.
+    auto whileChildActive = [this](KvCmdUI& ui) { ui.Enable(m_pMdiClient->activeSubWindow() != nullptr); };
+    On(kWindowCascade, [this] {
+        SetTabbedMDI(false);
+        m_pMdiClient->cascadeSubWindows();
+    }, whileChildActive);
+    On(kWindowTileHorz, [this] { TileChildren(true); }, whileChildActive);
+    On(kWindowTileVert, [this] { TileChildren(false); }, whileChildActive);
+    On(kWindowArrange, [this] {
+        // Minimised windows line up along the bottom of the area.
+        SetTabbedMDI(false);
+        int x = 0;
+        for (QMdiSubWindow* w : m_pMdiClient->subWindowList()) {
+            if (w->isMinimized()) {
+                w->move(x, m_pMdiClient->viewport()->height() - w->height());
+                x += w->width();
+            }
+        }
+    }, whileChildActive);
+    On(kWindowList, [this] { OnWindowList(); }, [this](KvCmdUI& ui) { ui.Enable(CountChildFrames() >= 1); });
+    On(kWindowTabbed, [this] { SetTabbedMDI(!m_bTabbedMDI); }, [this](KvCmdUI& ui) {
+        ui.Enable(m_bTabbedMDI || CountChildFrames() > 1);
+        ui.SetCheck(m_bTabbedMDI);
+    });
+    OnUpdateOnly(kZoomSliderUpdate, [this](KvCmdUI& ui) {
+        ui.Enable(m_pOutlineDoc != nullptr && dynamic_cast<CChildFrame*>(m_pTracker->ActiveChild()) != nullptr);
+    });
+}
+
+// --- Messages ---------------------------------------------------------------
+
+void CMainFrame::PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    QPointer<CMainFrame> self(this);
+    QTimer::singleShot(0, this, [self, message, wParam, lParam] {
+        if (self)
+            self->SendFrameMessage(message, wParam, lParam);
+    });
+}
+
+void CMainFrame::SetMessageHandler(uint32_t message, MessageHandler handler)
+{
+    m_messageHandlers[message] = std::move(handler);
+}
+
+void CMainFrame::SendFrameMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    // Nothing a handler throws passes the event loop.
+    try {
+        switch (message) {
+        case kvmsg::kProgressCancel:
+            OnProgressCancel();
+            return;
+        case kvmsg::kPendingOutlineReady:
+            OnPointCountWarning();
+            return;
+        case kvmsg::kShownCharChanged:
+            OnDocumentCodeChanged(wParam);
+            return;
+        case kvmsg::kFileCheckCancel:
+            OnFileCheckCancel();
+            return;
+        case kvmsg::kRelayout:
+            OnRelayout();
+            return;
+        default:
+            break;
+        }
+        // The messages of the sheets, the print preview and the toolbar size check
+        // are handled by what their modules installed; the sheets' two act on the
+        // active child's document only.
+        if ((message == kvmsg::kApplyCharMetrics || message == kvmsg::kApplyOptions) && !ActiveFontDocument())
+            return;
+        if (const auto it = m_messageHandlers.find(message); it != m_messageHandlers.end() && it->second)
+            it->second(*this, wParam, lParam);
+    } catch (const std::bad_alloc&) {
+        CurrentHost().MessageBox(KvLoadString(kIdsNoMemory), KvHost::Buttons::Ok, KvHost::Icon::Error);
+    } catch (const std::exception& e) {
+        CurrentHost().MessageBox(QString::fromLocal8Bit(e.what()), KvHost::Buttons::Ok, KvHost::Icon::Error);
+    } catch (...) {
+    }
+}
+
+void CMainFrame::OnProgressCancel()
+{
+    m_nMiddleFontAbort = 1;
+    m_nBatchCopyAbort = 1;
+}
+
+void CMainFrame::OnFileCheckCancel()
+{
+    if (m_pOutlineDoc)
+        m_pOutlineDoc->m_bFileCheckCancel = 1;
+}
+
+void CMainFrame::OnRelayout()
+{
+    if (QLayout* l = layout())
+        l->activate();
+    update();
+    m_pMdiClient->viewport()->update();
+}
+
+void CMainFrame::OnPointCountWarning()
+{
+    if (m_arrPendingOutline.size() > size_t(kTooManyPoints) && !m_bNoManyPointsWarning) {
+        if (CurrentHost().ShowNoticeWithDontShowAgain(
+                KvLoadString(kIdsProgramName),
+                QStringLiteral("制御点の数が10,000を越えています。\nフォントとして正しく認識されない可能性があります。")))
+            m_bNoManyPointsWarning = true;
+    }
+    // The first outline window from the active one on, going round the windows once;
+    // without one the outline has nowhere to go and is dropped.
+    std::vector<CGlyphPoint> points = std::move(m_arrPendingOutline);
+    m_arrPendingOutline.clear();
+    const int advance = m_nPendingAdvance;
+    m_nPendingAdvance = -1;
+    const QList<QMdiSubWindow*> windows = m_pMdiClient->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+        auto* frame = qobject_cast<CChildFrame*>(windows[i]->widget());
+        if (!frame)
+            continue;
+        m_pMdiClient->setActiveSubWindow(windows[i]);
+        frame->FontDocument().Doc().AppendImportedOutline(
+            std::move(points), advance,
+            CKanvelDoc::kImportCleanPoints | CKanvelDoc::kImportFixNewContours | CKanvelDoc::kImportSelectTool);
+        break;
+    }
+    if (m_pCharTableWnd)
+        m_pCharTableWnd->update();
+}
+
+void CMainFrame::OnDocumentCodeChanged(uintptr_t wParam)
+{
+    auto* frame = dynamic_cast<CChildFrame*>(m_pTracker->ActiveChild());
+    if (!frame)
+        return;
+    if (wParam == 1)
+        m_bHistoryNavigation = false;
+    RefreshGridView(true);
+    if (m_pCharTableWnd)
+        m_pCharTableWnd->update();
+    QMdiSubWindow* sub = frame->SubWindow();
+    if (sub && sub->isMaximized() && wParam == 0 && !m_bTabbedMDI)
+        SetTabbedMDI(true);
+    if (CKanvelView* view = frame->GetActiveOutlineView())
+        view->setFocus();
+}
+
+// --- Dropped files ----------------------------------------------------------
+
+void CMainFrame::HandleDroppedFiles(const QStringList& paths)
+{
+    activateWindow();
+    uint32_t importBmpAuto = 0;
+    RegReadDWORD(kSectionSettings, QStringLiteral("ImportBMPAuto"), importBmpAuto);
+    for (const QString& path : paths) {
+        try {
+            const KvDropAction action = DropActionFor(path, importBmpAuto != 0);
+            if (DropActionNeedsFont(action) && !m_pOutlineDoc)
+                continue;
+            switch (action) {
+            case KvDropAction::ImportImage:
+                ImportImageFile(path, true);
+                break;
+            case KvDropAction::OpenImage:
+                OpenImageDocument(path);
+                break;
+            case KvDropAction::ImportSvg:
+                ImportSvgFile(*m_pOutlineDoc, path, ImportTolerance(), true);
+                break;
+            case KvDropAction::ImportEmf:
+                ConvertEnhMetafileToPoints(*m_pOutlineDoc, path, ImportTolerance(), true);
+                break;
+            case KvDropAction::ImportCsv:
+                m_pOutlineDoc->ReadPointsCsvFile(path, true);
+                break;
+            case KvDropAction::OpenDocument:
+                if (m_pApp)
+                    m_pApp->OpenDocumentFile(path);
+                break;
+            }
+        } catch (const std::bad_alloc&) {
+            CurrentHost().MessageBox(KvLoadString(kIdsNoMemory), KvHost::Buttons::Ok, KvHost::Icon::Error);
+        }
+    }
+}
+
+KvDocument* CMainFrame::OpenImageDocument(const QString& path)
+{
+    if (!m_pApp)
+        return nullptr;
+    KvDocTemplate* images = m_pApp->DocManager().FindTemplateByTypeName(QStringLiteral("Kanvel BmpDocument"));
+    return images ? images->OpenDocumentFile(path) : nullptr;
+}
+
+void CMainFrame::ImportImageFile(const QString& path, bool finishNow)
+{
+    // The image window traces the picture into the pending outline and posts the
+    // pending-outline message when it is done; here it is only opened.
+    (void)finishNow;
+    OpenImageDocument(path);
+}
+
+// --- Tools ------------------------------------------------------------------
+
+void CMainFrame::OnToolCharMap()
+{
+    // The desktop's character map, when one is installed; nothing is reported.
+    for (const char* name : kCharMapPrograms) {
+        const QString program = QStandardPaths::findExecutable(QLatin1String(name));
+        if (!program.isEmpty() && QProcess::startDetached(program, {}))
+            return;
+    }
+}
+
+void CMainFrame::OnToolFontsControlPanel()
+{
+    const QString folder = QDir::homePath() + QStringLiteral("/.local/share/fonts");
+    if (!QDir().mkpath(folder) || !QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        CurrentHost().MessageBox(KvLoadString(kIdsExecuteFailed));
+}
+
+void CMainFrame::OnToolDeleteAllSettings()
+{
+    const QString name = KvLoadString(kIdsProgramName);
+    const QString question = name + QStringLiteral("のWindowsレジストリや設定データを全て削除し、初期状態に戻します。\n")
+                             + name + QStringLiteral("は再起動されます。");
+    if (CurrentHost().MessageBox(question, KvHost::Buttons::OkCancel, KvHost::Icon::Warning) == KvHost::IdCancel)
+        return;
+    if (m_pApp)
+        m_pApp->m_bDeleteSettings = true;
+    RestartProgram();
+    CommandRouter().Execute(kAppExit);
+}
+
+// --- Character table ----------------------------------------------------------
+
+void CMainFrame::OnViewCharTable()
+{
+    if (!m_pOutlineDoc || m_bGaijiMode)
+        return;
+    m_pOutlineDoc->CommitViewGlyph();
+    if (!m_pCharTableWnd)
+        ShowCharTableWnd();
+    else
+        QTimer::singleShot(0, m_pCharTableWnd.data(), &QWidget::close);
+}
+
+void CMainFrame::ShowCharTableWnd()
+{
+    if (m_pCharTableWnd) {
+        if (m_pCharTableWnd->isMinimized())
+            m_pCharTableWnd->showNormal();
+    } else if (m_pOutlineDoc) {
+        auto* table = new CCharTableWnd(*m_pOutlineDoc);
+        m_pCharTableWnd = table;
+        // The window goes when it closes; its pointer here clears with it.
+        connect(table, &CCharTableWnd::tableClosing, table, &QObject::deleteLater);
+        connect(table, &CCharTableWnd::openCharRequested, this,
+                [this](uint32_t code, uint32_t selector, int32_t codeKind, bool vertical, bool newWindow) {
+                    try {
+                        if (KvFontDocument* font = FontDocumentOf(m_pOutlineDoc))
+                            OpenCharInEditor(*font, newWindow,
+                                             {int32_t(code), int32_t(selector), codeKind, vertical});
+                    } catch (...) {
+                    }
+                });
+        table->ShowWithSavedPlacement();
+    }
+    if (m_pCharTableWnd) {
+        m_pCharTableWnd->raise();
+        m_pCharTableWnd->activateWindow();
+    }
+}
+
+CCharTableWnd* CMainFrame::CharTableWnd() const
+{
+    return static_cast<CCharTableWnd*>(m_pCharTableWnd.data());
+}
+
+void CMainFrame::RecreateCharTableWnd()
+{
+    if (m_pCharTableWnd) {
+        m_pCharTableWnd->close();
+        delete m_pCharTableWnd.data();
+    }
+    OnViewCharTable();
+}
+
+void CMainFrame::CloseCharTableWnd()
+{
+    // The document asks as it closes: the window goes at once, before the document
+    // it draws from.
+    if (m_pCharTableWnd) {
+        m_pCharTableWnd->close();
+        delete m_pCharTableWnd.data();
+    }
+}
+
+// --- Window menu ----------------------------------------------------------------
+
+void CMainFrame::TileChildren(bool horizontal)
+{
+    SetTabbedMDI(false);
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : m_pMdiClient->subWindowList()) {
+        if (w->isVisible() && !w->isMinimized())
+            windows << w;
+    }
+    const std::vector<QRect> rects = TileRects(m_pMdiClient->viewport()->rect(), int(windows.size()), horizontal);
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        if (windows[i]->isMaximized())
+            windows[i]->showNormal();
+        windows[i]->setGeometry(rects[size_t(i)]);
+    }
+}
+
+void CMainFrame::SetTabbedMDI(bool tabbed)
+{
+    if (tabbed == m_bTabbedMDI || (tabbed && CountChildFrames() < 2))
+        return;
+    m_bTabbedMDI = tabbed;
+    QMdiSubWindow* active = m_pMdiClient->activeSubWindow();
+    if (tabbed) {
+        m_pMdiClient->setViewMode(QMdiArea::TabbedView);
+        m_pMdiClient->setTabsClosable(true);
+        m_pMdiClient->setTabPosition(QTabWidget::North);
+        m_pMdiClient->setTabShape(QTabWidget::Rounded);
+        if (active)
+            m_pMdiClient->setActiveSubWindow(active);
+    } else {
+        m_pMdiClient->setViewMode(QMdiArea::SubWindowView);
+        if (active && CountChildFrames() > 1) {
+            active->showNormal();
+            active->raise();
+        }
+    }
+    PostMessage(kvmsg::kRelayout, 0, 0);
+}
+
+void CMainFrame::LeaveTabsIfSingleChild()
+{
+    if (m_bTabbedMDI && CountChildFrames() < 2)
+        SetTabbedMDI(false);
+}
+
+void CMainFrame::CloseOtherChildFrames(QWidget* keep)
+{
+    if (CountChildFrames() < 2)
+        return;
+    // Collected first: closing changes the list.
+    QList<QPointer<QMdiSubWindow>> others;
+    for (QMdiSubWindow* w : m_pMdiClient->subWindowList()) {
+        if (w != keep && w->widget() != keep)
+            others << w;
+    }
+    for (const QPointer<QMdiSubWindow>& w : others) {
+        if (w)
+            w->close();
+    }
+}
+
+void CMainFrame::OnWindowNewForDocument()
+{
+    CKanvelView* view = ActiveOutlineView();
+    KvFontDocument* font = ActiveFontDocument();
+    if (!view || !font) {
+        CurrentHost().MessageBox(QStringLiteral("コマンドの実行に失敗しました。"), KvHost::Buttons::Ok,
+                                 KvHost::Icon::Error);
+        return;
+    }
+    const CCharData& c = view->CurrentChar();
+    OpenCharInEditor(*font, true, {c.m_nCode, c.m_nVariationSelector, c.m_nCodeType, c.m_bVertical != 0});
+}
+
+void CMainFrame::OnWindowList()
+{
+    // The child windows by title: the one chosen is brought to the front.
+    const QList<QMdiSubWindow*> windows = m_pMdiClient->subWindowList();
+    if (windows.isEmpty())
+        return;
+    QStringList titles;
+    for (QMdiSubWindow* w : windows)
+        titles << w->windowTitle();
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(this, QStringLiteral("ウィンドウ"), QStringLiteral("ウィンドウ(&W)"),
+                                                 titles, 0, false, &ok);
+    const qsizetype index = titles.indexOf(chosen);
+    if (ok && index >= 0)
+        m_pMdiClient->setActiveSubWindow(windows[index]);
+}
+
+// --- The active edit window ---------------------------------------------------
+
+KvFontDocument* CMainFrame::ActiveFontDocument() const
+{
+    auto* frame = dynamic_cast<CChildFrame*>(m_pTracker->ActiveChild());
+    return frame ? &frame->FontDocument() : nullptr;
+}
+
+CKanvelView* CMainFrame::ActiveOutlineView() const
+{
+    auto* frame = dynamic_cast<CChildFrame*>(m_pTracker->ActiveChild());
+    return frame ? frame->GetActiveOutlineView() : nullptr;
+}
+
+KvFontDocument* CMainFrame::FontDocumentOf(CKanvelDoc* doc) const
+{
+    if (!doc || !m_pApp || !m_pApp->m_pFontTemplate)
+        return nullptr;
+    for (const auto& document : m_pApp->m_pFontTemplate->Documents()) {
+        auto* font = dynamic_cast<KvFontDocument*>(document.get());
+        if (font && &font->Doc() == doc)
+            return font;
+    }
+    return nullptr;
+}
+
+// --- Batch copy ---------------------------------------------------------------
+
+void CMainFrame::OnFileCopy()
+{
+    // One font per instance: with a font open here the copy runs in a new instance.
+    if (m_pOutlineDoc) {
+        StartNewInstance(QStringLiteral("/FileCopy"));
+        return;
+    }
+    KvBatchCopyFrameHooks hooks;
+    hooks.enableBars = [this](bool enable) { EnableToolBars(enable); };
+    hooks.openProgress = [this] {
+        auto* dialog = new QProgressDialog(QStringLiteral("一括コピー"), QStringLiteral("キャンセル"), 0, 100, this);
+        dialog->setWindowModality(Qt::NonModal);
+        dialog->setMinimumDuration(0);
+        dialog->setAutoClose(false);
+        dialog->setAutoReset(false);
+        connect(dialog, &QProgressDialog::canceled, this, [this] { PostMessage(kvmsg::kProgressCancel, 2, 0); });
+        m_pBatchProgress = dialog;
+        dialog->show();
+    };
+    hooks.closeProgress = [this] {
+        if (m_pBatchProgress) {
+            m_pBatchProgress->disconnect(this);
+            delete m_pBatchProgress.data();
+        }
+    };
+    hooks.postAppExit = [this] { PostCommand(kAppExit); };
+
+    // The run gives everything back however the body ends; an error it throws is
+    // reported by the command layer once the run has ended.
+    KvBatchCopyRun run(m_bBatchCopyRunning, m_nBatchCopyAbort, m_bExitAfterBatchCopy, std::move(hooks));
+    if (const KvBatchCopyBody& body = BatchCopyBodySlot().Get())
+        body(run);
+    run.End();
+}
