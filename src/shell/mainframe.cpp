@@ -1,5 +1,7 @@
 #include "shell/mainframe.h"
 
+#include "chartable/chartablehost.h"
+#include "document/kanveldoc.h"
 #include "platform/host.h"
 #include "platform/settingsstore.h"
 #include "platform/stringtable.h"
@@ -186,6 +188,19 @@ CMainFrame::CMainFrame(CMyApp* app)
     On(kViewToolBar, [this] { ToggleBars(true); },
        [this](KvCmdUI& ui) { ui.SetCheck(!m_toolBars.empty() && m_toolBars.front()->isVisible()); });
     On(kViewStatusBar, [this] { ToggleBars(false); }, [this](KvCmdUI& ui) { ui.SetCheck(statusBar()->isVisible()); });
+    // View > 文字一覧: the character table of the current font.
+    On(kViewCharTable,
+       [this] {
+           KvFontDocument* font = m_pApp ? FindFontDocument(m_pApp->DocManager(), m_pOutlineDoc) : nullptr;
+           if (!font || m_bGaijiMode)
+               return;
+           m_pOutlineDoc->CommitViewGlyph();
+           ToggleCharTableWnd(*font, this, m_pMdiClient);
+       },
+       [this](KvCmdUI& ui) {
+           ui.Enable(m_pOutlineDoc != nullptr && !m_bGaijiMode);
+           ui.SetCheck(CurrentCharTable() != nullptr);
+       });
     // The coordinate panes count as enabled.
     On(105, [] {});
     On(106, [] {});
@@ -586,10 +601,16 @@ void CMainFrame::dropEvent(QDropEvent* event)
 
 void CMainFrame::ClearCurrentDocument(CKanvelDoc* doc)
 {
+    CloseCharTableOf(doc);
     if (m_pOutlineDoc == doc) {
         m_pOutlineDoc = nullptr;
         setWindowTitle(KvLoadString(kIdsProgramName));
     }
+}
+
+bool CMainFrame::IsCharTableWndOpen() const
+{
+    return CurrentCharTable() != nullptr;
 }
 
 void CMainFrame::ResetEudcState()

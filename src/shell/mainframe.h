@@ -93,7 +93,7 @@ public:
 
     // --- KvDocumentFrame ---
     bool HasMainFrame() const override { return true; }
-    bool IsCharTableWndOpen() const override { return false; }
+    bool IsCharTableWndOpen() const override;
     void ClearCurrentDocument(CKanvelDoc* doc) override;
     void ResetEudcState() override;
     bool HoldsActiveDocument() const override;
