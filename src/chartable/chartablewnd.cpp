@@ -3,6 +3,7 @@
 #include "chartable/glyphoutlinedraw.h"
 #include "chartable/glyphtextfont.h"
 #include "chartable/screendpi.h"
+#include "chartable/subchartable.h"
 #include "chartable/textfilechars.h"
 #include "document/kanveldoc.h"
 #include "fontfile/installedfontglyphs.h"
@@ -23,11 +24,14 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -101,6 +105,8 @@ public:
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMinimumSize(40, 40);
+        setFocusPolicy(Qt::StrongFocus);
+        setObjectName(QStringLiteral("grid"));
     }
 
 protected:
@@ -121,39 +127,67 @@ protected:
         } catch (const std::exception&) {
         }
     }
-    void mouseDoubleClickEvent(QMouseEvent* event) override { Open(event->position().toPoint()); }
     void mousePressEvent(QMouseEvent* event) override
     {
-        if (m_table.m_settings.bSGClick && event->button() == Qt::LeftButton)
-            Open(event->position().toPoint());
+        try {
+            if (event->button() != Qt::LeftButton)
+                return;
+            setFocus(Qt::MouseFocusReason);
+            m_table.OnCellClick(event->position().toPoint(), false);
+        } catch (const std::exception&) {
+        }
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        try {
+            // With single-click opening the press has opened the character already.
+            if (event->button() == Qt::LeftButton && !m_table.m_settings.bSGClick)
+                m_table.OnCellClick(event->position().toPoint(), true);
+        } catch (const std::exception&) {
+        }
     }
     void wheelEvent(QWheelEvent* event) override
     {
-        // One row per notch; high-resolution wheels add up to whole notches.
-        m_wheel += event->angleDelta().y();
-        const int rows = m_wheel / 120;
-        m_wheel -= rows * 120;
-        if (rows != 0 && m_table.m_vBar->isEnabled())
-            m_table.m_vBar->setValue(m_table.m_vBar->value() - rows);
+        try {
+            // One row per notch; high-resolution wheels add up to whole notches.
+            m_wheel += event->angleDelta().y();
+            m_hwheel += event->angleDelta().x();
+            for (; m_wheel >= 120; m_wheel -= 120)
+                m_table.OnMouseWheel(120);
+            for (; m_wheel <= -120; m_wheel += 120)
+                m_table.OnMouseWheel(-120);
+            for (; m_hwheel >= 120; m_hwheel -= 120)
+                m_table.OnMouseHWheel(120);
+            for (; m_hwheel <= -120; m_hwheel += 120)
+                m_table.OnMouseHWheel(-120);
+        } catch (const std::exception&) {
+        }
+        event->accept();
     }
-
-private:
-    void Open(QPoint p)
+    void contextMenuEvent(QContextMenuEvent* event) override
     {
         try {
-            int c = 0, r = 0;
-            if (!m_table.CellAt(p, c, r))
+            if (!m_table.PrepareContextMenu(event->pos()))
                 return;
-            const KvTableCell cell = m_table.m_layout.CellCode(c, r);
-            if (cell.valid)
-                emit m_table.openCharRequested(cell.code, cell.selector, cell.codeKind, cell.vertical,
-                                               m_table.m_anotherWndCheck->isChecked());
+            const std::unique_ptr<QMenu> menu = m_table.BuildContextMenu();
+            if (QAction* chosen = menu->exec(event->globalPos()))
+                m_table.OnTableCommand(chosen->objectName().toInt());
+        } catch (const std::exception&) {
+        }
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        try {
+            if (!m_table.OnKeyDown(event->key(), event->isAutoRepeat(), event->modifiers()))
+                QWidget::keyPressEvent(event);
         } catch (const std::exception&) {
         }
     }
 
+private:
     CCharTableWnd& m_table;
     int m_wheel = 0;
+    int m_hwheel = 0;
 };
 
 CCharTableWnd::CCharTableWnd(CKanvelDoc& doc, QWidget* parent) : QWidget(parent, Qt::Window), m_doc(doc), m_layout(doc)
@@ -228,6 +262,12 @@ CCharTableWnd::CCharTableWnd(CKanvelDoc& doc, QWidget* parent) : QWidget(parent,
         m_nFirstColumn = v;
         m_grid->update();
     });
+    connect(m_vBar, &QScrollBar::sliderPressed, this, [this] { OnVScrollPressed(); });
+    connect(m_vBar, &QScrollBar::sliderMoved, this, [this](int v) { OnVScrollMoved(v); });
+    connect(m_vBar, &QScrollBar::sliderReleased, this, [this] { OnVScrollReleased(); });
+    connect(m_hBar, &QScrollBar::sliderPressed, this, [this] {
+        m_hBar->setTracking(m_settings.bViewWhenScrool != QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
+    });
 
     m_nFirstColumn = m_settings.nXScrollPos;
     FillModeCombo();
@@ -254,6 +294,11 @@ CCharTableWnd::CCharTableWnd(CKanvelDoc& doc, QWidget* parent) : QWidget(parent,
 
 CCharTableWnd::~CCharTableWnd() = default;
 
+QWidget* CCharTableWnd::GridWidget() const
+{
+    return m_grid;
+}
+
 void CCharTableWnd::BuildBar()
 {
     m_bar = new QWidget(this);
@@ -277,6 +322,22 @@ void CCharTableWnd::BuildBar()
     row->addWidget(m_modeCombo);
     row->addWidget(m_anotherWndCheck);
     row->addWidget(m_sampleCheck);
+    auto* settingsButton = new QPushButton(QStringLiteral("設定..."), m_bar);
+    settingsButton->setObjectName(QStringLiteral("1253"));
+    auto* menuButton = new QToolButton(m_bar);
+    menuButton->setObjectName(QStringLiteral("1371"));
+    menuButton->setArrowType(Qt::DownArrow);
+    row->addWidget(settingsButton);
+    row->addWidget(menuButton);
+    connect(settingsButton, &QPushButton::clicked, this, [this] { OnTableCommand(1253); });
+    connect(menuButton, &QToolButton::clicked, this, [this, menuButton] {
+        try {
+            const std::unique_ptr<QMenu> menu = BuildWindowMenu();
+            if (QAction* chosen = menu->exec(menuButton->mapToGlobal(QPoint(0, menuButton->height()))))
+                OnTableCommand(chosen->objectName().toInt());
+        } catch (const std::exception&) {
+        }
+    });
     m_bar->setFixedHeight(m_bar->sizeHint().height());
 
     connect(m_codeKindCombo, &QComboBox::currentIndexChanged, this, [this](int i) {
@@ -299,7 +360,11 @@ void CCharTableWnd::BuildBar()
             SetDisplayMode(KvCharTableMode::Normal);
     });
     connect(m_sampleCheck, &QCheckBox::toggled, this, [this](bool on) { SetShowSamples(on); });
-    connect(m_anotherWndCheck, &QCheckBox::toggled, this, [this](bool on) { m_settings.bAnotherWnd = on; });
+    connect(m_anotherWndCheck, &QCheckBox::toggled, this, [this](bool on) {
+        m_settings.bAnotherWnd = on;
+        if (m_grid)
+            m_grid->setFocus();
+    });
 }
 
 // ---------------------------------------------------------------------------

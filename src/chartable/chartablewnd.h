@@ -7,9 +7,14 @@
 //
 // Hooks for the program's frame (which owns the table):
 // - openCharRequested: a cell was double-clicked (or clicked once with the
-//   single-click setting): open that character in an edit window.
+//   single-click setting), a variation sequence was picked in the sub table or the
+//   horizontal form was asked for: open that character in an edit window.
+// - selectCharRequested: "編集文字指定..." of the window menu (new window or not).
 // - tableClosing: the window is closing; the owner drops its pointer to it.
+// - recreateRequested: the list mode was switched; the owner closes and reopens it.
 // - openGlyphs of Layout(): the glyphs shown in edit windows.
+// - activeViewChar: the code and code kind of the active edit window's character
+//   (false without one), for the M key.
 
 #include "chartable/chartablelayout.h"
 #include "chartable/chartablesettings.h"
@@ -20,12 +25,18 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
+class CIVSSubCharTableWnd;
 class CKanvelDoc;
+class CSubCharTableWnd;
 class KvCanvas;
 class KvFontFace;
+class KvPopupTip;
+class QMenu;
+struct KvCharTableDlgValues;
 class QCheckBox;
 class QComboBox;
 class QScrollBar;
@@ -94,18 +105,65 @@ public:
     // Paints the back buffer now for the grid's current size (tests, benchmarks).
     void PaintBackBuffer();
 
+    // --- Input ---
+    // A press (or double click) at a point of the grid area; false when the point
+    // hits no cell (or the list mode has it).
+    bool OnCellClick(QPoint gridPoint, bool doubleClick);
+    // Opens a character in an edit window (a new one when "別ｳｨﾝﾄﾞｳ" is ticked).
+    void OpenChar(uint32_t code, uint32_t selector, int32_t codeKind, bool vertical);
+    // Pops up the variation sequences of a base character at a screen point; false
+    // when it has none.
+    bool ShowVariationTable(uint32_t codePoint, QPoint screen);
+    CIVSSubCharTableWnd* VariationTable() const { return m_pIvsTable; }
+    // The sub table's pick: opens the sequence (Unicode, horizontal).
+    void OpenVariation(uint32_t base, uint32_t selector);
+    // The M key: shows the active edit window's character.
+    void SelectActiveViewChar();
+    // The keys of the grid; true when the key did something.
+    bool OnKeyDown(int key, bool autoRepeat, Qt::KeyboardModifiers modifiers);
+    // One row (column) per wheel notch; true when the table scrolled.
+    bool OnMouseWheel(int delta);
+    bool OnMouseHWheel(int delta);
+    // Remembers the cell under a grid point for the context menu; false when that
+    // point has no character (no menu then).
+    bool PrepareContextMenu(QPoint gridPoint);
+    QPoint MenuCell() const { return m_menuCell; }
+    // The context menu of the menu cell (278, or 546 in the vertical-forms mode) and
+    // the window menu (408).
+    std::unique_ptr<QMenu> BuildContextMenu();
+    std::unique_ptr<QMenu> BuildWindowMenu();
+    // Runs a command of the menus and the dialog bar; false for an unknown id.
+    bool OnTableCommand(int id);
+    // "コピー" of the menu cell.
+    void CopyMenuCell();
+    // The settings dialog: its values from the table, and applying what it gave.
+    KvCharTableDlgValues SettingsDialogValues() const;
+    void ApplySettingsDialog(const KvCharTableDlgValues& values);
+    void OnSettings();
+
+    std::function<bool(uint32_t& code, int32_t& codeKind)> activeViewChar;
+
 signals:
     void openCharRequested(uint32_t code, uint32_t selector, int32_t codeKind, bool vertical, bool newWindow);
+    void selectCharRequested(bool newWindow);
+    void recreateRequested();
     void tableClosing();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     class Grid;
     friend class Grid;
+    friend class CSubCharTableWnd;
+    friend class CIVSSubCharTableWnd;
+    QWidget* GridWidget() const;
+    void OnVScrollPressed();
+    void OnVScrollMoved(int position);
+    void OnVScrollReleased();
 
     void BuildBar();
     void UpdateCellSize();
@@ -186,6 +244,12 @@ private:
     int m_nHeaderLineHeight = 0;
     int m_nLabelPoints = 10;
     int m_nVariationPoints = 9;
+
+    // Input state.
+    CIVSSubCharTableWnd* m_pIvsTable = nullptr;
+    KvPopupTip* m_pScrollTip = nullptr;
+    QPoint m_menuCell{-1, -1};
+    bool m_bLiveTracking = true;
 
     QImage m_backBuffer;
     // The clip of the layer being painted (device pixels of the back buffer).

@@ -1,5 +1,7 @@
 #include "shell/mainframe.h"
 
+#include "chartable/chartablehost.h"
+#include "document/kanveldoc.h"
 #include "platform/host.h"
 #include "platform/settingsstore.h"
 #include "platform/stringtable.h"
@@ -218,7 +220,7 @@ CMainFrame::~CMainFrame()
     // and each closing activates another: nothing of that may reach this frame.
     m_pTracker->disconnect(this);
     // The character table has no parent: it goes with the frame.
-    delete m_pCharTableWnd.data();
+    CloseCharTableOf(nullptr);
     if (m_pApp && m_pApp->MainFrame() == this)
         m_pApp->SetMainFrame(nullptr);
     CommandRouter().SetChainProvider({});
@@ -520,10 +522,16 @@ void CMainFrame::dropEvent(QDropEvent* event)
 
 void CMainFrame::ClearCurrentDocument(CKanvelDoc* doc)
 {
+    CloseCharTableOf(doc);
     if (m_pOutlineDoc == doc) {
         m_pOutlineDoc = nullptr;
         setWindowTitle(KvLoadString(kIdsProgramName));
     }
+}
+
+bool CMainFrame::IsCharTableWndOpen() const
+{
+    return CurrentCharTable() != nullptr;
 }
 
 void CMainFrame::ResetEudcState()

@@ -158,7 +158,7 @@ public:
     void ShowCharTableWnd();
     void RecreateCharTableWnd();
     CCharTableWnd* CharTableWnd() const;
-    bool IsCharTableWndOpen() const override { return !m_pCharTableWnd.isNull(); }
+    bool IsCharTableWndOpen() const override;
     void CloseCharTableWnd() override;
 
     // The edit view of the active child window when it shows a font document.
@@ -256,6 +256,5 @@ private:
     // After the document in the chain: the glyph filters of the Filter menu.
     std::unique_ptr<KvCommandTarget> m_pFilterTarget;
     std::unordered_map<uint32_t, MessageHandler> m_messageHandlers;
-    QPointer<QWidget> m_pCharTableWnd;   // the CCharTableWnd
     QPointer<QProgressDialog> m_pBatchProgress;
 };

@@ -5,6 +5,7 @@
 
 #include "shell/mainframe.h"
 
+#include "chartable/chartablehost.h"
 #include "chartable/chartablewnd.h"
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
@@ -349,8 +350,8 @@ void CMainFrame::OnPointCountWarning()
             CKanvelDoc::kImportCleanPoints | CKanvelDoc::kImportFixNewContours | CKanvelDoc::kImportSelectTool);
         break;
     }
-    if (m_pCharTableWnd)
-        m_pCharTableWnd->update();
+    if (CCharTableWnd* table = CurrentCharTable())
+        table->update();
 }
 
 void CMainFrame::OnDocumentCodeChanged(uintptr_t wParam)
@@ -361,8 +362,8 @@ void CMainFrame::OnDocumentCodeChanged(uintptr_t wParam)
     if (wParam == 1)
         m_bHistoryNavigation = false;
     RefreshGridView(true);
-    if (m_pCharTableWnd)
-        m_pCharTableWnd->update();
+    if (CCharTableWnd* table = CurrentCharTable())
+        table->update();
     QMdiSubWindow* sub = frame->SubWindow();
     if (sub && sub->isMaximized() && wParam == 0 && !m_bTabbedMDI)
         SetTabbedMDI(true);
@@ -461,53 +462,27 @@ void CMainFrame::OnToolDeleteAllSettings()
 
 void CMainFrame::OnViewCharTable()
 {
-    if (!m_pOutlineDoc || m_bGaijiMode)
+    KvFontDocument* font = m_pApp ? FindFontDocument(m_pApp->DocManager(), m_pOutlineDoc) : nullptr;
+    if (!font || m_bGaijiMode)
         return;
     m_pOutlineDoc->CommitViewGlyph();
-    if (!m_pCharTableWnd)
-        ShowCharTableWnd();
-    else
-        QTimer::singleShot(0, m_pCharTableWnd.data(), &QWidget::close);
+    ToggleCharTableWnd(*font, this, m_pMdiClient);
 }
 
 void CMainFrame::ShowCharTableWnd()
 {
-    if (m_pCharTableWnd) {
-        if (m_pCharTableWnd->isMinimized())
-            m_pCharTableWnd->showNormal();
-    } else if (m_pOutlineDoc) {
-        auto* table = new CCharTableWnd(*m_pOutlineDoc);
-        m_pCharTableWnd = table;
-        // The window goes when it closes; its pointer here clears with it.
-        connect(table, &CCharTableWnd::tableClosing, table, &QObject::deleteLater);
-        connect(table, &CCharTableWnd::openCharRequested, this,
-                [this](uint32_t code, uint32_t selector, int32_t codeKind, bool vertical, bool newWindow) {
-                    try {
-                        if (KvFontDocument* font = FontDocumentOf(m_pOutlineDoc))
-                            OpenCharInEditor(*font, newWindow,
-                                             {int32_t(code), int32_t(selector), codeKind, vertical});
-                    } catch (...) {
-                    }
-                });
-        table->ShowWithSavedPlacement();
-    }
-    if (m_pCharTableWnd) {
-        m_pCharTableWnd->raise();
-        m_pCharTableWnd->activateWindow();
-    }
+    if (KvFontDocument* font = m_pApp ? FindFontDocument(m_pApp->DocManager(), m_pOutlineDoc) : nullptr)
+        ::ShowCharTableWnd(*font, this, m_pMdiClient);
 }
 
 CCharTableWnd* CMainFrame::CharTableWnd() const
 {
-    return static_cast<CCharTableWnd*>(m_pCharTableWnd.data());
+    return CurrentCharTable();
 }
 
 void CMainFrame::RecreateCharTableWnd()
 {
-    if (m_pCharTableWnd) {
-        m_pCharTableWnd->close();
-        delete m_pCharTableWnd.data();
-    }
+    CloseCharTableOf(nullptr);
     OnViewCharTable();
 }
 
@@ -515,10 +490,7 @@ void CMainFrame::CloseCharTableWnd()
 {
     // The document asks as it closes: the window goes at once, before the document
     // it draws from.
-    if (m_pCharTableWnd) {
-        m_pCharTableWnd->close();
-        delete m_pCharTableWnd.data();
-    }
+    CloseCharTableOf(nullptr);
 }
 
 // --- Window menu ----------------------------------------------------------------

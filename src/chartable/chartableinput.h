@@ -1,0 +1,69 @@
+#pragma once
+// The character table's input without a widget: the corner of a cell that asks for
+// the variation sequences, the texts a copied character or sequence puts on the
+// clipboard, and the commands of the table's menus.
+
+#include <QByteArray>
+#include <QPoint>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <vector>
+
+class CKanvelDoc;
+class QMimeData;
+
+// Commands and controls of the table and its menus.
+namespace kvtable {
+inline constexpr int kCmdCopy = 33023;             // "コピー"
+inline constexpr int kCmdShowHorizontal = 33480;   // "横書き用を表示"
+inline constexpr int kCmdSelectChar = 33363;       // "編集文字指定..."
+inline constexpr int kCmdOnlyCreated = 33365;      // "作成済み文字のみ表示"
+inline constexpr int kCmdLiveScroll = 33368;       // "スライド中も画面をスクロールする"
+inline constexpr int kCmdListMode = 33461;         // "リストで表示"
+inline constexpr int kCmdHelp = 57670;             // "ヘルプ"
+inline constexpr int kCmdCopyOne = 33358;          // sub table: "この文字をコピー"
+inline constexpr int kCmdCopyAll = 33360;          // sub table: "すべての文字をコピー"
+inline constexpr int kIdSettings = 1253;           // "設定..."
+inline constexpr int kIdAnotherWnd = 1254;         // "別ｳｨﾝﾄﾞｳ"
+inline constexpr int kIdSample = 1256;             // "ｻﾝﾌﾟﾙを表示"
+inline constexpr int kIdWindowMenu = 1371;         // the window menu button
+// The help context of the main menu command that shows the table.
+inline constexpr int kHelpContext = 0x1807C;
+} // namespace kvtable
+
+// The variation mark's area of a cell: the pentagon on its bottom left corner, 10
+// pixels (at 96 dpi) wide and high, cut at the corner opposite the cell's corner.
+// rowBottom is the y just below the row.
+bool InVariationMarkArea(QPoint p, int cellLeft, int rowBottom);
+
+// The face name as RTF text: \ { } escaped, bytes beyond ASCII written \'hh in the
+// program's ANSI code page (a crafted font name can then add no RTF control words).
+QByteArray RtfFaceName(const QString& faceName);
+// Each UTF-16 unit of the text as \uN? with N the signed 16-bit value RTF defines.
+QByteArray RtfUnicodeUnits(QStringView text);
+// "{\rtf1\ansi{\fonttbl{\f0\fcharsetC <face>;}}\f0<body>}" with C 0 for a Western
+// font kind, 2 for a symbol font, 128 otherwise.
+QByteArray BuildCharRtf(int32_t fontKind, const QString& faceName, const QByteArray& body);
+
+// What copying one character of the table puts on the clipboard as text.
+struct KvCharCopyText {
+    QByteArray rtf;        // empty: none
+    QByteArray shiftJis;   // the Shift-JIS bytes, lead byte first; empty: none
+    QString unicode;       // the code point and its selector in UTF-16; empty: none
+};
+// The texts of a character of the table (code in codeKind, selector 0 for none).
+// withRtf: the RTF names the font, which other programs only have when it is installed.
+KvCharCopyText BuildCharCopyText(const CKanvelDoc& doc, uint32_t code, uint32_t selector, int32_t codeKind,
+                                 bool withRtf);
+// The face name the copied RTF names: the English face for Western and symbol fonts,
+// the Japanese one otherwise (each falls back to the other).
+QString RtfFaceNameOf(const CKanvelDoc& doc);
+
+// The variation sequences as text: the base and each selector after one another.
+QString VariationSequencesText(uint32_t base, const std::vector<uint32_t>& selectors);
+
+// The clipboard data: Unicode text, the Shift-JIS bytes and the RTF under the names
+// other programs know them by.
+QMimeData* MakeCopyMimeData(const KvCharCopyText& text);
