@@ -889,19 +889,23 @@ void CCharTableWnd::DrawSamples(KvCanvas& canvas, int clientHeight)
     canvas.SelectFont(saved);
 }
 
-const std::vector<CGlyphPoint>* CCharTableWnd::GetGlyphPoints(uint16_t glyph) const
+std::span<const CGlyphPoint> CCharTableWnd::GetGlyphPoints(uint16_t glyph, bool& live) const
 {
+    live = false;
     if (glyph >= m_doc.m_arrCharTbl.size())
-        return nullptr;
+        return {};
     const CCharTblData& entry = m_doc.m_arrCharTbl[glyph];
     // A glyph open in an edit window is drawn as the window has it now.
     const int owner = entry.m_nOwnerView;
     if (owner >= 0 && size_t(owner) < m_doc.m_arrViewData.size()) {
-        const CCharData& live = m_doc.m_arrViewData[size_t(owner)].m_charData;
-        if (live.m_nGlyphIndex == glyph && live.m_bModified)
-            return &live.m_arrPoints;
+        const CCharData& view = m_doc.m_arrViewData[size_t(owner)].m_charData;
+        if (view.m_nGlyphIndex == glyph && view.m_bModified) {
+            live = true;
+            return view.m_arrPoints;
+        }
     }
-    return &entry.m_arrPoints;
+    live = entry.m_bModified != 0;
+    return entry.m_arrPoints;
 }
 
 void CCharTableWnd::EnsureGlyphLoaded(const KvTableCell& cell, uint16_t glyph)
@@ -932,16 +936,17 @@ void CCharTableWnd::DrawVariationMark(KvCanvas& canvas, int x, int y)
 
 void CCharTableWnd::DrawCellGlyph(KvCanvas& canvas, uint16_t glyph, int x, int y)
 {
-    const std::vector<CGlyphPoint>* points = GetGlyphPoints(glyph);
-    if (!points)
+    if (glyph >= m_doc.m_arrCharTbl.size())
         return;
+    bool live = false;
+    const std::span<const CGlyphPoint> span = GetGlyphPoints(glyph, live);
+    // The drawing takes a point array: made only when something is drawn.
+    auto outline = [&span] { return std::vector<CGlyphPoint>(span.begin(), span.end()); };
     // Glyphs as the file has them are pictured once per cell height; an outline an
     // edit window changes is drawn afresh every time.
-    const CCharTblData& entry = m_doc.m_arrCharTbl[glyph];
-    const bool live = entry.m_bModified || points != &entry.m_arrPoints;
     if (live) {
         m_glyphImages.erase(glyph);
-        DrawGlyphOutline(canvas, *points, x, y, m_doc.m_nAscent, m_doc.m_nDescent, m_nCellHeight, m_settings.colorChar);
+        DrawGlyphOutline(canvas, outline(), x, y, m_doc.m_nAscent, m_doc.m_nDescent, m_nCellHeight, m_settings.colorChar);
         return;
     }
     // At most this many pictures (of about 1.5 × 1.5 cells each) are kept.
@@ -955,7 +960,7 @@ void CCharTableWnd::DrawCellGlyph(KvCanvas& canvas, uint16_t glyph, int x, int y
     auto it = m_glyphImages.find(glyph);
     if (it == m_glyphImages.end())
         it = m_glyphImages
-                 .emplace(glyph, RenderGlyphCellImage(*points, m_doc.m_nAscent, m_doc.m_nDescent, m_nCellHeight,
+                 .emplace(glyph, RenderGlyphCellImage(outline(), m_doc.m_nAscent, m_doc.m_nDescent, m_nCellHeight,
                                                       m_settings.colorChar))
                  .first;
     const int margin = GlyphCellImageMargin(m_nCellHeight);

@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <span>
 #include <unordered_map>
 
 class CKanvelDoc;
@@ -128,7 +129,8 @@ private:
     void DrawCodeLabels(KvCanvas& canvas, int clientHeight);
     void DrawEmptyMark(KvCanvas& canvas, int x, int y);
     void DrawVariationMark(KvCanvas& canvas, int x, int y);
-    const std::vector<CGlyphPoint>* GetGlyphPoints(uint16_t glyph) const;
+    // The outline a cell shows; live when an edit window's or an edit's, not the file's.
+    std::span<const CGlyphPoint> GetGlyphPoints(uint16_t glyph, bool& live) const;
     void DrawCellGlyph(KvCanvas& canvas, uint16_t glyph, int x, int y);
     void EnsureGlyphLoaded(const KvTableCell& cell, uint16_t glyph);
     // Columns of a screen row that hold cells: (first grid column, count).
