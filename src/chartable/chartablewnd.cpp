@@ -968,19 +968,23 @@ void CCharTableWnd::DrawSamples(KvCanvas& canvas, int clientHeight)
     canvas.SelectFont(saved);
 }
 
-const std::vector<CGlyphPoint>* CCharTableWnd::GetGlyphPoints(uint16_t glyph) const
+std::span<const CGlyphPoint> CCharTableWnd::GetGlyphPoints(uint16_t glyph, bool& live) const
 {
+    live = false;
     if (glyph >= m_doc.m_arrCharTbl.size())
-        return nullptr;
+        return {};
     const CCharTblData& entry = m_doc.m_arrCharTbl[glyph];
     // A glyph open in an edit window is drawn as the window has it now.
     const int owner = entry.m_nOwnerView;
     if (owner >= 0 && size_t(owner) < m_doc.m_arrViewData.size()) {
-        const CCharData& live = m_doc.m_arrViewData[size_t(owner)].m_charData;
-        if (live.m_nGlyphIndex == glyph && live.m_bModified)
-            return &live.m_arrPoints;
+        const CCharData& view = m_doc.m_arrViewData[size_t(owner)].m_charData;
+        if (view.m_nGlyphIndex == glyph && view.m_bModified) {
+            live = true;
+            return view.m_arrPoints;
+        }
     }
-    return &entry.m_arrPoints;
+    live = entry.m_bModified != 0;
+    return entry.m_arrPoints;
 }
 
 void CCharTableWnd::EnsureGlyphLoaded(const KvTableCell& cell, uint16_t glyph)
@@ -1011,17 +1015,16 @@ void CCharTableWnd::DrawVariationMark(KvCanvas& canvas, int x, int y)
 
 void CCharTableWnd::DrawCellGlyph(KvCanvas& canvas, uint16_t glyph, int x, int y)
 {
-    const std::vector<CGlyphPoint>* points = GetGlyphPoints(glyph);
-    if (!points)
+    if (glyph >= m_doc.m_arrCharTbl.size())
         return;
+    bool live = false;
+    const std::span<const CGlyphPoint> points = GetGlyphPoints(glyph, live);
     const int ascent = m_doc.m_nAscent, descent = m_doc.m_nDescent;
     // Glyphs as the file has them are kept as masks per cell height; an outline an
     // edit window changes is drawn afresh every time.
-    const CCharTblData& entry = m_doc.m_arrCharTbl[glyph];
-    const bool live = entry.m_bModified || points != &entry.m_arrPoints;
     if (live) {
         m_glyphMasks.erase(glyph);
-        RenderGlyphCellMask(m_rasterizer, *points, x, y, ascent, descent, m_nCellHeight, m_scratchMask);
+        RenderGlyphCellMask(m_rasterizer, points, x, y, ascent, descent, m_nCellHeight, m_scratchMask);
         DrawGlyphMask(canvas, m_scratchMask, 0, 0, m_paintClip, m_settings.colorChar);
         return;
     }
@@ -1039,7 +1042,7 @@ void CCharTableWnd::DrawCellGlyph(KvCanvas& canvas, uint16_t glyph, int x, int y
     }
     auto it = m_glyphMasks.find(glyph);
     if (it == m_glyphMasks.end()) {
-        RenderGlyphCellMask(m_rasterizer, *points, 0, 0, ascent, descent, m_nCellHeight, m_scratchMask);
+        RenderGlyphCellMask(m_rasterizer, points, 0, 0, ascent, descent, m_nCellHeight, m_scratchMask);
         if (m_maskPool.size() + m_scratchMask.alpha.size() > m_maskPool.capacity()) {
             m_glyphMasks.clear();
             m_maskPool.clear();

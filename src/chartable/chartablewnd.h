@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <unordered_map>
 
 class CIVSSubCharTableWnd;
@@ -187,7 +188,8 @@ private:
     void DrawCodeLabels(KvCanvas& canvas, int clientHeight);
     void DrawEmptyMark(KvCanvas& canvas, int x, int y);
     void DrawVariationMark(KvCanvas& canvas, int x, int y);
-    const std::vector<CGlyphPoint>* GetGlyphPoints(uint16_t glyph) const;
+    // The outline a cell shows; live when an edit window's or an edit's, not the file's.
+    std::span<const CGlyphPoint> GetGlyphPoints(uint16_t glyph, bool& live) const;
     // The glyph was changed in an edit window (open and modified there, or modified
     // and not yet saved): its outline is drawn even for an installed font.
     bool IsGlyphChanged(uint16_t glyph) const;

@@ -10,7 +10,7 @@ double GlyphCellScale(int ascent, int descent, int size)
     return double(size - 2 * CScreenDpi::ScaleY(2)) / em;
 }
 
-void RenderGlyphCellMask(KvGlyphRasterizer& rasterizer, const std::vector<CGlyphPoint>& points, int x, int y,
+void RenderGlyphCellMask(KvGlyphRasterizer& rasterizer, std::span<const CGlyphPoint> points, int x, int y,
                          int ascent, int descent, int size, KvGlyphMask& mask)
 {
     const double f = GlyphCellScale(ascent, descent, size);
@@ -31,7 +31,7 @@ void DrawGlyphMask(KvCanvas& canvas, const KvGlyphMask& mask, int dx, int dy, co
                    {area.left(), area.top(), area.width(), area.height()}, mask, dx, dy, color);
 }
 
-void DrawGlyphOutline(KvCanvas& canvas, const std::vector<CGlyphPoint>& points, int x, int y, int ascent,
+void DrawGlyphOutline(KvCanvas& canvas, std::span<const CGlyphPoint> points, int x, int y, int ascent,
                       int descent, int size, KvColorRef color, const QRect& clip)
 {
     KvGlyphRasterizer rasterizer;

@@ -11,6 +11,7 @@
 
 #include <QRect>
 
+#include <span>
 #include <vector>
 
 // The scale from font units to pixels in a square of side size; 0 when
@@ -27,7 +28,7 @@ inline int GlyphCellMargin(int size)
 
 // The glyph's coverage for a square whose top-left corner is (x, y), within the
 // square and its margin. Empty for an empty outline or an empty em box.
-void RenderGlyphCellMask(KvGlyphRasterizer& rasterizer, const std::vector<CGlyphPoint>& points, int x, int y,
+void RenderGlyphCellMask(KvGlyphRasterizer& rasterizer, std::span<const CGlyphPoint> points, int x, int y,
                          int ascent, int descent, int size, KvGlyphMask& mask);
 
 // Draws a mask over the canvas's picture in a colour, inside clip (device pixels).
@@ -35,5 +36,5 @@ void DrawGlyphMask(KvCanvas& canvas, const KvGlyphMask& mask, int dx, int dy, co
 
 // Draws the outline into the canvas (device coordinates = the canvas's own pixels),
 // only inside clip (the whole picture when clip is empty).
-void DrawGlyphOutline(KvCanvas& canvas, const std::vector<CGlyphPoint>& points, int x, int y, int ascent,
+void DrawGlyphOutline(KvCanvas& canvas, std::span<const CGlyphPoint> points, int x, int y, int ascent,
                       int descent, int size, KvColorRef color, const QRect& clip = QRect());

@@ -50,7 +50,7 @@ void KvGlyphRasterizer::AddQuad(Pt p0, Pt c, Pt p1)
     m_points.push_back(p1);
 }
 
-void KvGlyphRasterizer::Flatten(const std::vector<CGlyphPoint>& pts, double originX, double originY, double scale)
+void KvGlyphRasterizer::Flatten(std::span<const CGlyphPoint> pts, double originX, double originY, double scale)
 {
     m_points.clear();
     m_polys.clear();
@@ -554,7 +554,7 @@ void KvGlyphRasterizer::Rasterise(double penWidth, const KvPixelRect& bounds, Kv
     }
 }
 
-void KvGlyphRasterizer::Render(const std::vector<CGlyphPoint>& points, double originX, double originY, double scale,
+void KvGlyphRasterizer::Render(std::span<const CGlyphPoint> points, double originX, double originY, double scale,
                                double penWidth, const KvPixelRect& bounds, KvGlyphMask& out)
 {
     out.width = out.height = 0;

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // The coverage of one glyph: alpha 0..255 per pixel, rows top first, placed with its
@@ -49,7 +50,7 @@ public:
     // points. The mask covers the ink inside bounds; it is empty when nothing is
     // inked there, when scale is not a positive finite number, or when there are no
     // points.
-    void Render(const std::vector<CGlyphPoint>& points, double originX, double originY, double scale,
+    void Render(std::span<const CGlyphPoint> points, double originX, double originY, double scale,
                 double penWidth, const KvPixelRect& bounds, KvGlyphMask& out);
 
     // The same for a polygon outline already in device coordinates: figures given by
@@ -73,7 +74,7 @@ private:
         bool closed;
     };
 
-    void Flatten(const std::vector<CGlyphPoint>& points, double originX, double originY, double scale);
+    void Flatten(std::span<const CGlyphPoint> points, double originX, double originY, double scale);
     void AddQuad(Pt p0, Pt c, Pt p1);
     void Rasterise(double penWidth, const KvPixelRect& bounds, KvGlyphMask& out);
     void AddEdge(std::vector<float>& acc, double x0, double y0, double x1, double y1) const;

@@ -361,10 +361,9 @@ void CIVSSubCharTableWnd::DrawGlyphs(KvCanvas& canvas)
             continue;
         if (!m_pDoc->m_arrCharTbl[glyph].m_bLoaded)
             m_pDoc->LoadVariantGlyph(m_pDoc->m_fontFile, m_nBase, m_entries[i].m_nVariationSelector);
-        const std::vector<CGlyphPoint>* points = owner.GetGlyphPoints(glyph);
-        if (!points)
-            continue;
-        DrawGlyphOutline(canvas, *points, CellX(int(i)) + CScreenDpi::ScaleX(2), GlyphTop(int(i)) + CScreenDpi::ScaleY(2),
+        bool live = false;
+        const std::span<const CGlyphPoint> points = owner.GetGlyphPoints(glyph, live);
+        DrawGlyphOutline(canvas, points, CellX(int(i)) + CScreenDpi::ScaleX(2), GlyphTop(int(i)) + CScreenDpi::ScaleY(2),
                          m_pDoc->m_nAscent, m_pDoc->m_nDescent, m_nGlyphHeight, owner.Settings().colorChar);
     }
 }

@@ -10,6 +10,7 @@
 // (platform/checkedarray.h), which raises InvalidArgumentException out of range.
 
 #include "geometry/glyphpoint.h"
+#include "document/glyphpoints.h"
 #include "document/toolmode.h"
 
 #include <cstdint>
@@ -128,5 +129,5 @@ struct CCharTblData {
     int32_t m_bModified = 0;   // committed from an edit view; differs from the font file
     int32_t m_bLoaded = 0;     // the points hold the glyph (read or committed); 0 = not read yet
     int32_t m_nOwnerView = 0;  // index of the view state that last showed this glyph
-    std::vector<CGlyphPoint> m_arrPoints;
+    GlyphPoints m_arrPoints;   // read from the file: in the document's point arena
 };

@@ -396,6 +396,8 @@ bool CKanvelDoc::ReadFontFile(const BinaryReader& file)
     if (HasGlyphForCode(0xE000, 0, kCodeTypeUnicode))
         m_bMapsE000 = 1;
     m_arrCharTbl.assign(m_maxp.numGlyphs, CCharTblData{});
+    // Nothing of the store points into the arena any more.
+    m_pointArena.Reset(PointArenaSizeForGlyf(HasTable(kSlotGlyf) ? TableRecord(kSlotGlyf).length : 0));
     progress->Set(100);
 
     chr.m_nCode = int32_t(firstChar);

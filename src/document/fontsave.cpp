@@ -90,7 +90,7 @@ constexpr size_t kMinGlyfSize = 4;
 
 // One glyph a save writes: whose outline, from which view state, and where it goes.
 struct GlyphWrite {
-    const std::vector<CGlyphPoint>* points = nullptr;   // nullptr: the glyph's bytes stay as they are
+    const GlyphPoints* points = nullptr;   // nullptr: the glyph's bytes stay as they are
     int32_t view = -1;         // the view state of the character; -1 for an edit made without a window
     bool vertical = false;     // the character's vertical glyph
     bool derived = false;      // the horizontal outline written into the vertical substitute
@@ -155,7 +155,7 @@ QString OutlineOutsideEudcBox(const CKanvelDoc& doc)
     }
     for (size_t g = 0; g < doc.m_arrCharTbl.size(); ++g) {
         const CCharTblData& record = doc.m_arrCharTbl[g];
-        if (record.m_bModified && !inView[g] && outside(record.m_arrPoints))
+        if (record.m_bModified && !inView[g] && outside(record.m_arrPoints.ToVector()))
             return refusal(g < doc.m_arrGlyphToCode.size() ? doc.m_arrGlyphToCode[g] : 0);
     }
     return {};
@@ -634,12 +634,12 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
                 const GlyphWrite& w = plan[g];
                 if (w.points) {
                     const std::vector<uint8_t> instructions =
-                        m_prefs.bAddHint ? GlyphInstructions(*w.points) : std::vector<uint8_t>{};
+                        m_prefs.bAddHint ? GlyphInstructions(w.points->ToVector()) : std::vector<uint8_t>{};
                     // An outline the format cannot hold fails the save, and the edit
                     // stays; the encoder says what it cannot hold, the message which glyph.
                     GlyphBox e;
                     try {
-                        e = AppendSimpleGlyph(out, *w.points, instructions, w.dx, w.dy);
+                        e = AppendSimpleGlyph(out, w.points->Span(), instructions, w.dx, w.dy);
                     } catch (const InvalidArgumentException& error) {
                         throw InvalidArgumentException(kFormatGlyphCause.arg(QString::number(g), error.message()));
                     }

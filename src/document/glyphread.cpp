@@ -157,6 +157,33 @@ void CKanvelDoc::ReadGlyphOfIndex(std::vector<CGlyphPoint>& points, uint16_t gly
         ShiftX(points, int32_t(GetLeftSideBearing(glyphIndex)) - *xMin);
 }
 
+namespace {
+
+// The outline decoded last into the glyph store: kept between glyphs, so that
+// decoding allocates nothing once it is as large as the largest glyph.
+std::vector<CGlyphPoint>& StoreScratch()
+{
+    thread_local std::vector<CGlyphPoint> points;
+    return points;
+}
+
+} // namespace
+
+void CKanvelDoc::ReadGlyph(GlyphPoints& points, uint32_t code, uint32_t variationSelector, int32_t codeType,
+                           bool vertical, const BinaryReader& file, int64_t offsetInGlyf)
+{
+    std::vector<CGlyphPoint>& scratch = StoreScratch();
+    ReadGlyph(scratch, code, variationSelector, codeType, vertical, file, offsetInGlyf);
+    points.AssignInArena(m_pointArena, scratch);
+}
+
+void CKanvelDoc::ReadGlyphOfIndex(GlyphPoints& points, uint16_t glyphIndex, const BinaryReader& file)
+{
+    std::vector<CGlyphPoint>& scratch = StoreScratch();
+    ReadGlyphOfIndex(scratch, glyphIndex, file);
+    points.AssignInArena(m_pointArena, scratch);
+}
+
 void CKanvelDoc::ReadSimpleGlyph(std::vector<CGlyphPoint>& points, const BinaryReader& file, int64_t offsetInGlyf)
 {
     DecodeInGlyf(*this, file, [&](GlyfDecodeContext& context, const BinaryReader& glyf) {

@@ -208,6 +208,13 @@ KvLogFont CKanvelDoc::FindTemplateFont(const QString& storedName)
     return LogFontOfFamily(name);
 }
 
+KvLogFont& CKanvelDoc::TemplateFont()
+{
+    if (!m_lfTemplate)
+        m_lfTemplate = FindTemplateFont(m_prefs.TemplateFontName);
+    return *m_lfTemplate;
+}
+
 CKanvelDoc::CKanvelDoc()
 {
     // One view state exists from the start; edit windows refer to it by index 0.
@@ -221,7 +228,6 @@ CKanvelDoc::CKanvelDoc()
     m_lfDisplay.lfCharSet = kShiftJisCharset;
 
     m_prefs.Load();
-    m_lfTemplate = FindTemplateFont(m_prefs.TemplateFontName);
 
     ++g_liveDocuments;
     KvDocumentAutomation& automation = CurrentDocumentAutomation();

@@ -51,6 +51,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -217,6 +218,10 @@ public:
     // The same for a glyph index (also glyphs no character maps to): the outline of
     // the glyph at its own left side bearing; no points for a glyph without data.
     void ReadGlyphOfIndex(std::vector<CGlyphPoint>& points, uint16_t glyphIndex, const BinaryReader& file);
+    // The same into an outline of the glyph store, whose points go to the point arena.
+    void ReadGlyph(GlyphPoints& points, uint32_t code, uint32_t variationSelector, int32_t codeType, bool vertical,
+                   const BinaryReader& file, int64_t offsetInGlyf = 0);
+    void ReadGlyphOfIndex(GlyphPoints& points, uint16_t glyphIndex, const BinaryReader& file);
     // Appends the contours of the simple glyph at offsetInGlyf; nothing for a
     // composite glyph or one without contours.
     void ReadSimpleGlyph(std::vector<CGlyphPoint>& points, const BinaryReader& file, int64_t offsetInGlyf);
@@ -869,6 +874,9 @@ public:
     std::vector<CViewData> m_arrViewData;  // never empty: index 0 exists from construction
     int32_t m_nNextViewIndex = 0;          // view state the next edit window shows
     std::vector<CCharTblData> m_arrCharTbl;   // glyph store, one per glyph index
+    // The points of the store's glyphs read from the file, all in a few large blocks;
+    // reset (with the store emptied first) when a font is opened or made.
+    LargeBufferArena m_pointArena;
     int16_t m_nDefaultTop = 0;             // the ascent, where a glyph has no vertical metrics
     int16_t m_nDefaultBottom = 0;          // the descent
 
@@ -892,7 +900,11 @@ public:
     // keeps the page each was left on, so that they open there again.
     int32_t m_nOptionSheetPage = 0;
     int32_t m_nCharInfoSheetPage = 0;
-    KvLogFont m_lfTemplate;                // the template font (the outline shown behind an empty glyph)
+    // The template font (the outline shown behind an empty glyph): looked up among the
+    // installed fonts when first asked for, so that a document that never shows it
+    // (a tool that opens and saves fonts, say) never starts the font configuration.
+    KvLogFont& TemplateFont();
+    std::optional<KvLogFont> m_lfTemplate;   // nothing until first asked for
     KvLogFont m_lfDisplay;                 // height -34 at 96 dpi, Shift-JIS character set
     QStringList m_arrTempFiles;            // deleted when the document goes
     std::unique_ptr<KvDocumentWindow> m_pRelationshipWnd;   // related characters; null when closed

@@ -293,6 +293,7 @@ bool CKanvelDoc::CreateNewFont(const KvNewFontSettings& settings)
 
     // The template's glyphs are empty: nothing of them is read into the store.
     m_arrCharTbl.assign(m_maxp.numGlyphs, CCharTblData{});
+    m_pointArena.Reset();
     for (CCharTblData& record : m_arrCharTbl)
         record.m_bLoaded = 1;
     progress.Set(100);

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cerrno>
 #include <unordered_set>
 
@@ -34,6 +36,10 @@ bool CKanvelDoc::InstallTemporaryFont()
         throw FileException(source.error() == QFileDevice::OpenError && !source.exists() ? FileException::fileNotFound
                                                                                           : FileException::accessDenied,
                             m_strPathName);
+    // The font configuration is started before the copy lands in the user's font
+    // folder: started later it would find the copy there as an ordinary installed
+    // font, which removing the temporary font cannot take back.
+    FcInit();
     QString path;
     const int fd = CreateTemporaryFontFile(path);
     if (fd < 0)

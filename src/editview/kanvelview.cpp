@@ -686,7 +686,7 @@ void CKanvelView::DrawBackgroundImage(KvCanvas& canvas)
 void CKanvelView::DrawTemplateFontChar(KvCanvas& canvas, KvColorRef colour)
 {
     const CCharData& chr = CurrentChar();
-    const QString face = m_doc.m_lfTemplate.lfFaceName;
+    const QString face = m_doc.TemplateFont().lfFaceName;
     const uint32_t u = m_doc.CodeToUnicode(uint32_t(chr.m_nCode), chr.m_nCodeType, m_doc.m_nFontKind);
     const uint32_t selector = uint32_t(chr.m_nVariationSelector);
     if (!m_templateFace || face != m_templateFaceName) {

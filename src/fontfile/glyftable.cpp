@@ -479,7 +479,7 @@ std::vector<uint8_t> PackGlyphFlags(std::span<const uint8_t> flags)
 
 // The refusals' messages say to the user what of the outline the format cannot hold;
 // a save shows them after the glyph it names ("グリフ 12 の" ...).
-GlyphBox AppendSimpleGlyph(BinaryWriter& out, const std::vector<CGlyphPoint>& outline,
+GlyphBox AppendSimpleGlyph(BinaryWriter& out, std::span<const CGlyphPoint> outline,
                            std::span<const uint8_t> instructions, int16_t dx, int16_t dy)
 {
     // Scratch arrays kept between glyphs: a save encodes thousands of them.

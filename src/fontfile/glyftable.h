@@ -217,5 +217,5 @@ inline constexpr size_t GlyphSizeBound(size_t points)
 // EncodeSimpleGlyph written at the end of out (nothing for an outline without
 // contours; on an exception out may hold part of the glyph), for writers that lay
 // many glyphs out one after another. Returns the box.
-GlyphBox AppendSimpleGlyph(BinaryWriter& out, const std::vector<CGlyphPoint>& outline,
+GlyphBox AppendSimpleGlyph(BinaryWriter& out, std::span<const CGlyphPoint> outline,
                            std::span<const uint8_t> instructions, int16_t dx, int16_t dy);

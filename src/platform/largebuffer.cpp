@@ -2,6 +2,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -105,4 +109,81 @@ void AdviseLargePages(void* data, size_t size)
     const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~uintptr_t(kLargePage - 1);
     if (end > begin)
         (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+namespace {
+
+// A buffer taken when no estimate was given, and the smallest one ever taken.
+constexpr size_t kDefaultArenaBuffer = size_t(1) << 20;
+constexpr size_t kSmallestArenaBuffer = size_t(64) << 10;
+
+// Under AddressSanitizer the bytes of a buffer not handed out yet may not be touched:
+// a read past the end of one block into the next free bytes is caught.
+void PoisonBytes([[maybe_unused]] void* data, [[maybe_unused]] size_t size)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_POISON_MEMORY_REGION(data, size);
+#endif
+}
+
+void UnpoisonBytes([[maybe_unused]] void* data, [[maybe_unused]] size_t size)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_UNPOISON_MEMORY_REGION(data, size);
+#endif
+}
+
+} // namespace
+
+LargeBufferArena::~LargeBufferArena()
+{
+    Reset();
+}
+
+void LargeBufferArena::Reset(size_t firstBufferSize)
+{
+    for (LargeByteBuffer& buffer : m_buffers)
+        UnpoisonBytes(buffer.data(), buffer.size());
+    m_buffers.clear();
+    m_position = 0;
+    m_used = 0;
+    m_nextSize = std::max(firstBufferSize == 0 ? kDefaultArenaBuffer : firstBufferSize, kSmallestArenaBuffer);
+}
+
+void* LargeBufferArena::Allocate(size_t size, size_t alignment)
+{
+    if (alignment == 0 || (alignment & (alignment - 1)) != 0 || alignment > 64)
+        alignment = 64;
+    if (size > (size_t(1) << 40))
+        throw std::bad_alloc();
+    auto alignedStart = [&](const LargeByteBuffer& buffer, size_t position) {
+        const uintptr_t base = reinterpret_cast<uintptr_t>(buffer.data());
+        return size_t(((base + position + alignment - 1) & ~uintptr_t(alignment - 1)) - base);
+    };
+    size_t start = m_buffers.empty() ? 0 : alignedStart(m_buffers.back(), m_position);
+    if (m_buffers.empty() || start > m_buffers.back().size() || m_buffers.back().size() - start < size) {
+        // The rest of the last buffer is left unused: a new one at least as large as
+        // the request, and as large as the previous, so that the count of buffers
+        // stays small however poor the estimate was.
+        if (m_nextSize == 0)
+            m_nextSize = kDefaultArenaBuffer;
+        // Room for the alignment too: a small buffer from the heap is aligned only as it gives.
+        LargeByteBuffer buffer(std::max(m_nextSize, size + alignment));
+        PoisonBytes(buffer.data(), buffer.size());
+        m_buffers.push_back(std::move(buffer));
+        start = alignedStart(m_buffers.back(), 0);
+    }
+    uint8_t* block = m_buffers.back().data() + start;
+    m_position = start + size;
+    m_used += size;
+    UnpoisonBytes(block, size);
+    return block;
+}
+
+size_t LargeBufferArena::Reserved() const
+{
+    size_t total = 0;
+    for (const LargeByteBuffer& buffer : m_buffers)
+        total += buffer.size();
+    return total;
 }

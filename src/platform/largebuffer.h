@@ -48,3 +48,35 @@ private:
 // the caller owns (a vector's reserved capacity, say). Blocks below a large page, and
 // systems without large pages, are left as they are.
 void AdviseLargePages(void* data, size_t size);
+
+// Many small blocks carved one after another out of large buffers, freed all at once:
+// the points of every glyph of a font, say, which one allocation each would spread
+// over fresh small pages. The first buffer is sized by the caller's estimate; when it
+// is full another is taken (at least as large as the request), so the estimate only
+// decides how often that happens. Nothing is freed before Reset or destruction, and
+// every block stays where it is until then.
+class LargeBufferArena {
+public:
+    LargeBufferArena() = default;
+    ~LargeBufferArena();
+    LargeBufferArena(LargeBufferArena&&) noexcept = default;
+    LargeBufferArena& operator=(LargeBufferArena&&) noexcept = default;
+    LargeBufferArena(const LargeBufferArena&) = delete;
+    LargeBufferArena& operator=(const LargeBufferArena&) = delete;
+
+    // Drops every buffer (all blocks handed out become invalid) and sizes the first
+    // buffer taken from now on; 0 leaves it to the default.
+    void Reset(size_t firstBufferSize = 0);
+    // size bytes aligned to alignment (a power of two up to 64), content not set;
+    // throws std::bad_alloc when the memory cannot be had.
+    void* Allocate(size_t size, size_t alignment);
+    // Bytes handed out, and bytes of the buffers taken.
+    size_t Used() const { return m_used; }
+    size_t Reserved() const;
+
+private:
+    std::vector<LargeByteBuffer> m_buffers;
+    size_t m_position = 0;        // next free byte of the last buffer
+    size_t m_nextSize = 0;        // size of the next buffer taken
+    size_t m_used = 0;
+};

@@ -617,11 +617,11 @@ void CChildFrame::ChooseTemplateFont()
 {
     bool ok = false;
     CKanvelDoc& doc = m_document.Doc();
-    const QFont chosen = QFontDialog::getFont(&ok, QFont(doc.m_lfTemplate.lfFaceName), this, QString(),
+    const QFont chosen = QFontDialog::getFont(&ok, QFont(doc.TemplateFont().lfFaceName), this, QString(),
                                               QFontDialog::DontUseNativeDialog | QFontDialog::ScalableFonts);
     if (!ok)
         return;
-    doc.m_lfTemplate.lfFaceName = chosen.family();
+    doc.TemplateFont().lfFaceName = chosen.family();
     RegWriteString(QStringLiteral("Settings"), QStringLiteral("TemplateFontName"), chosen.family());
     m_pView->bDispTemplateFont = 1;
     for (CChildFrame* frame : OutlineFramesOf(m_document))

@@ -88,6 +88,49 @@ TEST(GlyphStore, RangesLoadEachGlyphOnce)
     EXPECT_EQ(doc.m_arrCharTbl[3].m_arrPoints.size(), 1u);
 }
 
+// Glyphs read into the store share the document's point arena; an edit committed to
+// the store gets storage of its own, and the view's undo snapshots hold their own
+// copies; opening another font empties the arena with the store.
+TEST(GlyphStore, ReadGlyphsLieInTheArenaAndEditsMoveOut)
+{
+    OpenedFixture f(StoreFont());
+    CKanvelDoc& doc = f.doc;
+    doc.LoadGlyphRange(doc.m_fontFile, kCodeTypeUnicode, 'A', 2, false);
+    const GlyphPoints& a = doc.m_arrCharTbl[1].m_arrPoints;
+    const GlyphPoints& c = doc.m_arrCharTbl[3].m_arrPoints;
+    ASSERT_TRUE(a.InArena());
+    ASSERT_TRUE(c.InArena());
+    EXPECT_FALSE(doc.m_arrCharTbl[2].m_arrPoints.InArena());   // no outline: nothing taken
+    EXPECT_EQ(doc.m_pointArena.Used(), (a.size() + c.size()) * sizeof(CGlyphPoint));
+
+    // The view edits its own copy: the store's outline is unchanged until the commit.
+    CCharData& chr = doc.m_arrViewData[0].m_charData;
+    ASSERT_EQ(chr.m_nGlyphIndex, 1);
+    chr.m_arrPoints = a.ToVector();
+    const CCharData snapshot = chr;
+    chr.m_arrPoints[0].x = int16_t(chr.m_arrPoints[0].x + 5);
+    EXPECT_EQ(a, f.Decoded(1));
+    chr.m_bModified = 1;
+    doc.CommitViewGlyph(0);
+    EXPECT_FALSE(doc.m_arrCharTbl[1].m_arrPoints.InArena());
+    EXPECT_EQ(doc.m_arrCharTbl[1].m_arrPoints, chr.m_arrPoints);
+    EXPECT_EQ(snapshot.m_arrPoints, f.Decoded(1));
+    EXPECT_TRUE(doc.m_arrCharTbl[3].m_arrPoints.InArena());   // its neighbour stays where it was
+    EXPECT_EQ(doc.m_arrCharTbl[3].m_arrPoints, f.Decoded(3));
+
+    // A record copied out shares the block; clearing the record leaves the copy whole.
+    const CCharTblData copy = doc.m_arrCharTbl[3];
+    doc.m_arrCharTbl[3].m_arrPoints.clear();
+    EXPECT_EQ(copy.m_arrPoints, f.Decoded(3));
+
+    // Opening again empties the store before the arena is reset.
+    ASSERT_TRUE(doc.OnOpenDocument(f.path));
+    EXPECT_EQ(doc.m_pointArena.Used(), 0u);
+    EXPECT_TRUE(doc.m_arrCharTbl[3].m_arrPoints.empty());
+    doc.LoadGlyphRange(doc.m_fontFile, kCodeTypeUnicode, 'C', 0, false);
+    EXPECT_EQ(doc.m_arrCharTbl[3].m_arrPoints, f.Decoded(3));
+}
+
 TEST(GlyphStore, ClosedFileIsOpenedFromTheDocumentsPath)
 {
     OpenedFixture f(StoreFont());

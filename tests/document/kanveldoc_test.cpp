@@ -226,7 +226,7 @@ TEST_F(KanvelDocTest, TemplateFontMustBeInstalled)
                                QStringLiteral("No Such Family Kanvel")));
     CKanvelDoc doc;
     EXPECT_EQ(doc.m_prefs.TemplateFontName, QStringLiteral("No Such Family Kanvel"));
-    const QString chosen = doc.m_lfTemplate.lfFaceName;
+    const QString chosen = doc.TemplateFont().lfFaceName;
     ASSERT_FALSE(chosen.isEmpty());
     EXPECT_NE(chosen, doc.m_prefs.TemplateFontName);
     // What was chosen is installed, so it is kept as it is when stored.

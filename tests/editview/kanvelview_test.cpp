@@ -291,7 +291,7 @@ TEST_F(EditViewTest, TheTemplateCharacterIsDrawnBehindTheOutline)
     view->bDispScale = 0;
     view->RenderPicture();
     view->PictureBuffer().save(testenv::BinaryDir() + QStringLiteral("/editview_template.png"));
-    if (m_doc.m_lfTemplate.lfFaceName.isEmpty())
+    if (m_doc.TemplateFont().lfFaceName.isEmpty())
         GTEST_SKIP() << "no template face installed";
     int cyan = 0;
     const QImage& picture = view->PictureBuffer();

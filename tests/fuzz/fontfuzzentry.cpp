@@ -85,7 +85,7 @@ bool OpenImage(CKanvelDoc& doc, LargeByteBuffer bytes)
 }
 
 // The parts of a point a save keeps: its place, on-curve and the contour marks.
-bool SamePoints(const std::vector<CGlyphPoint>& a, const std::vector<CGlyphPoint>& b)
+bool SamePoints(std::span<const CGlyphPoint> a, std::span<const CGlyphPoint> b)
 {
     constexpr uint16_t kKept = kPointOnCurve | kPointContourStart | kPointContourEnd;
     if (a.size() != b.size())

@@ -47,3 +47,39 @@ TEST(LargeByteBuffer, CopiesMovesAndTruncates)
     c.Truncate(100);   // never grows
     EXPECT_EQ(c.size(), 5u);
 }
+
+// Blocks carved out of a few buffers: each keeps its bytes while later ones are
+// taken, is aligned as asked, and a request larger than the buffers gets a buffer of
+// its own.
+TEST(LargeBufferArena, BlocksKeepTheirBytesAcrossBuffers)
+{
+    LargeBufferArena arena;
+    arena.Reset(100000);   // small buffers, so that several are taken
+    struct Block {
+        uint8_t* data;
+        size_t size;
+        uint8_t fill;
+    };
+    std::vector<Block> blocks;
+    for (size_t i = 0; i < 400; ++i) {
+        const size_t size = i == 200 ? 300000 : (i * 37) % 3000 + 1;   // one larger than a buffer
+        const size_t alignment = size_t(1) << (i % 7);
+        auto* data = static_cast<uint8_t*>(arena.Allocate(size, alignment));
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(data) % alignment, 0u) << i;
+        std::memset(data, int(i & 0xFF), size);
+        blocks.push_back({data, size, uint8_t(i)});
+    }
+    EXPECT_GT(arena.Reserved(), size_t(300000));
+    EXPECT_GE(arena.Reserved(), arena.Used());
+    for (const Block& b : blocks) {
+        EXPECT_EQ(b.data[0], b.fill);
+        EXPECT_EQ(b.data[b.size - 1], b.fill);
+    }
+    arena.Reset();
+    EXPECT_EQ(arena.Used(), 0u);
+    EXPECT_EQ(arena.Reserved(), 0u);
+    // After a reset the arena serves again, a large-page buffer by default size.
+    auto* again = static_cast<uint8_t*>(arena.Allocate(16, 2));
+    again[15] = 1;
+    EXPECT_EQ(arena.Used(), 16u);
+}
