@@ -112,55 +112,15 @@ void KvCharTableSettings::SaveOnClose(int32_t fontKind) const
     RegWriteDWORD(S(), QStringLiteral("CHRTBLWND_bAnotherWnd"), bAnotherWnd ? 1 : 0);
 }
 
-std::optional<KvWindowPlacement> ParseWindowPlacement(const QString& text)
-{
-    const QStringList parts = text.split(QLatin1Char(','));
-    if (parts.size() < 10)
-        return std::nullopt;
-    long long v[10];
-    for (int i = 0; i < 10; ++i) {
-        bool ok = false;
-        v[i] = parts[i].trimmed().toLongLong(&ok);
-        if (!ok)
-            return std::nullopt;
-        if (i < 2 ? (v[i] < 0 || v[i] > 0xFFFFFFFFLL) : (v[i] < INT32_MIN || v[i] > INT32_MAX))
-            return std::nullopt;
-    }
-    KvWindowPlacement p;
-    p.flags = uint32_t(v[0]);
-    p.showCmd = uint32_t(v[1]);
-    p.minX = int(v[2]);
-    p.minY = int(v[3]);
-    p.maxX = int(v[4]);
-    p.maxY = int(v[5]);
-    p.normal = QRect(QPoint(int(v[6]), int(v[7])), QPoint(int(v[8]) - 1, int(v[9]) - 1));
-    return p;
-}
-
-QString FormatWindowPlacement(const KvWindowPlacement& p)
-{
-    return QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10")
-        .arg(p.flags)
-        .arg(p.showCmd)
-        .arg(p.minX)
-        .arg(p.minY)
-        .arg(p.maxX)
-        .arg(p.maxY)
-        .arg(p.normal.left())
-        .arg(p.normal.top())
-        .arg(p.normal.right() + 1)
-        .arg(p.normal.bottom() + 1);
-}
-
 std::optional<KvWindowPlacement> ReadCharTablePlacement()
 {
     QString text;
     if (!RegReadString(KvCharTableSettings::kPlacementSection, QStringLiteral("WindowPos"), text))
         return std::nullopt;
-    return ParseWindowPlacement(text);
+    return KvWindowPlacement::Parse(text);
 }
 
 void WriteCharTablePlacement(const KvWindowPlacement& placement)
 {
-    RegWriteString(KvCharTableSettings::kPlacementSection, QStringLiteral("WindowPos"), FormatWindowPlacement(placement));
+    RegWriteString(KvCharTableSettings::kPlacementSection, QStringLiteral("WindowPos"), placement.Format());
 }

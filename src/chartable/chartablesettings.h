@@ -5,6 +5,7 @@
 
 #include "chartable/chartablelayout.h"
 #include "platform/ui/canvas.h"
+#include "shell/windowplacement.h"
 
 #include <QRect>
 #include <QString>
@@ -60,16 +61,6 @@ struct KvCharTableSettings {
     void SaveOnClose(int32_t fontKind) const;
 };
 
-// The window placement as stored: flags, show command, minimised and maximised
-// positions, the normal rectangle.
-struct KvWindowPlacement {
-    uint32_t flags = 0;
-    uint32_t showCmd = 1;
-    int minX = -1, minY = -1, maxX = -1, maxY = -1;
-    QRect normal;   // left, top, right + 1, bottom + 1 as QRect keeps them
-};
-// "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d"; nothing unless all ten fields parse.
-std::optional<KvWindowPlacement> ParseWindowPlacement(const QString& text);
-QString FormatWindowPlacement(const KvWindowPlacement& placement);
+// The table window's placement, in its own section.
 std::optional<KvWindowPlacement> ReadCharTablePlacement();
 void WriteCharTablePlacement(const KvWindowPlacement& placement);

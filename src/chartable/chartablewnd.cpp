@@ -282,8 +282,8 @@ CCharTableWnd::CCharTableWnd(CKanvelDoc& doc, QWidget* parent) : QWidget(parent,
     // The window's size: the stored normal rectangle, else as made; the grid never
     // wider than its 16 columns unless the only-created layout lets the user choose.
     QSize size(16 * m_nCellWidth + m_nRowHeaderWidth + m_vBar->sizeHint().width(), 600);
-    if (const auto placement = ReadCharTablePlacement(); placement && placement->normal.isValid())
-        size = placement->normal.size();
+    if (const auto placement = ReadCharTablePlacement(); placement && placement->NormalRect().isValid())
+        size = placement->NormalRect().size();
     resize(size);
     ApplyWindowWidthRule();
     if (m_settings.bTopMost)
@@ -663,8 +663,8 @@ void CCharTableWnd::SelectChar(uint32_t code, int32_t codeKind)
 void CCharTableWnd::ShowWithSavedPlacement()
 {
     const auto placement = ReadCharTablePlacement();
-    if (placement && placement->normal.isValid()) {
-        setGeometry(placement->normal);
+    if (placement && placement->NormalRect().isValid()) {
+        setGeometry(placement->NormalRect());
         ApplyWindowWidthRule();
     }
     if (placement && placement->showCmd == 3)
@@ -759,7 +759,7 @@ void CCharTableWnd::closeEvent(QCloseEvent* event)
         KvWindowPlacement placement;
         placement.flags = isMaximized() ? 2u : 0u;   // restore to maximised
         placement.showCmd = isMaximized() ? 3u : 1u;
-        placement.normal = isMaximized() ? normalGeometry() : geometry();
+        placement.SetNormalRect(isMaximized() ? normalGeometry() : geometry());
         WriteCharTablePlacement(placement);
         m_settings.nXScrollPos = m_nFirstColumn;
         m_settings.nYScrollPos = m_nFirstRow;

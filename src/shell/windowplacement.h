@@ -1,6 +1,6 @@
 #pragma once
-// The main window's saved placement: one string "WindowPos" in section "FrameWindow"
-// of ten numbers, "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d": flags, show state, the minimised
+// A window's saved placement (the main window's in section "FrameWindow", the
+// character table's in its own): one string "WindowPos" of ten numbers, "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d": flags, show state, the minimised
 // and maximised positions, and the normal rectangle (left, top, right, bottom).
 
 #include <QRect>
@@ -26,6 +26,13 @@ struct KvWindowPlacement {
     static std::optional<KvWindowPlacement> Parse(const QString& text);
 
     QRect NormalRect() const { return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)); }
+    void SetNormalRect(const QRect& r)
+    {
+        left = r.left();
+        top = r.top();
+        right = r.right() + 1;
+        bottom = r.bottom() + 1;
+    }
 };
 
 inline constexpr const char* kSectionFrameWindow = "FrameWindow";

@@ -98,20 +98,20 @@ TEST_F(CharTableSettingsTest, ScrollPositionsPerAreaAndWhatClosingStores)
 
 TEST_F(CharTableSettingsTest, WindowPlacementNeedsAllTenFields)
 {
-    EXPECT_FALSE(ParseWindowPlacement(QStringLiteral("0,1,-1,-1,-1,-1,10,20,810")));
-    EXPECT_FALSE(ParseWindowPlacement(QStringLiteral("0,1,-1,-1,-1,-1,10,20,810,x")));
-    EXPECT_FALSE(ParseWindowPlacement(QStringLiteral("-1,1,-1,-1,-1,-1,10,20,810,620")));
-    const auto p = ParseWindowPlacement(QStringLiteral("2,3,-1,-1,-8,-8,10,20,810,620"));
+    EXPECT_FALSE(KvWindowPlacement::Parse(QStringLiteral("0,1,-1,-1,-1,-1,10,20,810")));
+    EXPECT_FALSE(KvWindowPlacement::Parse(QStringLiteral("0,1,-1,-1,-1,-1,10,20,810,x")));
+    EXPECT_FALSE(KvWindowPlacement::Parse(QStringLiteral("-1,1,-1,-1,-1,-1,10,20,810,620")));
+    const auto p = KvWindowPlacement::Parse(QStringLiteral("2,3,-1,-1,-8,-8,10,20,810,620"));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->flags, 2u);
     EXPECT_EQ(p->showCmd, 3u);
-    EXPECT_EQ(p->normal, QRect(10, 20, 800, 600));
-    EXPECT_EQ(FormatWindowPlacement(*p), QStringLiteral("2,3,-1,-1,-8,-8,10,20,810,620"));
+    EXPECT_EQ(p->NormalRect(), QRect(10, 20, 800, 600));
+    EXPECT_EQ(p->Format(), QStringLiteral("2,3,-1,-1,-8,-8,10,20,810,620"));
     WriteCharTablePlacement(*p);
     QString text;
     EXPECT_TRUE(RegReadString(QStringLiteral("ChrTblWindow"), QStringLiteral("WindowPos"), text));
     EXPECT_EQ(text, QStringLiteral("2,3,-1,-1,-8,-8,10,20,810,620"));
-    EXPECT_EQ(ReadCharTablePlacement()->normal, QRect(10, 20, 800, 600));
+    EXPECT_EQ(ReadCharTablePlacement()->NormalRect(), QRect(10, 20, 800, 600));
 }
 
 } // namespace
