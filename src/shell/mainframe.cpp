@@ -182,6 +182,10 @@ CMainFrame::CMainFrame(CMyApp* app)
         KvCommandRouter::Chain chain;
         chain.push_back(m_pGate.get());
         KvChildFrame* child = m_pTracker->ActiveChild();
+        // A frame whose document has closed is only waiting to be deleted: neither it
+        // nor its view may be asked anything.
+        if (child && m_pApp && child->Document() && !m_pApp->DocManager().IsOpen(child->Document()))
+            child = nullptr;
         if (child) {
             chain.push_back(child->ActiveView());
             if (KvDocument* doc = child->Document())

@@ -282,6 +282,10 @@ TEST(MainFrame, OpensAFontIntoTheDocumentAndASecondOneInANewInstance)
     s.app.DocManager().CloseAllDocuments();
     EXPECT_EQ(s.frame->m_pOutlineDoc, nullptr);
     EXPECT_EQ(s.frame->windowTitle(), QStringLiteral("Kanvel"));
+    // The edit windows are deleted by the event loop, after their document: an update
+    // pass before then asks neither them nor the document that has gone.
+    EXPECT_FALSE(CommandRouter().Update(kFileSave).IsEnabled());
+    s.app.Commands().UpdateActions();
     SetInstanceLauncher(previous);
 }
 

@@ -74,6 +74,17 @@ KvDocTemplate* KvDocManager::AddTemplate(std::unique_ptr<KvDocTemplate> docTempl
     return m_templates.back().get();
 }
 
+bool KvDocManager::IsOpen(const KvDocument* document) const
+{
+    for (const auto& t : m_templates) {
+        for (const auto& d : t->Documents()) {
+            if (d.get() == document)
+                return true;
+        }
+    }
+    return false;
+}
+
 KvDocument* KvDocManager::FindOpenDocument(const QString& path) const
 {
     for (const auto& t : m_templates) {

@@ -90,6 +90,9 @@ public:
 
     // The open document of the file, when one is open already.
     KvDocument* FindOpenDocument(const QString& path) const;
+    // Whether the document is one of the open ones (a window may outlive its
+    // document until the event loop deletes it).
+    bool IsOpen(const KvDocument* document) const;
     // The template whose file extension (document string filterExt) the path ends in,
     // letter case ignored; else the first template.
     KvDocTemplate* TemplateForPath(const QString& path) const;
