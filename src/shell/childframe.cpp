@@ -1,5 +1,7 @@
 #include "shell/childframe.h"
 
+#include "chartable/chartablehost.h"
+#include "chartable/chartablewnd.h"
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
 #include "interchange/svgexportcommand.h"
@@ -13,7 +15,9 @@
 #include "shell/mainframe.h"
 #include "shell/outlinewindows.h"
 #include "shell/selectchardlg.h"
+#include "shell/statusbar.h"
 #include "shell/syncpeers.h"
+#include "shell/toolbarset.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -355,6 +359,7 @@ bool CChildFrame::eventFilter(QObject* watched, QEvent* event)
                 SharedPlacement().showState = 3;
             else if (!sub->isMinimized())
                 SharedPlacement().showState = 1;
+            ForgetUntouchedCharInTable();
             break;
         default:
             break;
@@ -770,12 +775,31 @@ void CChildFrame::OnMDIActivate(bool active)
             NotifyPeers();
         } else {
             // The glyph edited here is what every other window and table shows of it.
-            if (m_pView->CurrentChar().m_bModified)
+            if (m_pView->CurrentChar().m_bModified) {
                 doc.CommitViewGlyph(m_pView->ViewDataIndex());
+                if (CCharTableWnd* table = CurrentCharTable())
+                    table->update();
+            }
+            if (CMeterStatusBar* status = MainFrameBars(*main).status)
+                status->EnableZoomSlider(false);
         }
     } catch (const std::exception& e) {
         ReportError(QString::fromUtf8(e.what()));
     }
+}
+
+void CChildFrame::ForgetUntouchedCharInTable()
+{
+    CCharTableWnd* table = CurrentCharTable();
+    if (!table || !m_pView || &table->Document() != m_pDocCore)
+        return;
+    // A character opened and left empty was never created: the table's list of
+    // created characters loses it.
+    const CCharData& c = m_pView->CurrentChar();
+    if (!c.m_bModified && c.m_arrPoints.empty()
+        && table->RemoveCreatedChar(c.m_nCodeType, uint32_t(c.m_nCode), uint32_t(c.m_nVariationSelector), c.m_bVertical != 0))
+        table->RefreshTable();
+    table->update();
 }
 
 bool CChildFrame::QueryClose()

@@ -106,6 +106,9 @@ public:
     // The closing rules: false (the frame stays) while a macro runs, with a message,
     // or while the file check runs, silently.
     bool QueryClose();
+    // Closing an untouched, empty character takes it off the character table's list
+    // of created characters.
+    void ForgetUntouchedCharInTable();
     // Closes every other child window of the area (command 33462).
     void CloseOtherFrames();
 

@@ -4,6 +4,8 @@
 // frame's history; and the plain rules beside the frame (history, recent list,
 // popup labels, placement text, the character-shown message).
 
+#include "chartable/chartablehost.h"
+#include "chartable/chartablewnd.h"
 #include "document/documentframe.h"
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
@@ -399,6 +401,30 @@ TEST(ChildFrame, ClosingIsRefusedDuringAMacroAndIgnoredDuringTheFileCheck)
     Shell::Settle();
     EXPECT_EQ(s.FrameCount(), 0);
     EXPECT_EQ(s.frame->windowTitle(), QStringLiteral("Kanvel"));
+}
+
+TEST(ChildFrame, ClosingAnUntouchedEmptyCharacterTakesItOffTheTablesCreatedList)
+{
+    if (!QFileInfo::exists(kIpag))
+        GTEST_SKIP() << "the IPA font is not installed";
+    Shell s;
+    KvFontDocument* font = s.OpenIpag();
+    ASSERT_NE(font, nullptr);
+    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kViewCharTable));
+    CCharTableWnd* table = CurrentCharTable();
+    ASSERT_NE(table, nullptr);
+    table->Layout().SetOnlyCreated(true);
+
+    // The space: a character without points.
+    ASSERT_TRUE(OpenCharInEditor(*font, true, U(0x20)));
+    const CCharData& c = s.Active()->GetActiveOutlineView()->CurrentChar();
+    ASSERT_TRUE(c.m_arrPoints.empty());
+    ASSERT_TRUE(table->AddCreatedChar(c.m_nCodeType, uint32_t(c.m_nCode), 0, false));
+    const size_t created = table->Layout().CreatedCodes().size();
+
+    s.Active()->SubWindow()->close();
+    Shell::Settle();
+    EXPECT_EQ(table->Layout().CreatedCodes().size(), created - 1);
 }
 
 TEST(ChildFrame, TabsAndClosingTheOtherWindows)
