@@ -87,9 +87,6 @@ enum class KvDropAction {
 KvDropAction DropActionFor(const QString& path, bool importBmpAuto);
 bool DropActionNeedsFont(KvDropAction action);
 
-// The rectangles of n windows tiled in an area: one above the other (horizontal
-// tiling) or side by side (vertical tiling).
-std::vector<QRect> TileRects(const QRect& area, int n, bool horizontal);
 
 class CMainFrame final : public QMainWindow, public KvCommandMap, public KvDocumentFrame {
     Q_OBJECT
@@ -238,6 +235,7 @@ private:
     void OnToolDeleteAllSettings();
     void OnViewCharTable();
     void OnWindowList();
+    void OnAppAbout();
     void OnFileCopy();
     KvFontDocument* FontDocumentOf(CKanvelDoc* doc) const;
 

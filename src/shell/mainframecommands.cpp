@@ -22,6 +22,7 @@
 #include "platform/ui/doctemplate.h"
 #include "interchange/metafileimport.h"
 #include "interchange/svgimport.h"
+#include "shell/aboutdlg.h"
 #include "shell/batchcopyrun.h"
 #include "shell/charopen.h"
 #include "shell/childframe.h"
@@ -30,6 +31,7 @@
 #include "shell/myapp.h"
 #include "shell/outlinewindows.h"
 #include "shell/pluginlist.h"
+#include "shell/windowmanagerdlg.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -187,23 +189,6 @@ bool DropActionNeedsFont(KvDropAction action)
     return action == KvDropAction::ImportSvg || action == KvDropAction::ImportEmf || action == KvDropAction::ImportCsv;
 }
 
-std::vector<QRect> TileRects(const QRect& area, int n, bool horizontal)
-{
-    std::vector<QRect> rects;
-    if (n <= 0 || area.isEmpty())
-        return rects;
-    const int extent = horizontal ? area.height() : area.width();
-    for (int i = 0; i < n; ++i) {
-        // Integer edges, so the windows meet without gaps and fill the area.
-        const int from = int(qint64(extent) * i / n);
-        const int to = int(qint64(extent) * (i + 1) / n);
-        if (horizontal)
-            rects.emplace_back(area.left(), area.top() + from, area.width(), to - from);
-        else
-            rects.emplace_back(area.left() + from, area.top(), to - from, area.height());
-    }
-    return rects;
-}
 
 // ---------------------------------------------------------------------------
 
@@ -242,6 +227,7 @@ void CMainFrame::BindCommands()
         }
     }, whileChildActive);
     On(kWindowList, [this] { OnWindowList(); }, [this](KvCmdUI& ui) { ui.Enable(CountChildFrames() >= 1); });
+    On(kAppAbout, [this] { OnAppAbout(); });
     On(kWindowTabbed, [this] { SetTabbedMDI(!m_bTabbedMDI); }, [this](KvCmdUI& ui) {
         ui.Enable(m_bTabbedMDI || CountChildFrames() > 1);
         ui.SetCheck(m_bTabbedMDI);
@@ -571,19 +557,17 @@ void CMainFrame::OnWindowNewForDocument()
 
 void CMainFrame::OnWindowList()
 {
-    // The child windows by title: the one chosen is brought to the front.
-    const QList<QMdiSubWindow*> windows = m_pMdiClient->subWindowList();
-    if (windows.isEmpty())
+    if (m_pMdiClient->subWindowList().isEmpty())
         return;
-    QStringList titles;
-    for (QMdiSubWindow* w : windows)
-        titles << w->windowTitle();
-    bool ok = false;
-    const QString chosen = QInputDialog::getItem(this, QStringLiteral("ウィンドウ"), QStringLiteral("ウィンドウ(&W)"),
-                                                 titles, 0, false, &ok);
-    const qsizetype index = titles.indexOf(chosen);
-    if (ok && index >= 0)
-        m_pMdiClient->setActiveSubWindow(windows[index]);
+    CMyWindowsManagerDialog dialog(m_pMdiClient, this);
+    dialog.SetLeaveTabs([this] { SetTabbedMDI(false); });
+    dialog.exec();
+}
+
+void CMainFrame::OnAppAbout()
+{
+    CAboutDlg dialog(this);
+    dialog.exec();
 }
 
 // --- The active edit window ---------------------------------------------------

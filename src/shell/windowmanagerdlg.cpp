@@ -8,22 +8,22 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-std::vector<QRect> TileRects(int count, const QRect& area, bool horizontal)
+std::vector<QRect> TileRects(const QRect& area, int n, bool horizontal)
 {
-    std::vector<QRect> out;
-    if (count <= 0 || area.isEmpty())
-        return out;
-    const int total = horizontal ? area.height() : area.width();
-    const int step = std::max(1, total / count);
-    for (int i = 0; i < count; ++i) {
-        const int start = i * step;
-        const int length = i == count - 1 ? total - start : step;
+    std::vector<QRect> rects;
+    if (n <= 0 || area.isEmpty())
+        return rects;
+    const int extent = horizontal ? area.height() : area.width();
+    for (int i = 0; i < n; ++i) {
+        // Integer edges, so the windows meet without gaps and fill the area.
+        const int from = int(qint64(extent) * i / n);
+        const int to = int(qint64(extent) * (i + 1) / n);
         if (horizontal)
-            out.emplace_back(area.left(), area.top() + start, area.width(), length);
+            rects.emplace_back(area.left(), area.top() + from, area.width(), to - from);
         else
-            out.emplace_back(area.left() + start, area.top(), length, area.height());
+            rects.emplace_back(area.left() + from, area.top(), to - from, area.height());
     }
-    return out;
+    return rects;
 }
 
 namespace {
@@ -175,7 +175,7 @@ void CMyWindowsManagerDialog::TileHorizontal()
     const auto chosen = Selected();
     if (!m_pArea || chosen.empty())
         return;
-    const auto rects = TileRects(int(chosen.size()), m_pArea->viewport()->rect(), true);
+    const auto rects = TileRects(m_pArea->viewport()->rect(), int(chosen.size()), true);
     for (size_t i = 0; i < chosen.size(); ++i) {
         chosen[i]->showNormal();
         chosen[i]->setGeometry(rects[i]);
@@ -188,7 +188,7 @@ void CMyWindowsManagerDialog::TileVertical()
     const auto chosen = Selected();
     if (!m_pArea || chosen.empty())
         return;
-    const auto rects = TileRects(int(chosen.size()), m_pArea->viewport()->rect(), false);
+    const auto rects = TileRects(m_pArea->viewport()->rect(), int(chosen.size()), false);
     for (size_t i = 0; i < chosen.size(); ++i) {
         chosen[i]->showNormal();
         chosen[i]->setGeometry(rects[i]);

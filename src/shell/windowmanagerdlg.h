@@ -14,9 +14,9 @@ class QMdiArea;
 class QMdiSubWindow;
 class QPushButton;
 
-// The rectangles of n windows tiled in the area: horizontal puts them one above the
-// other, otherwise side by side; the last one takes what the division leaves.
-std::vector<QRect> TileRects(int count, const QRect& area, bool horizontal);
+// The rectangles of n windows tiled in an area: one above the other (horizontal
+// tiling) or side by side (vertical tiling).
+std::vector<QRect> TileRects(const QRect& area, int n, bool horizontal);
 
 class CMyWindowsManagerDialog final : public QDialog {
     Q_OBJECT

@@ -21,6 +21,7 @@
 #include "shell/fontdocument.h"
 #include "shell/glyphfilterrun.h"
 #include "shell/mainframe.h"
+#include "shell/windowmanagerdlg.h"
 #include "shell/myapp.h"
 #include "shell/outlinewindows.h"
 
@@ -37,6 +38,8 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -363,6 +366,28 @@ TEST(MainFrameCommands, TabbedModeNeedsTwoWindowsAndEndsWithTheSecondToLast)
     EXPECT_EQ(s.frame->MdiClient()->subWindowList().size(), 1);
     s.frame->LeaveTabsIfSingleChild();
     EXPECT_FALSE(s.frame->m_bTabbedMDI);
+}
+
+TEST(MainFrameCommands, TheWindowListAndTheAboutBoxOpenTheirDialogs)
+{
+    if (!QFileInfo::exists(kIpag))
+        GTEST_SKIP() << "IPA Gothic is not installed";
+    Shell s;
+    ASSERT_NE(s.OpenFont(), nullptr);
+    // Each command's modal dialog is noted and closed as soon as it shows.
+    const auto shownBy = [](int id) {
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                shown = QString::fromLatin1(modal->metaObject()->className());
+                modal->close();
+            }
+        });
+        EXPECT_TRUE(CommandRouter().Execute(id));
+        return shown;
+    };
+    EXPECT_EQ(shownBy(kWindowList), QStringLiteral("CMyWindowsManagerDialog"));
+    EXPECT_EQ(shownBy(kAppAbout), QStringLiteral("CAboutDlg"));
 }
 
 TEST(MainFrameCommands, TileRectanglesFillTheArea)

@@ -113,13 +113,13 @@ TEST(SmallDialogs, AboutReportListsTheInstallationAndCopies)
 
 TEST(SmallDialogs, WindowListArrangesTheChosenWindows)
 {
-    const auto rects = TileRects(3, QRect(0, 0, 300, 100), false);
+    const auto rects = TileRects(QRect(0, 0, 300, 100), 3, false);
     ASSERT_EQ(rects.size(), 3u);
     EXPECT_EQ(rects[0], QRect(0, 0, 100, 100));
     EXPECT_EQ(rects[2], QRect(200, 0, 100, 100));
-    const auto rows = TileRects(3, QRect(0, 0, 100, 100), true);
+    const auto rows = TileRects(QRect(0, 0, 100, 100), 3, true);
     EXPECT_EQ(rows[2], QRect(0, 66, 100, 34));   // the last takes the remainder
-    EXPECT_TRUE(TileRects(0, QRect(0, 0, 10, 10), true).empty());
+    EXPECT_TRUE(TileRects(QRect(0, 0, 10, 10), 0, true).empty());
 
     QMdiArea area;
     area.resize(600, 400);
