@@ -18,7 +18,9 @@
 #include "shell/toolbarset.h"
 #include "shell/windowplacement.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -266,7 +268,16 @@ void CMainFrame::SetMenu(int resourceId)
         old->deleteLater();
     BuildMenuBar(menuBar(), MainMenu(resourceId), m_pApp->Commands());
     AddDynamicMenuItems();
-    m_pApp->Commands().RequestUpdate();
+    // Keys besides those the menu texts give, and a command no menu shows: the
+    // window holds the actions so that their keys work without a menu.
+    KvCommandRegistry& commands = m_pApp->Commands();
+    QAction* undo = commands.Action(kEditUndo);
+    undo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
+    addAction(undo);
+    QAction* deleteContour = commands.Action(kEditDeleteContour);
+    deleteContour->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Delete));
+    addAction(deleteContour);
+    commands.RequestUpdate();
 }
 
 namespace {

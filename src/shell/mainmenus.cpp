@@ -97,7 +97,7 @@ KvMenuEntry EditMenu()
         Item(kEditDelete, "削除(&D)\tDel"),
         Separator(),
         Item(kEditSelectAll, "すべて選択(&L)\tCtrl+A"),
-        Item(kEditSelectNone, "選択解除(&N)"),
+        Item(kEditSelectNone, "選択解除(&N)\tCtrl+D"),
         Separator(),
         Item(kEditAddPoints, "制御点の追加(&A)..."),
         Item(kEditToOnCurve, "オンカーブ点に変換(&Q)"),

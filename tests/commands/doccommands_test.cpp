@@ -454,7 +454,7 @@ struct Shell {
     Shell()
     {
         tmpl = app.DocManager().AddTemplate(std::make_unique<KvDocTemplate>(
-            128, QStringLiteral("\nKanvel\nKanvel\nx\n.ttf\nKanvel.Document\nKanvel Document"),
+            129, QStringLiteral("\nKanvel\nKanvel\nx\n.ttf\nKanvel.Document\nKanvel Document"),
             [] { return std::make_unique<KvFontDocument>(); }));
         frame = new CMainFrame(&app);
         SetDocumentFrame(frame);
@@ -575,4 +575,38 @@ TEST(DocEditCommandsInShell, DeleteThroughTheRouterKeepsContoursAndUndoRedoResto
     const int left = int(std::count_if(now.begin(), now.end(), [](const CGlyphPoint& p) { return p.IsContourStart(); }));
     EXPECT_EQ(left, contours - 2);
     ExpectWellFormed(now);
+}
+
+TEST(DocEditCommandsInShell, TheirKeysReachThemWithoutAMenu)
+{
+    if (!QFileInfo::exists(kIpag))
+        GTEST_SKIP() << "the IPA font is not installed";
+    Shell s;
+    auto* font = dynamic_cast<KvFontDocument*>(s.app.OpenDocumentFile(kIpag));
+    ASSERT_NE(font, nullptr);
+    ASSERT_TRUE(OpenCharInEditor(*font, false, {0x6F22, 0, kCodeTypeUnicode, false}));   // 漢
+    CKanvelView* view = s.Active()->GetActiveOutlineView();
+    QApplication::setActiveWindow(s.frame);
+    view->setFocus();
+    s.app.Commands().UpdateActions();
+    const auto contours = [view] {
+        const std::vector<CGlyphPoint>& p = view->CurrentChar().m_arrPoints;
+        return std::count_if(p.begin(), p.end(), [](const CGlyphPoint& q) { return q.IsContourStart(); });
+    };
+    const auto before = contours();
+    view->CurrentChar().m_arrPoints[0].flags |= kPointSelected;
+    s.app.Commands().UpdateActions();
+
+    QTest::keyClick(view, Qt::Key_Delete, Qt::AltModifier);       // delete contour
+    EXPECT_EQ(contours(), before - 1);
+    s.app.Commands().UpdateActions();
+    QTest::keyClick(view, Qt::Key_Backspace, Qt::AltModifier);    // undo
+    EXPECT_EQ(contours(), before);
+    s.app.Commands().UpdateActions();
+    const std::vector<CGlyphPoint>& p = view->CurrentChar().m_arrPoints;
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);        // select all
+    EXPECT_TRUE(std::all_of(p.begin(), p.end(), [](const CGlyphPoint& q) { return (q.flags & kPointSelected) != 0; }));
+    s.app.Commands().UpdateActions();
+    QTest::keyClick(view, Qt::Key_D, Qt::ControlModifier);        // select none
+    EXPECT_TRUE(std::none_of(p.begin(), p.end(), [](const CGlyphPoint& q) { return (q.flags & kPointSelected) != 0; }));
 }
