@@ -1,12 +1,17 @@
 #include "shell/fontdocument.h"
 
+#include "chartable/maketabletextdlg.h"
 #include "commands/doccommands.h"
 #include "document/kanveldoc.h"
+#include "platform/ui/commandids.h"
+
+#include <QApplication>
 
 KvFontDocument::KvFontDocument()
     : m_pDoc(std::make_unique<CKanvelDoc>()),
       m_pEditCommands(std::make_unique<KvDocEditCommands>([this] { return ActiveEditOf(*this); }))
 {
+    On(kvcmd::kFileCharListText, [this] { RunCharListTextCommand(*m_pDoc, QApplication::activeWindow()); });
 }
 
 bool KvFontDocument::OnCommand(int id)

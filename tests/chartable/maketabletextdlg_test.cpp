@@ -1,0 +1,77 @@
+// The character-list text file's dialog and command.
+
+#include "chartable/maketabletextdlg.h"
+#include "document/kanveldoc.h"
+#include "fakehost.h"
+#include "platform/settingsstore.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kIpaex = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+
+TEST(MakeTableTextFileDlg, ShiftJisOrderDisablesTheVariationSequencesButKeepsTheirValue)
+{
+    CMakeTableTextFileDlg dialog(QStringLiteral("文字一覧_x"), {3, false, true});
+    EXPECT_EQ(dialog.CodeOrder()->currentText(), QStringLiteral("Unicode"));
+    EXPECT_TRUE(dialog.WithIVS()->isEnabled());
+    dialog.CodeOrder()->setCurrentIndex(0);
+    EXPECT_FALSE(dialog.WithIVS()->isEnabled());
+    EXPECT_TRUE(dialog.WithIVS()->isChecked());
+    EXPECT_EQ(dialog.Options().codeKind, 1);
+    EXPECT_TRUE(dialog.Options().withIVS);
+}
+
+TEST(MakeTableTextFileDlg, TheCommandWritesTheListAndKeepsItsChoices)
+{
+    if (!QFile::exists(kIpaex))
+        GTEST_SKIP() << "IPAex Gothic is not installed";
+    FakeHost host;
+    RegDeleteSection(QStringLiteral("MakeTableText"));
+    CKanvelDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(kIpaex));
+    EXPECT_TRUE(CharListDefaultFileName(doc).startsWith(QStringLiteral("文字一覧_")));
+    EXPECT_FALSE(CharListDefaultFileName(doc).contains(QLatin1Char('/')));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.txt"));
+    RunCharListTextCommand(doc, nullptr, [&](CMakeTableTextFileDlg& dialog) {
+        EXPECT_EQ(dialog.CodeOrder()->currentText(), QStringLiteral("シフトJIS"));   // the stored default
+        dialog.CodeOrder()->setCurrentIndex(1);
+        dialog.selectFile(path);
+        return true;
+    });
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_GE(bytes.size(), 4);
+    EXPECT_EQ(bytes.left(4), QByteArray("\xFF\xFE\x20\x00", 4));   // the mark, then the space
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    EXPECT_TRUE(text.contains(QChar(0x3042)));
+    EXPECT_TRUE(text.isValidUtf16());
+    uint32_t kind = 0;
+    EXPECT_TRUE(RegReadDWORD(QStringLiteral("MakeTableText"), QStringLiteral("CodeKind"), kind));
+    EXPECT_EQ(kind, 3u);
+
+    // Only glyphs with outlines of a modified font: saved first, nothing written.
+    QFile::remove(path);
+    ASSERT_FALSE(doc.m_arrCharTbl.empty());
+    doc.m_arrCharTbl[0].m_bModified = 1;
+    ASSERT_TRUE(doc.IsModified());
+    RunCharListTextCommand(doc, nullptr, [&](CMakeTableTextFileDlg& dialog) {
+        dialog.ExistGlyphOnly()->setChecked(true);
+        dialog.selectFile(path);
+        return true;
+    });
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_EQ(host.m_messages.size(), 1u);
+    EXPECT_EQ(host.m_messages[0].text, QStringLiteral("フォントファイルを保存してから再度行ってください。"));
+}
+
+}   // namespace
