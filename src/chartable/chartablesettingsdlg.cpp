@@ -1,6 +1,7 @@
 #include "chartable/chartablesettingsdlg.h"
 
 #include "platform/host.h"
+#include "platform/installedfonts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -9,7 +10,6 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -155,7 +155,16 @@ void CSetCharTblSizeDlg::BuildControls()
     if (m_values.symbolFont) {
         m_sampleFont->setEnabled(false);
     } else {
-        const QStringList families = g_testFamilies ? *g_testFamilies : QFontDatabase::families();
+        QStringList families;
+        if (g_testFamilies) {
+            families = *g_testFamilies;
+        } else {
+            // Fonts with outlines the table can draw: TrueType and OpenType of either flavour.
+            std::vector<KvFontFamilyRecord> records;
+            EnumFontFamilyNames(records, true, true, false);
+            for (const KvFontFamilyRecord& r : records)
+                families << r.faceName;
+        }
         int select = -1;
         for (const QString& f : families) {
             if (f.startsWith(QLatin1Char('@')))
