@@ -340,17 +340,25 @@ void CCharTableWnd::BuildBar()
     });
     m_bar->setFixedHeight(m_bar->sizeHint().height());
 
-    connect(m_codeKindCombo, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (!m_bUpdatingBar)
+    // After each choice on the bar the keys go to the table again.
+    const auto focusTable = [this] {
+        if (m_grid)
+            m_grid->setFocus();
+    };
+    connect(m_codeKindCombo, &QComboBox::currentIndexChanged, this, [this, focusTable](int i) {
+        if (!m_bUpdatingBar) {
             SetCodeKind(i + 1);
+            focusTable();
+        }
     });
-    connect(m_blockCombo, &QComboBox::activated, this, [this](int i) {
+    connect(m_blockCombo, &QComboBox::activated, this, [this, focusTable](int i) {
         const std::vector<KvCharBlock> blocks = m_layout.Blocks();
         if (i < 0 || size_t(i) >= blocks.size())
             return;
         SetFirstRow(m_layout.ScrollToCode(blocks[size_t(i)].code, m_nFirstRow, m_vScroll.visible));
+        focusTable();
     });
-    connect(m_modeCombo, &QComboBox::activated, this, [this](int i) {
+    connect(m_modeCombo, &QComboBox::activated, this, [this, focusTable](int i) {
         const QString text = m_modeCombo->itemText(i);
         if (text == QStringLiteral("縦書き専用文字"))
             SetDisplayMode(KvCharTableMode::VerticalForms);
@@ -358,12 +366,15 @@ void CCharTableWnd::BuildBar()
             SetDisplayMode(KvCharTableMode::TextFile);
         else
             SetDisplayMode(KvCharTableMode::Normal);
+        focusTable();
     });
-    connect(m_sampleCheck, &QCheckBox::toggled, this, [this](bool on) { SetShowSamples(on); });
-    connect(m_anotherWndCheck, &QCheckBox::toggled, this, [this](bool on) {
+    connect(m_sampleCheck, &QCheckBox::toggled, this, [this, focusTable](bool on) {
+        SetShowSamples(on);
+        focusTable();
+    });
+    connect(m_anotherWndCheck, &QCheckBox::toggled, this, [this, focusTable](bool on) {
         m_settings.bAnotherWnd = on;
-        if (m_grid)
-            m_grid->setFocus();
+        focusTable();
     });
 }
 

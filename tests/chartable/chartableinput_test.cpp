@@ -13,6 +13,7 @@
 #include "platform/surrogates.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
@@ -346,3 +347,16 @@ TEST_F(CharTableInputTest, WindowMenuTogglesTheFilterAndLiveScrolling)
 }
 
 } // namespace
+
+TEST_F(CharTableInputTest, ChoicesOnTheBarGiveTheKeysBackToTheTable)
+{
+    auto wnd = Open();
+    QApplication::setActiveWindow(wnd.get());
+    const QList<QComboBox*> combos = wnd->findChildren<QComboBox*>();
+    ASSERT_FALSE(combos.isEmpty());
+    QComboBox* codeKind = combos.front();
+    codeKind->setFocus();
+    ASSERT_NE(QApplication::focusWidget(), Grid(*wnd));
+    codeKind->setCurrentIndex((codeKind->currentIndex() + 1) % codeKind->count());
+    EXPECT_EQ(QApplication::focusWidget(), Grid(*wnd));
+}
