@@ -91,7 +91,11 @@ bool IsPeerSameUser(int socketDescriptor)
 
 bool SendInstanceMessage(KvWindowHandle window, const KvInstanceMessage& message, int timeoutMs)
 {
-    const QString path = InstanceSocketPath(window);
+    return SendMessageToSocket(InstanceSocketPath(window), message, timeoutMs);
+}
+
+bool SendMessageToSocket(const QString& path, const KvInstanceMessage& message, int timeoutMs)
+{
     if (path.isEmpty())
         return false;
     QLocalSocket socket;

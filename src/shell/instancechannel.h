@@ -46,6 +46,9 @@ QString InstanceSocketPath(KvWindowHandle window);
 // Sends a message to the instance with that window handle; false when it cannot be
 // reached in time or is not this user's.
 bool SendInstanceMessage(KvWindowHandle window, const KvInstanceMessage& message, int timeoutMs = 2000);
+// The same to whatever listens at a socket path (a sibling editor's window): the
+// listener must run as this user, and nobody is waited for beyond the limit.
+bool SendMessageToSocket(const QString& path, const KvInstanceMessage& message, int timeoutMs);
 
 // The listening side of this instance.
 class KvInstanceChannel : public QObject {

@@ -10,7 +10,6 @@
 #include "shell/instanceregistry.h"
 #include "shell/mainframe.h"
 
-#include <QLocalSocket>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -143,30 +142,6 @@ QString SiblingSocketPath(KvWindowHandle window)
     return folder + QStringLiteral("/PellaneWindow") + QString::number(window);
 }
 
-namespace {
-
-// One frame to a sibling-editor window, with the same checks as between instances:
-// the listener must run as this user, and nobody is waited for beyond the limit.
-bool SendSiblingMessage(KvWindowHandle window, const KvInstanceMessage& message, int timeoutMs)
-{
-    const QString path = SiblingSocketPath(window);
-    if (path.isEmpty())
-        return false;
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
-    if (!IsPeerSameUser(int(socket.socketDescriptor()))) {
-        socket.abort();
-        return false;
-    }
-    socket.write(EncodeInstanceMessage(message));
-    const bool sent = socket.waitForBytesWritten(timeoutMs);
-    socket.disconnectFromServer();
-    return sent;
-}
-
-}   // namespace
 
 void NotifyCharShown(const KvCharRequest& request, bool newWindow)
 {
@@ -182,7 +157,7 @@ void NotifyCharShown(const KvCharRequest& request, bool newWindow)
     message.message = kMsgSiblingCharShown;
     const std::vector<KvWindowHandle> siblings = CharSyncSiblingPeers();
     for (KvWindowHandle sibling : siblings)
-        SendSiblingMessage(sibling, message, 500);
+        SendMessageToSocket(SiblingSocketPath(sibling), message, 500);
 }
 
 bool IsCharShownMessage(const KvInstanceMessage& message)
