@@ -24,6 +24,7 @@
 #include "shell/outlinewindows.h"
 
 #include "fakehost.h"
+#include "../shell/shellfixture.h"
 
 #include <QFileInfo>
 #include <QMdiSubWindow>
@@ -443,41 +444,8 @@ TEST(DocEditCommands, PopupDeleteOfAPointOutsideTheGlyphIsRefused)
 
 namespace {
 
-const QString kIpag = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
-
-struct Shell {
-    FakeHost host;
-    CMyApp app;
-    CMainFrame* frame;
-    KvDocTemplate* tmpl;
-
-    Shell()
-    {
-        tmpl = app.DocManager().AddTemplate(std::make_unique<KvDocTemplate>(
-            129, QStringLiteral("\nKanvel\nKanvel\nx\n.ttf\nKanvel.Document\nKanvel Document"),
-            [] { return std::make_unique<KvFontDocument>(); }));
-        frame = new CMainFrame(&app);
-        SetDocumentFrame(frame);
-        SetCurrentCommandRegistry(&app.Commands());
-        InstallOutlineFrameFactory(*tmpl, frame->MdiClient());
-        CChildFrame::SharedPlacement() = {};
-        frame->resize(1000, 700);
-        frame->show();
-    }
-    ~Shell()
-    {
-        app.DocManager().CloseAllDocuments();
-        SetOutlineMdiArea(nullptr);
-        SetCurrentCommandRegistry(nullptr);
-        SetDocumentFrame(nullptr);
-        delete frame;
-    }
-    CChildFrame* Active() const
-    {
-        QMdiSubWindow* sub = frame->MdiClient()->activeSubWindow();
-        return sub ? qobject_cast<CChildFrame*>(sub->widget()) : nullptr;
-    }
-};
+using shelltest::kIpag;
+using shelltest::Shell;
 
 }   // namespace
 

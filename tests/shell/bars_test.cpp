@@ -22,6 +22,7 @@
 #include "shell/zoomtable.h"
 
 #include "fakehost.h"
+#include "shellfixture.h"
 #include "testenv.h"
 #include "testfiles.h"
 #include "testfontbuilder.h"
@@ -42,35 +43,9 @@ namespace {
 
 using namespace kvcmd;
 
-const QString kIpag = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
+using shelltest::kIpag;
 
-struct Shell {
-    FakeHost host;
-    CMyApp app;
-    CMainFrame* frame;
-    KvDocTemplate* tmpl;
-
-    Shell()
-    {
-        tmpl = app.DocManager().AddTemplate(std::make_unique<KvDocTemplate>(
-            128, QStringLiteral("\nKanvel\nKanvel\nx\n.ttf\nKanvel.Document\nKanvel Document"),
-            [] { return std::make_unique<KvFontDocument>(); }));
-        frame = new CMainFrame(&app);
-        SetDocumentFrame(frame);
-        SetCurrentCommandRegistry(&app.Commands());
-        InstallOutlineFrameFactory(*tmpl, frame->MdiClient());
-        CChildFrame::SharedPlacement() = {};
-        frame->resize(1000, 700);
-        frame->show();
-    }
-    ~Shell()
-    {
-        app.DocManager().CloseAllDocuments();
-        SetOutlineMdiArea(nullptr);
-        SetCurrentCommandRegistry(nullptr);
-        SetDocumentFrame(nullptr);
-        delete frame;
-    }
+struct Shell : shelltest::Shell {
     KvMainFrameBars Bars() const { return MainFrameBars(*frame); }
     CKanvelView* View() const
     {
