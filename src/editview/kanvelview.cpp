@@ -228,15 +228,12 @@ void CKanvelView::SetScreenDpi(int dpiX, int dpiY)
 
 bool CKanvelView::OnCommand(int commandId)
 {
-    (void)commandId;
-    return false;
+    return OnPopupCommand(commandId) || OnTransformCommand(commandId);
 }
 
 bool CKanvelView::OnUpdate(int commandId, KvCommandUpdate& state) const
 {
-    (void)commandId;
-    (void)state;
-    return false;
+    return OnPopupUpdate(commandId, state) || OnTransformUpdate(commandId, state);
 }
 
 CViewData& CKanvelView::ViewData() const

@@ -10,10 +10,10 @@
 // selection and its transforms, the drawing lists of outlinepath.h); the widget
 // paints, keeps its scroll bars in step and forwards input.
 //
-// Command layer: the view handles no command of its own yet. OnCommand and OnUpdate
-// are where the routing chain (view → document → child frame → main frame) reaches
-// it; both answer "not handled" until the view's commands exist. Everything the view
-// needs of its frame goes through KvEditViewHost.
+// Command layer: OnCommand and OnUpdate are where the routing chain (view → document
+// → child frame → main frame) reaches the view; they ask the view's command groups
+// (its popup menus, its exact transforms) in turn. Everything the view needs of its
+// frame goes through KvEditViewHost.
 
 #include "document/chardata.h"
 #include "document/guideline.h"
@@ -269,6 +269,37 @@ public:
     void SetTickSource(std::function<uint32_t()> ticks);
     // Switches to the rotate and skew tool when the selection box has extent both ways.
     void OnToolRotateSlant();
+
+    // ===== Backdrop layers, rulers, dimensions and guide-line drawing (backdrop.cpp,
+    // rulers.cpp, dimensions.cpp) =====
+
+    // ===== Selection-box handle, guide-line and metric-line drags (handledrag.cpp) and
+    // the guide-line file and commands =====
+
+    // ===== Keyboard, wheel, scrolling, drops, popup menus and touch gestures
+    // (viewinput.cpp, viewpopup.cpp) =====
+    // The view's own commands of its popup menus; false for an id they do not handle.
+    bool OnPopupCommand(int commandId);
+    bool OnPopupUpdate(int commandId, KvCommandUpdate& state) const;
+
+    // ===== Exact transforms of the selection from the popup menus (viewtransforms.cpp) =====
+    bool OnTransformCommand(int commandId);
+    bool OnTransformUpdate(int commandId, KvCommandUpdate& state) const;
+
+    // ===== Point and shape tools, tool modes 1–8 and 11–14 (shapetools.cpp) =====
+    void ShapeToolPress(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
+    void ShapeToolMove(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
+    void ShapeToolRelease(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
+    void ShapeToolDoubleClick(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
+
+    // ===== Freehand, eraser, lasso, cut, knife, glue, zoom and scroll tools, modes 9, 10
+    // and 15–21 (freehandtools.cpp) =====
+    void FreehandToolPress(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
+    void FreehandToolMove(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
+    void FreehandToolRelease(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
+    void FreehandToolDoubleClick(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
+
+    // ===== (end of the tool sections) =====
 
 protected:
     bool event(QEvent* event) override;

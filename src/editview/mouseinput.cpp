@@ -48,6 +48,40 @@ void ApplyToolContinuation(CCharData& character, bool paletteToolContinue)
         character.m_nToolMode = kToolSelect;
 }
 
+KvToolFamily ToolFamilyOf(int32_t toolMode)
+{
+    switch (toolMode) {
+    case kToolSelect:
+    case kToolRotateSkew:
+        return KvToolFamily::Select;
+    case kToolOnCurvePoint:
+    case kToolOffCurvePoint:
+    case kToolRectangle:
+    case kToolEllipse:
+    case kToolLine:
+    case kToolPolygon:
+    case kToolAlignVertical:
+    case kToolAlignHorizontal:
+    case kToolInsertOnCurvePoint:
+    case kToolInsertOffCurvePoint:
+    case kToolGuideLine:
+    case kToolMeasure:
+        return KvToolFamily::Shape;
+    case kToolPencil:
+    case kToolThickPencil:
+    case kToolEraser:
+    case kToolZoom:
+    case kToolScroll:
+    case kToolLasso:
+    case kToolCutSelect:
+    case kToolKnife:
+    case kToolGlue:
+        return KvToolFamily::Freehand;
+    default:
+        return KvToolFamily::None;
+    }
+}
+
 } // namespace KvMouseInput
 
 // ===== Conversion and commit ================================================================
@@ -220,13 +254,17 @@ void CKanvelView::OnLButtonDown(QPoint device, Qt::KeyboardModifiers modifiers)
         return;
     m_mouse.lastFont = pos.font;
     m_mouse.lastSnapped = pos.snapped;
-    switch (CurrentChar().m_nToolMode) {
-    case kToolSelect:
-    case kToolRotateSkew:
+    switch (KvMouseInput::ToolFamilyOf(CurrentChar().m_nToolMode)) {
+    case KvToolFamily::Select:
         SelectToolPress(pos, modifiers);
         break;
-    default:
-        // The other tools are not in this window yet: their presses do nothing.
+    case KvToolFamily::Shape:
+        ShapeToolPress(pos, modifiers);
+        break;
+    case KvToolFamily::Freehand:
+        FreehandToolPress(pos, modifiers);
+        break;
+    case KvToolFamily::None:
         break;
     }
 }
@@ -239,16 +277,29 @@ void CKanvelView::OnMouseMove(QPoint device, Qt::KeyboardModifiers modifiers)
         PanTo(device);
         return;
     }
-    const int32_t mode = CurrentChar().m_nToolMode;
-    if (mode != kToolSelect && mode != kToolRotateSkew)
+    const KvToolFamily family = KvMouseInput::ToolFamilyOf(CurrentChar().m_nToolMode);
+    if (family == KvToolFamily::None)
         return;
-    if (!m_mouse.capture) {
-        SelectToolHover(pos);
-        return;
+    if (m_mouse.capture) {
+        m_mouse.lastFont = pos.font;
+        m_mouse.lastSnapped = pos.snapped;
     }
-    m_mouse.lastFont = pos.font;
-    m_mouse.lastSnapped = pos.snapped;
-    SelectToolMove(pos, modifiers);
+    switch (family) {
+    case KvToolFamily::Select:
+        if (m_mouse.capture)
+            SelectToolMove(pos, modifiers);
+        else
+            SelectToolHover(pos);
+        break;
+    case KvToolFamily::Shape:
+        ShapeToolMove(pos, modifiers);
+        break;
+    case KvToolFamily::Freehand:
+        FreehandToolMove(pos, modifiers);
+        break;
+    case KvToolFamily::None:
+        break;
+    }
 }
 
 void CKanvelView::OnLButtonUp(QPoint device, Qt::KeyboardModifiers modifiers)
@@ -265,11 +316,20 @@ void CKanvelView::OnLButtonUp(QPoint device, Qt::KeyboardModifiers modifiers)
 
 void CKanvelView::DispatchRelease(QPoint device, Qt::KeyboardModifiers modifiers)
 {
-    const int32_t mode = CurrentChar().m_nToolMode;
-    if (mode != kToolSelect && mode != kToolRotateSkew)
-        return;
     const KvPointerPos pos = PointerPosition(device, true);
-    SelectToolRelease(pos, modifiers);
+    switch (KvMouseInput::ToolFamilyOf(CurrentChar().m_nToolMode)) {
+    case KvToolFamily::Select:
+        SelectToolRelease(pos, modifiers);
+        break;
+    case KvToolFamily::Shape:
+        ShapeToolRelease(pos, modifiers);
+        break;
+    case KvToolFamily::Freehand:
+        FreehandToolRelease(pos, modifiers);
+        break;
+    case KvToolFamily::None:
+        break;
+    }
 }
 
 void CKanvelView::OnLButtonDblClk(QPoint device, Qt::KeyboardModifiers modifiers)
@@ -277,9 +337,19 @@ void CKanvelView::OnLButtonDblClk(QPoint device, Qt::KeyboardModifiers modifiers
     m_mouse.lastDoubleClickTick = Ticks();
     m_mouse.doubleClickSeen = true;
     const KvPointerPos pos = PointerPosition(device, false);
-    const int32_t mode = CurrentChar().m_nToolMode;
-    if (mode == kToolSelect || mode == kToolRotateSkew)
+    switch (KvMouseInput::ToolFamilyOf(CurrentChar().m_nToolMode)) {
+    case KvToolFamily::Select:
         SelectToolDoubleClick(pos, modifiers);
+        break;
+    case KvToolFamily::Shape:
+        ShapeToolDoubleClick(pos, modifiers);
+        break;
+    case KvToolFamily::Freehand:
+        FreehandToolDoubleClick(pos, modifiers);
+        break;
+    case KvToolFamily::None:
+        break;
+    }
 }
 
 void CKanvelView::OnTripleClick(const KvPointerPos& pos)

@@ -10,6 +10,9 @@
 // committed once and never left half done.
 
 #include "document/chardata.h"
+#include "editview/freehandstate.h"
+#include "editview/handledragstate.h"
+#include "editview/shapetoolstate.h"
 
 #include <QPoint>
 #include <qnamespace.h>
@@ -19,6 +22,9 @@
 
 // Within this many milliseconds after a double click, a press is a triple click.
 inline constexpr uint32_t kTripleClickMs = 500;
+
+// The families of tools that handle the pointer (see ToolFamilyOf).
+enum class KvToolFamily { None, Select, Shape, Freehand };
 
 namespace KvMouseInput {
 
@@ -34,6 +40,12 @@ bool IsTripleClick(uint32_t now, uint32_t lastDoubleClick);
 // The tool-continuation rule after a tool's one use: back to the select tool when the
 // setting and the repeat flag agree, else the tool stays.
 void ApplyToolContinuation(CCharData& character, bool paletteToolContinue);
+// Which family of tools handles the pointer in a tool mode: the select family (select
+// and rotate/skew, with the handle, guide and metric drags), the point and shape tools
+// (points, shapes, lines, alignment, insertion, guide line, measure) or the freehand
+// family (pencils, eraser, zoom, scroll, lasso, cut select, knife, glue). A stored
+// mode outside the numbering belongs to none: its presses do nothing.
+KvToolFamily ToolFamilyOf(int32_t toolMode);
 
 } // namespace KvMouseInput
 
@@ -84,4 +96,9 @@ struct KvMouseState {
     // Triple click.
     uint32_t lastDoubleClickTick = 0;
     bool doubleClickSeen = false;
+
+    // What each tool family keeps between a press and its release.
+    KvHandleDragState drag;         // selection-box handles, guide and metric lines
+    KvShapeToolState shape;         // point and shape tools
+    KvFreehandState freehand;       // pencils, eraser, lasso, knife, glue, zoom, scroll
 };

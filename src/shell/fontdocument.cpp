@@ -7,21 +7,30 @@
 
 #include <QApplication>
 
-KvFontDocument::KvFontDocument()
-    : m_pDoc(std::make_unique<CKanvelDoc>()),
-      m_pEditCommands(std::make_unique<KvDocEditCommands>([this] { return ActiveEditOf(*this); }))
+KvFontDocument::KvFontDocument() : m_pDoc(std::make_unique<CKanvelDoc>())
 {
+    // The groups of commands that act on the document's active edit window, asked in
+    // this order before the commands bound here.
+    const auto activeEdit = [this] { return ActiveEditOf(*this); };
+    m_commandSets.push_back(std::make_unique<KvDocEditCommands>(activeEdit));
+
     On(kvcmd::kFileCharListText, [this] { RunCharListTextCommand(*m_pDoc, QApplication::activeWindow()); });
 }
 
 bool KvFontDocument::OnCommand(int id)
 {
-    return m_pEditCommands->OnCommand(id) || KvCommandMap::OnCommand(id);
+    for (const std::unique_ptr<KvCommandTarget>& set : m_commandSets)
+        if (set->OnCommand(id))
+            return true;
+    return KvCommandMap::OnCommand(id);
 }
 
 bool KvFontDocument::OnUpdate(KvCmdUI& ui)
 {
-    return m_pEditCommands->OnUpdate(ui) || KvCommandMap::OnUpdate(ui);
+    for (const std::unique_ptr<KvCommandTarget>& set : m_commandSets)
+        if (set->OnUpdate(ui))
+            return true;
+    return KvCommandMap::OnUpdate(ui);
 }
 
 KvFontDocument::~KvFontDocument() = default;

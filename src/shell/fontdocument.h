@@ -6,6 +6,7 @@
 #include "platform/ui/doctemplate.h"
 
 #include <memory>
+#include <vector>
 
 class CKanvelDoc;
 
@@ -24,11 +25,11 @@ public:
 
     CKanvelDoc& Doc() { return *m_pDoc; }
 
-    // The document's edit commands come first, then the commands bound here.
+    // The document's command groups come first, then the commands bound here.
     bool OnCommand(int id) override;
     bool OnUpdate(KvCmdUI& ui) override;
 
 private:
     std::unique_ptr<CKanvelDoc> m_pDoc;
-    std::unique_ptr<KvCommandTarget> m_pEditCommands;   // act on the document's active edit window
+    std::vector<std::unique_ptr<KvCommandTarget>> m_commandSets;   // act on the document's active edit window
 };
