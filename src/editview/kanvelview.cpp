@@ -228,12 +228,13 @@ void CKanvelView::SetScreenDpi(int dpiX, int dpiY)
 
 bool CKanvelView::OnCommand(int commandId)
 {
-    return OnPopupCommand(commandId) || OnTransformCommand(commandId);
+    return OnPopupCommand(commandId) || OnGuideCommand(commandId) || OnTransformCommand(commandId);
 }
 
 bool CKanvelView::OnUpdate(int commandId, KvCommandUpdate& state) const
 {
-    return OnPopupUpdate(commandId, state) || OnTransformUpdate(commandId, state);
+    return OnPopupUpdate(commandId, state) || OnGuideUpdate(commandId, state)
+           || OnTransformUpdate(commandId, state);
 }
 
 CViewData& CKanvelView::ViewData() const

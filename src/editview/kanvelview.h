@@ -274,7 +274,10 @@ public:
     // rulers.cpp, dimensions.cpp) =====
 
     // ===== Selection-box handle, guide-line and metric-line drags (handledrag.cpp) and
-    // the guide-line file and commands =====
+    // the guide-line file and commands (viewguides.cpp) =====
+    // The guide-line commands of the view (its guide popup menu); false for other ids.
+    bool OnGuideCommand(int commandId);
+    bool OnGuideUpdate(int commandId, KvCommandUpdate& state) const;
 
     // ===== Keyboard, wheel, scrolling, drops, popup menus and touch gestures
     // (viewinput.cpp, viewpopup.cpp) =====
