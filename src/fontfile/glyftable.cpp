@@ -68,25 +68,32 @@ void RotateToOnCurveStart(KvGlyphScratch& s, size_t first, size_t last)
     std::rotate(s.yCoordinates.begin() + f, s.yCoordinates.begin() + m, s.yCoordinates.begin() + e);
 }
 
-// Appends the contour first..last with the editor's flags. Contours of one or two
-// points are dropped. A contour whose first point is off-curve gets an on-curve start
-// point inserted before it, midway between its last and its first point.
-void BuildContourPoints(std::vector<CGlyphPoint>& points, const KvGlyphScratch& s, size_t first, size_t last)
+// Writes the contour first..last with the editor's flags at out and returns the end
+// of what it wrote (at most last - first + 2 points). Contours of one or two points
+// are dropped. A contour whose first point is off-curve gets an on-curve start point
+// inserted before it, midway between its last and its first point.
+// Raw pointers: a store through a vector's element could otherwise make the compiler
+// reload every array's data pointer for each point.
+CGlyphPoint* WriteContourPoints(CGlyphPoint* out, const KvGlyphScratch& s, size_t first, size_t last)
 {
     if (last < first + 2)
-        return;
-    const auto onCurve = [&](size_t i) { return (s.flags[i] & kGlyfOnCurve) ? kPointOnCurve : uint16_t(0); };
+        return out;
+    const uint8_t* const flags = s.flags.data();
+    const int16_t* const xs = s.xCoordinates.data();
+    const int16_t* const ys = s.yCoordinates.data();
+    const auto onCurve = [&](size_t i) { return uint16_t(flags[i] & kGlyfOnCurve ? kPointOnCurve : 0); };
     if (onCurve(first)) {
-        points.emplace_back(s.xCoordinates[first], s.yCoordinates[first], uint16_t(kPointContourStart | kPointOnCurve));
+        *out++ = CGlyphPoint(xs[first], ys[first], uint16_t(kPointContourStart | kPointOnCurve));
     } else {
-        const int16_t mx = kvnum::RoundToInt16((double(s.xCoordinates[last]) + double(s.xCoordinates[first])) * 0.5);
-        const int16_t my = kvnum::RoundToInt16((double(s.yCoordinates[last]) + double(s.yCoordinates[first])) * 0.5);
-        points.emplace_back(mx, my, uint16_t(kPointContourStart | kPointOnCurve));
-        points.emplace_back(s.xCoordinates[first], s.yCoordinates[first], uint16_t(0));
+        const int16_t mx = kvnum::RoundToInt16((double(xs[last]) + double(xs[first])) * 0.5);
+        const int16_t my = kvnum::RoundToInt16((double(ys[last]) + double(ys[first])) * 0.5);
+        *out++ = CGlyphPoint(mx, my, uint16_t(kPointContourStart | kPointOnCurve));
+        *out++ = CGlyphPoint(xs[first], ys[first], uint16_t(0));
     }
     for (size_t i = first + 1; i < last; ++i)
-        points.emplace_back(s.xCoordinates[i], s.yCoordinates[i], onCurve(i));
-    points.emplace_back(s.xCoordinates[last], s.yCoordinates[last], uint16_t(kPointContourEnd | onCurve(last)));
+        *out++ = CGlyphPoint(xs[i], ys[i], onCurve(i));
+    *out++ = CGlyphPoint(xs[last], ys[last], uint16_t(kPointContourEnd | onCurve(last)));
+    return out;
 }
 
 // The body of a simple glyph whose header has just been read (glyph stands behind it).
@@ -129,17 +136,21 @@ void AppendSimpleGlyphBody(GlyfDecodeContext& context, std::vector<CGlyphPoint>&
     if (!ascending)
         return;
 
-    points.reserve(points.size() + n + contours);
+    // Room for every point and one inserted start per contour, trimmed afterwards.
+    const size_t base = points.size();
+    points.resize(base + n + contours);
+    CGlyphPoint* out = points.data() + base;
     size_t first = 0;
     for (const uint16_t end : h.endPtsOfContours) {
         const size_t last = end;
         if (last + 1 > first) {   // equal end points give an empty contour
             if (!context.options.keepContourStarts)
                 RotateToOnCurveStart(s, first, last);
-            BuildContourPoints(points, s, first, last);
+            out = WriteContourPoints(out, s, first, last);
         }
         first = last + 1;
     }
+    points.resize(size_t(out - points.data()));
 }
 
 // 2.14 transformation of one component. The first of the three forms that the flags
@@ -179,45 +190,49 @@ bool DecodeGlyphPointData(KvGlyphScratch& s, std::span<const uint8_t> data, size
     s.flags.resize(n);
     s.xCoordinates.resize(n);
     s.yCoordinates.resize(n);
+    // Raw pointers: a byte store may alias anything, and through the vectors every
+    // flag written would make the compiler reload the arrays' data pointers.
+    uint8_t* const flags = s.flags.data();
+    const uint8_t* const bytes = data.data();
     const size_t size = data.size();
     size_t pos = 0;
 
     for (size_t i = 0; i < n;) {
         if (pos >= size)
             return false;
-        const uint8_t flag = data[pos++];
-        s.flags[i++] = flag;
+        const uint8_t flag = bytes[pos++];
+        flags[i++] = flag;
         if (flag & kGlyfRepeat) {
             if (pos >= size)
                 return false;
             // The count may reach past the last point; the run stops there.
-            const size_t run = std::min<size_t>(data[pos++], n - i);
-            std::fill_n(s.flags.begin() + ptrdiff_t(i), run, flag);
+            const size_t run = std::min<size_t>(bytes[pos++], n - i);
+            std::fill_n(flags + i, run, flag);
             i += run;
         }
     }
 
-    auto decodeAxis = [&](std::vector<int16_t>& out, uint8_t shortBit, uint8_t sameOrPositiveBit) {
+    const auto decodeAxis = [&](int16_t* out, uint8_t shortBit, uint8_t sameOrPositiveBit) {
         uint16_t value = 0;   // deltas add up modulo 2^16
         for (size_t i = 0; i < n; ++i) {
-            const uint8_t flag = s.flags[i];
+            const uint8_t flag = flags[i];
             if (flag & shortBit) {
                 if (pos >= size)
                     return false;
-                const uint16_t delta = data[pos++];
+                const uint16_t delta = bytes[pos++];
                 value = (flag & sameOrPositiveBit) ? uint16_t(value + delta) : uint16_t(value - delta);
             } else if (!(flag & sameOrPositiveBit)) {
                 if (size - pos < 2)
                     return false;
-                value = uint16_t(value + uint16_t(data[pos] << 8 | data[pos + 1]));
+                value = uint16_t(value + uint16_t(bytes[pos] << 8 | bytes[pos + 1]));
                 pos += 2;
             }
             out[i] = int16_t(value);
         }
         return true;
     };
-    if (!decodeAxis(s.xCoordinates, kGlyfXShort, kGlyfXSameOrPositive)
-        || !decodeAxis(s.yCoordinates, kGlyfYShort, kGlyfYSameOrPositive))
+    if (!decodeAxis(s.xCoordinates.data(), kGlyfXShort, kGlyfXSameOrPositive)
+        || !decodeAxis(s.yCoordinates.data(), kGlyfYShort, kGlyfYSameOrPositive))
         return false;
     s.pointDataBytes = uint32_t(pos);
     return true;
