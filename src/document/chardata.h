@@ -131,3 +131,6 @@ struct CCharTblData {
     int32_t m_nOwnerView = 0;  // index of the view state that last showed this glyph
     GlyphPoints m_arrPoints;   // read from the file: in the document's point arena
 };
+
+// The glyph store: one entry per glyph index, filled as the font is read.
+using CharTblArray = std::vector<CCharTblData, LargePageAllocator<CCharTblData>>;

@@ -873,7 +873,7 @@ public:
     // --- Editing state ---
     std::vector<CViewData> m_arrViewData;  // never empty: index 0 exists from construction
     int32_t m_nNextViewIndex = 0;          // view state the next edit window shows
-    std::vector<CCharTblData> m_arrCharTbl;   // glyph store, one per glyph index
+    CharTblArray m_arrCharTbl;   // glyph store, one per glyph index
     // The points of the store's glyphs read from the file, all in a few large blocks;
     // reset (with the store emptied first) when a font is opened or made.
     LargeBufferArena m_pointArena;

@@ -25,6 +25,13 @@ constexpr size_t kSmallestMappedBlock = SIZE_MAX;
 #else
 constexpr size_t kSmallestMappedBlock = kLargePage / 2;
 #endif
+// A block of whole large pages is worth it from a quarter of one: the rest of the
+// page costs memory, but the faults of the small pages cost more time.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kSmallestPageBlock = SIZE_MAX;
+#else
+constexpr size_t kSmallestPageBlock = kLargePage / 4;
+#endif
 
 } // namespace
 
@@ -109,6 +116,39 @@ void AdviseLargePages(void* data, size_t size)
     const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~uintptr_t(kLargePage - 1);
     if (end > begin)
         (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+void* AllocateLargePageBlock(size_t size)
+{
+    if (size > (size_t(1) << 40))
+        throw std::bad_alloc();
+    if (size < kSmallestPageBlock)
+        return ::operator new(size == 0 ? 1 : size);
+    const size_t rounded = (size + kLargePage - 1) & ~(kLargePage - 1);
+    // One large page more than needed, so that the block can start on a boundary;
+    // the slack on either side is given back at once, so the block is the mapping.
+    void* mapping = ::mmap(nullptr, rounded + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED)
+        throw std::bad_alloc();
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(mapping);
+    const uintptr_t start = (begin + kLargePage - 1) & ~uintptr_t(kLargePage - 1);
+    if (start > begin)
+        ::munmap(mapping, start - begin);
+    if (const uintptr_t tail = begin + rounded + kLargePage - (start + rounded); tail > 0)
+        ::munmap(reinterpret_cast<void*>(start + rounded), tail);
+    (void)::madvise(reinterpret_cast<void*>(start), rounded, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(start);
+}
+
+void FreeLargePageBlock(void* block, size_t size) noexcept
+{
+    if (!block)
+        return;
+    if (size < kSmallestPageBlock) {
+        ::operator delete(block);
+        return;
+    }
+    ::munmap(block, (size + kLargePage - 1) & ~(kLargePage - 1));
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // of fresh small pages one by one costs more than reading or writing the font.
 
 #include <cstddef>
+#include <new>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -79,4 +80,35 @@ private:
     size_t m_position = 0;        // next free byte of the last buffer
     size_t m_nextSize = 0;        // size of the next buffer taken
     size_t m_used = 0;
+};
+
+// Whole large pages for one block of at least size bytes, aligned to a large page,
+// or the heap for a block too small for one (and under AddressSanitizer); the block
+// is given back by FreeLargePageBlock with the same size. Throws std::bad_alloc.
+void* AllocateLargePageBlock(size_t size);
+void FreeLargePageBlock(void* block, size_t size) noexcept;
+
+// An allocator for arrays with one element per glyph of a font, which are filled
+// once from one end to the other as the font is read: on large pages, such an array
+// is touched in a few page faults instead of one per small page.
+template <class T>
+struct LargePageAllocator {
+    using value_type = T;
+    LargePageAllocator() = default;
+    template <class U>
+    LargePageAllocator(const LargePageAllocator<U>&) noexcept {}   // NOLINT: rebinding keeps the kind
+
+    T* allocate(size_t n)
+    {
+        if (n > SIZE_MAX / sizeof(T))
+            throw std::bad_alloc();
+        return static_cast<T*>(AllocateLargePageBlock(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) noexcept { FreeLargePageBlock(p, n * sizeof(T)); }
+
+    template <class U>
+    friend bool operator==(const LargePageAllocator&, const LargePageAllocator<U>&) noexcept
+    {
+        return true;
+    }
 };

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <numeric>
+#include <vector>
 
 TEST(LargeByteBuffer, HoldsWhatIsWrittenAtEverySize)
 {
@@ -82,4 +83,25 @@ TEST(LargeBufferArena, BlocksKeepTheirBytesAcrossBuffers)
     auto* again = static_cast<uint8_t*>(arena.Allocate(16, 2));
     again[15] = 1;
     EXPECT_EQ(arena.Used(), 16u);
+}
+
+TEST(LargePageAllocator, ArraysOfEverySizeKeepTheirElementsThroughGrowth)
+{
+    // From a few bytes to several large pages: growth copies every element across the
+    // change from heap blocks to whole pages, and every block is given back whole.
+    std::vector<uint32_t, LargePageAllocator<uint32_t>> values;
+    for (uint32_t i = 0; i < 3'000'000; ++i)
+        values.push_back(i * 2654435761u);
+    for (uint32_t i = 0; i < values.size(); i += 4099)
+        ASSERT_EQ(values[i], i * 2654435761u);
+    values.assign(5, 7);
+    values.shrink_to_fit();
+    EXPECT_EQ(values, (std::vector<uint32_t, LargePageAllocator<uint32_t>>(5, 7)));
+
+    for (const size_t size : {size_t(1), size_t(512) << 10, (size_t(2) << 20) + 1}) {
+        auto* block = static_cast<uint8_t*>(AllocateLargePageBlock(size));
+        block[0] = 1;
+        block[size - 1] = 2;
+        FreeLargePageBlock(block, size);
+    }
 }
