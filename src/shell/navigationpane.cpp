@@ -121,6 +121,7 @@ bool CKVLDialogBar::Create(QWidget* parent, int windowId, bool gaijiMode, const 
             auto* label = new QLabel(QString::fromUtf8(caption), this);
             label->setObjectName(QStringLiteral("caption%1").arg(id));
             row->addWidget(label);
+            row->addSpacing(2);
         }
         auto* s = new CContextMenuStatic(this);
         s->setObjectName(QString::number(id));
@@ -137,11 +138,12 @@ bool CKVLDialogBar::Create(QWidget* parent, int windowId, bool gaijiMode, const 
             s->setFont(f);
             s->setMinimumWidth(40);
         } else {
-            // Wide enough for the longest code ("10FFFF FE0F" with a selector).
-            s->setMinimumWidth(s->fontMetrics().horizontalAdvance(QStringLiteral("10FFFF E01EF")) + 8);
+            // Wide enough for a code of six digits; a code with its selector widens it.
+            s->setMinimumWidth(s->fontMetrics().horizontalAdvance(QStringLiteral("10FFFF")) + 10);
+            s->setContentsMargins(4, 0, 4, 0);
         }
         row->addWidget(s);
-        row->addSpacing(6);
+        row->addSpacing(id == kCharStatic ? 10 : 6);
     }
     if (CMFCButtonForMDIPaneDialog* grid = Button(kButtonPointTable))
         grid->setCheckable(true);

@@ -38,6 +38,7 @@
 #include <QProgressDialog>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QTest>
 #include <QTimer>
 #include <QApplication>
@@ -534,6 +535,8 @@ TEST(MainFrameCommands, TheBatchCopyGivesBackFlagsBarsAndDialogOnEveryPath)
         const KvBatchCopyBody previous = BatchCopyBodySlot().Install([&](KvBatchCopyRun& run) {
             sawRunning = frame->m_bBatchCopyRunning;
             sawBarsOff = !frame->menuBar()->isEnabled();
+            for (QToolBar* bar : frame->findChildren<QToolBar*>())
+                sawBarsOff = sawBarsOff && !bar->isEnabled();
             sawAbortReset = run.AbortState() == 0;
             sawDialog = frame->findChildren<CDlgProgress*>().size() == 1 && frame->BatchProgressDialog();
             c.body(*frame, run);
