@@ -13,6 +13,8 @@
 #include "platform/ui/commandids.h"
 #include "shell/fontdocument.h"
 #include "shell/mainframe.h"
+#include "shell/navigationpane.h"
+#include "platform/ui/panecontrols.h"
 #include "shell/outlinewindows.h"
 #include "shell/selectchardlg.h"
 #include "shell/statusbar.h"
@@ -138,36 +140,25 @@ CChildFrame::CChildFrame(KvFontDocument& document, int32_t viewIndex)
     layout->setSpacing(0);
 
     // The navigation bar.
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("navigationBar"));
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(4, 2, 4, 2);
-    m_pGridCheck = new QCheckBox(QStringLiteral("数値テーブル"), bar);
-    m_pBack = new QToolButton(bar);
-    m_pBack->setArrowType(Qt::LeftArrow);
-    m_pBack->setToolTip(QStringLiteral("戻る"));
-    m_pBack->setStatusTip(QStringLiteral("１つ前に表示した文字を表示する"));
-    m_pForward = new QToolButton(bar);
-    m_pForward->setArrowType(Qt::RightArrow);
-    m_pForward->setToolTip(QStringLiteral("進む"));
-    m_pForward->setStatusTip(QStringLiteral("１つ後に表示した文字を表示する"));
-    m_pRecent = new QToolButton(bar);
-    m_pRecent->setArrowType(Qt::DownArrow);
-    m_pRecent->setToolTip(QStringLiteral("最近表示した文字"));
-    m_pRecent->setStatusTip(QStringLiteral("最近表示した文字を表示する"));
-    m_pCharLabel = new QLabel(bar);
-    barLayout->addWidget(m_pGridCheck);
-    barLayout->addWidget(m_pBack);
-    barLayout->addWidget(m_pForward);
-    barLayout->addWidget(m_pRecent);
-    barLayout->addSpacing(8);
-    barLayout->addWidget(m_pCharLabel, 1);
-    layout->addWidget(bar);
+    m_pNavBar = new CKVLDialogBar(this);
+    // The main window holds the gaiji mode and the screen's DPI class.
+    const auto* main = dynamic_cast<const CMainFrame*>(&CurrentDocumentFrame());
+    m_pNavBar->Create(this, CKVLDialogBar::kTemplateId, main && main->m_bGaijiMode,
+                      main ? main->m_strGaijiFaceName : QString(), main ? main->m_nDpiKind : 0);
+    layout->addWidget(m_pNavBar);
     // What goes wrong in a button's command is reported, never passed to the event loop.
-    connect(m_pGridCheck, &QCheckBox::clicked, this, [this] { RunGuarded([this] { ToggleGrid(); }); });
-    connect(m_pBack, &QToolButton::clicked, this, [this] { RunGuarded([this] { HistoryBack(); }); });
-    connect(m_pForward, &QToolButton::clicked, this, [this] { RunGuarded([this] { HistoryForward(); }); });
-    connect(m_pRecent, &QToolButton::clicked, this, [this] { RunGuarded([this] { ShowRecentPopup(); }); });
+    m_pNavBar->SetCommandHandler([this](int id) {
+        RunGuarded([this, id] {
+            switch (id) {
+            case CKVLDialogBar::kButtonPointTable: ToggleGrid(); break;
+            case CKVLDialogBar::kButtonBack: HistoryBack(); break;
+            case CKVLDialogBar::kButtonForward: HistoryForward(); break;
+            case CKVLDialogBar::kButtonRecent: ShowRecentPopup(); break;
+            default: break;
+            }
+        });
+    });
+    m_pNavBar->SetJumpHandler([this] { RunGuarded([this] { JumpToCharTable(); }); });
 
     // The splitter: the numeric table's place (collapsed), then the edit view.
     m_pSplitter = new QSplitter(Qt::Horizontal, this);
@@ -524,7 +515,7 @@ void CChildFrame::ToggleGrid()
     const int total = sizes.size() == 2 ? sizes[0] + sizes[1] : m_pSplitter->width();
     const int width = m_bGridShown ? m_pGrid->GetTableWidth() : 0;
     m_pSplitter->setSizes({width, std::max(0, total - width)});
-    m_pGridCheck->setChecked(m_bGridShown);
+    UpdateNavigationBar();
     if (m_bGridShown)
         m_pGrid->UpdateScrollBar();
     m_pView->setFocus();
@@ -535,7 +526,7 @@ void CChildFrame::SetGridShownFlag(bool shown)
     if (m_bGridShown == shown)
         return;
     m_bGridShown = shown;
-    m_pGridCheck->setChecked(shown);
+    UpdateNavigationBar();
 }
 
 void CChildFrame::CommitGridEdit()
@@ -709,7 +700,8 @@ void CChildFrame::ShowRecentPopup()
         QAction* action = menu.addAction(item.label);
         action->setData(item.commandId);
     }
-    QAction* chosen = menu.exec(m_pRecent->mapToGlobal(QPoint(0, m_pRecent->height())));
+    const QWidget* recent = m_pNavBar->Button(CKVLDialogBar::kButtonRecent);
+    QAction* chosen = menu.exec(recent->mapToGlobal(QPoint(0, recent->height())));
     if (chosen)
         OpenRecent(chosen->data().toInt());
 }
@@ -744,10 +736,25 @@ void CChildFrame::ShowViewState(int32_t viewIndex, bool fromHistory)
 
 void CChildFrame::UpdateNavigationBar()
 {
-    m_pBack->setEnabled(m_history.CanGoBack());
-    m_pForward->setEnabled(m_history.CanGoForward());
-    m_pRecent->setEnabled(m_history.History().size() >= 2);
-    m_pGridCheck->setChecked(m_bGridShown);
+    m_pNavBar->SetNavigationState(m_history.CanGoBack(), m_history.CanGoForward(), m_history.History().size() >= 2,
+                                  m_bGridShown);
+}
+
+void CChildFrame::JumpToCharTable()
+{
+    // In gaiji mode the gaiji chooser stands for the table.
+    if (IsEudcMode()) {
+        SelectGaijiCharToEdit(m_document, false, this);
+        return;
+    }
+    CMainFrame* main = MainFrameOf(this);
+    if (!main)
+        return;
+    main->ShowCharTableWnd();
+    if (CCharTableWnd* table = CurrentCharTable()) {
+        const CCharData& c = m_pView->CurrentChar();
+        table->SelectChar(uint32_t(c.m_nCode), c.m_nCodeType);
+    }
 }
 
 void CChildFrame::NotifyPeers() const
@@ -844,21 +851,15 @@ void CChildFrame::SetFrameTitleAndCodeBar(const KvViewTitleTexts& texts)
         setWindowTitle(texts.title);
     if (QMdiSubWindow* sub = SubWindow(); sub && sub->windowTitle() != texts.title)
         sub->setWindowTitle(texts.title);
+    // The static shows "&" as it is: the doubled form is the dialog control's.
     QString text = texts.character;
     text.replace(QStringLiteral("&&"), QStringLiteral("&"));
-    QStringList parts{text};
-    if (!texts.shiftJis.isEmpty())
-        parts << QStringLiteral("SJIS:") + texts.shiftJis;
-    if (!texts.jis.isEmpty())
-        parts << QStringLiteral("JIS:") + texts.jis;
-    if (!texts.unicode.isEmpty())
-        parts << QStringLiteral("Unicode:") + texts.unicode;
-    m_pCharLabel->setText(parts.join(QStringLiteral("  ")));
+    m_pNavBar->SetTexts(text, texts.shiftJis, texts.jis, texts.unicode);
 }
 
 QString CChildFrame::NavigationText() const
 {
-    return m_pCharLabel->text();
+    return m_pNavBar->Text();
 }
 
 void CChildFrame::SetStatusPaneTexts(const QString& text1, const QString& text2)

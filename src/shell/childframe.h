@@ -22,6 +22,7 @@
 
 class CKanvelDoc;
 class CKanvelView;
+class CKVLDialogBar;
 class KvFontDocument;
 class QCheckBox;
 class QImage;
@@ -138,8 +139,9 @@ public:
     // The template-font command: a family chosen for the view's template character.
     void ChooseTemplateFont();
 
-    // The navigation bar's character label (for tests and the screen).
+    // The navigation bar's texts: the character and its codes.
     QString NavigationText() const;
+    CKVLDialogBar* NavigationBar() const { return m_pNavBar; }
 
     // The two export commands of the character being edited.
     void ExportWebFont();
@@ -157,6 +159,8 @@ private:
     void ToggleGrid();
     void ShowRecentPopup();
     void UpdateNavigationBar();
+    // "文字一覧へジャンプ" of the bar's statics.
+    void JumpToCharTable();
     void ToggleViewFlag(int32_t& flag);
     void RunGuarded(const std::function<void()>& handler);
 
@@ -168,11 +172,7 @@ private:
     QSplitter* m_pSplitter = nullptr;
     QWidget* m_pGridPane = nullptr;
     CGridView* m_pGrid = nullptr;   // the numeric point table, in m_pGridPane's place
-    QCheckBox* m_pGridCheck = nullptr;
-    QToolButton* m_pBack = nullptr;
-    QToolButton* m_pForward = nullptr;
-    QToolButton* m_pRecent = nullptr;
-    QLabel* m_pCharLabel = nullptr;
+    CKVLDialogBar* m_pNavBar = nullptr;
     bool m_bGridShown = false;
     bool m_bNavigating = false;
     bool m_bShown = false;   // the first show is done: later state changes are the user's

@@ -12,9 +12,12 @@
 #include "platform/ui/commandrouter.h"
 #include "platform/ui/doctemplate.h"
 #include "shell/childframelist.h"
+#include "shell/codelisthistory.h"
 #include "shell/mainmenus.h"
 #include "shell/myapp.h"
+#include "shell/pluginlist.h"
 #include "shell/statusbar.h"
+#include "shell/toolbar.h"
 #include "shell/toolbarset.h"
 #include "shell/windowplacement.h"
 
@@ -51,6 +54,9 @@ namespace {
 using namespace kvcmd;
 
 const QString kWindowPos = QStringLiteral("WindowPos");
+const QString kToolBarState = QStringLiteral("ToolBarState");      // docking and showing of the bars
+const QString kToolBarButtons = QStringLiteral("ToolBarButtons");  // optional buttons shown: "bar:command,..."
+constexpr int kBarStateVersion = 1;
 
 int ScreenDpi()
 {
@@ -230,6 +236,10 @@ CMainFrame::~CMainFrame()
     if (m_pApp && m_pApp->MainFrame() == this)
         m_pApp->SetMainFrame(nullptr);
     CommandRouter().SetChainProvider({});
+    if (m_pApp) {
+        SetCharacterMenuBuilder({});
+        KvToolBar::SetOptionalLabeler({});
+    }
     if (CurrentDocumentFrame().HasMainFrame() && &CurrentDocumentFrame() == this)
         SetDocumentFrame(nullptr);
 }
@@ -238,6 +248,80 @@ void CMainFrame::CreateBars()
 {
     InstallMainFrameBars(*this, m_pApp ? &m_pApp->Commands() : nullptr, m_nButtonSizeKind);
     m_toolBars = MainFrameBars(*this).Docked();
+    // The view bar's character buttons offer the characters last chosen in the
+    // character selection dialogs.
+    if (m_pApp) {
+        SetCharacterMenuBuilder([this](int commandId, QMenu* menu) {
+            FillCodeListMenu(menu, commandId, m_bGaijiMode, m_pApp->Commands());
+        });
+        // The bars' lists of buttons to show name the filters and tools found.
+        KvToolBar::SetOptionalLabeler([this](int commandId) {
+            QStringList filters, tools;
+            for (const DynamicMenuDef& f : m_pApp->Plugins().Filters())
+                filters << f.name;
+            for (const ToolMenuDef& t : m_pApp->Plugins().Tools())
+                tools << t.menuText;
+            QAction* action = m_pApp->Commands().FindAction(commandId);
+            return OptionalButtonLabel(commandId, filters, tools, action ? action->text() : QString());
+        });
+    }
+}
+
+void CMainFrame::HideOptionalButtons()
+{
+    for (QToolBar* bar : m_toolBars) {
+        if (auto* kv = qobject_cast<KvToolBar*>(bar))
+            kv->HideOptionalButtons();
+    }
+}
+
+void CMainFrame::ShowToolDropDown(int commandId, int x, int y)
+{
+    ::ShowToolDropDown(MainFrameBars(*this), commandId, QPoint(x, y));
+}
+
+void CMainFrame::SaveBarState()
+{
+    RegWriteString(QString::fromLatin1(kSectionFrameWindow), kToolBarState,
+                   QString::fromLatin1(saveState(kBarStateVersion).toBase64()));
+    QStringList shown;
+    for (QToolBar* bar : m_toolBars) {
+        if (auto* kv = qobject_cast<KvToolBar*>(bar)) {
+            for (const int id : kv->OptionalButtons()) {
+                if (kv->IsOptionalButtonShown(id))
+                    shown << QStringLiteral("%1:%2").arg(kv->WindowId()).arg(id);
+            }
+        }
+    }
+    RegWriteString(QString::fromLatin1(kSectionFrameWindow), kToolBarButtons, shown.join(QLatin1Char(',')));
+}
+
+void CMainFrame::LoadBarState()
+{
+    QString state;
+    if (RegReadString(QString::fromLatin1(kSectionFrameWindow), kToolBarState, state)) {
+        // A state from another version of the bars, or a damaged one, is ignored.
+        (void)restoreState(QByteArray::fromBase64(state.toLatin1()), kBarStateVersion);
+    }
+    QString buttons;
+    if (!RegReadString(QString::fromLatin1(kSectionFrameWindow), kToolBarButtons, buttons))
+        return;
+    HideOptionalButtons();
+    for (const QString& item : buttons.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList parts = item.split(QLatin1Char(':'));
+        bool ok1 = false, ok2 = false;
+        const int barId = parts.size() == 2 ? parts[0].toInt(&ok1) : 0;
+        const int id = parts.size() == 2 ? parts[1].toInt(&ok2) : 0;
+        if (!ok1 || !ok2)
+            continue;
+        if (auto* kv = qobject_cast<KvToolBar*>(ToolBar(barId)))
+            kv->ShowOptionalButton(id, true);
+    }
+}
+
+void CMainFrame::RefreshZoomBox()
+{
+    CViewToolBar::RefreshZoomCombo();
 }
 
 QToolBar* CMainFrame::ToolBar(int windowId) const
@@ -277,6 +361,9 @@ void CMainFrame::SetMenu(int resourceId)
     QAction* deleteContour = commands.Action(kEditDeleteContour);
     deleteContour->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Delete));
     addAction(deleteContour);
+    QAction* help = commands.Action(kHelp);
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    addAction(help);
     commands.RequestUpdate();
 }
 
@@ -373,6 +460,7 @@ void CMainFrame::ToggleBars(bool toolBars)
 
 void CMainFrame::ShowMainWindow()
 {
+    LoadBarState();
     QString saved;
     std::optional<KvWindowPlacement> placement;
     if (RegReadString(QString::fromLatin1(kSectionFrameWindow), kWindowPos, saved))
@@ -400,6 +488,7 @@ void CMainFrame::SavePlacement()
     p.right = normal.right() + 1;
     p.bottom = normal.bottom() + 1;
     RegWriteString(QString::fromLatin1(kSectionFrameWindow), kWindowPos, p.Format());
+    SaveBarState();
 }
 
 bool CMainFrame::QueryClose()
@@ -495,8 +584,10 @@ void CMainFrame::SetStatusProgress(int mode, int percent, const QString& text)
 
 void CMainFrame::SetStatusPaneTexts(const QString& x, const QString& y)
 {
-    m_pXPane->setText(x);
-    m_pYPane->setText(y);
+    if (CMeterStatusBar* bar = MainFrameBars(*this).status) {
+        bar->SetPaneText(2, x);
+        bar->SetPaneText(3, y);
+    }
 }
 
 void CMainFrame::EnableToolBars(bool enable)

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
+#include <QUrl>
 
 #include <array>
 #include <functional>
@@ -34,7 +35,7 @@ class KvActiveChildTracker;
 class KvChildFrame;
 class QLabel;
 class QProgressBar;
-class QProgressDialog;
+class CDlgProgress;
 class QSessionManager;
 class QToolBar;
 
@@ -84,6 +85,11 @@ enum class KvDropAction {
     ImportCsv,
     OpenDocument,    // anything else: opened as a document, by its extension
 };
+// The program's manual: the first readable one of the places it is installed to;
+// empty when there is none. HelpUrl opens a topic of it (an anchor of a web page).
+QString FindHelpFile(const QString& programFolder);
+QUrl HelpUrl(const QString& helpFile, uint32_t context);
+
 KvDropAction DropActionFor(const QString& path, bool importBmpAuto);
 bool DropActionNeedsFont(KvDropAction action);
 
@@ -109,6 +115,19 @@ public:
     void SetStatusProgress(int mode, int percent, const QString& text);
     void SetStatusPaneTexts(const QString& x, const QString& y);
     void EnableToolBars(bool enable);
+    // The progress dialog of the running batch copy (null when none runs).
+    CDlgProgress* BatchProgressDialog() const;
+    // Hides the buttons the bars show only on request (a new or reset bar).
+    void HideOptionalButtons();
+    // The drawing bar's drop-down: the command runs, then the rectangle (32818) or
+    // ellipse (32820) palette floats at the screen point.
+    void ShowToolDropDown(int commandId, int x, int y);
+    // The bars' docking, showing and optional buttons, kept in the settings with the
+    // window's placement and given back at the first show.
+    void SaveBarState();
+    void LoadBarState();
+    // The view bar's zoom box is refilled for the current font at the next update.
+    void RefreshZoomBox() override;
     // The number of distinct frame windows that show a view of an open document.
     int CountChildFrames() const;
 
@@ -143,6 +162,10 @@ public:
     void HandleDroppedFiles(const QStringList& paths);
     void ImportImageFile(const QString& path, bool finishNow);
     KvDocument* OpenImageDocument(const QString& path);
+
+    // Opens the program's manual (at a help topic when it has one); a manual that
+    // cannot be shown is reported.
+    void ShowHelp(uint32_t context);
 
     // --- Window menu ---
     void SetTabbedMDI(bool tabbed);
@@ -254,5 +277,5 @@ private:
     // After the document in the chain: the glyph filters of the Filter menu.
     std::unique_ptr<KvCommandTarget> m_pFilterTarget;
     std::unordered_map<uint32_t, MessageHandler> m_messageHandlers;
-    QPointer<QProgressDialog> m_pBatchProgress;
+    QPointer<CDlgProgress> m_pBatchProgress;
 };

@@ -31,6 +31,7 @@
 #include "shell/myapp.h"
 #include "shell/outlinewindows.h"
 #include "shell/pluginlist.h"
+#include "shell/progressdlg.h"
 #include "shell/windowmanagerdlg.h"
 
 #include <QDesktopServices>
@@ -43,12 +44,12 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
+#include <QWhatsThis>
 
 #include <new>
 
@@ -62,6 +63,8 @@ constexpr int kZoomSliderUpdate = 33411;       // the status bar's zoom slider
 constexpr int kDebugMakeMasterFont = 33312;    // debug menu entries: nothing to do
 constexpr int kDebugTraceShowCmd = 33402;
 constexpr int kTooManyPoints = 10000;
+constexpr int kIdsHelpFailed = 61703;          // "ヘルプを起動できませんでした。"
+constexpr uint32_t kHelpWindowList = 0x10084;  // the help topic of the window list
 
 const QString kSectionSettings = QStringLiteral("Settings");
 
@@ -228,6 +231,12 @@ void CMainFrame::BindCommands()
     }, whileChildActive);
     On(kWindowList, [this] { OnWindowList(); }, [this](KvCmdUI& ui) { ui.Enable(CountChildFrames() >= 1); });
     On(kAppAbout, [this] { OnAppAbout(); });
+    // Help: the manual beside the program, opened in the desktop's viewer; context
+    // help asks the widget under the next click for its explanation.
+    On(kHelpFinder, [this] { ShowHelp(0); });
+    On(kHelp, [this] { ShowHelp(0); });
+    On(kDefaultHelp, [this] { ShowHelp(0); });
+    On(kContextHelp, [] { QWhatsThis::enterWhatsThisMode(); });
     On(kWindowTabbed, [this] { SetTabbedMDI(!m_bTabbedMDI); }, [this](KvCmdUI& ui) {
         ui.Enable(m_bTabbedMDI || CountChildFrames() > 1);
         ui.SetCheck(m_bTabbedMDI);
@@ -561,7 +570,43 @@ void CMainFrame::OnWindowList()
         return;
     CMyWindowsManagerDialog dialog(m_pMdiClient, this);
     dialog.SetLeaveTabs([this] { SetTabbedMDI(false); });
+    dialog.SetHelp([this] { ShowHelp(kHelpWindowList); });
     dialog.exec();
+}
+
+QString FindHelpFile(const QString& programFolder)
+{
+    // Installed beside the program, in the installation's documentation folder, or
+    // (a build run in place) the project's own description.
+    const QString candidates[] = {
+        programFolder + QStringLiteral("/help/index.html"),
+        programFolder + QStringLiteral("/../share/doc/kanvel/index.html"),
+        programFolder + QStringLiteral("/../share/doc/kanvel/README.md"),
+        programFolder + QStringLiteral("/README.md"),
+        programFolder + QStringLiteral("/../README.md"),
+    };
+    for (const QString& path : candidates) {
+        const QFileInfo info(path);
+        if (info.isFile() && info.isReadable())
+            return info.canonicalFilePath();
+    }
+    return {};
+}
+
+QUrl HelpUrl(const QString& helpFile, uint32_t context)
+{
+    QUrl url = QUrl::fromLocalFile(helpFile);
+    // A manual written as a web page carries one anchor per help topic.
+    if (context != 0 && helpFile.endsWith(QLatin1String(".html"), Qt::CaseInsensitive))
+        url.setFragment(QStringLiteral("hid-%1").arg(context, 0, 16));
+    return url;
+}
+
+void CMainFrame::ShowHelp(uint32_t context)
+{
+    const QString file = FindHelpFile(KvPluginList::ProgramFolder());
+    if (file.isEmpty() || !QDesktopServices::openUrl(HelpUrl(file, context)))
+        CurrentHost().MessageBox(KvLoadString(kIdsHelpFailed), KvHost::Buttons::Ok, KvHost::Icon::Error);
 }
 
 void CMainFrame::OnAppAbout()
@@ -598,6 +643,11 @@ KvFontDocument* CMainFrame::FontDocumentOf(CKanvelDoc* doc) const
 
 // --- Batch copy ---------------------------------------------------------------
 
+CDlgProgress* CMainFrame::BatchProgressDialog() const
+{
+    return m_pBatchProgress.data();
+}
+
 void CMainFrame::OnFileCopy()
 {
     // One font per instance: with a font open here the copy runs in a new instance.
@@ -608,20 +658,15 @@ void CMainFrame::OnFileCopy()
     KvBatchCopyFrameHooks hooks;
     hooks.enableBars = [this](bool enable) { EnableToolBars(enable); };
     hooks.openProgress = [this] {
-        auto* dialog = new QProgressDialog(QStringLiteral("一括コピー"), QStringLiteral("キャンセル"), 0, 100, this);
-        dialog->setWindowModality(Qt::NonModal);
-        dialog->setMinimumDuration(0);
-        dialog->setAutoClose(false);
-        dialog->setAutoReset(false);
-        connect(dialog, &QProgressDialog::canceled, this, [this] { PostMessage(kvmsg::kProgressCancel, 2, 0); });
+        auto* dialog = new CDlgProgress(this);
+        // Cancel leaves the dialog open and tells the frame, which the copy polls.
+        dialog->SetCancelHandler([this] { PostMessage(kvmsg::kProgressCancel, 2, 0); });
         m_pBatchProgress = dialog;
-        dialog->show();
+        dialog->Create();
     };
     hooks.closeProgress = [this] {
-        if (m_pBatchProgress) {
-            m_pBatchProgress->disconnect(this);
+        if (m_pBatchProgress)
             delete m_pBatchProgress.data();
-        }
     };
     hooks.postAppExit = [this] { PostCommand(kAppExit); };
 

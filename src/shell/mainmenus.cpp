@@ -221,6 +221,7 @@ KvMenuEntry HelpMenu()
 {
     return Popup("ヘルプ(&H)", {
         Item(kHelpFinder, "目次(&H)"),
+        Item(kContextHelp, "状況依存のヘルプ(&W)\tShift+F1"),
         Separator(),
         Item(kAppAbout, "バージョン情報(&A)"),
     });

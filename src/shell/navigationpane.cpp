@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QStringList>
 
 // --- CContextMenuStatic ------------------------------------------------------------------------
 
@@ -113,22 +114,39 @@ bool CKVLDialogBar::Create(QWidget* parent, int windowId, bool gaijiMode, const 
         row->addWidget(b);
     }
     row->addSpacing(8);
+    // The character, then its three codes after their captions.
+    const char* const captions[] = {nullptr, "ＳＪＩＳ", "ＪＩＳ", "Unicode"};
     for (int id = kCharStatic; id <= 1006; ++id) {
+        if (const char* caption = captions[id - kCharStatic]) {
+            auto* label = new QLabel(QString::fromUtf8(caption), this);
+            label->setObjectName(QStringLiteral("caption%1").arg(id));
+            row->addWidget(label);
+            row->addSpacing(2);
+        }
         auto* s = new CContextMenuStatic(this);
         s->setObjectName(QString::number(id));
         s->setTextInteractionFlags(Qt::NoTextInteraction);
         s->setToolTip(ToolTipOf(id));
+        s->setFrameShape(QFrame::StyledPanel);
+        s->setFrameShadow(QFrame::Sunken);
+        s->setAlignment(Qt::AlignCenter);
         if (id == kCharStatic) {
             QFont f = s->font();
             f.setPointSize(f.pointSize() + 5);
             if (gaijiMode && !gaijiFaceName.isEmpty())
                 f.setFamily(gaijiFaceName.left(31));
             s->setFont(f);
-            s->setMinimumWidth(32);
+            s->setMinimumWidth(40);
+        } else {
+            // Wide enough for a code of six digits; a code with its selector widens it.
+            s->setMinimumWidth(s->fontMetrics().horizontalAdvance(QStringLiteral("10FFFF")) + 10);
+            s->setContentsMargins(4, 0, 4, 0);
         }
         row->addWidget(s);
-        row->addSpacing(6);
+        row->addSpacing(id == kCharStatic ? 10 : 6);
     }
+    if (CMFCButtonForMDIPaneDialog* grid = Button(kButtonPointTable))
+        grid->setCheckable(true);
     row->addStretch(1);
     return true;
 }
@@ -150,6 +168,28 @@ void CKVLDialogBar::SetTexts(const QString& character, const QString& code1, con
         if (CContextMenuStatic* s = Static(kCharStatic + i); s && s->text() != texts[i])
             s->setText(texts[i]);
     }
+}
+
+void CKVLDialogBar::SetNavigationState(bool canGoBack, bool canGoForward, bool hasRecent, bool gridShown)
+{
+    const std::pair<int, bool> enabled[] = {
+        {kButtonBack, canGoBack}, {kButtonForward, canGoForward}, {kButtonRecent, hasRecent}};
+    for (const auto& [id, on] : enabled) {
+        if (CMFCButtonForMDIPaneDialog* b = Button(id); b && b->isEnabled() != on)
+            b->setEnabled(on);
+    }
+    if (CMFCButtonForMDIPaneDialog* grid = Button(kButtonPointTable); grid && grid->isChecked() != gridShown)
+        grid->setChecked(gridShown);
+}
+
+QString CKVLDialogBar::Text() const
+{
+    QStringList parts;
+    for (int id = kCharStatic; id <= 1006; ++id) {
+        if (const CContextMenuStatic* s = Static(id); s && !s->text().isEmpty())
+            parts << s->text();
+    }
+    return parts.join(QLatin1Char(' '));
 }
 
 void CKVLDialogBar::SetJumpHandler(const std::function<void()>& jump)

@@ -63,6 +63,11 @@ public:
     // Runs a button's command (after its window became the active one).
     void SetCommandHandler(std::function<void(int id)> handler) { m_onCommand = std::move(handler); }
     void SetJumpHandler(const std::function<void()>& jump);
+    // The buttons follow the frame: back, forward and the recent list enabled when
+    // there is somewhere to go, the numeric-table button checked while it is shown.
+    void SetNavigationState(bool canGoBack, bool canGoForward, bool hasRecent, bool gridShown);
+    // The texts of the four statics that have one, separated by blanks.
+    QString Text() const;
 
     // The image edge of the buttons for a DPI kind: 16 (0, 1), 24 (2), 32 (3).
     static int ButtonImageSize(int dpiKind);

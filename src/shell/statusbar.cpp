@@ -188,6 +188,24 @@ void CMeterStatusBar::SetPaneText(int index, const QString& text)
         return;
     }
     m_pLabels[index]->setText(text);
+    if ((index == 2 || index == 3) && !m_bStretch[index] && m_nWidth[index] > 0) {
+        // A text wider than the pane widens it rather than being cut.
+        const int needed = TextPaneWidth(m_pLabels[index]->fontMetrics().horizontalAdvance(text));
+        if (needed > m_pPanes[index]->width() && needed > m_pPanes[index]->minimumWidth())
+            m_pPanes[index]->setFixedWidth(needed);
+    }
+}
+
+int CMeterStatusBar::TextPaneWidth(int textWidth) const
+{
+    // The pane's side margins and a little air.
+    return textWidth + 6 + ScaleX(const_cast<CMeterStatusBar*>(this), 4);
+}
+
+int CMeterStatusBar::CoordinatePaneWidth(int index) const
+{
+    const QString widest = index == 2 ? QStringLiteral("X=-32768") : QStringLiteral("Y=-32768");
+    return TextPaneWidth(m_pLabels[index]->fontMetrics().horizontalAdvance(widest));
 }
 
 void CMeterStatusBar::SetPaneInfo(int index, bool stretch, int width)
@@ -203,6 +221,9 @@ void CMeterStatusBar::SetPaneInfo(int index, bool stretch, int width)
     if (stretch) {
         pane->setMinimumWidth(std::min(w, ScaleX(this, 150)));
         pane->setMaximumWidth(QWIDGETSIZE_MAX);
+    } else if (width > 0 && (index == 2 || index == 3)) {
+        // The coordinate panes are never narrower than their longest text.
+        pane->setFixedWidth(std::max(w, CoordinatePaneWidth(index)));
     } else {
         pane->setFixedWidth(w);
     }

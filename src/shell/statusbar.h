@@ -99,6 +99,10 @@ protected:
 
 private:
     void OnSlider(KvZoomSliderLogic::Code code);
+    // Widths in pixels: a pane holding a text that wide; a coordinate pane (2 or 3)
+    // holding its widest reading ("X=-32768").
+    int TextPaneWidth(int textWidth) const;
+    int CoordinatePaneWidth(int index) const;
     int UnitsPerEm() const { return m_unitsPerEm ? m_unitsPerEm() : 0; }
 
     QWidget* m_pPanes[kPaneCount]{};

@@ -6,7 +6,10 @@
 #include <QAction>
 #include <QActionEvent>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QGridLayout>
+#include <QMainWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
@@ -143,6 +146,161 @@ QToolButton* KvToolBar::ButtonOf(int commandId) const
     return nullptr;
 }
 
+// --- Optional buttons ----------------------------------------------------------------------------
+
+namespace {
+
+KvToolBar::OptionalLabeler& Labeler()
+{
+    static KvToolBar::OptionalLabeler labeler;
+    return labeler;
+}
+
+} // namespace
+
+void KvToolBar::SetOptionalLabeler(OptionalLabeler labeler)
+{
+    Labeler() = std::move(labeler);
+}
+
+QAction* KvToolBar::AddOptionalButton(QAction* command)
+{
+    auto* proxy = new QAction(this);
+    proxy->setObjectName(command->objectName());
+    proxy->setProperty("kvOptional", true);
+    auto follow = [proxy, command] {
+        if (proxy->icon().cacheKey() != command->icon().cacheKey())
+            proxy->setIcon(command->icon());
+        if (proxy->text() != command->text())
+            proxy->setText(command->text());
+        if (proxy->toolTip() != command->toolTip())
+            proxy->setToolTip(command->toolTip());
+        if (proxy->statusTip() != command->statusTip())
+            proxy->setStatusTip(command->statusTip());
+        if (proxy->isCheckable() != command->isCheckable())
+            proxy->setCheckable(command->isCheckable());
+        if (proxy->isChecked() != command->isChecked())
+            proxy->setChecked(command->isChecked());
+        if (proxy->isEnabled() != command->isEnabled())
+            proxy->setEnabled(command->isEnabled());
+    };
+    follow();
+    connect(command, &QAction::changed, proxy, follow);
+    connect(proxy, &QAction::triggered, command, [command, follow] {
+        command->trigger();
+        follow();
+    });
+    proxy->setVisible(false);
+    addAction(proxy);
+    return proxy;
+}
+
+QAction* KvToolBar::OptionalAction(int commandId) const
+{
+    for (QAction* a : actions()) {
+        if (a->property("kvOptional").toBool() && a->objectName().toInt() == commandId)
+            return a;
+    }
+    return nullptr;
+}
+
+std::vector<int> KvToolBar::OptionalButtons() const
+{
+    std::vector<int> ids;
+    for (QAction* a : actions()) {
+        if (a->property("kvOptional").toBool())
+            ids.push_back(a->objectName().toInt());
+    }
+    return ids;
+}
+
+bool KvToolBar::IsOptionalButtonShown(int commandId) const
+{
+    const QAction* a = OptionalAction(commandId);
+    return a && a->isVisible();
+}
+
+void KvToolBar::ShowOptionalButton(int commandId, bool show)
+{
+    if (QAction* a = OptionalAction(commandId); a && a->isVisible() != show) {
+        a->setVisible(show);
+        TidySeparators();
+    }
+}
+
+void KvToolBar::TidySeparators()
+{
+    // A separator shows only between two shown buttons.
+    QAction* pending = nullptr;
+    bool buttonBefore = false;
+    for (QAction* a : actions()) {
+        if (a->isSeparator()) {
+            if (pending)
+                pending->setVisible(false);
+            pending = buttonBefore ? a : nullptr;
+            if (!pending)
+                a->setVisible(false);
+            continue;
+        }
+        if (!a->isVisible())
+            continue;
+        if (pending) {
+            pending->setVisible(true);
+            pending = nullptr;
+        }
+        buttonBefore = true;
+    }
+    if (pending)
+        pending->setVisible(false);
+}
+
+void KvToolBar::HideOptionalButtons()
+{
+    for (const int id : OptionalButtons())
+        ShowOptionalButton(id, false);
+}
+
+void KvToolBar::FillButtonsMenu(QMenu* menu)
+{
+    for (const int id : OptionalButtons()) {
+        const QString text = Labeler() ? Labeler()(id) : OptionalAction(id)->text();
+        if (text.isEmpty())
+            continue;
+        QAction* item = menu->addAction(text);
+        item->setObjectName(QString::number(id));
+        item->setCheckable(true);
+        item->setChecked(IsOptionalButtonShown(id));
+        connect(item, &QAction::toggled, this, [this, id](bool on) { ShowOptionalButton(id, on); });
+    }
+    if (!menu->isEmpty())
+        menu->addSeparator();
+    QAction* reset = menu->addAction(QStringLiteral("ツール バーのリセット(&R)"));
+    reset->setObjectName(QStringLiteral("reset"));
+    connect(reset, &QAction::triggered, this, &KvToolBar::HideOptionalButtons);
+}
+
+void KvToolBar::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (OptionalButtons().empty()) {
+        QToolBar::contextMenuEvent(event);
+        return;
+    }
+    QMenu menu(this);
+    QMenu* buttons = menu.addMenu(QStringLiteral("ボタンの表示/非表示(&A)"));
+    FillButtonsMenu(buttons);
+    // The main window's list of bars follows.
+    if (auto* frame = qobject_cast<QMainWindow*>(window())) {
+        if (QMenu* bars = frame->createPopupMenu()) {
+            menu.addSeparator();
+            for (QAction* a : bars->actions())
+                menu.addAction(a);
+            bars->setParent(&menu);
+        }
+    }
+    menu.exec(event->globalPos());
+    event->accept();
+}
+
 namespace {
 
 KvToolBarOptions Opts(bool locked, bool canBeClosed, KvToolTipRule rule = KvToolTipRule::A)
@@ -161,7 +319,121 @@ CMainToolBar::CMainToolBar(const QString& title, QWidget* parent) : KvToolBar(ti
 CFileToolBar::CFileToolBar(const QString& title, QWidget* parent) : KvToolBar(title, Opts(false, false), parent) {}
 CEditToolBar::CEditToolBar(const QString& title, QWidget* parent) : KvToolBar(title, Opts(false, false), parent) {}
 CRetouchToolBar::CRetouchToolBar(const QString& title, QWidget* parent) : KvToolBar(title, Opts(true, false), parent) {}
-CSubitemToolBar::CSubitemToolBar(const QString& title, QWidget* parent) : KvToolBar(title, Opts(true, true), parent) {}
+// --- CSubitemToolBar ---------------------------------------------------------------------------
+
+KvSubitemLayout SubitemToolBarLayout(const QSize& client, const QSize& button, int buttonCount, int marginX,
+                                     int marginY, int subitemHeight)
+{
+    KvSubitemLayout out;
+    const int perRow = 2;
+    const int rows = buttonCount > 0 ? (buttonCount + perRow - 1) / perRow : 0;
+    for (int i = 0; i < buttonCount; ++i) {
+        const int row = i / perRow, column = i % perRow;
+        out.buttons.emplace_back(marginX + column * button.width(), marginY + row * button.height(), button.width(),
+                                 button.height());
+    }
+    const int rowsBottom = marginY + rows * button.height();
+    if (rowsBottom < client.height())
+        out.subitem = QRect(marginX, rowsBottom + marginY, std::max(0, client.width() - 2 * marginX), subitemHeight);
+    out.size = QSize(perRow * button.width() + 2 * marginX, subitemHeight + 2 * marginY + rows * button.height());
+    return out;
+}
+
+namespace {
+
+// The panel of a CSubitemToolBar: it places its buttons and sub-item window itself.
+class KvSubitemPanel final : public QWidget {
+public:
+    KvSubitemPanel(CSubitemToolBar& bar, QWidget* parent) : QWidget(parent), m_bar(bar) {}
+    QSize sizeHint() const override { return m_hint; }
+    QSize minimumSizeHint() const override { return m_hint; }
+    void SetHint(const QSize& hint)
+    {
+        if (hint != m_hint) {
+            m_hint = hint;
+            updateGeometry();
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { m_bar.Relayout(); }
+
+private:
+    CSubitemToolBar& m_bar;
+    QSize m_hint;
+};
+
+int Scaled(const QWidget* w, int value, bool horizontal)
+{
+    const int dpi = horizontal ? w->logicalDpiX() : w->logicalDpiY();
+    return dpi > 0 ? value * dpi / 96 : value;
+}
+
+} // namespace
+
+CSubitemToolBar::CSubitemToolBar(const QString& title, QWidget* parent)
+    : KvToolBar(title, Opts(true, true), parent), m_pPanel(new KvSubitemPanel(*this, this))
+{
+    addWidget(m_pPanel);
+    Relayout();
+}
+
+QToolButton* CSubitemToolBar::AddCommand(QAction* action)
+{
+    auto* button = new QToolButton(m_pPanel);
+    button->setDefaultAction(action);
+    button->setAutoRaise(true);
+    button->setObjectName(action->objectName());
+    m_buttons.push_back(button);
+    Relayout();
+    return button;
+}
+
+void CSubitemToolBar::SetSubitemWindow(QWidget* window)
+{
+    m_pSubitem = window;
+    if (window) {
+        window->setParent(m_pPanel);
+        window->setObjectName(QString::number(kSubitemId));
+        window->show();
+    }
+    Relayout();
+}
+
+void CSubitemToolBar::SetButtonSize(const QSize& size)
+{
+    m_buttonSize = size;
+    Relayout();
+}
+
+int CSubitemToolBar::MarginX() const
+{
+    return Scaled(this, 7, true);
+}
+
+int CSubitemToolBar::MarginY() const
+{
+    return Scaled(this, 5, false);
+}
+
+int CSubitemToolBar::SubitemHeight() const
+{
+    return Scaled(this, 65, false);
+}
+
+void CSubitemToolBar::Relayout()
+{
+    const KvSubitemLayout layout = SubitemToolBarLayout(m_pPanel->size(), m_buttonSize, int(m_buttons.size()),
+                                                        MarginX(), MarginY(), SubitemHeight());
+    for (size_t i = 0; i < m_buttons.size(); ++i)
+        m_buttons[i]->setGeometry(layout.buttons[i]);
+    if (m_pSubitem) {
+        m_pSubitem->setGeometry(layout.subitem);
+        m_pSubitem->setVisible(!layout.subitem.isEmpty());
+        m_pSubitem->update();
+    }
+    static_cast<KvSubitemPanel*>(m_pPanel)->SetHint(layout.size);
+}
 CToolBarEmbeddedBitmap::CToolBarEmbeddedBitmap(const QString& title, QWidget* parent)
     : KvToolBar(title, Opts(true, true), parent)
 {

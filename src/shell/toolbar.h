@@ -15,6 +15,7 @@
 class CSliderButton;
 class CToolBarComboBoxButton;
 class QGridLayout;
+class QMenu;
 class QToolButton;
 
 // Which windows may be active for a bar's tool tips to show: A: the bar's frame, the
@@ -57,11 +58,35 @@ public:
     // The button of a command; null when the bar has none.
     QToolButton* ButtonOf(int commandId) const;
 
+    // --- Buttons shown only on request ---
+    // Adds a button that stays hidden until the user shows it: it stands for the
+    // command's action (its state, image and tips follow it; a click runs it) without
+    // changing that action's place in the menus.
+    QAction* AddOptionalButton(QAction* command);
+    // The optional buttons' commands, in bar order.
+    std::vector<int> OptionalButtons() const;
+    bool IsOptionalButtonShown(int commandId) const;
+    void ShowOptionalButton(int commandId, bool show);
+    // Shows a separator only between two shown buttons.
+    void TidySeparators();
+    // Hides every optional button (what a new bar and a reset bar show).
+    void HideOptionalButtons();
+    // The text of a command in the bar's list of buttons to show; an empty text keeps
+    // the command off the list (a filter or tool slot with nothing behind it).
+    using OptionalLabeler = std::function<QString(int commandId)>;
+    static void SetOptionalLabeler(OptionalLabeler labeler);
+    // The menu of the bar's optional buttons (checked while shown) and its reset; the
+    // bar's context menu holds it.
+    void FillButtonsMenu(QMenu* menu);
+
 protected:
     void actionEvent(QActionEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    QAction* OptionalAction(int commandId) const;
+
     KvToolBarOptions m_options;
 };
 
@@ -89,10 +114,45 @@ public:
     explicit CRetouchToolBar(const QString& title, QWidget* parent = nullptr);
 };
 
+// Where the buttons and the sub-item window of a CSubitemToolBar go: buttons in rows
+// of two from the margins, the sub-item window one margin below the last row across
+// the client less the side margins (an empty rectangle when the rows reach the
+// client's bottom); the size asks for two buttons a row, the rows and the sub-item.
+struct KvSubitemLayout {
+    std::vector<QRect> buttons;
+    QRect subitem;
+    QSize size;
+};
+KvSubitemLayout SubitemToolBarLayout(const QSize& client, const QSize& button, int buttonCount, int marginX,
+                                     int marginY, int subitemHeight);
+
+// A bar of buttons in rows of two with a child window below them (the sub-item
+// window, control id 112, whose height is 65 pixels at 96 dots per inch).
 class CSubitemToolBar final : public KvToolBar {
     Q_OBJECT
 public:
+    static constexpr int kSubitemId = 112;
+
     explicit CSubitemToolBar(const QString& title, QWidget* parent = nullptr);
+
+    // A button for the command's action.
+    QToolButton* AddCommand(QAction* action);
+    // The window below the buttons (reparented into the bar, named 112).
+    void SetSubitemWindow(QWidget* window);
+    QWidget* SubitemWindow() const { return m_pSubitem; }
+    void SetButtonSize(const QSize& size);
+    // Margins and sub-item height in pixels for the bar's screen.
+    int MarginX() const;
+    int MarginY() const;
+    int SubitemHeight() const;
+    // Places the buttons and the sub-item window for the panel's size.
+    void Relayout();
+
+private:
+    QWidget* m_pPanel;
+    QWidget* m_pSubitem = nullptr;
+    std::vector<QToolButton*> m_buttons;
+    QSize m_buttonSize{24, 22};
 };
 
 class CToolBarEmbeddedBitmap final : public KvToolBar {

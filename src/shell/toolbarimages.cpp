@@ -13,6 +13,8 @@ namespace {
 
 using namespace kvcmd;
 
+constexpr int kCmdBitmapFontWindow = 33122;   // 表示 > ビットマップフォントを表示
+
 const QColor kInk(40, 40, 40);
 const QColor kPaper(255, 255, 255);
 const QColor kBlue(30, 90, 200);
@@ -358,6 +360,15 @@ void Draw(int id, Pen& d)
             d.Line(2, 2 + i * 4, 14, 2 + i * 4, kGrey, 0.8);
         }
         break;
+    case kCmdBitmapFontWindow:
+        // A character of square dots: the embedded bitmaps.
+        for (int y = 0; y < 6; ++y) {
+            for (int x = 0; x < 6; ++x) {
+                const bool on = x == 1 || y == 0 || (y == 3 && x < 5) || (x == 4 && y > 2);
+                d.Rect(1.5 + x * 2.2, 1.5 + y * 2.2, 1.8, 1.8, on ? kInk : kGrey, on ? kInk : kPaper);
+            }
+        }
+        break;
     case kViewGuides:
         d.Line(1, 5, 15, 5, kBlue, 1);
         d.Line(10, 1, 10, 15, kBlue, 1);
@@ -576,7 +587,7 @@ bool Known(int id)
         kFileExportWebFont, kFileTempInstall, kFileCheck, kEditCut, kEditCopy, kEditPaste, kEditUndo, kEditRedo,
         kEditDelete, kEditSelectAll, kEditAddPoints, kEditToOnCurve, kEditToOffCurve, kEditReverse,
         kEditFixDirection, kEditRemoveDuplicateOnCurve, kEditRemoveOverlap, kEditBolder, kEditThinner,
-        kViewCharTable, kViewPointTable, kViewGrid, kViewGuides, kViewScale, kViewZoomIn, kViewZoomStepIn,
+        kViewCharTable, kViewPointTable, kViewGrid, kViewGuides, kCmdBitmapFontWindow, kViewScale, kViewZoomIn, kViewZoomStepIn,
         kViewZoomOut, kViewZoomStepOut, kViewFitWindow, kViewPrevNew, kViewNextNew, kViewOtherNew, kViewPrevSame,
         kViewNextSame, kViewOtherSame, kViewPreview, kViewRelated, kToolMacro, kToolMacroRepeat, kToolMacroStop,
         kToolFontsControlPanel, kToolCharMap, kToolFilterSettings, kAppAbout, 32840, 32841, 32842, 32773, 32786, 32776, 32818, 32820,

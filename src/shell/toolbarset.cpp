@@ -37,6 +37,7 @@ constexpr int kIdsFileToolBar = 20006;
 constexpr int kIdsEditToolBar = 20007;
 
 constexpr int kCmdRectangle = 32818;
+constexpr int kCmdBitmapFontWindow = 33122;   // 表示 > ビットマップフォントを表示
 constexpr int kCmdEllipse = 32820;
 constexpr int kZoomSlider = 33411;
 constexpr int kZoomCombo = 33376;
@@ -109,7 +110,7 @@ std::vector<int> ToolBarButtons(int windowId)
     case kIdwViewToolBar:
         return {kViewPrevNew, kViewOtherNew, kViewNextNew, 0, kViewPrevSame, kViewOtherSame, kViewNextSame, 0,
                 kViewZoomIn, kViewZoomOut, kViewFitWindow, kZoomControlsMark, 0, kViewPointTable, kViewScale, kViewGrid,
-                kViewGuides};
+                kViewGuides, kCmdBitmapFontWindow};
     case kIdwDrawToolBar1:
         return {32773, 0, 32786, 32776, 0, kCmdRectangle, kCmdEllipse, 32821, 32822, 0, 33012, 33322, 0, 33007, 33008,
                 33010, 0, 33009, 33319, 0, 33017};
@@ -138,7 +139,7 @@ std::vector<int> OptionalToolBarButtons(int windowId)
         return {kEditAddPoints, kEditToOnCurve, kEditToOffCurve, kEditReverse, kEditFixDirection,
                 kEditRemoveDuplicateOnCurve, kEditRemoveOverlap};
     case kIdwViewToolBar:
-        return {33122};
+        return {kCmdBitmapFontWindow};
     default:
         return {};
     }
@@ -157,6 +158,22 @@ QString ToolBarTip(int commandId, const QString& menuText)
     tip.remove(QRegularExpression(QStringLiteral("\\.\\.\\.$|…$")));
     tip.remove(QLatin1Char('&'));
     return tip.trimmed();
+}
+
+QString OptionalButtonLabel(int commandId, const QStringList& filterNames, const QStringList& toolNames,
+                            const QString& commandText)
+{
+    if (commandId >= kToolFilterFirst && commandId < kToolFilterFirst + 10) {
+        const int i = commandId - kToolFilterFirst;
+        return i < filterNames.size() ? QStringLiteral("フィルタ%1(%2)").arg(i + 1).arg(filterNames[i]) : QString();
+    }
+    if (commandId >= kToolExternalFirst && commandId < kToolExternalFirst + 3) {
+        const int i = commandId - kToolExternalFirst;
+        return i < toolNames.size() ? QStringLiteral("ツール%1(%2)").arg(i + 1).arg(toolNames[i]) : QString();
+    }
+    if (const QString fixed = FixedTip(commandId); !fixed.isEmpty())
+        return fixed;
+    return ToolBarTip(commandId, commandText);
 }
 
 std::vector<QToolBar*> KvMainFrameBars::Docked() const
@@ -212,10 +229,12 @@ void FillBar(KvToolBar& bar, KvCommandRegistry& registry)
             lastWasSeparator = false;
             continue;
         }
-        // The buttons shown only on request stay off the bar (the bars' customisation
-        // lists are not part of this program).
-        if (std::find(optional.begin(), optional.end(), id) != optional.end())
+        // The buttons shown only on request stand in their places, hidden.
+        if (std::find(optional.begin(), optional.end(), id) != optional.end()) {
+            bar.AddOptionalButton(ButtonAction(registry, id));
+            lastWasSeparator = false;
             continue;
+        }
         bar.addAction(ButtonAction(registry, id));
         lastWasSeparator = false;
     }
@@ -223,6 +242,7 @@ void FillBar(KvToolBar& bar, KvCommandRegistry& registry)
     const QList<QAction*> actions = bar.actions();
     if (!actions.isEmpty() && actions.back()->isSeparator())
         bar.removeAction(actions.back());
+    bar.TidySeparators();
 }
 
 template <class Bar>

@@ -40,6 +40,13 @@ std::vector<int> OptionalToolBarButtons(int windowId);
 // else its menu text without mnemonic and accelerator.
 QString ToolBarTip(int commandId, const QString& menuText);
 
+// The text of an optional button in its bar's list: the add-or-remove texts of the
+// import, export, character and zoom buttons, "フィルタ%d(%s)" for the filter slots
+// and "ツール%d(%s)" for the tool slots (empty for a slot with nothing behind it),
+// else the command's button tip.
+QString OptionalButtonLabel(int commandId, const QStringList& filterNames, const QStringList& toolNames,
+                            const QString& commandText);
+
 struct KvMainFrameBars {
     CMainToolBar* main = nullptr;
     CFileToolBar* file = nullptr;

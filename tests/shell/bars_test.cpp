@@ -5,6 +5,7 @@
 
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
+#include "platform/settingsstore.h"
 #include "platform/ui/commandids.h"
 #include "platform/ui/commandregistry.h"
 #include "platform/ui/commandrouter.h"
@@ -28,11 +29,15 @@
 #include "testfontbuilder.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QComboBox>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMdiSubWindow>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -168,10 +173,13 @@ TEST(Bars, ButtonsAreTheCommandsActionsWithImagesAndTips)
     EXPECT_EQ(s.app.Commands().FindAction(kFileOpen)->toolTip(), QStringLiteral("開く"));
     EXPECT_EQ(bars.main->ButtonOf(kFileOpen)->toolTip(), QStringLiteral("開く"));
 
-    // The buttons shown only on request are not on the bars.
-    for (const int id : OptionalToolBarButtons(kIdwFileToolBar))
-        EXPECT_EQ(bars.file->ButtonOf(id), nullptr) << id;
-    EXPECT_EQ(bars.main->ButtonOf(kToolMacro), nullptr);
+    // The buttons shown only on request stand hidden in their bars.
+    for (const int id : OptionalToolBarButtons(kIdwFileToolBar)) {
+        EXPECT_FALSE(bars.file->IsOptionalButtonShown(id)) << id;
+        const QToolButton* b = bars.file->ButtonOf(id);
+        EXPECT_TRUE(!b || !b->isVisible()) << id;
+    }
+    EXPECT_FALSE(bars.main->IsOptionalButtonShown(kToolMacro));
 
     // Every button has its own picture at the four sizes.
     for (const int windowId : {kIdwMainToolBar, kIdwFileToolBar, kIdwEditToolBar, kIdwViewToolBar, kIdwDrawToolBar1,
@@ -398,4 +406,205 @@ TEST(Bars, ZoomSliderArithmeticBeyond8192UnitsPerEm)
     KvZoomSliderLogic back;
     EXPECT_EQ(back.OnZoomShown(116, 256), 15);
     EXPECT_FALSE(back.OnScroll(3, KvZoomSliderLogic::Code::Line, 0));   // no font, nothing
+}
+
+TEST(Bars, OptionalButtonsShowOnRequestAndAreKeptInTheSettings)
+{
+    {
+        Shell s;
+        KvMainFrameBars bars = s.Bars();
+        // Every bar holds the buttons of its list, all hidden at first.
+        for (QToolBar* bar : bars.Docked()) {
+            auto* kv = qobject_cast<KvToolBar*>(bar);
+            ASSERT_NE(kv, nullptr);
+            const std::vector<int> expected = OptionalToolBarButtons(kv->WindowId());
+            EXPECT_EQ(kv->OptionalButtons(), expected) << kv->WindowId();
+            for (const int id : expected)
+                EXPECT_FALSE(kv->IsOptionalButtonShown(id));
+        }
+
+        // The list names the buttons as the add-or-remove list does; filter and tool
+        // slots with nothing behind them are not offered.
+        QMenu list;
+        bars.file->FillButtonsMenu(&list);
+        QStringList texts;
+        for (QAction* a : list.actions()) {
+            if (!a->isSeparator())
+                texts << a->text();
+        }
+        EXPECT_TRUE(texts.contains(QStringLiteral("インポート：CSVファイル")));
+        EXPECT_TRUE(texts.contains(QStringLiteral("エクスポート：1文字Webフォント")));
+        EXPECT_EQ(texts.back(), QStringLiteral("ツール バーのリセット(&R)"));
+        EXPECT_EQ(OptionalButtonLabel(kToolFilterFirst + 1, {QStringLiteral("太字"), QStringLiteral("白抜き")}, {}, {}),
+                  QStringLiteral("フィルタ2(白抜き)"));
+        EXPECT_EQ(OptionalButtonLabel(kToolFilterFirst + 2, {QStringLiteral("太字"), QStringLiteral("白抜き")}, {}, {}),
+                  QString());
+        EXPECT_EQ(OptionalButtonLabel(kToolExternalFirst, {}, {QStringLiteral("メモ帳")}, {}),
+                  QStringLiteral("ツール1(メモ帳)"));
+        EXPECT_EQ(OptionalButtonLabel(kToolExternalFirst + 1, {}, {QStringLiteral("メモ帳")}, {}), QString());
+        EXPECT_EQ(OptionalButtonLabel(kToolFilterSettings, {}, {}, {}), QStringLiteral("フィルタ：環境設定..."));
+
+        // Showing one from the list puts it on the bar; its click runs its command, and
+        // the command's action keeps its place in the menus.
+        QAction* csv = nullptr;
+        for (QAction* a : list.actions()) {
+            if (a->objectName().toInt() == kFileImportCsv)
+                csv = a;
+        }
+        ASSERT_NE(csv, nullptr);
+        csv->trigger();
+        EXPECT_TRUE(bars.file->IsOptionalButtonShown(kFileImportCsv));
+        QToolButton* button = bars.file->ButtonOf(kFileImportCsv);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->defaultAction()->isVisible());
+        EXPECT_NE(button->defaultAction(), s.app.Commands().FindAction(kFileImportCsv));
+        EXPECT_TRUE(s.app.Commands().FindAction(kFileImportCsv)->isVisible());
+        s.Update();
+        EXPECT_EQ(button->isEnabled(), s.app.Commands().FindAction(kFileImportCsv)->isEnabled());
+        bars.main->ShowOptionalButton(kToolCharMap, true);
+        QToolButton* charMap = bars.main->ButtonOf(kToolCharMap);
+        ASSERT_NE(charMap, nullptr);
+        s.Update();
+        EXPECT_TRUE(charMap->isEnabled());
+        QSignalSpy ran(s.app.Commands().FindAction(kToolCharMap), &QAction::triggered);
+        charMap->click();
+        EXPECT_EQ(ran.size(), 1);
+
+        // Kept with the window's placement; a reset hides them again.
+        s.frame->close();
+        EXPECT_TRUE(bars.file->IsOptionalButtonShown(kFileImportCsv));
+        s.frame->HideOptionalButtons();
+        EXPECT_FALSE(bars.file->IsOptionalButtonShown(kFileImportCsv));
+    }
+    {
+        // The next start shows what the user had shown.
+        Shell s;
+        s.frame->LoadBarState();
+        KvMainFrameBars bars = s.Bars();
+        EXPECT_TRUE(bars.file->IsOptionalButtonShown(kFileImportCsv));
+        EXPECT_TRUE(bars.main->IsOptionalButtonShown(kToolCharMap));
+        EXPECT_FALSE(bars.main->IsOptionalButtonShown(kToolMacro));
+        bars.file->HideOptionalButtons();
+        EXPECT_FALSE(bars.file->IsOptionalButtonShown(kFileImportCsv));
+        // A separator never stands at an edge or beside another one.
+        for (QToolBar* bar : bars.Docked()) {
+            bool lastVisibleWasSeparator = true;
+            for (QAction* a : bar->actions()) {
+                if (!a->isVisible())
+                    continue;
+                if (a->isSeparator())
+                    EXPECT_FALSE(lastVisibleWasSeparator) << bar->objectName().toStdString();
+                lastVisibleWasSeparator = a->isSeparator();
+            }
+            EXPECT_FALSE(lastVisibleWasSeparator) << bar->objectName().toStdString();
+        }
+        // A damaged saved state changes nothing.
+        RegWriteString(QStringLiteral("FrameWindow"), QStringLiteral("ToolBarState"), QStringLiteral("@@not base64"));
+        RegWriteString(QStringLiteral("FrameWindow"), QStringLiteral("ToolBarButtons"),
+                       QStringLiteral("x,359,359:abc,1:2,359:32838"));
+        s.frame->LoadBarState();
+        EXPECT_TRUE(bars.file->IsOptionalButtonShown(kFileImportCsv));
+        EXPECT_TRUE(bars.main->isVisible());
+    }
+}
+
+TEST(Bars, SubitemBarPlacesItsWindowBelowTheRows)
+{
+    // Five buttons of 24 x 22 in rows of two: three rows; the window one margin below.
+    KvSubitemLayout l = SubitemToolBarLayout(QSize(100, 200), QSize(24, 22), 5, 7, 5, 65);
+    ASSERT_EQ(l.buttons.size(), 5u);
+    EXPECT_EQ(l.buttons[0], QRect(7, 5, 24, 22));
+    EXPECT_EQ(l.buttons[1], QRect(31, 5, 24, 22));
+    EXPECT_EQ(l.buttons[4], QRect(7, 49, 24, 22));
+    EXPECT_EQ(l.subitem, QRect(7, 5 + 66 + 5, 86, 65));
+    EXPECT_EQ(l.size, QSize(2 * 24 + 14, 65 + 10 + 3 * 22));
+    // Rows that reach the bottom leave no room: an empty rectangle.
+    EXPECT_TRUE(SubitemToolBarLayout(QSize(100, 71), QSize(24, 22), 5, 7, 5, 65).subitem.isEmpty());
+    EXPECT_EQ(SubitemToolBarLayout(QSize(100, 50), QSize(24, 22), 0, 7, 5, 65).size, QSize(62, 75));
+
+    QMainWindow window;
+    auto* bar = new CSubitemToolBar(QStringLiteral("sub"), &window);
+    window.addToolBar(Qt::LeftToolBarArea, bar);
+    QAction a1(QStringLiteral("a")), a2(QStringLiteral("b")), a3(QStringLiteral("c"));
+    a1.setObjectName(QStringLiteral("1"));
+    for (QAction* a : {&a1, &a2, &a3})
+        bar->AddCommand(a);
+    auto* item = new QWidget;
+    bar->SetSubitemWindow(item);
+    window.resize(300, 400);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(item->objectName(), QStringLiteral("112"));
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_EQ(item->height(), bar->SubitemHeight());
+    const QWidget* first = bar->findChild<QToolButton*>(QStringLiteral("1"));
+    ASSERT_NE(first, nullptr);
+    // Three buttons make two rows; the window stands one margin below them.
+    EXPECT_EQ(first->geometry(), QRect(bar->MarginX(), bar->MarginY(), 24, 22));
+    EXPECT_EQ(item->y(), bar->MarginY() + 2 * 22 + bar->MarginY());
+}
+
+TEST(Bars, CoordinatePanesHoldTheirLongestText)
+{
+    Shell s;
+    CMeterStatusBar* status = s.Bars().status;
+    s.frame->SetStatusPaneTexts(QStringLiteral("X=-32768"), QStringLiteral("Y=-32768"));
+    QCoreApplication::processEvents();
+    for (const int pane : {2, 3}) {
+        QLabel* label = status->PaneLabel(pane);
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << pane;
+        EXPECT_GE(status->Pane(pane)->width(), 50);
+    }
+    // A longer reading widens its pane instead of being cut.
+    const QString wide = QStringLiteral("X=-32768 (-32768)");
+    s.frame->SetStatusPaneTexts(wide, QStringLiteral("Y=1"));
+    QCoreApplication::processEvents();
+    EXPECT_GE(status->PaneLabel(2)->width(), status->PaneLabel(2)->fontMetrics().horizontalAdvance(wide));
+    // The progress protocol still takes the panes away and gives them back.
+    status->SetStatusProgress(0, 0, QStringLiteral("保存中..."));
+    EXPECT_FALSE(status->Pane(2)->isVisibleTo(status));
+    status->SetStatusProgress(-1, 0, QString());
+    EXPECT_TRUE(status->Pane(2)->isVisibleTo(status));
+    EXPECT_GE(status->Pane(2)->width(), 50);
+}
+
+TEST(Bars, TheFrameRefillsTheZoomBoxAndTheCharacterMenus)
+{
+    Shell s;
+    KvMainFrameBars bars = s.Bars();
+    const std::vector<QComboBox*> combos = bars.view->Combo()->Combos();
+    ASSERT_EQ(combos.size(), 1u);
+    combos.front()->addItem(QStringLiteral("stale"));
+    s.frame->RefreshZoomBox();
+    EXPECT_EQ(combos.front()->count(), 0);
+
+    // The character buttons list the history the selection dialogs keep.
+    RegWriteDWORD(QStringLiteral("SelectOtherChar_Unicode"), QStringLiteral("CodeListHistrySize"), 2);
+    RegWriteString(QStringLiteral("SelectOtherChar_Unicode"), QStringLiteral("CodeListHistry0"), QStringLiteral("3,6f22,0"));
+    RegWriteString(QStringLiteral("SelectOtherChar_Unicode"), QStringLiteral("CodeListHistry1"),
+                   QStringLiteral("1,889f,1"));
+    QToolButton* same = bars.view->ButtonOf(kViewOtherSame);
+    ASSERT_NE(same, nullptr);
+    emit same->menu()->aboutToShow();
+    QStringList items;
+    for (QAction* a : same->menu()->actions())
+        items << a->text() + QLatin1Char('=') + a->objectName();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Unicode: 6F22=33261"), QStringLiteral("SJIS: 889F  縦書き=33262")}));
+    RegWriteDWORD(QStringLiteral("SelectOtherChar_Unicode"), QStringLiteral("CodeListHistrySize"), 0);
+}
+
+TEST(Bars, HelpOpensTheManualBesideTheProgram)
+{
+    const QString root = testenv::MakeTempDir(QStringLiteral("help"));
+    const QString program = root + QStringLiteral("/bin");
+    ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("/help")));
+    EXPECT_EQ(FindHelpFile(program), QString());
+    ASSERT_TRUE(testfiles::WriteFile(root + QStringLiteral("/README.md"), "manual"));
+    EXPECT_EQ(FindHelpFile(program), QFileInfo(root + QStringLiteral("/README.md")).canonicalFilePath());
+    ASSERT_TRUE(testfiles::WriteFile(program + QStringLiteral("/help/index.html"), "<html></html>"));
+    const QString page = FindHelpFile(program);
+    EXPECT_TRUE(page.endsWith(QStringLiteral("/help/index.html")));
+    EXPECT_EQ(HelpUrl(page, 0x10084).fragment(), QStringLiteral("hid-10084"));
+    EXPECT_TRUE(HelpUrl(page, 0).fragment().isEmpty());
+    EXPECT_TRUE(HelpUrl(root + QStringLiteral("/README.md"), 0x10084).fragment().isEmpty());
 }

@@ -24,6 +24,7 @@
 #include "shell/windowmanagerdlg.h"
 #include "shell/myapp.h"
 #include "shell/outlinewindows.h"
+#include "shell/progressdlg.h"
 
 #include "fakehost.h"
 #include "testenv.h"
@@ -37,6 +38,7 @@
 #include <QProgressDialog>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QTest>
 #include <QTimer>
 #include <QApplication>
@@ -501,6 +503,16 @@ TEST(MainFrameCommands, TheBatchCopyGivesBackFlagsBarsAndDialogOnEveryPath)
         {"finishes", [](CMainFrame&, KvBatchCopyRun&) {}, false, false, {}},
         {"cancelled", [](CMainFrame& f, KvBatchCopyRun&) { f.SendFrameMessage(kvmsg::kProgressCancel, 2, 0); }, false,
          false, {}},
+        // The dialog's Cancel: the dialog stays, the frame hears of it, the copy sees it.
+        {"cancel pressed",
+         [](CMainFrame& f, KvBatchCopyRun& run) {
+             ASSERT_NE(f.BatchProgressDialog(), nullptr);
+             f.BatchProgressDialog()->reject();
+             QCoreApplication::processEvents();
+             EXPECT_EQ(run.AbortState(), 1);
+             EXPECT_NE(f.BatchProgressDialog(), nullptr);
+         },
+         false, false, {}},
         {"main window closed", [](CMainFrame& f, KvBatchCopyRun&) { f.m_nBatchCopyAbort = 2; }, false, true, {}},
         // The session ends: the program ends itself and nothing more.
         {"session ends", [](CMainFrame& f, KvBatchCopyRun&) { f.m_nBatchCopyAbort = 3; }, false, true, {}},
@@ -523,8 +535,10 @@ TEST(MainFrameCommands, TheBatchCopyGivesBackFlagsBarsAndDialogOnEveryPath)
         const KvBatchCopyBody previous = BatchCopyBodySlot().Install([&](KvBatchCopyRun& run) {
             sawRunning = frame->m_bBatchCopyRunning;
             sawBarsOff = !frame->menuBar()->isEnabled();
+            for (QToolBar* bar : frame->findChildren<QToolBar*>())
+                sawBarsOff = sawBarsOff && !bar->isEnabled();
             sawAbortReset = run.AbortState() == 0;
-            sawDialog = frame->findChildren<QProgressDialog*>().size() == 1;
+            sawDialog = frame->findChildren<CDlgProgress*>().size() == 1 && frame->BatchProgressDialog();
             c.body(*frame, run);
         });
         CommandRouter().Execute(kFileBatchCopy);
@@ -536,7 +550,7 @@ TEST(MainFrameCommands, TheBatchCopyGivesBackFlagsBarsAndDialogOnEveryPath)
         // Every path gives everything back.
         EXPECT_FALSE(s.frame->m_bBatchCopyRunning);
         EXPECT_TRUE(s.frame->menuBar()->isEnabled());
-        EXPECT_TRUE(s.frame->findChildren<QProgressDialog*>().isEmpty());
+        EXPECT_TRUE(s.frame->findChildren<CDlgProgress*>().isEmpty());
         if (c.message.isEmpty()) {
             EXPECT_TRUE(s.host.m_messages.empty());
         } else {

@@ -118,4 +118,8 @@ inline constexpr int kHelpFinder = 57667;
 inline constexpr int kContextHelp = 57669;
 inline constexpr int kAppAbout = 57664;
 
+// Help: the framework's help command (F1) and its default help.
+inline constexpr int kHelp = 57670;
+inline constexpr int kDefaultHelp = 57671;
+
 } // namespace kvcmd

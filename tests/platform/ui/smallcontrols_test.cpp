@@ -2,6 +2,7 @@
 // method), the navigation keys a grid cell editor hands on, spin stepping, the popup's
 // anchoring, the painted statics, and the property-sheet base's fonts.
 
+#include "platform/ui/commandnotify.h"
 #include "platform/ui/dialogbase.h"
 #include "platform/ui/editcontrols.h"
 #include "platform/ui/floatspinbutton.h"
@@ -11,6 +12,9 @@
 #include "platform/ui/staticcontrols.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -301,4 +305,78 @@ TEST(SmallControls, PropertySheetFontsAllPagesOrNone)
     plain.DoModal();
     EXPECT_EQ(l2->font().pointSize(), 21);
     EXPECT_TRUE(plain.RefontFace().isEmpty());
+}
+
+namespace {
+
+// A dialog that counts the watched-notification messages it is posted.
+class NotifiedDialog final : public QWidget {
+public:
+    int posted = 0;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == KvCommandNotifyEvent::EventType()) {
+            ++posted;
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
+
+} // namespace
+
+TEST(SmallControls, CommandNotifyHookPostsOnlyTheWatchedNotification)
+{
+    NotifiedDialog dialog;
+    auto* edit = new QLineEdit(&dialog);
+    edit->setObjectName(QStringLiteral("1001"));
+    auto* button = new QPushButton(&dialog);
+    button->setObjectName(QStringLiteral("1002"));
+    auto* combo = new QComboBox(&dialog);
+    combo->setObjectName(QStringLiteral("1003"));
+    combo->addItems({QStringLiteral("a"), QStringLiteral("b")});
+    auto deliver = [&] {
+        const int before = dialog.posted;
+        QCoreApplication::sendPostedEvents(&dialog);
+        return dialog.posted - before;
+    };
+
+    EXPECT_FALSE(IsCommandNotifyHooked(&dialog));
+    HookCommandNotify(&dialog, 1001, kvnotify::kEnChange);
+    HookCommandNotify(&dialog, 1002, kvnotify::kBnClicked);
+    EXPECT_TRUE(IsCommandNotifyHooked(&dialog));
+    // One hook however many controls are watched.
+    EXPECT_EQ(dialog.findChildren<QObject*>(QStringLiteral("kvCommandNotifyHook")).size(), 1);
+
+    edit->setText(QStringLiteral("12"));
+    EXPECT_EQ(deliver(), 1);   // posted, not sent: it arrives once the events run
+    button->click();
+    EXPECT_EQ(deliver(), 1);
+    // A notification not asked for, and a control not watched, post nothing.
+    SendCommandNotify(&dialog, 1001, kvnotify::kBnClicked);
+    combo->activated(1);
+    EXPECT_EQ(deliver(), 0);
+    // A control of the program's own reports through the call.
+    SendCommandNotify(&dialog, 1001, kvnotify::kEnChange);
+    EXPECT_EQ(deliver(), 1);
+
+    // Unhooking one control takes the hook off the window although the other is still
+    // stored; hooking again watches both again.
+    UnhookCommandNotify(&dialog, 1001);
+    EXPECT_FALSE(IsCommandNotifyHooked(&dialog));
+    button->click();
+    edit->setText(QStringLiteral("3"));
+    EXPECT_EQ(deliver(), 0);
+    HookCommandNotify(&dialog, 1003, kvnotify::kCbnSelChange);
+    button->click();
+    EXPECT_EQ(deliver(), 1);
+    edit->setText(QStringLiteral("4"));   // forgotten with its unhook
+    EXPECT_EQ(deliver(), 0);
+    combo->activated(0);
+    EXPECT_EQ(deliver(), 1);
+    UnhookCommandNotify(&dialog, 1002);
+    UnhookCommandNotify(&dialog, 1003);
+    EXPECT_FALSE(IsCommandNotifyHooked(&dialog));
 }
