@@ -11,7 +11,9 @@
 #include "commands/pointcommands.h"
 #include "commands/pointdialogs.h"
 
+#include "document/cornerround.h"
 #include "document/kanveldoc.h"
+#include "document/pointedits.h"
 #include "editview/selectiontransform.h"
 #include "platform/settingsstore.h"
 #include "platform/ui/commandids.h"
@@ -236,6 +238,9 @@ struct IpaexDoc {
 struct Command {
     const char* name;
     std::function<void(FakeEdit&)> run;
+    // Whether the command finds something to change in a clean font's every glyph
+    // (a font without duplicates, wrongly wound contours or missing extrema).
+    bool changesCleanFont = true;
 };
 
 const std::vector<Command>& AllCommands()
@@ -246,10 +251,10 @@ const std::vector<Command>& AllCommands()
         {"popup to off-curve on the first start", [](FakeEdit& e) { OnConvertToOffCurve(e, 0); }},
         {"popup to on-curve on point 1", [](FakeEdit& e) { OnConvertToOnCurve(e, std::min<int>(1, int(e.Points().size()) - 1)); }},
         {"reverse", [](FakeEdit& e) { OnEditReverse(e); }},
-        {"delete duplicates", [](FakeEdit& e) { OnEditDeleteDuplicatePoints(e); }},
-        {"delete overlaps", [](FakeEdit& e) { OnEditDeleteOverlap(e); }},
-        {"fix winding", [](FakeEdit& e) { OnEditFixWinding(e); }},
-        {"add Y maximum", [](FakeEdit& e) { OnEditAddYMaximum(e); }},
+        {"delete duplicates", [](FakeEdit& e) { OnEditDeleteDuplicatePoints(e); }, false},
+        {"delete overlaps", [](FakeEdit& e) { OnEditDeleteOverlap(e); }, false},
+        {"fix winding", [](FakeEdit& e) { OnEditFixWinding(e); }, false},
+        {"add Y maximum", [](FakeEdit& e) { OnEditAddYMaximum(e); }, false},
         {"add control point before point 2",
          [](FakeEdit& e) {
              KvSelectionEditor(e.ViewData()).ClearPointSelection();
@@ -283,16 +288,19 @@ const std::vector<Command>& AllCommands()
          }},
         {"bold", [](FakeEdit& e) { OnEditBold(e, 9); }},
         {"thin", [](FakeEdit& e) { OnEditThin(e, 9); }},
+        // Every corner of the glyph at the default radius, as one edit: the command
+        // itself (one corner, its radius read and stored) is tested on its own.
         {"round every corner",
          [](FakeEdit& e) {
+             bool rounded = false;
              for (int i = int(e.Points().size()) - 1; i >= 0; --i) {
                  if (i < int(e.Points().size()) && CanRoundCorner(e.Points(), i))
-                     OnPopupRoundCorner(e, i, [](int& r) {
-                         r = kDefaultRoundRadius;
-                         return true;
-                     });
+                     rounded = RoundCorner(e.Points(), i, kDefaultRoundRadius) == KvRoundResult::Rounded || rounded;
              }
-         }},
+             if (rounded)
+                 FinishEdit(e);
+         },
+         true},
     };
     return commands;
 }
@@ -654,6 +662,8 @@ TEST_P(EveryGlyph, OfIpaexGothicSavesAndPassesOts)
     FakeEdit edit(doc);
     const BinaryReader file = doc.m_fontFile.Reader();
     size_t changed = 0;
+    uint16_t lastChanged = 0;
+    std::vector<CGlyphPoint> lastPoints;
     for (uint16_t g = 0; g < doc.m_maxp.numGlyphs; ++g) {
         std::vector<CGlyphPoint> points;
         doc.ReadGlyphOfIndex(points, g, file);
@@ -672,12 +682,15 @@ TEST_P(EveryGlyph, OfIpaexGothicSavesAndPassesOts)
             ASSERT_TRUE(IsWellFormed(result)) << "glyph " << g;
         for (CGlyphPoint& p : result)
             p.flags &= uint16_t(~kPointSelected);
+        lastChanged = g;
+        lastPoints = result;
         CCharTblData& record = doc.m_arrCharTbl[g];
         record.m_arrPoints = std::move(result);
         record.m_bLoaded = 1;
         record.m_bModified = 1;
     }
-    EXPECT_GT(changed, 100u);
+    if (command.changesCleanFont)
+        EXPECT_GT(changed, 1000u);
     // The edit window's own character goes back to what it showed, unedited.
     doc.m_arrViewData[0].m_charData = shown;
     doc.m_arrViewData[0].m_charData.m_bModified = 0;
@@ -685,6 +698,16 @@ TEST_P(EveryGlyph, OfIpaexGothicSavesAndPassesOts)
     ASSERT_TRUE(doc.OnSaveDocument(path, false)) << ipa.host.Texts().join(u'|').toStdString();
     const fontwrite::OtsResult ots = fontwrite::RunOts(path);
     EXPECT_EQ(ots.exitCode, 0) << ots.output;
+    if (changed == 0)
+        return;
+    // The saved font holds the edited outline: the same points with the same flags.
+    CKanvelDoc saved;
+    ASSERT_TRUE(saved.OnOpenDocument(path));
+    std::vector<CGlyphPoint> reread;
+    saved.ReadGlyphOfIndex(reread, lastChanged, saved.m_fontFile.Reader());
+    ASSERT_EQ(reread.size(), lastPoints.size()) << "glyph " << lastChanged;
+    for (size_t i = 0; i < reread.size(); ++i)
+        EXPECT_EQ(reread[i].flags, lastPoints[i].flags) << "glyph " << lastChanged << " point " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, EveryGlyph, testing::Range(size_t(0), AllCommands().size()),

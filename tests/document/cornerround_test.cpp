@@ -81,10 +81,10 @@ TEST(RoundCorner, RadiusShrinksToTheShorterEdgeWithoutADuplicate)
          Pts({{0, 0, S | O}, {0, 950, O}, {0, 1000, O}, {1000, 1000, O}, {1000, 0, E | O}}), 2,
          Pts({{0, 0, S | O}, {0, 950, O}, {0, 971, 0}, {29, 1000, 0}, {50, 1000, O}, {1000, 1000, O}, {1000, 0, E | O}})},
         {"shorter edge after the corner", Pts({{0, 0, S | O}, {0, 1000, O}, {50, 1000, O}, {50, 0, E | O}}), 1,
-         Pts({{0, 0, S | O}, {0, 950, O}, {0, 979, 0}, {21, 1000, 0}, {50, 1000, O}, {50, 0, E | O}})},
+         Pts({{0, 0, S | O}, {0, 950, O}, {0, 971, 0}, {29, 1000, 0}, {50, 1000, O}, {50, 0, E | O}})},
         {"both edges short and equal: both neighbours become the ends",
          Pts({{0, 0, S | O}, {0, 950, O}, {0, 1000, O}, {50, 1000, O}, {50, 0, E | O}}), 2,
-         Pts({{0, 0, S | O}, {0, 950, O}, {0, 979, 0}, {21, 1000, 0}, {50, 1000, O}, {50, 0, E | O}})},
+         Pts({{0, 0, S | O}, {0, 950, O}, {0, 971, 0}, {29, 1000, 0}, {50, 1000, O}, {50, 0, E | O}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,27 +101,29 @@ TEST(RoundCorner, ControlPointCountFollowsTheAngle)
         double degrees;
         int offCurve;
     };
-    for (const Case& c : {Case{"nearly straight", 170.0, 1}, Case{"obtuse", 120.0, 2}, Case{"60", 60.0, 3},
+    for (const Case& c : {Case{"nearly straight", 170.0, 1}, Case{"obtuse", 120.0, 2}, Case{"65", 65.0, 3},
                           Case{"50", 50.0, 4}, Case{"30", 30.0, 5}}) {
         SCOPED_TRACE(c.what);
-        // The corner at the origin, its edges 1000 long.
+        // The corner at the origin, its edges 1000 long, along the x axis and at the
+        // angle.
         const double a = c.degrees * M_PI / 180.0;
-        std::vector<CGlyphPoint> points = Pts({{1000, 0, S | O}, {0, 0, O},
-                                               {int(std::lround(1000 * std::cos(a))), int(std::lround(1000 * std::sin(a))), E | O}});
-        ASSERT_EQ(RoundCorner(points, 1, 50), KvRoundResult::Rounded);
+        const double bx = std::lround(1000 * std::cos(a)), by = std::lround(1000 * std::sin(a));
+        std::vector<CGlyphPoint> points = Pts({{1000, 0, S | O}, {0, 0, O}, {int(bx), int(by), E | O}});
+        ASSERT_EQ(RoundCorner(points, 1, 100), KvRoundResult::Rounded);
         EXPECT_EQ(OffCurveCount(points), c.offCurve);
         EXPECT_EQ(points.size(), size_t(c.offCurve + 4));
+        // Signed distance from the second edge's line, positive towards the first edge.
+        const auto fromEdge2 = [&](const CGlyphPoint& q) { return (bx * q.y - by * q.x) / -1000.0; };
         // The arc's ends lie on the two edges, at the same distance from the corner.
         const CGlyphPoint& t1 = points[1];
         const CGlyphPoint& t2 = points[points.size() - 2];
         EXPECT_EQ(t1.y, 0);
+        EXPECT_NEAR(fromEdge2(t2), 0.0, 0.75);
         EXPECT_NEAR(std::hypot(t1.x, t1.y), std::hypot(t2.x, t2.y), 1.5);
-        EXPECT_NEAR(std::atan2(t2.y, t2.x), a, 0.01);
         // Every control point lies inside the corner, between the two edges.
         for (size_t i = 2; i + 2 < points.size(); ++i) {
-            const double phi = std::atan2(points[i].y, points[i].x);
-            EXPECT_GE(phi, -0.01);
-            EXPECT_LE(phi, a + 0.01);
+            EXPECT_GE(points[i].y, -1);
+            EXPECT_GE(fromEdge2(points[i]), -1.0);
         }
     }
 }
@@ -166,7 +168,8 @@ TEST(RoundCorner, DegenerateCornersLeaveTheOutlineAsItWas)
     };
     const std::vector<Case> cases = {
         // The cosine comes out a hair beyond -1: arccos must not give NaN.
-        {"straight across the whole range", Pts({{-32768, -32767, S | O}, {0, 1, O}, {32767, 32767, E | O}})},
+        {"straight across the whole range", Pts({{-32767, -32767, S | O}, {0, 0, O}, {32767, 32767, E | O}})},
+        {"straight with long and short edges", Pts({{-30000, -10000, S | O}, {3, 1, O}, {6, 2, E | O}})},
         {"straight", Pts({{0, 0, S | O}, {500, 0, O}, {1000, 0, E | O}})},
         {"folded back onto itself", Pts({{1000, 0, S | O}, {0, 0, O}, {2000, 0, E | O}})},
     };

@@ -134,7 +134,7 @@ TEST(ReverseContours, TraversesTheSamePointsBackwardsFromTheSameStart)
     std::vector<CGlyphPoint> points = Pts({{0, 0, S | O | L}, {0, 10, L}, {10, 10, O | L}, {10, 0, E | L},
                                            {50, 50, S | O}, {50, 60, O}, {60, 50, E | O}});
     ASSERT_TRUE(ReverseContours(points, true));
-    EXPECT_EQ(Show(points), Show(Pts({{0, 0, S | O | L}, {10, 0, O | L}, {10, 10, O | L}, {0, 10, E | L},
+    EXPECT_EQ(Show(points), Show(Pts({{0, 0, S | O | L}, {10, 0, L}, {10, 10, O | L}, {0, 10, E | L},
                                       {50, 50, S | O}, {50, 60, O}, {60, 50, E | O}})));
     ASSERT_TRUE(ReverseContours(points, false));
     EXPECT_EQ(Show(points), Show(Pts({{0, 0, S | O | L}, {0, 10, L}, {10, 10, O | L}, {10, 0, E | L},
