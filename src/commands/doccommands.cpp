@@ -183,6 +183,17 @@ public:
         if (CGridView* grid = m_frame.GetGridView())
             grid->SimulateDeleteKey();
     }
+    int TargetPointIndex() const override { return m_view.TargetPointIndex(); }
+    bool EditPointInGrid(int index) override
+    {
+        CGridView* grid = m_frame.IsGridShown() ? m_frame.GetGridView() : nullptr;
+        if (!grid)
+            return false;
+        grid->CommitEdit(true);
+        grid->EnsureRowVisible(index);
+        grid->BeginEdit(index, true);
+        return true;
+    }
 
 private:
     CChildFrame& m_frame;

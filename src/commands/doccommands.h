@@ -67,6 +67,16 @@ public:
     virtual void RefreshGrid(bool commitEdit) { (void)commitEdit; }
     virtual bool IsGridCellEditing() const { return false; }
     virtual void SimulateGridDeleteKey() {}
+    // The point the view's last press, popup menu or double click addressed (-1: none).
+    virtual int TargetPointIndex() const { return -1; }
+    // When the frame shows the numeric point table: its pending edit committed, the
+    // point's row scrolled into view and the cell editor opened on its X cell; true.
+    // False (nothing done) without a table.
+    virtual bool EditPointInGrid(int index)
+    {
+        (void)index;
+        return false;
+    }
 };
 
 // The active edit window of the document: its active outline child frame (the MDI

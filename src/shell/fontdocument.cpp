@@ -1,7 +1,10 @@
 #include "shell/fontdocument.h"
 
 #include "chartable/maketabletextdlg.h"
+#include "commands/boldthin.h"
+#include "commands/cornerround.h"
 #include "commands/doccommands.h"
+#include "commands/pointcommands.h"
 #include "document/kanveldoc.h"
 #include "platform/ui/commandids.h"
 
@@ -13,6 +16,9 @@ KvFontDocument::KvFontDocument() : m_pDoc(std::make_unique<CKanvelDoc>())
     // this order before the commands bound here.
     const auto activeEdit = [this] { return ActiveEditOf(*this); };
     m_commandSets.push_back(std::make_unique<KvDocEditCommands>(activeEdit));
+    m_commandSets.push_back(std::make_unique<KvPointCommands>(activeEdit));
+    m_commandSets.push_back(std::make_unique<KvBoldThinCommands>(activeEdit));
+    m_commandSets.push_back(std::make_unique<KvCornerRoundCommands>(activeEdit));
 
     On(kvcmd::kFileCharListText, [this] { RunCharListTextCommand(*m_pDoc, QApplication::activeWindow()); });
 }

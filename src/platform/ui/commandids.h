@@ -121,5 +121,13 @@ inline constexpr int kAppAbout = 57664;
 // Help: the framework's help command (F1) and its default help.
 inline constexpr int kHelp = 57670;
 inline constexpr int kDefaultHelp = 57671;
+// Point popup: conversions, added points, numeric input, contour start, rounding
+inline constexpr int kPopupToOnCurve = 32924;          // オンカーブ点に変換
+inline constexpr int kPopupToOffCurve = 32925;         // オフカーブ点に変換
+inline constexpr int kPopupAddOnCurvePoint = 32809;    // オンカーブ点の追加
+inline constexpr int kPopupAddOffCurvePoint = 32810;   // オフカーブ点の追加
+inline constexpr int kPopupNumericInput = 32851;       // 数値入力
+inline constexpr int kPopupMakeContourStart = 33436;   // 輪郭開始点にする
+inline constexpr int kPopupRoundCorner = 33161;        // 丸みを付ける
 
 } // namespace kvcmd
