@@ -108,12 +108,15 @@ CChildFrame* ActiveOutlineFrame(KvFontDocument& document)
 QString ChooseImportFamily(const QString& message, QWidget* parent)
 {
     QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("フォントの選択"));
+    dialog.setWindowTitle(QStringLiteral("書体名文字へのグリフ取り込み"));
     auto* text = new QLabel(message, &dialog);
+    text->setObjectName(QStringLiteral("1350"));
     text->setWordWrap(true);
     auto* families = new QFontComboBox(&dialog);
     families->setFontFilters(QFontComboBox::ScalableFonts);
     families->setObjectName(QStringLiteral("1136"));
+    auto* familyLabel = new QLabel(QStringLiteral("ﾌｫﾝﾄ名(&F)"), &dialog);
+    familyLabel->setBuddy(families);
     const QString preset = MatchInstalledFont(QStringLiteral("ＭＳ ゴシック")) ? QStringLiteral("ＭＳ ゴシック") : QString();
     if (!preset.isEmpty())
         families->setCurrentFont(QFont(preset));
@@ -123,6 +126,7 @@ QString ChooseImportFamily(const QString& message, QWidget* parent)
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(text);
+    layout->addWidget(familyLabel);
     layout->addWidget(families);
     layout->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted)
