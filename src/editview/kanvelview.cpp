@@ -155,6 +155,7 @@ CKanvelView::CKanvelView(CKanvelDoc& doc, int32_t viewIndex, QWidget* parent)
     m_nLineHeight = metrics.height() + metrics.leading();
     LoadHandleIcons(0);
     m_tickTimer.start();
+    LoadDefaultGuideLines();
 }
 
 void CKanvelView::SetHost(KvEditViewHost* host)

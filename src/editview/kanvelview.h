@@ -18,6 +18,7 @@
 #include "document/chardata.h"
 #include "document/guideline.h"
 #include "editview/editviewhost.h"
+#include "editview/handledrag.h"
 #include "editview/hittest.h"
 #include "editview/keystate.h"
 #include "editview/mouseinput.h"
@@ -39,6 +40,7 @@
 #include <vector>
 
 class CKanvelDoc;
+class ByteFile;
 class KvRegion;
 struct KvBand;
 class KvFontFace;
@@ -278,6 +280,44 @@ public:
     // The guide-line commands of the view (its guide popup menu); false for other ids.
     bool OnGuideCommand(int commandId);
     bool OnGuideUpdate(int commandId, KvCommandUpdate& state) const;
+    // The guide popup's commands on the targeted guides (the vertical one first).
+    void OnGuideLineDelete();
+    void OnGuideLineLock();
+    void OnGuideLineProperties();
+    // Sets the guides the popup commands act on (-1: none).
+    void SetTargetGuides(int vertical, int horizontal)
+    {
+        m_nTargetVertGuide = vertical;
+        m_nTargetHorzGuide = horizontal;
+    }
+    // The guide-line file: both arrays from an open file (replaced only when the whole
+    // file was read; report shows what refused it), or both arrays to one.
+    bool LoadGuideLines(ByteFile& file, bool report);
+    bool SaveGuideLines(ByteFile& file);
+    // The default guide file of new views, read silently when it exists.
+    void LoadDefaultGuideLines();
+    // The drags themselves (selecttool.cpp asks them first): true when the press
+    // started one, or the move or release belonged to one.
+    bool HandleDragPress(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
+    bool GuideOrMetricPress(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
+    bool HandleDragMove(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
+    bool HandleDragRelease(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
+    const KvHandleDragState& DragState() const { return m_mouse.drag; }
+    // Builds the guide-line property dialog; tests install one that answers at once.
+    using GuideDialogRunner = std::function<bool(CGuideLine& guide, bool vertical, QWidget* parent)>;
+    void SetGuideDialogRunner(GuideDialogRunner runner) { m_guideDialogRunner = std::move(runner); }
+    // Asks a yes/no question (the locked-guide delete); tests install their answer.
+    using QuestionRunner = std::function<bool(const QString& text)>;
+    void SetQuestionRunner(QuestionRunner runner) { m_questionRunner = std::move(runner); }
+    void StartNewGuide(bool vertical, QPoint fontPoint);
+    void HandleMove(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
+    void MetricLineMove(QPoint fontPoint);
+    void ShowDragBox(const std::array<QPoint, 4>& corners);
+    void HandleRelease(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
+    void GuideRelease(const KvPointerPos& pos);
+    void MetricLineRelease(QPoint fontPoint);
+    GuideDialogRunner m_guideDialogRunner;
+    QuestionRunner m_questionRunner;
 
     // ===== Keyboard, wheel, scrolling, drops, popup menus and touch gestures
     // (viewinput.cpp, viewpopup.cpp) =====

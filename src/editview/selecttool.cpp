@@ -345,21 +345,9 @@ void CKanvelView::SelectToolPress(const KvPointerPos& pos, Qt::KeyboardModifiers
     m_mouse.moved = false;
     m_mouse.gesture = KvSelectGesture::None;
 
-    // The selection box's own drag: a press in its move area moves the selection.
-    // (Its resize, rotate and skew handles do nothing yet.)
-    if (view.m_bSelBoxValid && view.m_arrDragPoints.empty()) {
-        const int cursor = HitTestSelectionHandles(pos.logical, chr.m_nToolMode == kToolRotateSkew);
-        const int pointHit = tester.HitTestPoint(points, pos.logical, m_nPointTolX, m_nPointTolY);
-        if (cursor != kCursorArrow && cursor != kCursorMove)
-            return;
-        if (cursor == kCursorMove && !shift && !ctrl && (pointHit < 0 || !IsSelected(points[size_t(pointHit)]))) {
-            m_mouse.anchor = m_mouse.current = m_mouse.dragReference = pos.snapped;
-            m_arrDragStartPoints = points;
-            m_mouse.gesture = KvSelectGesture::BoxMove;
-            TakeCapture();
-            return;
-        }
-    }
+    // The selection box's handles come first: move, scale, rotate, skew, centre.
+    if (view.m_arrDragPoints.empty() && HandleDragPress(pos, modifiers))
+        return;
 
     // Common press steps.
     m_mouse.anchor = m_mouse.current = pos.snapped;
@@ -428,7 +416,9 @@ void CKanvelView::SelectToolPress(const KvPointerPos& pos, Qt::KeyboardModifiers
         return;
     }
 
-    // Press on empty space or on the outline.
+    // Press on empty space or on the outline: rulers, metric lines and guide lines first.
+    if (chr.m_nToolMode == kToolSelect && GuideOrMetricPress(pos, modifiers))
+        return;
     const std::optional<KvSegmentHit> segment = tester.HitTestOutlineSegment(points, kGlyphSegmentTolerance, pos.logical);
     if (!segment) {
         TakeCapture();
@@ -482,6 +472,8 @@ void CKanvelView::SelectToolMove(const KvPointerPos& pos, Qt::KeyboardModifiers 
     CViewData& view = ViewData();
     std::vector<CGlyphPoint>& points = view.m_charData.m_arrPoints;
     const bool shift = modifiers & Qt::ShiftModifier;
+    if (HandleDragMove(pos, modifiers))
+        return;
     switch (m_mouse.gesture) {
     case KvSelectGesture::RubberBand:
         view.m_nSelRight = pos.font.x();
@@ -505,22 +497,6 @@ void CKanvelView::SelectToolMove(const KvPointerPos& pos, Qt::KeyboardModifiers 
         Selection().MoveSelectedDragPoints(point.x() - m_mouse.dragReference.x(),
                                            point.y() - m_mouse.dragReference.y());
         m_mouse.dragReference = point;
-        viewport()->update();
-        return;
-    }
-    case KvSelectGesture::BoxMove: {
-        QPoint point = pos.snapped;
-        if (shift)
-            point = SnapToEightDirections(m_mouse.anchor.x(), m_mouse.anchor.y(), point.x(), point.y());
-        if (point == m_mouse.dragReference)
-            return;
-        KvSelectionEditor editor = Selection();
-        const QPoint delta = point - m_mouse.dragReference;
-        editor.MoveSelectedPoints(delta.x(), delta.y());
-        editor.UpdateSelectionBox(false);
-        editor.MoveTransformCentre(delta.x(), delta.y());
-        m_mouse.dragReference = point;
-        m_mouse.moved = true;
         viewport()->update();
         return;
     }
@@ -562,6 +538,8 @@ void CKanvelView::SelectToolRelease(const KvPointerPos& pos, Qt::KeyboardModifie
     const KvDocPreferences& prefs = m_doc.m_prefs;
     const bool ctrl = modifiers & Qt::ControlModifier;
     const KvSelectGesture gesture = m_mouse.gesture;
+    if (HandleDragRelease(pos, modifiers))
+        return;
     if (!m_mouse.capture)
         return;
     GiveBackCapture();
@@ -611,13 +589,6 @@ void CKanvelView::SelectToolRelease(const KvPointerPos& pos, Qt::KeyboardModifie
             CommitEdit();
         }
         m_bDragCopyReplace = false;
-        break;
-    case KvSelectGesture::BoxMove:
-        if (m_mouse.moved) {
-            Selection().UpdateSelectionBox(false);
-            CommitEdit();
-        }
-        viewport()->update();
         break;
     case KvSelectGesture::PointDrag: {
         (void)pos;
@@ -702,12 +673,14 @@ void CKanvelView::SelectToolDoubleClick(const KvPointerPos& pos, Qt::KeyboardMod
         segment = tester.HitTestOutlineSegment(points, kWideSegmentTolerance, pos.logical);
     if (!segment) {
         // The guides under the pointer become the targets of the guide-line
-        // properties (whose dialog is not in this window yet).
+        // properties, which open on them.
         m_nTargetVertGuide = m_nTargetHorzGuide = -1;
         if (m_bShowGuides) {
             const KvLogicalRect client = ClientLogicalRect();
             m_nTargetVertGuide = tester.HitTestVerticalGuide(m_arrVertGuides, pos.logical, client);
             m_nTargetHorzGuide = tester.HitTestHorizontalGuide(m_arrHorzGuides, pos.logical, client);
+            if (m_nTargetVertGuide >= 0 || m_nTargetHorzGuide >= 0)
+                OnGuideLineProperties();
         }
         return;
     }

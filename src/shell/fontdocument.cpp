@@ -5,6 +5,7 @@
 #include "commands/cornerround.h"
 #include "commands/doccommands.h"
 #include "commands/pointcommands.h"
+#include "commands/guidecommands.h"
 #include "document/kanveldoc.h"
 #include "platform/ui/commandids.h"
 
@@ -19,6 +20,7 @@ KvFontDocument::KvFontDocument() : m_pDoc(std::make_unique<CKanvelDoc>())
     m_commandSets.push_back(std::make_unique<KvPointCommands>(activeEdit));
     m_commandSets.push_back(std::make_unique<KvBoldThinCommands>(activeEdit));
     m_commandSets.push_back(std::make_unique<KvCornerRoundCommands>(activeEdit));
+    m_commandSets.push_back(std::make_unique<KvGuideCommands>(*this));
 
     On(kvcmd::kFileCharListText, [this] { RunCharListTextCommand(*m_pDoc, QApplication::activeWindow()); });
 }

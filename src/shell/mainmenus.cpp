@@ -180,6 +180,14 @@ KvMenuEntry ToolMenu()
         Item(kToolMacroRepeat, "前回のマクロを再実行(&P)"),
         Separator(),
         Item(kToolDeleteAllSettings, "設定を全て削除(&D)"),
+        Separator(),
+        Popup("補助線(&L)", {
+            Item(kGuideDeleteAll, "すべて削除(&A)"),
+            Item(kGuideLoadFile, "ファイルから読み込む(&O)..."),
+            Item(kGuideSaveFile, "ファイルに保存(&F)..."),
+            Item(kGuideSaveDefault, "初期値として保存(&F)"),
+        }),
+        Item(kToolImportNameGlyphs, "書体名文字へのグリフ取り込み(&G)..."),
     });
 }
 

@@ -285,11 +285,19 @@ TEST_F(SelectToolTest, TheMiddleButtonPansAndTheHoverCursorFindsPoints)
     QTest::mouseMove(vp, At(*view, 250, 250));
     EXPECT_EQ(view->HoverCursorId(), kCursorArrow);
 
-    // A double click on a guide away from the outline targets it.
+    // A double click on a guide away from the outline targets it and opens its
+    // properties.
     view->m_arrVertGuides.push_back(CGuideLine(1300, 0.0));
+    int dialogs = 0;
+    view->SetGuideDialogRunner([&](CGuideLine&, bool vertical, QWidget*) {
+        ++dialogs;
+        EXPECT_TRUE(vertical);
+        return false;
+    });
     QTest::mouseDClick(vp, Qt::LeftButton, {}, At(*view, 1300, 500));
     EXPECT_EQ(view->TargetVerticalGuide(), 0);
     EXPECT_EQ(view->TargetHorizontalGuide(), -1);
+    EXPECT_EQ(dialogs, 1);
 }
 
 TEST_F(SelectToolTest, AnEditingStateOutsideTheDocumentIsReportedNotFatal)

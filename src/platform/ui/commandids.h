@@ -129,5 +129,15 @@ inline constexpr int kPopupAddOffCurvePoint = 32810;   // オフカーブ点の�
 inline constexpr int kPopupNumericInput = 32851;       // 数値入力
 inline constexpr int kPopupMakeContourStart = 33436;   // 輪郭開始点にする
 inline constexpr int kPopupRoundCorner = 33161;        // 丸みを付ける
+// Guide lines: the view's guide popup and the document's guide-line menu
+inline constexpr int kGuideLineDelete = 32911;        // 補助線上の削除
+inline constexpr int kGuideLineProperties = 32939;    // プロパティ...
+inline constexpr int kGuideLineLock = 33163;          // ロック
+inline constexpr int kGuideDeleteAll = 33374;         // 補助線 > すべて削除
+inline constexpr int kGuideLoadFile = 33166;          // 補助線 > ファイルから読み込む
+inline constexpr int kGuideSaveFile = 33165;          // 補助線 > ファイルに保存
+inline constexpr int kGuideSaveDefault = 33167;       // 補助線 > 初期値として保存
+inline constexpr int kToolImportNameGlyphs = 33297;   // 書体名文字へのグリフ取り込み
+inline constexpr int kDebugIndexToCode = 32917;       // インデックスから文字コードを得る
 
 } // namespace kvcmd

@@ -1,0 +1,287 @@
+#include "commands/guidecommandsother.h"
+
+#include "commands/doccommands.h"
+#include "document/kanveldoc.h"
+#include "editview/kanvelview.h"
+#include "editview/selectionops.h"
+#include "editview/toolgeometry.h"
+#include "platform/checkedarray.h"
+#include "platform/fontresources.h"
+#include "platform/installedfonts.h"
+#include "shell/charopen.h"
+#include "shell/childframe.h"
+#include "shell/fontdocument.h"
+#include "shell/outlinewindows.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontComboBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+// --- Glyph import for the typeface-name characters ---------------------------------------
+
+QString NameGlyphImportMessage(const QString& familyName)
+{
+    return QStringLiteral("書体名「") + familyName
+           + QStringLiteral("」の各文字へ、他のフォントからグリフを取り込みます。取り込むフォントを選択してください。\n"
+                            "該当文字に、既に作成されてあるグリフは上書きされますのでご注意ください。");
+}
+
+std::vector<uint32_t> NameGlyphImportOrder(const QString& familyName)
+{
+    std::vector<uint32_t> units;
+    for (qsizetype i = 0; i < familyName.size() && i < 255; ++i) {
+        const uint32_t u = familyName.at(i).unicode();
+        if (std::find(units.begin(), units.end(), u) == units.end())
+            units.push_back(u);
+    }
+    std::vector<uint32_t> order;
+    for (auto it = units.rbegin(); it != units.rend(); ++it) {
+        if (*it != 0x0020 && *it != 0x3000)
+            order.push_back(*it);
+    }
+    return order;
+}
+
+int32_t NameGlyphImportAdvance(const std::vector<CGlyphPoint>& points)
+{
+    int32_t minX = INT32_MAX, maxX = 0;
+    for (const CGlyphPoint& p : points) {
+        minX = std::min<int32_t>(minX, p.x);
+        maxX = std::max<int32_t>(maxX, p.x);
+    }
+    if (points.empty())
+        return 0;
+    return maxX + std::max(minX, 0);
+}
+
+int RunNameGlyphImport(const QString& familyName, KvNameGlyphImportSteps& steps)
+{
+    int filled = 0;
+    for (const uint32_t code : NameGlyphImportOrder(familyName)) {
+        if (!steps.OpenChar(code))
+            continue;
+        KvActiveEdit* edit = steps.Edit();
+        if (!edit)
+            continue;
+        // The new outline is taken first: a font that cannot give it leaves the
+        // character's glyph as it was.
+        std::optional<std::vector<CGlyphPoint>> outline = steps.ImportOutline(code);
+        if (!outline)
+            continue;
+        CCharData& chr = edit->Char();
+        chr.m_arrPoints = std::move(*outline);
+        if (code <= 0x80 && !chr.m_bWidthLock && !chr.m_arrPoints.empty()) {
+            const int32_t advance = std::clamp(NameGlyphImportAdvance(chr.m_arrPoints), 0, 0xFFFF);
+            chr.m_nAdvanceWidth = int16_t(advance);
+            edit->Doc().SetAdvanceWidth(chr.m_nGlyphIndex, uint16_t(advance));
+        }
+        KvSelectionOps::SelectNone(chr.m_arrPoints);
+        edit->ViewData().m_bSelBoxValid = 0;
+        FinishEdit(*edit);
+        ++filled;
+    }
+    return filled;
+}
+
+namespace {
+
+CChildFrame* ActiveOutlineFrame(KvFontDocument& document)
+{
+    for (CChildFrame* frame : OutlineFramesOf(document)) {
+        QMdiSubWindow* sub = frame->SubWindow();
+        if (sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub)
+            return frame;
+    }
+    return nullptr;
+}
+
+// The font dialog of the import: the message and the installed scalable families.
+QString ChooseImportFamily(const QString& message, QWidget* parent)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("書体名文字へのグリフ取り込み"));
+    auto* text = new QLabel(message, &dialog);
+    text->setObjectName(QStringLiteral("1350"));
+    text->setWordWrap(true);
+    auto* families = new QFontComboBox(&dialog);
+    families->setFontFilters(QFontComboBox::ScalableFonts);
+    families->setObjectName(QStringLiteral("1136"));
+    auto* familyLabel = new QLabel(QStringLiteral("ﾌｫﾝﾄ名(&F)"), &dialog);
+    familyLabel->setBuddy(families);
+    const QString preset = MatchInstalledFont(QStringLiteral("ＭＳ ゴシック")) ? QStringLiteral("ＭＳ ゴシック") : QString();
+    if (!preset.isEmpty())
+        families->setCurrentFont(QFont(preset));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(text);
+    layout->addWidget(familyLabel);
+    layout->addWidget(families);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return families->currentFont().family();
+}
+
+class KvProgramNameImport final : public KvNameGlyphImportSteps {
+public:
+    KvProgramNameImport(KvFontDocument& document, CChildFrame& frame, std::unique_ptr<KvFontFace> face)
+        : m_document(document), m_frame(frame), m_face(std::move(face))
+    {
+    }
+
+    bool OpenChar(uint32_t code) override
+    {
+        m_edit.reset();
+        if (!OpenCharInEditor(m_document, false, KvCharRequest{int32_t(code), 0, kCodeTypeUnicode, false}, &m_frame))
+            return false;
+        m_edit = EditOfFrame(m_frame);
+        return m_edit != nullptr;
+    }
+
+    KvActiveEdit* Edit() override { return m_edit.get(); }
+
+    std::optional<std::vector<CGlyphPoint>> ImportOutline(uint32_t code) override
+    {
+        std::vector<CGlyphPoint> points;
+        if (!m_face || !LoadOutlineFromFont(*m_face, code, 0, points))
+            return std::nullopt;
+        // Into the document's em.
+        const double k = double(m_document.Doc().m_head.unitsPerEm) / std::max<uint16_t>(1, m_face->UnitsPerEm());
+        for (CGlyphPoint& p : points) {
+            p.x = ClampToCoordinate(std::round(p.x * k));
+            p.y = ClampToCoordinate(std::round(p.y * k));
+        }
+        return points;
+    }
+
+private:
+    KvFontDocument& m_document;
+    CChildFrame& m_frame;
+    std::unique_ptr<KvFontFace> m_face;
+    std::unique_ptr<KvActiveEdit> m_edit;
+};
+
+} // namespace
+
+void OnImportNameGlyphs(KvFontDocument& document, QWidget* parent)
+{
+    CChildFrame* frame = ActiveOutlineFrame(document);
+    if (!frame || !frame->GetActiveOutlineView())
+        return;
+    CKanvelDoc& doc = document.Doc();
+    const QString family = doc.m_strNames[kNameFamilyJa];
+    const QString chosen = ChooseImportFamily(NameGlyphImportMessage(family), parent ? parent : frame);
+    if (chosen.isEmpty())
+        return;
+    const CCharData& active = frame->GetActiveOutlineView()->CurrentChar();
+    const KvCharRequest remembered{active.m_nCode, active.m_nVariationSelector, active.m_nCodeType,
+                                   active.m_bVertical != 0};
+    KvProgramNameImport steps(document, *frame, KvFontFace::OpenFamily(chosen));
+    RunNameGlyphImport(family, steps);
+    OpenCharInEditor(document, false, remembered, frame);
+}
+
+// --- The typeface a gaiji font is linked to --------------------------------------------------
+
+namespace {
+
+bool HasNonAscii(const QString& s)
+{
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() > 0x7F; });
+}
+
+} // namespace
+
+QString ChooseTypefaceForEudcLink(const QStringList& linkedFaces, const QStringList& installedFamilies)
+{
+    auto free = [&](const QString& face) { return !linkedFaces.contains(face, Qt::CaseSensitive); };
+    const QStringList preferred = {QStringLiteral("ＭＳ ゴシック"), QStringLiteral("ＭＳ Ｐゴシック"),
+                                   QStringLiteral("ＭＳ 明朝"), QStringLiteral("ＭＳ Ｐ明朝"),
+                                   QStringLiteral("MS UI Gothic")};
+    for (const QString& face : preferred) {
+        if (free(face) && installedFamilies.contains(face, Qt::CaseSensitive))
+            return face;
+    }
+    for (const QString& f : installedFamilies) {
+        if (f.startsWith(QStringLiteral("HG")) && HasNonAscii(f) && free(f))
+            return f;
+    }
+    for (const QString& f : installedFamilies) {
+        if (HasNonAscii(f) && free(f))
+            return f;
+    }
+    for (const QString& f : installedFamilies) {
+        if (!f.startsWith(QStringLiteral("Adobe")) && free(f))
+            return f;
+    }
+    return {};
+}
+
+QString ChooseTypefaceForEudcLink()
+{
+    QStringList linked;
+    for (const KvEudcLink& link : CurrentFontResources().EudcLinks())
+        linked << link.m_strTypeface;
+    std::vector<KvFontFamilyRecord> records;
+    EnumFontFamilyNames(records, true, true, true);
+    QStringList families;
+    for (const KvFontFamilyRecord& r : records)
+        families << r.faceName;
+    return ChooseTypefaceForEudcLink(linked, families);
+}
+
+// --- The characters the edit windows show ------------------------------------------------------
+
+void GetOpenViewCodes(const CKanvelDoc& doc, const std::vector<int32_t>& viewIndexes, std::vector<uint32_t>& codes,
+                      std::vector<uint8_t>& verticalFlags, int32_t codeType)
+{
+    codes.clear();
+    verticalFlags.clear();
+    for (const int32_t index : viewIndexes) {
+        const CCharData& c = At(doc.m_arrViewData, index).m_charData;
+        const uint32_t code = uint32_t(c.m_nCode);
+        uint32_t value = 0;
+        switch (codeType) {
+        case 0:
+        case 1:
+            value = doc.CodeToShiftJIS(code, c.m_nCodeType, doc.m_nFontKind);
+            break;
+        case 2:
+            value = doc.CodeToJIS(code, c.m_nCodeType, doc.m_nFontKind);
+            break;
+        case 3:
+            value = doc.CodeToUnicode(code, c.m_nCodeType, doc.m_nFontKind);
+            break;
+        case 4:
+            value = c.m_nGlyphIndex;
+            break;
+        default:
+            break;
+        }
+        codes.push_back(value);
+        verticalFlags.push_back(uint8_t(c.m_bVertical != 0));
+    }
+}
+
+void GetOpenViewCodes(KvFontDocument& document, std::vector<uint32_t>& codes, std::vector<uint8_t>& verticalFlags,
+                      int32_t codeType)
+{
+    std::vector<int32_t> indexes;
+    for (CChildFrame* frame : OutlineFramesOf(document)) {
+        if (const CKanvelView* view = frame->GetActiveOutlineView())
+            indexes.push_back(view->ViewDataIndex());
+    }
+    GetOpenViewCodes(document.Doc(), indexes, codes, verticalFlags, codeType);
+}
