@@ -10,6 +10,7 @@
 #include "document/contourops.h"
 #include "document/kanveldoc.h"
 #include "fakehost.h"
+#include "platform/binaryreader.h"
 #include "testenv.h"
 
 #include <QFile>
@@ -472,4 +473,51 @@ TEST_F(BackdropViewTest, TheBackgroundFillsTheAdvanceBoxAndAOneBitPictureKeepsIt
     const QImage& lined = Render(*view);
     const QPoint left = m.FontToDevice(0, mid), right = m.FontToDevice(aw, mid);
     EXPECT_GE(CountColour(lined, 0x000000, QRect(left.x() + 2, left.y(), right.x() - left.x() - 4, 1)), 1);
+}
+
+// Not a check: a picture for the eye. Under an X server (xvfb-run), with
+// KANVEL_BACKDROP_SCREENSHOT naming a PNG file, shows 永 of IPA Gothic with the grid,
+// the template character, the rulers, the bounding-box dimensions and two guide lines
+// with their dimensions, and saves the screen there.
+TEST(BackdropScreenshot, IpaCharacterWithEveryBackdropLayer)
+{
+    const QString target = qEnvironmentVariable("KANVEL_BACKDROP_SCREENSHOT");
+    const QString font = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
+    if (target.isEmpty() || QGuiApplication::platformName() != QStringLiteral("xcb") || !QFile::exists(font))
+        GTEST_SKIP() << "set KANVEL_BACKDROP_SCREENSHOT and run under an X server";
+    FakeHost host;
+    CKanvelDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(font));
+    QFile file(font);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const BinaryReader reader(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
+    CCharData& chr = doc.m_arrViewData[0].m_charData;
+    chr.m_nCode = 0x6C38;
+    chr.m_nCodeType = 3;
+    chr.m_nGlyphIndex = doc.FindGlyphIndex(0x6C38, 0, 3, false);
+    doc.ReadGlyph(chr.m_arrPoints, 0x6C38, 0, 3, false, reader);
+    chr.m_bWidthLock = 0;   // shows the advance line and its marker
+
+    CKanvelView view(doc, 0);
+    view.bDispGridLine = 1;
+    view.bDispTemplateFont = 1;
+    view.bDispGlyphBoundingBox = 1;
+    CGuideLine across(1100, 0.0);
+    across.m_bShowDimensions = 1;
+    CGuideLine slanted(1000, 12.0);
+    slanted.m_bShowDimensions = 1;
+    slanted.m_bLocked = 1;
+    view.m_arrHorzGuides = {across};
+    view.m_arrVertGuides = {slanted};
+    view.resize(1000, 860);
+    view.move(0, 0);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QTest::qWait(500);
+    QProcess import;
+    import.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), target});
+    ASSERT_TRUE(import.waitForFinished(30000));
+    EXPECT_EQ(import.exitCode(), 0);
 }
