@@ -18,12 +18,12 @@
 #include "document/chardata.h"
 #include "document/guideline.h"
 #include "editview/editviewhost.h"
-#include "geometry/dbpoint.h"
 #include "editview/hittest.h"
 #include "editview/keystate.h"
 #include "editview/mouseinput.h"
 #include "editview/selectiontransform.h"
 #include "editview/viewmapping.h"
+#include "geometry/dbpoint.h"
 #include "platform/ui/canvas.h"
 
 #include <QAbstractScrollArea>
