@@ -50,15 +50,8 @@ constexpr KvBrush kAzureBrush{KvBrushStyle::Solid, kAzure};
 constexpr KvColorRef kSelectedSegmentColour = 0x000080;
 constexpr KvColorRef kGhostColour = 0xD0D0D0;
 constexpr KvColorRef kSelectionBoxColour = 0xFF9090;
-constexpr KvColorRef kMetricDotColour = 0x800000;
-constexpr KvColorRef kMetricLineColour = 0x008000;
 constexpr KvColorRef kTemplateColour = 0xFFFF00;
-constexpr KvColorRef kPlaceholderColour = 0xE2E2E2;
 constexpr KvColorRef kArrowFillShown = 0x0000DE;
-constexpr KvColorRef kRulerFace = 0xF0F0F0;
-
-// The grid step the settings give when they hold no usable one.
-constexpr int32_t kDefaultGridSize = 4;
 
 // Cursor of each tool mode (modes 0 and 22 take the hover cursor).
 int ToolCursorId(int32_t mode, int hoverId)
@@ -639,10 +632,14 @@ void CKanvelView::OnDraw(KvCanvas& canvas)
     if (bDispTemplateFont)
         DrawTemplateFontChar(canvas, kTemplateColour);
     else if (m_doc.m_prefs.bDispTmplFontWhenNoPoint && mode == kToolSelect && chr.m_arrPoints.empty())
-        DrawTemplateFontChar(canvas, kPlaceholderColour);
+        DrawPlaceholderChar(canvas);
     if (bDispGridLine)
         DrawGrid(canvas);
+    if (m_bShowGuides)
+        DrawGuideLines(canvas);
     DrawMetricFrame(canvas);
+    if (IsBoundingBoxShown())
+        DrawGlyphBoundingBox(canvas);
     if (!fill && m_bCapture && !m_arrDragStartPoints.empty())
         DrawDragStartOutline(canvas, m_arrDragStartPoints);
     const std::vector<CGlyphPoint>& outline =
@@ -650,6 +647,8 @@ void CKanvelView::OnDraw(KvCanvas& canvas)
     DrawOutline(canvas, outline);
     if (fill && m_bCapture && !m_arrDragStartPoints.empty())
         DrawDragStartOutline(canvas, m_arrDragStartPoints);
+    if (m_bShowGuides)
+        DrawGuideDimensions(canvas);
     if (floating) {
         DrawOutline(canvas, view.m_arrDragPoints);
         if (ArePointMarksShown())
@@ -668,163 +667,10 @@ void CKanvelView::OnDraw(KvCanvas& canvas)
         DrawSelectionBox(canvas);
     if (view.m_bSelBoxValid && mode == kToolRotateSkew)
         DrawTransformCentre(canvas);
-    if (bDispScale)
+    if (bDispScale) {
         DrawRulers(canvas);
-}
-
-void CKanvelView::DrawBackgroundImage(KvCanvas& canvas)
-{
-    const double z = Zoom();
-    const int a = m_doc.m_nAscent, d = m_doc.m_nDescent;
-    const int w = m_doc.GetAdvanceWidth(CurrentChar().m_nGlyphIndex);
-    const QPoint topLeft = canvas.LPtoDP({0, kvnum::Round(a * z) - 1});
-    const QRect target(topLeft, QSize(kvnum::Round(w * z), kvnum::Round((a + d) * z)));
-    canvas.DrawImage(target, m_background);
-}
-
-void CKanvelView::DrawTemplateFontChar(KvCanvas& canvas, KvColorRef colour)
-{
-    const CCharData& chr = CurrentChar();
-    const QString face = m_doc.TemplateFont().lfFaceName;
-    const uint32_t u = m_doc.CodeToUnicode(uint32_t(chr.m_nCode), chr.m_nCodeType, m_doc.m_nFontKind);
-    const uint32_t selector = uint32_t(chr.m_nVariationSelector);
-    if (!m_templateFace || face != m_templateFaceName) {
-        m_templateFace = KvFontFace::OpenFamily(face);
-        m_templateFaceName = face;
-        m_templateCode = 0;
-        m_templateOutline.clear();
+        DrawRulerMarkers(canvas);
     }
-    if (!m_templateFace || u == 0)
-        return;
-    if (u != m_templateCode || selector != m_templateSelector) {
-        m_templateCode = u;
-        m_templateSelector = selector;
-        if (!LoadOutlineFromFont(*m_templateFace, u, selector, m_templateOutline))
-            m_templateOutline.clear();
-    }
-    if (m_templateOutline.empty())
-        return;
-    // The template's em is drawn as large as the glyph's em.
-    const double scale = double(m_doc.m_head.unitsPerEm ? m_doc.m_head.unitsPerEm : 1024) / m_templateFace->UnitsPerEm();
-    const KvOutlineLists lists = BuildOutlineLists(m_templateOutline, Zoom() * scale, false);
-    const KvPen oldPen = canvas.SelectPen(kNullPen);
-    const KvBrush oldBrush = canvas.SelectBrush({KvBrushStyle::Solid, colour});
-    const KvFillMode oldFill = canvas.SetPolyFillMode(KvFillMode::Winding);
-    canvas.PolyDraw(lists.closed.points, lists.closed.types, true);
-    canvas.SetPolyFillMode(oldFill);
-    canvas.SelectBrush(oldBrush);
-    canvas.SelectPen(oldPen);
-}
-
-void CKanvelView::DrawGrid(KvCanvas& canvas)
-{
-    const double z = Zoom();
-    if (!(z > 0))
-        return;
-    // A stored step below 1 would never reach the minimum spacing (and would put
-    // every line at the origin): the default step stands in for it.
-    const int32_t base = m_doc.m_prefs.nGridSize >= 1 ? m_doc.m_prefs.nGridSize : kDefaultGridSize;
-    const uint32_t minPixels = uint32_t(std::max(0, m_doc.m_prefs.nViewGridSizeMin));
-    int64_t s = base;
-    if (m_doc.m_prefs.bAdjustGrid) {
-        for (int64_t k = 1; uint32_t(kvnum::Truncate(double(k * base) * z)) < minPixels && k * base < (1 << 20); ++k)
-            s = (k + 1) * base;
-    }
-    const QRect client = canvas.Image().rect();
-    const QPoint lt = canvas.DPtoLP(client.topLeft());
-    const QPoint rb = canvas.DPtoLP(client.bottomRight() + QPoint(1, 1));
-    const KvPen old = canvas.SelectPen(kLightGreyPen);
-    const double top = lt.y() / z, bottom = rb.y() / z, left = lt.x() / z, right = rb.x() / z;
-    for (int64_t j = 0; double(j * s) < top; ++j) {
-        if (double(j * s) > bottom) {
-            canvas.MoveTo(lt.x(), kvnum::Round(double(j * s) * z));
-            canvas.LineTo(rb.x(), kvnum::Round(double(j * s) * z));
-        }
-    }
-    for (int64_t j = -1; double(j * s) > bottom; --j) {
-        if (double(j * s) < top) {
-            canvas.MoveTo(lt.x(), kvnum::Round(double(j * s) * z));
-            canvas.LineTo(rb.x(), kvnum::Round(double(j * s) * z));
-        }
-    }
-    for (int64_t j = 0; double(j * s) < right; ++j) {
-        if (double(j * s) > left) {
-            canvas.MoveTo(kvnum::Round(double(j * s) * z), lt.y());
-            canvas.LineTo(kvnum::Round(double(j * s) * z), rb.y());
-        }
-    }
-    for (int64_t j = -1; double(j * s) > left; --j) {
-        if (double(j * s) < right) {
-            canvas.MoveTo(kvnum::Round(double(j * s) * z), lt.y());
-            canvas.LineTo(kvnum::Round(double(j * s) * z), rb.y());
-        }
-    }
-    canvas.SelectPen(old);
-}
-
-void CKanvelView::DrawMetricFrame(KvCanvas& canvas)
-{
-    const double z = Zoom();
-    const CCharData& chr = CurrentChar();
-    const QRect client = canvas.Image().rect();
-    const QPoint lt = canvas.DPtoLP(client.topLeft());
-    const QPoint rb = canvas.DPtoLP(client.bottomRight() + QPoint(1, 1));
-    auto r = [z](double v) { return kvnum::Round(v * z); };
-    const KvPen old = canvas.SelectPen({KvPenStyle::Dot, 0, kMetricDotColour});
-    canvas.MoveTo(lt.x(), 0);
-    canvas.LineTo(rb.x(), 0);
-    canvas.MoveTo(0, lt.y());
-    canvas.LineTo(0, rb.y());
-    const int aw = m_doc.GetAdvanceWidth(chr.m_nGlyphIndex);
-    canvas.SelectPen({KvPenStyle::Solid, 0, kMetricLineColour});
-    if (chr.m_bVertMetrics) {
-        if (!chr.m_bVertMetricsLock) {
-            canvas.MoveTo(lt.x(), r(chr.m_nVertTop));
-            canvas.LineTo(rb.x(), r(chr.m_nVertTop));
-            canvas.MoveTo(lt.x(), r(-chr.m_nVertBottom));
-            canvas.LineTo(rb.x(), r(-chr.m_nVertBottom));
-        }
-        if (!chr.m_bVertCenterLock) {
-            canvas.MoveTo(r(chr.m_nVertCenter), lt.y());
-            canvas.LineTo(r(chr.m_nVertCenter), rb.y());
-        }
-    }
-    if (!chr.m_bWidthLock) {
-        canvas.MoveTo(r(aw), lt.y());
-        canvas.LineTo(r(aw), rb.y());
-    }
-    canvas.SelectBrush(kHollowBrush);
-    int w = aw;
-    if (UsesEmForFrameWidth())
-        w = m_doc.m_head.unitsPerEm;
-    const int ascent = m_doc.m_nAscent, descent = m_doc.m_nDescent;
-    const int winAscent = m_doc.m_os2.usWinAscent, winDescent = m_doc.m_os2.usWinDescent;
-    if (winAscent != ascent || winDescent != descent) {
-        canvas.SelectPen({KvPenStyle::Dot, 0, kRed});
-        canvas.Rectangle(0, r(-winDescent) - 1, r(w) + 1, r(winAscent));
-    }
-    canvas.SelectPen(kRedPen);
-    canvas.Rectangle(0, r(-descent) - 1, r(w) + 1, r(ascent));
-    const auto& off = m_doc.m_prefs.nBoundingBoxOffset;   // left, right, top, bottom
-    const int x1 = r(off[0]), x2 = r(w - off[1]), y1 = r(ascent - off[2]), y2 = r(off[3] - descent);
-    canvas.SelectPen(kBluePen);
-    if (off[0] != 0) {
-        canvas.MoveTo(x1, y1);
-        canvas.LineTo(x1, y2 - 1);
-    }
-    if (off[1] != 0) {
-        canvas.MoveTo(x2, y1);
-        canvas.LineTo(x2, y2 - 1);
-    }
-    if (off[2] != 0) {
-        canvas.MoveTo(x1, y1);
-        canvas.LineTo(x2 + 1, y1);
-    }
-    if (off[3] != 0) {
-        canvas.MoveTo(x1, y2);
-        canvas.LineTo(x2 + 1, y2);
-    }
-    canvas.SelectPen(old);
 }
 
 void CKanvelView::DrawOutlinePath(bool skipSelected, KvCanvas& canvas, const std::vector<CGlyphPoint>& points,
@@ -1061,201 +907,4 @@ void CKanvelView::DrawTransformCentre(KvCanvas& canvas)
         icon(8, m - w / 2, t + dy - h);
     }
     icon(4, kvnum::Round(v.m_nTransformCenterX * z - w / 2.0), kvnum::Round(v.m_nTransformCenterY * z - h / 2.0));
-}
-
-namespace {
-
-// The tick rule of one zoom range: step between ticks and the tick offsets (pixels
-// from the strip's outer edge at 96 dpi) by remainder.
-struct RulerRegime {
-    int step;
-    int major;   // 0: the fine regime (every unit) with its own offsets
-};
-
-RulerRegime RegimeFor(double z)
-{
-    if (z >= 4)
-        return {1, 0};
-    if (z >= 0.5)
-        return {10, 100};
-    if (z >= 0.25)
-        return {20, 200};
-    if (z >= 0.05)
-        return {100, 1000};
-    return {1000, 10000};
-}
-
-int TickOffset(const RulerRegime& r, int64_t v)
-{
-    if (r.major == 0) {
-        if (v % 100 == 0)
-            return 4;
-        if (v % 50 == 0)
-            return 7;
-        if (v % 10 == 0)
-            return 10;
-        return v % 5 == 0 ? 13 : 16;
-    }
-    if (v % r.major == 0)
-        return 6;
-    return v % (r.major / 2) == 0 ? 10 : 14;
-}
-
-bool HasLabel(const RulerRegime& r, int64_t v, double z)
-{
-    if (r.major == 0)
-        return v % 100 == 0 || (z >= 8 && v % 10 == 0);
-    return v % r.major == 0;
-}
-
-// The face colour of buttons, and the lighter colour of the metric markers on it.
-KvColorRef MarkerColour(KvColorRef face)
-{
-    KvColorRef out = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int c = int((face >> shift) & 0xFF);
-        out |= KvColorRef(c + (255 - c) / 3) << shift;
-    }
-    return out;
-}
-
-} // namespace
-
-void CKanvelView::DrawRulers(KvCanvas& canvas)
-{
-    const double z = Zoom();
-    if (!(z > 0))
-        return;
-    const QSize size = canvas.Image().size();
-    const int rw = m_nRulerWidth, rh = m_nRulerHeight;
-    auto sx = [&](int px) { return MulDiv(px, m_nDpiX, 96); };
-    auto sy = [&](int px) { return MulDiv(px, m_nDpiY, 96); };
-    auto ly = [&](int deviceY) { return canvas.DPtoLP({0, deviceY}).y(); };
-    auto lx = [&](int deviceX) { return canvas.DPtoLP({deviceX, 0}).x(); };
-    const int L = lx(0), R = lx(size.width()), T = ly(0), B = ly(size.height());
-    const KvBrush face{KvBrushStyle::Solid, kRulerFace};
-    const KvBrush oldBrush = canvas.SelectBrush(face);
-    const KvPen oldPen = canvas.SelectPen(kBlackPen);
-    canvas.Rectangle(L, T, R, ly(rh));
-    canvas.Rectangle(L, T, lx(rw), B);
-
-    const RulerRegime regime = RegimeFor(z);
-    const int64_t s = regime.step;
-    const int inner = ly(rh);
-    QFont rulerFont(QStringLiteral("ＭＳ ゴシック"));
-    rulerFont.setStyleHint(QFont::TypeWriter);
-    rulerFont.setPixelSize(MulDiv(8, m_nDpiY, 72));
-    const QFont oldFont = canvas.SelectFont(rulerFont);
-    canvas.SetBkMode(KvBkMode::Transparent);
-    const KvColorRef oldText = canvas.SetTextColor(0);
-
-    // Horizontal ruler: ticks, labels, then the highlights beside the ticks.
-    const int64_t hStart = int64_t(std::trunc(L / z)) / s * s;
-    for (int64_t v = hStart; R / z > double(v); v += s) {
-        const int x = kvnum::Round(double(v) * z);
-        canvas.MoveTo(x, ly(sy(TickOffset(regime, v))));
-        canvas.LineTo(x, inner);
-        if (HasLabel(regime, v, z))
-            canvas.TextOut(x + sx(2), T - sy(1), QString::number(v));
-    }
-    canvas.SelectPen(kWhitePen);
-    for (int64_t v = hStart; R / z > double(v); v += s) {
-        const int x = kvnum::Round(double(v) * z);
-        canvas.MoveTo(x + 1, ly(sy(TickOffset(regime, v))) - 1);
-        canvas.LineTo(x + 1, inner);
-    }
-
-    // Vertical ruler: the labels run downward.
-    canvas.SelectPen(kBlackPen);
-    const int innerX = lx(rw);
-    const int64_t vStart = int64_t(std::trunc(B / z)) / s * s;
-    const int oldEscapement = canvas.SetEscapement(2700);
-    for (int64_t v = vStart; T / z > double(v); v += s) {
-        const int y = kvnum::Round(double(v) * z);
-        canvas.MoveTo(lx(sx(TickOffset(regime, v))), y);
-        canvas.LineTo(innerX, y);
-        if (HasLabel(regime, v, z))
-            canvas.TextOut(L + sx(1), y + sy(2), QString::number(v));
-    }
-    canvas.SetEscapement(oldEscapement);
-    canvas.SelectPen(kWhitePen);
-    const int64_t highlightStep = regime.major == 0 ? 10 : s;
-    for (int64_t v = int64_t(std::trunc(B / z)) / highlightStep * highlightStep; T / z > double(v); v += highlightStep) {
-        const int y = kvnum::Round(double(v) * z);
-        canvas.MoveTo(lx(sx(TickOffset(regime, v))) + 1, y - 1);
-        canvas.LineTo(innerX, y - 1);
-    }
-
-    canvas.SelectPen(kBlackPen);
-    canvas.MoveTo(L, inner + 1);
-    canvas.LineTo(R, inner + 1);
-    canvas.MoveTo(innerX - 1, T);
-    canvas.LineTo(innerX - 1, B);
-    canvas.Rectangle(L, T, innerX, inner);
-    canvas.SelectFont(oldFont);
-    canvas.SetTextColor(oldText);
-    canvas.SelectPen(oldPen);
-    canvas.SelectBrush(oldBrush);
-
-    DrawRulerMarkers(canvas);
-}
-
-void CKanvelView::DrawHorizontalRulerMarker(KvCanvas& canvas, int value)
-{
-    auto sx = [&](int px) { return MulDiv(px, m_nDpiX, 96); };
-    auto sy = [&](int px) { return MulDiv(px, m_nDpiY, 96); };
-    auto ly = [&](int deviceY) { return canvas.DPtoLP({0, deviceY}).y(); };
-    const int x = m_mapping.ToLogical(value);
-    const KvBrush oldBrush = canvas.SelectBrush({KvBrushStyle::Solid, kRulerFace});
-    const KvPen oldPen = canvas.SelectPen(kNullPen);
-    canvas.Rectangle(x - sx(6), ly(sy(1)), x + sx(7), ly(sy(10)));
-    canvas.SelectBrush({KvBrushStyle::Solid, MarkerColour(kRulerFace)});
-    canvas.SelectPen(kBlackPen);
-    const QPoint pentagon[] = {{x - sx(4), ly(0)}, {x - sx(4), ly(sy(4))}, {x, ly(sy(8))},
-                               {x + sx(4), ly(sy(4))}, {x + sx(4), ly(0)}};
-    canvas.Polygon(pentagon);
-    canvas.SelectPen(oldPen);
-    canvas.SelectBrush(oldBrush);
-}
-
-void CKanvelView::DrawVerticalRulerMarker(KvCanvas& canvas, int value)
-{
-    auto sx = [&](int px) { return MulDiv(px, m_nDpiX, 96); };
-    auto sy = [&](int px) { return MulDiv(px, m_nDpiY, 96); };
-    auto lx = [&](int deviceX) { return canvas.DPtoLP({deviceX, 0}).x(); };
-    const int y = m_mapping.ToLogical(value);
-    const KvBrush oldBrush = canvas.SelectBrush({KvBrushStyle::Solid, kRulerFace});
-    const KvPen oldPen = canvas.SelectPen(kNullPen);
-    canvas.Rectangle(lx(sx(1)), y - sy(7), lx(sx(10)), y + sy(6));
-    canvas.SelectBrush({KvBrushStyle::Solid, MarkerColour(kRulerFace)});
-    canvas.SelectPen(kBlackPen);
-    const QPoint pentagon[] = {{lx(0), y - sy(4)}, {lx(sx(4)), y - sy(4)}, {lx(sx(8)), y},
-                               {lx(sx(4)), y + sy(4)}, {lx(0), y + sy(4)}};
-    canvas.Polygon(pentagon);
-    canvas.SelectPen(oldPen);
-    canvas.SelectBrush(oldBrush);
-}
-
-void CKanvelView::DrawRulerMarkers(KvCanvas& canvas)
-{
-    const CCharData& chr = CurrentChar();
-    const QSize size = canvas.Image().size();
-    const QRect horizontalStrip(QPoint(m_nRulerWidth, 0), QPoint(size.width() - 1, m_nRulerHeight - 1));
-    const QRect verticalStrip(QPoint(0, m_nRulerHeight), QPoint(m_nRulerWidth - 1, size.height() - 1));
-    auto clipped = [&](const QRect& strip, auto draw) {
-        canvas.SetClipRect(strip);
-        draw();
-        canvas.ClearClip();
-    };
-    if (!chr.m_bWidthLock)
-        clipped(horizontalStrip, [&] { DrawHorizontalRulerMarker(canvas, m_doc.GetAdvanceWidth(chr.m_nGlyphIndex)); });
-    if (!chr.m_bVertMetrics)
-        return;
-    if (!chr.m_bVertCenterLock)
-        clipped(horizontalStrip, [&] { DrawHorizontalRulerMarker(canvas, chr.m_nVertCenter); });
-    if (chr.m_bVertMetricsLock)
-        return;
-    if (!m_doc.HasVerticalForm(uint32_t(chr.m_nCode), chr.m_nCodeType, m_doc.m_nFontKind) || !chr.m_bVertical)
-        clipped(verticalStrip, [&] { DrawVerticalRulerMarker(canvas, chr.m_nVertTop); });
-    clipped(verticalStrip, [&] { DrawVerticalRulerMarker(canvas, -chr.m_nVertBottom); });
 }

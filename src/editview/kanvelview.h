@@ -24,6 +24,7 @@
 #include "editview/mouseinput.h"
 #include "editview/selectiontransform.h"
 #include "editview/viewmapping.h"
+#include "geometry/dbpoint.h"
 #include "platform/ui/canvas.h"
 
 #include <QAbstractScrollArea>
@@ -274,6 +275,53 @@ public:
 
     // ===== Backdrop layers, rulers, dimensions and guide-line drawing (backdrop.cpp,
     // rulers.cpp, dimensions.cpp) =====
+    // What the picture shows of a drag in progress: the drag side sets these while a
+    // guide line or the left metric line follows the pointer (the dragged guide is
+    // drawn dotted in its normal colour, its ruler strip inverted).
+    bool m_bHorzGuideDragged = false;
+    bool m_bVertGuideDragged = false;
+    CGuideLine m_draggedHorzGuide;
+    CGuideLine m_draggedVertGuide;
+    bool m_bLeftLineDragged = false;
+    int32_t m_nLeftLinePreview = 0;   // font units
+
+    // The light-grey stand-in of an empty glyph (the template character's procedure).
+    void DrawPlaceholderChar(KvCanvas& canvas);
+    // The glyph's bounding box with its side bearings and distances to the top and
+    // bottom references.
+    void DrawGlyphBoundingBox(KvCanvas& canvas);
+    void DrawGuideLines(KvCanvas& canvas);
+    // The crossings of every guide that shows its dimensions, with the distances.
+    void DrawGuideDimensions(KvCanvas& canvas);
+    // Measures the line p1 → p2 (font units) against an outline: the crossings as dots
+    // with the distances between them; with line the line itself, with startCoordinate
+    // the start's coordinates, with angle the line's angle; with extend the crossings
+    // are found along the line reaching far beyond both ends (guide dimensions).
+    void DrawLineMeasurement(KvCanvas& canvas, const CDBPoint& p1, const CDBPoint& p2,
+                             const std::vector<CGlyphPoint>& points, bool line, bool startCoordinate, bool angle,
+                             bool extend);
+    void DrawHorizontalRulerLabel(KvCanvas& canvas, int x, int y, int64_t value);
+    void DrawVerticalRulerLabel(KvCanvas& canvas, int x, int y, int64_t value);
+    // The four metric markers, each clipped to its ruler strip.
+    void DrawAdvanceWidthMarker(KvCanvas& canvas);
+    void DrawVerticalCentreMarker(KvCanvas& canvas);
+    void DrawVerticalTopMarker(KvCanvas& canvas);
+    void DrawVerticalBottomMarker(KvCanvas& canvas);
+    // Inverts a ruler strip (drawing it twice restores it): shown while a guide of that
+    // direction is dragged, and by the mouse side when such a drag starts.
+    void InvertHorizontalRuler(KvCanvas& canvas);
+    void InvertVerticalRuler(KvCanvas& canvas);
+    // The fonts of the ruler labels and of the dimension labels.
+    QFont RulerLabelFont() const;
+    QFont MeasureLabelFont() const;
+    // The template character as last looked up: the face and the form it came from.
+    bool m_bTemplateVertical = false;
+    std::optional<int32_t> m_templateDescent;   // template units; none: the font gives none
+    // The one-bit wallpaper shrunk for the size it was last drawn at.
+    QImage m_shrunkBackground;
+    QSize m_shrunkBackgroundSize;
+    qint64 m_shrunkBackgroundKey = 0;
+
 
     // ===== Selection-box handle, guide-line and metric-line drags (handledrag.cpp) and
     // the guide-line file and commands (viewguides.cpp) =====

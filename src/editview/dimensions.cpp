@@ -1,0 +1,240 @@
+// The measuring aids of the edit view: the glyph's bounding box with its four
+// dimensions, the guide lines, and the measurement of a line against the outline
+// (the dimensions of the guides that show them, and the measure tool). The geometry
+// lives in guidemeasure.h; these functions draw it.
+
+#include "editview/backdroplayout.h"
+#include "editview/guidemeasure.h"
+#include "editview/kanvelview.h"
+
+#include "document/contourops.h"
+#include "document/kanveldoc.h"
+#include "platform/numbers.h"
+
+#include <QFontMetrics>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr KvColorRef kBoxLineColour = 0xC0C0C0;        // the dotted bounding box
+constexpr KvColorRef kDimensionArrowColour = 0x808080;
+constexpr KvBrush kPositiveLabelBrush{KvBrushStyle::Solid, 0x969696};   // grey
+constexpr KvBrush kNegativeLabelBrush{KvBrushStyle::Solid, 0x3C3CFF};   // red: the outline passes the reference
+constexpr KvColorRef kMeasureLineColour = 0xF0C0A0;
+constexpr KvBrush kMeasureLabelBrush{KvBrushStyle::Solid, 0x787878};
+constexpr KvBrush kCrossingDotBrush{KvBrushStyle::Solid, 0xFF8000};      // the view's azure
+constexpr KvColorRef kLabelTextColour = 0xFFFFFF;
+// Arrow heads of the dimension lines: half-angle of the head.
+constexpr double kArrowHalfAngle = std::numbers::pi / 5;
+
+QSize TextExtent(const QFont& font, const QString& text)
+{
+    const QFontMetrics metrics(font);
+    return {metrics.horizontalAdvance(text), metrics.height()};
+}
+
+// A label box (logical, y up) filled with the brush, with the text centred in it.
+void DrawLabelBox(KvCanvas& canvas, int left, int bottom, int right, int top, const QString& text,
+                  const KvBrush& brush)
+{
+    canvas.FillRect(left, top, right, bottom, brush);
+    const QSize extent = TextExtent(canvas.CurrentFont(), text);
+    const uint32_t oldAlign = canvas.SetTextAlign(kTextAlignCenter | kTextAlignTop);
+    canvas.TextOut((left + right) / 2, (top + bottom) / 2 + extent.height() / 2, text);
+    canvas.SetTextAlign(oldAlign);
+}
+
+} // namespace
+
+void CKanvelView::DrawGlyphBoundingBox(KvCanvas& canvas)
+{
+    const CCharData& chr = CurrentChar();
+    const std::vector<CGlyphPoint>& points = chr.m_arrPoints;
+    if (points.size() <= 2)
+        return;
+    CDBPoint lo, hi;
+    if (!CalcOutlineBounds(points, lo, hi))
+        return;
+    const double z = Zoom();
+    if (!(z > 0))
+        return;
+    auto r = [z](double v) { return kvnum::Round(v * z); };
+
+    const KvPen oldPen = canvas.SelectPen({KvPenStyle::Dot, 1, kBoxLineColour});
+    canvas.MoveTo(r(lo.x), r(hi.y));
+    canvas.LineTo(r(hi.x), r(hi.y));
+    canvas.LineTo(r(hi.x), r(lo.y));
+    canvas.LineTo(r(lo.x), r(lo.y));
+    canvas.LineTo(r(lo.x), r(hi.y));
+
+    const QFont oldFont = canvas.SelectFont(MeasureLabelFont());
+    const KvBkMode oldBk = canvas.SetBkMode(KvBkMode::Transparent);
+    canvas.SetTextColor(kLabelTextColour);
+
+    // The visible range in font units, without the rulers.
+    const QSize size = canvas.Image().size();
+    QPoint lt = canvas.DPtoLP({0, 0});
+    const QPoint rb = canvas.DPtoLP({size.width(), size.height()});
+    if (bDispScale)
+        lt += QPoint(m_nRulerWidth, -m_nRulerHeight);
+    KvBoxDimensionInput in;
+    in.minX = lo.x;
+    in.minY = lo.y;
+    in.maxX = hi.x;
+    in.maxY = hi.y;
+    in.advanceWidth = m_doc.GetAdvanceWidth(chr.m_nGlyphIndex);
+    // The vertical metric lines are the references when they apply and are not locked.
+    const bool metricLines = chr.m_bVertMetrics && !chr.m_bVertMetricsLock;
+    in.topReference = metricLines ? chr.m_nVertTop : m_doc.m_nAscent;
+    in.bottomReference = metricLines ? -chr.m_nVertBottom : -m_doc.m_nDescent;
+    in.zoom = z;
+    in.visLeft = kvnum::Truncate(lt.x() / z);
+    in.visTop = kvnum::Truncate(lt.y() / z);
+    in.visRight = kvnum::Truncate(rb.x() / z);
+    in.visBottom = kvnum::Truncate(rb.y() / z);
+    in.arrowHead = ScaleToDpi(4, m_nDpiY);
+    in.marginX = ScaleToDpi(4, m_nDpiX);
+    in.marginY = ScaleToDpi(2, m_nDpiY);
+    in.gap = ScaleToDpi(4, m_nDpiY);
+    const QFont font = canvas.CurrentFont();
+    const auto dims = LayoutBoxDimensions(in, [&](const QString& text) { return TextExtent(font, text); });
+    for (const KvBoxDimension& d : dims) {
+        canvas.MoveTo(d.from.x(), d.from.y());
+        canvas.LineTo(d.to.x(), d.to.y());
+        DrawArrow(canvas, d.arrowStart[0].x(), d.arrowStart[0].y(), d.from.x(), d.from.y(), in.arrowHead,
+                  kArrowHalfAngle, kDimensionArrowColour);
+        DrawArrow(canvas, d.arrowStart[1].x(), d.arrowStart[1].y(), d.to.x(), d.to.y(), in.arrowHead, kArrowHalfAngle,
+                  kDimensionArrowColour);
+        DrawLabelBox(canvas, d.boxLeft, d.boxBottom, d.boxRight, d.boxTop, d.text,
+                     d.negative ? kNegativeLabelBrush : kPositiveLabelBrush);
+    }
+
+    canvas.SetTextColor(0);
+    canvas.SetBkMode(oldBk);
+    canvas.SelectFont(oldFont);
+    canvas.SelectPen(oldPen);
+}
+
+void CKanvelView::DrawGuideLines(KvCanvas& canvas)
+{
+    const double z = Zoom();
+    const QSize size = canvas.Image().size();
+    const int rulerX = bDispScale ? m_nRulerWidth : 0, rulerY = bDispScale ? m_nRulerHeight : 0;
+    const QPoint lt = canvas.DPtoLP({rulerX, rulerY});
+    const QPoint rb = canvas.DPtoLP({size.width(), size.height()});
+    const double left = lt.x(), right = rb.x(), top = lt.y(), bottom = rb.y();
+    auto slope = [](const CGuideLine& g) { return std::tan(g.m_dAngle * std::numbers::pi / 180.0); };
+    auto penOf = [](const CGuideLine& g, bool dragged) {
+        if (g.m_bLocked && !dragged)
+            return KvPen{KvPenStyle::Solid, 1, g.m_clrLocked};
+        return KvPen{KvPenStyle::Dot, 1, g.m_clrNormal};
+    };
+    auto horizontal = [&](const CGuideLine& g, bool dragged) {
+        const double y0 = g.m_nOffset * z, t = slope(g);
+        const KvPen old = canvas.SelectPen(penOf(g, dragged));
+        canvas.MoveTo(lt.x(), kvnum::Round(y0 + t * left));
+        canvas.LineTo(rb.x(), kvnum::Round(y0 + t * right));
+        canvas.SelectPen(old);
+    };
+    auto vertical = [&](const CGuideLine& g, bool dragged) {
+        const double x0 = g.m_nOffset * z, t = slope(g);
+        const KvPen old = canvas.SelectPen(penOf(g, dragged));
+        canvas.MoveTo(kvnum::Round(x0 - t * top), lt.y());
+        canvas.LineTo(kvnum::Round(x0 - t * bottom), rb.y());
+        canvas.SelectPen(old);
+    };
+    for (const CGuideLine& g : m_arrHorzGuides)
+        horizontal(g, false);
+    if (m_bHorzGuideDragged)
+        horizontal(m_draggedHorzGuide, true);
+    for (const CGuideLine& g : m_arrVertGuides)
+        vertical(g, false);
+    if (m_bVertGuideDragged)
+        vertical(m_draggedVertGuide, true);
+}
+
+void CKanvelView::DrawGuideDimensions(KvCanvas& canvas)
+{
+    const CCharData& chr = CurrentChar();
+    const double aw = m_doc.GetAdvanceWidth(chr.m_nGlyphIndex);
+    const double ascent = m_doc.m_nAscent, descent = m_doc.m_nDescent;
+    for (const CGuideLine& g : m_arrHorzGuides) {
+        if (!g.m_bShowDimensions)
+            continue;
+        const KvGuideSpan span = HorizontalGuideSpan(g.m_nOffset, g.m_dAngle, aw, ascent, descent);
+        DrawLineMeasurement(canvas, span.p1, span.p2, chr.m_arrPoints, false, false, false, true);
+    }
+    for (const CGuideLine& g : m_arrVertGuides) {
+        if (!g.m_bShowDimensions)
+            continue;
+        const KvGuideSpan span = VerticalGuideSpan(g.m_nOffset, g.m_dAngle, aw, ascent, descent);
+        DrawLineMeasurement(canvas, span.p1, span.p2, chr.m_arrPoints, false, false, false, true);
+    }
+}
+
+void CKanvelView::DrawLineMeasurement(KvCanvas& canvas, const CDBPoint& p1, const CDBPoint& p2,
+                                      const std::vector<CGlyphPoint>& points, bool line, bool startCoordinate,
+                                      bool angle, bool extend)
+{
+    const double z = Zoom();
+    if (!(z > 0))
+        return;
+    auto r = [z](double v) { return kvnum::Round(v * z); };
+    auto sx = [&](int px) { return ScaleToDpi(px, m_nDpiX); };
+    auto sy = [&](int px) { return ScaleToDpi(px, m_nDpiY); };
+    const std::vector<CDBPoint> entries = MeasurementPoints(p1, p2, points, extend);
+
+    if (line) {
+        const KvPen old = canvas.SelectPen({KvPenStyle::Solid, 1, kMeasureLineColour});
+        canvas.MoveTo(r(p1.x), r(p1.y));
+        canvas.LineTo(r(p2.x), r(p2.y));
+        canvas.SelectPen(old);
+    }
+    const KvBrush oldBrush = canvas.SelectBrush(kCrossingDotBrush);
+    const QFont oldFont = canvas.SelectFont(MeasureLabelFont());
+    const KvBkMode oldBk = canvas.SetBkMode(KvBkMode::Transparent);
+    const QFont font = canvas.CurrentFont();
+    const int px = sx(4), py = sy(2);
+    // A label box around a centre: the text's extent plus the margins.
+    auto labelAt = [&](QPoint centre, const QString& text, const KvBrush& brush) {
+        const QSize e = TextExtent(font, text);
+        DrawLabelBox(canvas, centre.x() - e.width() / 2 - px, centre.y() - e.height() / 2 - py,
+                     centre.x() + e.width() / 2 + px, centre.y() + e.height() / 2 + py, text, brush);
+    };
+
+    if (startCoordinate) {
+        // Beside the start, on the side away from the line, without a box.
+        const QPoint centre(r(p1.x) + (p2.x >= p1.x ? -sx(30) : sx(30)), r(p1.y) + (p1.y <= p2.y ? -sy(10) : sy(10)));
+        const QString text = FormatMeasureStart(p1);
+        const int half = TextExtent(font, text).height() / 2;
+        canvas.SetTextColor(0);
+        const uint32_t oldAlign = canvas.SetTextAlign(kTextAlignCenter | kTextAlignTop);
+        canvas.TextOut(centre.x(), centre.y() + half, text);
+        canvas.SetTextAlign(oldAlign);
+    }
+
+    canvas.SetTextColor(kLabelTextColour);
+    const int dot = sx(2);
+    const std::vector<KvMeasureLabel> labels = MeasurementLabels(entries);
+    auto label = labels.begin();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (label != labels.end() && label->after == i) {
+            labelAt(QPoint(r(label->middle.x), r(label->middle.y)), label->text, kMeasureLabelBrush);
+            ++label;
+        }
+        const int x = r(entries[i].x), y = r(entries[i].y);
+        canvas.Ellipse(x - dot, y + dot, x + dot + 1, y - dot - 1);
+    }
+
+    if (angle) {
+        const QPoint centre(r(p2.x) + (p2.x >= p1.x ? sx(30) : -sx(30)), r(p2.y) + (p2.y >= p1.y ? sy(20) : -sy(20)));
+        labelAt(centre, FormatMeasureAngle(MeasureAngleDegrees(p1, p2)), kMeasureLabelBrush);
+    }
+
+    canvas.SetTextColor(0);
+    canvas.SetBkMode(oldBk);
+    canvas.SelectFont(oldFont);
+    canvas.SelectBrush(oldBrush);
+}
