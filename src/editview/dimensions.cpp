@@ -147,12 +147,12 @@ void CKanvelView::DrawGuideLines(KvCanvas& canvas)
     };
     for (const CGuideLine& g : m_arrHorzGuides)
         horizontal(g, false);
-    if (m_bHorzGuideDragged)
-        horizontal(m_draggedHorzGuide, true);
+    if (m_mouse.drag.horzGuideDrag)
+        horizontal(m_mouse.drag.draggedHorzGuide, true);
     for (const CGuideLine& g : m_arrVertGuides)
         vertical(g, false);
-    if (m_bVertGuideDragged)
-        vertical(m_draggedVertGuide, true);
+    if (m_mouse.drag.vertGuideDrag)
+        vertical(m_mouse.drag.draggedVertGuide, true);
 }
 
 void CKanvelView::DrawGuideDimensions(KvCanvas& canvas)

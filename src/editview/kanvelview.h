@@ -275,15 +275,6 @@ public:
 
     // ===== Backdrop layers, rulers, dimensions and guide-line drawing (backdrop.cpp,
     // rulers.cpp, dimensions.cpp) =====
-    // What the picture shows of a drag in progress: the drag side sets these while a
-    // guide line or the left metric line follows the pointer (the dragged guide is
-    // drawn dotted in its normal colour, its ruler strip inverted).
-    bool m_bHorzGuideDragged = false;
-    bool m_bVertGuideDragged = false;
-    CGuideLine m_draggedHorzGuide;
-    CGuideLine m_draggedVertGuide;
-    bool m_bLeftLineDragged = false;
-    int32_t m_nLeftLinePreview = 0;   // font units
 
     // The light-grey stand-in of an empty glyph (the template character's procedure).
     void DrawPlaceholderChar(KvCanvas& canvas);
@@ -351,6 +342,7 @@ public:
     bool HandleDragMove(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
     bool HandleDragRelease(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
     const KvHandleDragState& DragState() const { return m_mouse.drag; }
+    KvHandleDragState& DragState() { return m_mouse.drag; }
     // Builds the guide-line property dialog; tests install one that answers at once.
     using GuideDialogRunner = std::function<bool(CGuideLine& guide, bool vertical, QWidget* parent)>;
     void SetGuideDialogRunner(GuideDialogRunner runner) { m_guideDialogRunner = std::move(runner); }

@@ -95,9 +95,9 @@ void CKanvelView::DrawRulers(KvCanvas& canvas)
     canvas.SelectPen(oldPen);
     canvas.SelectBrush(oldBrush);
 
-    if (m_bHorzGuideDragged)
+    if (m_mouse.drag.horzGuideDrag)
         InvertHorizontalRuler(canvas);
-    if (m_bVertGuideDragged)
+    if (m_mouse.drag.vertGuideDrag)
         InvertVerticalRuler(canvas);
 }
 
