@@ -381,6 +381,29 @@ public:
     void FreehandToolMove(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
     void FreehandToolRelease(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
     void FreehandToolDoubleClick(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
+    // The selection of the thick-pen window (0 "極細" … 6 "極太"); the frame sets it.
+    int m_nThickPenIndex = 3;
+    // The cut-select polygon (font units) as a test table in the documents folder's
+    // "Kanvelマウスデータ.txt"; a file that cannot be written is skipped.
+    void WriteMouseDataFile(const std::vector<QPoint>& polygon);
+    bool KnifeCut(int x1, int y1, int x2, int y2, std::vector<CGlyphPoint>& points) const;
+    bool GlueContours(int x1, int y1, int x2, int y2, std::vector<CGlyphPoint>& points) const;
+    bool OpenContourAlongLine(int x1, int y1, int x2, int y2, std::vector<CGlyphPoint>& points) const;
+private:
+    int FreehandCommonPress(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
+    void PrepareStrokeOverlay();
+    void DrawStrokeSegment(QPoint from, QPoint to);
+    void ShowToolLine(QPoint fromFont, QPoint toFont);
+    void ShowZoomFrame(QPoint corner);
+    void PencilRelease(const KvPointerPos& pos);
+    void ThickPencilRelease(const KvPointerPos& pos);
+    void EraseUnder(QPoint logical);
+    void ZoomToFrame(QPoint corner);
+    void LassoRelease(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
+    void CutSelectRelease(const KvPointerPos& pos);
+    void KnifeGlueRelease(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
+    bool EndsByContinuation() const;
+public:
 
     // ===== (end of the tool sections) =====
 
