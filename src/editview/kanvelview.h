@@ -311,6 +311,7 @@ public:
 
 private:
     int ShapeCommonPress(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
+    bool IsSecondPressOfDoubleClick(QPoint logical);
     bool PressCompletesContour(int hit);
     void AddDrawnPoint(QPoint at, Qt::KeyboardModifiers modifiers, bool onCurve);
     void ShapeToolEnds(bool toPreviousTool);

@@ -16,6 +16,8 @@
 #include "platform/numbers.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QStyleHints>
 
 #include <algorithm>
 #include <cmath>
@@ -218,6 +220,20 @@ std::optional<QSize> CKanvelView::AskShapeSize(int toolMode, QSize initial)
     return QSize(int(dlg->m_nWidth), int(dlg->m_nHeight));
 }
 
+bool CKanvelView::IsSecondPressOfDoubleClick(QPoint logical)
+{
+    KvShapeToolState& st = m_mouse.shape;
+    const uint32_t now = Ticks();
+    const QPoint d = logical - st.lastPress;
+    const bool second = st.pressSeen && uint32_t(now - st.lastPressTick) < uint32_t(QGuiApplication::styleHints()->mouseDoubleClickInterval())
+                        && d.manhattanLength() <= QGuiApplication::styleHints()->mouseDoubleClickDistance();
+    // A third press starts afresh.
+    st.pressSeen = !second;
+    st.lastPress = logical;
+    st.lastPressTick = now;
+    return second;
+}
+
 // ===== Entry points =============================================================================
 
 void CKanvelView::ShapeToolPress(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers)
@@ -245,6 +261,8 @@ void CKanvelView::ShapeToolPress(const KvPointerPos& pos, Qt::KeyboardModifiers 
         break;
     }
 
+    if (IsPointTool(mode) && IsSecondPressOfDoubleClick(pos.logical))
+        return;   // the double click that follows completes the contour
     const int hit = ShapeCommonPress(pos, modifiers);
     switch (mode) {
     case kToolOnCurvePoint:
