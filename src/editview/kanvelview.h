@@ -374,6 +374,40 @@ public:
     void ShapeToolMove(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
     void ShapeToolRelease(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
     void ShapeToolDoubleClick(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
+    // Append a rectangle or an ellipse contour (corners in font units, any order) with
+    // the winding the palettes chose, or as a hole when an odd number of contours hold
+    // it; the caller commits the edit.
+    void AddRectangleContour(int x1, int y1, int x2, int y2);
+    void AddEllipseContour(int x1, int y1, int x2, int y2);
+    // Completes the contour being drawn (the last one) when it is open and has at least
+    // three points: end flag, contour closed, the tool ends, one undo step. The point
+    // tools' double click and start-point click call it; so may a right click. False
+    // when there was nothing to complete.
+    bool CompleteDrawnContour();
+    // Runs the rectangle or ellipse size dialog (mode 3 or 4) with the given start
+    // values; tests install their own answer. Empty: cancelled.
+    using ShapeSizeAsker = std::function<std::optional<QSize>(int toolMode, QSize initial)>;
+    void SetShapeSizeAsker(ShapeSizeAsker asker) { m_shapeSizeAsker = std::move(asker); }
+
+private:
+    int ShapeCommonPress(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
+    bool IsSecondPressOfDoubleClick(QPoint logical);
+    bool PressCompletesContour(int hit);
+    void AddDrawnPoint(QPoint at, Qt::KeyboardModifiers modifiers, bool onCurve);
+    void ShapeToolEnds(bool toPreviousTool);
+    void ShowShapeFeedback(const std::function<void(KvCanvas&)>& draw, bool clipRulers);
+    void ShapeCorners(QPoint s, bool shift, bool alt, QPoint& first, QPoint& second);
+    void ShapeRelease(bool alt);
+    void LinePress(const KvPointerPos& pos, int hit);
+    void LineRelease(const KvPointerPos& pos);
+    void AlignPress(const KvPointerPos& pos);
+    bool InsertPointPress(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
+    void GuideLineRelease();
+    void DrawMeasureFeedback(KvCanvas& canvas, QPoint from, QPoint to) const;
+    std::optional<QSize> AskShapeSize(int toolMode, QSize initial);
+    ShapeSizeAsker m_shapeSizeAsker;
+
+public:
 
     // ===== Freehand, eraser, lasso, cut, knife, glue, zoom and scroll tools, modes 9, 10
     // and 15–21 (freehandtools.cpp) =====

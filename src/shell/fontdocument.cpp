@@ -6,6 +6,7 @@
 #include "commands/doccommands.h"
 #include "commands/pointcommands.h"
 #include "commands/guidecommands.h"
+#include "commands/toolcommands.h"
 #include "document/kanveldoc.h"
 #include "platform/ui/commandids.h"
 
@@ -21,6 +22,7 @@ KvFontDocument::KvFontDocument() : m_pDoc(std::make_unique<CKanvelDoc>())
     m_commandSets.push_back(std::make_unique<KvBoldThinCommands>(activeEdit));
     m_commandSets.push_back(std::make_unique<KvCornerRoundCommands>(activeEdit));
     m_commandSets.push_back(std::make_unique<KvGuideCommands>(*this));
+    m_commandSets.push_back(std::make_unique<KvToolCommands>(activeEdit));
 
     On(kvcmd::kFileCharListText, [this] { RunCharListTextCommand(*m_pDoc, QApplication::activeWindow()); });
 }

@@ -169,9 +169,41 @@ KvMenuEntry ViewMenu(bool outline)
     return Popup("表示(&V)", std::move(items));
 }
 
-KvMenuEntry ToolMenu()
+// The drawing tools of the edit window (Ctrl+Shift with the mnemonic's letter).
+KvMenuEntry DrawingToolMenu()
 {
-    return Popup("ツール(&T)", {
+    return Popup("描画ツールバー(&T)", {
+        Item(32773, "選択(&A)\tCtrl+Shift+A"),
+        Item(32786, "オンカーブ点(&E)\tCtrl+Shift+E"),
+        Item(32776, "オフカーブ点(&F)\tCtrl+Shift+F"),
+        Item(32818, "長方形(&I)\tCtrl+Shift+I"),
+        Item(32820, "楕円(&J)\tCtrl+Shift+J"),
+        Item(32821, "直線(&G)\tCtrl+Shift+G"),
+        Item(32822, "多角形(&H)\tCtrl+Shift+H"),
+        Item(32900, "縦方向点揃え(&U)\tCtrl+Shift+U"),
+        Item(32901, "横方向点揃え(&T)\tCtrl+Shift+T"),
+        Item(33012, "鉛筆(&K)\tCtrl+Shift+K"),
+        Item(33322, "太鉛筆(&L)\tCtrl+Shift+L"),
+        Item(33007, "オンカーブ点の挿入(&M)\tCtrl+Shift+M"),
+        Item(33008, "オフカーブ点の挿入(&N)\tCtrl+Shift+N"),
+        Item(33009, "補助線(&P)\tCtrl+Shift+P"),
+        Item(33319, "物差し(&Q)\tCtrl+Shift+Q"),
+        Item(33010, "消しゴム(&O)\tCtrl+Shift+O"),
+        Item(33017, "スクロール(&D)\tCtrl+Shift+D"),
+        Item(33116, "なげなわ(&B)\tCtrl+Shift+B"),
+        Item(33323, "切り取り選択(&C)\tCtrl+Shift+C"),
+        Item(32898, "ナイフ(&S)\tCtrl+Shift+S"),
+        Item(32897, "接着剤(&R)\tCtrl+Shift+R"),
+        Item(33455, "回転・斜体変形(&Z)\tCtrl+Shift+Z"),
+    });
+}
+
+KvMenuEntry ToolMenu(bool outline)
+{
+    std::vector<KvMenuEntry> items;
+    if (outline)
+        items = {DrawingToolMenu(), Separator()};
+    KvMenuEntry menu = Popup("ツール(&T)", {
         Item(kToolFontsControlPanel, "フォントコントロールパネルの起動(&F)"),
         Item(kToolCharMap, "文字コード表の起動(&A)"),
         Separator(),
@@ -189,6 +221,9 @@ KvMenuEntry ToolMenu()
         }),
         Item(kToolImportNameGlyphs, "書体名文字へのグリフ取り込み(&G)..."),
     });
+    items.insert(items.end(), menu.children.begin(), menu.children.end());
+    menu.children = std::move(items);
+    return menu;
 }
 
 // The glyph filters: their settings, then (added when the menu is built) one item
@@ -274,7 +309,7 @@ std::vector<KvMenuEntry> MainMenu(int resourceId)
     if (outline)
         menu.push_back(EditMenu());
     menu.push_back(ViewMenu(outline));
-    menu.push_back(ToolMenu());
+    menu.push_back(ToolMenu(outline));
     if (outline)
         menu.push_back(FilterMenu());
     menu.push_back(WindowMenu(outline));
