@@ -800,8 +800,10 @@ bool CKanvelView::OnDrop(const QMimeData& data, QPoint device)
 void CKanvelView::ActivateOwnFrame()
 {
     QWidget* top = window();
-    top->raise();
-    top->activateWindow();
+    if (!top->isActiveWindow()) {
+        top->raise();
+        top->activateWindow();
+    }
     for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
             if (QMdiArea* area = sub->mdiArea())
