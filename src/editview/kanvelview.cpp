@@ -149,6 +149,7 @@ CKanvelView::CKanvelView(CKanvelDoc& doc, int32_t viewIndex, QWidget* parent)
     LoadHandleIcons(0);
     m_tickTimer.start();
     LoadDefaultGuideLines();
+    InitInput();
 }
 
 void CKanvelView::SetHost(KvEditViewHost* host)
@@ -517,21 +518,8 @@ bool CKanvelView::KeyAffectsPicture(int key) const
            || key == Qt::Key_Control;
 }
 
-void CKanvelView::keyPressEvent(QKeyEvent* event)
-{
-    if (m_keys.Press(*event) && KeyAffectsPicture(event->key()))
-        viewport()->update();
-    QAbstractScrollArea::keyPressEvent(event);
-}
-
-void CKanvelView::keyReleaseEvent(QKeyEvent* event)
-{
-    if (m_keys.Release(*event) && KeyAffectsPicture(event->key()))
-        viewport()->update();
-    QAbstractScrollArea::keyReleaseEvent(event);
-}
-
-// focusOutEvent and the mouse events: mouseinput.cpp.
+// keyPressEvent and keyReleaseEvent: viewinput.cpp; focusOutEvent and the mouse
+// events: mouseinput.cpp.
 
 void CKanvelView::SampleHeldKeys()
 {

@@ -22,7 +22,9 @@
 #include "editview/hittest.h"
 #include "editview/keystate.h"
 #include "editview/mouseinput.h"
+#include "editview/outlinedrag.h"
 #include "editview/selectiontransform.h"
+#include "editview/viewinput.h"
 #include "editview/viewmapping.h"
 #include "geometry/dbpoint.h"
 #include "platform/ui/canvas.h"
@@ -31,6 +33,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -45,6 +48,9 @@ class ByteFile;
 class KvRegion;
 struct KvBand;
 class KvFontFace;
+class QMenu;
+class QMimeData;
+class QTouchEvent;
 
 // The state an update handler derives for one command.
 struct KvCommandUpdate {
@@ -364,6 +370,81 @@ public:
     // The view's own commands of its popup menus; false for an id they do not handle.
     bool OnPopupCommand(int commandId);
     bool OnPopupUpdate(int commandId, KvCommandUpdate& state) const;
+
+    // Set up by the constructor: drops, touch, the popup menus, the scroll-bar steps.
+    void InitInput();
+    // --- Keyboard: true when the key is the view's ---
+    bool HandleKeyPress(const QKeyEvent& event);
+    bool HandleKeyRelease(const QKeyEvent& event);
+    // Tab (backwards: Shift+Tab): the next point of the selected point's contour, or
+    // the next contour after a selected whole contour.
+    void SelectNextPoint(bool backwards);
+    // Esc: back to the select tool, selection and floating copy dropped (not while a
+    // contour is drawn or a gesture runs).
+    void OnEscape();
+    // An arrow key: the selection moves by the zoom's step; the run of moves is one
+    // edit, committed when it ends (EndNudgeRun: key release, focus loss, a press).
+    void NudgeSelection(int key, Qt::KeyboardModifiers modifiers);
+    void EndNudgeRun();
+    bool IsNudging() const { return m_bKeyNudge; }
+    // M: the character table, showing the current character when it opens.
+    void ShowCharTable();
+    // N: the scroll tool until the next drag ends (the temporary-scroll flag is set).
+    void SwitchToScrollTool();
+    bool IsTemporaryScroll() const { return m_bTemporaryScroll; }
+    void SetTemporaryScroll(bool on) { m_bTemporaryScroll = on; }
+    // --- Wheels and scroll bars (delta: +120 a notch away from the user or to the right) ---
+    bool OnMouseWheel(Qt::KeyboardModifiers modifiers, int delta, QPoint device);
+    bool OnMouseHWheel(Qt::KeyboardModifiers modifiers, int delta, QPoint device);
+    int32_t OnHScroll(KvViewInput::ScrollCode code);
+    int32_t OnVScroll(KvViewInput::ScrollCode code);
+    // --- Touch: two-finger pinch zoom and pan ---
+    bool OnTouch(const QTouchEvent& event);
+    bool IsTouchGestureActive() const;
+    // --- Dragged outlines and dropped files ---
+    // The effect a drag over the view gets (IgnoreAction: refused).
+    Qt::DropAction OnDragOver(const QMimeData& data, Qt::KeyboardModifiers modifiers, QPoint device);
+    void OnDragLeave();
+    // Pastes a dropped outline where the feedback shows it; false (nothing changed)
+    // when the data or its drag block is refused.
+    bool OnDrop(const QMimeData& data, QPoint device);
+    void OnDropFiles(const QStringList& paths);
+    // Drags the fully selected contours out of the view, the grab point at grabFont;
+    // false when nothing could be dragged or the drag ended with no drop.
+    bool StartOutlineDrag(QPoint grabFont);
+    // The drag data of the fully selected contours (the shared drag block written
+    // too); nullptr when no contour is fully selected. The caller owns it.
+    QMimeData* MakeOutlineDragData(QPoint grabFont);
+    const KvDragFeedback& DragFeedback() const { return m_dragFeedback; }
+    // --- Popup menus ---
+    // A right click (or the menu key at the last mouse position) at a viewport point.
+    void OnContextMenu(QPoint device);
+    // Shows a popup menu and returns the command chosen (0 for none); tests replace
+    // the menu's own loop.
+    using PopupRunner = std::function<int(QMenu& menu, int menuId, QPoint globalPos)>;
+    void SetPopupRunner(PopupRunner runner) { m_popupRunner = std::move(runner); }
+    // The view's event filter hands it the viewport's input events.
+    bool HandleViewportInput(QEvent* event);
+    void ReportInputFailure(const QString& text);
+private:
+    void ReplayLastMouseMove();
+    QPoint DrawingAreaPoint(QPoint device) const;
+    void WheelZoomAt(bool zoomIn, QPoint device);
+    std::optional<KvDragBlock> AcceptableDrag(const QMimeData& data) const;
+    void TrackDragPosition(const KvDragBlock& block, QPoint device);
+    void DrawDragFeedback(const KvDragFeedback& rect);
+    void ActivateOwnFrame();
+    int ShowPopupMenu(int menuId, QPoint device);
+    void CompleteContourByRightClick();
+    bool m_bKeyNudge = false;          // arrow keys moved the selection; the run is not committed yet
+    bool m_bDropKeyRepeats = false;    // a run just ended: its queued repeats are dropped
+    bool m_bTemporaryScroll = false;
+    bool m_bDragSource = false;        // this view's own drag is running
+    KvDragFeedback m_dragFeedback;
+    KvViewInput::TouchGesture m_touch;
+    PopupRunner m_popupRunner;
+    QPoint m_contextMenuLogical;       // logical point of the last right click
+public:
 
     // ===== Exact transforms of the selection from the popup menus (viewtransforms.cpp) =====
     bool OnTransformCommand(int commandId);

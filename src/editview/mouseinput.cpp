@@ -179,6 +179,9 @@ void CKanvelView::mousePressEvent(QMouseEvent* event)
     const QPoint device = event->position().toPoint();
     m_mouse.lastDevice = device;
     m_mouse.lastModifiers = event->modifiers();
+    // A run of arrow-key moves ends before the mouse takes over (its key release may
+    // never come). The right button's menu comes with the context-menu event.
+    EndNudgeRun();
     if (event->button() == Qt::LeftButton)
         OnLButtonDown(device, event->modifiers());
     else if (event->button() == Qt::MiddleButton)
@@ -210,6 +213,12 @@ void CKanvelView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CKanvelView::mouseMoveEvent(QMouseEvent* event)
 {
+    // Moves are not the pointer's own while arrow keys move the selection or two
+    // fingers zoom and pan.
+    if (IsNudging() || IsTouchGestureActive()) {
+        event->accept();
+        return;
+    }
     const QPoint device = event->position().toPoint();
     m_mouse.lastDevice = device;
     m_mouse.lastModifiers = event->modifiers();
@@ -220,6 +229,8 @@ void CKanvelView::mouseMoveEvent(QMouseEvent* event)
 
 void CKanvelView::focusOutEvent(QFocusEvent* event)
 {
+    // The key release that would end a run of arrow-key moves goes elsewhere now.
+    EndNudgeRun();
     m_keys.Clear();
     viewport()->update();
     OnCaptureLost();

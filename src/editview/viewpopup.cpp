@@ -1,6 +1,222 @@
-// The view's popup menus and the commands they carry.
+// The view's popup menus: which one a right click opens for what lies under the
+// pointer, how its items are laid out, and how a right click completes the contour
+// being drawn. The commands themselves belong to the view's command groups and the
+// document; a chosen item runs through the program's command chain.
 
+#include "editview/viewpopup.h"
+
+#include "document/kanveldoc.h"
+#include "document/toolmode.h"
 #include "editview/kanvelview.h"
+#include "editview/mouseinput.h"
+#include "platform/ui/commandrouter.h"
+
+#include <QMenu>
+
+namespace {
+
+// The items every outline menu starts with (the default menu's).
+const std::vector<KvPopupItem> kDefaultItems = {
+    {57643, "元に戻す(&U)"}, {57644, "やり直し(&R)"}, {0, nullptr},
+    {57635, "切り取り(&T)"}, {57634, "コピー(&C)"}, {57637, "貼り付け(&P)"},
+    {32793, "削除(&D)"}, {57642, "すべて選択(&L)"}, {33321, "輪郭を選択(&O)"},
+    {32834, "選択解除(&N)"},
+};
+
+const std::vector<KvPopupItem> kTransformItems = {
+    {32937, "拡大・縮小..."}, {32913, "回転..."}, {32915, "上下斜体変形..."},
+    {32916, "左右斜体変形..."}, {32938, "移動..."},
+};
+
+std::vector<KvPopupItem> Join(std::vector<KvPopupItem> a, const std::vector<KvPopupItem>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<KvPopupItem> Sub(const char* caption, std::vector<KvPopupItem> items)
+{
+    return {KvPopupItem(0, caption, std::move(items))};
+}
+
+} // namespace
+
+const KvPopupMenu* FindPopupMenu(int menuId)
+{
+    static const std::vector<KvPopupMenu> menus = {
+        {kPopupDefault, "デフォルトのポップアップメニュー", kDefaultItems},
+        {kPopupSelection, "選択範囲内右マウスボタンによるポップアップメニュー",
+         Join(Join(kDefaultItems, {{0, nullptr}}), kTransformItems)},
+        {kPopupRotateSkew, "回転・斜体変形ポップアップメニュー",
+         Join(Join(kDefaultItems, {{0, nullptr}, {33459, "変形中心..."}}), kTransformItems)},
+        {kPopupPoint, "右マウスボタンによるポップアップメニュー",
+         {{32808, "削除"}, {32851, "数値入力"}, {32809, "オンカーブ点の追加"}, {32810, "オフカーブ点の追加"},
+          {32924, "オンカーブ点に変換"}, {32925, "オフカーブ点に変換"}, {33436, "輪郭開始点にする"},
+          {33161, "丸みを付ける"}}},
+        {kPopupContour, "右マウスボタンによるポップアップメニュー",
+         Join({{33464, "選択"}, {33475, "削除"}, {33478, "逆回り"}},
+              Sub("極点を追加", {{33467, "上"}, {33468, "下"}, {33469, "左"}, {33471, "右"}, {33473, "上下左右"}}))},
+        {kPopupGuide, "補助線上右マウスボタンによるポップアップメニュー",
+         {{32911, "削除"}, {32939, "プロパティ..."}, {33163, "ロック"}}},
+    };
+    for (const KvPopupMenu& m : menus) {
+        if (m.id == menuId)
+            return &m;
+    }
+    return nullptr;
+}
+
+int ChoosePopupMenu(const KvPopupPlace& place)
+{
+    if (place.selectionBoxValid)
+        return kPopupSelection;
+    if (place.floatingCopy)
+        return kPopupDefault;
+    if (place.pointHit)
+        return kPopupPoint;
+    if (place.segmentHit)
+        return kPopupContour;
+    if (place.guideHit)
+        return kPopupGuide;
+    return kPopupDefault;
+}
+
+bool CanCompleteContourByRightClick(const std::vector<CGlyphPoint>& points)
+{
+    const size_t n = points.size();
+    if (n == 0 || points[n - 1].IsContourStart())
+        return false;
+    return n < 2 || !points[n - 2].IsContourStart();
+}
+
+namespace {
+
+void FillMenu(QMenu& menu, const std::vector<KvPopupItem>& items, CKanvelView& view)
+{
+    for (const KvPopupItem& item : items) {
+        if (!item.submenu.empty()) {
+            QMenu* sub = menu.addMenu(QString::fromUtf8(item.text));
+            FillMenu(*sub, item.submenu, view);
+            continue;
+        }
+        if (item.id == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(QString::fromUtf8(item.text));
+        action->setData(item.id);
+        action->setObjectName(QString::number(item.id));
+        // The command's state as the chain answers it now; a view outside any frame
+        // answers for its own commands only.
+        KvCmdUI ui(item.id);
+        if (!CommandRouter().CurrentChain().empty()) {
+            ui = CommandRouter().Update(item.id);
+        } else {
+            KvCommandUpdate own;
+            ui.Enable(false);
+            if (view.OnUpdate(item.id, own)) {
+                ui.Enable(own.enabled);
+                ui.SetCheck(own.checked);
+            }
+        }
+        action->setEnabled(ui.IsEnabled());
+        if (ui.IsChecked()) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+    }
+}
+
+} // namespace
+
+int CKanvelView::ShowPopupMenu(int menuId, QPoint device)
+{
+    const KvPopupMenu* table = FindPopupMenu(menuId);
+    if (!table)
+        return 0;
+    QMenu menu(this);
+    menu.setTitle(QString::fromUtf8(table->caption));
+    menu.setObjectName(QStringLiteral("popup%1").arg(menuId));
+    FillMenu(menu, table->items, *this);
+    const QPoint global = viewport()->mapToGlobal(device);
+    int chosen = 0;
+    if (m_popupRunner) {
+        chosen = m_popupRunner(menu, menuId, global);
+    } else if (QAction* action = menu.exec(global)) {
+        chosen = action->data().toInt();
+    }
+    if (chosen == 0)
+        return 0;
+    if (!CommandRouter().CurrentChain().empty())
+        CommandRouter().Execute(chosen);
+    else
+        OnCommand(chosen);
+    return chosen;
+}
+
+void CKanvelView::OnContextMenu(QPoint device)
+{
+    EndNudgeRun();
+    const KvPointerPos pos = PointerPosition(device, false);
+    m_contextMenuLogical = pos.logical;
+    const int32_t mode = CurrentChar().m_nToolMode;
+    if (mode == kToolSelect) {
+        const CViewData& view = ViewData();
+        const std::vector<CGlyphPoint>& points = CurrentChar().m_arrPoints;
+        const KvHitTester tester = HitTester();
+        KvPopupPlace place;
+        place.selectionBoxValid = view.m_bSelBoxValid != 0;
+        place.floatingCopy = !view.m_arrDragPoints.empty();
+        int menuId = ChoosePopupMenu(place);
+        if (menuId == kPopupDefault && !place.floatingCopy) {
+            // What lies under the pointer, first match wins.
+            const int point = tester.HitTestPoint(points, pos.logical, m_nPointTolX, m_nPointTolY);
+            std::optional<KvSegmentHit> segment;
+            if (point >= 0) {
+                m_nTargetPoint = point;
+                place.pointHit = true;
+            } else if ((segment = HitTestGlyphSegment(pos.logical))) {
+                m_nTargetPoint = segment->segment;
+                place.segmentHit = true;
+            } else if (m_bShowGuides) {
+                const KvLogicalRect client = ClientLogicalRect();
+                m_nTargetVertGuide = tester.HitTestVerticalGuide(m_arrVertGuides, pos.logical, client);
+                m_nTargetHorzGuide = tester.HitTestHorizontalGuide(m_arrHorzGuides, pos.logical, client);
+                place.guideHit = m_nTargetVertGuide >= 0 || m_nTargetHorzGuide >= 0;
+            }
+            menuId = ChoosePopupMenu(place);
+        }
+        ShowPopupMenu(menuId, device);
+        return;
+    }
+    if (mode == kToolRotateSkew) {
+        if (ViewData().m_bSelBoxValid)
+            ShowPopupMenu(kPopupRotateSkew, device);
+        return;
+    }
+    if (mode == kToolOnCurvePoint || mode == kToolOffCurvePoint || mode == kToolLine || mode == kToolPolygon
+        || mode == kToolPencil)
+        CompleteContourByRightClick();
+}
+
+void CKanvelView::CompleteContourByRightClick()
+{
+    CCharData& chr = CurrentChar();
+    if (!CanCompleteContourByRightClick(chr.m_arrPoints))
+        return;
+    const int32_t mode = chr.m_nToolMode;
+    if (mode == kToolPolygon && m_mouse.capture)
+        GiveBackCapture();
+    if (mode == kToolPolygon || mode == kToolPencil)
+        KvMouseInput::ApplyToolContinuation(chr, bPaletteToolContinue != 0);
+    else
+        chr.m_nToolMode = kToolSelect;
+    chr.m_bContourClosed = 1;
+    chr.m_arrPoints.back().flags |= kPointContourEnd;
+    PushUndoSnapshot(chr);
+    viewport()->update();
+    RefreshActiveGridView();
+}
 
 bool CKanvelView::OnPopupCommand(int commandId)
 {
