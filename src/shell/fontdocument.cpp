@@ -1,6 +1,7 @@
 #include "shell/fontdocument.h"
 
 #include "chartable/maketabletextdlg.h"
+#include "commands/contourcommands.h"
 #include "commands/doccommands.h"
 #include "document/kanveldoc.h"
 #include "platform/ui/commandids.h"
@@ -13,6 +14,7 @@ KvFontDocument::KvFontDocument() : m_pDoc(std::make_unique<CKanvelDoc>())
     // this order before the commands bound here.
     const auto activeEdit = [this] { return ActiveEditOf(*this); };
     m_commandSets.push_back(std::make_unique<KvDocEditCommands>(activeEdit));
+    m_commandSets.push_back(MakeContourCommands(*this));
 
     On(kvcmd::kFileCharListText, [this] { RunCharListTextCommand(*m_pDoc, QApplication::activeWindow()); });
 }
