@@ -17,6 +17,7 @@
 #include "fakehost.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -454,4 +455,32 @@ TEST(TransformDialogs, PicturesFollowTheScreenScaleClass)
     EXPECT_FALSE(rotate.findChild<QLabel*>(QStringLiteral("1375"))->pixmap().isNull());
     EXPECT_EQ(rotate.findChild<QPushButton*>(QStringLiteral("57670"))->text(), QStringLiteral("ヘルプ(&H)"));
     EXPECT_EQ(rotate.findChild<QPushButton*>(QStringLiteral("2"))->text(), QStringLiteral("キャンセル"));
+}
+
+TEST(TransformCentreByMouse, ADoubleClickOnTheCentreInRotateModeOpensItsDialog)
+{
+    const QString ipaex = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+    if (!QFile::exists(ipaex))
+        GTEST_SKIP() << "IPAex Gothic is not installed";
+    FakeHost host;
+    CKanvelDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(ipaex));
+    CViewData& view = doc.m_arrViewData[0];
+    view.m_charData.m_arrPoints = {CGlyphPoint(100, 100, kSelOn | kPointContourStart), CGlyphPoint(100, 700, kSelOn),
+                                   CGlyphPoint(700, 700, kSelOn), CGlyphPoint(700, 100, kSelOn | kPointContourEnd)};
+    KvSelectionEditor(view).UpdateSelectionBox(true);
+    view.m_charData.m_nToolMode = kToolRotateSkew;
+    doc.ResetViewUndo(0);
+    CKanvelView window(doc, 0);
+    window.resize(800, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QString opened;
+    window.SetTransformDialogRunner([&](QDialog& d) {
+        opened = d.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    QTest::mouseDClick(window.viewport(), Qt::LeftButton, {}, window.Mapping().FontToDevice(400, 400));
+    EXPECT_EQ(opened, QStringLiteral("変形中心"));
+    EXPECT_EQ(view.m_nUndoPos, 0);
 }
