@@ -895,6 +895,19 @@ public:
     int64_t m_nFileSize = 0;
     int32_t m_bOpenedByAutomation = 0;     // copied from the application at construction
 
+    // --- Values of the selection transform dialogs, kept while the document is open
+    // and shared by its edit windows (each dialog opens with the last values accepted) ---
+    double m_dSelRotateAngle = 0;          // degrees
+    double m_dSelSkewVertAngle = 0;        // up-down slant, degrees
+    double m_dSelSkewHorzAngle = 0;        // left-right slant, degrees
+    int32_t m_nSelScaleAspectMode = 0;     // 0 keep the aspect ratio, 1 change it
+    int32_t m_nSelScalePercent = 100;      // overall
+    int32_t m_nSelScalePercentX = 100;
+    int32_t m_nSelScalePercentY = 100;
+    int32_t m_nSelMoveMode = 0;            // 0 relative, 1 absolute (to the transform centre)
+    int32_t m_nSelMoveX = 0;               // font units
+    int32_t m_nSelMoveY = 0;
+
     // --- Owned objects ---
     // The option and character-information sheets are built when shown; the document
     // keeps the page each was left on, so that they open there again.

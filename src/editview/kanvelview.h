@@ -449,6 +449,28 @@ public:
     // ===== Exact transforms of the selection from the popup menus (viewtransforms.cpp) =====
     bool OnTransformCommand(int commandId);
     bool OnTransformUpdate(int commandId, KvCommandUpdate& state) const;
+    // Each presets its dialog with the values the document keeps, runs it and, after
+    // OK, stores the values back, transforms the selected points and records one undo
+    // step. The transform-centre command only moves the centre (nothing recorded).
+    void OnSelectionMove();
+    void OnSelectionRotate();
+    void OnSelectionSkewVertical();
+    void OnSelectionSkewHorizontal();
+    void OnSelectionScale();
+    void OnTransformCentre();
+    // How the dialogs are run: exec() unless a test installs its own runner (which
+    // returns the dialog's result).
+    using TransformDialogRunner = std::function<int(class QDialog&)>;
+    void SetTransformDialogRunner(TransformDialogRunner runner) { m_transformDialogRunner = std::move(runner); }
+    // The logical point of the right click that opened a popup menu: the contour
+    // commands of the menus act on the contour under it. The context-menu handler
+    // sets it together with the target point.
+    void SetPopupClickPoint(QPoint logical) { m_ptPopupClick = logical; }
+    QPoint PopupClickPoint() const { return m_ptPopupClick; }
+    // That point in font units (divided by the zoom, truncated toward zero).
+    QPoint PopupClickFontPoint() const;
+    TransformDialogRunner m_transformDialogRunner;
+    QPoint m_ptPopupClick;
 
     // ===== Point and shape tools, tool modes 1–8 and 11–14 (shapetools.cpp) =====
     void ShapeToolPress(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);

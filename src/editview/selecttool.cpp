@@ -627,8 +627,10 @@ void CKanvelView::SelectToolDoubleClick(const KvPointerPos& pos, Qt::KeyboardMod
     const KvHitTester tester = HitTester();
     if (view.m_bSelBoxValid) {
         const int cursor = HitTestSelectionHandles(pos.logical, true);
-        if (cursor == kCursorTransformCentre && chr.m_nToolMode == kToolRotateSkew)
-            return;   // the transform-centre dialog is not in this window yet
+        if (cursor == kCursorTransformCentre && chr.m_nToolMode == kToolRotateSkew) {
+            OnTransformCentre();
+            return;
+        }
         if (cursor >= kCursorSizeNwse && cursor <= kCursorSizeNs) {
             OnToolRotateSlant();
             viewport()->update();

@@ -3,6 +3,7 @@
 #include "chartable/maketabletextdlg.h"
 #include "commands/boldthin.h"
 #include "commands/cornerround.h"
+#include "commands/contourcommands.h"
 #include "commands/doccommands.h"
 #include "commands/pointcommands.h"
 #include "commands/guidecommands.h"
@@ -23,6 +24,7 @@ KvFontDocument::KvFontDocument() : m_pDoc(std::make_unique<CKanvelDoc>())
     m_commandSets.push_back(std::make_unique<KvCornerRoundCommands>(activeEdit));
     m_commandSets.push_back(std::make_unique<KvGuideCommands>(*this));
     m_commandSets.push_back(std::make_unique<KvToolCommands>(activeEdit));
+    m_commandSets.push_back(MakeContourCommands(*this));
 
     On(kvcmd::kFileCharListText, [this] { RunCharListTextCommand(*m_pDoc, QApplication::activeWindow()); });
 }

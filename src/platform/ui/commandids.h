@@ -139,5 +139,26 @@ inline constexpr int kGuideSaveFile = 33165;          // 補助線 > ファイ�
 inline constexpr int kGuideSaveDefault = 33167;       // 補助線 > 初期値として保存
 inline constexpr int kToolImportNameGlyphs = 33297;   // 書体名文字へのグリフ取り込み
 inline constexpr int kDebugIndexToCode = 32917;       // インデックスから文字コードを得る
+// Exact transforms of the selection (edit-view popup menus 220 and 543)
+inline constexpr int kSelectionMove = 32938;            // 移動...
+inline constexpr int kSelectionRotate = 32913;          // 回転...
+inline constexpr int kSelectionSkewVertical = 32915;    // 上下斜体変形...
+inline constexpr int kSelectionSkewHorizontal = 32916;  // 左右斜体変形...
+inline constexpr int kSelectionScale = 32937;           // 拡大・縮小...
+inline constexpr int kTransformCentre = 33459;          // 変形中心...
+// Contour popup (menu 545), contour under the click, mirror and centring
+inline constexpr int kContourSelect = 33464;            // この輪郭を選択
+inline constexpr int kContourDelete = 33475;            // この輪郭を削除
+inline constexpr int kContourReverse = 33478;           // この輪郭を逆回り
+inline constexpr int kContourExtremeTop = 33467;        // 極点を追加 > 上
+inline constexpr int kContourExtremeBottom = 33468;     // 極点を追加 > 下
+inline constexpr int kContourExtremeLeft = 33469;       // 極点を追加 > 左
+inline constexpr int kContourExtremeRight = 33471;      // 極点を追加 > 右
+inline constexpr int kContourExtremeAll = 33473;        // 極点を追加 > 上下左右
+inline constexpr int kSelectContourAtClick = 33321;     // 輪郭を選択(&O) (menus 140, 220, 543)
+inline constexpr int kMirrorLeftRight = 32904;          // 横方向鏡面反転(&V)
+inline constexpr int kMirrorTopBottom = 32902;          // 縦方向鏡面反転(&W)
+inline constexpr int kCenterHorizontally = 32923;       // 左右中央(&X)
+inline constexpr int kCenterVertically = 32942;         // 上下中央(&Y)
 
 } // namespace kvcmd
