@@ -9,6 +9,7 @@
 #include "editview/kanvelview.h"
 
 #include "commands/doccommands.h"
+#include "commands/thickpenwnd.h"
 #include "document/contourops.h"
 #include "document/kanveldoc.h"
 #include "editview/selectionops.h"
@@ -457,7 +458,9 @@ void CKanvelView::ThickPencilRelease(const KvPointerPos& pos)
         if (pos.logical != m_mouse.current)
             fh.stroke.push_back({pos.logical.x(), pos.logical.y()});
         const std::vector<CGlyphPoint> line = FitStrokeToFontPoints(fh.stroke, Zoom());
-        const int32_t width = ThickPenHalfWidth(m_nThickPenIndex, m_doc.m_head.unitsPerEm);
+        // The thick-pen window's choice; its default until the window has been opened.
+        const int chosen = GetPenThickness(window());
+        const int32_t width = ThickPenHalfWidth(chosen >= 0 ? chosen : m_nThickPenIndex, m_doc.m_head.unitsPerEm);
         std::vector<CGlyphPoint> outline;
         if (FitFreehandStroke(line, outline, width, m_doc.m_head.unitsPerEm)) {
             points.insert(points.end(), outline.begin(), outline.end());

@@ -443,7 +443,6 @@ private:
     KvDragFeedback m_dragFeedback;
     KvViewInput::TouchGesture m_touch;
     PopupRunner m_popupRunner;
-    QPoint m_contextMenuLogical;       // logical point of the last right click
 public:
 
     // ===== Exact transforms of the selection from the popup menus (viewtransforms.cpp) =====
@@ -506,7 +505,6 @@ private:
     void AlignPress(const KvPointerPos& pos);
     bool InsertPointPress(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
     void GuideLineRelease();
-    void DrawMeasureFeedback(KvCanvas& canvas, QPoint from, QPoint to) const;
     std::optional<QSize> AskShapeSize(int toolMode, QSize initial);
     ShapeSizeAsker m_shapeSizeAsker;
 
@@ -518,7 +516,7 @@ public:
     void FreehandToolMove(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
     void FreehandToolRelease(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
     void FreehandToolDoubleClick(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
-    // The selection of the thick-pen window (0 "極細" … 6 "極太"); the frame sets it.
+    // The thick pencil's width (0 "極細" … 6 "極太") while the thick-pen window has not been opened.
     int m_nThickPenIndex = 3;
     // The cut-select polygon (font units) as a test table in the documents folder's
     // "Kanvelマウスデータ.txt"; a file that cannot be written is skipped.

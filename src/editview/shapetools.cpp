@@ -370,7 +370,13 @@ void CKanvelView::ShapeToolMove(const KvPointerPos& pos, Qt::KeyboardModifiers m
         QPoint p = pos.font;
         if (shift)
             p = SnapToEightDirections(a.x(), a.y(), p.x(), p.y());
-        ShowShapeFeedback([&](KvCanvas& c) { DrawMeasureFeedback(c, a, p); }, false);
+        // The line with its start, length, angle and its crossings with the outline.
+        const std::vector<CGlyphPoint> outline = CurrentChar().m_arrPoints;
+        ShowShapeFeedback(
+            [&](KvCanvas& c) {
+                DrawLineMeasurement(c, CDBPoint(a.x(), a.y()), CDBPoint(p.x(), p.y()), outline, true, true, true, false);
+            },
+            false);
         return;
     }
     default:
@@ -621,43 +627,3 @@ void CKanvelView::GuideLineRelease()
     ShapeToolEnds(true);
 }
 
-// The measuring line from one font point to another: the line, the start's
-// coordinates beside it, its length at its middle and its angle beyond its end.
-void CKanvelView::DrawMeasureFeedback(KvCanvas& canvas, QPoint from, QPoint to) const
-{
-    const double zoom = Zoom();
-    const QPoint p1 = ToLogical(from, zoom), p2 = ToLogical(to, zoom);
-    const KvPen oldPen = canvas.SelectPen(KvPen{KvPenStyle::Solid, 1, 0xF0C0A0});
-    canvas.MoveTo(p1.x(), p1.y());
-    canvas.LineTo(p2.x(), p2.y());
-    const QFont oldFont = canvas.SelectFont(m_labelFont);
-    const KvBkMode oldMode = canvas.SetBkMode(KvBkMode::Transparent);
-    const QFontMetrics metrics(m_labelFont);
-    const int px = ScaleTo(4, m_nDpiX), py = ScaleTo(2, m_nDpiY);
-    // Text centred on a logical point, on a grey label when asked.
-    auto label = [&](int cx, int cy, const QString& text, bool filled) {
-        const int w = metrics.horizontalAdvance(text), h = metrics.height();
-        if (filled)
-            canvas.FillRect(cx - w / 2 - px, cy + h / 2 + py, cx + w / 2 + px, cy - h / 2 - py,
-                            KvBrush{KvBrushStyle::Solid, 0x787878});
-        canvas.TextOut(cx - w / 2, cy + h / 2, text);
-    };
-    canvas.SetTextColor(0x000000);
-    label(p1.x() + (to.x() >= from.x() ? -ScaleTo(30, m_nDpiX) : ScaleTo(30, m_nDpiX)),
-          p1.y() + (from.y() <= to.y() ? -ScaleTo(10, m_nDpiY) : ScaleTo(10, m_nDpiY)),
-          QStringLiteral("(%1,%2)").arg(from.x()).arg(from.y()), false);
-    canvas.SetTextColor(0xFFFFFF);
-    const double length = std::hypot(double(to.x()) - from.x(), double(to.y()) - from.y());
-    if (length >= 0.05)
-        label((p1.x() + p2.x()) / 2, (p1.y() + p2.y()) / 2, QString::number(length, 'f', 1), true);
-    const double angle = std::atan2(double(to.y()) - from.y(), double(to.x()) - from.x()) * 180.0 / std::numbers::pi;
-    const QString angleText = std::abs(angle - std::round(angle)) < 1e-11
-                                  ? QStringLiteral("　%1°").arg(Round(angle))
-                                  : QStringLiteral("　%1°").arg(angle, 0, 'f', 1);
-    label(p2.x() + (to.x() >= from.x() ? ScaleTo(30, m_nDpiX) : -ScaleTo(30, m_nDpiX)),
-          p2.y() + (to.y() >= from.y() ? ScaleTo(20, m_nDpiY) : -ScaleTo(20, m_nDpiY)), angleText, true);
-    canvas.SetTextColor(0x000000);
-    canvas.SetBkMode(oldMode);
-    canvas.SelectFont(oldFont);
-    canvas.SelectPen(oldPen);
-}

@@ -158,7 +158,7 @@ void CKanvelView::OnContextMenu(QPoint device)
 {
     EndNudgeRun();
     const KvPointerPos pos = PointerPosition(device, false);
-    m_contextMenuLogical = pos.logical;
+    SetPopupClickPoint(pos.logical);
     const int32_t mode = CurrentChar().m_nToolMode;
     if (mode == kToolSelect) {
         const CViewData& view = ViewData();

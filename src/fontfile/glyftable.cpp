@@ -447,12 +447,23 @@ uint8_t DeltaFlag(int32_t delta, uint8_t shortBit, uint8_t sameOrPositiveBit)
     return 0;
 }
 
-int16_t Shifted(int16_t v, int16_t shift)
+[[noreturn, gnu::cold, gnu::noinline]] void ThrowShiftOutOfRange(int16_t v, int16_t shift)
+{
+    throw InvalidArgumentException(
+        QStringLiteral("座標 %1 を %2 移動すると -32768～32767 の範囲を超えます。").arg(v).arg(shift));
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void ThrowDeltaOutOfRange(int16_t x, int16_t y)
+{
+    throw InvalidArgumentException(QStringLiteral("点 (%1, %2) が前の点から 32767 単位を超えて離れています。").arg(x).arg(y));
+}
+
+// The message is built out of line, so that the encoder's loop keeps the move inline.
+inline int16_t Shifted(int16_t v, int16_t shift)
 {
     const int32_t s = int32_t(v) + shift;
-    if (s < std::numeric_limits<int16_t>::min() || s > std::numeric_limits<int16_t>::max())
-        throw InvalidArgumentException(
-            QStringLiteral("座標 %1 を %2 移動すると -32768～32767 の範囲を超えます。").arg(v).arg(shift));
+    if (s < std::numeric_limits<int16_t>::min() || s > std::numeric_limits<int16_t>::max()) [[unlikely]]
+        ThrowShiftOutOfRange(v, shift);
     return int16_t(s);
 }
 
@@ -550,8 +561,10 @@ GlyphBox AppendSimpleGlyph(BinaryWriter& out, std::span<const CGlyphPoint> outli
             *to++ = uint8_t(delta);
         }
     };
+    // A raw pointer: every byte stored could otherwise alias the array's own pointers.
+    const CGlyphPoint* const pts = points.data();
     for (size_t i = 0; i < n; ++i) {
-        const CGlyphPoint& p = points[i];
+        const CGlyphPoint& p = pts[i];
         const int16_t x = Shifted(p.x, dx);
         const int16_t y = Shifted(p.y, dy);
         xMin = std::min(xMin, x);
@@ -561,9 +574,8 @@ GlyphBox AppendSimpleGlyph(BinaryWriter& out, std::span<const CGlyphPoint> outli
         const int32_t deltaX = x - previousX;
         const int32_t deltaY = y - previousY;
         if (deltaX < std::numeric_limits<int16_t>::min() || deltaX > std::numeric_limits<int16_t>::max()
-            || deltaY < std::numeric_limits<int16_t>::min() || deltaY > std::numeric_limits<int16_t>::max())
-            throw InvalidArgumentException(
-                QStringLiteral("点 (%1, %2) が前の点から 32767 単位を超えて離れています。").arg(x).arg(y));
+            || deltaY < std::numeric_limits<int16_t>::min() || deltaY > std::numeric_limits<int16_t>::max()) [[unlikely]]
+            ThrowDeltaOutOfRange(x, y);
         previousX = x;
         previousY = y;
         if (p.IsContourEnd())

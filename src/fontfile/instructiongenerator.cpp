@@ -249,13 +249,17 @@ GlyphProgram GenerateGlyphProgram(const std::vector<CGlyphPoint>& source)
 
 bool AreDefaultHintingTables(std::span<const uint8_t> fpgm, std::span<const uint8_t> prep, std::span<const uint8_t> cvt)
 {
-    const std::vector<uint8_t> defaultFpgm = DefaultFpgmBytes();
-    const std::vector<uint8_t> defaultPrep = DefaultPrepBytes();
-    std::vector<uint8_t> defaultCvt;
-    for (const int16_t v : DefaultCvtValues()) {
-        defaultCvt.push_back(uint8_t(uint16_t(v) >> 8));
-        defaultCvt.push_back(uint8_t(uint16_t(v) & 0xFF));
-    }
+    // Asked once per glyph while a font is saved: the default tables are built once.
+    static const std::vector<uint8_t> defaultFpgm = DefaultFpgmBytes();
+    static const std::vector<uint8_t> defaultPrep = DefaultPrepBytes();
+    static const std::vector<uint8_t> defaultCvt = [] {
+        std::vector<uint8_t> bytes;
+        for (const int16_t v : DefaultCvtValues()) {
+            bytes.push_back(uint8_t(uint16_t(v) >> 8));
+            bytes.push_back(uint8_t(uint16_t(v) & 0xFF));
+        }
+        return bytes;
+    }();
     return std::ranges::equal(fpgm, defaultFpgm) && std::ranges::equal(prep, defaultPrep)
            && std::ranges::equal(cvt, defaultCvt);
 }
