@@ -2,6 +2,7 @@
 
 #include "document/contourops.h"
 #include "document/kanveldoc.h"
+#include "document/pointedits.h"
 #include "editview/kanvelview.h"
 #include "editview/selectionops.h"
 #include "editview/selectiontransform.h"
@@ -90,16 +91,6 @@ bool DeleteContourAt(std::vector<CGlyphPoint>& points, int index)
         return false;
     points.erase(points.begin() + contour->first, points.begin() + contour->second + 1);
     return true;
-}
-
-void ReverseContourRange(std::vector<CGlyphPoint>& points, int first, int last)
-{
-    if (first < 0 || last >= int(points.size()) || last - first < 1)
-        return;
-    std::reverse(points.begin() + first + 1, points.begin() + last + 1);
-    for (int i = first + 1; i <= last; ++i)
-        points[size_t(i)].flags &= uint16_t(~kPointContourEnd);
-    points[size_t(last)].flags |= kPointContourEnd;
 }
 
 bool ReverseContourAt(std::vector<CGlyphPoint>& points, int index)

@@ -37,9 +37,6 @@ enum class KvExtremeSide { Top, Bottom, Left, Right };
 bool AddContourExtremePoints(std::vector<CGlyphPoint>& points, int index, const std::vector<KvExtremeSide>& sides);
 // Removes the closed contour holding index. False (nothing changed) when there is none.
 bool DeleteContourAt(std::vector<CGlyphPoint>& points, int index);
-// Reverses the closed contour first..last in place: the start point stays first, the
-// others follow in reverse order, and the end flag moves to the new last point.
-void ReverseContourRange(std::vector<CGlyphPoint>& points, int first, int last);
 // Reverses the closed contour holding index. False when there is none.
 bool ReverseContourAt(std::vector<CGlyphPoint>& points, int index);
 // Selects every point of the closed contour holding index (other points keep their

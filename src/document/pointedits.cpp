@@ -163,6 +163,16 @@ bool ConvertTargetToOffCurve(std::vector<CGlyphPoint>& points, int target)
 
 // --- Contours -------------------------------------------------------------------------------
 
+void ReverseContourRange(std::vector<CGlyphPoint>& points, int first, int last)
+{
+    if (first < 0 || last >= int(points.size()) || last - first < 1)
+        return;
+    std::reverse(points.begin() + first + 1, points.begin() + last + 1);
+    for (int i = first + 1; i <= last; ++i)
+        points[size_t(i)].flags &= uint16_t(~kPointContourEnd);
+    points[size_t(last)].flags |= kPointContourEnd;
+}
+
 bool ReverseContours(std::vector<CGlyphPoint>& points, bool onlyFullySelected)
 {
     bool reversed = false;
@@ -175,10 +185,7 @@ bool ReverseContours(std::vector<CGlyphPoint>& points, bool onlyFullySelected)
         }
         const auto begin = points.begin() + first, end = points.begin() + last + 1;
         if (last - first >= 2 && (!onlyFullySelected || std::all_of(begin, end, IsSelected))) {
-            std::reverse(begin + 1, end);
-            for (int i = first + 1; i <= last; ++i)
-                points[size_t(i)].flags &= uint16_t(~kPointContourEnd);
-            points[size_t(last)].flags |= kPointContourEnd;
+            ReverseContourRange(points, first, last);
             reversed = true;
         }
         first = last + 1;

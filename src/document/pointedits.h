@@ -43,6 +43,9 @@ bool CanConvertTargetToOffCurve(const std::vector<CGlyphPoint>& points, int targ
 // reverse order and the end flag moves to the new last point. Every point keeps its
 // own on-curve and selected flags. True when any contour was reversed.
 bool ReverseContours(std::vector<CGlyphPoint>& points, bool onlyFullySelected);
+// Reverses the contour first..last (its start keeps its place, the end flag moves to
+// the new last point); nothing for a range outside the array or under two points.
+void ReverseContourRange(std::vector<CGlyphPoint>& points, int first, int last);
 // DeleteDuplicateOnCurvePoints on every closed, fully selected contour. True when
 // points were removed.
 bool DeleteDuplicatesOfSelectedContours(std::vector<CGlyphPoint>& points);

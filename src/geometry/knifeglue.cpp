@@ -219,26 +219,6 @@ void ComputeCrossovers(double x1, double y1, double x2, double y2, const std::ve
     }
 }
 
-void CollectOutlineCrossings(int x1, int y1, int x2, int y2, const std::vector<CGlyphPoint>& points,
-                             std::vector<CROSSOVERPOINTINFO>& out)
-{
-    Segment seg;
-    for (int i = 0; i < int(points.size()); ++i) {
-        if (!SegmentAt(points, i, seg))
-            break;
-        if (seg.kind == Segment::Line) {
-            tagDBPOINT x{};
-            if (IntersectSegmentsClosed(x1, y1, x2, y2, seg.p.x, seg.p.y, seg.q.x, seg.q.y, x))
-                out.push_back({0, CDBPoint(x), -1});
-        } else if (seg.kind == Segment::Curve && LineMayCrossCurve(x1, y1, x2, y2, seg)) {
-            std::vector<tagDBPOINT> hits;
-            CurveChordCrossings(x1, y1, x2, y2, seg, false, hits, nullptr);
-            for (const tagDBPOINT& x : hits)
-                out.push_back({0, CDBPoint(x), -1});
-        }
-    }
-}
-
 bool IsPointInsideOutline(double x, double y, double x2, double y2, const std::vector<CGlyphPoint>& points)
 {
     const bool horizontal = std::fabs(x - x2) > std::fabs(y - y2);

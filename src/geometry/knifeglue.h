@@ -52,9 +52,6 @@ int PrevPointInContour(const std::vector<CGlyphPoint>& points, int index);
 // an on-curve point within the window).
 void ComputeCrossovers(double x1, double y1, double x2, double y2, const std::vector<CGlyphPoint>& points,
                        const KvSnapWindow& snap, std::vector<CROSSOVERPOINTINFO>& out);
-// The raw crossing positions only (for drawing dimensions along a guide line).
-void CollectOutlineCrossings(int x1, int y1, int x2, int y2, const std::vector<CGlyphPoint>& points,
-                             std::vector<CROSSOVERPOINTINFO>& out);
 // Whether (x, y) lies inside the outline by the non-zero rule; (x2, y2) picks the
 // ray: horizontal when the two differ more in x, vertical otherwise. Only contours
 // with an end flag count.

@@ -69,7 +69,8 @@ void ExpectWellFormed(const std::vector<CGlyphPoint>& points)
 // A clockwise square of side 100 (y up), every point selected.
 std::vector<CGlyphPoint> Square(uint16_t extra = L)
 {
-    return Pts({{0, 0, S | O | extra}, {0, 100, O | extra}, {100, 100, O | extra}, {100, 0, E | O | extra}});
+    const auto f = [extra](int flags) { return uint16_t(flags | extra); };
+    return Pts({{0, 0, f(S | O)}, {0, 100, f(O)}, {100, 100, f(O)}, {100, 0, f(E | O)}});
 }
 
 }   // namespace
