@@ -655,12 +655,16 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
                         const int32_t top = w.derived ? w.top + w.dy : w.top;
                         SetTopSideBearing(g, e.IsEmpty() ? int16_t(0) : kvnum::LowInt16(top - e.yMax));
                     }
-                    // After every edit the progress and the number of edits still to
-                    // write (this one included); the queue is drained every 100.
+                    // After every edit the progress; the number of edits still to write
+                    // (this one included) each time the queue is drained, every 100, and
+                    // for the first and the last, since the window shows nothing between.
                     if (!w.derived) {
                         host.SetProgress(int(10 + 40 * (written + 1) / edits));
-                        host.SetProgressText((w.vertical ? kMsgVerticalLeft : kMsgHorizontalLeft).arg(edits - written));
-                        if (++written % 100 == 0)
+                        const bool drain = (written + 1) % 100 == 0;
+                        if (drain || written == 0 || written + 1 == edits)
+                            host.SetProgressText((w.vertical ? kMsgVerticalLeft : kMsgHorizontalLeft).arg(edits - written));
+                        ++written;
+                        if (drain)
                             host.Pump();
                     }
                 } else {

@@ -13,10 +13,10 @@ const std::array<uint32_t, kTableSlotCount> kSlotTags = {
 
 QString TagToString(uint32_t tag)
 {
-    QString s;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        s.append(QChar(ushort((tag >> shift) & 0xFF)));
-    return s;
+    // One string made at once: every table's reader is named by its tag.
+    const QChar chars[4] = {QChar(ushort(tag >> 24)), QChar(ushort((tag >> 16) & 0xFF)), QChar(ushort((tag >> 8) & 0xFF)),
+                            QChar(ushort(tag & 0xFF))};
+    return QString(chars, 4);
 }
 
 uint32_t FileSignature(const BinaryReader& file)
