@@ -165,7 +165,12 @@ void CKanvelView::LoadHandleIcons(int sizeKind)
         m_handleIcons[i] = LoadHandleIcon(ids[i]);
 }
 
-CKanvelView::~CKanvelView() = default;
+CKanvelView::~CKanvelView()
+{
+    // The widget's own destruction sends focus and hide events: the input filter would
+    // hand them to a view that is no longer whole.
+    delete m_pInputFilter;
+}
 
 void CKanvelView::ReadSettings()
 {

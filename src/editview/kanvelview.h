@@ -373,6 +373,9 @@ public:
 
     // Set up by the constructor: drops, touch, the popup menus, the scroll-bar steps.
     void InitInput();
+    // Sends the viewport's input to the handlers above; gone before the widget is
+    // taken apart, whose last events it must not see.
+    QObject* m_pInputFilter = nullptr;
     // --- Keyboard: true when the key is the view's ---
     bool HandleKeyPress(const QKeyEvent& event);
     bool HandleKeyRelease(const QKeyEvent& event);

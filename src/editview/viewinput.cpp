@@ -334,6 +334,7 @@ void CKanvelView::InitInput()
     auto* filter = new KvViewInputFilter(*this);
     viewport()->installEventFilter(filter);
     installEventFilter(filter);
+    m_pInputFilter = filter;
     auto hookBar = [this](QScrollBar* bar, bool horizontal) {
         connect(bar, &QScrollBar::actionTriggered, this, [this, bar, horizontal](int action) {
             using Code = KvViewInput::ScrollCode;
