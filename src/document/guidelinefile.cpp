@@ -3,6 +3,7 @@
 #include "platform/bytefile.h"
 #include "platform/settingsstore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -101,7 +102,9 @@ KvGuideFileRead ReadGuideLineFile(ByteFile& file)
     char magic[kMagicSize];
     const size_t got = file.Read(magic, kMagicSize);
     // Compared as a NUL-terminated text: what follows the first NUL is not looked at.
-    if (got != kMagicSize || std::strncmp(magic, kMagic, kMagicSize) != 0) {
+    // The text is measured within the 16 bytes read, which need not hold a NUL.
+    const size_t textLength = size_t(std::find(magic, magic + got, '\0') - magic);
+    if (got != kMagicSize || textLength != sizeof(kMagic) - 1 || std::memcmp(magic, kMagic, textLength) != 0) {
         result.status = KvGuideFileStatus::NotGuideFile;
         return result;
     }

@@ -147,6 +147,8 @@ TEST(GuideLineFile, ForeignNewerAndDamagedFilesAreRefused)
     foreign[3] = 'X';
     EXPECT_EQ(Read(foreign).status, KvGuideFileStatus::NotGuideFile);
     EXPECT_EQ(Read(QByteArray("Kanvel")).status, KvGuideFileStatus::NotGuideFile) << "shorter than the magic";
+    // Sixteen bytes without a NUL are measured within themselves, never past them.
+    EXPECT_EQ(Read(QByteArray("KanvelGuideLineX")).status, KvGuideFileStatus::NotGuideFile) << "no NUL in the magic";
     QByteArray newer = Header(4);
     newer.append(char(0xFF));
     EXPECT_EQ(Read(newer).status, KvGuideFileStatus::NewerVersion);
