@@ -119,38 +119,24 @@ void CKanvelView::DrawStrokeSegment(QPoint from, QPoint to)
 // The knife's or glue's line (font units) on a fresh copy of the picture.
 void CKanvelView::ShowToolLine(QPoint fromFont, QPoint toFont)
 {
-    RenderPicture();
-    CopyPictureToOverlay();
-    if (m_overlay.isNull())
-        return;
-    {
-        KvCanvas canvas(m_overlay);
-        canvas.SetViewportOrigin(m_mapping.ViewportOrigin());
-        ClipOutRulers(canvas);
-        DrawBandLine(canvas, fromFont.x(), fromFont.y(), toFont.x(), toFont.y());
-    }
-    BlitOverlayToWindow();
+    ShowOverlayFeedback([&](KvCanvas& canvas) { DrawBandLine(canvas, fromFont.x(), fromFont.y(), toFont.x(), toFont.y()); },
+                        true);
 }
 
 // The zoom tool's dotted frame from the anchor to corner (logical points).
 void CKanvelView::ShowZoomFrame(QPoint corner)
 {
-    RenderPicture();
-    CopyPictureToOverlay();
-    if (m_overlay.isNull())
-        return;
-    {
-        KvCanvas canvas(m_overlay);
-        canvas.SetViewportOrigin(m_mapping.ViewportOrigin());
-        canvas.SelectPen(KvPen{KvPenStyle::Dot, 0, 0x000000});
-        canvas.SetRop2(KvRop2::XorPen);
-        canvas.SelectBrush(kHollowBrush);
-        const QPoint a = m_mouse.anchor;
-        DrawRectFrame(canvas, std::min(a.x(), corner.x()), std::max(a.y(), corner.y()), std::max(a.x(), corner.x()),
-                      std::min(a.y(), corner.y()));
-    }
-    m_mouse.freehand.frameShown = true;
-    BlitOverlayToWindow();
+    ShowOverlayFeedback(
+        [&](KvCanvas& canvas) {
+            canvas.SelectPen(KvPen{KvPenStyle::Dot, 0, 0x000000});
+            canvas.SetRop2(KvRop2::XorPen);
+            canvas.SelectBrush(kHollowBrush);
+            const QPoint a = m_mouse.anchor;
+            DrawRectFrame(canvas, std::min(a.x(), corner.x()), std::max(a.y(), corner.y()),
+                          std::max(a.x(), corner.x()), std::min(a.y(), corner.y()));
+            m_mouse.freehand.frameShown = true;
+        },
+        false);
 }
 
 bool CKanvelView::KnifeCut(int x1, int y1, int x2, int y2, std::vector<CGlyphPoint>& points) const

@@ -500,7 +500,9 @@ private:
     bool PressCompletesContour(int hit);
     void AddDrawnPoint(QPoint at, Qt::KeyboardModifiers modifiers, bool onCurve);
     void ShapeToolEnds(bool toPreviousTool);
-    void ShowShapeFeedback(const std::function<void(KvCanvas&)>& draw, bool clipRulers);
+    // A fresh copy of the picture with draw's feedback on it, shown at once (the rulers
+    // clipped out when asked and shown): the feedback of the shape and freehand tools.
+    void ShowOverlayFeedback(const std::function<void(KvCanvas&)>& draw, bool clipRulers);
     void ShapeCorners(QPoint s, bool shift, bool alt, QPoint& first, QPoint& second);
     void ShapeRelease(bool alt);
     void LinePress(const KvPointerPos& pos, int hit);

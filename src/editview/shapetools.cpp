@@ -188,7 +188,7 @@ void CKanvelView::ShapeToolEnds(bool toPreviousTool)
 }
 
 // Draws feedback on a fresh copy of the picture and shows it at once.
-void CKanvelView::ShowShapeFeedback(const std::function<void(KvCanvas&)>& draw, bool clipRulers)
+void CKanvelView::ShowOverlayFeedback(const std::function<void(KvCanvas&)>& draw, bool clipRulers)
 {
     RenderPicture();
     CopyPictureToOverlay();
@@ -328,7 +328,7 @@ void CKanvelView::ShapeToolMove(const KvPointerPos& pos, Qt::KeyboardModifiers m
         QPoint p = pos.snapped;
         if (shift)
             p = SnapToEightDirections(a.x(), a.y(), p.x(), p.y());
-        ShowShapeFeedback([&](KvCanvas& c) { DrawBandLine(c, a.x(), a.y(), p.x(), p.y()); }, true);
+        ShowOverlayFeedback([&](KvCanvas& c) { DrawBandLine(c, a.x(), a.y(), p.x(), p.y()); }, true);
         m_mouse.current = p;
         return;
     }
@@ -339,7 +339,7 @@ void CKanvelView::ShapeToolMove(const KvPointerPos& pos, Qt::KeyboardModifiers m
         QPoint first, second;
         ShapeCorners(s, shift, IsAltHeld(modifiers), first, second);
         const bool ellipse = CurrentChar().m_nToolMode == kToolEllipse;
-        ShowShapeFeedback(
+        ShowOverlayFeedback(
             [&](KvCanvas& c) {
                 if (ellipse)
                     DrawBandEllipse(c, first.x(), first.y(), second.x(), second.y());
@@ -355,7 +355,7 @@ void CKanvelView::ShapeToolMove(const KvPointerPos& pos, Qt::KeyboardModifiers m
         if (shift)
             p = SnapToEightDirections(a.x(), a.y(), p.x(), p.y());
         m_mouse.current = p;
-        ShowShapeFeedback(
+        ShowOverlayFeedback(
             [&](KvCanvas& c) {
                 const KvPen old = c.SelectPen(KvPen{KvPenStyle::Dot, 1, 0xFF0000});
                 const QPoint from = ToLogical(a, zoom), to = ToLogical(p, zoom);
@@ -372,7 +372,7 @@ void CKanvelView::ShapeToolMove(const KvPointerPos& pos, Qt::KeyboardModifiers m
             p = SnapToEightDirections(a.x(), a.y(), p.x(), p.y());
         // The line with its start, length, angle and its crossings with the outline.
         const std::vector<CGlyphPoint> outline = CurrentChar().m_arrPoints;
-        ShowShapeFeedback(
+        ShowOverlayFeedback(
             [&](KvCanvas& c) {
                 DrawLineMeasurement(c, CDBPoint(a.x(), a.y()), CDBPoint(p.x(), p.y()), outline, true, true, true, false);
             },
