@@ -185,6 +185,54 @@ struct ComponentTransform {
 
 } // namespace
 
+namespace {
+
+// One axis of a simple glyph's coordinates, from bytes[position] on, into out; false
+// when the bytes end first. position is left behind the axis.
+bool DecodeAxis(const uint8_t* bytes, size_t size, size_t& position, const uint8_t* flags, size_t n, int16_t* out,
+                uint8_t shortBit, uint8_t sameOrPositiveBit)
+{
+    size_t pos = position;   // a local: through the reference it would be stored for every point
+
+    uint16_t value = 0;   // deltas add up modulo 2^16
+    size_t i = 0;
+    // While two bytes remain, a point (which takes at most two) is read without a
+    // check, and without a branch on its flag: the three forms of a delta come in
+    // any order, and a mispredicted branch per point would cost more than the
+    // decoding itself.
+    for (; i < n && size - pos >= 2; ++i) {
+        const uint16_t flag = flags[i];
+        const uint16_t isShort = (flag & shortBit) ? 1 : 0;
+        const uint16_t negative = (flag & sameOrPositiveBit) ? 0 : 1;
+        const uint16_t first = bytes[pos];
+        const uint16_t word = uint16_t(first << 8 | bytes[pos + 1]);
+        const uint16_t shortDelta = uint16_t((first ^ -negative) + negative);   // first, or -first
+        const uint16_t longDelta = uint16_t(word & -negative);                  // a word, or "same"
+        value = uint16_t(value + ((shortDelta & -isShort) | (longDelta & (isShort - 1))));
+        pos += isShort + ((1 - isShort) & negative) * 2;
+        out[i] = int16_t(value);
+    }
+    for (; i < n; ++i) {
+        const uint8_t flag = flags[i];
+        if (flag & shortBit) {
+            if (pos >= size)
+                return false;
+            const uint16_t delta = bytes[pos++];
+            value = (flag & sameOrPositiveBit) ? uint16_t(value + delta) : uint16_t(value - delta);
+        } else if (!(flag & sameOrPositiveBit)) {
+            if (size - pos < 2)
+                return false;
+            value = uint16_t(value + uint16_t(bytes[pos] << 8 | bytes[pos + 1]));
+            pos += 2;
+        }
+        out[i] = int16_t(value);
+    }
+    position = pos;
+    return true;
+}
+
+} // namespace
+
 bool DecodeGlyphPointData(KvGlyphScratch& s, std::span<const uint8_t> data, size_t n)
 {
     s.flags.resize(n);
@@ -212,27 +260,8 @@ bool DecodeGlyphPointData(KvGlyphScratch& s, std::span<const uint8_t> data, size
         }
     }
 
-    const auto decodeAxis = [&](int16_t* out, uint8_t shortBit, uint8_t sameOrPositiveBit) {
-        uint16_t value = 0;   // deltas add up modulo 2^16
-        for (size_t i = 0; i < n; ++i) {
-            const uint8_t flag = flags[i];
-            if (flag & shortBit) {
-                if (pos >= size)
-                    return false;
-                const uint16_t delta = bytes[pos++];
-                value = (flag & sameOrPositiveBit) ? uint16_t(value + delta) : uint16_t(value - delta);
-            } else if (!(flag & sameOrPositiveBit)) {
-                if (size - pos < 2)
-                    return false;
-                value = uint16_t(value + uint16_t(bytes[pos] << 8 | bytes[pos + 1]));
-                pos += 2;
-            }
-            out[i] = int16_t(value);
-        }
-        return true;
-    };
-    if (!decodeAxis(s.xCoordinates.data(), kGlyfXShort, kGlyfXSameOrPositive)
-        || !decodeAxis(s.yCoordinates.data(), kGlyfYShort, kGlyfYSameOrPositive))
+    if (!DecodeAxis(bytes, size, pos, flags, n, s.xCoordinates.data(), kGlyfXShort, kGlyfXSameOrPositive)
+        || !DecodeAxis(bytes, size, pos, flags, n, s.yCoordinates.data(), kGlyfYShort, kGlyfYSameOrPositive))
         return false;
     s.pointDataBytes = uint32_t(pos);
     return true;

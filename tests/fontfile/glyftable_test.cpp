@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
+#include <tuple>
 
 namespace {
 
@@ -344,6 +346,82 @@ TEST(GlyfDecode, PointDataFlagRepeatsAndDeltas)
     ASSERT_TRUE(DecodeGlyphPointData(s, whole, 3));
     for (size_t cut = 0; cut < whole.size(); ++cut)
         EXPECT_FALSE(DecodeGlyphPointData(s, std::span(whole).first(cut), 3)) << cut;
+}
+
+// The point data read the plain way, one byte at a time with a check before each:
+// what the decoder, which reads most points without checks or branches, must match.
+struct ReferencePointData {
+    bool ok = false;
+    std::vector<uint8_t> flags;
+    std::vector<int16_t> x, y;
+    size_t bytes = 0;
+};
+
+ReferencePointData ReadPointDataPlainly(const std::vector<uint8_t>& data, size_t n)
+{
+    ReferencePointData r;
+    size_t pos = 0;
+    while (r.flags.size() < n) {
+        if (pos >= data.size())
+            return r;
+        const uint8_t flag = data[pos++];
+        r.flags.push_back(flag);
+        if (flag & kGlyfRepeat) {
+            if (pos >= data.size())
+                return r;
+            for (int k = data[pos++]; k > 0 && r.flags.size() < n; --k)
+                r.flags.push_back(flag);
+        }
+    }
+    for (const auto& [out, shortBit, sameBit] : {std::tuple{&r.x, kGlyfXShort, kGlyfXSameOrPositive},
+                                                 std::tuple{&r.y, kGlyfYShort, kGlyfYSameOrPositive}}) {
+        int value = 0;
+        for (const uint8_t flag : r.flags) {
+            if (flag & shortBit) {
+                if (pos + 1 > data.size())
+                    return r;
+                value += (flag & sameBit) ? data[pos] : -data[pos];
+                pos += 1;
+            } else if (!(flag & sameBit)) {
+                if (pos + 2 > data.size())
+                    return r;
+                value += int16_t(data[pos] << 8 | data[pos + 1]);
+                pos += 2;
+            }
+            out->push_back(int16_t(uint16_t(value)));
+        }
+    }
+    r.ok = true;
+    r.bytes = pos;
+    return r;
+}
+
+TEST(GlyfDecode, PointDataMatchesAPlainReadingOnRandomBytes)
+{
+    // Random flags and bytes, cut at random lengths: every mix of the three delta forms,
+    // and data ending in the middle of either axis, where the unchecked reading must hand
+    // over to the checked one.
+    std::mt19937 random(1234);
+    for (int round = 0; round < 20000; ++round) {
+        const size_t n = random() % 40;
+        std::vector<uint8_t> data(random() % (5 * n + 3));
+        for (uint8_t& b : data)
+            b = uint8_t(random());
+        // Repeats kept rare and short, so that most rounds have coordinates to read.
+        for (size_t i = 0; i < std::min(n, data.size()); ++i)
+            if (random() % 4 != 0)
+                data[i] = uint8_t(data[i] & ~kGlyfRepeat);
+        const ReferencePointData expected = ReadPointDataPlainly(data, n);
+        KvGlyphScratch s;
+        const bool ok = DecodeGlyphPointData(s, data, n);
+        ASSERT_EQ(ok, expected.ok) << round;
+        if (!ok)
+            continue;
+        ASSERT_EQ(s.flags, expected.flags) << round;
+        ASSERT_EQ(s.xCoordinates, expected.x) << round;
+        ASSERT_EQ(s.yCoordinates, expected.y) << round;
+        ASSERT_EQ(s.pointDataBytes, expected.bytes) << round;
+    }
 }
 
 // A composite glyph record: components (glyph, dx, dy as words) with a 2.14 scale on

@@ -20,6 +20,8 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <vector>
 
@@ -48,6 +50,14 @@ const char* PhaseName(int percent)
     case 100: return "GSUB, lookup data and first character";
     default: return "step";
     }
+}
+
+// The page faults of the process so far.
+long PageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
 }
 
 // Answers the member dialog with the chosen member, prints every message and
@@ -86,12 +96,16 @@ public:
         return m_member;
     }
 
-    // Ends the phase under way: prints its name with the time since the previous mark.
+    // Ends the phase under way: prints its name with the time since the previous mark
+    // and the page faults it took (first touches of fresh memory cost as much as the
+    // work on some machines, and unlike times they do not vary with the load).
     void Mark(const char* phase)
     {
         const qint64 now = m_timer.nsecsElapsed();
-        std::printf("%-40s %9.3f ms\n", phase, double(now - m_last) / 1e6);
+        const long faults = PageFaults();
+        std::printf("%-40s %9.3f ms %6ld faults\n", phase, double(now - m_last) / 1e6, faults - m_lastFaults);
         m_last = now;
+        m_lastFaults = faults;
     }
     qint64 Total() const { return m_timer.nsecsElapsed(); }
 
@@ -102,6 +116,7 @@ private:
     bool m_saving = false;
     QElapsedTimer m_timer;
     qint64 m_last = 0;
+    long m_lastFaults = PageFaults();
 };
 
 int Usage()
@@ -210,7 +225,7 @@ int main(int argc, char** argv)
                 std::printf("not saved: %s\n", host.m_messages.isEmpty() ? "(no message)" : qPrintable(host.m_messages.last()));
                 status = 1;
             }
-            std::printf("%-40s %9.3f ms\n", "total", double(host.Total()) / 1e6);
+            std::printf("%-40s %9.3f ms %6ld faults\n", "total", double(host.Total()) / 1e6, PageFaults());
         }
     }
     SetCurrentHost(previous);
