@@ -5,6 +5,8 @@
 // beside FontForge opening and generating the same font on the same machine.
 
 #include "document/kanveldoc.h"
+#include "fontfile/glyftable.h"
+#include "platform/binarywriter.h"
 #include "platform/host.h"
 
 #include <QFile>
@@ -77,5 +79,34 @@ void BM_SaveCopyOfEditedFont(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SaveCopyOfEditedFont)->Unit(benchmark::kMillisecond);
+
+// The glyph encoder alone: every glyph's points into glyf's form, one after another
+// into one reused writer, as the save lays them out.
+void BM_EncodeEveryGlyph(benchmark::State& state)
+{
+    if (!QFile::exists(kFontPath)) {
+        state.SkipWithError("ipaexg.ttf is not installed (fonts-ipaexfont-gothic)");
+        return;
+    }
+    CKanvelDoc doc;
+    if (!doc.OnOpenDocument(kFontPath)) {
+        state.SkipWithError("the font was refused");
+        return;
+    }
+    EditAll(doc);
+    BinaryWriter out;
+    size_t points = 0;
+    for (const CCharTblData& record : doc.m_arrCharTbl)
+        points += record.m_arrPoints.size();
+    for (auto _ : state) {
+        for (const CCharTblData& record : doc.m_arrCharTbl) {
+            out.clear();
+            AppendSimpleGlyph(out, record.m_arrPoints.Span(), {}, 0, 0);
+        }
+        benchmark::DoNotOptimize(out.data().data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations() * points));
+}
+BENCHMARK(BM_EncodeEveryGlyph)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "platform/fileerrors.h"
 #include "platform/filepaths.h"
 #include "platform/fontresources.h"
+#include "platform/largebuffer.h"
 #include "platform/host.h"
 #include "platform/messages.h"
 #include "platform/numbers.h"
@@ -607,10 +608,12 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
             edits += w.points && !w.derived ? 1 : 0;
         }
         const BinaryReader oldGlyf = TableBytes(source, TableRecord(kSlotGlyf));
-        std::vector<uint8_t> glyf;
-        if (edited == 0) {
-            glyf.assign(oldGlyf.data().begin(), oldGlyf.data().end());
-        } else {
+        // The new glyf, or the old one as it is when no glyph is encoded again. A font's
+        // worth of fresh bytes lies on large pages: filled small page by small page, it
+        // would cost more in page faults than the encoding itself.
+        LargeByteBuffer newGlyf;
+        std::span<const uint8_t> glyf = oldGlyf.data();
+        if (edited != 0) {
             // Room for the whole new glyf at once: the bytes of the glyphs kept and,
             // for each glyph encoded again, the most its points can take.
             size_t room = 0;
@@ -624,7 +627,8 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
                         room += size_t(next - offset);
                 }
             }
-            BinaryWriter out(room);
+            LargeByteAppender out(room);
+            BinaryWriter encoded;   // one glyph at a time; its room is kept from glyph to glyph
             std::vector<uint32_t> offsets;
             offsets.reserve(size_t(numGlyphs) + 1);
             offsets.push_back(0);
@@ -639,7 +643,9 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
                     // stays; the encoder says what it cannot hold, the message which glyph.
                     GlyphBox e;
                     try {
-                        e = AppendSimpleGlyph(out, w.points->Span(), instructions, w.dx, w.dy);
+                        encoded.clear();
+                        e = AppendSimpleGlyph(encoded, w.points->Span(), instructions, w.dx, w.dy);
+                        out.Append(encoded.data());
                     } catch (const InvalidArgumentException& error) {
                         throw InvalidArgumentException(kFormatGlyphCause.arg(QString::number(g), error.message()));
                     }
@@ -672,13 +678,14 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
                     const int64_t offset = GetGlyphOffset(g);
                     const int64_t next = GetNextGlyphOffset(g);
                     if (offset >= 0 && next > offset && uint64_t(next) <= oldGlyf.size())
-                        out.bytes(oldGlyf.data().subspan(size_t(offset), size_t(next - offset)));
+                        out.Append(oldGlyf.data().subspan(size_t(offset), size_t(next - offset)));
                 }
                 if (out.size() > 0xFFFFFFFFu)
                     return fail(kMsgFatal);
                 offsets.push_back(uint32_t(out.size()));
             }
-            glyf = out.release();
+            newGlyf = out.Release();
+            glyf = newGlyf;
 
             // The short format stays while it can hold every offset; otherwise loca
             // becomes long rather than wrap.
@@ -708,7 +715,11 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
         // end of every glyph.
         bool glyfPadded = false;
         if (glyf.size() < kMinGlyfSize) {
-            glyf.resize(kMinGlyfSize, 0);
+            LargeByteAppender padded(kMinGlyfSize);
+            padded.Append(glyf);
+            padded.PadTo(kMinGlyfSize);
+            newGlyf = padded.Release();
+            glyf = newGlyf;
             glyfPadded = true;
         }
         host.SetProgress(55);
@@ -726,8 +737,7 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
 
         if (edited != 0)
             replace(kSlotLoca, SerializeTable(kSlotLoca));
-        if (edited != 0 || glyfPadded)
-            replace(kSlotGlyf, std::move(glyf));
+        const bool glyfReplaced = edited != 0 || glyfPadded;
         // The original 68-byte OS/2 version 0 is refused by today's font checkers and
         // systems; laid out afresh, it takes the 78-byte form (its typographic and
         // Windows metrics 0, as it was read).
@@ -754,7 +764,13 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
         // Embedded bitmaps rebuilt from the edited ones (the rebuild reports its failure).
         if (!WriteEmbeddedBitmapTables(replacements))
             return fail(QString());
-        image = BuildFontImage(source, replacements);
+        std::vector<SfntTableView> replacementViews;
+        replacementViews.reserve(replacements.size() + 1);
+        for (const SfntTableData& t : replacements)
+            replacementViews.push_back({t.tag, t.bytes});
+        if (glyfReplaced)
+            replacementViews.push_back({TagBytes(kSlotTags[size_t(kSlotGlyf)]), glyf});
+        image = BuildFontImage(source, replacementViews);
         host.SetProgress(100);
     } catch (const std::bad_alloc&) {
         return fail(kMsgNoMemory);

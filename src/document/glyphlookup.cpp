@@ -6,6 +6,7 @@
 // subtable gives "no glyph", never a stray read.
 
 #include "platform/checkedarray.h"
+#include "platform/largebuffer.h"
 #include "document/kanveldoc.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ inline bool IsShiftJISFormat2(const sfnt_cmap& cmap)
 std::vector<uint16_t> VerticalSubstitutes(const CKanvelDoc& doc)
 {
     const size_t numGlyphs = doc.m_maxp.numGlyphs;
-    std::vector<uint16_t> vert(numGlyphs, kNoGlyph);
+    std::vector<uint16_t> vert = PresentVector<uint16_t>(numGlyphs, kNoGlyph);
     auto fill = [&](const auto& pairs, auto glyphOf, auto vertOf) {
         // Backwards, so that the first pair of a glyph is the one that stays.
         for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) {
@@ -137,8 +138,8 @@ void CKanvelDoc::BuildGlyphToCodeMap()
         return;
     const size_t numGlyphs = m_maxp.numGlyphs;
     const int32_t fontKind = m_nFontKind;
-    std::vector<uint32_t> direct(numGlyphs, 0);   // codes reaching a glyph directly
-    std::vector<uint32_t> viaVertical(numGlyphs, 0);
+    std::vector<uint32_t> direct = PresentVector<uint32_t>(numGlyphs, 0);   // codes reaching a glyph directly
+    std::vector<uint32_t> viaVertical = PresentVector<uint32_t>(numGlyphs, 0);
     const std::vector<uint16_t> vertOf = VerticalSubstitutes(*this);
 
     auto offerTo = [&](std::vector<uint32_t>& map, uint16_t glyph, uint32_t code) {

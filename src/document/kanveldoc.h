@@ -709,6 +709,7 @@ public:
     // then describe the image. A member of a collection is not written this way
     // (InvalidArgumentException); a source table outside source raises
     // FontFormatError.
+    SfntImage BuildFontImage(const BinaryReader& source, std::span<const SfntTableView> replacements);
     SfntImage BuildFontImage(const BinaryReader& source, const std::vector<SfntTableData>& replacements);
 
     // --- Glyphs ---

@@ -163,6 +163,15 @@ uint32_t CKanvelDoc::AssignTableOffsets()
 
 SfntImage CKanvelDoc::BuildFontImage(const BinaryReader& source, const std::vector<SfntTableData>& replacements)
 {
+    std::vector<SfntTableView> views;
+    views.reserve(replacements.size());
+    for (const SfntTableData& t : replacements)
+        views.push_back({t.tag, t.bytes});
+    return BuildFontImage(source, views);
+}
+
+SfntImage CKanvelDoc::BuildFontImage(const BinaryReader& source, std::span<const SfntTableView> replacements)
+{
     if (m_bIsCollection)
         throw InvalidArgumentException(QStringLiteral("a member of a collection is not written back"));
     const size_t count = std::min<size_t>(m_offsetTable.numTables, kMaxTableRecords);
@@ -180,7 +189,7 @@ SfntImage CKanvelDoc::BuildFontImage(const BinaryReader& source, const std::vect
     for (size_t i : order) {
         const sfnt_TableRecord& record = m_tableDirectory[i];
         auto r = std::find_if(replacements.begin(), replacements.end(),
-                              [&](const SfntTableData& x) { return x.TagValue() == record.TagValue(); });
+                              [&](const SfntTableView& x) { return x.TagValue() == record.TagValue(); });
         if (r != replacements.end()) {
             tables.push_back({record.tag, r->bytes});
             used[size_t(r - replacements.begin())] = true;

@@ -1,5 +1,7 @@
 #include "fontfile/cmapformat12.h"
 
+#include "platform/largebuffer.h"
+
 sfnt_cmap_Format12 sfnt_cmap_Format12::Parse(BinaryReader in)
 {
     sfnt_cmap_Format12 t;
@@ -10,7 +12,7 @@ sfnt_cmap_Format12 sfnt_cmap_Format12::Parse(BinaryReader in)
     t.numGroups = in.u32();
     if (t.numGroups > in.remaining() / 12)
         in.fail(QStringLiteral("%1 groups run past the end").arg(t.numGroups));
-    t.groups.resize(t.numGroups);
+    ResizeOnPresentPages(t.groups, t.numGroups);
     for (sfnt_cmap_Format12_Group& g : t.groups) {
         g.startCharCode = in.u32();
         g.endCharCode = in.u32();

@@ -5,6 +5,7 @@
 
 #include "platform/binaryreader.h"
 #include "platform/binarywriter.h"
+#include "platform/largebuffer.h"
 
 #include <cstdint>
 #include <utility>
@@ -42,7 +43,7 @@ void ParseLongMetrics(BinaryReader& in, uint16_t count, uint16_t numGlyphs, std:
     const size_t trailingCount = count < numGlyphs ? size_t(numGlyphs - count) : 0;
     if (size_t(count) > in.remaining() / 4 || trailingCount > (in.remaining() - size_t(count) * 4) / 2)
         in.fail(QStringLiteral("%1 metrics and %2 side bearings run past the end").arg(count).arg(trailingCount));
-    pairs.resize(count);
+    ResizeOnPresentPages(pairs, count);
     for (Metric& m : pairs) {
         const uint16_t advance = in.u16();
         fill(m, advance, in.i16());

@@ -5,6 +5,7 @@
 // wrap.
 
 #include "platform/exceptions.h"
+#include "platform/largebuffer.h"
 
 #include <QString>
 
@@ -55,7 +56,7 @@ public:
     {
         if (count > remaining() / 2)
             fail(QStringLiteral("array of %1 words runs past the end").arg(count));
-        std::vector<uint16_t> v(count);
+        std::vector<uint16_t> v = PresentVector<uint16_t>(count);
         for (auto& x : v) x = u16();
         return v;
     }
@@ -63,7 +64,7 @@ public:
     {
         if (count > remaining() / 2)
             fail(QStringLiteral("array of %1 words runs past the end").arg(count));
-        std::vector<int16_t> v(count);
+        std::vector<int16_t> v = PresentVector<int16_t>(count);
         for (auto& x : v) x = i16();
         return v;
     }
@@ -71,7 +72,7 @@ public:
     {
         if (count > remaining() / 4)
             fail(QStringLiteral("array of %1 longs runs past the end").arg(count));
-        std::vector<uint32_t> v(count);
+        std::vector<uint32_t> v = PresentVector<uint32_t>(count);
         for (auto& x : v) x = u32();
         return v;
     }

@@ -28,6 +28,8 @@ public:
     std::span<const uint8_t> data() const { return m_data; }
     // Hands the bytes over; the writer is empty afterwards.
     std::vector<uint8_t> release() { std::vector<uint8_t> out = std::move(m_data); m_data.clear(); return out; }
+    // Empties the writer and keeps its room, for a writer used again and again.
+    void clear() { m_data.clear(); }
     QByteArray toByteArray() const { return QByteArray(reinterpret_cast<const char*>(m_data.data()), qsizetype(m_data.size())); }
 
     void u8(uint8_t v) { m_data.push_back(v); }

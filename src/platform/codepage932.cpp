@@ -1,7 +1,7 @@
 #include "platform/codepage932.h"
 
-#include <array>
-#include <memory>
+#include "platform/largebuffer.h"
+
 #include <vector>
 
 namespace {
@@ -48,26 +48,25 @@ std::vector<uint8_t> LeadBytesByPreference()
 
 // The encoder: code of every BMP character, 0 for none (U+0000 is handled by the caller).
 // Built once from the decoding rows, so the two directions cannot disagree.
-const std::array<uint16_t, 0x10000>& EncodeTable()
+const std::vector<uint16_t>& EncodeTable()
 {
-    static const std::unique_ptr<const std::array<uint16_t, 0x10000>> table = [] {
-        auto t = std::make_unique<std::array<uint16_t, 0x10000>>();
-        t->fill(0);
+    static const std::vector<uint16_t> table = [] {
+        std::vector<uint16_t> codes = PresentVector<uint16_t>(0x10000, 0);
         for (int b = 1; b < 0x100; ++b) {
             const uint16_t u = SingleByteChar(uint8_t(b));
-            if (u != cp932table::kLeadByte && (*t)[u] == 0)
-                (*t)[u] = uint16_t(b);
+            if (u != cp932table::kLeadByte && codes[u] == 0)
+                codes[u] = uint16_t(b);
         }
         for (uint8_t lead : LeadBytesByPreference()) {
             for (int trail = 0x40; trail <= 0xFC; ++trail) {
                 const uint16_t u = DoubleByteChar(lead, uint8_t(trail));
-                if (u != 0 && (*t)[u] == 0)
-                    (*t)[u] = uint16_t(lead << 8 | trail);
+                if (u != 0 && codes[u] == 0)
+                    codes[u] = uint16_t(lead << 8 | trail);
             }
         }
-        return std::unique_ptr<const std::array<uint16_t, 0x10000>>(std::move(t));
+        return codes;
     }();
-    return *table;
+    return table;
 }
 
 // Decodes; calls onInvalid() for each invalid sequence, which returns false to stop.

@@ -1,6 +1,7 @@
 #include "platform/largebuffer.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -17,6 +18,15 @@ namespace {
 // The large page size of x86-64 and of most arm64 systems. On others the advice
 // still asks for whatever large pages there are, and alignment costs nothing.
 constexpr size_t kLargePage = size_t(2) << 20;
+
+// Below this many pages a call costs about what the faults it saves do.
+constexpr uintptr_t kSmallestPopulatedPages = 4;
+
+size_t SmallPageSize()
+{
+    static const size_t size = size_t(::sysconf(_SC_PAGESIZE));
+    return size;
+}
 
 // Under AddressSanitizer every block comes from the heap, where reads and writes past
 // its end are caught.
@@ -95,7 +105,18 @@ LargeByteBuffer& LargeByteBuffer::operator=(LargeByteBuffer&& other) noexcept
 
 void LargeByteBuffer::Truncate(size_t size)
 {
-    m_size = std::min(m_size, size);
+    if (size >= m_size)
+        return;
+    m_size = size;
+    // The small pages behind the bytes kept go back to the system: a large page that
+    // was only partly filled would otherwise stay whole in memory.
+    if (m_mapping) {
+        const uintptr_t page = SmallPageSize();
+        const uintptr_t keptEnd = (reinterpret_cast<uintptr_t>(m_data) + size + page - 1) & ~(page - 1);
+        const uintptr_t mappingEnd = reinterpret_cast<uintptr_t>(m_mapping) + m_mappingLength;
+        if (mappingEnd > keptEnd)
+            (void)::madvise(reinterpret_cast<void*>(keptEnd), mappingEnd - keptEnd, MADV_DONTNEED);
+    }
 }
 
 void LargeByteBuffer::Release() noexcept
@@ -110,12 +131,63 @@ void LargeByteBuffer::Release() noexcept
     m_mappingLength = 0;
 }
 
+void LargeByteAppender::MakeRoom(size_t more)
+{
+    if (more <= m_buffer.size() - m_size)
+        return;
+    if (more > (size_t(1) << 40))
+        throw std::bad_alloc();
+    LargeByteBuffer bigger(std::max(2 * m_buffer.size(), m_size + more));
+    if (m_size > 0)
+        std::memcpy(bigger.data(), m_buffer.data(), m_size);
+    m_buffer = std::move(bigger);
+}
+
+void LargeByteAppender::Append(std::span<const uint8_t> bytes)
+{
+    if (bytes.empty())
+        return;
+    MakeRoom(bytes.size());
+    std::memcpy(m_buffer.data() + m_size, bytes.data(), bytes.size());
+    m_size += bytes.size();
+}
+
+void LargeByteAppender::PadTo(size_t size)
+{
+    if (size <= m_size)
+        return;
+    MakeRoom(size - m_size);
+    std::memset(m_buffer.data() + m_size, 0, size - m_size);
+    m_size = size;
+}
+
+LargeByteBuffer LargeByteAppender::Release()
+{
+    m_buffer.Truncate(m_size);
+    m_size = 0;
+    return std::move(m_buffer);
+}
+
 void AdviseLargePages(void* data, size_t size)
 {
     const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kLargePage - 1) & ~uintptr_t(kLargePage - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~uintptr_t(kLargePage - 1);
     if (end > begin)
         (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+void PopulatePages(void* data, size_t size)
+{
+#if defined(MADV_POPULATE_WRITE)
+    constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+    constexpr int kPopulateWrite = 23;   // Linux 5.14 on; older systems refuse it, and the pages fault as usual
+#endif
+    const uintptr_t page = SmallPageSize();
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
+    if (end > begin && end - begin >= kSmallestPopulatedPages * page)
+        (void)::madvise(reinterpret_cast<void*>(begin), end - begin, kPopulateWrite);
 }
 
 void* AllocateLargePageBlock(size_t size)

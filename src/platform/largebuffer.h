@@ -4,6 +4,7 @@
 // of fresh small pages one by one costs more than reading or writing the font.
 
 #include <cstddef>
+#include <iterator>
 #include <new>
 #include <cstdint>
 #include <span>
@@ -32,7 +33,8 @@ public:
     const uint8_t* end() const { return m_data + m_size; }
     operator std::span<const uint8_t>() const { return {m_data, m_size}; }   // NOLINT: a buffer is its bytes
 
-    // Keeps the first size bytes (a larger size changes nothing).
+    // Keeps the first size bytes (a larger size changes nothing); the memory behind
+    // them goes back to the system.
     void Truncate(size_t size);
     std::vector<uint8_t> ToVector() const { return {begin(), end()}; }
 
@@ -45,10 +47,67 @@ private:
     size_t m_mappingLength = 0;
 };
 
+// Bytes appended piece after piece into one large buffer: a font's glyph data, say,
+// encoded glyph by glyph. A piece that does not fit has the buffer replaced by one at
+// least twice as large (the bytes copied over), so a good first size means no copy.
+class LargeByteAppender {
+public:
+    // Room for expected bytes; throws std::bad_alloc when the memory cannot be had.
+    explicit LargeByteAppender(size_t expected) : m_buffer(expected) {}
+
+    void Append(std::span<const uint8_t> bytes);
+    // Zero bytes up to size (nothing when there are as many already).
+    void PadTo(size_t size);
+    size_t size() const { return m_size; }
+    std::span<const uint8_t> bytes() const { return {m_buffer.data(), m_size}; }
+    // Hands the bytes over; the appender is empty afterwards.
+    LargeByteBuffer Release();
+
+private:
+    void MakeRoom(size_t more);
+
+    LargeByteBuffer m_buffer;
+    size_t m_size = 0;
+};
+
 // Asks for large pages behind the whole large pages inside [data, data + size), memory
 // the caller owns (a vector's reserved capacity, say). Blocks below a large page, and
 // systems without large pages, are left as they are.
 void AdviseLargePages(void* data, size_t size);
+
+// Makes the whole small pages inside [data, data + size) present in one call: memory
+// about to be written from one end to the other, which would otherwise take one page
+// fault per small page as it is first written (on virtual machines a fault can cost
+// as much as writing the page many times over). Blocks of a few pages, and systems
+// without the call, are left to fault as usual.
+void PopulatePages(void* data, size_t size);
+
+// A vector of n copies of value whose memory is made present at once (PopulatePages):
+// an array with one element per glyph or per mapping of a font, say.
+template <class T>
+std::vector<T> PresentVector(size_t n, const T& value = T())
+{
+    std::vector<T> v;
+    v.reserve(n);
+    PopulatePages(v.data(), n * sizeof(T));
+    v.assign(n, value);
+    return v;
+}
+
+// v resized to n elements (new ones value-initialised); memory newly taken for it is
+// made present at once.
+template <class T>
+void ResizeOnPresentPages(std::vector<T>& v, size_t n)
+{
+    if (n > v.capacity()) {
+        std::vector<T> room;
+        room.reserve(n);
+        PopulatePages(room.data(), n * sizeof(T));
+        room.assign(std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
+        v.swap(room);
+    }
+    v.resize(n);
+}
 
 // Many small blocks carved one after another out of large buffers, freed all at once:
 // the points of every glyph of a font, say, which one allocation each would spread

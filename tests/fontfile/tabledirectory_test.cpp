@@ -177,7 +177,7 @@ TEST(TableDirectory, CollectionMembersAreNotWrittenInOnePass)
     const Bytes ttc = testfont::BuildCollection({testfont::MinimalFont(3), testfont::MinimalFont(3)});
     CKanvelDoc doc;
     ASSERT_EQ(doc.ReadFontImage(BinaryReader(ttc), 1, false), QString());
-    EXPECT_THROW(doc.BuildFontImage(BinaryReader(ttc), {}), InvalidArgumentException);
+    EXPECT_THROW(doc.BuildFontImage(BinaryReader(ttc), std::vector<SfntTableData>{}), InvalidArgumentException);
 }
 
 TEST(TableDirectory, NewFileLayoutChainsTablesOnFourByteBoundaries)

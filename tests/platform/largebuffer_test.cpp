@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 #include <vector>
@@ -47,6 +48,52 @@ TEST(LargeByteBuffer, CopiesMovesAndTruncates)
     EXPECT_EQ(c.ToVector(), std::vector<uint8_t>({0, 1, 2, 3, 4}));
     c.Truncate(100);   // never grows
     EXPECT_EQ(c.size(), 5u);
+}
+
+// Pieces appended past the first size, from none to one much larger than the buffer:
+// the buffer is replaced and every byte so far comes along; padding adds zeros only
+// where there are fewer bytes.
+TEST(LargeByteAppender, KeepsEveryPieceThroughGrowthAndPads)
+{
+    for (const size_t expected : {size_t(0), size_t(10), size_t(1) << 20}) {
+        SCOPED_TRACE(expected);
+        LargeByteAppender out(expected);
+        std::vector<uint8_t> all;
+        for (const size_t piece : {size_t(0), size_t(3), size_t(700000), size_t(1), (size_t(3) << 20) + 5}) {
+            std::vector<uint8_t> bytes(piece);
+            std::iota(bytes.begin(), bytes.end(), uint8_t(all.size()));
+            out.Append(bytes);
+            all.insert(all.end(), bytes.begin(), bytes.end());
+            ASSERT_EQ(out.size(), all.size());
+        }
+        out.PadTo(all.size() - 1);   // fewer than there are: nothing
+        out.PadTo(all.size() + 3);
+        all.insert(all.end(), 3, uint8_t(0));
+        EXPECT_TRUE(std::equal(out.bytes().begin(), out.bytes().end(), all.begin(), all.end()));
+        const LargeByteBuffer released = out.Release();
+        EXPECT_EQ(released.ToVector(), all);
+        EXPECT_EQ(out.size(), 0u);
+    }
+}
+
+// Arrays whose memory is made present at once hold what an ordinary vector would: every
+// element the value asked for, and through growth the elements that were there.
+TEST(PresentVector, FillsAndGrowsLikeAnOrdinaryVector)
+{
+    for (const size_t n : {size_t(0), size_t(3), size_t(5000), size_t(300000)}) {
+        SCOPED_TRACE(n);
+        const std::vector<uint32_t> filled = PresentVector<uint32_t>(n, 0xFFFFu);
+        EXPECT_EQ(filled, std::vector<uint32_t>(n, 0xFFFFu));
+
+        std::vector<uint16_t> grown = {7, 8, 9};
+        ResizeOnPresentPages(grown, n + 3);
+        ASSERT_EQ(grown.size(), n + 3);
+        EXPECT_EQ(grown[0], 7);
+        EXPECT_EQ(grown[2], 9);
+        EXPECT_TRUE(std::all_of(grown.begin() + 3, grown.end(), [](uint16_t v) { return v == 0; }));
+        ResizeOnPresentPages(grown, 2);   // shrinking keeps the first ones
+        EXPECT_EQ(grown, std::vector<uint16_t>({7, 8}));
+    }
 }
 
 // Blocks carved out of a few buffers: each keeps its bytes while later ones are
