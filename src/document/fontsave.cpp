@@ -175,7 +175,7 @@ QString OutlineOutsideEudcBox(const CKanvelDoc& doc)
 std::vector<GlyphWrite> PlanGlyphWrites(const CKanvelDoc& doc)
 {
     const uint16_t numGlyphs = doc.m_maxp.numGlyphs;
-    std::vector<GlyphWrite> plan(numGlyphs);
+    std::vector<GlyphWrite> plan = PresentVector<GlyphWrite>(numGlyphs);
     auto viewOf = [&](uint16_t glyph, int32_t owner) {
         return owner >= 0 && size_t(owner) < doc.m_arrViewData.size()
                        && doc.m_arrViewData[size_t(owner)].m_charData.m_nGlyphIndex == glyph
@@ -631,6 +631,7 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
             BinaryWriter encoded;   // one glyph at a time; its room is kept from glyph to glyph
             std::vector<uint32_t> offsets;
             offsets.reserve(size_t(numGlyphs) + 1);
+            PopulatePages(offsets.data(), offsets.capacity() * sizeof(uint32_t));
             offsets.push_back(0);
             const bool verticalMetrics = HasTable(kSlotVhea) && HasTable(kSlotVmtx);
             size_t written = 0;

@@ -14,7 +14,9 @@ constexpr size_t kPostHeaderSize = sfnt_post::kSize;
 
 std::vector<uint8_t> CKanvelDoc::SerializeTable(TableSlot slot) const
 {
-    BinaryWriter out;
+    // The table as it is in the file tells how large it will be, near enough: room
+    // for that at once, not a copy at every doubling of a per-glyph table.
+    BinaryWriter out(HasTable(slot) ? size_t(TableRecord(slot).length) : 0);
     switch (slot) {
     case kSlotHead: m_head.Serialize(out); break;
     case kSlotHhea: m_hhea.Serialize(out); break;

@@ -4,6 +4,20 @@
 #include "platform/numbers.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+uint64_t FromBigEndian64(uint64_t v)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return __builtin_bswap64(v);
+    else
+        return v;
+}
+
+} // namespace
 
 uint32_t ReadUInt32BE(const uint8_t* data)
 {
@@ -16,8 +30,16 @@ uint32_t CalcTableChecksum(const uint8_t* data, size_t length)
         return 0;
     if (data == nullptr)
         throw InvalidArgumentException(QStringLiteral("checksum of %1 bytes without data").arg(qulonglong(length)));
+    // Two words per load, each turned around in a register: a font is summed whole at
+    // every save, several megabytes of it.
     uint32_t sum = 0;
     size_t i = 0;
+    for (; length - i >= 8; i += 8) {
+        uint64_t pair = 0;
+        std::memcpy(&pair, data + i, 8);
+        pair = FromBigEndian64(pair);
+        sum += uint32_t(pair >> 32) + uint32_t(pair);
+    }
     for (; length - i >= 4; i += 4)
         sum += ReadUInt32BE(data + i);
     if (i < length) {

@@ -538,14 +538,21 @@ GlyphBox AppendSimpleGlyph(BinaryWriter& out, std::span<const CGlyphPoint> outli
                            std::span<const uint8_t> instructions, int16_t dx, int16_t dy)
 {
     // Scratch arrays kept between glyphs: a save encodes thousands of them.
-    thread_local std::vector<CGlyphPoint> points;
-    points.assign(outline.begin(), outline.end());
-    ClearOutsideContourMarks(points);
-    MarkPointsOutsideContours(points);
-    std::erase_if(points, [](const CGlyphPoint& p) { return (p.flags & kPointIncomplete) != 0; });
+    // An outline of complete contours only, as almost every one is, is encoded as it
+    // is; the points of any other lying outside a complete contour go, in a copy.
+    thread_local std::vector<CGlyphPoint> trimmed;
+    std::span<const CGlyphPoint> points = outline;
+    int32_t contours = CountContoursWhenComplete(outline);
+    if (contours < 0) {
+        trimmed.assign(outline.begin(), outline.end());
+        ClearOutsideContourMarks(trimmed);
+        MarkPointsOutsideContours(trimmed);
+        std::erase_if(trimmed, [](const CGlyphPoint& p) { return (p.flags & kPointIncomplete) != 0; });
+        contours = CountOutputContours(trimmed);
+        points = trimmed;
+    }
 
     GlyphBox box;
-    const int32_t contours = CountOutputContours(points);
     if (contours == 0)
         return box;
     if (points.size() > kMaxGlyphPoints || contours > std::numeric_limits<int16_t>::max())

@@ -24,6 +24,26 @@ void MarkPointsOutsideContours(std::vector<CGlyphPoint>& points)
     }
 }
 
+int32_t CountContoursWhenComplete(std::span<const CGlyphPoint> points)
+{
+    // The walk of MarkPointsOutsideContours, stopping at the first point it would mark.
+    const size_t n = points.size();
+    int32_t contours = 0;
+    size_t i = 0;
+    while (i < n) {
+        if (!points[i].IsContourStart())
+            return -1;
+        size_t k = i + 1;
+        while (k < n && !points[k].IsContourStart() && !points[k].IsContourEnd())
+            ++k;
+        if (k == n || points[k].IsContourStart())
+            return -1;
+        ++contours;
+        i = k + 1;
+    }
+    return contours;
+}
+
 void ClearOutsideContourMarks(std::vector<CGlyphPoint>& points)
 {
     for (CGlyphPoint& p : points)

@@ -4,6 +4,7 @@
 // geometry can use it without Qt.
 
 #include <cstdint>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -47,6 +48,9 @@ static_assert(sizeof(CGlyphPoint) == 6 && std::is_trivially_copyable_v<CGlyphPoi
 // a contour start, and a start with the points after it when another start or the
 // end of the array comes before a contour end.
 void MarkPointsOutsideContours(std::vector<CGlyphPoint>& points);
+// The number of contours when every point lies in a complete contour (Mark-
+// PointsOutsideContours would mark none); -1 otherwise.
+int32_t CountContoursWhenComplete(std::span<const CGlyphPoint> points);
 // Clears kPointIncomplete on every point.
 void ClearOutsideContourMarks(std::vector<CGlyphPoint>& points);
 // Contour starts without kPointIncomplete.

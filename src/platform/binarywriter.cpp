@@ -24,6 +24,8 @@ BinaryWriter::BinaryWriter(size_t reserveBytes)
     m_data.reserve(reserveBytes);
     if (reserveBytes >= kLargeReservation)
         AdviseLargePages(m_data.data(), m_data.capacity());
+    // The room reserved is about to be written.
+    PopulatePages(m_data.data(), reserveBytes);
 }
 
 void BinaryWriter::patch(Slot8 slot, uint8_t v)

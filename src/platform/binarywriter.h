@@ -21,7 +21,8 @@ public:
     struct Slot32 { size_t offset; };
 
     BinaryWriter() = default;
-    // Room for reserveBytes; a font-sized reservation asks for large pages.
+    // Room for reserveBytes, which are to be written: the memory is made present at
+    // once, and a font-sized reservation asks for large pages.
     explicit BinaryWriter(size_t reserveBytes);
 
     size_t size() const { return m_data.size(); }

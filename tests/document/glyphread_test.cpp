@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <random>
 #include <sstream>
 #include <string>
@@ -372,6 +374,9 @@ TEST(GlyphRead, PointsOutsideCompleteContoursAreMarked)
         {"a last contour without an end", {S, M, E, S, M}, {false, false, false, true, true}, 1},
         {"a start before the end", {S, M, S, M, E}, {true, true, false, false, false}, 1},
         {"a lone start", {S}, {true}, 0},
+        {"a start that is its own end", {S | E, M, E}, {false, false, false}, 1},
+        {"two complete contours", {S, E, S, M, M, E}, {false, false, false, false, false, false}, 2},
+        {"an end without a start", {S, E, E}, {false, false, true}, 1},
         {"no points", {}, {}, 0},
     };
     for (const Case& c : cases) {
@@ -379,6 +384,9 @@ TEST(GlyphRead, PointsOutsideCompleteContoursAreMarked)
         std::vector<CGlyphPoint> points;
         for (size_t i = 0; i < c.flags.size(); ++i)
             points.emplace_back(int16_t(10 * i), int16_t(-5 * int(i)), c.flags[i]);
+        // The writer's quick count answers only for outlines of complete contours.
+        const bool complete = std::none_of(c.marked.begin(), c.marked.end(), [](bool m) { return m; });
+        EXPECT_EQ(CountContoursWhenComplete(points), complete ? c.contours : -1);
         MarkPointsOutsideContours(points);
         for (size_t i = 0; i < points.size(); ++i)
             EXPECT_EQ(bool(points[i].flags & kPointIncomplete), c.marked[i]) << "point " << i;

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 TEST(FontNumbers, ChecksumAndNumbers)
 {
@@ -16,6 +18,22 @@ TEST(FontNumbers, ChecksumAndNumbers)
     EXPECT_EQ(CalcTableChecksum(nullptr, 0), 0u);
     EXPECT_EQ(CalcTableChecksum(Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 2})), 1u);   // modulo 2^32
     EXPECT_EQ(CalcTableChecksum(Bytes({1, 2, 3})), 0x01020300u);
+    // Every length and start (words read in pairs, then singly, then the partial one)
+    // sums as one word at a time does.
+    std::vector<uint8_t> data(64);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = uint8_t(0xF1 * i + 7);
+    for (size_t start = 0; start < 4; ++start) {
+        for (size_t length = 0; start + length <= data.size(); ++length) {
+            uint32_t expected = 0;
+            for (size_t i = 0; i < length; i += 4) {
+                uint8_t word[4] = {};
+                std::copy(data.begin() + long(start + i), data.begin() + long(start + std::min(length, i + 4)), word);
+                expected += ReadUInt32BE(word);
+            }
+            EXPECT_EQ(CalcTableChecksum(data.data() + start, length), expected) << start << " " << length;
+        }
+    }
     const uint8_t be[] = {0x12, 0x34, 0x56, 0x78};
     EXPECT_EQ(ReadUInt32BE(be), 0x12345678u);
 
