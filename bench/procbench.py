@@ -2,6 +2,13 @@
 # process, as a user starts it; the commands take turns (one run of each, then the
 # next round), so that a slow spell of the machine falls on all of them alike; each
 # keeps its best wall time and its peak resident memory.
+#
+# Each timed run follows an untimed run of the same command. On a virtual machine the
+# memory a large program gives back at its end is slow to touch again for a while: the
+# program that runs next pays for it (seen here: a save taking 145 ms after itself
+# took 345 ms right after a program that had used 740 MB). Taking turns plainly would
+# charge one command, always the one behind the peer that uses the most memory, with
+# the other's clean-up; behind itself, each starts from what its own run leaves.
 import os
 import subprocess
 import sys
@@ -45,6 +52,7 @@ def best_of(commands, runs):
     outputs = {}
     for _ in range(runs):
         for name, argv in commands:
+            run_once(argv)
             elapsed, out = run_once(argv)
             best[name] = min(best[name], elapsed)
             outputs[name] = out

@@ -187,10 +187,39 @@ struct ComponentTransform {
 
 namespace {
 
+// What one flag byte says of one axis's delta, ready to apply to the two bytes at the
+// reading position taken as a big-endian word: the delta is
+//   ((word >> 8) & shortMask | word & wordMask) ^ negate) - negate
+// (the first byte, the word, or nothing; negated for a short negative delta), and the
+// position moves on by length.
+struct AxisStep {
+    uint16_t shortMask;
+    uint16_t wordMask;
+    uint16_t negate;
+    uint16_t length;
+};
+
+constexpr std::array<AxisStep, 256> AxisSteps(uint8_t shortBit, uint8_t sameOrPositiveBit)
+{
+    std::array<AxisStep, 256> steps{};
+    for (int flag = 0; flag < 256; ++flag) {
+        const bool isShort = flag & shortBit;
+        const bool sameOrPositive = flag & sameOrPositiveBit;
+        if (isShort)
+            steps[size_t(flag)] = {0xFF, 0, uint16_t(sameOrPositive ? 0 : 0xFFFF), 1};
+        else if (!sameOrPositive)
+            steps[size_t(flag)] = {0, 0xFFFF, 0, 2};
+    }
+    return steps;
+}
+
+constexpr std::array<AxisStep, 256> kXSteps = AxisSteps(kGlyfXShort, kGlyfXSameOrPositive);
+constexpr std::array<AxisStep, 256> kYSteps = AxisSteps(kGlyfYShort, kGlyfYSameOrPositive);
+
 // One axis of a simple glyph's coordinates, from bytes[position] on, into out; false
 // when the bytes end first. position is left behind the axis.
 bool DecodeAxis(const uint8_t* bytes, size_t size, size_t& position, const uint8_t* flags, size_t n, int16_t* out,
-                uint8_t shortBit, uint8_t sameOrPositiveBit)
+                const std::array<AxisStep, 256>& steps, uint8_t shortBit, uint8_t sameOrPositiveBit)
 {
     size_t pos = position;   // a local: through the reference it would be stored for every point
 
@@ -201,15 +230,11 @@ bool DecodeAxis(const uint8_t* bytes, size_t size, size_t& position, const uint8
     // any order, and a mispredicted branch per point would cost more than the
     // decoding itself.
     for (; i < n && size - pos >= 2; ++i) {
-        const uint16_t flag = flags[i];
-        const uint16_t isShort = (flag & shortBit) ? 1 : 0;
-        const uint16_t negative = (flag & sameOrPositiveBit) ? 0 : 1;
-        const uint16_t first = bytes[pos];
-        const uint16_t word = uint16_t(first << 8 | bytes[pos + 1]);
-        const uint16_t shortDelta = uint16_t((first ^ -negative) + negative);   // first, or -first
-        const uint16_t longDelta = uint16_t(word & -negative);                  // a word, or "same"
-        value = uint16_t(value + ((shortDelta & -isShort) | (longDelta & (isShort - 1))));
-        pos += isShort + ((1 - isShort) & negative) * 2;
+        const AxisStep& step = steps[flags[i]];
+        const uint16_t word = uint16_t(bytes[pos] << 8 | bytes[pos + 1]);
+        const uint16_t magnitude = uint16_t(((word >> 8) & step.shortMask) | (word & step.wordMask));
+        value = uint16_t(value + uint16_t((magnitude ^ step.negate) - step.negate));
+        pos += step.length;
         out[i] = int16_t(value);
     }
     for (; i < n; ++i) {
@@ -260,8 +285,8 @@ bool DecodeGlyphPointData(KvGlyphScratch& s, std::span<const uint8_t> data, size
         }
     }
 
-    if (!DecodeAxis(bytes, size, pos, flags, n, s.xCoordinates.data(), kGlyfXShort, kGlyfXSameOrPositive)
-        || !DecodeAxis(bytes, size, pos, flags, n, s.yCoordinates.data(), kGlyfYShort, kGlyfYSameOrPositive))
+    if (!DecodeAxis(bytes, size, pos, flags, n, s.xCoordinates.data(), kXSteps, kGlyfXShort, kGlyfXSameOrPositive)
+        || !DecodeAxis(bytes, size, pos, flags, n, s.yCoordinates.data(), kYSteps, kGlyfYShort, kGlyfYSameOrPositive))
         return false;
     s.pointDataBytes = uint32_t(pos);
     return true;

@@ -16,7 +16,6 @@
 #include "document/kanveldoc.h"
 #include "platform/host.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
 
@@ -154,8 +153,11 @@ size_t InvertEmbeddedBitmaps(CKanvelDoc& doc)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // No application object: opening and saving a font need none, and building one
+    // (locale, event dispatcher) is start-up work this command would only wait for.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     int member = 0;
     bool editAll = false;
     bool invertBitmaps = false;
