@@ -2,6 +2,7 @@
 
 #include "platform/host.h"
 #include "platform/installedfonts.h"
+#include "platform/ui/dialogbuttons.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -235,18 +236,7 @@ void CSetCharTblSizeDlg::BuildControls()
         connect(c, &QCheckBox::toggled, this, [this] { ApplyEnableRules(); });
     connect(m_browse, &QPushButton::clicked, this, [this] { ChooseTextFile(); });
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(Id(1));
-    ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(Id(2));
-    QPushButton* help = buttons->addButton(QStringLiteral("ヘルプ(&H)"), QDialogButtonBox::HelpRole);
-    help->setObjectName(Id(57670));
-    help->setEnabled(false);   // the program has no help viewer here
-    connect(buttons, &QDialogButtonBox::accepted, this, &CSetCharTblSizeDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CSetCharTblSizeDlg::reject);
-    top->addWidget(buttons);
+    AddOkCancelHelpButtons(*this, top);
     UpdateSwatches();
 }
 

@@ -1,6 +1,7 @@
 #include "commands/pointdialogs.h"
 
 #include "platform/host.h"
+#include "platform/ui/dialogbuttons.h"
 #include "platform/ui/floatspinbutton.h"
 #include "platform/ui/numericedit.h"
 
@@ -28,6 +29,26 @@ CNumericEdit* NumberField(QWidget* parent, int id, int value)
     edit->setText(QString::number(value));
     edit->setMinimumWidth(80);
     return edit;
+}
+
+// The "座標" group (id boxId) of the X and Y fields, which it sets; added to layout.
+void AddCoordinateBox(QWidget* dialog, QBoxLayout* layout, int boxId, int x, int y, CNumericEdit*& xField,
+                      CNumericEdit*& yField)
+{
+    auto* posBox = new QGroupBox(QStringLiteral("座標"), dialog);
+    posBox->setObjectName(Id(boxId));
+    auto* grid = new QGridLayout(posBox);
+    xField = NumberField(posBox, 1068, x);
+    yField = NumberField(posBox, 1069, y);
+    auto* xLabel = new QLabel(QStringLiteral("&X："), posBox);
+    xLabel->setBuddy(xField);
+    auto* yLabel = new QLabel(QStringLiteral("&Y："), posBox);
+    yLabel->setBuddy(yField);
+    grid->addWidget(xLabel, 0, 0);
+    grid->addWidget(xField, 0, 1);
+    grid->addWidget(yLabel, 1, 0);
+    grid->addWidget(yField, 1, 1);
+    layout->addWidget(posBox);
 }
 
 }   // namespace
@@ -69,18 +90,7 @@ bool KvCheckedDialog::ReadField(QLineEdit* edit, int lower, int upper, int& valu
 
 void KvCheckedDialog::AddButtons(QBoxLayout* layout)
 {
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(Id(1));
-    ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(Id(2));
-    QPushButton* help = buttons->addButton(QStringLiteral("ヘルプ(&H)"), QDialogButtonBox::HelpRole);
-    help->setObjectName(Id(57670));
-    help->setEnabled(false);   // the program has no help viewer here
-    connect(buttons, &QDialogButtonBox::accepted, this, &KvCheckedDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &KvCheckedDialog::reject);
-    layout->addWidget(buttons);
+    AddOkCancelHelpButtons(*this, layout);
 }
 
 // --- CAddPointDlg ---------------------------------------------------------------------------
@@ -108,20 +118,7 @@ CAddPointDlg::CAddPointDlg(const KvAddPointValues& values, QWidget* parent)
     kindRow->addWidget(m_pOffCurve);
     top->addWidget(kindBox);
 
-    auto* posBox = new QGroupBox(QStringLiteral("座標"), this);
-    posBox->setObjectName(Id(1136));
-    auto* grid = new QGridLayout(posBox);
-    m_pX = NumberField(posBox, 1068, m_values.x);
-    m_pY = NumberField(posBox, 1069, m_values.y);
-    auto* xLabel = new QLabel(QStringLiteral("&X："), posBox);
-    xLabel->setBuddy(m_pX);
-    auto* yLabel = new QLabel(QStringLiteral("&Y："), posBox);
-    yLabel->setBuddy(m_pY);
-    grid->addWidget(xLabel, 0, 0);
-    grid->addWidget(m_pX, 0, 1);
-    grid->addWidget(yLabel, 1, 0);
-    grid->addWidget(m_pY, 1, 1);
-    top->addWidget(posBox);
+    AddCoordinateBox(this, top, 1136, m_values.x, m_values.y, m_pX, m_pY);
 
     m_pContourEnd = new QCheckBox(QStringLiteral("輪郭終了点(&E)"), this);
     m_pContourEnd->setObjectName(Id(1070));
@@ -153,20 +150,7 @@ CInputNumDlg::CInputNumDlg(int x, int y, QWidget* parent) : KvCheckedDialog(pare
     setObjectName(Id(195));
     setWindowTitle(QStringLiteral("数値入力"));
     auto* top = new QVBoxLayout(this);
-    auto* posBox = new QGroupBox(QStringLiteral("座標"), this);
-    posBox->setObjectName(Id(1135));
-    auto* grid = new QGridLayout(posBox);
-    m_pX = NumberField(posBox, 1068, x);
-    m_pY = NumberField(posBox, 1069, y);
-    auto* xLabel = new QLabel(QStringLiteral("&X："), posBox);
-    xLabel->setBuddy(m_pX);
-    auto* yLabel = new QLabel(QStringLiteral("&Y："), posBox);
-    yLabel->setBuddy(m_pY);
-    grid->addWidget(xLabel, 0, 0);
-    grid->addWidget(m_pX, 0, 1);
-    grid->addWidget(yLabel, 1, 0);
-    grid->addWidget(m_pY, 1, 1);
-    top->addWidget(posBox);
+    AddCoordinateBox(this, top, 1135, x, y, m_pX, m_pY);
     AddButtons(top);
     m_pX->setFocus();
     m_pX->selectAll();

@@ -1,6 +1,7 @@
 #include "editview/shapesizedlg.h"
 
 #include "platform/host.h"
+#include "platform/ui/dialogbuttons.h"
 #include "platform/ui/numericedit.h"
 
 #include <QDialogButtonBox>
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int kIdHelp = 57670;
 
 // An unsigned number as the dialog reads it: digits, blanks around them allowed.
 std::optional<uint32_t> ParseUnsigned(const QString& text)
@@ -78,16 +78,7 @@ KvShapeSizeDlg::KvShapeSizeDlg(int resourceId, const QString& caption, QWidget* 
     grid->addWidget(heightLabel, 1, 0);
     grid->addWidget(m_pHeight, 1, 1);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("2"));
-    buttons->addButton(QStringLiteral("ヘルプ(&H)"), QDialogButtonBox::HelpRole)
-        ->setObjectName(QString::number(kIdHelp));
-    connect(buttons, &QDialogButtonBox::accepted, this, &KvShapeSizeDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &KvShapeSizeDlg::reject);
-    top->addWidget(buttons);
+    AddOkCancelHelpButtons(*this, top);
 }
 
 int KvShapeSizeDlg::DoModal()

@@ -3,6 +3,7 @@
 #include "chartable/screendpi.h"
 #include "editview/transformdlglogic.h"
 #include "platform/host.h"
+#include "platform/ui/dialogbuttons.h"
 #include "platform/ui/editcontrols.h"
 #include "platform/ui/floatspinbutton.h"
 #include "platform/ui/numericedit.h"
@@ -99,15 +100,7 @@ KvTransformDlgBase::KvTransformDlgBase(const QString& caption, int resourceId, Q
 
 void KvTransformDlgBase::AddButtons()
 {
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = Named(buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole), 1);
-    ok->setDefault(true);
-    Named(buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole), 2);
-    QPushButton* help = Named(buttons->addButton(QStringLiteral("ヘルプ(&H)"), QDialogButtonBox::HelpRole), 57670);
-    help->setEnabled(false);   // there is no help viewer
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    m_pLayout->addWidget(buttons);
+    AddOkCancelHelpButtons(*this, m_pLayout);
 }
 
 QLabel* KvTransformDlgBase::MakePicture(int idClass01, int idClass2, int idClass3)

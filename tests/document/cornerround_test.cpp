@@ -6,6 +6,7 @@
 
 #include "document/cornerround.h"
 #include "platform/exceptions.h"
+#include "pointlists.h"
 
 #include <gtest/gtest.h>
 
@@ -19,34 +20,9 @@ constexpr uint16_t S = kPointContourStart;
 constexpr uint16_t E = kPointContourEnd;
 constexpr uint16_t O = kPointOnCurve;
 
-struct P {
-    int x, y;
-    uint16_t flags;
-};
-
-std::vector<CGlyphPoint> Pts(std::initializer_list<P> list)
-{
-    std::vector<CGlyphPoint> points;
-    for (const P& p : list)
-        points.emplace_back(int16_t(p.x), int16_t(p.y), p.flags);
-    return points;
-}
-
-std::string Show(const std::vector<CGlyphPoint>& points)
-{
-    std::string s;
-    for (const CGlyphPoint& p : points) {
-        s += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ",";
-        if (p.flags & S)
-            s += "S";
-        if (p.flags & E)
-            s += "E";
-        if (p.flags & O)
-            s += "o";
-        s += ") ";
-    }
-    return s;
-}
+using pointlists::P;
+using pointlists::Pts;
+using pointlists::Show;
 
 int OffCurveCount(const std::vector<CGlyphPoint>& points)
 {
