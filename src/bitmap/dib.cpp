@@ -1,11 +1,11 @@
 #include "bitmap/dib.h"
 
+#include "framework/canvas.h"
 #include "platform/bytefile.h"
 #include "platform/exceptions.h"
 #include "platform/fileerrors.h"
 #include "platform/host.h"
 #include "platform/numbers.h"
-#include "platform/ui/canvas.h"
 
 #include <QImage>
 

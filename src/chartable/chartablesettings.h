@@ -4,8 +4,8 @@
 // is a file users can edit) fall back to their defaults when read.
 
 #include "chartable/chartablelayout.h"
-#include "platform/ui/canvas.h"
-#include "shell/windowplacement.h"
+#include "framework/canvas.h"
+#include "framework/windowplacement.h"
 
 #include <QRect>
 #include <QString>

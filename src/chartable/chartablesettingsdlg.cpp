@@ -1,8 +1,8 @@
 #include "chartable/chartablesettingsdlg.h"
 
+#include "framework/dialogbuttons.h"
 #include "platform/host.h"
 #include "platform/installedfonts.h"
-#include "platform/ui/dialogbuttons.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

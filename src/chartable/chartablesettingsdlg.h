@@ -3,7 +3,7 @@
 // width, sample font, seven colours, what is shown and how the window behaves. The
 // values travel in KvCharTableDlgValues; the checks of OK are a plain function.
 
-#include "platform/ui/canvas.h"
+#include "framework/canvas.h"
 
 #include <QDialog>
 #include <QString>

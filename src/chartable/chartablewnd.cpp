@@ -2,17 +2,17 @@
 
 #include "chartable/glyphoutlinedraw.h"
 #include "chartable/glyphtextfont.h"
-#include "chartable/screendpi.h"
 #include "chartable/subchartable.h"
 #include "chartable/textfilechars.h"
 #include "document/kanveldoc.h"
 #include "fontfile/installedfontglyphs.h"
-#include "platform/installedfonts.h"
+#include "framework/canvas.h"
+#include "framework/screendpi.h"
 #include "platform/host.h"
+#include "platform/installedfonts.h"
 #include "platform/settingsstore.h"
 #include "platform/stringtable.h"
 #include "platform/surrogates.h"
-#include "platform/ui/canvas.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "chartable/glyphoutlinedraw.h"
 
-#include "chartable/screendpi.h"
+#include "framework/screendpi.h"
 
 double GlyphCellScale(int ascent, int descent, int size)
 {

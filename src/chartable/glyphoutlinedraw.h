@@ -6,8 +6,8 @@
 // the scale is (size - 2 m) / (ascent + descent).
 
 #include "chartable/glyphraster.h"
+#include "framework/canvas.h"
 #include "geometry/glyphpoint.h"
-#include "platform/ui/canvas.h"
 
 #include <QRect>
 

@@ -3,10 +3,10 @@
 #include "chartable/chartableinput.h"
 #include "chartable/chartablewnd.h"
 #include "chartable/glyphoutlinedraw.h"
-#include "chartable/screendpi.h"
 #include "document/kanveldoc.h"
+#include "framework/canvas.h"
+#include "framework/screendpi.h"
 #include "platform/surrogates.h"
-#include "platform/ui/canvas.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,8 +4,8 @@
 #include "document/pointedits.h"
 #include "editview/selectionops.h"
 #include "editview/selectiontransform.h"
+#include "framework/commandids.h"
 #include "platform/settingsstore.h"
-#include "platform/ui/commandids.h"
 
 #include <QApplication>
 

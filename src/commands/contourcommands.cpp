@@ -6,14 +6,9 @@
 #include "editview/kanvelview.h"
 #include "editview/selectionops.h"
 #include "editview/selectiontransform.h"
+#include "framework/commandids.h"
 #include "geometry/contourpath.h"
-#include "platform/ui/commandids.h"
-#include "shell/childframe.h"
-#include "shell/fontdocument.h"
-#include "shell/outlinewindows.h"
 
-#include <QMdiArea>
-#include <QMdiSubWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -372,27 +367,13 @@ void KvContourCommands::Bind(int id, Command command, Enabled enabled)
         });
 }
 
-namespace {
-
-CKanvelView* ActiveViewOf(KvFontDocument& document)
+std::unique_ptr<KvCommandTarget> MakeContourCommands(CKanvelDoc& doc)
 {
-    for (CChildFrame* frame : OutlineFramesOf(document)) {
-        QMdiSubWindow* sub = frame->SubWindow();
-        if (sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub)
-            return frame->GetActiveOutlineView();
-    }
-    return nullptr;
-}
-
-}   // namespace
-
-std::unique_ptr<KvCommandTarget> MakeContourCommands(KvFontDocument& document)
-{
-    KvFontDocument* doc = &document;
+    CKanvelDoc* document = &doc;
     return std::make_unique<KvContourCommands>(
-        [doc] { return ActiveEditOf(*doc); },
-        [doc] {
-            const CKanvelView* view = ActiveViewOf(*doc);
+        [document] { return ActiveEditOf(*document); },
+        [document] {
+            const CKanvelView* view = ActiveEditView(*document);
             return view ? KvContourClick{view->TargetPointIndex(), view->PopupClickFontPoint()} : KvContourClick{};
         });
 }

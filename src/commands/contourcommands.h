@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-class KvFontDocument;
+class CKanvelDoc;
 
 // --- Outline operations ------------------------------------------------------------
 
@@ -111,4 +111,4 @@ private:
 };
 
 // The group on the document's active edit window and its view's last popup click.
-std::unique_ptr<KvCommandTarget> MakeContourCommands(KvFontDocument& document);
+std::unique_ptr<KvCommandTarget> MakeContourCommands(CKanvelDoc& doc);

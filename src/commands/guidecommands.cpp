@@ -3,33 +3,19 @@
 #include "commands/guidecommandsother.h"
 #include "document/documentframe.h"
 #include "document/guidelinefile.h"
+#include "editview/activeedit.h"
 #include "editview/kanvelview.h"
+#include "framework/commandids.h"
 #include "platform/bytefile.h"
 #include "platform/fileerrors.h"
 #include "platform/filepaths.h"
 #include "platform/host.h"
 #include "platform/safesavefile.h"
-#include "platform/ui/commandids.h"
-#include "shell/childframe.h"
-#include "shell/fontdocument.h"
-#include "shell/outlinewindows.h"
 
 #include <QFile>
 #include <QFileDialog>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 
 namespace {
-
-CKanvelView* ActiveOutlineView(KvFontDocument& document)
-{
-    for (CChildFrame* frame : OutlineFramesOf(document)) {
-        QMdiSubWindow* sub = frame->SubWindow();
-        if (sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub)
-            return frame->GetActiveOutlineView();
-    }
-    return nullptr;
-}
 
 QString RunFileDialog(QWidget* parent, bool open)
 {
@@ -67,11 +53,9 @@ void SaveGuidesTo(CKanvelView& view, const QString& path)
 
 } // namespace
 
-KvGuideCommands::KvGuideCommands(KvFontDocument& document)
-    : KvGuideCommands([&document] { return ActiveOutlineView(document); }, DesktopFileDialogs())
+KvGuideCommands::KvGuideCommands(CKanvelDoc& doc)
+    : KvGuideCommands([&doc] { return ActiveEditView(doc); }, DesktopFileDialogs())
 {
-    On(kvcmd::kToolImportNameGlyphs, [&document] { OnImportNameGlyphs(document, nullptr); },
-       [](KvCmdUI& ui) { ui.Enable(!CurrentDocumentFrame().IsEudcMode()); });
 }
 
 KvGuideCommands::KvGuideCommands(ViewProvider provider, Dialogs dialogs)

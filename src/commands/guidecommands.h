@@ -1,16 +1,15 @@
 #pragma once
 // The document's guide-line commands on the active edit window (delete all, load
-// from a file, save to a file, save as the default set new windows start with) and
-// the import of glyphs for the characters of the font's own family name.
+// from a file, save to a file, save as the default set new windows start with).
 
-#include "platform/ui/commandtarget.h"
+#include "framework/commandtarget.h"
 
 #include <QString>
 
 #include <functional>
 
 class CKanvelView;
-class KvFontDocument;
+class CKanvelDoc;
 class QWidget;
 
 inline const QString kGuideDeleteAllQuestion = QStringLiteral("すべての補助線を削除します。\nよろしいですか？");
@@ -29,9 +28,8 @@ public:
         PathChooser chooseSavePath;   // a file in an existing folder (no overwrite question)
     };
 
-    // On the document's active outline window, with the desktop's file dialogs; also
-    // binds the typeface-name glyph import.
-    explicit KvGuideCommands(KvFontDocument& document);
+    // On the document's active outline window, with the desktop's file dialogs.
+    explicit KvGuideCommands(CKanvelDoc& doc);
     // On the view the provider names (none: nothing to act on).
     KvGuideCommands(ViewProvider provider, Dialogs dialogs);
 

@@ -8,18 +8,12 @@
 #include "platform/checkedarray.h"
 #include "platform/fontresources.h"
 #include "platform/installedfonts.h"
-#include "shell/charopen.h"
-#include "shell/childframe.h"
-#include "shell/fontdocument.h"
-#include "shell/outlinewindows.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontComboBox>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -92,20 +86,7 @@ int RunNameGlyphImport(const QString& familyName, KvNameGlyphImportSteps& steps)
     return filled;
 }
 
-namespace {
-
-CChildFrame* ActiveOutlineFrame(KvFontDocument& document)
-{
-    for (CChildFrame* frame : OutlineFramesOf(document)) {
-        QMdiSubWindow* sub = frame->SubWindow();
-        if (sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub)
-            return frame;
-    }
-    return nullptr;
-}
-
-// The font dialog of the import: the message and the installed scalable families.
-QString ChooseImportFamily(const QString& message, QWidget* parent)
+QString ChooseNameGlyphImportFamily(const QString& message, QWidget* parent)
 {
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("書体名文字へのグリフ取り込み"));
@@ -132,65 +113,6 @@ QString ChooseImportFamily(const QString& message, QWidget* parent)
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return families->currentFont().family();
-}
-
-class KvProgramNameImport final : public KvNameGlyphImportSteps {
-public:
-    KvProgramNameImport(KvFontDocument& document, CChildFrame& frame, std::unique_ptr<KvFontFace> face)
-        : m_document(document), m_frame(frame), m_face(std::move(face))
-    {
-    }
-
-    bool OpenChar(uint32_t code) override
-    {
-        m_edit.reset();
-        if (!OpenCharInEditor(m_document, false, KvCharRequest{int32_t(code), 0, kCodeTypeUnicode, false}, &m_frame))
-            return false;
-        m_edit = EditOfFrame(m_frame);
-        return m_edit != nullptr;
-    }
-
-    KvActiveEdit* Edit() override { return m_edit.get(); }
-
-    std::optional<std::vector<CGlyphPoint>> ImportOutline(uint32_t code) override
-    {
-        std::vector<CGlyphPoint> points;
-        if (!m_face || !LoadOutlineFromFont(*m_face, code, 0, points))
-            return std::nullopt;
-        // Into the document's em.
-        const double k = double(m_document.Doc().m_head.unitsPerEm) / std::max<uint16_t>(1, m_face->UnitsPerEm());
-        for (CGlyphPoint& p : points) {
-            p.x = ClampToCoordinate(std::round(p.x * k));
-            p.y = ClampToCoordinate(std::round(p.y * k));
-        }
-        return points;
-    }
-
-private:
-    KvFontDocument& m_document;
-    CChildFrame& m_frame;
-    std::unique_ptr<KvFontFace> m_face;
-    std::unique_ptr<KvActiveEdit> m_edit;
-};
-
-} // namespace
-
-void OnImportNameGlyphs(KvFontDocument& document, QWidget* parent)
-{
-    CChildFrame* frame = ActiveOutlineFrame(document);
-    if (!frame || !frame->GetActiveOutlineView())
-        return;
-    CKanvelDoc& doc = document.Doc();
-    const QString family = doc.m_strNames[kNameFamilyJa];
-    const QString chosen = ChooseImportFamily(NameGlyphImportMessage(family), parent ? parent : frame);
-    if (chosen.isEmpty())
-        return;
-    const CCharData& active = frame->GetActiveOutlineView()->CurrentChar();
-    const KvCharRequest remembered{active.m_nCode, active.m_nVariationSelector, active.m_nCodeType,
-                                   active.m_bVertical != 0};
-    KvProgramNameImport steps(document, *frame, KvFontFace::OpenFamily(chosen));
-    RunNameGlyphImport(family, steps);
-    OpenCharInEditor(document, false, remembered, frame);
 }
 
 // --- The typeface a gaiji font is linked to --------------------------------------------------
@@ -273,15 +195,4 @@ void GetOpenViewCodes(const CKanvelDoc& doc, const std::vector<int32_t>& viewInd
         codes.push_back(value);
         verticalFlags.push_back(uint8_t(c.m_bVertical != 0));
     }
-}
-
-void GetOpenViewCodes(KvFontDocument& document, std::vector<uint32_t>& codes, std::vector<uint8_t>& verticalFlags,
-                      int32_t codeType)
-{
-    std::vector<int32_t> indexes;
-    for (CChildFrame* frame : OutlineFramesOf(document)) {
-        if (const CKanvelView* view = frame->GetActiveOutlineView())
-            indexes.push_back(view->ViewDataIndex());
-    }
-    GetOpenViewCodes(document.Doc(), indexes, codes, verticalFlags, codeType);
 }

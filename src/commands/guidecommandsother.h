@@ -18,7 +18,6 @@
 
 class CKanvelDoc;
 class KvActiveEdit;
-class KvFontDocument;
 class QWidget;
 
 // --- Glyph import for the typeface-name characters ---------------------------------------
@@ -53,9 +52,9 @@ public:
 // one undoable step each. Returns the number of characters filled.
 int RunNameGlyphImport(const QString& familyName, KvNameGlyphImportSteps& steps);
 
-// The command on the document's active outline window: asks for the font, imports,
-// and shows the active character again at the end.
-void OnImportNameGlyphs(KvFontDocument& document, QWidget* parent);
+// The font dialog of the import: the message and the installed scalable families.
+// The family chosen; empty when cancelled.
+QString ChooseNameGlyphImportFamily(const QString& message, QWidget* parent);
 
 // --- The typeface a gaiji font is linked to --------------------------------------------------
 
@@ -75,6 +74,3 @@ QString ChooseTypefaceForEudcLink();
 // glyph index) and its vertical flag.
 void GetOpenViewCodes(const CKanvelDoc& doc, const std::vector<int32_t>& viewIndexes, std::vector<uint32_t>& codes,
                       std::vector<uint8_t>& verticalFlags, int32_t codeType);
-// The same over the document's outline edit windows.
-void GetOpenViewCodes(KvFontDocument& document, std::vector<uint32_t>& codes, std::vector<uint8_t>& verticalFlags,
-                      int32_t codeType);

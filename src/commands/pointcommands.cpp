@@ -6,9 +6,9 @@
 #include "document/toolmode.h"
 #include "editview/selectionops.h"
 #include "editview/selectiontransform.h"
+#include "framework/commandids.h"
 #include "geometry/contourpath.h"
 #include "geometry/overlapremoval.h"
-#include "platform/ui/commandids.h"
 
 #include <QApplication>
 #include <QGuiApplication>

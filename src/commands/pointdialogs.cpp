@@ -1,9 +1,9 @@
 #include "commands/pointdialogs.h"
 
+#include "framework/dialogbuttons.h"
+#include "framework/floatspinbutton.h"
+#include "framework/numericedit.h"
 #include "platform/host.h"
-#include "platform/ui/dialogbuttons.h"
-#include "platform/ui/floatspinbutton.h"
-#include "platform/ui/numericedit.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>

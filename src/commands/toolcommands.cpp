@@ -1,12 +1,11 @@
 #include "commands/toolcommands.h"
 
-#include "commands/thickpenwnd.h"
 #include "document/documentframe.h"
 #include "document/toolmode.h"
 #include "editview/selectionops.h"
 #include "editview/shapecontours.h"
-#include "shell/toolbar.h"
-#include "shell/toolbarset.h"
+#include "editview/thickpenwnd.h"
+#include "framework/commandids.h"
 
 #include <QMainWindow>
 
@@ -334,12 +333,10 @@ void KvToolCommands::UpdateTool(int id, KvCmdUI& ui)
         // when another tool is in use.
         const int32_t own = id == kRectangle ? kToolRectangle : kToolEllipse;
         if (c.m_nToolMode != own || c.m_bShapeDirectionChosen) {
-            if (auto* window = qobject_cast<QMainWindow*>(frame)) {
-                const KvMainFrameBars bars = MainFrameBars(*window);
-                QWidget* palette = id == kRectangle ? static_cast<QWidget*>(bars.sub1) : bars.sub2;
-                if (palette && palette->isVisible())
-                    palette->hide();
-            }
+            const int paletteId = id == kRectangle ? kvcmd::kIdwSubToolBar1 : kvcmd::kIdwSubToolBar2;
+            auto* palette = frame->findChild<QWidget*>(QString::number(paletteId), Qt::FindDirectChildrenOnly);
+            if (palette && palette->isVisible())
+                palette->hide();
         }
     }
 }

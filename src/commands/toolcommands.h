@@ -12,7 +12,7 @@
 
 #include "commands/doccommands.h"
 #include "document/chardata.h"
-#include "platform/ui/commandtarget.h"
+#include "framework/commandtarget.h"
 
 #include <functional>
 #include <memory>

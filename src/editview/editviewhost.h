@@ -9,6 +9,7 @@
 #include "editview/viewtitle.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -39,8 +40,29 @@ public:
     virtual bool IsEudcMode() const { return false; }
     // The document's font was made by this program's new-font command.
     virtual bool IsOwnFontDocument() const { return false; }
-    // The numeric point table of the view's frame is to be refreshed.
-    virtual void RefreshGridView() {}
+    // The numeric point table of the view's frame: its cell editor committed and
+    // closed; its scroll range and picture refreshed (committing the editor first with
+    // commitEdit); whether the editor is open; a Delete key handed to the editor; a
+    // point's row scrolled into view with the editor opened on its X cell (false,
+    // nothing done, when the frame shows no table).
+    virtual void CommitGridEdit() {}
+    virtual void RefreshGrid(bool commitEdit) { (void)commitEdit; }
+    virtual bool IsGridCellEditing() const { return false; }
+    virtual void SimulateGridDeleteKey() {}
+    virtual bool EditPointInGrid(int index)
+    {
+        (void)index;
+        return false;
+    }
+    // The M key: the character table is brought forward (made when there is none,
+    // showing the character when it is made).
+    virtual void ShowCharTable(int32_t code, int32_t codeType)
+    {
+        (void)code;
+        (void)codeType;
+    }
+    // Files dropped on the view, after its frame was made the active one.
+    virtual void OpenDroppedFiles(const QStringList& paths) { (void)paths; }
     // A failure caught at an event handler, with the text to show.
     virtual void ReportError(const QString& text);
 };

@@ -8,11 +8,11 @@
 
 #include "editview/kanvelview.h"
 
-#include "commands/doccommands.h"
-#include "commands/thickpenwnd.h"
 #include "document/contourops.h"
 #include "document/kanveldoc.h"
+#include "document/pointdeletion.h"
 #include "editview/selectionops.h"
+#include "editview/thickpenwnd.h"
 #include "editview/toolgeometry.h"
 #include "geometry/contouropen.h"
 #include "geometry/knifeglue.h"

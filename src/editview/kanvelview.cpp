@@ -231,6 +231,18 @@ bool CKanvelView::OnCommand(int commandId)
     return OnPopupCommand(commandId) || OnGuideCommand(commandId) || OnTransformCommand(commandId);
 }
 
+bool CKanvelView::OnUpdate(KvCmdUI& ui)
+{
+    KvCommandUpdate state;
+    if (!OnUpdate(ui.Id(), state))
+        return false;
+    ui.Enable(state.enabled);
+    ui.SetCheck(state.checked);
+    if (!state.text.isEmpty())
+        ui.SetText(state.text);
+    return true;
+}
+
 bool CKanvelView::OnUpdate(int commandId, KvCommandUpdate& state) const
 {
     return OnPopupUpdate(commandId, state) || OnGuideUpdate(commandId, state)

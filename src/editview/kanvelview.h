@@ -26,8 +26,9 @@
 #include "editview/selectiontransform.h"
 #include "editview/viewinput.h"
 #include "editview/viewmapping.h"
+#include "framework/canvas.h"
+#include "framework/commandtarget.h"
 #include "geometry/dbpoint.h"
-#include "platform/ui/canvas.h"
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
@@ -59,7 +60,7 @@ struct KvCommandUpdate {
     QString text;   // empty: keep the action's text
 };
 
-class CKanvelView : public QAbstractScrollArea {
+class CKanvelView : public QAbstractScrollArea, public KvCommandTarget {
     Q_OBJECT
 public:
     // A view on the document's editing state viewIndex (the document's pending view
@@ -71,13 +72,16 @@ public:
 
     // The frame's services; also picks the handle icons for its toolbar button size.
     void SetHost(KvEditViewHost* host);
+    KvEditViewHost* Host() const { return m_host; }
     CKanvelDoc& Document() const { return m_doc; }
 
     // --- Command layer hooks ---
     // Runs a command the view handles; false when it does not handle the id.
-    virtual bool OnCommand(int commandId);
+    bool OnCommand(int commandId) override;
     // Fills the state of a command the view handles; false when it does not.
     virtual bool OnUpdate(int commandId, KvCommandUpdate& state) const;
+    // The command chain's form of the same question.
+    bool OnUpdate(KvCmdUI& ui) override;
 
     // --- Editing state (InvalidArgumentException for an index outside the document's array) ---
     int32_t ViewDataIndex() const { return m_nViewDataIndex; }

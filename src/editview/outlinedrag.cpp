@@ -2,7 +2,7 @@
 
 #include "editview/selectiontransform.h"
 #include "platform/numbers.h"
-#include "shell/instanceregistry.h"
+#include "platform/runtimefolder.h"
 
 #include <QFile>
 #include <QMimeData>
@@ -182,7 +182,7 @@ std::optional<KvDragBlock> MakeDragBlock(const std::vector<CGlyphPoint>& points,
 
 QString SharedDragBlockPath()
 {
-    const QString folder = KvInstanceRegistry::RuntimeFolder();
+    const QString folder = PrivateRuntimeFolder();
     return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + kSharedDataName;
 }
 

@@ -1,7 +1,7 @@
 #include "editview/outlinepath.h"
 
+#include "framework/canvas.h"
 #include "platform/numbers.h"
-#include "platform/ui/canvas.h"
 
 #include <algorithm>
 

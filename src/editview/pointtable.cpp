@@ -2,9 +2,9 @@
 
 #include "document/chardata.h"
 #include "editview/kanvelview.h"
+#include "framework/canvas.h"
 #include "platform/exceptions.h"
 #include "platform/host.h"
-#include "platform/ui/canvas.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -13,7 +13,7 @@
 // the plain KvPointTableLayout (pointtablelayout.h); the widget paints and forwards.
 
 #include "editview/pointtablelayout.h"
-#include "platform/ui/numericedit.h"
+#include "framework/numericedit.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>

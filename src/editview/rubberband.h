@@ -10,8 +10,8 @@
 // puts back the pen and the raster operation it changed; the hollow brush, where a
 // figure selects it, stays selected.
 
+#include "framework/canvas.h"
 #include "geometry/glyphpoint.h"
-#include "platform/ui/canvas.h"
 
 #include <QPoint>
 

@@ -1,8 +1,8 @@
 #include "editview/shapesizedlg.h"
 
+#include "framework/dialogbuttons.h"
+#include "framework/numericedit.h"
 #include "platform/host.h"
-#include "platform/ui/dialogbuttons.h"
-#include "platform/ui/numericedit.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

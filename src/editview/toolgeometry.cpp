@@ -3,10 +3,10 @@
 #include "document/contourops.h"
 #include "editview/outlinepath.h"
 #include "fontfile/installedfontglyphs.h"
+#include "framework/canvas.h"
 #include "geometry/contourpath.h"
 #include "platform/installedfonts.h"
 #include "platform/numbers.h"
-#include "platform/ui/canvas.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
 #include "editview/transformdlg.h"
 
-#include "chartable/screendpi.h"
 #include "editview/transformdlglogic.h"
+#include "framework/dialogbuttons.h"
+#include "framework/editcontrols.h"
+#include "framework/floatspinbutton.h"
+#include "framework/numericedit.h"
+#include "framework/screendpi.h"
 #include "platform/host.h"
-#include "platform/ui/dialogbuttons.h"
-#include "platform/ui/editcontrols.h"
-#include "platform/ui/floatspinbutton.h"
-#include "platform/ui/numericedit.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

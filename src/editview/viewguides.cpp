@@ -1,13 +1,13 @@
 // The guide lines of the view: the commands of its guide popup menu (delete, lock,
 // properties), the guide-line file and the default guides a new view starts with.
 
-#include "commands/guidelinedlg.h"
 #include "document/guidelinefile.h"
+#include "editview/guidelinedlg.h"
 #include "editview/kanvelview.h"
+#include "framework/commandids.h"
 #include "platform/bytefile.h"
 #include "platform/fileerrors.h"
 #include "platform/host.h"
-#include "platform/ui/commandids.h"
 
 #include <QFile>
 

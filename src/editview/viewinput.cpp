@@ -5,9 +5,8 @@
 
 #include "editview/viewinput.h"
 
-#include "chartable/chartablewnd.h"
-#include "commands/doccommands.h"
 #include "document/kanveldoc.h"
+#include "document/pointdeletion.h"
 #include "document/toolmode.h"
 #include "editview/kanvelview.h"
 #include "editview/outlinedrag.h"
@@ -16,7 +15,6 @@
 #include "platform/checkedarray.h"
 #include "platform/exceptions.h"
 #include "platform/numbers.h"
-#include "shell/mainframe.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -24,6 +22,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QScrollBar>
@@ -274,15 +273,6 @@ namespace {
 // Cursors of the keyboard side.
 constexpr int kArrowCursor = 387;
 constexpr int kScrollCursor = 267;
-
-CMainFrame* MainFrameOf(const QWidget* widget)
-{
-    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
-        if (auto* frame = qobject_cast<CMainFrame*>(w))
-            return frame;
-    }
-    return nullptr;
-}
 
 bool IsArrowKey(int key)
 {
@@ -569,20 +559,8 @@ void CKanvelView::EndNudgeRun()
 
 void CKanvelView::ShowCharTable()
 {
-    CMainFrame* main = MainFrameOf(this);
-    if (!main)
-        return;
-    if (CCharTableWnd* table = main->CharTableWnd()) {
-        QWidget* window = table->window();
-        if (window->isMinimized())
-            (window->windowState() & Qt::WindowMaximized) ? window->showMaximized() : window->showNormal();
-        window->raise();
-        window->activateWindow();
-        return;
-    }
-    main->ShowCharTableWnd();
-    if (CCharTableWnd* table = main->CharTableWnd())
-        table->SelectChar(uint32_t(GetCurrentCode()), GetCurrentCodeType());
+    if (m_host)
+        m_host->ShowCharTable(GetCurrentCode(), GetCurrentCodeType());
 }
 
 void CKanvelView::SwitchToScrollTool()
@@ -817,8 +795,8 @@ void CKanvelView::ActivateOwnFrame()
 void CKanvelView::OnDropFiles(const QStringList& paths)
 {
     ActivateOwnFrame();
-    if (CMainFrame* main = MainFrameOf(this))
-        main->HandleDroppedFiles(paths);
+    if (m_host)
+        m_host->OpenDroppedFiles(paths);
 }
 
 QMimeData* CKanvelView::MakeOutlineDragData(QPoint grabFont)

@@ -9,7 +9,7 @@
 #include "document/toolmode.h"
 #include "editview/kanvelview.h"
 #include "editview/mouseinput.h"
-#include "platform/ui/commandrouter.h"
+#include "framework/commandrouter.h"
 
 #include <QMenu>
 

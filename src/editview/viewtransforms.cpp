@@ -5,8 +5,8 @@
 #include "document/kanveldoc.h"
 #include "editview/transformdlg.h"
 #include "editview/transformdlglogic.h"
+#include "framework/commandids.h"
 #include "platform/numbers.h"
-#include "platform/ui/commandids.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,12 +1,12 @@
 #include "shell/aboutdlg.h"
 
+#include "framework/linkbutton.h"
+#include "framework/staticcontrols.h"
 #include "platform/sortedarrays.h"
 #include "platform/stringtable.h"
 #include "platform/systeminfo.h"
 #include "platform/tempfiles.h"
 #include "platform/textfunctions.h"
-#include "platform/ui/linkbutton.h"
-#include "platform/ui/staticcontrols.h"
 #include "shell/toolbarimages.h"
 
 #include <QApplication>

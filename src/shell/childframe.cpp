@@ -1,20 +1,20 @@
 #include "shell/childframe.h"
 
-#include "chartable/chartablehost.h"
 #include "chartable/chartablewnd.h"
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
+#include "framework/commandids.h"
+#include "framework/panecontrols.h"
 #include "interchange/svgexportcommand.h"
 #include "interchange/webfontfiledialog.h"
 #include "platform/host.h"
 #include "platform/screenmetrics.h"
 #include "platform/settingsstore.h"
 #include "platform/stringtable.h"
-#include "platform/ui/commandids.h"
+#include "shell/chartablehost.h"
 #include "shell/fontdocument.h"
 #include "shell/mainframe.h"
 #include "shell/navigationpane.h"
-#include "platform/ui/panecontrols.h"
 #include "shell/outlinewindows.h"
 #include "shell/selectchardlg.h"
 #include "shell/statusbar.h"
@@ -111,26 +111,6 @@ void CChildFrame::RunGuarded(const std::function<void()>& handler)
 }
 
 // The edit view's place in the command chain.
-class CChildFrame::ViewTarget final : public KvCommandTarget {
-public:
-    explicit ViewTarget(CKanvelView* view) : m_pView(view) {}
-    bool OnCommand(int id) override { return m_pView && m_pView->OnCommand(id); }
-    bool OnUpdate(KvCmdUI& ui) override
-    {
-        KvCommandUpdate state;
-        if (!m_pView || !m_pView->OnUpdate(ui.Id(), state))
-            return false;
-        ui.Enable(state.enabled);
-        ui.SetCheck(state.checked);
-        if (!state.text.isEmpty())
-            ui.SetText(state.text);
-        return true;
-    }
-
-private:
-    CKanvelView* m_pView;
-};
-
 CChildFrame::CChildFrame(KvFontDocument& document, int32_t viewIndex)
     : m_document(document), m_pDocCore(&document.Doc())
 {
@@ -173,7 +153,6 @@ CChildFrame::CChildFrame(KvFontDocument& document, int32_t viewIndex)
     m_pSplitter->setCollapsible(0, true);
     m_pSplitter->setSizes({0, 1});
     layout->addWidget(m_pSplitter, 1);
-    m_pViewTarget = std::make_unique<ViewTarget>(m_pView);
     document.AddView(m_pView);
     UpdateNavigationBar();
 }
@@ -256,7 +235,7 @@ KvDocument* CChildFrame::Document() const
 
 KvCommandTarget* CChildFrame::ActiveView() const
 {
-    return m_pViewTarget.get();
+    return m_pView;
 }
 
 QMdiSubWindow* CChildFrame::SubWindow() const
@@ -542,6 +521,28 @@ void CChildFrame::RefreshGrid(bool commitEdit)
     if (commitEdit)
         m_pGrid->CommitEdit(true);
     m_pGrid->UpdateScrollBar();
+}
+
+bool CChildFrame::IsGridCellEditing() const
+{
+    return m_bGridShown && m_pGrid && m_pGrid->IsEditing();
+}
+
+void CChildFrame::SimulateGridDeleteKey()
+{
+    if (m_pGrid)
+        m_pGrid->SimulateDeleteKey();
+}
+
+bool CChildFrame::EditPointInGrid(int index)
+{
+    CGridView* grid = m_bGridShown ? m_pGrid : nullptr;
+    if (!grid)
+        return false;
+    grid->CommitEdit(true);
+    grid->EnsureRowVisible(index);
+    grid->BeginEdit(index, true);
+    return true;
 }
 
 bool CChildFrame::ApplyWallpaper(const QImage& picture, bool fitWidth)
@@ -877,4 +878,28 @@ bool CChildFrame::IsEudcMode() const
 void CChildFrame::ReportError(const QString& text)
 {
     KvEditViewHost::ReportError(text);
+}
+
+void CChildFrame::ShowCharTable(int32_t code, int32_t codeType)
+{
+    CMainFrame* main = MainFrameOf(this);
+    if (!main)
+        return;
+    if (CCharTableWnd* table = main->CharTableWnd()) {
+        QWidget* window = table->window();
+        if (window->isMinimized())
+            (window->windowState() & Qt::WindowMaximized) ? window->showMaximized() : window->showNormal();
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+    main->ShowCharTableWnd();
+    if (CCharTableWnd* table = main->CharTableWnd())
+        table->SelectChar(uint32_t(code), codeType);
+}
+
+void CChildFrame::OpenDroppedFiles(const QStringList& paths)
+{
+    if (CMainFrame* main = MainFrameOf(this))
+        main->HandleDroppedFiles(paths);
 }

@@ -9,8 +9,8 @@
 
 #include "editview/editviewhost.h"
 #include "editview/pointtable.h"
-#include "platform/ui/childframe.h"
-#include "platform/ui/commandtarget.h"
+#include "framework/commandtarget.h"
+#include "framework/mdichild.h"
 #include "shell/charopen.h"
 #include "shell/viewhistory.h"
 
@@ -51,7 +51,7 @@ QString FormatChildFramePlacement(const KvChildFramePlacement& placement);
 // (nothing to fit) for a picture without height or width.
 bool WallpaperFitWidth(int pictureWidth, int pictureHeight, int ascent, int descent, int16_t& advance);
 
-class CChildFrame final : public QWidget, public KvChildFrame, public KvEditViewHost, public KvGridViewHost {
+class CChildFrame final : public QWidget, public KvMdiChild, public KvEditViewHost, public KvGridViewHost {
     Q_OBJECT
 public:
     // Creates the frame in a new sub-window of the area showing the document's editing
@@ -59,7 +59,7 @@ public:
     static CChildFrame* Create(QMdiArea* area, KvFontDocument& document, int32_t viewIndex);
     ~CChildFrame() override;
 
-    // --- KvChildFrame ---
+    // --- KvMdiChild ---
     KvDocument* Document() const override;
     KvCommandTarget* ActiveView() const override;
     bool OnCommand(int id) override;
@@ -74,10 +74,13 @@ public:
     // --- The numeric point table ---
     CGridView* GetGridView() const { return m_pGrid; }
     // Commits and closes the table's cell editor when the table is shown.
-    void CommitGridEdit();
+    void CommitGridEdit() override;
     // The table's scroll range and picture follow the glyph (with commitEdit its cell
     // editor is committed first).
-    void RefreshGrid(bool commitEdit);
+    void RefreshGrid(bool commitEdit) override;
+    bool IsGridCellEditing() const override;
+    void SimulateGridDeleteKey() override;
+    bool EditPointInGrid(int index) override;
     CKanvelView* GridOutlineView() const override { return m_pView; }
     void SetGridShownFlag(bool shown) override;
     // 1 normal, 2 minimised, 3 maximised; -1 without a sub-window.
@@ -127,8 +130,9 @@ public:
     void SetStatusPaneTexts(const QString& text1, const QString& text2) override;
     void AddViewHistory(int32_t code, int32_t variationSelector, int32_t codeType, int32_t vertical) override;
     bool IsEudcMode() const override;
-    void RefreshGridView() override { RefreshGrid(false); }
     void ReportError(const QString& text) override;
+    void ShowCharTable(int32_t code, int32_t codeType) override;
+    void OpenDroppedFiles(const QStringList& paths) override;
 
     // Makes the picture the edit view's wallpaper (shown, stretched over the character
     // box); with fitWidth the character's advance takes the picture's proportions as
@@ -164,11 +168,9 @@ private:
     void ToggleViewFlag(int32_t& flag);
     void RunGuarded(const std::function<void()>& handler);
 
-    class ViewTarget;
     KvFontDocument& m_document;
     const CKanvelDoc* m_pDocCore;   // compared, never followed, once the document may be gone
     CKanvelView* m_pView = nullptr;
-    std::unique_ptr<ViewTarget> m_pViewTarget;
     QSplitter* m_pSplitter = nullptr;
     QWidget* m_pGridPane = nullptr;
     CGridView* m_pGrid = nullptr;   // the numeric point table, in m_pGridPane's place

@@ -1,6 +1,6 @@
 #include "shell/childframelist.h"
 
-#include "platform/ui/doctemplate.h"
+#include "framework/doctemplate.h"
 
 #include <QMdiSubWindow>
 

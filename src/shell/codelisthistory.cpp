@@ -1,8 +1,8 @@
 #include "shell/codelisthistory.h"
 
+#include "framework/commandids.h"
+#include "framework/commandregistry.h"
 #include "platform/settingsstore.h"
-#include "platform/ui/commandids.h"
-#include "platform/ui/commandregistry.h"
 
 #include <QMenu>
 #include <QStringList>

@@ -2,14 +2,16 @@
 
 #include "chartable/maketabletextdlg.h"
 #include "commands/boldthin.h"
-#include "commands/cornerround.h"
 #include "commands/contourcommands.h"
 #include "commands/doccommands.h"
-#include "commands/pointcommands.h"
 #include "commands/guidecommands.h"
+#include "commands/pointcommands.h"
+#include "commands/roundcommands.h"
 #include "commands/toolcommands.h"
+#include "document/documentframe.h"
 #include "document/kanveldoc.h"
-#include "platform/ui/commandids.h"
+#include "framework/commandids.h"
+#include "shell/nameglyphimport.h"
 
 #include <QApplication>
 
@@ -17,15 +19,17 @@ KvFontDocument::KvFontDocument() : m_pDoc(std::make_unique<CKanvelDoc>())
 {
     // The groups of commands that act on the document's active edit window, asked in
     // this order before the commands bound here.
-    const auto activeEdit = [this] { return ActiveEditOf(*this); };
+    const auto activeEdit = [this] { return ActiveEditOf(*m_pDoc); };
     m_commandSets.push_back(std::make_unique<KvDocEditCommands>(activeEdit));
     m_commandSets.push_back(std::make_unique<KvPointCommands>(activeEdit));
     m_commandSets.push_back(std::make_unique<KvBoldThinCommands>(activeEdit));
     m_commandSets.push_back(std::make_unique<KvCornerRoundCommands>(activeEdit));
-    m_commandSets.push_back(std::make_unique<KvGuideCommands>(*this));
+    m_commandSets.push_back(std::make_unique<KvGuideCommands>(*m_pDoc));
     m_commandSets.push_back(std::make_unique<KvToolCommands>(activeEdit));
-    m_commandSets.push_back(MakeContourCommands(*this));
+    m_commandSets.push_back(MakeContourCommands(*m_pDoc));
 
+    On(kvcmd::kToolImportNameGlyphs, [this] { OnImportNameGlyphs(*this, nullptr); },
+       [](KvCmdUI& ui) { ui.Enable(!CurrentDocumentFrame().IsEudcMode()); });
     On(kvcmd::kFileCharListText, [this] { RunCharListTextCommand(*m_pDoc, QApplication::activeWindow()); });
 }
 

@@ -2,8 +2,8 @@
 // The outline document as the document templates hold it: the font document of the
 // core (CKanvelDoc) with its place in the command chain.
 
-#include "platform/ui/commandtarget.h"
-#include "platform/ui/doctemplate.h"
+#include "framework/commandtarget.h"
+#include "framework/doctemplate.h"
 
 #include <memory>
 #include <vector>

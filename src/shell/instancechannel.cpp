@@ -1,5 +1,6 @@
 #include "shell/instancechannel.h"
 
+#include "platform/runtimefolder.h"
 #include "shell/charopen.h"
 
 #include "shell/instanceregistry.h"
@@ -73,7 +74,7 @@ bool DecodeInstanceMessage(const QByteArray& frame, KvInstanceMessage& message)
 
 QString InstanceSocketPath(KvWindowHandle window)
 {
-    const QString folder = KvInstanceRegistry::RuntimeFolder();
+    const QString folder = PrivateRuntimeFolder();
     if (folder.isEmpty() || window == kNoWindow)
         return {};
     return folder + QStringLiteral("/KanvelWindow") + QString::number(window);
@@ -125,7 +126,7 @@ KvInstanceChannel::~KvInstanceChannel()
 
 void RemoveStaleInstanceSockets()
 {
-    const QString folder = KvInstanceRegistry::RuntimeFolder();
+    const QString folder = PrivateRuntimeFolder();
     if (folder.isEmpty())
         return;
     const QStringList names = QDir(folder).entryList({QStringLiteral("KanvelWindow*")}, QDir::System);

@@ -1,5 +1,7 @@
 #include "shell/instanceregistry.h"
 
+#include "platform/runtimefolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -97,25 +99,6 @@ KvInstanceRegistry::~KvInstanceRegistry()
     Release();
 }
 
-QString KvInstanceRegistry::RuntimeFolder()
-{
-    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);   // made 0700 by Qt
-    if (base.isEmpty())
-        return {};
-    const QString folder = base + QStringLiteral("/kanvel");
-    const QByteArray native = Native(folder);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return {};
-    struct stat st {};
-    if (lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
-        return {};
-    if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0)
-        return {};
-    return folder;
-}
-
 QString KvInstanceRegistry::BlockName(int number)
 {
     return kBlockPrefix + QString::number(number);
@@ -135,7 +118,7 @@ QString KvInstanceRegistry::OpenFileKey(const QString& path)
 bool KvInstanceRegistry::Create()
 {
     Release();
-    const QString folder = RuntimeFolder();
+    const QString folder = PrivateRuntimeFolder();
     if (folder.isEmpty())
         return false;
 
@@ -280,7 +263,7 @@ void KvInstanceRegistry::SetSharedMainWindow(KvWindowHandle window)
 std::vector<KvInstanceRegistry::Instance> KvInstanceRegistry::LiveInstances() const
 {
     std::vector<Instance> found;
-    const QString folder = RuntimeFolder();
+    const QString folder = PrivateRuntimeFolder();
     if (folder.isEmpty())
         return found;
     static const QRegularExpression blockName(QStringLiteral("^KanvelOpenFileInfo(0|[1-9][0-9]{0,8})$"));
@@ -331,7 +314,7 @@ bool KvInstanceRegistry::CreateMutex()
 {
     if (m_nMutexFd >= 0)
         return true;
-    const QString folder = RuntimeFolder();
+    const QString folder = PrivateRuntimeFolder();
     if (folder.isEmpty())
         return false;
     const int fd = OpenNoFollow(folder + QLatin1Char('/') + kMutexName, O_RDWR | O_CREAT);
@@ -352,7 +335,7 @@ bool KvInstanceRegistry::CreateMutex()
 
 bool KvInstanceRegistry::MutexExists()
 {
-    const QString folder = RuntimeFolder();
+    const QString folder = PrivateRuntimeFolder();
     if (folder.isEmpty())
         return false;
     const int fd = OpenNoFollow(folder + QLatin1Char('/') + kMutexName, O_RDONLY);

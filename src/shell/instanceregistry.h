@@ -38,9 +38,6 @@ public:
     KvInstanceRegistry(const KvInstanceRegistry&) = delete;
     KvInstanceRegistry& operator=(const KvInstanceRegistry&) = delete;
 
-    // The private runtime folder, created with mode 0700 when missing; empty when it
-    // cannot be made or is not a folder of this user's alone (it is then not used).
-    static QString RuntimeFolder();
     // "KanvelOpenFileInfo" followed by the number in decimal.
     static QString BlockName(int number);
     // The form a path is stored and compared in.

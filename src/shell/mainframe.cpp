@@ -1,16 +1,17 @@
 #include "shell/mainframe.h"
 
-#include "chartable/chartablehost.h"
 #include "document/kanveldoc.h"
+#include "framework/activechildtracker.h"
+#include "framework/commandids.h"
+#include "framework/commandregistry.h"
+#include "framework/commandrouter.h"
+#include "framework/doctemplate.h"
+#include "framework/mdichild.h"
+#include "framework/windowplacement.h"
 #include "platform/host.h"
 #include "platform/settingsstore.h"
 #include "platform/stringtable.h"
-#include "platform/ui/activechildtracker.h"
-#include "platform/ui/childframe.h"
-#include "platform/ui/commandids.h"
-#include "platform/ui/commandregistry.h"
-#include "platform/ui/commandrouter.h"
-#include "platform/ui/doctemplate.h"
+#include "shell/chartablehost.h"
 #include "shell/childframelist.h"
 #include "shell/codelisthistory.h"
 #include "shell/mainmenus.h"
@@ -19,7 +20,6 @@
 #include "shell/statusbar.h"
 #include "shell/toolbar.h"
 #include "shell/toolbarset.h"
-#include "shell/windowplacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -189,7 +189,7 @@ CMainFrame::CMainFrame(CMyApp* app)
     CommandRouter().SetChainProvider([this] {
         KvCommandRouter::Chain chain;
         chain.push_back(m_pGate.get());
-        KvChildFrame* child = m_pTracker->ActiveChild();
+        KvMdiChild* child = m_pTracker->ActiveChild();
         // A frame whose document has closed is only waiting to be deleted: neither it
         // nor its view may be asked anything.
         if (child && m_pApp && child->Document() && !m_pApp->DocManager().IsOpen(child->Document()))

@@ -7,8 +7,8 @@
 // main window the font document talks to (KvDocumentFrame).
 
 #include "document/documentframe.h"
+#include "framework/commandtarget.h"
 #include "geometry/glyphpoint.h"
-#include "platform/ui/commandtarget.h"
 
 #include <QMainWindow>
 #include <QMdiArea>
@@ -32,7 +32,7 @@ class KvBatchCopyRun;
 class KvDocument;
 class KvFontDocument;
 class KvActiveChildTracker;
-class KvChildFrame;
+class KvMdiChild;
 class QLabel;
 class QProgressBar;
 class CDlgProgress;

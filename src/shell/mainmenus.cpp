@@ -1,7 +1,7 @@
 #include "shell/mainmenus.h"
 
-#include "platform/ui/commandids.h"
-#include "platform/ui/commandregistry.h"
+#include "framework/commandids.h"
+#include "framework/commandregistry.h"
 
 #include <QMenu>
 #include <QMenuBar>

@@ -1,19 +1,19 @@
 #include "shell/myapp.h"
 
 #include "document/documentframe.h"
+#include "framework/commandids.h"
+#include "framework/commandregistry.h"
+#include "framework/pump.h"
 #include "platform/apppaths.h"
 #include "platform/filepaths.h"
 #include "platform/folders.h"
 #include "platform/instancelauncher.h"
 #include "platform/settingsstore.h"
 #include "platform/stringtable.h"
-#include "platform/ui/commandids.h"
-#include "platform/ui/commandregistry.h"
-#include "platform/ui/pump.h"
 #include "shell/childframe.h"
 #include "shell/fontdocument.h"
-#include "shell/outlinewindows.h"
 #include "shell/mainframe.h"
+#include "shell/outlinewindows.h"
 
 #include <QApplication>
 #include <QCoreApplication>

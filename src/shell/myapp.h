@@ -6,10 +6,10 @@
 // It owns the document templates, the command registry, the recent-file list and
 // the application's commands (New, Open, Quit all, the recent files, Exit).
 
+#include "framework/commandtarget.h"
+#include "framework/doctemplate.h"
+#include "framework/widgethost.h"
 #include "platform/otherinstances.h"
-#include "platform/ui/commandtarget.h"
-#include "platform/ui/doctemplate.h"
-#include "platform/ui/widgethost.h"
 #include "shell/commandline.h"
 #include "shell/instancechannel.h"
 #include "shell/instanceregistry.h"

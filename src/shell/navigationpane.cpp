@@ -1,8 +1,8 @@
 #include "shell/navigationpane.h"
 
+#include "framework/commandrouter.h"
+#include "framework/panecontrols.h"
 #include "platform/stringtable.h"
-#include "platform/ui/commandrouter.h"
-#include "platform/ui/panecontrols.h"
 #include "shell/toolbarimages.h"
 
 #include <QClipboard>

@@ -1,9 +1,11 @@
 #include "shell/outlinewindows.h"
 
+#include "commands/guidecommandsother.h"
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
+#include "framework/doctemplate.h"
 #include "platform/host.h"
-#include "platform/ui/doctemplate.h"
+#include "platform/runtimefolder.h"
 #include "shell/childframe.h"
 #include "shell/fontdocument.h"
 #include "shell/instancechannel.h"
@@ -136,7 +138,7 @@ std::vector<KvWindowHandle>& CharSyncSiblingPeers()
 
 QString SiblingSocketPath(KvWindowHandle window)
 {
-    const QString folder = KvInstanceRegistry::RuntimeFolder();
+    const QString folder = PrivateRuntimeFolder();
     if (folder.isEmpty() || window == kNoWindow)
         return {};
     return folder + QStringLiteral("/PellaneWindow") + QString::number(window);
@@ -251,4 +253,15 @@ void CloseOtherChildFrames(CMainFrame& frame, QWidget* keep)
         if (sub)
             sub->close();
     }
+}
+
+void GetOpenViewCodes(KvFontDocument& document, std::vector<uint32_t>& codes, std::vector<uint8_t>& verticalFlags,
+                      int32_t codeType)
+{
+    std::vector<int32_t> indexes;
+    for (CChildFrame* frame : OutlineFramesOf(document)) {
+        if (const CKanvelView* view = frame->GetActiveOutlineView())
+            indexes.push_back(view->ViewDataIndex());
+    }
+    GetOpenViewCodes(document.Doc(), indexes, codes, verticalFlags, codeType);
 }

@@ -26,6 +26,11 @@ void SetOutlineMdiArea(QMdiArea* area);
 // The outline frames of a document, in the order the document lists its views.
 std::vector<CChildFrame*> OutlineFramesOf(KvFontDocument& document);
 
+// The codes of the characters the document's outline windows show, converted by
+// codeType, with their vertical flags (see the document-level form).
+void GetOpenViewCodes(KvFontDocument& document, std::vector<uint32_t>& codes, std::vector<uint8_t>& verticalFlags,
+                      int32_t codeType);
+
 // Shows the character: the frame that shows its glyph already is activated and
 // relabelled (even when a new window is asked for); else the character gets an
 // editing state and is shown in a new frame (newWindow) or in `frame` (the active

@@ -1,9 +1,9 @@
 #include "shell/pluginlist.h"
 
+#include "framework/commandids.h"
 #include "interchange/csvfile.h"
 #include "platform/codepage932.h"
 #include "platform/pluginlibrary.h"
-#include "platform/ui/commandids.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "shell/syncpeers.h"
 
 #include "platform/host.h"
+#include "platform/runtimefolder.h"
 #include "platform/stringtable.h"
 #include "shell/instanceregistry.h"
 #include "shell/mainframe.h"
@@ -34,7 +35,7 @@ std::vector<KvSyncCandidate> InstanceSyncCandidates(KvWindowHandle own)
 std::vector<KvSyncCandidate> SiblingSyncCandidates()
 {
     std::vector<KvSyncCandidate> candidates;
-    const QString folder = KvInstanceRegistry::RuntimeFolder();
+    const QString folder = PrivateRuntimeFolder();
     if (folder.isEmpty())
         return candidates;
     static const QRegularExpression blockName(QStringLiteral("^PellaneOpenFileInfo(0|[1-9][0-9]{0,8})$"));

@@ -1,6 +1,6 @@
 #include "shell/toolbarbuttons.h"
 
-#include "platform/ui/commandrouter.h"
+#include "framework/commandrouter.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "shell/toolbarimages.h"
 
+#include "framework/commandids.h"
 #include "platform/stringtable.h"
-#include "platform/ui/commandids.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -2,11 +2,11 @@
 
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
+#include "framework/activechildtracker.h"
+#include "framework/commandids.h"
+#include "framework/commandregistry.h"
+#include "framework/commandrouter.h"
 #include "platform/stringtable.h"
-#include "platform/ui/activechildtracker.h"
-#include "platform/ui/commandids.h"
-#include "platform/ui/commandregistry.h"
-#include "platform/ui/commandrouter.h"
 #include "shell/childframe.h"
 #include "shell/mainframe.h"
 #include "shell/statusbar.h"
@@ -95,30 +95,30 @@ QString FixedTip(int id)
 std::vector<int> ToolBarButtons(int windowId)
 {
     switch (windowId) {
-    case kIdwMainToolBar:
+    case kvcmd::kIdwMainToolBar:
         return Join({{kFileNew, kFileOpen, kFileSave, 0, kEditCut, kEditCopy, kEditPaste, 0, kEditUndo, kEditRedo, 0,
                       kViewCharTable, kViewPreview, kViewRelated, 0, kToolMacro, kToolMacroStop, kToolMacroRepeat,
                       kToolFontsControlPanel, kToolCharMap, kToolFilterSettings},
                      Range(kToolFilterFirst, 10), Range(kToolExternalFirst, 3), {0, kAppAbout}});
-    case kIdwFileToolBar:
+    case kvcmd::kIdwFileToolBar:
         return {kFileOpenInstalled, kFileGaiji, kFileCheck, kFileTempInstall, 0, kFileBatchCopy, kFileImportBitmap,
                 kFileImportCsv, kFileImportEmf, kFileImportSvg, kFileExportCsv, kFileExportSvg, kFileExportWebFont,
                 kFilePrint};
-    case kIdwEditToolBar:
+    case kvcmd::kIdwEditToolBar:
         return {kEditDelete, kEditSelectAll, 0, kEditBolder, kEditThinner, 0, kEditAddPoints, kEditToOnCurve,
                 kEditToOffCurve, kEditReverse, kEditFixDirection, kEditRemoveDuplicateOnCurve, kEditRemoveOverlap};
-    case kIdwViewToolBar:
+    case kvcmd::kIdwViewToolBar:
         return {kViewPrevNew, kViewOtherNew, kViewNextNew, 0, kViewPrevSame, kViewOtherSame, kViewNextSame, 0,
                 kViewZoomIn, kViewZoomOut, kViewFitWindow, kZoomControlsMark, 0, kViewPointTable, kViewScale, kViewGrid,
                 kViewGuides, kCmdBitmapFontWindow};
-    case kIdwDrawToolBar1:
+    case kvcmd::kIdwDrawToolBar1:
         return {32773, 0, 32786, 32776, 0, kCmdRectangle, kCmdEllipse, 32821, 32822, 0, 33012, 33322, 0, 33007, 33008,
                 33010, 0, 33009, 33319, 0, 33017};
-    case kIdwDrawToolBar2:
+    case kvcmd::kIdwDrawToolBar2:
         return {32900, 32901, 0, 33116, 33323, 0, 32898, 32897, 0, 33455};
-    case kIdwSubToolBar1:
+    case kvcmd::kIdwSubToolBar1:
         return kRectangleDirections;
-    case kIdwSubToolBar2:
+    case kvcmd::kIdwSubToolBar2:
         return kEllipseDirections;
     default:
         return {};
@@ -128,17 +128,17 @@ std::vector<int> ToolBarButtons(int windowId)
 std::vector<int> OptionalToolBarButtons(int windowId)
 {
     switch (windowId) {
-    case kIdwMainToolBar:
+    case kvcmd::kIdwMainToolBar:
         return Join({{kToolMacro, kToolMacroStop, kToolMacroRepeat, kToolFontsControlPanel, kToolCharMap,
                       kToolFilterSettings},
                      Range(kToolFilterFirst, 10), Range(kToolExternalFirst, 3)});
-    case kIdwFileToolBar:
+    case kvcmd::kIdwFileToolBar:
         return {kFileBatchCopy, kFileImportBitmap, kFileImportCsv, kFileImportEmf, kFileImportSvg, kFileExportCsv,
                 kFileExportSvg, kFileExportWebFont, kFilePrint};
-    case kIdwEditToolBar:
+    case kvcmd::kIdwEditToolBar:
         return {kEditAddPoints, kEditToOnCurve, kEditToOffCurve, kEditReverse, kEditFixDirection,
                 kEditRemoveDuplicateOnCurve, kEditRemoveOverlap};
-    case kIdwViewToolBar:
+    case kvcmd::kIdwViewToolBar:
         return {kCmdBitmapFontWindow};
     default:
         return {};
@@ -309,12 +309,12 @@ KvMainFrameBars CreateMainFrameBars(QMainWindow& frame, KvCommandRegistry& regis
     KvMainFrameBars bars;
     // The file, edit and main bars share the top row in that order; the view bar takes
     // the next row; both drawing bars stand at the left edge.
-    bars.file = MakeBar<CFileToolBar>(frame, kIdwFileToolBar, kIdsFileToolBar, registry, iconSize);
-    bars.edit = MakeBar<CEditToolBar>(frame, kIdwEditToolBar, kIdsEditToolBar, registry, iconSize);
-    bars.main = MakeBar<CMainToolBar>(frame, kIdwMainToolBar, kIdsMainToolBar, registry, iconSize);
-    bars.view = MakeBar<CViewToolBar>(frame, kIdwViewToolBar, kIdsViewToolBar, registry, iconSize);
-    bars.draw1 = MakeBar<CKVToolBar>(frame, kIdwDrawToolBar1, kIdsDrawToolBar1, registry, iconSize);
-    bars.draw2 = MakeBar<CRetouchToolBar>(frame, kIdwDrawToolBar2, kIdsDrawToolBar2, registry, iconSize);
+    bars.file = MakeBar<CFileToolBar>(frame, kvcmd::kIdwFileToolBar, kIdsFileToolBar, registry, iconSize);
+    bars.edit = MakeBar<CEditToolBar>(frame, kvcmd::kIdwEditToolBar, kIdsEditToolBar, registry, iconSize);
+    bars.main = MakeBar<CMainToolBar>(frame, kvcmd::kIdwMainToolBar, kIdsMainToolBar, registry, iconSize);
+    bars.view = MakeBar<CViewToolBar>(frame, kvcmd::kIdwViewToolBar, kIdsViewToolBar, registry, iconSize);
+    bars.draw1 = MakeBar<CKVToolBar>(frame, kvcmd::kIdwDrawToolBar1, kIdsDrawToolBar1, registry, iconSize);
+    bars.draw2 = MakeBar<CRetouchToolBar>(frame, kvcmd::kIdwDrawToolBar2, kIdsDrawToolBar2, registry, iconSize);
     frame.addToolBar(Qt::TopToolBarArea, bars.file);
     frame.addToolBar(Qt::TopToolBarArea, bars.edit);
     frame.addToolBar(Qt::TopToolBarArea, bars.main);
@@ -325,8 +325,8 @@ KvMainFrameBars CreateMainFrameBars(QMainWindow& frame, KvCommandRegistry& regis
     AddCharacterMenu(*bars.view, kViewOtherNew);
     AddCharacterMenu(*bars.view, kViewOtherSame);
 
-    bars.sub1 = MakeSubBar(frame, kIdwSubToolBar1, registry, iconSize);
-    bars.sub2 = MakeSubBar(frame, kIdwSubToolBar2, registry, iconSize);
+    bars.sub1 = MakeSubBar(frame, kvcmd::kIdwSubToolBar1, registry, iconSize);
+    bars.sub2 = MakeSubBar(frame, kvcmd::kIdwSubToolBar2, registry, iconSize);
     bars.draw1->SetDropDownCommands({kCmdRectangle, kCmdEllipse});
     CSubToolBar* sub1 = bars.sub1;
     CSubToolBar* sub2 = bars.sub2;
@@ -352,14 +352,14 @@ KvMainFrameBars MainFrameBars(const QMainWindow& frame)
 {
     KvMainFrameBars bars;
     auto find = [&frame](int id) { return frame.findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly); };
-    bars.main = qobject_cast<CMainToolBar*>(find(kIdwMainToolBar));
-    bars.file = qobject_cast<CFileToolBar*>(find(kIdwFileToolBar));
-    bars.edit = qobject_cast<CEditToolBar*>(find(kIdwEditToolBar));
-    bars.view = qobject_cast<CViewToolBar*>(find(kIdwViewToolBar));
-    bars.draw1 = qobject_cast<CKVToolBar*>(find(kIdwDrawToolBar1));
-    bars.draw2 = qobject_cast<CRetouchToolBar*>(find(kIdwDrawToolBar2));
-    bars.sub1 = qobject_cast<CSubToolBar*>(find(kIdwSubToolBar1));
-    bars.sub2 = qobject_cast<CSubToolBar*>(find(kIdwSubToolBar2));
+    bars.main = qobject_cast<CMainToolBar*>(find(kvcmd::kIdwMainToolBar));
+    bars.file = qobject_cast<CFileToolBar*>(find(kvcmd::kIdwFileToolBar));
+    bars.edit = qobject_cast<CEditToolBar*>(find(kvcmd::kIdwEditToolBar));
+    bars.view = qobject_cast<CViewToolBar*>(find(kvcmd::kIdwViewToolBar));
+    bars.draw1 = qobject_cast<CKVToolBar*>(find(kvcmd::kIdwDrawToolBar1));
+    bars.draw2 = qobject_cast<CRetouchToolBar*>(find(kvcmd::kIdwDrawToolBar2));
+    bars.sub1 = qobject_cast<CSubToolBar*>(find(kvcmd::kIdwSubToolBar1));
+    bars.sub2 = qobject_cast<CSubToolBar*>(find(kvcmd::kIdwSubToolBar2));
     bars.status = qobject_cast<CMeterStatusBar*>(frame.statusBar());
     return bars;
 }

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "framework/commandids.h"
 // The main frame's bars: the six docked tool bars with their buttons, the two floating
 // shape-direction palettes and the status bar, and the wiring between the zoom
 // controls, the current font and the outline window.
@@ -21,16 +23,6 @@ class CViewToolBar;
 class KvCommandRegistry;
 class QMainWindow;
 class QMenu;
-
-// Window ids of the bars.
-inline constexpr int kIdwMainToolBar = 59392;
-inline constexpr int kIdwFileToolBar = 359;
-inline constexpr int kIdwEditToolBar = 361;
-inline constexpr int kIdwViewToolBar = 346;
-inline constexpr int kIdwDrawToolBar1 = 136;
-inline constexpr int kIdwDrawToolBar2 = 350;
-inline constexpr int kIdwSubToolBar1 = 198;
-inline constexpr int kIdwSubToolBar2 = 200;
 
 // The buttons of a bar, in order; 0 is a separator.
 std::vector<int> ToolBarButtons(int windowId);

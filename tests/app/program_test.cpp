@@ -2,6 +2,7 @@
 // private home, found and driven through the instance registry as another instance
 // would.
 
+#include "platform/runtimefolder.h"
 #include "shell/instancechannel.h"
 #include "shell/instanceregistry.h"
 
@@ -62,7 +63,7 @@ std::optional<KvInstanceRegistry::Instance> InstanceOf(const QProcess& process)
 
 QStringList BlockFiles()
 {
-    return QDir(KvInstanceRegistry::RuntimeFolder())
+    return QDir(PrivateRuntimeFolder())
         .entryList({QStringLiteral("KanvelOpenFileInfo*")}, QDir::Files | QDir::System);
 }
 

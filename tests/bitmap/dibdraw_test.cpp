@@ -4,8 +4,8 @@
 #include "fakehost.h"
 
 #include "bitmap/dib.h"
+#include "framework/canvas.h"
 #include "platform/bytefile.h"
-#include "platform/ui/canvas.h"
 
 #include <QImage>
 #include <QPainter>

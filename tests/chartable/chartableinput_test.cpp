@@ -5,10 +5,10 @@
 #include "chartable/chartableinput.h"
 #include "chartable/chartablesettingsdlg.h"
 #include "chartable/chartablewnd.h"
-#include "chartable/screendpi.h"
 #include "chartable/subchartable.h"
 #include "document/kanveldoc.h"
 #include "fakehost.h"
+#include "framework/screendpi.h"
 #include "platform/settingsstore.h"
 #include "platform/surrogates.h"
 

@@ -3,9 +3,9 @@
 // closing stores.
 
 #include "chartable/chartablewnd.h"
-#include "chartable/screendpi.h"
 #include "document/kanveldoc.h"
 #include "fakehost.h"
+#include "framework/screendpi.h"
 #include "platform/settingsstore.h"
 #include "testenv.h"
 #include "testfiles.h"

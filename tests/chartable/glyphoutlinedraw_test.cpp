@@ -3,9 +3,9 @@
 // unfinished contour.
 
 #include "chartable/glyphoutlinedraw.h"
-#include "chartable/screendpi.h"
 #include "document/kanveldoc.h"
 #include "fakehost.h"
+#include "framework/screendpi.h"
 
 #include <QFile>
 #include <QImage>

@@ -10,9 +10,9 @@
 #include "document/kanveldoc.h"
 #include "editview/selectionops.h"
 #include "editview/selectiontransform.h"
+#include "framework/commandids.h"
 #include "geometry/contourpath.h"
 #include "platform/host.h"
-#include "platform/ui/commandids.h"
 
 #include "fakehost.h"
 #include "fontwritechecks.h"

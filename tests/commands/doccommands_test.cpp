@@ -13,18 +13,18 @@
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
 #include "editview/selectiontransform.h"
+#include "framework/commandids.h"
+#include "framework/commandregistry.h"
+#include "framework/commandrouter.h"
 #include "platform/exceptions.h"
-#include "platform/ui/commandids.h"
-#include "platform/ui/commandregistry.h"
-#include "platform/ui/commandrouter.h"
 #include "shell/childframe.h"
 #include "shell/fontdocument.h"
 #include "shell/mainframe.h"
 #include "shell/myapp.h"
 #include "shell/outlinewindows.h"
 
-#include "fakehost.h"
 #include "../shell/shellfixture.h"
+#include "fakehost.h"
 
 #include <QFileInfo>
 #include <QMdiSubWindow>

@@ -6,19 +6,19 @@
 // command on every glyph of IPAex Gothic: the font saves and passes ots-sanitize.
 
 #include "commands/boldthin.h"
-#include "commands/cornerround.h"
 #include "commands/doccommands.h"
 #include "commands/pointcommands.h"
 #include "commands/pointdialogs.h"
+#include "commands/roundcommands.h"
 
 #include "document/cornerround.h"
 #include "document/kanveldoc.h"
 #include "document/pointedits.h"
 #include "editview/selectiontransform.h"
+#include "framework/commandids.h"
+#include "framework/floatspinbutton.h"
+#include "framework/numericedit.h"
 #include "platform/settingsstore.h"
-#include "platform/ui/commandids.h"
-#include "platform/ui/floatspinbutton.h"
-#include "platform/ui/numericedit.h"
 
 #include "fakehost.h"
 #include "fontwritechecks.h"

@@ -6,15 +6,16 @@
 // and the thick-pen window opened with the thick pencil, showing the stored entry and
 // storing the chosen one.
 
-#include "commands/thickpenwnd.h"
 #include "commands/toolcommands.h"
+#include "editview/thickpenwnd.h"
+#include "framework/commandids.h"
 
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
 #include "editview/selectionops.h"
+#include "framework/commandregistry.h"
+#include "framework/commandrouter.h"
 #include "platform/settingsstore.h"
-#include "platform/ui/commandregistry.h"
-#include "platform/ui/commandrouter.h"
 #include "shell/toolbarset.h"
 
 #include "../shell/shellfixture.h"
@@ -220,7 +221,7 @@ TEST_F(ToolCommandsShell, CommandsSwitchTheActiveWindowsToolAndTickIt)
     EXPECT_EQ(m_view->CursorId(), 387) << "the select tool's cursor";
 
     // The toolbar's button is the same action.
-    QToolBar* draw = m_shell->frame->ToolBar(kIdwDrawToolBar1);
+    QToolBar* draw = m_shell->frame->ToolBar(kvcmd::kIdwDrawToolBar1);
     ASSERT_NE(draw, nullptr);
     EXPECT_TRUE(draw->actions().contains(Action(kLine)));
     Action(kLine)->trigger();

@@ -4,7 +4,7 @@
 
 #include "editview/outlinepath.h"
 
-#include "platform/ui/canvas.h"
+#include "framework/canvas.h"
 
 #include <gtest/gtest.h>
 

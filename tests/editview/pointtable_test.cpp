@@ -9,7 +9,7 @@
 #include "commands/doccommands.h"
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
-#include "platform/ui/commandids.h"
+#include "framework/commandids.h"
 #include "shell/childframe.h"
 #include "shell/fontdocument.h"
 
@@ -238,7 +238,7 @@ TEST_F(PointTableTest, ATypedCoordinateMovesThePointInTheViewAsOneUndoStep)
     EXPECT_EQ(UndoDepth(), depth + 1);
 
     // Undo and redo of the document's commands walk the table's edit.
-    std::unique_ptr<KvActiveEdit> edit = EditOfFrame(*m_frame);
+    std::unique_ptr<KvActiveEdit> edit = EditOfView(*m_frame->GetActiveOutlineView());
     OnEditUndo(*edit);
     EXPECT_EQ(Points()[1].x, 700);
     EXPECT_TRUE(ViewShowsMarkerAt(700, 200));
@@ -330,7 +330,7 @@ TEST_F(PointTableTest, RowsAndTheViewSelectionFollowEachOther)
     EXPECT_TRUE(markerFilled(2));
 
     // Points deleted elsewhere leave the table's range in step.
-    std::unique_ptr<KvActiveEdit> edit = EditOfFrame(*m_frame);
+    std::unique_ptr<KvActiveEdit> edit = EditOfView(*m_frame->GetActiveOutlineView());
     OnEditSelectAll(*edit);
     OnEditDelContour(*edit);
     QApplication::processEvents();

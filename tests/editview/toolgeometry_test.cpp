@@ -6,8 +6,8 @@
 
 #include "document/kanveldoc.h"
 #include "fakehost.h"
+#include "framework/canvas.h"
 #include "platform/installedfonts.h"
-#include "platform/ui/canvas.h"
 
 #include <QImage>
 

@@ -5,11 +5,11 @@
 
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
+#include "framework/commandids.h"
+#include "framework/commandregistry.h"
+#include "framework/commandrouter.h"
+#include "framework/doctemplate.h"
 #include "platform/settingsstore.h"
-#include "platform/ui/commandids.h"
-#include "platform/ui/commandregistry.h"
-#include "platform/ui/commandrouter.h"
-#include "platform/ui/doctemplate.h"
 #include "shell/childframe.h"
 #include "shell/fontdocument.h"
 #include "shell/mainframe.h"
@@ -174,7 +174,7 @@ TEST(Bars, ButtonsAreTheCommandsActionsWithImagesAndTips)
     EXPECT_EQ(bars.main->ButtonOf(kFileOpen)->toolTip(), QStringLiteral("開く"));
 
     // The buttons shown only on request stand hidden in their bars.
-    for (const int id : OptionalToolBarButtons(kIdwFileToolBar)) {
+    for (const int id : OptionalToolBarButtons(kvcmd::kIdwFileToolBar)) {
         EXPECT_FALSE(bars.file->IsOptionalButtonShown(id)) << id;
         const QToolButton* b = bars.file->ButtonOf(id);
         EXPECT_TRUE(!b || !b->isVisible()) << id;
@@ -182,8 +182,8 @@ TEST(Bars, ButtonsAreTheCommandsActionsWithImagesAndTips)
     EXPECT_FALSE(bars.main->IsOptionalButtonShown(kToolMacro));
 
     // Every button has its own picture at the four sizes.
-    for (const int windowId : {kIdwMainToolBar, kIdwFileToolBar, kIdwEditToolBar, kIdwViewToolBar, kIdwDrawToolBar1,
-                               kIdwDrawToolBar2, kIdwSubToolBar1, kIdwSubToolBar2}) {
+    for (const int windowId : {kvcmd::kIdwMainToolBar, kvcmd::kIdwFileToolBar, kvcmd::kIdwEditToolBar, kvcmd::kIdwViewToolBar, kvcmd::kIdwDrawToolBar1,
+                               kvcmd::kIdwDrawToolBar2, kvcmd::kIdwSubToolBar1, kvcmd::kIdwSubToolBar2}) {
         for (const int id : ToolBarButtons(windowId)) {
             const bool plugin = (id >= kToolFilterFirst && id < kToolFilterFirst + 10)
                                 || (id >= kToolExternalFirst && id < kToolExternalFirst + 3);

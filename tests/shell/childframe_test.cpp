@@ -4,16 +4,16 @@
 // frame's history; and the plain rules beside the frame (history, recent list,
 // popup labels, placement text, the character-shown message).
 
-#include "chartable/chartablehost.h"
 #include "chartable/chartablewnd.h"
 #include "document/documentframe.h"
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
+#include "framework/commandids.h"
+#include "framework/commandregistry.h"
+#include "framework/commandrouter.h"
 #include "platform/settingsstore.h"
-#include "platform/ui/commandids.h"
-#include "platform/ui/commandregistry.h"
-#include "platform/ui/commandrouter.h"
 #include "shell/charopen.h"
+#include "shell/chartablehost.h"
 #include "shell/childframe.h"
 #include "shell/fontdocument.h"
 #include "shell/instancechannel.h"

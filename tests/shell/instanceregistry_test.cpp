@@ -2,6 +2,7 @@
 // in this process standing for several instances (each holds its block through its
 // own open file, as a process would).
 
+#include "platform/runtimefolder.h"
 #include "shell/instancechannel.h"
 #include "shell/instanceregistry.h"
 
@@ -25,7 +26,7 @@ namespace {
 
 QString Folder()
 {
-    return KvInstanceRegistry::RuntimeFolder();
+    return PrivateRuntimeFolder();
 }
 
 bool BlockExists(int number)

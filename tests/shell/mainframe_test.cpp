@@ -2,21 +2,21 @@
 // start-up: menus, closing rules, placement, opening fonts, the recent-file list.
 
 #include "document/kanveldoc.h"
+#include "framework/commandids.h"
+#include "framework/commandregistry.h"
+#include "framework/commandrouter.h"
+#include "framework/mdichild.h"
+#include "framework/windowplacement.h"
 #include "platform/instancelauncher.h"
 #include "platform/settingsstore.h"
-#include "platform/ui/commandids.h"
-#include "platform/ui/commandregistry.h"
-#include "platform/ui/commandrouter.h"
 #include "shell/childframelist.h"
 #include "shell/fontdocument.h"
 #include "shell/instancechannel.h"
 #include "shell/instanceregistry.h"
-#include "platform/ui/childframe.h"
 #include "shell/mainframe.h"
 #include "shell/mainmenus.h"
 #include "shell/myapp.h"
 #include "shell/recentfilelist.h"
-#include "shell/windowplacement.h"
 
 #include "fakehost.h"
 #include "testenv.h"
@@ -349,7 +349,7 @@ TEST(MainFrame, TheMenuFollowsTheKindOfTheActiveChildFrame)
 {
     Shell s;
     s.frame->show();
-    class Frame : public QWidget, public KvChildFrame {
+    class Frame : public QWidget, public KvMdiChild {
     public:
         explicit Frame(KvDocument* doc) : m_doc(doc) {}
         KvDocument* Document() const override { return m_doc; }

@@ -1,9 +1,9 @@
 // The Tools menu's dynamic entries: the glyph filters found beside the program and
 // the external tools of tool.csv, and how the frame runs a tool.
 
-#include "platform/ui/commandids.h"
-#include "platform/ui/commandregistry.h"
-#include "platform/ui/commandrouter.h"
+#include "framework/commandids.h"
+#include "framework/commandregistry.h"
+#include "framework/commandrouter.h"
 #include "shell/mainframe.h"
 #include "shell/myapp.h"
 #include "shell/pluginlist.h"

@@ -4,9 +4,9 @@
 
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
+#include "framework/commandids.h"
+#include "framework/commandrouter.h"
 #include "platform/settingsstore.h"
-#include "platform/ui/commandids.h"
-#include "platform/ui/commandrouter.h"
 #include "shell/childframe.h"
 #include "shell/selectchar.h"
 #include "shell/selectchardlg.h"

@@ -2,7 +2,7 @@
 // A main frame with the outline template and its frames, offscreen, for the tests
 // of the child frames and the commands they route.
 
-#include "platform/ui/commandregistry.h"
+#include "framework/commandregistry.h"
 #include "shell/childframe.h"
 #include "shell/fontdocument.h"
 #include "shell/mainframe.h"

@@ -7,7 +7,7 @@
 #include "shell/progressdlg.h"
 #include "shell/windowmanagerdlg.h"
 
-#include "platform/ui/panecontrols.h"
+#include "framework/panecontrols.h"
 
 #include <QCheckBox>
 #include <QClipboard>

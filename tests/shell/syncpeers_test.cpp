@@ -2,6 +2,7 @@
 // instances and the sibling editor's windows, the dialog's marks, and the messages
 // they then get.
 
+#include "platform/runtimefolder.h"
 #include "shell/charopen.h"
 #include "shell/instancechannel.h"
 #include "shell/instanceregistry.h"
@@ -45,7 +46,7 @@ void WriteSiblingBlock(int number, KvWindowHandle window, const QString& path)
     }
     for (int i = 0; i < 4; ++i)
         bytes[KvInstanceRegistry::kWindowOffset + i] = char((window >> (8 * i)) & 0xFF);
-    QFile file(KvInstanceRegistry::RuntimeFolder() + QStringLiteral("/PellaneOpenFileInfo%1").arg(number));
+    QFile file(PrivateRuntimeFolder() + QStringLiteral("/PellaneOpenFileInfo%1").arg(number));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
 }
@@ -147,6 +148,6 @@ TEST(SyncPeers, TheSiblingEditorsChosenWindowGetsItsOwnMessage)
     EXPECT_EQ(message.wParam, 0xE0100u);
     EXPECT_EQ(uint32_t(message.lParam), 0x83000000u | 0x845B);
     CharSyncSiblingPeers().clear();
-    QFile::remove(KvInstanceRegistry::RuntimeFolder() + QStringLiteral("/PellaneOpenFileInfo0"));
-    QFile::remove(KvInstanceRegistry::RuntimeFolder() + QStringLiteral("/PellaneOpenFileInfo1"));
+    QFile::remove(PrivateRuntimeFolder() + QStringLiteral("/PellaneOpenFileInfo0"));
+    QFile::remove(PrivateRuntimeFolder() + QStringLiteral("/PellaneOpenFileInfo1"));
 }

@@ -5,13 +5,13 @@
 // a new view starts with). Last, the property dialog's window and its OK rules.
 
 #include "commands/guidecommands.h"
-#include "commands/guidelinedlg.h"
 #include "document/guidelinefile.h"
 #include "document/kanveldoc.h"
+#include "editview/guidelinedlg.h"
 #include "editview/kanvelview.h"
 #include "fakehost.h"
+#include "framework/commandids.h"
 #include "platform/bytefile.h"
-#include "platform/ui/commandids.h"
 #include "testenv.h"
 
 #include <QCheckBox>

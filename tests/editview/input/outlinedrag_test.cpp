@@ -4,6 +4,7 @@
 // as the two fonts' units per em say. The shared block file is this user's alone.
 
 #include "editview/outlinedrag.h"
+#include "platform/runtimefolder.h"
 
 #include "shell/instanceregistry.h"
 
@@ -182,7 +183,7 @@ TEST(SharedDragBlock, LivesInThePrivateRuntimeFolderAndIsCheckedWhenRead)
 {
     const QString path = SharedDragBlockPath();
     ASSERT_FALSE(path.isEmpty());
-    EXPECT_TRUE(path.startsWith(KvInstanceRegistry::RuntimeFolder()));
+    EXPECT_TRUE(path.startsWith(PrivateRuntimeFolder()));
     QFile::remove(path);
     const KvDragBlock block{1, 2, 30, 40, 5, 6, 2048};
     ASSERT_TRUE(WriteSharedDragBlock(block));
@@ -202,7 +203,7 @@ TEST(SharedDragBlock, LivesInThePrivateRuntimeFolderAndIsCheckedWhenRead)
 
     // A link in its place is not followed.
     QFile::remove(path);
-    const QString elsewhere = KvInstanceRegistry::RuntimeFolder() + QStringLiteral("/elsewhere");
+    const QString elsewhere = PrivateRuntimeFolder() + QStringLiteral("/elsewhere");
     {
         QFile f(elsewhere);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

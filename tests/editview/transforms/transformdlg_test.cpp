@@ -11,8 +11,8 @@
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
 #include "editview/selectiontransform.h"
-#include "platform/ui/commandids.h"
-#include "platform/ui/floatspinbutton.h"
+#include "framework/commandids.h"
+#include "framework/floatspinbutton.h"
 
 #include "fakehost.h"
 

@@ -1,0 +1,166 @@
+#include "editview/thickpenwnd.h"
+
+#include "platform/settingsstore.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScreen>
+
+namespace {
+
+const QString kSection = QStringLiteral("SetThickPenWnd");
+const QString kPenSize = QStringLiteral("PenSize");
+const QString kWindowPos = QStringLiteral("WindowPos");
+const QString kObjectName = QStringLiteral("SetThickPenWnd");
+constexpr QPoint kDefaultPos{50, 260};
+constexpr QSize kClientSize{110, 30};
+
+} // namespace
+
+QStringList ThickPenEntryNames()
+{
+    return {QStringLiteral("極細"), QStringLiteral("中細"), QStringLiteral("細"), QStringLiteral("中"),
+            QStringLiteral("太"),   QStringLiteral("中太"), QStringLiteral("極太")};
+}
+
+std::optional<QPoint> ParseThickPenWindowPos(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\s*([-+]?\\d+)\\s*,\\s*([-+]?\\d+)"));
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    bool okX = false, okY = false;
+    const int x = m.captured(1).toInt(&okX), y = m.captured(2).toInt(&okY);
+    if (!okX || !okY)
+        return std::nullopt;
+    return QPoint(x, y);
+}
+
+QPoint KeepThickPenWndOnScreen(QPoint p, QSize size, const QRect& screen)
+{
+    int x = p.x(), y = p.y();
+    const int right = screen.x() + screen.width(), bottom = screen.y() + screen.height();
+    if (x + size.width() > right)
+        x = right - size.width();
+    if (y + size.height() > bottom)
+        y = bottom - size.height();
+    return {std::max(x, 0), std::max(y, 0)};
+}
+
+int StoredThickPenEntry()
+{
+    uint32_t v = kThickPenDefaultEntry;
+    if (!RegReadDWORD(kSection, kPenSize, v) || v >= uint32_t(ThickPenEntryNames().size()))
+        return kThickPenDefaultEntry;
+    return int(v);
+}
+
+CSetThickPenWnd::CSetThickPenWnd()
+{
+    setObjectName(kObjectName);
+}
+
+CSetThickPenWnd::~CSetThickPenWnd()
+{
+    try {
+        StoreState();
+    } catch (...) {
+        // Losing the position is no reason to stop closing.
+    }
+}
+
+bool CSetThickPenWnd::Create(QWidget* parent)
+{
+    if (m_bCreated)
+        return true;
+    setParent(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("太鉛筆の設定"));
+    setFixedSize(kClientSize);
+
+    QFont font(QStringLiteral("ＭＳ ゴシック"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSize(9);
+    m_pLabel = new QLabel(QStringLiteral("太さ:"), this);
+    m_pLabel->setObjectName(QStringLiteral("65535"));
+    m_pLabel->setFont(font);
+    m_pLabel->setGeometry(QRect(QPoint(10, 10), QPoint(49, 39)));
+    m_pList = new QComboBox(this);
+    m_pList->setObjectName(QString::number(kIdcThickPenList));
+    m_pList->setFont(font);
+    m_pList->addItems(ThickPenEntryNames());
+    // The list's own height; the drop-down part opens below it.
+    m_pList->setGeometry(50, 5, 50, std::min(m_pList->sizeHint().height(), kClientSize.height() - 5));
+    m_pList->setCurrentIndex(StoredThickPenEntry());
+
+    QString stored;
+    const std::optional<QPoint> pos = RegReadString(kSection, kWindowPos, stored) ? ParseThickPenWindowPos(stored)
+                                                                                   : std::nullopt;
+    QPoint topLeft = pos.value_or(kDefaultPos);
+    if (parent)
+        topLeft = parent->mapToGlobal(topLeft);
+    QRect screen(0, 0, 1 << 20, 1 << 20);
+    if (const QScreen* s = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen())
+        screen = s->virtualGeometry();
+    move(KeepThickPenWndOnScreen(topLeft, frameGeometry().size().expandedTo(kClientSize), screen));
+    m_bCreated = true;
+    show();
+    return true;
+}
+
+int CSetThickPenWnd::GetCurSel() const
+{
+    return m_pList ? m_pList->currentIndex() : -1;
+}
+
+void CSetThickPenWnd::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Button));
+}
+
+void CSetThickPenWnd::StoreState()
+{
+    if (!m_bCreated)
+        return;
+    QPoint topLeft = pos();
+    if (QWidget* owner = parentWidget())
+        topLeft = owner->mapFromGlobal(frameGeometry().topLeft());
+    RegWriteString(kSection, kWindowPos, QStringLiteral("%1,%2").arg(topLeft.x()).arg(topLeft.y()));
+    if (GetCurSel() >= 0)
+        RegWriteDWORD(kSection, kPenSize, uint32_t(GetCurSel()));
+}
+
+CSetThickPenWnd* FindThickPenWnd(QWidget* mainFrame)
+{
+    return mainFrame ? mainFrame->findChild<CSetThickPenWnd*>(kObjectName, Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void OpenThickPenWnd(QWidget* mainFrame)
+{
+    if (CSetThickPenWnd* wnd = FindThickPenWnd(mainFrame)) {
+        wnd->show();
+        return;
+    }
+    auto* wnd = new CSetThickPenWnd;
+    if (!wnd->Create(mainFrame))
+        delete wnd;
+}
+
+bool ShowThickPenWnd(QWidget* mainFrame, bool show)
+{
+    CSetThickPenWnd* wnd = FindThickPenWnd(mainFrame);
+    if (!wnd)
+        return false;
+    const bool was = wnd->isVisible();
+    wnd->setVisible(show);
+    return was;
+}
+
+int GetPenThickness(QWidget* mainFrame)
+{
+    const CSetThickPenWnd* wnd = FindThickPenWnd(mainFrame);
+    return wnd ? wnd->GetCurSel() : -1;
+}

@@ -1,0 +1,134 @@
+#include "framework/commandregistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QKeySequence>
+#include <QTimer>
+
+#include <utility>
+
+namespace {
+
+KvCommandRegistry* g_registry = nullptr;
+
+} // namespace
+
+void SplitMenuText(const QString& text, QString& shown, QString& accelerator)
+{
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    shown = tab < 0 ? text : text.left(tab);
+    accelerator = tab < 0 ? QString() : text.mid(tab + 1);
+}
+
+KvCommandRegistry::KvCommandRegistry(KvCommandRouter& router, QObject* parent)
+    : QObject(parent), m_router(router), m_idleTimer(new QTimer(this))
+{
+    m_idleTimer->setSingleShot(true);
+    m_idleTimer->setInterval(0);
+    connect(m_idleTimer, &QTimer::timeout, this, &KvCommandRegistry::UpdateActions);
+}
+
+KvCommandRegistry::~KvCommandRegistry()
+{
+    if (g_registry == this)
+        g_registry = nullptr;
+}
+
+QAction* KvCommandRegistry::Register(int id, const QString& text)
+{
+    QAction* action = Action(id);
+    Item& item = m_items[id];
+    QString accelerator;
+    SplitMenuText(text, item.text, accelerator);
+    action->setText(item.text);
+    if (!accelerator.isEmpty())
+        action->setShortcut(QKeySequence::fromString(accelerator, QKeySequence::PortableText));
+    return action;
+}
+
+QAction* KvCommandRegistry::Action(int id)
+{
+    auto it = m_items.find(id);
+    if (it != m_items.end())
+        return it->action;
+    auto* action = new QAction(this);
+    action->setObjectName(QString::number(id));   // tests find a command by its id
+    action->setEnabled(false);                    // until the first update pass says otherwise
+    connect(action, &QAction::triggered, this, [this, id] {
+        m_router.Execute(id);
+        RequestUpdate();
+    });
+    m_items.insert(id, Item{action, QString()});
+    return action;
+}
+
+QAction* KvCommandRegistry::FindAction(int id) const
+{
+    const auto it = m_items.constFind(id);
+    return it == m_items.constEnd() ? nullptr : it->action;
+}
+
+void KvCommandRegistry::Apply(int id, Item& item)
+{
+    const KvCmdUI ui = m_router.Update(id);
+    QAction* action = item.action;
+    action->setEnabled(ui.IsEnabled());
+    action->setVisible(ui.IsVisible());
+    if (ui.IsChecked() && !action->isCheckable())
+        action->setCheckable(true);
+    if (action->isCheckable())
+        action->setChecked(ui.IsChecked());
+    if (ui.Text()) {
+        QString shown, accelerator;
+        SplitMenuText(*ui.Text(), shown, accelerator);
+        action->setText(shown);
+    } else if (!item.text.isEmpty()) {
+        action->setText(item.text);
+    }
+}
+
+void KvCommandRegistry::UpdateActions()
+{
+    m_idleTimer->stop();
+    for (auto it = m_items.begin(); it != m_items.end(); ++it)
+        Apply(it.key(), it.value());
+    emit updated();
+}
+
+void KvCommandRegistry::RequestUpdate()
+{
+    if (!m_idleTimer->isActive())
+        m_idleTimer->start();
+}
+
+void KvCommandRegistry::WatchApplicationEvents()
+{
+    qApp->installEventFilter(this);
+}
+
+bool KvCommandRegistry::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonRelease:
+    case QEvent::FocusIn:
+    case QEvent::WindowActivate:
+    case QEvent::ApplicationStateChange:
+        RequestUpdate();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+KvCommandRegistry* CurrentCommandRegistry()
+{
+    return g_registry;
+}
+
+KvCommandRegistry* SetCurrentCommandRegistry(KvCommandRegistry* registry)
+{
+    return std::exchange(g_registry, registry);
+}

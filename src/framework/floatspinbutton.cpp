@@ -1,0 +1,65 @@
+#include "framework/floatspinbutton.h"
+
+#include "platform/textfunctions.h"
+
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+QString FloatSpinStep(const QString& text, bool up, double lower, double upper, bool integerMode)
+{
+    const QByteArray ascii = FullWidthToHalfWidthDigits(text).trimmed().toLatin1();
+    double value = std::strtod(ascii.constData(), nullptr);
+    if (!std::isfinite(value))
+        value = 0;
+    const double lo = std::min(lower, upper);
+    const double hi = std::max(lower, upper);
+    if (integerMode) {
+        value = std::trunc(up ? value + 1 : value - 1);
+        value = std::clamp(value, lo, hi);
+        return QString::asprintf("%d", int(value));
+    }
+    value = up ? value + 0.1 : value - 0.1;
+    value = std::clamp(value, lo, hi);
+    return QString::asprintf("%0.1lf", value);
+}
+
+CFloatSpinButtonCtrl::CFloatSpinButtonCtrl(QWidget* parent)
+    : QWidget(parent), m_pUp(new QToolButton(this)), m_pDown(new QToolButton(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_pUp->setArrowType(Qt::UpArrow);
+    m_pDown->setArrowType(Qt::DownArrow);
+    for (QToolButton* b : {m_pUp, m_pDown}) {
+        b->setAutoRepeat(true);
+        b->setFixedSize(16, 11);
+        b->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(b);
+    }
+    m_pUp->setObjectName(QStringLiteral("up"));
+    m_pDown->setObjectName(QStringLiteral("down"));
+    connect(m_pUp, &QToolButton::clicked, this, [this] { Step(true); });
+    connect(m_pDown, &QToolButton::clicked, this, [this] { Step(false); });
+}
+
+void CFloatSpinButtonCtrl::SetRange(double lower, double upper)
+{
+    m_lower = lower;
+    m_upper = upper;
+}
+
+void CFloatSpinButtonCtrl::Step(bool up)
+{
+    if (!m_pBuddy)
+        return;
+    const QString next = FloatSpinStep(m_pBuddy->text(), up, m_lower, m_upper, m_bIntegerMode);
+    if (next != m_pBuddy->text())
+        m_pBuddy->setText(next);
+    emit stepped();
+}

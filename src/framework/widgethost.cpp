@@ -1,0 +1,127 @@
+#include "framework/widgethost.h"
+
+#include "framework/pump.h"
+#include "platform/stringtable.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+#include <algorithm>
+
+QString FileDialogFilter(const QString& filter)
+{
+    if (!filter.contains(QLatin1Char('|')))
+        return filter;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        entries << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+QWidget* KvWidgetHost::Parent() const
+{
+    return m_parent ? m_parent.data() : QApplication::activeWindow();
+}
+
+int KvWidgetHost::MessageBox(const QString& text, Buttons buttons, Icon icon, const QString& caption)
+{
+    QMessageBox box(Parent());
+    box.setWindowTitle(caption.isEmpty() ? KvLoadString(kIdsProgramName) : caption);
+    box.setText(text);
+    switch (icon) {
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Error: box.setIcon(QMessageBox::Critical); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    QMessageBox::StandardButtons set;
+    switch (buttons) {
+    case Buttons::Ok: set = QMessageBox::Ok; break;
+    case Buttons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case Buttons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
+    case Buttons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    case Buttons::RetryCancel: set = QMessageBox::Retry | QMessageBox::Cancel; break;
+    }
+    box.setStandardButtons(set);
+    switch (box.exec()) {
+    case QMessageBox::Ok: return IdOk;
+    case QMessageBox::Yes: return IdYes;
+    case QMessageBox::No: return IdNo;
+    case QMessageBox::Retry: return IdRetry;
+    default: return IdCancel;   // the Escape key and the close box cancel
+    }
+}
+
+bool KvWidgetHost::ShowNoticeWithDontShowAgain(const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, Parent());
+    auto* check = new QCheckBox(QStringLiteral("次回から表示しない"), &box);
+    box.setCheckBox(check);
+    box.exec();
+    return check->isChecked();
+}
+
+void KvWidgetHost::BeginProgress(const QString& text, int range)
+{
+    m_nRange = std::max(range, 1);
+    if (m_progress)
+        m_progress(0, 0, text);
+}
+
+void KvWidgetHost::SetProgress(int position)
+{
+    if (m_progress)
+        m_progress(1, int(qint64(position) * 100 / m_nRange), QString());
+}
+
+void KvWidgetHost::SetProgressText(const QString& text)
+{
+    if (m_progress)
+        m_progress(2, 0, text);
+}
+
+void KvWidgetHost::EndProgress()
+{
+    if (m_progress)
+        m_progress(-1, 0, QString());
+}
+
+void KvWidgetHost::Pump()
+{
+    PeekAndPump();
+}
+
+int KvWidgetHost::ChooseCollectionMember(const QStringList& fullNames)
+{
+    if (fullNames.isEmpty())
+        return -1;
+    // Members without a name all read "????": numbered, every entry is told apart.
+    QStringList items;
+    for (qsizetype i = 0; i < fullNames.size(); ++i)
+        items << QStringLiteral("%1: %2").arg(i + 1).arg(fullNames[i]);
+    bool ok = false;
+    const QString chosen =
+        QInputDialog::getItem(Parent(), QStringLiteral("フォントの指定"), QString(), items, 0, false, &ok);
+    if (!ok)
+        return -1;
+    return int(items.indexOf(chosen));
+}
+
+std::optional<QString> KvWidgetHost::ChooseSaveFileName(const QString& caption, const QString& proposedPath,
+                                                        const QString& filter)
+{
+    const QString path = QFileDialog::getSaveFileName(Parent(), caption, proposedPath, FileDialogFilter(filter));
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}

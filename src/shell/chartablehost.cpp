@@ -1,0 +1,177 @@
+#include "shell/chartablehost.h"
+
+#include "chartable/chartablewnd.h"
+#include "document/kanveldoc.h"
+#include "editview/kanvelview.h"
+#include "framework/commandrouter.h"
+#include "framework/doctemplate.h"
+#include "platform/host.h"
+#include "shell/childframe.h"
+#include "shell/fontdocument.h"
+#include "shell/outlinewindows.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+// The commands "他の文字" in the same and in a new window.
+constexpr int kCmdOtherCharSameWindow = 32865;
+constexpr int kCmdOtherCharNewWindow = 33155;
+
+QPointer<CCharTableWnd>& Table()
+{
+    static QPointer<CCharTableWnd> table;
+    return table;
+}
+
+CKanvelView* ActiveOutlineView(QMdiArea* area)
+{
+    if (!area)
+        return nullptr;
+    QMdiSubWindow* sub = area->activeSubWindow();
+    auto* frame = sub ? qobject_cast<CChildFrame*>(sub->widget()) : nullptr;
+    return frame ? frame->GetActiveOutlineView() : nullptr;
+}
+
+void RaiseMainWindow(QWidget* mainWindow)
+{
+    if (!mainWindow)
+        return;
+    if (mainWindow->isMinimized()) {
+        if (mainWindow->windowState().testFlag(Qt::WindowMaximized))
+            mainWindow->showMaximized();
+        else
+            mainWindow->showNormal();
+    }
+    mainWindow->raise();
+    mainWindow->activateWindow();
+}
+
+} // namespace
+
+CCharTableWnd* CurrentCharTable()
+{
+    return Table().data();
+}
+
+void ConnectCharTable(CCharTableWnd& table, KvFontDocument& document, QWidget* mainWindow, QMdiArea* area)
+{
+    KvFontDocument* font = &document;
+    QPointer<QWidget> main = mainWindow;
+    QPointer<QMdiArea> mdi = area;
+    QObject::connect(&table, &CCharTableWnd::openCharRequested, &table,
+                     [font, main, mdi](uint32_t code, uint32_t selector, int32_t kind, bool vertical, bool newWindow) {
+                         try {
+                             RaiseMainWindow(main.data());
+                             // The active window's edits go to the store before another
+                             // character takes its place.
+                             if (ActiveOutlineView(mdi.data()))
+                                 font->Doc().CommitViewGlyph();
+                             KvCharRequest request;
+                             request.code = int32_t(code);
+                             request.variationSelector = int32_t(selector);
+                             request.codeKind = kind;
+                             request.vertical = vertical;
+                             OpenCharInEditor(*font, newWindow, request);
+                         } catch (const std::exception& e) {
+                             CurrentHost().MessageBox(QString::fromUtf8(e.what()), KvHost::Buttons::Ok,
+                                                      KvHost::Icon::Error);
+                         }
+                     });
+    QObject::connect(&table, &CCharTableWnd::selectCharRequested, &table, [main](bool newWindow) {
+        RaiseMainWindow(main.data());
+        CommandRouter().Execute(newWindow ? kCmdOtherCharNewWindow : kCmdOtherCharSameWindow);
+    });
+    table.activeViewChar = [mdi](uint32_t& code, int32_t& kind) {
+        CKanvelView* view = ActiveOutlineView(mdi.data());
+        if (!view)
+            return false;
+        code = uint32_t(view->GetCurrentCode());
+        kind = view->GetCurrentCodeType();
+        return true;
+    };
+    table.Layout().openGlyphs = [font] {
+        std::vector<uint16_t> glyphs;
+        for (CChildFrame* frame : OutlineFramesOf(*font)) {
+            if (CKanvelView* view = frame->GetActiveOutlineView()) {
+                const uint32_t g = view->CurrentChar().m_nGlyphIndex;
+                if (g < 0xFFFF)
+                    glyphs.push_back(uint16_t(g));
+            }
+        }
+        std::sort(glyphs.begin(), glyphs.end());
+        glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
+        return glyphs;
+    };
+    // The table repaints when the edit windows change (another character, a closed window).
+    if (area) {
+        QObject::connect(area, &QMdiArea::subWindowActivated, &table, [t = QPointer<CCharTableWnd>(&table)] {
+            if (t)
+                t->update();
+        });
+    }
+}
+
+CCharTableWnd* ShowCharTableWnd(KvFontDocument& document, QWidget* mainWindow, QMdiArea* area)
+{
+    CCharTableWnd* table = Table().data();
+    if (table && &table->Document() != &document.Doc()) {
+        table->close();
+        table = nullptr;
+    }
+    if (!table) {
+        table = new CCharTableWnd(document.Doc());
+        table->setAttribute(Qt::WA_DeleteOnClose, true);
+        table->setObjectName(QStringLiteral("CharTableWnd"));
+        ConnectCharTable(*table, document, mainWindow, area);
+        Table() = table;
+        table->ShowWithSavedPlacement();
+    } else if (table->isMinimized()) {
+        if (table->windowState().testFlag(Qt::WindowMaximized))
+            table->showMaximized();
+        else
+            table->showNormal();
+    } else {
+        table->show();
+    }
+    table->raise();
+    table->activateWindow();
+    return table;
+}
+
+void ToggleCharTableWnd(KvFontDocument& document, QWidget* mainWindow, QMdiArea* area)
+{
+    if (CCharTableWnd* table = Table().data()) {
+        table->close();
+        return;
+    }
+    ShowCharTableWnd(document, mainWindow, area);
+}
+
+void CloseCharTableOf(const CKanvelDoc* doc)
+{
+    CCharTableWnd* table = Table().data();
+    if (!table || (doc && &table->Document() != doc))
+        return;
+    // The table holds the document: it goes now, not later.
+    table->close();
+    delete table;
+}
+
+KvFontDocument* FindFontDocument(const KvDocManager& manager, const CKanvelDoc* doc)
+{
+    if (!doc)
+        return nullptr;
+    for (const auto& t : manager.Templates()) {
+        for (const auto& d : t->Documents()) {
+            auto* font = dynamic_cast<KvFontDocument*>(d.get());
+            if (font && &font->Doc() == doc)
+                return font;
+        }
+    }
+    return nullptr;
+}
