@@ -284,137 +284,233 @@ void CKanvelDoc::UpdateMainWindowTitle(const QString& path)
 // ---------------------------------------------------------------------------
 // The load routine
 
+namespace {
+
+// The steps of the load routine and what passes between them. A step that refuses
+// the font says why (or, for a member choice left undone, nothing) and returns false.
+// The progress it begins ends before any message, or with the load however it is left.
+class FontLoad {
+public:
+    FontLoad(CKanvelDoc& doc, const BinaryReader& file, KvDocumentFrame& frame)
+        : m_doc(doc), m_file(file), m_frame(frame), m_eudcMode(frame.IsEudcMode())
+    {
+    }
+
+    bool EudcMode() const { return m_eudcMode; }
+
+    // A file that is not a TrueType font is refused, and in gaiji mode the message
+    // says whether it is a PostScript-flavoured one.
+    bool CheckFileKind()
+    {
+        m_doc.DetectFontFileKind(m_file);
+        if (m_doc.m_bIsFont)
+            return true;
+        if (!m_eudcMode)
+            ShowMessage(fontmsg::NotTrueType());
+        else
+            ShowMessage(FileSignature(m_file) == kTagOtto ? fontmsg::GaijiIsPostScript() : fontmsg::GaijiNotTrueType());
+        return false;
+    }
+
+    // The member to open, its offset table and its table directory, which must hold
+    // what the program needs; a structure outside the file means a broken file.
+    bool ReadContainer()
+    {
+        try {
+            if (!ChooseMember())
+                return false;
+            m_doc.ReadOffsetTable(m_file);
+            m_doc.ReadTableDirectory(m_file);
+            const QString refusal = m_doc.CheckTableDirectory(m_file);
+            if (!refusal.isEmpty()) {
+                ShowMessage(refusal);
+                return false;
+            }
+        } catch (const FontFormatError&) {
+            ShowMessage(fontmsg::FileMayBeBroken());
+            return false;
+        }
+        return true;
+    }
+
+    // Every table the document keeps, with progress from here on.
+    bool ReadTables()
+    {
+        try {
+            m_progress.emplace(m_eudcMode && m_frame.IsNewGaijiFontCreated() ? InitialisingText() : ReadingText());
+            m_progress->Set(5);
+            m_doc.ReadFontTables(m_file, [this](int percent) {
+                m_progress->Set(percent);
+                if (percent == 50) {
+                    // The name strings are taken from the name records as soon as those are read.
+                    m_doc.ReadNameStrings();
+                    m_progress->Set(55);
+                    m_progress->Set(60);
+                }
+            });
+        } catch (const SharedDataBeyondReason&) {
+            return Refuse(fontmsg::FileMayBeBroken());
+        } catch (const FontFormatError&) {
+            // A table shorter than its fields: the read that ran past its end fails, and
+            // the font is refused rather than opened with part of a table.
+            return Refuse(fontmsg::ReadError());
+        }
+        return true;
+    }
+
+    // What the program looks characters and glyphs up with; false when the font's
+    // kind cannot be told.
+    bool DeriveLookupData()
+    {
+        // A font's default vertical metrics, for glyphs without vertical metrics of their own.
+        m_doc.m_nDefaultTop = m_doc.m_nAscent;
+        m_doc.m_nDefaultBottom = m_doc.m_nDescent;
+
+        m_doc.DetectNativeCodeType();
+        m_doc.CheckCmap4EndCodes();
+        m_doc.UpdateCodeRange();
+        const bool fontKindKnown = m_doc.DetectFontKind();
+        m_doc.BuildUnicodeIVSList();
+        m_doc.BuildGlyphToCodeMap();
+        m_doc.m_bSymbolCmapEmpty = m_doc.IsSymbolCmapEmpty() ? 1 : 0;
+        m_doc.m_bEudcOS2Header = m_doc.HasEUDCStyleOS2Header() ? 1 : 0;
+        return fontKindKnown;
+    }
+
+    // The first character's outline into view state 0; the top its metrics are
+    // measured from (the glyph's own top when it has an outline).
+    int16_t ReadFirstOutline(uint32_t firstChar)
+    {
+        m_doc.m_bCompositeWithInstructions = 0;   // the notice is about this glyph alone
+        int16_t top = m_doc.m_nDefaultTop;
+        CCharData& chr = m_doc.m_arrViewData.at(0).m_charData;
+        chr.m_arrPoints.clear();
+        if (m_doc.HasOutlineForCode(firstChar, 0, kCodeTypeUnicode, false)) {
+            m_doc.ReadGlyph(chr.m_arrPoints, firstChar, 0, kCodeTypeUnicode, false, m_file);
+            top = m_doc.m_lastGlyphHeader.yMax;
+        }
+        return top;
+    }
+
+    // Whether U+E000 has a glyph, and the store with one unloaded record per glyph (the
+    // first glyph lives in the view state until it is committed).
+    void PrepareGlyphStore()
+    {
+        if (m_doc.HasGlyphForCode(0xE000, 0, kCodeTypeUnicode))
+            m_doc.m_bMapsE000 = 1;
+        m_doc.m_arrCharTbl.assign(m_doc.m_maxp.numGlyphs, CCharTblData{});
+        // Nothing of the store points into the arena any more.
+        m_doc.m_pointArena.Reset(
+            PointArenaSizeForGlyf(m_doc.HasTable(kSlotGlyf) ? m_doc.TableRecord(kSlotGlyf).length : 0));
+        m_progress->Set(100);
+    }
+
+    // View state 0 shows the first character, with its metrics and the data range.
+    void ShowFirstCharacter(uint32_t firstChar, uint16_t glyph, int16_t top)
+    {
+        CCharData& chr = m_doc.m_arrViewData.at(0).m_charData;
+        chr.m_nCode = int32_t(firstChar);
+        chr.m_nVariationSelector = 0;
+        chr.m_nCodeType = kCodeTypeUnicode;
+        chr.m_bVertical = 0;
+        chr.m_nGlyphIndex = glyph;
+        m_doc.InitViewMetrics(0, firstChar, 0, kCodeTypeUnicode, false, top, int16_t(m_doc.GetAdvanceWidth(glyph)));
+        m_doc.SetGlyphOwnerView(0);
+        m_frame.AddCreatedCharToCharTable(firstChar, kCodeTypeUnicode);
+        m_doc.LoadPointLimits();
+    }
+
+    // The progress ends before any notice or message.
+    void EndProgress() { m_progress.reset(); }
+
+    // A composite first glyph with instructions is not shown as the font means it: the
+    // user is told once, unless a script opened the font.
+    void OfferCompositeNotice()
+    {
+        if (m_doc.m_bCompositeWithInstructions && !m_doc.m_bHideCompositeNotice && !m_doc.m_bOpenedByAutomation) {
+            if (CurrentHost().ShowNoticeWithDontShowAgain(KvLoadString(kIdsProgramName), CompositeInstructionsNotice()))
+                m_doc.m_bHideCompositeNotice = 1;
+        }
+    }
+
+    // Refuses the font with message, the progress ended first.
+    bool Refuse(const QString& message)
+    {
+        EndProgress();
+        ShowMessage(message);
+        return false;
+    }
+
+private:
+    // In a collection, the member a script names or the user picks; false when none
+    // was (nothing is said). A member index past the members opens the first.
+    bool ChooseMember()
+    {
+        m_doc.m_nChosenFont = 0;
+        if (!m_doc.m_bIsCollection)
+            return true;
+        m_doc.ReadTtcHeader(m_file);
+        const std::optional<int> member = m_doc.m_bOpenedByAutomation ? RequestedMember() : PickedMember();
+        if (!member)
+            return false;
+        m_doc.m_nChosenFont = IsValidIndex(*member, m_doc.m_ttcHeader.offsets.size()) ? *member : 0;
+        return true;
+    }
+
+    // A script gives the member's full name or its index; anything else opens nothing.
+    std::optional<int> RequestedMember() const
+    {
+        const QVariant requested = CurrentDocumentAutomation().AutomationFontMember();
+        switch (requested.typeId()) {
+        case QMetaType::QString: {
+            const int member = m_doc.FindTTCMemberByName(requested.toString(), m_file);
+            if (member < 0)
+                return std::nullopt;
+            return member;
+        }
+        case QMetaType::Short:
+        case QMetaType::Int:
+            return requested.toInt();
+        default:
+            return std::nullopt;
+        }
+    }
+
+    // The member dialog lists the members' full names; cancelled, it opens nothing.
+    std::optional<int> PickedMember() const
+    {
+        const int member = CurrentHost().ChooseCollectionMember(m_doc.ReadTTCMemberNames(m_file));
+        if (member < 0)
+            return std::nullopt;
+        return member;
+    }
+
+    CKanvelDoc& m_doc;
+    const BinaryReader& m_file;
+    KvDocumentFrame& m_frame;
+    const bool m_eudcMode;
+    std::optional<ProgressScope> m_progress;   // begun with the tables
+};
+
+} // namespace
+
 bool CKanvelDoc::ReadFontFile(const BinaryReader& file)
 {
     KvDocumentFrame& frame = CurrentDocumentFrame();
-    const bool eudcMode = frame.IsEudcMode();
-
-    DetectFontFileKind(file);
-    if (!m_bIsFont) {
-        if (!eudcMode)
-            ShowMessage(fontmsg::NotTrueType());
-        else
-            ShowMessage(FileSignature(file) == kTagOtto ? fontmsg::GaijiIsPostScript() : fontmsg::GaijiNotTrueType());
+    FontLoad load(*this, file, frame);
+    if (!load.CheckFileKind() || !load.ReadContainer() || !load.ReadTables())
         return false;
-    }
+    const bool fontKindKnown = load.DeriveLookupData();
+    const uint32_t firstChar = FindFirstCharacter(load.EudcMode());
+    if (firstChar == 0 || !fontKindKnown)
+        return load.Refuse(fontmsg::UnsupportedFormat());
 
-    std::optional<ProgressScope> progress;
-    try {
-        m_nChosenFont = 0;
-        if (m_bIsCollection) {
-            ReadTtcHeader(file);
-            int member = 0;
-            if (m_bOpenedByAutomation) {
-                const QVariant requested = CurrentDocumentAutomation().AutomationFontMember();
-                switch (requested.typeId()) {
-                case QMetaType::QString:
-                    member = FindTTCMemberByName(requested.toString(), file);
-                    if (member < 0)
-                        return false;
-                    break;
-                case QMetaType::Short:
-                case QMetaType::Int:
-                    member = requested.toInt();
-                    break;
-                default:
-                    return false;
-                }
-            } else {
-                member = CurrentHost().ChooseCollectionMember(ReadTTCMemberNames(file));
-                if (member < 0)
-                    return false;
-            }
-            m_nChosenFont = IsValidIndex(member, m_ttcHeader.offsets.size()) ? member : 0;
-        }
-        ReadOffsetTable(file);
-        ReadTableDirectory(file);
-        const QString refusal = CheckTableDirectory(file);
-        if (!refusal.isEmpty()) {
-            ShowMessage(refusal);
-            return false;
-        }
-    } catch (const FontFormatError&) {
-        ShowMessage(fontmsg::FileMayBeBroken());
-        return false;
-    }
-
-    try {
-        progress.emplace(eudcMode && frame.IsNewGaijiFontCreated() ? InitialisingText() : ReadingText());
-        progress->Set(5);
-        ReadFontTables(file, [&](int percent) {
-            progress->Set(percent);
-            if (percent == 50) {
-                // The name strings are taken from the name records as soon as those are read.
-                ReadNameStrings();
-                progress->Set(55);
-                progress->Set(60);
-            }
-        });
-    } catch (const SharedDataBeyondReason&) {
-        progress.reset();
-        ShowMessage(fontmsg::FileMayBeBroken());
-        return false;
-    } catch (const FontFormatError&) {
-        // A table shorter than its fields: the read that ran past its end fails, and
-        // the font is refused rather than opened with part of a table.
-        progress.reset();
-        ShowMessage(fontmsg::ReadError());
-        return false;
-    }
-
-    // A font's default vertical metrics, for glyphs without vertical metrics of their own.
-    m_nDefaultTop = m_nAscent;
-    m_nDefaultBottom = m_nDescent;
-
-    DetectNativeCodeType();
-    CheckCmap4EndCodes();
-    UpdateCodeRange();
-    const bool fontKindKnown = DetectFontKind();
-    BuildUnicodeIVSList();
-    BuildGlyphToCodeMap();
-    m_bSymbolCmapEmpty = IsSymbolCmapEmpty() ? 1 : 0;
-    m_bEudcOS2Header = HasEUDCStyleOS2Header() ? 1 : 0;
-
-    const uint32_t firstChar = FindFirstCharacter(eudcMode);
-    if (firstChar == 0 || !fontKindKnown) {
-        progress.reset();
-        ShowMessage(fontmsg::UnsupportedFormat());
-        return false;
-    }
-
-    // The first character goes into view state 0; the store gets one unloaded record
-    // per glyph (the first glyph lives in the view state until it is committed).
     const uint16_t glyph = FindGlyphIndex(firstChar, 0, kCodeTypeUnicode, false);
-    m_bCompositeWithInstructions = 0;
-    int16_t top = m_nDefaultTop;
-    CCharData& chr = m_arrViewData.at(0).m_charData;
-    chr.m_arrPoints.clear();
-    if (HasOutlineForCode(firstChar, 0, kCodeTypeUnicode, false)) {
-        ReadGlyph(chr.m_arrPoints, firstChar, 0, kCodeTypeUnicode, false, file);
-        top = m_lastGlyphHeader.yMax;
-    }
-    if (HasGlyphForCode(0xE000, 0, kCodeTypeUnicode))
-        m_bMapsE000 = 1;
-    m_arrCharTbl.assign(m_maxp.numGlyphs, CCharTblData{});
-    // Nothing of the store points into the arena any more.
-    m_pointArena.Reset(PointArenaSizeForGlyf(HasTable(kSlotGlyf) ? TableRecord(kSlotGlyf).length : 0));
-    progress->Set(100);
-
-    chr.m_nCode = int32_t(firstChar);
-    chr.m_nVariationSelector = 0;
-    chr.m_nCodeType = kCodeTypeUnicode;
-    chr.m_bVertical = 0;
-    chr.m_nGlyphIndex = glyph;
-    InitViewMetrics(0, firstChar, 0, kCodeTypeUnicode, false, top, int16_t(GetAdvanceWidth(glyph)));
-    SetGlyphOwnerView(0);
-    frame.AddCreatedCharToCharTable(firstChar, kCodeTypeUnicode);
-    LoadPointLimits();
-    progress.reset();
-
-    if (m_bCompositeWithInstructions && !m_bHideCompositeNotice && !m_bOpenedByAutomation) {
-        if (CurrentHost().ShowNoticeWithDontShowAgain(KvLoadString(kIdsProgramName), CompositeInstructionsNotice()))
-            m_bHideCompositeNotice = 1;
-    }
+    const int16_t top = load.ReadFirstOutline(firstChar);
+    load.PrepareGlyphStore();
+    load.ShowFirstCharacter(firstChar, glyph, top);
+    load.EndProgress();
+    load.OfferCompositeNotice();
 
     ResetViewUndo(0);
     frame.RefreshZoomBox();

@@ -524,6 +524,366 @@ bool CKanvelDoc::OnSaveDocument(const QString& path, bool replace)
 // ---------------------------------------------------------------------------
 // The font laid out in memory
 
+namespace {
+
+// Ends a save that cannot complete: the flags, the progress, then the message (none
+// when whoever failed has said why). False, for the caller to return.
+bool FailSave(CKanvelDoc& doc, KvHost& host, const QString& message)
+{
+    doc.m_bSaveFailed = 1;
+    doc.m_bSaving = 0;
+    host.EndProgress();
+    if (!message.isEmpty())
+        host.MessageBox(message, KvHost::Buttons::Ok, KvHost::Icon::Error);
+    return false;
+}
+
+// The steps of laying out the edited font in memory, and what passes between them:
+// the open file the carried tables come from, the tables written afresh, the glyph
+// plan and the glyf to be written. A step that cannot go on fails the save
+// (FailSave) and returns false.
+class FontLayoutWriter {
+public:
+    FontLayoutWriter(CKanvelDoc& doc, KvHost& host, bool eudc) : m_doc(doc), m_host(host), m_eudc(eudc) {}
+
+    // Nothing can be laid out without the open file and its head, glyf and loca.
+    bool CheckOpenFont()
+    {
+        if (!m_doc.m_fontFile.IsOpen() || !m_doc.HasTable(kSlotHead) || !m_doc.HasTable(kSlotGlyf)
+            || !m_doc.HasTable(kSlotLoca))
+            return Fail(kMsgFatal);
+        m_source = m_doc.m_fontFile.Reader();
+        return true;
+    }
+
+    // End-user-defined characters must stay inside the box the system's character
+    // linking draws: every edited outline is measured before anything is written,
+    // the view states first.
+    bool CheckEudcBox()
+    {
+        if (!m_eudc)
+            return true;
+        const QString outside = OutlineOutsideEudcBox(m_doc);
+        if (!outside.isEmpty())
+            return Fail(outside);
+        return true;
+    }
+
+    // Every edited view state's glyph into the store. A view whose glyph is not in
+    // the font cannot be written: the save fails rather than drop that edit.
+    bool CommitEditedViews()
+    {
+        for (size_t i = 0; i < m_doc.m_arrViewData.size(); ++i) {
+            const CCharData& chr = m_doc.m_arrViewData[i].m_charData;
+            if (!chr.m_bModified)
+                continue;
+            if (chr.m_nGlyphIndex >= m_doc.m_arrCharTbl.size() || chr.m_nGlyphIndex >= m_doc.m_maxp.numGlyphs)
+                return Fail(kMsgFatal);
+            m_doc.CommitViewGlyph(int32_t(i));
+        }
+        return true;
+    }
+
+    // A font without a path is new: it was created now as well.
+    void StampDates()
+    {
+        const int64_t now = UnixTimeToLongDateTime(QDateTime::currentSecsSinceEpoch());
+        m_doc.m_head.modified = now;
+        if (m_doc.m_strPathName.isEmpty() || (m_doc.m_head.created == 0 && !VersionBelow(m_doc.m_dDataVersion, 9.0)))
+            m_doc.m_head.created = now;
+    }
+
+    // Names, rebuilt from the name strings. The tables are laid out afresh, so a name
+    // table that grows moves nothing over its neighbours, whatever the data version
+    // of the font.
+    void RebuildNames()
+    {
+        if (m_doc.HasTable(kSlotName) && !(m_eudc && VersionBelow(m_doc.m_dDataVersion, 9.0))) {
+            // Names the table cannot address: the rebuild says so, and the caller
+            // reports it.
+            m_doc.RebuildNameTable(m_eudc);
+            Replace(kSlotName, m_doc.SerializeTable(kSlotName));
+        }
+    }
+
+    // A font the program built maps what its cmap is made from now.
+    bool RebuildCmap()
+    {
+        if (m_doc.m_bBuiltByProgram && m_doc.HasTable(kSlotCmap)) {
+            if (!m_doc.RebuildCmapFromMappings())
+                return Fail(QString());   // the builder has said why
+            Replace(kSlotCmap, m_doc.SerializeTable(kSlotCmap));
+        }
+        return true;
+    }
+
+    // Which glyphs are encoded again, and the old glyf the others are copied from.
+    void PlanGlyphs()
+    {
+        m_numGlyphs = m_doc.m_maxp.numGlyphs;
+        m_plan = PlanGlyphWrites(m_doc);
+        for (const GlyphWrite& w : m_plan) {
+            m_edited += w.points ? 1 : 0;
+            m_edits += w.points && !w.derived ? 1 : 0;
+        }
+        m_oldGlyf = TableBytes(m_source, m_doc.TableRecord(kSlotGlyf));
+        m_glyf = m_oldGlyf.data();
+    }
+
+    // The new glyf and loca, or the old glyf as it is when no glyph is encoded again.
+    bool WriteGlyf()
+    {
+        if (m_edited == 0)
+            return true;
+        std::vector<uint32_t> offsets;
+        if (!EncodeGlyf(offsets))
+            return false;
+        SetLoca(std::move(offsets));
+        UnloadVerticalCopies();
+        return true;
+    }
+
+    // A glyf of no bytes (every glyph empty, as in a new gaiji font with nothing
+    // drawn yet) is refused by font checkers: it keeps four zero bytes, past the
+    // end of every glyph.
+    void PadEmptyGlyf()
+    {
+        if (m_glyf.size() < kMinGlyfSize) {
+            LargeByteAppender padded(kMinGlyfSize);
+            padded.Append(m_glyf);
+            padded.PadTo(kMinGlyfSize);
+            m_newGlyf = padded.Release();
+            m_glyf = m_newGlyf;
+            m_glyfPadded = true;
+        }
+    }
+
+    // Fonts of older data versions take the program's version number.
+    void TakeProgramRevision()
+    {
+        if (VersionBelow(m_doc.m_dDataVersion, 12.4))
+            m_doc.m_head.fontRevision =
+                m_eudc && VersionBelow(m_doc.m_dDataVersion, 8.9) ? kRevision8_9 : kRevision12_31;
+    }
+
+    // Metrics that follow from the glyphs, and the style bits from the subfamily.
+    void RecalcFromGlyphs()
+    {
+        m_doc.RecalcFontMetrics(BinaryReader(m_glyf), m_eudc);
+        m_doc.CoverHintingProgramsInMaxp();
+        m_doc.SetStyleBitsFromSubfamily();
+    }
+
+    // loca when it was rebuilt, then the tables written from the document, with the
+    // progress after each.
+    void RewriteTables()
+    {
+        if (m_edited != 0)
+            Replace(kSlotLoca, m_doc.SerializeTable(kSlotLoca));
+        // The original 68-byte OS/2 version 0 is refused by today's font checkers and
+        // systems; laid out afresh, it takes the 78-byte form (its typographic and
+        // Windows metrics 0, as it was read).
+        m_doc.m_os2.shortVersion0 = false;
+        constexpr std::pair<TableSlot, int> kTableSteps[] = {
+            {kSlotMaxp, 65}, {kSlotHhea, 75}, {kSlotVhea, 80}, {kSlotHead, 85},
+            {kSlotPost, 88}, {kSlotHmtx, 90}, {kSlotVmtx, 95}, {kSlotOS2, 98}};
+        for (const auto& [slot, percent] : kTableSteps) {
+            if (m_doc.HasTable(slot))
+                Replace(slot, m_doc.RewriteTable(slot, m_source));
+            m_host.SetProgress(percent);
+        }
+    }
+
+    // A collection member's directory points into the whole collection file, which
+    // is the source: laid out, it becomes a single font. Its offset table's version
+    // is whatever the collection gave it, and a file of its own with another version
+    // than a TrueType one is refused when opened; the member was opened, so its
+    // outlines are TrueType.
+    void MakeSingleFont()
+    {
+        if (m_doc.m_bIsCollection)
+            m_doc.m_offsetTable.sfntVersion = kSfntVersionTrueType;
+        m_doc.m_bIsCollection = 0;
+        m_doc.m_nChosenFont = 0;
+    }
+
+    // Embedded bitmaps rebuilt from the edited ones (the rebuild reports its failure).
+    bool WriteEmbeddedBitmaps()
+    {
+        if (!m_doc.WriteEmbeddedBitmapTables(m_replacements))
+            return Fail(QString());
+        return true;
+    }
+
+    // The font: the tables written afresh, and every other table of the source as it is.
+    SfntImage BuildImage()
+    {
+        std::vector<SfntTableView> replacementViews;
+        replacementViews.reserve(m_replacements.size() + 1);
+        for (const SfntTableData& t : m_replacements)
+            replacementViews.push_back({t.tag, t.bytes});
+        if (m_edited != 0 || m_glyfPadded)
+            replacementViews.push_back({TagBytes(kSlotTags[size_t(kSlotGlyf)]), m_glyf});
+        return m_doc.BuildFontImage(m_source, replacementViews);
+    }
+
+private:
+    bool Fail(const QString& message) { return FailSave(m_doc, m_host, message); }
+
+    void Replace(TableSlot slot, std::vector<uint8_t> bytes)
+    {
+        m_replacements.push_back({TagBytes(kSlotTags[size_t(slot)]), std::move(bytes)});
+    }
+
+    // A kept glyph's bytes in the old glyf; none for a loca entry outside glyf or
+    // running backwards, which gives an empty glyph.
+    std::span<const uint8_t> KeptGlyphBytes(uint16_t g) const
+    {
+        const int64_t offset = m_doc.GetGlyphOffset(g);
+        const int64_t next = m_doc.GetNextGlyphOffset(g);
+        if (offset >= 0 && next > offset && uint64_t(next) <= m_oldGlyf.size())
+            return m_oldGlyf.data().subspan(size_t(offset), size_t(next - offset));
+        return {};
+    }
+
+    // Room for the whole new glyf at once: the bytes of the glyphs kept and, for each
+    // glyph encoded again, the most its points can take.
+    size_t GlyfRoom() const
+    {
+        size_t room = 0;
+        for (uint16_t g = 0; g < m_numGlyphs; ++g)
+            room += m_plan[g].points ? GlyphSizeBound(m_plan[g].points->size()) : KeptGlyphBytes(g).size();
+        return room;
+    }
+
+    // Every glyph into the new glyf in glyph order, and its long loca offset. A font's
+    // worth of fresh bytes lies on large pages: filled small page by small page, it
+    // would cost more in page faults than the encoding itself.
+    bool EncodeGlyf(std::vector<uint32_t>& offsets)
+    {
+        LargeByteAppender out(GlyfRoom());
+        BinaryWriter encoded;   // one glyph at a time; its room is kept from glyph to glyph
+        offsets.reserve(size_t(m_numGlyphs) + 1);
+        PopulatePages(offsets.data(), offsets.capacity() * sizeof(uint32_t));
+        offsets.push_back(0);
+        const bool verticalMetrics = m_doc.HasTable(kSlotVhea) && m_doc.HasTable(kSlotVmtx);
+        for (uint16_t g = 0; g < m_numGlyphs; ++g) {
+            const GlyphWrite& w = m_plan[g];
+            if (w.points) {
+                const GlyphBox box = EncodeGlyph(g, w, encoded, out);
+                WarnOutsideDataRange(w, box);
+                SetSideBearings(g, w, box, verticalMetrics);
+                if (!w.derived)
+                    ReportEditWritten(w);
+            } else {
+                out.Append(KeptGlyphBytes(g));
+            }
+            if (out.size() > 0xFFFFFFFFu)
+                return Fail(kMsgFatal);
+            offsets.push_back(uint32_t(out.size()));
+        }
+        m_newGlyf = out.Release();
+        m_glyf = m_newGlyf;
+        return true;
+    }
+
+    // A planned glyph encoded again at the end of out, and its box. An outline the
+    // format cannot hold fails the save, and the edit stays; the encoder says what it
+    // cannot hold, the message which glyph.
+    GlyphBox EncodeGlyph(uint16_t g, const GlyphWrite& w, BinaryWriter& encoded, LargeByteAppender& out)
+    {
+        const std::vector<uint8_t> instructions =
+            m_doc.m_prefs.bAddHint ? m_doc.GlyphInstructions(w.points->ToVector()) : std::vector<uint8_t>{};
+        try {
+            encoded.clear();
+            const GlyphBox box = AppendSimpleGlyph(encoded, w.points->Span(), instructions, w.dx, w.dy);
+            out.Append(encoded.data());
+            return box;
+        } catch (const InvalidArgumentException& error) {
+            throw InvalidArgumentException(kFormatGlyphCause.arg(QString::number(g), error.message()));
+        }
+    }
+
+    // One warning per edit: the vertical copy of a horizontal edit is the same edit.
+    // The save goes on.
+    void WarnOutsideDataRange(const GlyphWrite& w, const GlyphBox& e)
+    {
+        if (w.view >= 0 && !w.derived && !m_doc.m_bDataRangeWarningOff && !e.IsEmpty()
+            && (e.xMin < m_doc.m_nPointLimitXMin || e.xMax > m_doc.m_nPointLimitXMax
+                || e.yMin < m_doc.m_nPointLimitYMin || e.yMax > m_doc.m_nPointLimitYMax))
+            m_doc.ShowDataRangeWarning(w.view, w.vertical, e.xMin, e.yMin, e.xMax, e.yMax);
+    }
+
+    void SetSideBearings(uint16_t g, const GlyphWrite& w, const GlyphBox& e, bool verticalMetrics)
+    {
+        m_doc.SetLeftSideBearing(g, e.xMin);
+        if (verticalMetrics) {
+            const int32_t top = w.derived ? w.top + w.dy : w.top;
+            m_doc.SetTopSideBearing(g, e.IsEmpty() ? int16_t(0) : kvnum::LowInt16(top - e.yMax));
+        }
+    }
+
+    // After every edit the progress; the number of edits still to write (this one
+    // included) each time the queue is drained, every 100, and for the first and the
+    // last, since the window shows nothing between.
+    void ReportEditWritten(const GlyphWrite& w)
+    {
+        m_host.SetProgress(int(10 + 40 * (m_written + 1) / m_edits));
+        const bool drain = (m_written + 1) % 100 == 0;
+        if (drain || m_written == 0 || m_written + 1 == m_edits)
+            m_host.SetProgressText((w.vertical ? kMsgVerticalLeft : kMsgHorizontalLeft).arg(m_edits - m_written));
+        ++m_written;
+        if (drain)
+            m_host.Pump();
+    }
+
+    // The short format stays while it can hold every offset; otherwise loca becomes
+    // long rather than wrap.
+    void SetLoca(std::vector<uint32_t> offsets)
+    {
+        bool shortFormat = m_doc.m_head.indexToLocFormat == 0 && offsets.back() <= kMaxShortLocaOffset;
+        for (size_t i = 0; shortFormat && i < offsets.size(); ++i)
+            shortFormat = (offsets[i] & 1) == 0;
+        if (shortFormat) {
+            for (uint32_t& o : offsets)
+                o /= 2;
+        }
+        m_doc.m_loca.offsets = std::move(offsets);
+        m_doc.m_loca.longFormat = !shortFormat;
+        m_doc.m_head.indexToLocFormat = shortFormat ? 0 : 1;
+    }
+
+    // A vertical substitute written from its horizontal glyph is read again from the
+    // file the next time it is needed.
+    void UnloadVerticalCopies()
+    {
+        for (uint16_t g = 0; g < m_numGlyphs && g < m_doc.m_arrCharTbl.size(); ++g) {
+            CCharTblData& record = m_doc.m_arrCharTbl[g];
+            if (m_plan[g].derived && !record.m_bModified) {
+                record.m_bLoaded = 0;
+                record.m_arrPoints.clear();
+            }
+        }
+    }
+
+    CKanvelDoc& m_doc;
+    KvHost& m_host;
+    const bool m_eudc;
+    BinaryReader m_source;                       // the open font file
+    std::vector<SfntTableData> m_replacements;   // the tables written afresh, in the order written
+    uint16_t m_numGlyphs = 0;                    // as the plan was made
+    std::vector<GlyphWrite> m_plan;              // one entry per glyph index
+    size_t m_edited = 0;                         // glyphs encoded again
+    size_t m_edits = 0;                          // of them, the edits (not the vertical copies)
+    size_t m_written = 0;                        // edits encoded so far
+    BinaryReader m_oldGlyf;                      // the source's glyf, where kept glyphs are copied from
+    LargeByteBuffer m_newGlyf;                   // the glyf written, when it is not the old one
+    std::span<const uint8_t> m_glyf;             // the glyf the font gets
+    bool m_glyfPadded = false;
+};
+
+} // namespace
+
 bool CKanvelDoc::WriteFontFile(SfntImage& image)
 {
     KvHost& host = CurrentHost();
@@ -535,249 +895,43 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
     const bool eudc = CurrentDocumentFrame().IsEudcMode();
     m_bSaving = 1;
     host.BeginProgress(kMsgProgress, 100);
-    auto fail = [&](const QString& message) {
-        m_bSaveFailed = 1;
-        m_bSaving = 0;
-        host.EndProgress();
-        if (!message.isEmpty())
-            host.MessageBox(message, KvHost::Buttons::Ok, KvHost::Icon::Error);
-        return false;
-    };
 
     try {
-        if (!m_fontFile.IsOpen() || !HasTable(kSlotHead) || !HasTable(kSlotGlyf) || !HasTable(kSlotLoca))
-            return fail(kMsgFatal);
-        const BinaryReader source = m_fontFile.Reader();
+        // Declared in here, so that its buffers are gone before a failure is reported.
+        FontLayoutWriter writer(*this, host, eudc);
+        if (!writer.CheckOpenFont())
+            return false;
         host.SetProgress(5);
-
-        // End-user-defined characters must stay inside the box the system's character
-        // linking draws: every edited outline is measured before anything is written,
-        // the view states first.
-        if (eudc) {
-            const QString outside = OutlineOutsideEudcBox(*this);
-            if (!outside.isEmpty())
-                return fail(outside);
-        }
-
-        // Every edited view state's glyph into the store. A view whose glyph is not in
-        // the font cannot be written: the save fails rather than drop that edit.
-        for (size_t i = 0; i < m_arrViewData.size(); ++i) {
-            const CCharData& chr = m_arrViewData[i].m_charData;
-            if (!chr.m_bModified)
-                continue;
-            if (chr.m_nGlyphIndex >= m_arrCharTbl.size() || chr.m_nGlyphIndex >= m_maxp.numGlyphs)
-                return fail(kMsgFatal);
-            CommitViewGlyph(int32_t(i));
-        }
-
-        // Dates.
-        const int64_t now = UnixTimeToLongDateTime(QDateTime::currentSecsSinceEpoch());
-        m_head.modified = now;
-        if (m_strPathName.isEmpty() || (m_head.created == 0 && !VersionBelow(m_dDataVersion, 9.0)))
-            m_head.created = now;
-
-        std::vector<SfntTableData> replacements;
-        auto replace = [&](TableSlot slot, std::vector<uint8_t> bytes) {
-            replacements.push_back({TagBytes(kSlotTags[size_t(slot)]), std::move(bytes)});
-        };
-
-        // Names, rebuilt from the name strings. The tables are laid out afresh, so a
-        // name table that grows moves nothing over its neighbours, whatever the data
-        // version of the font.
-        if (HasTable(kSlotName) && !(eudc && VersionBelow(m_dDataVersion, 9.0))) {
-            // Names the table cannot address: the rebuild says so, and the caller
-            // reports it.
-            RebuildNameTable(eudc);
-            replace(kSlotName, SerializeTable(kSlotName));
-        }
-        // A font the program built maps what its cmap is made from now.
-        if (m_bBuiltByProgram && HasTable(kSlotCmap)) {
-            if (!RebuildCmapFromMappings())
-                return fail(QString());   // the builder has said why
-            replace(kSlotCmap, SerializeTable(kSlotCmap));
-        }
+        if (!writer.CheckEudcBox() || !writer.CommitEditedViews())
+            return false;
+        writer.StampDates();
+        writer.RebuildNames();
+        if (!writer.RebuildCmap())
+            return false;
         host.SetProgress(10);
 
-        // Glyphs: the edited ones encoded again, every other glyph's bytes as they are.
-        const uint16_t numGlyphs = m_maxp.numGlyphs;
-        const std::vector<GlyphWrite> plan = PlanGlyphWrites(*this);
-        size_t edited = 0;   // glyphs encoded again
-        size_t edits = 0;    // of them, the edits (not the vertical copies)
-        for (const GlyphWrite& w : plan) {
-            edited += w.points ? 1 : 0;
-            edits += w.points && !w.derived ? 1 : 0;
-        }
-        const BinaryReader oldGlyf = TableBytes(source, TableRecord(kSlotGlyf));
-        // The new glyf, or the old one as it is when no glyph is encoded again. A font's
-        // worth of fresh bytes lies on large pages: filled small page by small page, it
-        // would cost more in page faults than the encoding itself.
-        LargeByteBuffer newGlyf;
-        std::span<const uint8_t> glyf = oldGlyf.data();
-        if (edited != 0) {
-            // Room for the whole new glyf at once: the bytes of the glyphs kept and,
-            // for each glyph encoded again, the most its points can take.
-            size_t room = 0;
-            for (uint16_t g = 0; g < numGlyphs; ++g) {
-                if (plan[g].points) {
-                    room += GlyphSizeBound(plan[g].points->size());
-                } else {
-                    const int64_t offset = GetGlyphOffset(g);
-                    const int64_t next = GetNextGlyphOffset(g);
-                    if (offset >= 0 && next > offset && uint64_t(next) <= oldGlyf.size())
-                        room += size_t(next - offset);
-                }
-            }
-            LargeByteAppender out(room);
-            BinaryWriter encoded;   // one glyph at a time; its room is kept from glyph to glyph
-            std::vector<uint32_t> offsets;
-            offsets.reserve(size_t(numGlyphs) + 1);
-            PopulatePages(offsets.data(), offsets.capacity() * sizeof(uint32_t));
-            offsets.push_back(0);
-            const bool verticalMetrics = HasTable(kSlotVhea) && HasTable(kSlotVmtx);
-            size_t written = 0;
-            for (uint16_t g = 0; g < numGlyphs; ++g) {
-                const GlyphWrite& w = plan[g];
-                if (w.points) {
-                    const std::vector<uint8_t> instructions =
-                        m_prefs.bAddHint ? GlyphInstructions(w.points->ToVector()) : std::vector<uint8_t>{};
-                    // An outline the format cannot hold fails the save, and the edit
-                    // stays; the encoder says what it cannot hold, the message which glyph.
-                    GlyphBox e;
-                    try {
-                        encoded.clear();
-                        e = AppendSimpleGlyph(encoded, w.points->Span(), instructions, w.dx, w.dy);
-                        out.Append(encoded.data());
-                    } catch (const InvalidArgumentException& error) {
-                        throw InvalidArgumentException(kFormatGlyphCause.arg(QString::number(g), error.message()));
-                    }
-                    // One warning per edit: the vertical copy of a horizontal edit is
-                    // the same edit.
-                    if (w.view >= 0 && !w.derived && !m_bDataRangeWarningOff && !e.IsEmpty()
-                        && (e.xMin < m_nPointLimitXMin || e.xMax > m_nPointLimitXMax || e.yMin < m_nPointLimitYMin
-                            || e.yMax > m_nPointLimitYMax))
-                        ShowDataRangeWarning(w.view, w.vertical, e.xMin, e.yMin, e.xMax, e.yMax);   // the save goes on
-
-                    SetLeftSideBearing(g, e.xMin);
-                    if (verticalMetrics) {
-                        const int32_t top = w.derived ? w.top + w.dy : w.top;
-                        SetTopSideBearing(g, e.IsEmpty() ? int16_t(0) : kvnum::LowInt16(top - e.yMax));
-                    }
-                    // After every edit the progress; the number of edits still to write
-                    // (this one included) each time the queue is drained, every 100, and
-                    // for the first and the last, since the window shows nothing between.
-                    if (!w.derived) {
-                        host.SetProgress(int(10 + 40 * (written + 1) / edits));
-                        const bool drain = (written + 1) % 100 == 0;
-                        if (drain || written == 0 || written + 1 == edits)
-                            host.SetProgressText((w.vertical ? kMsgVerticalLeft : kMsgHorizontalLeft).arg(edits - written));
-                        ++written;
-                        if (drain)
-                            host.Pump();
-                    }
-                } else {
-                    // A loca entry outside glyf or running backwards gives an empty glyph.
-                    const int64_t offset = GetGlyphOffset(g);
-                    const int64_t next = GetNextGlyphOffset(g);
-                    if (offset >= 0 && next > offset && uint64_t(next) <= oldGlyf.size())
-                        out.Append(oldGlyf.data().subspan(size_t(offset), size_t(next - offset)));
-                }
-                if (out.size() > 0xFFFFFFFFu)
-                    return fail(kMsgFatal);
-                offsets.push_back(uint32_t(out.size()));
-            }
-            newGlyf = out.Release();
-            glyf = newGlyf;
-
-            // The short format stays while it can hold every offset; otherwise loca
-            // becomes long rather than wrap.
-            bool shortFormat = m_head.indexToLocFormat == 0 && offsets.back() <= kMaxShortLocaOffset;
-            for (size_t i = 0; shortFormat && i < offsets.size(); ++i)
-                shortFormat = (offsets[i] & 1) == 0;
-            if (shortFormat) {
-                for (uint32_t& o : offsets)
-                    o /= 2;
-            }
-            m_loca.offsets = std::move(offsets);
-            m_loca.longFormat = !shortFormat;
-            m_head.indexToLocFormat = shortFormat ? 0 : 1;
-
-            // A vertical substitute written from its horizontal glyph is read again
-            // from the file the next time it is needed.
-            for (uint16_t g = 0; g < numGlyphs && g < m_arrCharTbl.size(); ++g) {
-                CCharTblData& record = m_arrCharTbl[g];
-                if (plan[g].derived && !record.m_bModified) {
-                    record.m_bLoaded = 0;
-                    record.m_arrPoints.clear();
-                }
-            }
-        }
-        // A glyf of no bytes (every glyph empty, as in a new gaiji font with nothing
-        // drawn yet) is refused by font checkers: it keeps four zero bytes, past the
-        // end of every glyph.
-        bool glyfPadded = false;
-        if (glyf.size() < kMinGlyfSize) {
-            LargeByteAppender padded(kMinGlyfSize);
-            padded.Append(glyf);
-            padded.PadTo(kMinGlyfSize);
-            newGlyf = padded.Release();
-            glyf = newGlyf;
-            glyfPadded = true;
-        }
+        writer.PlanGlyphs();
+        if (!writer.WriteGlyf())   // the progress goes on with each edit
+            return false;
+        writer.PadEmptyGlyf();
         host.SetProgress(55);
         host.SetProgressText(kMsgProgress);
 
-        // Fonts of older data versions take the program's version number.
-        if (VersionBelow(m_dDataVersion, 12.4))
-            m_head.fontRevision = eudc && VersionBelow(m_dDataVersion, 8.9) ? kRevision8_9 : kRevision12_31;
-
-        // Metrics that follow from the glyphs, and the style bits from the subfamily.
-        RecalcFontMetrics(BinaryReader(glyf), eudc);
-        CoverHintingProgramsInMaxp();
-        SetStyleBitsFromSubfamily();
+        writer.TakeProgramRevision();
+        writer.RecalcFromGlyphs();
         host.SetProgress(60);
-
-        if (edited != 0)
-            replace(kSlotLoca, SerializeTable(kSlotLoca));
-        const bool glyfReplaced = edited != 0 || glyfPadded;
-        // The original 68-byte OS/2 version 0 is refused by today's font checkers and
-        // systems; laid out afresh, it takes the 78-byte form (its typographic and
-        // Windows metrics 0, as it was read).
-        m_os2.shortVersion0 = false;
-        // The progress after each table.
-        constexpr std::pair<TableSlot, int> kTableSteps[] = {
-            {kSlotMaxp, 65}, {kSlotHhea, 75}, {kSlotVhea, 80}, {kSlotHead, 85},
-            {kSlotPost, 88}, {kSlotHmtx, 90}, {kSlotVmtx, 95}, {kSlotOS2, 98}};
-        for (const auto& [slot, percent] : kTableSteps) {
-            if (HasTable(slot))
-                replace(slot, RewriteTable(slot, source));
-            host.SetProgress(percent);
-        }
+        writer.RewriteTables();
         host.SetProgress(99);
-        // A collection member's directory points into the whole collection file, which
-        // is the source: laid out, it becomes a single font. Its offset table's version
-        // is whatever the collection gave it, and a file of its own with another
-        // version than a TrueType one is refused when opened; the member was opened,
-        // so its outlines are TrueType.
-        if (m_bIsCollection)
-            m_offsetTable.sfntVersion = kSfntVersionTrueType;
-        m_bIsCollection = 0;
-        m_nChosenFont = 0;
-        // Embedded bitmaps rebuilt from the edited ones (the rebuild reports its failure).
-        if (!WriteEmbeddedBitmapTables(replacements))
-            return fail(QString());
-        std::vector<SfntTableView> replacementViews;
-        replacementViews.reserve(replacements.size() + 1);
-        for (const SfntTableData& t : replacements)
-            replacementViews.push_back({t.tag, t.bytes});
-        if (glyfReplaced)
-            replacementViews.push_back({TagBytes(kSlotTags[size_t(kSlotGlyf)]), glyf});
-        image = BuildFontImage(source, replacementViews);
+        writer.MakeSingleFont();
+        if (!writer.WriteEmbeddedBitmaps())
+            return false;
+        image = writer.BuildImage();
         host.SetProgress(100);
     } catch (const std::bad_alloc&) {
-        return fail(kMsgNoMemory);
+        return FailSave(*this, host, kMsgNoMemory);
     } catch (...) {
         // Passed on to the caller, which reports it.
-        fail(QString());
+        FailSave(*this, host, QString());
         throw;
     }
 

@@ -1060,6 +1060,58 @@ TEST_F(SmallFontSave, TheEudcBoxIsCheckedBeforeAnyGlyphIsWritten)
     }
 }
 
+// The writer's own refusals: a second save while one is under way is turned away
+// without touching the flags of the first; a font it cannot lay out fails with its
+// progress ended, the saving flag cleared and the failure flag set, and no bytes.
+TEST_F(SmallFontSave, TheWriterRefusesWhatItCannotLayOut)
+{
+    const QString fatal = QStringLiteral("継続できないエラーが発生しました。");
+    struct Case {
+        const char* what;
+        std::function<void(CKanvelDoc&)> setUp;
+        QString message;
+        KvHost::Icon icon;
+        int32_t savingAfter;
+        std::vector<int> progress;
+    };
+    const Case cases[] = {
+        {"a save under way",
+         [](CKanvelDoc& d) {
+             d.m_bSaving = 1;
+             d.m_bSaveFailed = 1;
+         },
+         QStringLiteral("保存中です。"), KvHost::Icon::Warning, 1, {}},
+        {"no glyf", [](CKanvelDoc& d) { d.m_nTableSlots[size_t(kSlotGlyf)] = -1; }, fatal, KvHost::Icon::Error, 0, {}},
+        {"an edited view on a glyph the font lacks",
+         [](CKanvelDoc& d) {
+             CCharData& chr = d.m_arrViewData.at(0).m_charData;
+             chr.m_nGlyphIndex = d.m_maxp.numGlyphs;
+             chr.m_bModified = 1;
+         },
+         fatal, KvHost::Icon::Error, 0, {5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CKanvelDoc other;
+        ASSERT_TRUE(other.OnOpenDocument(path));
+        c.setUp(other);
+        host.m_messages.clear();
+        host.m_progressTexts.clear();
+        host.m_progressPositions.clear();
+        host.m_progressEnds = 0;
+        SfntImage image;
+        EXPECT_FALSE(other.WriteFontFile(image));
+        ASSERT_EQ(host.m_messages.size(), 1u);
+        EXPECT_EQ(host.m_messages[0].text, c.message);
+        EXPECT_EQ(host.m_messages[0].icon, c.icon);
+        EXPECT_EQ(other.m_bSaving, c.savingAfter);
+        EXPECT_EQ(other.m_bSaveFailed, 1);
+        EXPECT_EQ(host.m_progressEnds, host.m_progressTexts.size());   // a progress begun has ended
+        EXPECT_EQ(host.m_progressPositions, c.progress);
+        EXPECT_TRUE(image.bytes.empty());
+    }
+}
+
 // Progress moves after every edit with the number still to write, then through the
 // tables written after the glyphs.
 TEST_F(SmallFontSave, ProgressCountsTheEditsAndThenTheTables)
