@@ -1,6 +1,7 @@
 #include "bitmap/embeddedbitmapdoc.h"
 
 #include "document/kanveldoc.h"
+#include "framework/commandids.h"
 #include "platform/exceptions.h"
 #include "platform/host.h"
 
@@ -79,8 +80,8 @@ std::optional<bool> CEmbeddedBitmapDoc::OnUpdateFileSaveAs()
 bool CEmbeddedBitmapDoc::OnCommand(int id)
 {
     switch (id) {
-    case kCmdFileSave: OnFileSave(); return true;
-    case kCmdFileSaveAs: OnFileSaveAs(); return true;
+    case kvcmd::kFileSave: OnFileSave(); return true;
+    case kvcmd::kFileSaveAs: OnFileSaveAs(); return true;
     default: return false;
     }
 }

@@ -12,10 +12,6 @@
 
 class CKanvelDoc;
 
-// Command ids of the file commands this document answers.
-inline constexpr int kCmdFileSave = 57603;
-inline constexpr int kCmdFileSaveAs = 57604;
-
 class KvEmbeddedBitmapDocHost {
 public:
     virtual ~KvEmbeddedBitmapDocHost() = default;

@@ -6,6 +6,7 @@
 #include "chartable/subchartable.h"
 #include "document/fontkind.h"
 #include "document/kanveldoc.h"
+#include "framework/commandids.h"
 #include "framework/screendpi.h"
 #include "platform/codepage932.h"
 #include "platform/host.h"
@@ -339,12 +340,12 @@ std::unique_ptr<QMenu> CCharTableWnd::BuildContextMenu()
     auto menu = std::make_unique<QMenu>(this);
     if (m_layout.Mode() == KvCharTableMode::VerticalForms) {
         menu->setObjectName(QStringLiteral("546"));
-        AddCommand(*menu, kvtable::kCmdShowHorizontal, QStringLiteral("横書き用を表示"));
+        AddCommand(*menu, kvcmd::kCharTableShowHorizontal, QStringLiteral("横書き用を表示"));
         menu->addSeparator();
     } else {
         menu->setObjectName(QStringLiteral("278"));
     }
-    AddCommand(*menu, kvtable::kCmdCopy, QStringLiteral("コピー"));
+    AddCommand(*menu, kvcmd::kCharTableCopy, QStringLiteral("コピー"));
     return menu;
 }
 
@@ -352,19 +353,19 @@ std::unique_ptr<QMenu> CCharTableWnd::BuildWindowMenu()
 {
     auto menu = std::make_unique<QMenu>(this);
     menu->setObjectName(QStringLiteral("408"));
-    AddCommand(*menu, kvtable::kCmdSelectChar, QStringLiteral("編集文字指定..."));
-    QAction* created = AddCommand(*menu, kvtable::kCmdOnlyCreated, QStringLiteral("作成済み文字のみ表示"));
+    AddCommand(*menu, kvcmd::kCharTableSelectChar, QStringLiteral("編集文字指定..."));
+    QAction* created = AddCommand(*menu, kvcmd::kCharTableOnlyCreated, QStringLiteral("作成済み文字のみ表示"));
     created->setCheckable(true);
     created->setChecked(m_layout.OnlyCreated());
-    QAction* live = AddCommand(*menu, kvtable::kCmdLiveScroll, QStringLiteral("スライド中も画面をスクロールする"));
+    QAction* live = AddCommand(*menu, kvcmd::kCharTableLiveScroll, QStringLiteral("スライド中も画面をスクロールする"));
     live->setCheckable(true);
     live->setChecked(m_settings.bViewWhenScrool);
-    QAction* list = AddCommand(*menu, kvtable::kCmdListMode, QStringLiteral("リストで表示"));
+    QAction* list = AddCommand(*menu, kvcmd::kCharTableListMode, QStringLiteral("リストで表示"));
     list->setCheckable(true);
     list->setChecked(m_settings.bListMode);
     // The list form of the table is not part of this window yet.
     list->setEnabled(false);
-    QAction* help = AddCommand(*menu, kvtable::kCmdHelp, QStringLiteral("ヘルプ"));
+    QAction* help = AddCommand(*menu, kvcmd::kHelp, QStringLiteral("ヘルプ"));
     help->setEnabled(false);
     return menu;
 }
@@ -373,10 +374,10 @@ bool CCharTableWnd::OnTableCommand(int id)
 {
     try {
         switch (id) {
-        case kvtable::kCmdCopy:
+        case kvcmd::kCharTableCopy:
             CopyMenuCell();
             return true;
-        case kvtable::kCmdShowHorizontal: {
+        case kvcmd::kCharTableShowHorizontal: {
             if (m_layout.Mode() == KvCharTableMode::TextFile || m_menuCell.x() < 0)
                 return true;
             const KvTableCell cell = m_layout.CellCode(m_menuCell.x(), m_menuCell.y());
@@ -384,10 +385,10 @@ bool CCharTableWnd::OnTableCommand(int id)
                 OpenChar(cell.code, 0, m_layout.CodeKind(), false);
             return true;
         }
-        case kvtable::kCmdSelectChar:
+        case kvcmd::kCharTableSelectChar:
             emit selectCharRequested(m_anotherWndCheck->isChecked());
             return true;
-        case kvtable::kCmdOnlyCreated: {
+        case kvcmd::kCharTableOnlyCreated: {
             const uint32_t top = m_layout.GetTopCode(m_nFirstRow);
             const bool on = !m_layout.OnlyCreated();
             m_layout.SetOnlyCreated(on);
@@ -408,13 +409,13 @@ bool CCharTableWnd::OnTableCommand(int id)
             GridWidget()->update();
             return true;
         }
-        case kvtable::kCmdLiveScroll:
+        case kvcmd::kCharTableLiveScroll:
             m_settings.bViewWhenScrool = !m_settings.bViewWhenScrool;
             RegWriteDWORD(KvCharTableSettings::kSection, QStringLiteral("CHRTBLWND_bViewWhenScrool"),
                           m_settings.bViewWhenScrool ? 1 : 0);
             return true;
-        case kvtable::kCmdListMode:
-        case kvtable::kCmdHelp:
+        case kvcmd::kCharTableListMode:
+        case kvcmd::kHelp:
             return true;
         case kvtable::kIdSettings:
             OnSettings();

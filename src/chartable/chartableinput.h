@@ -14,17 +14,8 @@
 class CKanvelDoc;
 class QMimeData;
 
-// Commands and controls of the table and its menus.
+// Controls of the table (its menus' commands are in framework/commandids.h).
 namespace kvtable {
-inline constexpr int kCmdCopy = 33023;             // "コピー"
-inline constexpr int kCmdShowHorizontal = 33480;   // "横書き用を表示"
-inline constexpr int kCmdSelectChar = 33363;       // "編集文字指定..."
-inline constexpr int kCmdOnlyCreated = 33365;      // "作成済み文字のみ表示"
-inline constexpr int kCmdLiveScroll = 33368;       // "スライド中も画面をスクロールする"
-inline constexpr int kCmdListMode = 33461;         // "リストで表示"
-inline constexpr int kCmdHelp = 57670;             // "ヘルプ"
-inline constexpr int kCmdCopyOne = 33358;          // sub table: "この文字をコピー"
-inline constexpr int kCmdCopyAll = 33360;          // sub table: "すべての文字をコピー"
 inline constexpr int kIdSettings = 1253;           // "設定..."
 inline constexpr int kIdAnotherWnd = 1254;         // "別ｳｨﾝﾄﾞｳ"
 inline constexpr int kIdSample = 1256;             // "ｻﾝﾌﾟﾙを表示"

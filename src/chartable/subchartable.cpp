@@ -5,6 +5,7 @@
 #include "chartable/glyphoutlinedraw.h"
 #include "document/kanveldoc.h"
 #include "framework/canvas.h"
+#include "framework/commandids.h"
 #include "framework/screendpi.h"
 #include "platform/surrogates.h"
 
@@ -457,9 +458,9 @@ void CIVSSubCharTableWnd::contextMenuEvent(QContextMenuEvent* event)
         QMenu menu(this);
         menu.setObjectName(QStringLiteral("388"));
         QAction* one = menu.addAction(QStringLiteral("この文字をコピー"));
-        one->setObjectName(QString::number(kvtable::kCmdCopyOne));
+        one->setObjectName(QString::number(kvcmd::kSubTableCopyOne));
         QAction* all = menu.addAction(QStringLiteral("すべての文字をコピー"));
-        all->setObjectName(QString::number(kvtable::kCmdCopyAll));
+        all->setObjectName(QString::number(kvcmd::kSubTableCopyAll));
         QAction* chosen = menu.exec(event->globalPos());
         if (chosen == one)
             CopyOne();

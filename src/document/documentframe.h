@@ -21,8 +21,6 @@ class CKanvelDoc;
 
 // The message the main frame follows to show the document's current character.
 inline constexpr uint32_t kMsgShownCharChanged = 0x467;
-// View > character table (show or hide).
-inline constexpr int kCmdViewCharTable = 32892;
 
 // A tool window that belongs to one document (the related-characters window, the
 // glyph preview). Destroying the object destroys the window.
@@ -58,7 +56,9 @@ public:
     virtual void AddToRecentFileList(const QString& path) { (void)path; }
     virtual QString MainWindowTitle() const { return {}; }
     virtual void SetMainWindowTitle(const QString& title) { (void)title; }
-    virtual void PostCommand(int commandId) { (void)commandId; }
+    // Runs View > 文字一覧 once the events waiting now are handled: the character table
+    // opens with the font when it was open at the last exit.
+    virtual void PostShowCharTable() {}
     virtual void PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
     {
         (void)message;

@@ -265,7 +265,7 @@ void CKanvelDoc::Serialize(const KvFontFileImage& file)
         uint32_t charTableOpen = 0;
         RegReadDWORD(QStringLiteral("Settings"), QStringLiteral("CharTableWndOpen"), charTableOpen);
         if (charTableOpen != 0)
-            frame.PostCommand(kCmdViewCharTable);
+            frame.PostShowCharTable();
     }
     UpdateMainWindowTitle(file.GetFilePath());
 }

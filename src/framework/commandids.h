@@ -1,169 +1,219 @@
 #pragma once
-// The program's command ids, grouped by the menu that carries them. The numbers are
-// the program's own resource ids: settings, peers and scripts refer to commands by
-// them, so they never change.
+// The program's command ids, every one of them, grouped by the menu, bar or popup
+// that carries the command, with the item's text as the menu shows it (accelerators
+// left out). The numbers are the program's own resource ids: settings, peers and
+// scripts refer to commands by them, so they never change. A command carried in
+// several places (the edit commands in the menus, the bars and the edit view's
+// popups) stands in its first place only.
 
 namespace kvcmd {
 
-// File
-inline constexpr int kFileNew = 57600;              // TrueTypeフォントの新規作成
-inline constexpr int kFileOpen = 57601;
+// --- File menu (ファイル(&F)) ---
+inline constexpr int kFileNew = 57600;              // TrueTypeフォントの新規作成(&N)...
+inline constexpr int kFileOpen = 57601;             // 開く(&O)...
+inline constexpr int kFileOpenInstalled = 32846;    // インストール済みを開く(&T)...
 inline constexpr int kFileClose = 57602;
-inline constexpr int kFileSave = 57603;
-inline constexpr int kFileSaveAs = 57604;
-inline constexpr int kFilePrint = 57607;
-inline constexpr int kFileMruFirst = 57616;         // the recent-file list, six entries
-inline constexpr int kFileMruLast = 57621;
-inline constexpr int kFileOpenInstalled = 32846;
-inline constexpr int kFileGaiji = 32948;            // 外字の作成
-inline constexpr int kFileBatchCopy = 32823;        // 一括コピー
+inline constexpr int kFileSave = 57603;             // 上書き保存(&S)
+inline constexpr int kFileSaveAs = 57604;           // 名前を付けて保存(&A)...
+inline constexpr int kFileImportBitmap = 32825;     // インポート(&I) > ビットマップファイル(&B)...
+inline constexpr int kFileImportCsv = 32838;        // インポート(&I) > CSVファイル(&L)...
+inline constexpr int kFileImportEmf = 33107;        // インポート(&I) > 拡張メタファイル(&M)...
+inline constexpr int kFileImportSvg = 33298;        // インポート(&I) > SVGファイル(&V)...
+inline constexpr int kFileImportFolder = 33432;     // インポート(&I) > フォルダ内全てのファイル(&F)...
+inline constexpr int kFileExportCsv = 32837;        // エクスポート(&E) > CSVファイル(&L)...
+inline constexpr int kFileExportSvg = 33299;        // エクスポート(&E) > SVGファイル(&V)...
+inline constexpr int kFileExportWebFont = 33303;    // エクスポート(&E) > 1文字Webフォント(&W)...
+inline constexpr int kFileCharListText = 33293;     // 文字一覧テキストファイルを作成(&M)...
+inline constexpr int kFileWallpaper = 32928;        // 壁紙(&B)...
+inline constexpr int kFileTemplateFont = 33105;     // テンプレートフォント(&F)...
+inline constexpr int kFileTempInstall = 33324;      // 一時的にインストールする(&L)
+inline constexpr int kFileCheck = 33148;            // ファイルのチェック(&V)
+inline constexpr int kFilePrint = 57607;            // 印刷(&P)...
+inline constexpr int kFileGaiji = 32948;            // 外字の作成(&G)...
+inline constexpr int kFileBatchCopy = 32823;        // 一括コピー(&Y)...
 inline constexpr int kFileMakeMiddleFont = 33433;   // ２つのフォントから中間フォントを作成
-inline constexpr int kFileTempInstall = 33324;
-inline constexpr int kFileCheck = 33148;
-inline constexpr int kFileImportBitmap = 32825;
-inline constexpr int kFileImportCsv = 32838;
-inline constexpr int kFileImportEmf = 33107;
-inline constexpr int kFileImportSvg = 33298;
-inline constexpr int kFileImportFolder = 33432;
-inline constexpr int kFileExportCsv = 32837;
-inline constexpr int kFileExportSvg = 33299;
-inline constexpr int kFileExportWebFont = 33303;
-inline constexpr int kFileCharListText = 33293;
-inline constexpr int kFileWallpaper = 32928;
-inline constexpr int kFileTemplateFont = 33105;
-inline constexpr int kQuitAll = 32830;              // 全終了
-inline constexpr int kAppExit = 57665;
+inline constexpr int kFileMruFirst = 57616;         // 最近使ったファイル: the recent-file list, six entries
+inline constexpr int kFileMruLast = 57621;
+inline constexpr int kQuitAll = 32830;              // 全終了(&Q)
+inline constexpr int kAppExit = 57665;              // アプリケーションの終了(&X); also what "Quit all" sends the other instances
 
-// Edit
-inline constexpr int kEditUndo = 57643;
-inline constexpr int kEditRedo = 57644;
-inline constexpr int kEditCut = 57635;
-inline constexpr int kEditCopy = 57634;
-inline constexpr int kEditPaste = 57637;
-inline constexpr int kEditDelete = 32793;
-inline constexpr int kEditSelectAll = 57642;
-inline constexpr int kEditSelectNone = 32834;
-inline constexpr int kEditDeleteContour = 33316;   // every contour holding a selected point (Alt+Delete)
-inline constexpr int kPopupDeletePoint = 32808;    // point popup: この点を削除
-inline constexpr int kEditToOnCurve = 32926;
-inline constexpr int kEditToOffCurve = 32927;
-inline constexpr int kEditReverse = 32854;
-inline constexpr int kEditRemoveDuplicateOnCurve = 33011;
-inline constexpr int kEditRemoveOverlap = 33019;
-inline constexpr int kEditFixDirection = 33147;
-inline constexpr int kEditAddYExtremes = 33305;
-inline constexpr int kEditAddPoints = 1065;
-inline constexpr int kEditBolder = 33481;
-inline constexpr int kEditThinner = 33482;
-inline constexpr int kEditBoldSettings = 33483;
+// --- Edit menu (編集(&E)) ---
+inline constexpr int kEditUndo = 57643;                    // 元に戻す(&U)
+inline constexpr int kEditRedo = 57644;                    // やり直し(&R)
+inline constexpr int kEditCut = 57635;                     // 切り取り(&T)
+inline constexpr int kEditCopy = 57634;                    // コピー(&C)
+inline constexpr int kEditPaste = 57637;                   // 貼り付け(&P)
+inline constexpr int kEditDelete = 32793;                  // 削除(&D)
+inline constexpr int kEditSelectAll = 57642;               // すべて選択(&L)
+inline constexpr int kEditSelectNone = 32834;              // 選択解除(&N)
+inline constexpr int kEditAddPoints = 1065;                // 制御点の追加(&A)...
+inline constexpr int kEditToOnCurve = 32926;               // オンカーブ点に変換(&Q)
+inline constexpr int kEditToOffCurve = 32927;              // オフカーブ点に変換(&F)
+inline constexpr int kEditReverse = 32854;                 // 逆回り(&S)
+inline constexpr int kEditFixDirection = 33147;            // 巻き方向を修正(&W)
+inline constexpr int kEditRemoveDuplicateOnCurve = 33011;  // 重複オンカーブ点を削除(&E)
+inline constexpr int kEditRemoveOverlap = 33019;           // オーバーラップ輪郭を削除(&V)
+inline constexpr int kEditAddYExtremes = 33305;            // Y極大点を追加(&Y)
+inline constexpr int kEditBolder = 33481;                  // 太くする(&B)
+inline constexpr int kEditThinner = 33482;                 // 細くする(&H)
+inline constexpr int kEditBoldSettings = 33483;            // 太くする／細くするの設定(&J)...
+inline constexpr int kEditDeleteContour = 33316;           // (no item: Alt+Delete) every contour holding a selected point
+// The selection's mirror images and centring.
+inline constexpr int kMirrorLeftRight = 32904;             // 横方向鏡面反転(&V)
+inline constexpr int kMirrorTopBottom = 32902;             // 縦方向鏡面反転(&W)
+inline constexpr int kCenterHorizontally = 32923;          // 左右中央(&X)
+inline constexpr int kCenterVertically = 32942;            // 上下中央(&Y)
 
-// View
-inline constexpr int kViewToolBar = 59392;
-inline constexpr int kViewStatusBar = 59393;
-inline constexpr int kViewCharTable = 32892;
-inline constexpr int kViewScale = 32862;
-inline constexpr int kViewGrid = 32894;
-inline constexpr int kViewGuides = 32905;
-inline constexpr int kViewWallpaper = 32929;
-inline constexpr int kViewTemplateFont = 33106;
-inline constexpr int kViewPointTable = 32850;
-inline constexpr int kViewPoints = 32813;
-inline constexpr int kViewPointNumbers = 32817;
-inline constexpr int kViewControlLines = 33205;
-inline constexpr int kViewDirectionArrows = 33294;
-inline constexpr int kViewFilled = 32931;
-inline constexpr int kViewBoundingBox = 33410;
-inline constexpr int kViewZoomIn = 33001;
-inline constexpr int kViewZoomOut = 33002;
-inline constexpr int kViewZoomStepIn = 33282;
-inline constexpr int kViewZoomStepOut = 33284;
-inline constexpr int kViewFitWindow = 33027;
-inline constexpr int kViewNextSame = 32863;
-inline constexpr int kViewNextNew = 33157;
-inline constexpr int kViewPrevSame = 32864;
-inline constexpr int kViewPrevNew = 33156;
-inline constexpr int kViewOtherSame = 32865;
-inline constexpr int kViewOtherNew = 33155;
-inline constexpr int kViewPreview = 33329;
-inline constexpr int kViewRelated = 33328;
-inline constexpr int kViewSyncInstances = 33446;
-inline constexpr int kViewSyncPellane = 33479;
+// --- View menu (表示(&V)) ---
+inline constexpr int kViewToolBar = 59392;           // ツール バー(&T)
+inline constexpr int kViewStatusBar = 59393;         // ステータス バー(&S)
+inline constexpr int kViewCharTable = 32892;         // 文字一覧(&H)
+inline constexpr int kViewPreview = 33329;           // プレビュー(&E)
+inline constexpr int kViewRelated = 33328;           // 関連文字一覧(&K)
+inline constexpr int kViewNextSame = 32863;          // 次の文字(&X) > 同じウィンドウ(&S)
+inline constexpr int kViewNextNew = 33157;           // 次の文字(&X) > 別ウィンドウ(&A)
+inline constexpr int kViewPrevSame = 32864;          // 前の文字(&V) > 同じウィンドウ(&S)
+inline constexpr int kViewPrevNew = 33156;           // 前の文字(&V) > 別ウィンドウ(&A)
+inline constexpr int kViewOtherSame = 32865;         // 他の文字(&M) > 同じウィンドウ(&S)...
+inline constexpr int kViewOtherNew = 33155;          // 他の文字(&M) > 別ウィンドウ(&A)...
+inline constexpr int kViewZoomIn = 33001;            // 拡大(&Z)
+inline constexpr int kViewZoomOut = 33002;           // 縮小(&O)
+inline constexpr int kViewZoomStepIn = 33282;        // 1段階拡大(&I)
+inline constexpr int kViewZoomStepOut = 33284;       // 1段階縮小(&U)
+inline constexpr int kViewFitWindow = 33027;         // ウィンドウに合わせる(&Y)
+inline constexpr int kViewPoints = 32813;            // 制御点を表示(&P)
+inline constexpr int kViewPointNumbers = 32817;      // 制御点番号を表示(&N)
+inline constexpr int kViewControlLines = 33205;      // 制御点連結線を表示(&E)
+inline constexpr int kViewDirectionArrows = 33294;   // 巻き方向矢印を表示(&R)
+inline constexpr int kViewFilled = 32931;            // 塗りつぶしで表示(&F)
+inline constexpr int kViewBoundingBox = 33410;       // 外接四角形を表示(&J)
+inline constexpr int kViewScale = 32862;             // スケールを表示(&C)
+inline constexpr int kViewGrid = 32894;              // グリッド線を表示(&G)
+inline constexpr int kViewGuides = 32905;            // 補助線を表示(&D)
+inline constexpr int kViewWallpaper = 32929;         // 壁紙を表示(&A)
+inline constexpr int kViewTemplateFont = 33106;      // テンプレートフォントを表示(&W)
+inline constexpr int kViewPointTable = 32850;        // 数値テーブルを表示(&L); also the navigation pane's table button
+inline constexpr int kViewSyncInstances = 33446;     // 他のKanvelを同期する(&T)...
+inline constexpr int kViewSyncPellane = 33479;       // Pellaneを同期する(&Q)...
 
-// Tools
-inline constexpr int kToolFontsControlPanel = 32867;
-inline constexpr int kToolCharMap = 33020;
-inline constexpr int kToolMacro = 33101;
-inline constexpr int kToolMacroStop = 33104;
-inline constexpr int kToolMacroRepeat = 33160;
-inline constexpr int kToolDeleteAllSettings = 33379;
-inline constexpr int kToolFilterSettings = 33006;
-inline constexpr int kToolFilterFirst = 32951;       // one per glyph-filter plug-in
-inline constexpr int kToolExternalFirst = 33030;     // one per external tool
+// --- View bar: the buttons the View menu does not carry ---
+inline constexpr int kViewBitmapFontWindow = 33122;     // ビットマップフォントを表示
+inline constexpr int kZoomCombo = 33376;                // 拡大率の指定 (the zoom box)
+inline constexpr int kZoomSlider = 33411;               // 拡大率スライダー (on the view bar and in the status bar)
+// The drop-down lists of the "other character" buttons: the characters last chosen,
+// ten at most per button, or the one disabled item when there are none.
+inline constexpr int kCodeListNone = 33250;             // （なし）
+inline constexpr int kCodeListOtherNewFirst = 33251;    // items of 他の文字 > 別ウィンドウ
+inline constexpr int kCodeListOtherSameFirst = 33261;   // items of 他の文字 > 同じウィンドウ
 
-// Window
-inline constexpr int kWindowList = 132;
-inline constexpr int kWindowTabbed = 33375;
-inline constexpr int kWindowCascade = 57650;
-inline constexpr int kWindowTileHorz = 57651;
-inline constexpr int kWindowTileVert = 57652;
-inline constexpr int kWindowArrange = 57649;
-inline constexpr int kWindowCloseOthers = 33462;
-inline constexpr int kArrangeAllVertical = 33451;    // 全Kanvelを整列して表示 > 上下
-inline constexpr int kArrangeAllHorizontal = 33450;  //  > 左右
-inline constexpr int kArrangeAllTile = 33453;        //  > タイル状
-inline constexpr int kArrangeAllCascade = 33454;     //  > 重ねて
+// --- Tools menu (ツール(&T)) ---
+inline constexpr int kToolFontsControlPanel = 32867;   // フォントコントロールパネルの起動(&F)
+inline constexpr int kToolCharMap = 33020;             // 文字コード表の起動(&A)
+inline constexpr int kToolMacro = 33101;               // マクロ(&M)...
+inline constexpr int kToolMacroStop = 33104;           // マクロの中止(&S)
+inline constexpr int kToolMacroRepeat = 33160;         // 前回のマクロを再実行(&P)
+inline constexpr int kToolDeleteAllSettings = 33379;   // 設定を全て削除(&D)
+inline constexpr int kGuideDeleteAll = 33374;          // 補助線(&L) > すべて削除(&A)
+inline constexpr int kGuideLoadFile = 33166;           // 補助線(&L) > ファイルから読み込む(&O)...
+inline constexpr int kGuideSaveFile = 33165;           // 補助線(&L) > ファイルに保存(&F)...
+inline constexpr int kGuideSaveDefault = 33167;        // 補助線(&L) > 初期値として保存(&F)
+inline constexpr int kToolImportNameGlyphs = 33297;    // 書体名文字へのグリフ取り込み(&G)...
+inline constexpr int kToolExternalFirst = 33030;       // one per external tool, at the menu's end
 
-// Help
-inline constexpr int kHelpFinder = 57667;
-inline constexpr int kContextHelp = 57669;
-inline constexpr int kAppAbout = 57664;
+// --- Filter menu (フィルタ(&L)) ---
+inline constexpr int kToolFilterSettings = 33006;   // 環境設定(&E)...
+inline constexpr int kToolFilterFirst = 32951;      // one per glyph-filter plug-in
 
-// Help: the framework's help command (F1) and its default help.
+// --- Window menu (ウィンドウ(&W)) ---
+inline constexpr int kWindowCascade = 57650;          // 重ねて表示(&C)
+inline constexpr int kWindowTileHorz = 57651;         // 上下に並べて表示(&V)
+inline constexpr int kWindowTileVert = 57652;         // 左右に並べて表示(&H)
+inline constexpr int kWindowArrange = 57649;          // アイコンの整列(&A)
+inline constexpr int kWindowTabbed = 33375;           // タブで表示(&T)
+inline constexpr int kWindowCloseOthers = 33462;      // アクティブ タブ（ウィンドウ）以外閉じる(&L)
+inline constexpr int kWindowList = 132;               // ウィンドウ(&W)...
+inline constexpr int kArrangeAllVertical = 33451;     // 全Kanvelを整列して表示(&E) > 上下に並べて表示(&V)
+inline constexpr int kArrangeAllHorizontal = 33450;   // 全Kanvelを整列して表示(&E) > 左右に並べて表示(&H)
+inline constexpr int kArrangeAllTile = 33453;         // 全Kanvelを整列して表示(&E) > タイル状に並べて表示(&T)
+inline constexpr int kArrangeAllCascade = 33454;      // 全Kanvelを整列して表示(&E) > 重ねて表示(&C)
+
+// --- Help menu (ヘルプ(&H)) ---
+inline constexpr int kHelpFinder = 57667;    // 目次(&H)
+inline constexpr int kContextHelp = 57669;   // 状況依存のヘルプ(&W)
+inline constexpr int kAppAbout = 57664;      // バージョン情報(&A)
+// The help key (F1), which the dialogs' and the character table's ヘルプ items send too,
+// and the help of a window that has none of its own.
 inline constexpr int kHelp = 57670;
 inline constexpr int kDefaultHelp = 57671;
-// Point popup: conversions, added points, numeric input, contour start, rounding
-inline constexpr int kPopupToOnCurve = 32924;          // オンカーブ点に変換
-inline constexpr int kPopupToOffCurve = 32925;         // オフカーブ点に変換
-inline constexpr int kPopupAddOnCurvePoint = 32809;    // オンカーブ点の追加
-inline constexpr int kPopupAddOffCurvePoint = 32810;   // オフカーブ点の追加
-inline constexpr int kPopupNumericInput = 32851;       // 数値入力
-inline constexpr int kPopupMakeContourStart = 33436;   // 輪郭開始点にする
-inline constexpr int kPopupRoundCorner = 33161;        // 丸みを付ける
-// Guide lines: the view's guide popup and the document's guide-line menu
-inline constexpr int kGuideLineDelete = 32911;        // 補助線上の削除
-inline constexpr int kGuideLineProperties = 32939;    // プロパティ...
-inline constexpr int kGuideLineLock = 33163;          // ロック
-inline constexpr int kGuideDeleteAll = 33374;         // 補助線 > すべて削除
-inline constexpr int kGuideLoadFile = 33166;          // 補助線 > ファイルから読み込む
-inline constexpr int kGuideSaveFile = 33165;          // 補助線 > ファイルに保存
-inline constexpr int kGuideSaveDefault = 33167;       // 補助線 > 初期値として保存
-inline constexpr int kToolImportNameGlyphs = 33297;   // 書体名文字へのグリフ取り込み
-inline constexpr int kDebugIndexToCode = 32917;       // インデックスから文字コードを得る
-// Exact transforms of the selection (edit-view popup menus 220 and 543)
-inline constexpr int kSelectionMove = 32938;            // 移動...
+
+// --- Debug menu entries: they answer, and do nothing ---
+inline constexpr int kDebugIndexToCode = 32917;      // インデックスから文字コードを得る
+inline constexpr int kDebugMakeMasterFont = 33312;
+inline constexpr int kDebugTraceShowCmd = 33402;
+
+// --- Edit view popups (the rest of their items are the Edit menu's commands) ---
+// The default popup (menu 140) and those of a selection box (220, 543).
+inline constexpr int kSelectContourAtClick = 33321;     // 輪郭を選択(&O)
+inline constexpr int kSelectionScale = 32937;           // 拡大・縮小...
 inline constexpr int kSelectionRotate = 32913;          // 回転...
 inline constexpr int kSelectionSkewVertical = 32915;    // 上下斜体変形...
 inline constexpr int kSelectionSkewHorizontal = 32916;  // 左右斜体変形...
-inline constexpr int kSelectionScale = 32937;           // 拡大・縮小...
-inline constexpr int kTransformCentre = 33459;          // 変形中心...
-// Contour popup (menu 545), contour under the click, mirror and centring
-inline constexpr int kContourSelect = 33464;            // この輪郭を選択
-inline constexpr int kContourDelete = 33475;            // この輪郭を削除
-inline constexpr int kContourReverse = 33478;           // この輪郭を逆回り
+inline constexpr int kSelectionMove = 32938;            // 移動...
+inline constexpr int kTransformCentre = 33459;          // 変形中心... (the rotate and skew tool's popup, 543)
+// The popup of a point (menu 227).
+inline constexpr int kPopupDeletePoint = 32808;         // 削除
+inline constexpr int kPopupNumericInput = 32851;        // 数値入力
+inline constexpr int kPopupAddOnCurvePoint = 32809;     // オンカーブ点の追加
+inline constexpr int kPopupAddOffCurvePoint = 32810;    // オフカーブ点の追加
+inline constexpr int kPopupToOnCurve = 32924;           // オンカーブ点に変換
+inline constexpr int kPopupToOffCurve = 32925;          // オフカーブ点に変換
+inline constexpr int kPopupMakeContourStart = 33436;    // 輪郭開始点にする
+inline constexpr int kPopupRoundCorner = 33161;         // 丸みを付ける
+// The popup of a contour's segment (menu 545).
+inline constexpr int kContourSelect = 33464;            // 選択
+inline constexpr int kContourDelete = 33475;            // 削除
+inline constexpr int kContourReverse = 33478;           // 逆回り
 inline constexpr int kContourExtremeTop = 33467;        // 極点を追加 > 上
 inline constexpr int kContourExtremeBottom = 33468;     // 極点を追加 > 下
 inline constexpr int kContourExtremeLeft = 33469;       // 極点を追加 > 左
 inline constexpr int kContourExtremeRight = 33471;      // 極点を追加 > 右
 inline constexpr int kContourExtremeAll = 33473;        // 極点を追加 > 上下左右
-inline constexpr int kSelectContourAtClick = 33321;     // 輪郭を選択(&O) (menus 140, 220, 543)
-inline constexpr int kMirrorLeftRight = 32904;          // 横方向鏡面反転(&V)
-inline constexpr int kMirrorTopBottom = 32902;          // 縦方向鏡面反転(&W)
-inline constexpr int kCenterHorizontally = 32923;       // 左右中央(&X)
-inline constexpr int kCenterVertically = 32942;         // 上下中央(&Y)
+// The popup of a guide line (menu 154).
+inline constexpr int kGuideLineDelete = 32911;          // 削除
+inline constexpr int kGuideLineProperties = 32939;      // プロパティ...
+inline constexpr int kGuideLineLock = 33163;            // ロック
 
-// Window ids of the bars (their object names); the main bar's is also the command that
-// shows and hides it.
-inline constexpr int kIdwMainToolBar = 59392;
+// --- The outline window's navigation pane ---
+inline constexpr int kHistoryBack = 32840;       // 戻る
+inline constexpr int kHistoryForward = 32841;    // 進む
+inline constexpr int kHistoryRecent = 32842;     // 最近表示した文字 (the button; its popup lists the characters)
+inline constexpr int kRecentCharFirst = 33209;   // the recent-characters popup, forty entries at most
+inline constexpr int kRecentCharLast = 33248;
+// The popup of the character and code texts (menu 355).
+inline constexpr int kNavCopyText = 33203;          // コピー(&C)
+inline constexpr int kNavJumpToCharTable = 33361;   // 文字一覧へジャンプ
+
+// --- Character table window ---
+// Its cell popup (menus 278 and 546) and its window menu (menu 408); the window
+// menu's ヘルプ is kHelp.
+inline constexpr int kCharTableShowHorizontal = 33480;   // 横書き用を表示
+inline constexpr int kCharTableCopy = 33023;             // コピー
+inline constexpr int kCharTableSelectChar = 33363;       // 編集文字指定...
+inline constexpr int kCharTableOnlyCreated = 33365;      // 作成済み文字のみ表示
+inline constexpr int kCharTableLiveScroll = 33368;       // スライド中も画面をスクロールする
+inline constexpr int kCharTableListMode = 33461;         // リストで表示
+// The variation-sequence sub-table's popup (menu 388).
+inline constexpr int kSubTableCopyOne = 33358;   // この文字をコピー
+inline constexpr int kSubTableCopyAll = 33360;   // すべての文字をコピー
+
+// --- Status bar: the coordinate panes, which take part in the update pass ---
+inline constexpr int kIndicatorX = 105;
+inline constexpr int kIndicatorY = 106;
+
+// --- Window ids of the bars (their object names). The main bar and the status bar
+// are named by the commands that show and hide them. ---
+inline constexpr int kIdwMainToolBar = kViewToolBar;
+inline constexpr int kIdwStatusBar = kViewStatusBar;
 inline constexpr int kIdwFileToolBar = 359;
 inline constexpr int kIdwEditToolBar = 361;
 inline constexpr int kIdwViewToolBar = 346;

@@ -1,5 +1,7 @@
 #include "framework/dialogbuttons.h"
 
+#include "framework/commandids.h"
+
 #include <QBoxLayout>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -13,7 +15,7 @@ QDialogButtonBox* AddOkCancelHelpButtons(QDialog& dialog, QBoxLayout* layout)
     ok->setDefault(true);
     buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("2"));
     QPushButton* help = buttons->addButton(QStringLiteral("ヘルプ(&H)"), QDialogButtonBox::HelpRole);
-    help->setObjectName(QStringLiteral("57670"));
+    help->setObjectName(QString::number(kvcmd::kHelp));
     help->setEnabled(false);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

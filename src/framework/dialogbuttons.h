@@ -6,6 +6,6 @@ class QDialog;
 class QDialogButtonBox;
 
 // Adds OK (the default button), Cancel and a disabled Help (there is no help viewer)
-// at the end of layout, named by their command ids 1, 2 and 57670, and connects OK
+// at the end of layout, named by their command ids 1, 2 and kvcmd::kHelp, and connects OK
 // and Cancel to the dialog's accept and reject.
 QDialogButtonBox* AddOkCancelHelpButtons(QDialog& dialog, QBoxLayout* layout);

@@ -3,6 +3,7 @@
 #include "chartable/chartablewnd.h"
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
+#include "framework/commandids.h"
 #include "framework/commandrouter.h"
 #include "framework/doctemplate.h"
 #include "platform/host.h"
@@ -17,10 +18,6 @@
 #include <algorithm>
 
 namespace {
-
-// The commands "他の文字" in the same and in a new window.
-constexpr int kCmdOtherCharSameWindow = 32865;
-constexpr int kCmdOtherCharNewWindow = 33155;
 
 QPointer<CCharTableWnd>& Table()
 {
@@ -84,7 +81,7 @@ void ConnectCharTable(CCharTableWnd& table, KvFontDocument& document, QWidget* m
                      });
     QObject::connect(&table, &CCharTableWnd::selectCharRequested, &table, [main](bool newWindow) {
         RaiseMainWindow(main.data());
-        CommandRouter().Execute(newWindow ? kCmdOtherCharNewWindow : kCmdOtherCharSameWindow);
+        CommandRouter().Execute(newWindow ? kvcmd::kViewOtherNew : kvcmd::kViewOtherSame);
     });
     table.activeViewChar = [mdi](uint32_t& code, int32_t& kind) {
         CKanvelView* view = ActiveOutlineView(mdi.data());

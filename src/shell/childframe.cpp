@@ -45,11 +45,6 @@ namespace {
 const QString kSectionChildFrame = QStringLiteral("ChildFrame");
 const QString kWindowPos = QStringLiteral("WindowPos");
 
-// Commands of the frame's navigation bar and its popup.
-constexpr int kHistoryBack = 32840;
-constexpr int kHistoryForward = 32841;
-constexpr int kHistoryRecent = 32842;
-
 CMainFrame* MainFrameOf(const QWidget* widget)
 {
     for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
@@ -130,10 +125,10 @@ CChildFrame::CChildFrame(KvFontDocument& document, int32_t viewIndex)
     m_pNavBar->SetCommandHandler([this](int id) {
         RunGuarded([this, id] {
             switch (id) {
-            case CKVLDialogBar::kButtonPointTable: ToggleGrid(); break;
-            case CKVLDialogBar::kButtonBack: HistoryBack(); break;
-            case CKVLDialogBar::kButtonForward: HistoryForward(); break;
-            case CKVLDialogBar::kButtonRecent: ShowRecentPopup(); break;
+            case kvcmd::kViewPointTable: ToggleGrid(); break;
+            case kvcmd::kHistoryBack: HistoryBack(); break;
+            case kvcmd::kHistoryForward: HistoryForward(); break;
+            case kvcmd::kHistoryRecent: ShowRecentPopup(); break;
             default: break;
             }
         });
@@ -421,7 +416,7 @@ bool CChildFrame::OnCommand(int id)
     default:
         break;
     }
-    if (id >= kRecentCharFirstId && id < kRecentCharFirstId + kRecentCharMaxItems) {
+    if (id >= kRecentCharFirst && id < kRecentCharFirst + kRecentCharMaxItems) {
         OpenRecent(id);
         return true;
     }
@@ -478,7 +473,7 @@ bool CChildFrame::OnUpdate(KvCmdUI& ui)
     default:
         break;
     }
-    if (ui.Id() >= kRecentCharFirstId && ui.Id() < kRecentCharFirstId + kRecentCharMaxItems) {
+    if (ui.Id() >= kRecentCharFirst && ui.Id() < kRecentCharFirst + kRecentCharMaxItems) {
         ui.Enable(true);
         return true;
     }
@@ -701,7 +696,7 @@ void CChildFrame::ShowRecentPopup()
         QAction* action = menu.addAction(item.label);
         action->setData(item.commandId);
     }
-    const QWidget* recent = m_pNavBar->Button(CKVLDialogBar::kButtonRecent);
+    const QWidget* recent = m_pNavBar->Button(kvcmd::kHistoryRecent);
     QAction* chosen = menu.exec(recent->mapToGlobal(QPoint(0, recent->height())));
     if (chosen)
         OpenRecent(chosen->data().toInt());

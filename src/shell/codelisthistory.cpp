@@ -104,12 +104,12 @@ std::optional<KvCodeListEntry> ReadCodeListEntry(bool gaijiMode, int k)
 
 std::vector<KvCodeListMenuItem> CodeListMenuItems(int buttonId, bool gaijiMode)
 {
-    const int first = buttonId == kvcmd::kViewOtherNew ? kCodeListOtherNewFirst : kCodeListOtherSameFirst;
+    const int first = buttonId == kvcmd::kViewOtherNew ? kvcmd::kCodeListOtherNewFirst : kvcmd::kCodeListOtherSameFirst;
     uint32_t count = 0;
     RegReadDWORD(Section(gaijiMode), QStringLiteral("CodeListHistrySize"), count);
     std::vector<KvCodeListMenuItem> items;
     if (count == 0) {
-        items.push_back({kCodeListNone, QStringLiteral("（なし）")});
+        items.push_back({kvcmd::kCodeListNone, QStringLiteral("（なし）")});
         return items;
     }
     const int n = int(std::min<uint32_t>(count, kCodeListHistoryMax));

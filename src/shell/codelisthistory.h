@@ -1,8 +1,8 @@
 #pragma once
 // The code-list history: the characters last chosen in the character selection
 // dialogs, kept in the settings by those dialogs and offered again in the drop-down
-// lists of the view bar's "other character" buttons (33155 in a new window, 32865 in
-// the same window).
+// lists of the view bar's "other character" buttons (kvcmd::kViewOtherNew in a new
+// window, kvcmd::kViewOtherSame in the same window).
 //
 // Values: section "SelectGaijiCodeDlg" in gaiji mode, else "SelectOtherChar_Unicode";
 // "CodeListHistrySize" (the count, at most 10 used) and "CodeListHistry%d". A gaiji
@@ -35,9 +35,6 @@ struct KvCodeListMenuItem {
 };
 
 inline constexpr int kCodeListHistoryMax = 10;
-inline constexpr int kCodeListNone = 33250;            // "（なし）"
-inline constexpr int kCodeListOtherNewFirst = 33251;   // items of button 33155
-inline constexpr int kCodeListOtherSameFirst = 33261;  // items of button 32865
 
 // One stored value; nothing for a value that does not have the fields of its mode.
 std::optional<KvCodeListEntry> ParseCodeListValue(const QString& value, bool gaijiMode);
@@ -50,8 +47,9 @@ QString CodeListLabel(const KvCodeListEntry& entry);
 std::optional<KvCodeListEntry> ReadCodeListEntry(bool gaijiMode, int k);
 
 // The items of a button's list: for k below min(count, 10), one item per readable
-// value with command first + k; only "（なし）" (33250) when the count is 0 or missing.
-// buttonId is 33155 or 32865.
+// value with command first + k (kvcmd::kCodeListOtherNewFirst or
+// kvcmd::kCodeListOtherSameFirst); only "（なし）" (kvcmd::kCodeListNone) when the count
+// is 0 or missing. buttonId is kvcmd::kViewOtherNew or kvcmd::kViewOtherSame.
 std::vector<KvCodeListMenuItem> CodeListMenuItems(int buttonId, bool gaijiMode);
 
 // Refills a drop-down menu with those items (actions of the registry).

@@ -1,5 +1,6 @@
 #include "shell/instancechannel.h"
 
+#include "framework/commandids.h"
 #include "platform/runtimefolder.h"
 #include "shell/charopen.h"
 
@@ -48,7 +49,7 @@ static bool IsCharShownFrame(const KvInstanceMessage& message)
 
 bool IsAcceptedInstanceMessage(const KvInstanceMessage& message)
 {
-    return (message.message == kMsgCommand && message.wParam == kCmdAppExit && message.lParam == 0)
+    return (message.message == kMsgCommand && message.wParam == kvcmd::kAppExit && message.lParam == 0)
            || (message.message == kMsgSysCommand && message.wParam == kScRestore && message.lParam == 0)
            || IsCharShownFrame(message);
 }

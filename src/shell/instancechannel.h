@@ -20,10 +20,9 @@ class QLocalServer;
 class QLocalSocket;
 
 // Messages instances send one another.
-inline constexpr uint32_t kMsgCommand = 0x0111;        // wParam: a command id
+inline constexpr uint32_t kMsgCommand = 0x0111;        // wParam: a command id (kvcmd::kAppExit only)
 inline constexpr uint32_t kMsgSysCommand = 0x0112;     // wParam: kScRestore
 inline constexpr uint32_t kScRestore = 0xF120;         // restore the window and bring it to the front
-inline constexpr uint32_t kCmdAppExit = 57665;         // the exit command of "Quit all"
 
 struct KvInstanceMessage {
     uint32_t message = 0;

@@ -180,8 +180,8 @@ CMainFrame::CMainFrame(CMyApp* app)
        [this](KvCmdUI& ui) { ui.SetCheck(!m_toolBars.empty() && m_toolBars.front()->isVisible()); });
     On(kViewStatusBar, [this] { ToggleBars(false); }, [this](KvCmdUI& ui) { ui.SetCheck(statusBar()->isVisible()); });
     // The coordinate panes count as enabled.
-    On(105, [] {});
-    On(106, [] {});
+    On(kIndicatorX, [] {});
+    On(kIndicatorY, [] {});
     BindCommands();
 
     // The chain every command goes along.
@@ -669,6 +669,11 @@ void CMainFrame::AddToRecentFileList(const QString& path)
 void CMainFrame::PostCommand(int commandId)
 {
     QTimer::singleShot(0, this, [commandId] { CommandRouter().Execute(commandId); });
+}
+
+void CMainFrame::PostShowCharTable()
+{
+    PostCommand(kViewCharTable);
 }
 
 void CMainFrame::SetLinkedTypeface(const QString& displayName, const QString& faceName)

@@ -148,6 +148,9 @@ public:
     // a shell; a failure to start is silent. An index outside the list throws.
     void RunExternalTool(int index);
 
+    // Runs the command once the events waiting now are handled.
+    void PostCommand(int commandId);
+
     // --- Messages ---
     // A private message, handled once the events waiting now are handled (as a posted
     // window message is). SendFrameMessage handles it at once.
@@ -195,7 +198,7 @@ public:
     void AddToRecentFileList(const QString& path) override;
     QString MainWindowTitle() const override { return windowTitle(); }
     void SetMainWindowTitle(const QString& title) override { setWindowTitle(title); }
-    void PostCommand(int commandId) override;
+    void PostShowCharTable() override;
     bool IsEudcMode() const override { return m_bGaijiMode; }
     void EnterEudcMode() override { m_bGaijiMode = true; }
     void SetLinkedTypeface(const QString& displayName, const QString& faceName) override;

@@ -59,9 +59,6 @@ using namespace kvcmd;
 
 constexpr int kIdsExecuteFailed = 10022;       // "実行に失敗しました。"
 constexpr int kIdsNoMemory = 10028;
-constexpr int kZoomSliderUpdate = 33411;       // the status bar's zoom slider
-constexpr int kDebugMakeMasterFont = 33312;    // debug menu entries: nothing to do
-constexpr int kDebugTraceShowCmd = 33402;
 constexpr int kTooManyPoints = 10000;
 constexpr int kIdsHelpFailed = 61703;          // "ヘルプを起動できませんでした。"
 constexpr uint32_t kHelpWindowList = 0x10084;  // the help topic of the window list
@@ -241,7 +238,7 @@ void CMainFrame::BindCommands()
         ui.Enable(m_bTabbedMDI || CountChildFrames() > 1);
         ui.SetCheck(m_bTabbedMDI);
     });
-    OnUpdateOnly(kZoomSliderUpdate, [this](KvCmdUI& ui) {
+    OnUpdateOnly(kZoomSlider, [this](KvCmdUI& ui) {
         ui.Enable(m_pOutlineDoc != nullptr && dynamic_cast<CChildFrame*>(m_pTracker->ActiveChild()) != nullptr);
     });
 }

@@ -347,7 +347,7 @@ void CMyApp::HandleDroppedFiles(const QStringList& paths)
 
 void CMyApp::OnInstanceMessage(const KvInstanceMessage& message)
 {
-    if (message.message == kMsgCommand && message.wParam == kCmdAppExit) {
+    if (message.message == kMsgCommand && message.wParam == kAppExit) {
         QTimer::singleShot(0, this, [] { CommandRouter().Execute(kAppExit); });
     } else if (message.message == kMsgSysCommand && message.wParam == kScRestore) {
         if (m_pMainFrame)
@@ -419,7 +419,7 @@ void CMyApp::OnQuitAll()
     const KvWindowHandle own = KvWindowHandle(getpid());
     for (const KvInstanceRegistry::Instance& instance : m_registry.LiveInstances()) {
         if (instance.window != kNoWindow && instance.window != own)
-            SendInstanceMessage(instance.window, KvInstanceMessage{kMsgCommand, kCmdAppExit, 0});
+            SendInstanceMessage(instance.window, KvInstanceMessage{kMsgCommand, kAppExit, 0});
     }
     QTimer::singleShot(0, this, [] { CommandRouter().Execute(kAppExit); });
 }

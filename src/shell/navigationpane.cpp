@@ -1,5 +1,6 @@
 #include "shell/navigationpane.h"
 
+#include "framework/commandids.h"
 #include "framework/commandrouter.h"
 #include "framework/panecontrols.h"
 #include "platform/stringtable.h"
@@ -25,9 +26,9 @@ QMenu* CContextMenuStatic::ContextMenu()
         m_pMenu = new QMenu(this);
         m_pMenu->setObjectName(QStringLiteral("355"));
         QAction* copy = m_pMenu->addAction(QStringLiteral("コピー(&C)"));
-        copy->setObjectName(QString::number(kCopy));
+        copy->setObjectName(QString::number(kvcmd::kNavCopyText));
         QAction* jump = m_pMenu->addAction(QStringLiteral("文字一覧へジャンプ"));
-        jump->setObjectName(QString::number(kJumpToTable));
+        jump->setObjectName(QString::number(kvcmd::kNavJumpToCharTable));
         connect(copy, &QAction::triggered, this, [this] { CopyText(); });
         connect(jump, &QAction::triggered, this, [this] { JumpToTable(); });
     }
@@ -94,7 +95,8 @@ bool CKVLDialogBar::Create(QWidget* parent, int windowId, bool gaijiMode, const 
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(2);
     const int size = ButtonImageSize(dpiKind);
-    for (const int id : {kButtonPointTable, kButtonBack, kButtonForward, kButtonRecent}) {
+    for (const int id :
+         {kvcmd::kViewPointTable, kvcmd::kHistoryBack, kvcmd::kHistoryForward, kvcmd::kHistoryRecent}) {
         auto* b = new CMFCButtonForMDIPaneDialog(this);
         b->setObjectName(QString::number(id));
         b->setIcon(ToolbarIcon(id));
@@ -145,7 +147,7 @@ bool CKVLDialogBar::Create(QWidget* parent, int windowId, bool gaijiMode, const 
         row->addWidget(s);
         row->addSpacing(id == kCharStatic ? 10 : 6);
     }
-    if (CMFCButtonForMDIPaneDialog* grid = Button(kButtonPointTable))
+    if (CMFCButtonForMDIPaneDialog* grid = Button(kvcmd::kViewPointTable))
         grid->setCheckable(true);
     row->addStretch(1);
     return true;
@@ -172,13 +174,14 @@ void CKVLDialogBar::SetTexts(const QString& character, const QString& code1, con
 
 void CKVLDialogBar::SetNavigationState(bool canGoBack, bool canGoForward, bool hasRecent, bool gridShown)
 {
-    const std::pair<int, bool> enabled[] = {
-        {kButtonBack, canGoBack}, {kButtonForward, canGoForward}, {kButtonRecent, hasRecent}};
+    const std::pair<int, bool> enabled[] = {{kvcmd::kHistoryBack, canGoBack},
+                                            {kvcmd::kHistoryForward, canGoForward},
+                                            {kvcmd::kHistoryRecent, hasRecent}};
     for (const auto& [id, on] : enabled) {
         if (CMFCButtonForMDIPaneDialog* b = Button(id); b && b->isEnabled() != on)
             b->setEnabled(on);
     }
-    if (CMFCButtonForMDIPaneDialog* grid = Button(kButtonPointTable); grid && grid->isChecked() != gridShown)
+    if (CMFCButtonForMDIPaneDialog* grid = Button(kvcmd::kViewPointTable); grid && grid->isChecked() != gridShown)
         grid->setChecked(gridShown);
 }
 

@@ -18,9 +18,6 @@ class QMenu;
 class CContextMenuStatic final : public QLabel {
     Q_OBJECT
 public:
-    static constexpr int kCopy = 33203;
-    static constexpr int kJumpToTable = 33361;
-
     explicit CContextMenuStatic(QWidget* parent = nullptr);
 
     // "文字一覧へジャンプ": what runs (the gaiji chooser in gaiji mode, else the
@@ -45,10 +42,8 @@ class CKVLDialogBar final : public QWidget {
 public:
     static constexpr int kTemplateId = 141;
     static constexpr int kCharStatic = 1003;
-    static constexpr int kButtonPointTable = 32850;
-    static constexpr int kButtonBack = 32840;
-    static constexpr int kButtonForward = 32841;
-    static constexpr int kButtonRecent = 32842;
+    // The buttons are named by their commands: kvcmd::kViewPointTable, kHistoryBack,
+    // kHistoryForward and kHistoryRecent.
 
     explicit CKVLDialogBar(QWidget* parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "shell/statusbar.h"
 
+#include "framework/commandids.h"
 #include "shell/zoomtable.h"
 
 #include <QAbstractSlider>
@@ -92,13 +93,13 @@ CMeterStatusBar::CMeterStatusBar(QWidget* parent)
     : QStatusBar(parent), m_pMeter(new QProgressBar(this)), m_pSlider(new QSlider(Qt::Horizontal)),
       m_pLabel(new QToolButton)
 {
-    setObjectName(QStringLiteral("59393"));
+    setObjectName(QString::number(kvcmd::kIdwStatusBar));
     setSizeGripEnabled(false);
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    const int ids[kPaneCount] = {0, kSliderId, 105, 106};
+    const int ids[kPaneCount] = {0, kSliderId, kvcmd::kIndicatorX, kvcmd::kIndicatorY};
     for (int i = 0; i < kPaneCount; ++i) {
         QWidget* pane = i == 1 ? static_cast<QWidget*>(new KvSliderPane(*this, row)) : new QWidget(row);
         pane->setObjectName(QStringLiteral("pane%1").arg(ids[i]));

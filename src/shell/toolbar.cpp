@@ -1,5 +1,6 @@
 #include "shell/toolbar.h"
 
+#include "framework/commandids.h"
 #include "shell/toolbarbuttons.h"
 #include "shell/zoomtable.h"
 
@@ -32,9 +33,6 @@ bool IsOneOf(const QWidget* w, std::initializer_list<const QWidget*> list)
     }
     return false;
 }
-
-constexpr int kSliderCommand = 33411;
-constexpr int kComboCommand = 33376;
 
 // A tool button that shows the corner mark of its drop-down.
 class KvCornerMarkFilter final : public QObject {
@@ -500,9 +498,9 @@ bool CKVToolBar::eventFilter(QObject* watched, QEvent* event)
 
 CViewToolBar::CViewToolBar(const QString& title, QWidget* parent) : KvToolBar(title, Opts(false, false), parent)
 {
-    m_pSlider = new CSliderButton(kSliderCommand, 0, this);
+    m_pSlider = new CSliderButton(kvcmd::kZoomSlider, 0, this);
     m_pSlider->SetRange(0, KvZoomTable::kSliderMax);
-    m_pCombo = new CToolBarComboBoxButton(kComboCommand, this);
+    m_pCombo = new CToolBarComboBoxButton(kvcmd::kZoomCombo, this);
 }
 
 void CViewToolBar::AddZoomControls(QAction* before)
@@ -513,7 +511,7 @@ void CViewToolBar::AddZoomControls(QAction* before)
 
 void CViewToolBar::RefreshZoomCombo()
 {
-    for (CToolBarComboBoxButton* b : CToolBarComboBoxButton::Buttons(kComboCommand))
+    for (CToolBarComboBoxButton* b : CToolBarComboBoxButton::Buttons(kvcmd::kZoomCombo))
         b->RemoveAllItems();
 }
 
@@ -522,14 +520,14 @@ void CViewToolBar::SetSliderZoom(int percent, int unitsPerEm)
     if (unitsPerEm <= 0 || percent == m_nLastZoom)
         return;
     m_nLastZoom = percent;
-    CSliderButton::SetPos(kSliderCommand, KvZoomTable::ZoomToSlider(percent, unitsPerEm));
+    CSliderButton::SetPos(kvcmd::kZoomSlider, KvZoomTable::ZoomToSlider(percent, unitsPerEm));
 }
 
 void CViewToolBar::UpdateZoom(int unitsPerEm, int percent)
 {
     if (unitsPerEm <= 0)
         return;
-    for (CToolBarComboBoxButton* b : CToolBarComboBoxButton::Buttons(kComboCommand)) {
+    for (CToolBarComboBoxButton* b : CToolBarComboBoxButton::Buttons(kvcmd::kZoomCombo)) {
         if (b->IsBusy())
             continue;
         if (b->Items().isEmpty()) {

@@ -198,13 +198,13 @@ public:
 
     CSliderButton* Slider() const { return m_pSlider; }
     CToolBarComboBoxButton* Combo() const { return m_pCombo; }
-    // Places the slider (command 33411) and the zoom box (command 33376) where the
+    // Places the slider (kvcmd::kZoomSlider) and the zoom box (kvcmd::kZoomCombo) where the
     // bar's button list asks for them; called once the bar's buttons are in.
     void AddZoomControls(QAction* before);
 
     // Empties every zoom box so that the next update fills it for the current font.
     static void RefreshZoomCombo();
-    // Moves every slider of command 33411 to the position of that percentage.
+    // Moves every zoom slider to the position of that percentage.
     void SetSliderZoom(int percent, int unitsPerEm);
     // The idle update: with a font (unitsPerEm > 0) the zoom boxes not in use are
     // filled with the levels for the font, and with an outline window's zoom

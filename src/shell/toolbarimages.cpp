@@ -13,8 +13,6 @@ namespace {
 
 using namespace kvcmd;
 
-constexpr int kCmdBitmapFontWindow = 33122;   // 表示 > ビットマップフォントを表示
-
 const QColor kInk(40, 40, 40);
 const QColor kPaper(255, 255, 255);
 const QColor kBlue(30, 90, 200);
@@ -360,7 +358,7 @@ void Draw(int id, Pen& d)
             d.Line(2, 2 + i * 4, 14, 2 + i * 4, kGrey, 0.8);
         }
         break;
-    case kCmdBitmapFontWindow:
+    case kViewBitmapFontWindow:
         // A character of square dots: the embedded bitmaps.
         for (int y = 0; y < 6; ++y) {
             for (int x = 0; x < 6; ++x) {
@@ -446,15 +444,15 @@ void Draw(int id, Pen& d)
         d.Ellipse(8, 8, 6.5, 6.5, kBlue, kBlue);
         d.Text(QRectF(1.5, 1.5, 13, 13), QStringLiteral("i"), kPaper, 10);
         break;
-    case 32840:   // 戻る
+    case kHistoryBack:
         d.Ellipse(8, 8, 6.5, 6.5, kGreen, kGreen);
         d.Arrow(12, 8, 3.5, 8, kPaper);
         break;
-    case 32841:   // 進む
+    case kHistoryForward:
         d.Ellipse(8, 8, 6.5, 6.5, kGreen, kGreen);
         d.Arrow(4, 8, 12.5, 8, kPaper);
         break;
-    case 32842:   // 最近表示した文字
+    case kHistoryRecent:
         d.Rect(1.5, 1.5, 10, 10, kInk, kPaper);
         d.Text(QRectF(1.5, 1.5, 10, 10), QStringLiteral("字"), kInk, 7, false);
         d.Ellipse(11, 11, 4, 4, kBlue, kPaper, 1.1);
@@ -587,10 +585,11 @@ bool Known(int id)
         kFileExportWebFont, kFileTempInstall, kFileCheck, kEditCut, kEditCopy, kEditPaste, kEditUndo, kEditRedo,
         kEditDelete, kEditSelectAll, kEditAddPoints, kEditToOnCurve, kEditToOffCurve, kEditReverse,
         kEditFixDirection, kEditRemoveDuplicateOnCurve, kEditRemoveOverlap, kEditBolder, kEditThinner,
-        kViewCharTable, kViewPointTable, kViewGrid, kViewGuides, kCmdBitmapFontWindow, kViewScale, kViewZoomIn, kViewZoomStepIn,
+        kViewCharTable, kViewPointTable, kViewGrid, kViewGuides, kViewBitmapFontWindow, kViewScale, kViewZoomIn, kViewZoomStepIn,
         kViewZoomOut, kViewZoomStepOut, kViewFitWindow, kViewPrevNew, kViewNextNew, kViewOtherNew, kViewPrevSame,
         kViewNextSame, kViewOtherSame, kViewPreview, kViewRelated, kToolMacro, kToolMacroRepeat, kToolMacroStop,
-        kToolFontsControlPanel, kToolCharMap, kToolFilterSettings, kAppAbout, 32840, 32841, 32842, 32773, 32786, 32776, 32818, 32820,
+        kToolFontsControlPanel, kToolCharMap, kToolFilterSettings, kAppAbout, kHistoryBack, kHistoryForward, kHistoryRecent,
+        32773, 32786, 32776, 32818, 32820,
         32821, 32822, 32900, 32901, 33012, 33322, 33007, 33008, 33009, 33319, 33010, 33017, 33116, 33323, 32898,
         32897, 33455, 32869, 32874, 32870, 32875, 32871, 32876, 32873, 32877, 32868, 32889, 32886, 32890, 32887,
         32891, 32888, 32879};

@@ -37,11 +37,7 @@ constexpr int kIdsFileToolBar = 20006;
 constexpr int kIdsEditToolBar = 20007;
 
 constexpr int kCmdRectangle = 32818;
-constexpr int kCmdBitmapFontWindow = 33122;   // 表示 > ビットマップフォントを表示
 constexpr int kCmdEllipse = 32820;
-constexpr int kZoomSlider = 33411;
-constexpr int kZoomCombo = 33376;
-constexpr int kHistoryNone = 33250;
 
 // Where the zoom box and slider stand in the view bar's list.
 constexpr int kZoomControlsMark = -1;
@@ -110,7 +106,7 @@ std::vector<int> ToolBarButtons(int windowId)
     case kvcmd::kIdwViewToolBar:
         return {kViewPrevNew, kViewOtherNew, kViewNextNew, 0, kViewPrevSame, kViewOtherSame, kViewNextSame, 0,
                 kViewZoomIn, kViewZoomOut, kViewFitWindow, kZoomControlsMark, 0, kViewPointTable, kViewScale, kViewGrid,
-                kViewGuides, kCmdBitmapFontWindow};
+                kViewGuides, kViewBitmapFontWindow};
     case kvcmd::kIdwDrawToolBar1:
         return {32773, 0, 32786, 32776, 0, kCmdRectangle, kCmdEllipse, 32821, 32822, 0, 33012, 33322, 0, 33007, 33008,
                 33010, 0, 33009, 33319, 0, 33017};
@@ -139,7 +135,7 @@ std::vector<int> OptionalToolBarButtons(int windowId)
         return {kEditAddPoints, kEditToOnCurve, kEditToOffCurve, kEditReverse, kEditFixDirection,
                 kEditRemoveDuplicateOnCurve, kEditRemoveOverlap};
     case kvcmd::kIdwViewToolBar:
-        return {kCmdBitmapFontWindow};
+        return {kViewBitmapFontWindow};
     default:
         return {};
     }
@@ -281,7 +277,7 @@ void AddCharacterMenu(CViewToolBar& bar, int id)
         }
         if (menu->actions().isEmpty()) {
             QAction* none = menu->addAction(QStringLiteral("（なし）"));
-            none->setObjectName(QString::number(kHistoryNone));
+            none->setObjectName(QString::number(kCodeListNone));
             none->setEnabled(false);
         }
     });

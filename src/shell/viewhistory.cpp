@@ -104,7 +104,7 @@ std::vector<VIEWHISTRYMENU> BuildRecentMenu(const std::vector<VIEWHISTRYDATA>& r
             seen = seen || item.label == label;
         if (seen)
             continue;
-        items.push_back({kRecentCharFirstId + int(items.size()), label, i});
+        items.push_back({kvcmd::kRecentCharFirst + int(items.size()), label, i});
     }
     return items;
 }

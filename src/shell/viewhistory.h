@@ -2,6 +2,8 @@
 // The back/forward history and the recently shown characters of one outline child
 // frame. Plain data and rules; the frame shows them and opens what they give.
 
+#include "framework/commandids.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -21,9 +23,8 @@ struct VIEWHISTRYMENU {
     int32_t recentIndex = 0;
 };
 
-// First command id of the recent-characters popup, and how many items it may hold.
-inline constexpr int kRecentCharFirstId = 33209;
-inline constexpr int kRecentCharMaxItems = 40;
+// How many items the recent-characters popup may hold: one command each.
+inline constexpr int kRecentCharMaxItems = kvcmd::kRecentCharLast - kvcmd::kRecentCharFirst + 1;
 
 class KvViewHistory {
 public:

@@ -1,5 +1,7 @@
 #include "shell/windowmanagerdlg.h"
 
+#include "framework/commandids.h"
+
 #include <QGridLayout>
 #include <QListWidget>
 #include <QMdiArea>
@@ -55,7 +57,7 @@ CMyWindowsManagerDialog::CMyWindowsManagerDialog(QMdiArea* area, QWidget* parent
                         {16921, u"保存(&S)"},              {16922, u"ウィンドウを閉じる(&C)"},
                         {16926, u"重ねて表示(&D)"},         {16924, u"上下に並べて表示(&Z)"},
                         {16928, u"左右に並べて表示(&V)"},   {16925, u"最小化(&M)"},
-                        {57670, u"ヘルプ(&H)"}};
+                        {kvcmd::kHelp, u"ヘルプ(&H)"}};
     for (const Def& d : defs)
         column->addWidget(MakeButton(this, d.id, QString::fromUtf16(d.text)));
     column->addStretch(1);
@@ -72,7 +74,7 @@ CMyWindowsManagerDialog::CMyWindowsManagerDialog(QMdiArea* area, QWidget* parent
     connect(Button(16924), &QPushButton::clicked, this, [this] { TileHorizontal(); });
     connect(Button(16928), &QPushButton::clicked, this, [this] { TileVertical(); });
     connect(Button(16925), &QPushButton::clicked, this, [this] { MinimizeSelected(); });
-    connect(Button(57670), &QPushButton::clicked, this, [this] {
+    connect(Button(kvcmd::kHelp), &QPushButton::clicked, this, [this] {
         if (m_help)
             m_help();
     });

@@ -2,6 +2,7 @@
 // private home, found and driven through the instance registry as another instance
 // would.
 
+#include "framework/commandids.h"
 #include "platform/runtimefolder.h"
 #include "shell/instancechannel.h"
 #include "shell/instanceregistry.h"
@@ -96,7 +97,7 @@ public:
     bool Finished() { return WaitUntil([&] { return m_process.state() == QProcess::NotRunning; }); }
     bool Quit()
     {
-        return SendInstanceMessage(KvWindowHandle(m_process.processId()), {kMsgCommand, kCmdAppExit, 0}) && Finished();
+        return SendInstanceMessage(KvWindowHandle(m_process.processId()), {kMsgCommand, kvcmd::kAppExit, 0}) && Finished();
     }
 
 private:

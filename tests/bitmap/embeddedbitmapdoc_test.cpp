@@ -9,6 +9,7 @@
 #include "bitmap/embeddedbitmapdoc.h"
 #include "document/kanveldoc.h"
 #include "fontfile/ebdttable.h"
+#include "framework/commandids.h"
 
 #include <QFile>
 
@@ -118,7 +119,7 @@ TEST_F(EmbeddedBitmapDocTest, SaveWritesTheEditedBitmapsOfTheCurrentFontUnderIts
     EXPECT_EQ(shell.saves, 0);
     doc.m_bInstalledFont = 0;
 
-    EXPECT_TRUE(bitmapDoc.OnCommand(kCmdFileSave));
+    EXPECT_TRUE(bitmapDoc.OnCommand(kvcmd::kFileSave));
     EXPECT_EQ(shell.saves, 1);
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(BoxInFile(path), edited);
@@ -137,7 +138,7 @@ TEST_F(EmbeddedBitmapDocTest, SaveAsIsRefusedWhileAGaijiFontIsCreatedAndClearsTh
     shell.saveAsTarget = dir + QStringLiteral("/other.ttf");
     shell.closeWithoutAsking = true;
     doc.m_bInstalledFont = 1;
-    EXPECT_TRUE(bitmapDoc.OnCommand(kCmdFileSaveAs));
+    EXPECT_TRUE(bitmapDoc.OnCommand(kvcmd::kFileSaveAs));
     EXPECT_EQ(shell.savesAs, 1);
     EXPECT_EQ(doc.m_bInstalledFont, 0);
     EXPECT_FALSE(shell.closeWithoutAsking);

@@ -83,7 +83,8 @@ public:
         m_title = title;
         ++m_titleSets;
     }
-    void PostCommand(int commandId) override { m_commands.push_back(commandId); }
+    // The program's frame posts View > 文字一覧 (32892) for it.
+    void PostShowCharTable() override { m_commands.push_back(32892); }
     void PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override
     {
         m_messages.push_back({message, {uint64_t(wParam), int64_t(lParam)}});

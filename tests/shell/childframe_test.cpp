@@ -243,8 +243,8 @@ TEST(ViewHistory, PopupLabelsAreUniqueCappedAndLeaveOutTheShownCharacter)
     };
     const auto items = BuildRecentMenu(recent, codes, false);
     ASSERT_EQ(items.size(), 40u);
-    EXPECT_EQ(items.front().commandId, kRecentCharFirstId);
-    EXPECT_EQ(items.back().commandId, kRecentCharFirstId + 39);
+    EXPECT_EQ(items.front().commandId, kvcmd::kRecentCharFirst);
+    EXPECT_EQ(items.back().commandId, kvcmd::kRecentCharFirst + 39);
     EXPECT_EQ(items.front().recentIndex, 49);
     EXPECT_TRUE(BuildRecentMenu({recent[0]}, codes, false).empty());
 

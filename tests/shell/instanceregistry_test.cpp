@@ -2,6 +2,7 @@
 // in this process standing for several instances (each holds its block through its
 // own open file, as a process would).
 
+#include "framework/commandids.h"
 #include "platform/runtimefolder.h"
 #include "shell/instancechannel.h"
 #include "shell/instanceregistry.h"
@@ -166,11 +167,11 @@ TEST(InstanceRegistry, TheMutexIsSeenWhileAnInstanceHoldsIt)
 
 TEST(InstanceChannel, FramesAndTheMessagesAccepted)
 {
-    const KvInstanceMessage exit{kMsgCommand, kCmdAppExit, 0};
+    const KvInstanceMessage exit{kMsgCommand, kvcmd::kAppExit, 0};
     KvInstanceMessage decoded;
     ASSERT_TRUE(DecodeInstanceMessage(EncodeInstanceMessage(exit), decoded));
     EXPECT_EQ(decoded.message, kMsgCommand);
-    EXPECT_EQ(decoded.wParam, kCmdAppExit);
+    EXPECT_EQ(decoded.wParam, uint32_t(kvcmd::kAppExit));
     EXPECT_EQ(EncodeInstanceMessage(exit), QByteArray::fromHex("11010000 41e10000 00000000"));
     EXPECT_FALSE(DecodeInstanceMessage(QByteArray(11, '\0'), decoded));
     EXPECT_FALSE(DecodeInstanceMessage(QByteArray(13, '\0'), decoded));
@@ -225,7 +226,7 @@ TEST(InstanceChannel, AMessageReachesTheListeningInstanceAndUnknownOnesAreDroppe
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].message, kMsgSysCommand);
 
-    EXPECT_FALSE(SendInstanceMessage(handle + 1, {kMsgCommand, kCmdAppExit, 0}, 200));   // nobody listens
+    EXPECT_FALSE(SendInstanceMessage(handle + 1, {kMsgCommand, kvcmd::kAppExit, 0}, 200));   // nobody listens
 }
 
 } // namespace

@@ -341,7 +341,7 @@ TEST(MainFrame, QuitAllReachesTheOtherInstancesAndThisOne)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].message, kMsgCommand);
-    EXPECT_EQ(received[0].wParam, kCmdAppExit);
+    EXPECT_EQ(received[0].wParam, uint32_t(kvcmd::kAppExit));
     EXPECT_FALSE(s.frame->isVisible());   // this instance closed too
 }
 
