@@ -1,7 +1,7 @@
 #pragma once
-// The save dialog of the character-list text file (command 33293): a file dialog with
-// the code order ("シフトJIS" or "Unicode") and two options below its fields, and the
-// command that runs it and writes the file.
+// The save dialog of the character-list text file (kvcmd::kFileCharListText): a file
+// dialog with the code order ("シフトJIS" or "Unicode") and two options below its
+// fields, and the command that runs it and writes the file.
 
 #include "document/charlisttext.h"
 
@@ -35,7 +35,7 @@ private:
 // name cannot hold replaced by "_".
 QString CharListDefaultFileName(const CKanvelDoc& doc);
 
-// Command 33293: asks for the file with the options of section "MakeTableText",
+// kvcmd::kFileCharListText: asks for the file with the options of section "MakeTableText",
 // stores them back, and writes the list. run shows the dialog (tests answer it) and
 // returns false when it was cancelled.
 void RunCharListTextCommand(const CKanvelDoc& doc, QWidget* parent);

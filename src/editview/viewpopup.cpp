@@ -9,24 +9,12 @@
 #include "document/toolmode.h"
 #include "editview/kanvelview.h"
 #include "editview/mouseinput.h"
+#include "framework/commandids.h"
 #include "framework/commandrouter.h"
 
 #include <QMenu>
 
 namespace {
-
-// The items every outline menu starts with (the default menu's).
-const std::vector<KvPopupItem> kDefaultItems = {
-    {57643, "元に戻す(&U)"}, {57644, "やり直し(&R)"}, {0, nullptr},
-    {57635, "切り取り(&T)"}, {57634, "コピー(&C)"}, {57637, "貼り付け(&P)"},
-    {32793, "削除(&D)"}, {57642, "すべて選択(&L)"}, {33321, "輪郭を選択(&O)"},
-    {32834, "選択解除(&N)"},
-};
-
-const std::vector<KvPopupItem> kTransformItems = {
-    {32937, "拡大・縮小..."}, {32913, "回転..."}, {32915, "上下斜体変形..."},
-    {32916, "左右斜体変形..."}, {32938, "移動..."},
-};
 
 std::vector<KvPopupItem> Join(std::vector<KvPopupItem> a, const std::vector<KvPopupItem>& b)
 {
@@ -43,21 +31,37 @@ std::vector<KvPopupItem> Sub(const char* caption, std::vector<KvPopupItem> items
 
 const KvPopupMenu* FindPopupMenu(int menuId)
 {
+    using namespace kvcmd;
+    // The items every outline menu starts with (the default menu's).
+    static const std::vector<KvPopupItem> kDefaultItems = {
+        {kEditUndo, "元に戻す(&U)"}, {kEditRedo, "やり直し(&R)"}, {0, nullptr},
+        {kEditCut, "切り取り(&T)"}, {kEditCopy, "コピー(&C)"}, {kEditPaste, "貼り付け(&P)"},
+        {kEditDelete, "削除(&D)"}, {kEditSelectAll, "すべて選択(&L)"}, {kSelectContourAtClick, "輪郭を選択(&O)"},
+        {kEditSelectNone, "選択解除(&N)"},
+    };
+    static const std::vector<KvPopupItem> kTransformItems = {
+        {kSelectionScale, "拡大・縮小..."}, {kSelectionRotate, "回転..."}, {kSelectionSkewVertical, "上下斜体変形..."},
+        {kSelectionSkewHorizontal, "左右斜体変形..."}, {kSelectionMove, "移動..."},
+    };
+
     static const std::vector<KvPopupMenu> menus = {
         {kPopupDefault, "デフォルトのポップアップメニュー", kDefaultItems},
         {kPopupSelection, "選択範囲内右マウスボタンによるポップアップメニュー",
          Join(Join(kDefaultItems, {{0, nullptr}}), kTransformItems)},
         {kPopupRotateSkew, "回転・斜体変形ポップアップメニュー",
-         Join(Join(kDefaultItems, {{0, nullptr}, {33459, "変形中心..."}}), kTransformItems)},
+         Join(Join(kDefaultItems, {{0, nullptr}, {kTransformCentre, "変形中心..."}}), kTransformItems)},
         {kPopupPoint, "右マウスボタンによるポップアップメニュー",
-         {{32808, "削除"}, {32851, "数値入力"}, {32809, "オンカーブ点の追加"}, {32810, "オフカーブ点の追加"},
-          {32924, "オンカーブ点に変換"}, {32925, "オフカーブ点に変換"}, {33436, "輪郭開始点にする"},
-          {33161, "丸みを付ける"}}},
+         {{kPopupDeletePoint, "削除"}, {kPopupNumericInput, "数値入力"},
+          {kPopupAddOnCurvePoint, "オンカーブ点の追加"}, {kPopupAddOffCurvePoint, "オフカーブ点の追加"},
+          {kPopupToOnCurve, "オンカーブ点に変換"}, {kPopupToOffCurve, "オフカーブ点に変換"},
+          {kPopupMakeContourStart, "輪郭開始点にする"}, {kPopupRoundCorner, "丸みを付ける"}}},
         {kPopupContour, "右マウスボタンによるポップアップメニュー",
-         Join({{33464, "選択"}, {33475, "削除"}, {33478, "逆回り"}},
-              Sub("極点を追加", {{33467, "上"}, {33468, "下"}, {33469, "左"}, {33471, "右"}, {33473, "上下左右"}}))},
+         Join({{kContourSelect, "選択"}, {kContourDelete, "削除"}, {kContourReverse, "逆回り"}},
+              Sub("極点を追加", {{kContourExtremeTop, "上"}, {kContourExtremeBottom, "下"},
+                                 {kContourExtremeLeft, "左"}, {kContourExtremeRight, "右"},
+                                 {kContourExtremeAll, "上下左右"}}))},
         {kPopupGuide, "補助線上右マウスボタンによるポップアップメニュー",
-         {{32911, "削除"}, {32939, "プロパティ..."}, {33163, "ロック"}}},
+         {{kGuideLineDelete, "削除"}, {kGuideLineProperties, "プロパティ..."}, {kGuideLineLock, "ロック"}}},
     };
     for (const KvPopupMenu& m : menus) {
         if (m.id == menuId)

@@ -113,7 +113,7 @@ public:
     // Closing an untouched, empty character takes it off the character table's list
     // of created characters.
     void ForgetUntouchedCharInTable();
-    // Closes every other child window of the area (command 33462).
+    // Closes every other child window of the area (kvcmd::kWindowCloseOthers).
     void CloseOtherFrames();
 
     // The embedded-bitmap editor window opened for this frame's character; it is

@@ -55,7 +55,7 @@ private:
     QListWidget* m_pList;
 };
 
-// Commands 33446 and 33479: finds the candidates, tells the user when there is none
-// ("他のKanvelはありません。" / "Pellaneは起動されていません。"), runs the dialog and
-// keeps the choice (Cancel keeps the previous one).
+// Commands kViewSyncInstances and kViewSyncPellane: finds the candidates, tells the
+// user when there is none ("他のKanvelはありません。" / "Pellaneは起動されていません。"),
+// runs the dialog and keeps the choice (Cancel keeps the previous one).
 void ChooseSyncPeers(CMainFrame* frame, bool sibling);

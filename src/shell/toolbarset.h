@@ -69,8 +69,8 @@ void ShowToolDropDown(const KvMainFrameBars& bars, int commandId, const QPoint& 
 // Connects the zoom controls of the frame's bars with its font and outline windows.
 void ConnectZoomControls(CMainFrame& frame, KvCommandRegistry& registry);
 
-// What fills the drop-down of the view bar's character buttons (33155, 32865) each time
-// it opens; without one it shows "（なし）".
+// What fills the drop-down of the view bar's character buttons (kViewOtherNew,
+// kViewOtherSame) each time it opens; without one it shows "（なし）".
 void SetCharacterMenuBuilder(std::function<void(int commandId, QMenu* menu)> builder);
 
 // Makes the bars of the main frame and hooks them up (what the frame's creation asks).
