@@ -1,7 +1,8 @@
 #pragma once
 // A child frame of the main window's MDI area (the widget inside a QMdiSubWindow, or
 // the sub-window itself) takes part in command routing through this interface: it
-// is a command target itself and names the document it shows and its active view.
+// is a command target itself, binding its commands in its constructor as every
+// command map does, and names the document it shows and its active view.
 //
 // A view takes part by being a KvCommandTarget that its child frame returns from
 // ActiveView(); the chain is then view → document → child frame → main frame →
@@ -11,7 +12,7 @@
 
 class KvDocument;
 
-class KvMdiChild : public KvCommandTarget {
+class KvMdiChild : public KvCommandMap {
 public:
     // The document the frame shows; nullptr when none.
     virtual KvDocument* Document() const = 0;

@@ -150,6 +150,7 @@ CChildFrame::CChildFrame(KvFontDocument& document, int32_t viewIndex)
     layout->addWidget(m_pSplitter, 1);
     document.AddView(m_pView);
     UpdateNavigationBar();
+    BindCommands();
 }
 
 CChildFrame::~CChildFrame()
@@ -346,138 +347,66 @@ void CChildFrame::ToggleViewFlag(int32_t& flag)
     m_pView->viewport()->update();
 }
 
-bool CChildFrame::OnCommand(int id)
+void CChildFrame::BindCommands()
 {
     using namespace kvcmd;
-    switch (id) {
-    case kFileWallpaper:
-        ChooseWallpaper();
-        return true;
-    case kFileTemplateFont:
-        ChooseTemplateFont();
-        return true;
-    case kViewScale:
-        ToggleViewFlag(m_pView->bDispScale);
-        return true;
-    case kViewGrid:
-        ToggleViewFlag(m_pView->bDispGridLine);
-        return true;
-    case kViewGuides:
-        ToggleViewFlag(m_pView->m_bShowGuides);
-        return true;
-    case kViewWallpaper:
+    // The view's display switches: each turns a flag of the view over and shows it.
+    const auto viewFlag = [this](int id, int32_t CKanvelView::*flag) {
+        On(id, [this, flag] { ToggleViewFlag(m_pView->*flag); },
+           [this, flag](KvCmdUI& ui) { ui.SetCheck(m_pView->*flag != 0); });
+    };
+    viewFlag(kViewScale, &CKanvelView::bDispScale);
+    viewFlag(kViewGrid, &CKanvelView::bDispGridLine);
+    viewFlag(kViewGuides, &CKanvelView::m_bShowGuides);
+    viewFlag(kViewTemplateFont, &CKanvelView::bDispTemplateFont);
+    On(kViewWallpaper, [this] {
         if (!m_pView->m_background.isNull())
             ToggleViewFlag(m_pView->m_bShowBackground);
-        return true;
-    case kViewTemplateFont:
-        ToggleViewFlag(m_pView->bDispTemplateFont);
-        return true;
-    case kViewPointTable:
-        ToggleGrid();
-        return true;
-    case kHistoryBack:
-        HistoryBack();
-        return true;
-    case kHistoryForward:
-        HistoryForward();
-        return true;
-    case kHistoryRecent:
-        ShowRecentPopup();
-        return true;
-    case kWindowCloseOthers:
-        CloseOtherFrames();
-        return true;
-    case kFileExportWebFont:
-        ExportWebFont();
-        return true;
-    case kFileExportSvg:
-        ExportSvg();
-        return true;
-    case kViewOtherSame:
-    case kViewOtherNew: {
-        // The glyph being left goes to the glyph store first, so that the chooser and
-        // the tables see it.
-        m_document.Doc().CommitViewGlyph(m_pView->ViewDataIndex());
-        const bool newWindow = id == kViewOtherNew;
-        if (IsEudcMode())
-            SelectGaijiCharToEdit(m_document, newWindow, this);
-        else
-            SelectCharToEdit(m_document, newWindow, nullptr);
-        return true;
-    }
-    case kViewSyncInstances:
-        if (CMainFrame* main = MainFrameOf(this))
-            ChooseSyncPeers(main, false);
-        return true;
-    case kViewSyncPellane:
-        if (CMainFrame* main = MainFrameOf(this))
-            ChooseSyncPeers(main, true);
-        return true;
-    default:
-        break;
-    }
-    if (id >= kRecentCharFirst && id < kRecentCharFirst + kRecentCharMaxItems) {
-        OpenRecent(id);
-        return true;
-    }
-    return false;
-}
-
-bool CChildFrame::OnUpdate(KvCmdUI& ui)
-{
-    using namespace kvcmd;
-    switch (ui.Id()) {
-    case kViewScale:
-        ui.SetCheck(m_pView->bDispScale != 0);
-        return true;
-    case kViewGrid:
-        ui.SetCheck(m_pView->bDispGridLine != 0);
-        return true;
-    case kViewGuides:
-        ui.SetCheck(m_pView->m_bShowGuides != 0);
-        return true;
-    case kViewWallpaper:
+    }, [this](KvCmdUI& ui) {
         ui.Enable(!m_pView->m_background.isNull());
         ui.SetCheck(!m_pView->m_background.isNull() && m_pView->m_bShowBackground != 0);
-        return true;
-    case kViewTemplateFont:
-        ui.SetCheck(m_pView->bDispTemplateFont != 0);
-        return true;
-    case kViewPointTable:
-        ui.SetCheck(m_bGridShown);
-        return true;
-    case kHistoryBack:
-        ui.Enable(m_history.CanGoBack());
-        return true;
-    case kHistoryForward:
-        ui.Enable(m_history.CanGoForward());
-        return true;
-    case kHistoryRecent:
-        ui.Enable(m_history.History().size() >= 2);
-        return true;
-    case kWindowCloseOthers: {
+    });
+    On(kViewPointTable, [this] { ToggleGrid(); }, [this](KvCmdUI& ui) { ui.SetCheck(m_bGridShown); });
+
+    // The navigation bar's buttons and its popup of recently shown characters.
+    On(kHistoryBack, [this] { HistoryBack(); }, [this](KvCmdUI& ui) { ui.Enable(m_history.CanGoBack()); });
+    On(kHistoryForward, [this] { HistoryForward(); }, [this](KvCmdUI& ui) { ui.Enable(m_history.CanGoForward()); });
+    On(kHistoryRecent, [this] { ShowRecentPopup(); },
+       [this](KvCmdUI& ui) { ui.Enable(m_history.History().size() >= 2); });
+    OnRange(kRecentCharFirst, kRecentCharLast, [this](int id) { OpenRecent(id); });
+
+    On(kWindowCloseOthers, [this] { CloseOtherFrames(); }, [this](KvCmdUI& ui) {
         const CMainFrame* main = MainFrameOf(this);
         ui.Enable(main && main->CountChildFrames() >= 2);
-        return true;
-    }
-    case kFileWallpaper:
-    case kFileTemplateFont:
-    case kFileExportWebFont:
-    case kFileExportSvg:
-    case kViewOtherSame:
-    case kViewOtherNew:
-    case kViewSyncInstances:
-    case kViewSyncPellane:
-        ui.Enable(m_pView != nullptr);
-        return true;
-    default:
-        break;
-    }
-    if (ui.Id() >= kRecentCharFirst && ui.Id() < kRecentCharFirst + kRecentCharMaxItems) {
-        ui.Enable(true);
-        return true;
-    }
-    return false;
+    });
+
+    // The commands on the character this frame shows.
+    const auto whileViewed = [this](KvCmdUI& ui) { ui.Enable(m_pView != nullptr); };
+    On(kFileWallpaper, [this] { ChooseWallpaper(); }, whileViewed);
+    On(kFileTemplateFont, [this] { ChooseTemplateFont(); }, whileViewed);
+    On(kFileExportWebFont, [this] { ExportWebFont(); }, whileViewed);
+    On(kFileExportSvg, [this] { ExportSvg(); }, whileViewed);
+    On(kViewOtherSame, [this] { SelectOtherChar(false); }, whileViewed);
+    On(kViewOtherNew, [this] { SelectOtherChar(true); }, whileViewed);
+    On(kViewSyncInstances, [this] {
+        if (CMainFrame* main = MainFrameOf(this))
+            ChooseSyncPeers(main, false);
+    }, whileViewed);
+    On(kViewSyncPellane, [this] {
+        if (CMainFrame* main = MainFrameOf(this))
+            ChooseSyncPeers(main, true);
+    }, whileViewed);
+}
+
+void CChildFrame::SelectOtherChar(bool newWindow)
+{
+    // The glyph being left goes to the glyph store first, so that the chooser and the
+    // tables see it.
+    m_document.Doc().CommitViewGlyph(m_pView->ViewDataIndex());
+    if (IsEudcMode())
+        SelectGaijiCharToEdit(m_document, newWindow, this);
+    else
+        SelectCharToEdit(m_document, newWindow, nullptr);
 }
 
 void CChildFrame::ToggleGrid()

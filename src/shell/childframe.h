@@ -62,8 +62,6 @@ public:
     // --- KvMdiChild ---
     KvDocument* Document() const override;
     KvCommandTarget* ActiveView() const override;
-    bool OnCommand(int id) override;
-    bool OnUpdate(KvCmdUI& ui) override;
 
     // --- What other parts of the program call ---
     CKanvelView* GetActiveOutlineView() const { return m_pView; }
@@ -157,6 +155,9 @@ protected:
 
 private:
     CChildFrame(KvFontDocument& document, int32_t viewIndex);
+    void BindCommands();
+    // 他の文字: the character chooser (the gaiji chooser in gaiji mode).
+    void SelectOtherChar(bool newWindow);
     void OpenHistoryEntry(const VIEWHISTRYDATA& entry);
     bool IsShownCharacter(const VIEWHISTRYDATA& entry) const;
     void CodeValues(const VIEWHISTRYDATA& entry, uint32_t& unicode, uint32_t& shiftJis) const;
