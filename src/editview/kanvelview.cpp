@@ -150,6 +150,8 @@ CKanvelView::CKanvelView(CKanvelDoc& doc, int32_t viewIndex, QWidget* parent)
     m_tickTimer.start();
     LoadDefaultGuideLines();
     InitInput();
+    BindGuideCommands();
+    BindTransformCommands();
 }
 
 void CKanvelView::SetHost(KvEditViewHost* host)
@@ -224,29 +226,6 @@ void CKanvelView::SetScreenDpi(int dpiX, int dpiY)
     m_labelFont = QFont(QStringLiteral("ＭＳ ゴシック"));
     m_labelFont.setStyleHint(QFont::TypeWriter);
     m_labelFont.setPixelSize(MulDiv(9, m_nDpiY, 72));
-}
-
-bool CKanvelView::OnCommand(int commandId)
-{
-    return OnPopupCommand(commandId) || OnGuideCommand(commandId) || OnTransformCommand(commandId);
-}
-
-bool CKanvelView::OnUpdate(KvCmdUI& ui)
-{
-    KvCommandUpdate state;
-    if (!OnUpdate(ui.Id(), state))
-        return false;
-    ui.Enable(state.enabled);
-    ui.SetCheck(state.checked);
-    if (!state.text.isEmpty())
-        ui.SetText(state.text);
-    return true;
-}
-
-bool CKanvelView::OnUpdate(int commandId, KvCommandUpdate& state) const
-{
-    return OnPopupUpdate(commandId, state) || OnGuideUpdate(commandId, state)
-           || OnTransformUpdate(commandId, state);
 }
 
 CViewData& CKanvelView::ViewData() const

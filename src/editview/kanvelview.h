@@ -10,10 +10,11 @@
 // selection and its transforms, the drawing lists of outlinepath.h); the widget
 // paints, keeps its scroll bars in step and forwards input.
 //
-// Command layer: OnCommand and OnUpdate are where the routing chain (view → document
-// → child frame → main frame) reaches the view; they ask the view's command groups
-// (its popup menus, its exact transforms) in turn. Everything the view needs of its
-// frame goes through KvEditViewHost.
+// Command layer: the view is the first target of the routing chain (view → document
+// → child frame → main frame) and binds its own commands in its constructor, one
+// group per file (the exact transforms of viewtransforms.cpp, the guide popup's
+// commands of viewguides.cpp). Its popup menus show the program's actions of their
+// commands. Everything the view needs of its frame goes through KvEditViewHost.
 
 #include "document/chardata.h"
 #include "document/guideline.h"
@@ -53,14 +54,7 @@ class QMenu;
 class QMimeData;
 class QTouchEvent;
 
-// The state an update handler derives for one command.
-struct KvCommandUpdate {
-    bool enabled = true;
-    bool checked = false;
-    QString text;   // empty: keep the action's text
-};
-
-class CKanvelView : public QAbstractScrollArea, public KvCommandTarget {
+class CKanvelView : public QAbstractScrollArea, public KvCommandMap {
     Q_OBJECT
 public:
     // A view on the document's editing state viewIndex (the document's pending view
@@ -75,14 +69,12 @@ public:
     KvEditViewHost* Host() const { return m_host; }
     CKanvelDoc& Document() const { return m_doc; }
 
-    // --- Command layer hooks ---
-    // Runs a command the view handles; false when it does not handle the id.
-    bool OnCommand(int commandId) override;
-    // Fills the state of a command the view handles; false when it does not.
-    virtual bool OnUpdate(int commandId, KvCommandUpdate& state) const;
-    // The command chain's form of the same question.
-    bool OnUpdate(KvCmdUI& ui) override;
+private:
+    // The command groups, bound by the constructor from the files of their handlers.
+    void BindGuideCommands();
+    void BindTransformCommands();
 
+public:
     // --- Editing state (InvalidArgumentException for an index outside the document's array) ---
     int32_t ViewDataIndex() const { return m_nViewDataIndex; }
     CViewData& ViewData() const;
@@ -326,9 +318,6 @@ public:
 
     // ===== Selection-box handle, guide-line and metric-line drags (handledrag.cpp) and
     // the guide-line file and commands (viewguides.cpp) =====
-    // The guide-line commands of the view (its guide popup menu); false for other ids.
-    bool OnGuideCommand(int commandId);
-    bool OnGuideUpdate(int commandId, KvCommandUpdate& state) const;
     // The guide popup's commands on the targeted guides (the vertical one first).
     void OnGuideLineDelete();
     void OnGuideLineLock();
@@ -371,10 +360,6 @@ public:
 
     // ===== Keyboard, wheel, scrolling, drops, popup menus and touch gestures
     // (viewinput.cpp, viewpopup.cpp) =====
-    // The view's own commands of its popup menus; false for an id they do not handle.
-    bool OnPopupCommand(int commandId);
-    bool OnPopupUpdate(int commandId, KvCommandUpdate& state) const;
-
     // Set up by the constructor: drops, touch, the popup menus, the scroll-bar steps.
     void InitInput();
     // Sends the viewport's input to the handlers above; gone before the widget is
@@ -453,8 +438,6 @@ private:
 public:
 
     // ===== Exact transforms of the selection from the popup menus (viewtransforms.cpp) =====
-    bool OnTransformCommand(int commandId);
-    bool OnTransformUpdate(int commandId, KvCommandUpdate& state) const;
     // Each presets its dialog with the values the document keeps, runs it and, after
     // OK, stores the values back, transforms the selected points and records one undo
     // step. The transform-centre command only moves the centre (nothing recorded).

@@ -22,32 +22,17 @@ bool IsGuide(const std::vector<CGuideLine>& guides, int index)
 
 } // namespace
 
-bool CKanvelView::OnGuideCommand(int commandId)
+void CKanvelView::BindGuideCommands()
 {
-    switch (commandId) {
-    case kvcmd::kGuideLineDelete:
-        OnGuideLineDelete();
-        return true;
-    case kvcmd::kGuideLineLock:
-        OnGuideLineLock();
-        return true;
-    case kvcmd::kGuideLineProperties:
-        OnGuideLineProperties();
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool CKanvelView::OnGuideUpdate(int commandId, KvCommandUpdate& state) const
-{
-    if (commandId != kvcmd::kGuideLineLock)
-        return commandId == kvcmd::kGuideLineDelete || commandId == kvcmd::kGuideLineProperties;
-    if (IsGuide(m_arrVertGuides, m_nTargetVertGuide))
-        state.checked = m_arrVertGuides[size_t(m_nTargetVertGuide)].m_bLocked != 0;
-    else if (IsGuide(m_arrHorzGuides, m_nTargetHorzGuide))
-        state.checked = m_arrHorzGuides[size_t(m_nTargetHorzGuide)].m_bLocked != 0;
-    return true;
+    On(kvcmd::kGuideLineDelete, [this] { OnGuideLineDelete(); });
+    On(kvcmd::kGuideLineProperties, [this] { OnGuideLineProperties(); });
+    // The item is checked while the targeted guide (the vertical one first) is locked.
+    On(kvcmd::kGuideLineLock, [this] { OnGuideLineLock(); }, [this](KvCmdUI& ui) {
+        if (IsGuide(m_arrVertGuides, m_nTargetVertGuide))
+            ui.SetCheck(m_arrVertGuides[size_t(m_nTargetVertGuide)].m_bLocked != 0);
+        else if (IsGuide(m_arrHorzGuides, m_nTargetHorzGuide))
+            ui.SetCheck(m_arrHorzGuides[size_t(m_nTargetHorzGuide)].m_bLocked != 0);
+    });
 }
 
 void CKanvelView::OnGuideLineDelete()

@@ -115,13 +115,8 @@ void FillMenu(QMenu& menu, const std::vector<KvPopupItem>& items, CKanvelView& v
         KvCmdUI ui(item.id);
         if (!CommandRouter().CurrentChain().empty()) {
             ui = CommandRouter().Update(item.id);
-        } else {
-            KvCommandUpdate own;
+        } else if (!view.OnUpdate(ui)) {
             ui.Enable(false);
-            if (view.OnUpdate(item.id, own)) {
-                ui.Enable(own.enabled);
-                ui.SetCheck(own.checked);
-            }
         }
         action->setEnabled(ui.IsEnabled());
         if (ui.IsChecked()) {
@@ -220,17 +215,4 @@ void CKanvelView::CompleteContourByRightClick()
     PushUndoSnapshot(chr);
     viewport()->update();
     RefreshActiveGridView();
-}
-
-bool CKanvelView::OnPopupCommand(int commandId)
-{
-    (void)commandId;
-    return false;
-}
-
-bool CKanvelView::OnPopupUpdate(int commandId, KvCommandUpdate& state) const
-{
-    (void)commandId;
-    (void)state;
-    return false;
 }

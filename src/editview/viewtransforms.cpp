@@ -11,47 +11,16 @@
 #include <algorithm>
 #include <optional>
 
-namespace {
-
-bool IsTransformCommand(int commandId)
-{
-    using namespace kvcmd;
-    switch (commandId) {
-    case kSelectionMove:
-    case kSelectionRotate:
-    case kSelectionSkewVertical:
-    case kSelectionSkewHorizontal:
-    case kSelectionScale:
-    case kTransformCentre:
-        return true;
-    default:
-        return false;
-    }
-}
-
-}   // namespace
-
-bool CKanvelView::OnTransformCommand(int commandId)
-{
-    using namespace kvcmd;
-    switch (commandId) {
-    case kSelectionMove: OnSelectionMove(); return true;
-    case kSelectionRotate: OnSelectionRotate(); return true;
-    case kSelectionSkewVertical: OnSelectionSkewVertical(); return true;
-    case kSelectionSkewHorizontal: OnSelectionSkewHorizontal(); return true;
-    case kSelectionScale: OnSelectionScale(); return true;
-    case kTransformCentre: OnTransformCentre(); return true;
-    default: return false;
-    }
-}
-
-bool CKanvelView::OnTransformUpdate(int commandId, KvCommandUpdate& state) const
+void CKanvelView::BindTransformCommands()
 {
     // Always available: with nothing selected a move still moves the centre.
-    if (!IsTransformCommand(commandId))
-        return false;
-    state.enabled = true;
-    return true;
+    using namespace kvcmd;
+    On(kSelectionMove, [this] { OnSelectionMove(); });
+    On(kSelectionRotate, [this] { OnSelectionRotate(); });
+    On(kSelectionSkewVertical, [this] { OnSelectionSkewVertical(); });
+    On(kSelectionSkewHorizontal, [this] { OnSelectionSkewHorizontal(); });
+    On(kSelectionScale, [this] { OnSelectionScale(); });
+    On(kTransformCentre, [this] { OnTransformCentre(); });
 }
 
 QPoint CKanvelView::PopupClickFontPoint() const

@@ -107,20 +107,20 @@ TEST_F(GuideCommandTest, LockTogglesTheTargetAndItsItemShowsTheState)
     auto view = MakeView();
     view->m_arrVertGuides = {Guide(10)};
     view->m_arrHorzGuides = {Guide(30, true)};
-    KvCommandUpdate state;
+    KvCmdUI state(kvcmd::kGuideLineLock);
     view->SetTargetGuides(-1, 0);
-    ASSERT_TRUE(view->OnUpdate(kvcmd::kGuideLineLock, state));
-    EXPECT_TRUE(state.checked);
+    ASSERT_TRUE(view->OnUpdate(state));
+    EXPECT_TRUE(state.IsChecked());
     view->SetTargetGuides(0, 0);   // the vertical guide is looked at first
-    state = {};
-    view->OnUpdate(kvcmd::kGuideLineLock, state);
-    EXPECT_FALSE(state.checked);
+    state = KvCmdUI(kvcmd::kGuideLineLock);
+    view->OnUpdate(state);
+    EXPECT_FALSE(state.IsChecked());
     view->OnCommand(kvcmd::kGuideLineLock);
     EXPECT_EQ(view->m_arrVertGuides[0].m_bLocked, 1);
     EXPECT_EQ(view->m_arrHorzGuides[0].m_bLocked, 1);
-    state = {};
-    view->OnUpdate(kvcmd::kGuideLineLock, state);
-    EXPECT_TRUE(state.checked);
+    state = KvCmdUI(kvcmd::kGuideLineLock);
+    view->OnUpdate(state);
+    EXPECT_TRUE(state.IsChecked());
 }
 
 TEST_F(GuideCommandTest, PropertiesAreWrittenBackButNotTheLock)

@@ -432,9 +432,9 @@ TEST_F(ViewTransformTest, WithNothingSelectedAMoveStillMovesTheCentreAndRecords)
     EXPECT_EQ(Positions(View()), before);
     EXPECT_EQ(View().m_nTransformCenterX, 55);
     EXPECT_EQ(UndoSteps(), 1);
-    KvCommandUpdate state;
-    EXPECT_TRUE(m_view->OnUpdate(kvcmd::kSelectionRotate, state));
-    EXPECT_TRUE(state.enabled);
+    KvCmdUI state(kvcmd::kSelectionRotate);
+    EXPECT_TRUE(m_view->OnUpdate(state));
+    EXPECT_TRUE(state.IsEnabled());
 }
 
 TEST(TransformDialogs, PicturesFollowTheScreenScaleClass)
