@@ -10,9 +10,13 @@
 #include "editview/kanvelview.h"
 #include "editview/mouseinput.h"
 #include "framework/commandids.h"
+#include "framework/commandregistry.h"
 #include "framework/commandrouter.h"
 
+#include <QAction>
 #include <QMenu>
+
+#include <memory>
 
 namespace {
 
@@ -95,34 +99,27 @@ bool CanCompleteContourByRightClick(const std::vector<CGlyphPoint>& points)
 
 namespace {
 
-void FillMenu(QMenu& menu, const std::vector<KvPopupItem>& items, CKanvelView& view)
+// The items are the program's actions of their commands, so that they look and follow
+// the update pass as the menus' items do. A command that only the popups carry gets
+// the popup's text.
+void FillMenu(QMenu& menu, const std::vector<KvPopupItem>& items, KvCommandRegistry& registry)
 {
     for (const KvPopupItem& item : items) {
         if (!item.submenu.empty()) {
             QMenu* sub = menu.addMenu(QString::fromUtf8(item.text));
-            FillMenu(*sub, item.submenu, view);
+            FillMenu(*sub, item.submenu, registry);
             continue;
         }
         if (item.id == 0) {
             menu.addSeparator();
             continue;
         }
-        QAction* action = menu.addAction(QString::fromUtf8(item.text));
-        action->setData(item.id);
-        action->setObjectName(QString::number(item.id));
-        // The command's state as the chain answers it now; a view outside any frame
-        // answers for its own commands only.
-        KvCmdUI ui(item.id);
-        if (!CommandRouter().CurrentChain().empty()) {
-            ui = CommandRouter().Update(item.id);
-        } else if (!view.OnUpdate(ui)) {
-            ui.Enable(false);
-        }
-        action->setEnabled(ui.IsEnabled());
-        if (ui.IsChecked()) {
-            action->setCheckable(true);
-            action->setChecked(true);
-        }
+        QAction* action = registry.Action(item.id);
+        if (action->text().isEmpty())
+            registry.Register(item.id, QString::fromUtf8(item.text));
+        // The popups name no keys; the menu bar's menus do.
+        action->setShortcutVisibleInContextMenu(false);
+        menu.addAction(action);
     }
 }
 
@@ -133,23 +130,36 @@ int CKanvelView::ShowPopupMenu(int menuId, QPoint device)
     const KvPopupMenu* table = FindPopupMenu(menuId);
     if (!table)
         return 0;
+    // The program's registry while there is a command chain. A view outside the
+    // program's windows (one on its own, as tests make) has none: its menu gets a
+    // registry of its own, whose chain is the program's when one appears and else the
+    // view alone.
+    KvCommandRegistry* registry = CurrentCommandRegistry();
+    KvCommandRouter ownRouter;
+    std::unique_ptr<KvCommandRegistry> ownRegistry;
+    if (!registry || registry->Router().CurrentChain().empty()) {
+        ownRouter.SetChainProvider([this] {
+            KvCommandRouter::Chain chain = CommandRouter().CurrentChain();
+            return chain.empty() ? KvCommandRouter::Chain{this} : chain;
+        });
+        ownRegistry = std::make_unique<KvCommandRegistry>(ownRouter);
+        registry = ownRegistry.get();
+    }
     QMenu menu(this);
     menu.setTitle(QString::fromUtf8(table->caption));
     menu.setObjectName(QStringLiteral("popup%1").arg(menuId));
-    FillMenu(menu, table->items, *this);
+    FillMenu(menu, table->items, *registry);
+    registry->UpdateActions();
     const QPoint global = viewport()->mapToGlobal(device);
     int chosen = 0;
     if (m_popupRunner) {
+        // A runner only names its choice: the action runs it as a click would.
         chosen = m_popupRunner(menu, menuId, global);
+        if (QAction* action = chosen != 0 ? registry->FindAction(chosen) : nullptr)
+            action->trigger();
     } else if (QAction* action = menu.exec(global)) {
-        chosen = action->data().toInt();
+        chosen = action->data().toInt();   // its trigger has run the command
     }
-    if (chosen == 0)
-        return 0;
-    if (!CommandRouter().CurrentChain().empty())
-        CommandRouter().Execute(chosen);
-    else
-        OnCommand(chosen);
     return chosen;
 }
 

@@ -54,6 +54,7 @@ QAction* KvCommandRegistry::Action(int id)
         return it->action;
     auto* action = new QAction(this);
     action->setObjectName(QString::number(id));   // tests find a command by its id
+    action->setData(id);                          // what a menu's exec() chose
     action->setEnabled(false);                    // until the first update pass says otherwise
     connect(action, &QAction::triggered, this, [this, id] {
         m_router.Execute(id);

@@ -25,7 +25,8 @@ public:
     // Gives the command its text (and the accelerator after a tab); makes the action
     // when it does not exist yet.
     QAction* Register(int id, const QString& text);
-    // The command's action, made (without text) when it does not exist yet.
+    // The command's action, made (without text) when it does not exist yet. Its object
+    // name and data are the id.
     QAction* Action(int id);
     // The action, or nullptr when the id has none.
     QAction* FindAction(int id) const;

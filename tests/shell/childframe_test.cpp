@@ -26,12 +26,14 @@
 #include "shellfixture.h"
 #include "testenv.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -459,6 +461,38 @@ TEST(ChildFrame, TabsAndClosingTheOtherWindows)
     EXPECT_FALSE(s.frame->m_bTabbedMDI);
     EXPECT_EQ(s.frame->MdiClient()->viewMode(), QMdiArea::SubWindowView);
     EXPECT_FALSE(CommandRouter().Update(kvcmd::kWindowCloseOthers).IsEnabled());
+}
+
+TEST(ChildFrame, TheEditViewsPopupShowsTheProgramsActionsAndRunsTheChoiceAlongTheChain)
+{
+    if (!QFileInfo::exists(kIpag))
+        GTEST_SKIP() << "the IPA font is not installed";
+    Shell s;
+    ASSERT_NE(s.OpenIpag(), nullptr);
+    CKanvelView* view = s.Active()->GetActiveOutlineView();
+    ASSERT_FALSE(view->CurrentChar().m_arrPoints.empty());
+    view->SelectNoPoints();
+    // Each item is the one action of its command that the menus show, in the state the
+    // chain gives the command.
+    int shown = 0;
+    view->SetPopupRunner([&](QMenu& menu, int, QPoint) {
+        for (QAction* a : menu.actions()) {
+            if (a->isSeparator())
+                continue;
+            const int id = a->data().toInt();
+            SCOPED_TRACE(id);
+            EXPECT_EQ(a, s.app.Commands().FindAction(id));
+            EXPECT_EQ(a->isEnabled(), CommandRouter().Update(id).IsEnabled());
+            ++shown;
+        }
+        return kvcmd::kEditSelectAll;
+    });
+    // Empty space far from the glyph: the default popup.
+    view->OnContextMenu(QPoint(view->viewport()->width() - 4, view->viewport()->height() - 4));
+    EXPECT_EQ(shown, 9);
+    // The choice went along the chain to the document's commands.
+    for (const CGlyphPoint& p : view->CurrentChar().m_arrPoints)
+        EXPECT_TRUE(p.flags & kPointSelected);
 }
 
 TEST(ChildFrame, ExportCommandsWriteTheCharacterOfTheActiveEditWindow)

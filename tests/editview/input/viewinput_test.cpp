@@ -11,6 +11,7 @@
 #include "editview/outlinedrag.h"
 #include "editview/selectionops.h"
 #include "editview/viewpopup.h"
+#include "framework/commandids.h"
 #include "fakehost.h"
 
 #include <QApplication>
@@ -25,6 +26,9 @@
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -169,6 +173,40 @@ TEST_F(ViewInputTest, EachPlaceOpensItsPopupMenuWithItsItems)
     view->CurrentChar().m_nToolMode = kToolEraser;
     RightClick(*view, At(*view, 250, 250));
     EXPECT_EQ(m_menus.size(), shown);
+}
+
+TEST_F(ViewInputTest, AChosenItemRunsItsCommandWhenTheViewAnswersForIt)
+{
+    // A view outside any frame answers for its own commands only: the guide popup's
+    // run, the edit commands it shows stay disabled and choosing one does nothing.
+    auto view = MakeView(m_doc);
+    CGuideLine guide;
+    guide.m_nOffset = 1500;
+    view->m_arrVertGuides.push_back(guide);
+    int choice = 0;
+    std::map<int, std::pair<bool, bool>> shown;   // id: enabled, checked
+    view->SetPopupRunner([&](QMenu& menu, int, QPoint) {
+        shown.clear();
+        for (QAction* a : menu.actions()) {
+            if (!a->isSeparator())
+                shown[a->data().toInt()] = {a->isEnabled(), a->isChecked()};
+        }
+        return choice;
+    });
+    choice = kvcmd::kGuideLineLock;
+    RightClick(*view, At(*view, 1500, 300));
+    EXPECT_EQ(shown[kvcmd::kGuideLineLock], std::make_pair(true, false));
+    EXPECT_EQ(view->m_arrVertGuides[0].m_bLocked, 1);
+    // The next popup shows the lock it made; choosing it again unlocks.
+    RightClick(*view, At(*view, 1500, 300));
+    EXPECT_EQ(shown[kvcmd::kGuideLineLock], std::make_pair(true, true));
+    EXPECT_EQ(view->m_arrVertGuides[0].m_bLocked, 0);
+
+    const std::vector<CGlyphPoint> before = view->CurrentChar().m_arrPoints;
+    choice = kvcmd::kEditSelectAll;
+    RightClick(*view, At(*view, 250, 250));
+    EXPECT_EQ(shown[kvcmd::kEditSelectAll], std::make_pair(false, false));
+    EXPECT_EQ(view->CurrentChar().m_arrPoints, before);
 }
 
 TEST_F(ViewInputTest, ARightClickCompletesAPolygonOfThreePointsAndNotOfTwo)
