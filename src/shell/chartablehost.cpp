@@ -25,15 +25,6 @@ QPointer<CCharTableWnd>& Table()
     return table;
 }
 
-CKanvelView* ActiveOutlineView(QMdiArea* area)
-{
-    if (!area)
-        return nullptr;
-    QMdiSubWindow* sub = area->activeSubWindow();
-    auto* frame = sub ? qobject_cast<CChildFrame*>(sub->widget()) : nullptr;
-    return frame ? frame->GetActiveOutlineView() : nullptr;
-}
-
 void RaiseMainWindow(QWidget* mainWindow)
 {
     if (!mainWindow)
@@ -59,14 +50,13 @@ void ConnectCharTable(CCharTableWnd& table, KvFontDocument& document, QWidget* m
 {
     KvFontDocument* font = &document;
     QPointer<QWidget> main = mainWindow;
-    QPointer<QMdiArea> mdi = area;
     QObject::connect(&table, &CCharTableWnd::openCharRequested, &table,
-                     [font, main, mdi](uint32_t code, uint32_t selector, int32_t kind, bool vertical, bool newWindow) {
+                     [font, main](uint32_t code, uint32_t selector, int32_t kind, bool vertical, bool newWindow) {
                          try {
                              RaiseMainWindow(main.data());
                              // The active window's edits go to the store before another
                              // character takes its place.
-                             if (ActiveOutlineView(mdi.data()))
+                             if (ActiveOutlineView())
                                  font->Doc().CommitViewGlyph();
                              KvCharRequest request;
                              request.code = int32_t(code);
@@ -83,8 +73,8 @@ void ConnectCharTable(CCharTableWnd& table, KvFontDocument& document, QWidget* m
         RaiseMainWindow(main.data());
         CommandRouter().Execute(newWindow ? kvcmd::kViewOtherNew : kvcmd::kViewOtherSame);
     });
-    table.activeViewChar = [mdi](uint32_t& code, int32_t& kind) {
-        CKanvelView* view = ActiveOutlineView(mdi.data());
+    table.activeViewChar = [](uint32_t& code, int32_t& kind) {
+        CKanvelView* view = ActiveOutlineView();
         if (!view)
             return false;
         code = uint32_t(view->GetCurrentCode());

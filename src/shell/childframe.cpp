@@ -3,6 +3,7 @@
 #include "chartable/chartablewnd.h"
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
+#include "framework/activechildtracker.h"
 #include "framework/commandids.h"
 #include "framework/panecontrols.h"
 #include "interchange/svgexportcommand.h"
@@ -174,7 +175,7 @@ CChildFrame::~CChildFrame()
             if (!frame)
                 return;
             LeaveTabsIfSingleChild(*frame);
-            if (!frame->MdiClient()->activeSubWindow()) {
+            if (!frame->ActiveChildTracker()->ActiveSubWindow()) {
                 const QString title = KvLoadString(kIdsProgramName);
                 if (frame->windowTitle() != title)
                     frame->setWindowTitle(title);

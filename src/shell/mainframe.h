@@ -184,9 +184,10 @@ public:
     bool IsCharTableWndOpen() const override;
     void CloseCharTableWnd() override;
 
-    // The edit view of the active child window when it shows a font document.
+    // What the active-child tracker holds when it is an outline frame: the frame, its
+    // edit view and the font document it shows; nullptr when it holds none.
+    CChildFrame* ActiveOutlineFrame() const;
     CKanvelView* ActiveOutlineView() const;
-    // The font document shown by the active child window, or nullptr.
     KvFontDocument* ActiveFontDocument() const;
 
     // --- KvDocumentFrame ---

@@ -208,7 +208,7 @@ void CMainFrame::BindCommands()
     On(kDebugTraceShowCmd, [] {});
 
     // The window arrangement commands act on the child windows: enabled while one is active.
-    auto whileChildActive = [this](KvCmdUI& ui) { ui.Enable(m_pMdiClient->activeSubWindow() != nullptr); };
+    auto whileChildActive = [this](KvCmdUI& ui) { ui.Enable(m_pTracker->ActiveSubWindow() != nullptr); };
     On(kWindowCascade, [this] {
         SetTabbedMDI(false);
         m_pMdiClient->cascadeSubWindows();
@@ -239,7 +239,7 @@ void CMainFrame::BindCommands()
         ui.SetCheck(m_bTabbedMDI);
     });
     OnUpdateOnly(kZoomSlider, [this](KvCmdUI& ui) {
-        ui.Enable(m_pOutlineDoc != nullptr && dynamic_cast<CChildFrame*>(m_pTracker->ActiveChild()) != nullptr);
+        ui.Enable(m_pOutlineDoc != nullptr && ActiveOutlineFrame() != nullptr);
     });
 }
 
@@ -348,7 +348,7 @@ void CMainFrame::OnPointCountWarning()
 
 void CMainFrame::OnDocumentCodeChanged(uintptr_t wParam)
 {
-    auto* frame = dynamic_cast<CChildFrame*>(m_pTracker->ActiveChild());
+    CChildFrame* frame = ActiveOutlineFrame();
     if (!frame)
         return;
     if (wParam == 1)
@@ -508,7 +508,7 @@ void CMainFrame::SetTabbedMDI(bool tabbed)
     if (tabbed == m_bTabbedMDI || (tabbed && CountChildFrames() < 2))
         return;
     m_bTabbedMDI = tabbed;
-    QMdiSubWindow* active = m_pMdiClient->activeSubWindow();
+    QMdiSubWindow* active = m_pTracker->ActiveSubWindow();
     if (tabbed) {
         m_pMdiClient->setViewMode(QMdiArea::TabbedView);
         m_pMdiClient->setTabsClosable(true);
@@ -614,15 +614,20 @@ void CMainFrame::OnAppAbout()
 
 // --- The active edit window ---------------------------------------------------
 
+CChildFrame* CMainFrame::ActiveOutlineFrame() const
+{
+    return dynamic_cast<CChildFrame*>(m_pTracker->ActiveChild());
+}
+
 KvFontDocument* CMainFrame::ActiveFontDocument() const
 {
-    auto* frame = dynamic_cast<CChildFrame*>(m_pTracker->ActiveChild());
+    CChildFrame* frame = ActiveOutlineFrame();
     return frame ? &frame->FontDocument() : nullptr;
 }
 
 CKanvelView* CMainFrame::ActiveOutlineView() const
 {
-    auto* frame = dynamic_cast<CChildFrame*>(m_pTracker->ActiveChild());
+    CChildFrame* frame = ActiveOutlineFrame();
     return frame ? frame->GetActiveOutlineView() : nullptr;
 }
 

@@ -6,7 +6,6 @@
 #include "editview/kanvelview.h"
 #include "editview/selectiontransform.h"
 #include "editview/toolgeometry.h"
-#include "framework/commandrouter.h"
 #include "platform/installedfonts.h"
 #include "shell/childframe.h"
 #include "shell/fontdocument.h"
@@ -61,8 +60,8 @@ private:
 
 void OnImportNameGlyphs(KvFontDocument& document, QWidget* parent)
 {
-    auto* frame = dynamic_cast<CChildFrame*>(CommandRouter().ActiveChild());
-    if (!frame || &frame->FontDocument() != &document || !frame->GetActiveOutlineView())
+    CChildFrame* frame = ActiveOutlineFrameOf(document);
+    if (!frame || !frame->GetActiveOutlineView())
         return;
     CKanvelDoc& doc = document.Doc();
     const QString family = doc.m_strNames[kNameFamilyJa];

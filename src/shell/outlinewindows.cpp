@@ -3,6 +3,8 @@
 #include "commands/guidecommandsother.h"
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
+#include "framework/activechildtracker.h"
+#include "framework/commandrouter.h"
 #include "framework/doctemplate.h"
 #include "platform/host.h"
 #include "platform/runtimefolder.h"
@@ -71,6 +73,23 @@ std::vector<CChildFrame*> OutlineFramesOf(KvFontDocument& document)
     return frames;
 }
 
+CChildFrame* ActiveOutlineFrame()
+{
+    return dynamic_cast<CChildFrame*>(CommandRouter().ActiveChild());
+}
+
+CChildFrame* ActiveOutlineFrameOf(const KvFontDocument& document)
+{
+    CChildFrame* frame = ActiveOutlineFrame();
+    return frame && &frame->FontDocument() == &document ? frame : nullptr;
+}
+
+CKanvelView* ActiveOutlineView()
+{
+    CChildFrame* frame = ActiveOutlineFrame();
+    return frame ? frame->GetActiveOutlineView() : nullptr;
+}
+
 bool OpenCharInEditor(KvFontDocument& document, bool newWindow, KvCharRequest request, CChildFrame* frame)
 {
     request = NormalizeCharRequest(request);
@@ -98,13 +117,7 @@ bool OpenCharInEditor(KvFontDocument& document, bool newWindow, KvCharRequest re
         return false;
 
     if (!frame) {
-        if (QMdiArea* area = OutlineArea()) {
-            if (QMdiSubWindow* active = area->activeSubWindow()) {
-                auto* candidate = qobject_cast<CChildFrame*>(active->widget());
-                if (candidate && &candidate->FontDocument() == &document)
-                    frame = candidate;
-            }
-        }
+        frame = ActiveOutlineFrameOf(document);
         if (!frame) {
             const auto frames = OutlineFramesOf(document);
             if (!frames.empty())
@@ -212,7 +225,7 @@ void SetTabbedMDI(CMainFrame& frame, bool tabbed)
         return;
     frame.m_bTabbedMDI = tabbed;
     QMdiArea* area = frame.MdiClient();
-    QMdiSubWindow* active = area->activeSubWindow();
+    QMdiSubWindow* active = frame.ActiveChildTracker()->ActiveSubWindow();
     if (tabbed) {
         area->setViewMode(QMdiArea::TabbedView);
         area->setTabPosition(QTabWidget::North);

@@ -10,6 +10,7 @@
 
 class CChildFrame;
 class CKanvelDoc;
+class CKanvelView;
 class CMainFrame;
 class KvDocTemplate;
 class QWidget;
@@ -25,6 +26,13 @@ void SetOutlineMdiArea(QMdiArea* area);
 
 // The outline frames of a document, in the order the document lists its views.
 std::vector<CChildFrame*> OutlineFramesOf(KvFontDocument& document);
+
+// The child frame the command chain holds (the main frame's active child) when it is
+// an outline frame, and its edit view; nullptr when there is none. With a document,
+// only a frame of that document.
+CChildFrame* ActiveOutlineFrame();
+CChildFrame* ActiveOutlineFrameOf(const KvFontDocument& document);
+CKanvelView* ActiveOutlineView();
 
 // The codes of the characters the document's outline windows show, converted by
 // codeType, with their vertical flags (see the document-level form).

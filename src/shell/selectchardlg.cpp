@@ -21,8 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QVBoxLayout>
 
 CFntSlctDlg::CFntSlctDlg(const CKanvelDoc& doc, QWidget* parent)
@@ -131,17 +129,6 @@ bool& LastVerticalChoice()
     return vertical;
 }
 
-CChildFrame* ActiveFrameOf(KvFontDocument& document)
-{
-    CChildFrame* active = nullptr;
-    for (CChildFrame* frame : OutlineFramesOf(document)) {
-        if (frame->SubWindow() && frame->SubWindow()->mdiArea()
-            && frame->SubWindow()->mdiArea()->activeSubWindow() == frame->SubWindow())
-            active = frame;
-    }
-    return active;
-}
-
 }   // namespace
 
 void SelectCharToEdit(KvFontDocument& document, bool newWindow, QWidget* parent)
@@ -163,7 +150,7 @@ void SelectGaijiCharToEdit(KvFontDocument& document, bool newWindow, QWidget* pa
 {
     CKanvelDoc& doc = document.Doc();
     doc.CommitViewGlyph(CKanvelDoc::kNoViewIndex);
-    CChildFrame* frame = ActiveFrameOf(document);
+    CChildFrame* frame = ActiveOutlineFrameOf(document);
     if (!frame || !frame->GetActiveOutlineView())
         return;
     const bool unicode = doc.m_prefs.nSelectGaijiCodeDlgCodeKind != 0;

@@ -2,12 +2,10 @@
 
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
-#include "framework/activechildtracker.h"
 #include "framework/commandids.h"
 #include "framework/commandregistry.h"
 #include "framework/commandrouter.h"
 #include "platform/stringtable.h"
-#include "shell/childframe.h"
 #include "shell/mainframe.h"
 #include "shell/statusbar.h"
 #include "shell/toolbar.h"
@@ -372,10 +370,7 @@ namespace {
 
 CKanvelView* ActiveOutlineView(CMainFrame& frame)
 {
-    if (!frame.m_pOutlineDoc)
-        return nullptr;
-    auto* child = dynamic_cast<CChildFrame*>(frame.ActiveChildTracker()->ActiveChild());
-    return child ? child->GetActiveOutlineView() : nullptr;
+    return frame.m_pOutlineDoc ? frame.ActiveOutlineView() : nullptr;
 }
 
 int CurrentUnitsPerEm(const CMainFrame& frame)
