@@ -122,18 +122,9 @@ CChildFrame::CChildFrame(KvFontDocument& document, int32_t viewIndex)
     m_pNavBar->Create(this, CKVLDialogBar::kTemplateId, main && main->m_bGaijiMode,
                       main ? main->m_strGaijiFaceName : QString(), main ? main->m_nDpiKind : 0);
     layout->addWidget(m_pNavBar);
-    // What goes wrong in a button's command is reported, never passed to the event loop.
-    m_pNavBar->SetCommandHandler([this](int id) {
-        RunGuarded([this, id] {
-            switch (id) {
-            case kvcmd::kViewPointTable: ToggleGrid(); break;
-            case kvcmd::kHistoryBack: HistoryBack(); break;
-            case kvcmd::kHistoryForward: HistoryForward(); break;
-            case kvcmd::kHistoryRecent: ShowRecentPopup(); break;
-            default: break;
-            }
-        });
-    });
+    // A button runs this frame's binding of its command; what goes wrong in it is
+    // reported, never passed to the event loop.
+    m_pNavBar->SetCommandHandler([this](int id) { RunGuarded([this, id] { OnCommand(id); }); });
     m_pNavBar->SetJumpHandler([this] { RunGuarded([this] { JumpToCharTable(); }); });
 
     // The splitter: the numeric table's place (collapsed), then the edit view.
