@@ -1,6 +1,7 @@
 #include "shell/toolbarimages.h"
 
 #include "framework/commandids.h"
+#include "framework/iconpen.h"
 #include "platform/stringtable.h"
 
 #include <QPainter>
@@ -15,91 +16,8 @@ using namespace kvcmd;
 
 constexpr int kCmdBitmapFontWindow = 33122;   // 表示 > ビットマップフォントを表示
 
-const QColor kInk(40, 40, 40);
-const QColor kPaper(255, 255, 255);
-const QColor kBlue(30, 90, 200);
-const QColor kRed(210, 40, 40);
-const QColor kGreen(30, 150, 60);
-const QColor kYellow(240, 200, 60);
-const QColor kGrey(140, 140, 140);
-
-// Every image is drawn on a 16 × 16 grid, scaled to the requested size.
-class Pen {
-public:
-    explicit Pen(QPainter& p) : m_p(p) {}
-    void Line(double x1, double y1, double x2, double y2, const QColor& c, double w = 1.2)
-    {
-        m_p.setPen(QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        m_p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
-    }
-    void Rect(double x, double y, double w, double h, const QColor& edge, const QColor& fill = Qt::transparent,
-              double pw = 1.0)
-    {
-        m_p.setPen(QPen(edge, pw));
-        m_p.setBrush(fill);
-        m_p.drawRect(QRectF(x, y, w, h));
-    }
-    void Ellipse(double cx, double cy, double rx, double ry, const QColor& edge, const QColor& fill = Qt::transparent,
-                 double pw = 1.0)
-    {
-        m_p.setPen(QPen(edge, pw));
-        m_p.setBrush(fill);
-        m_p.drawEllipse(QPointF(cx, cy), rx, ry);
-    }
-    void Dot(double x, double y, const QColor& c, double r = 1.6)
-    {
-        m_p.setPen(Qt::NoPen);
-        m_p.setBrush(c);
-        m_p.drawEllipse(QPointF(x, y), r, r);
-    }
-    void Square(double x, double y, const QColor& c, double r = 1.5)
-    {
-        m_p.setPen(QPen(c, 0.8));
-        m_p.setBrush(kPaper);
-        m_p.drawRect(QRectF(x - r, y - r, 2 * r, 2 * r));
-    }
-    void Poly(std::initializer_list<QPointF> pts, const QColor& edge, const QColor& fill = Qt::transparent,
-              double pw = 1.0)
-    {
-        QPolygonF poly(pts);
-        m_p.setPen(QPen(edge, pw, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        m_p.setBrush(fill);
-        m_p.drawPolygon(poly);
-    }
-    void Path(const QPainterPath& path, const QColor& edge, const QColor& fill = Qt::transparent, double pw = 1.2)
-    {
-        m_p.setPen(QPen(edge, pw, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        m_p.setBrush(fill);
-        m_p.drawPath(path);
-    }
-    void Text(const QRectF& r, const QString& t, const QColor& c, double px, bool bold = true)
-    {
-        QFont f = m_p.font();
-        f.setPixelSize(std::max(1, int(std::lround(px * m_scale))));
-        f.setBold(bold);
-        m_p.save();
-        m_p.scale(1.0 / m_scale, 1.0 / m_scale);
-        m_p.setFont(f);
-        m_p.setPen(c);
-        const QRectF scaled(r.x() * m_scale, r.y() * m_scale, r.width() * m_scale, r.height() * m_scale);
-        m_p.drawText(scaled, Qt::AlignCenter, t);
-        m_p.restore();
-    }
-    void Arrow(double x1, double y1, double x2, double y2, const QColor& c)
-    {
-        Line(x1, y1, x2, y2, c, 1.4);
-        const double a = std::atan2(y2 - y1, x2 - x1);
-        const double l = 3.2;
-        Poly({QPointF(x2, y2), QPointF(x2 - l * std::cos(a - 0.5), y2 - l * std::sin(a - 0.5)),
-              QPointF(x2 - l * std::cos(a + 0.5), y2 - l * std::sin(a + 0.5))},
-             c, c);
-    }
-    void SetScale(double s) { m_scale = s; }
-
-private:
-    QPainter& m_p;
-    double m_scale = 1;
-};
+using namespace kvicon;
+using Pen = KvIconPen;
 
 void Page(Pen& d)
 {
