@@ -391,6 +391,8 @@ void CKanvelView::keyReleaseEvent(QKeyEvent* event)
 
 bool CKanvelView::HandleKeyPress(const QKeyEvent& event)
 {
+    if (KvEditTool* tool = GestureTool(); tool && tool->Key(event))
+        return true;
     const bool repeat = event.isAutoRepeat();
     const int key = event.key();
     if (!repeat)
@@ -442,6 +444,8 @@ bool CKanvelView::HandleKeyPress(const QKeyEvent& event)
 
 bool CKanvelView::HandleKeyRelease(const QKeyEvent& event)
 {
+    if (KvEditTool* tool = GestureTool(); tool && tool->Key(event))
+        return true;
     const int key = event.key();
     const bool ctrlUp = !m_keys.IsDown(Qt::Key_Control);
     if (key == Qt::Key_Control) {
