@@ -527,6 +527,8 @@ private:
     KvToolEvent ToolEvent(QPoint device, Qt::KeyboardModifiers modifiers, bool clampToEditRange) const;
     // The tool whose gesture holds the capture, else the tool of the character's mode.
     KvEditTool* GestureTool();
+    // Offers a key to the tool first: true when it took it.
+    bool ToolTakesKey(const QKeyEvent& event);
     void DispatchRelease(QPoint device, Qt::KeyboardModifiers modifiers);
     void OnTripleClick(const KvPointerPos& pos);
     void StartPan(QPoint device);

@@ -391,7 +391,7 @@ void CKanvelView::keyReleaseEvent(QKeyEvent* event)
 
 bool CKanvelView::HandleKeyPress(const QKeyEvent& event)
 {
-    if (KvEditTool* tool = GestureTool(); tool && tool->Key(event))
+    if (ToolTakesKey(event))
         return true;
     const bool repeat = event.isAutoRepeat();
     const int key = event.key();
@@ -444,7 +444,7 @@ bool CKanvelView::HandleKeyPress(const QKeyEvent& event)
 
 bool CKanvelView::HandleKeyRelease(const QKeyEvent& event)
 {
-    if (KvEditTool* tool = GestureTool(); tool && tool->Key(event))
+    if (ToolTakesKey(event))
         return true;
     const int key = event.key();
     const bool ctrlUp = !m_keys.IsDown(Qt::Key_Control);
@@ -477,6 +477,15 @@ bool CKanvelView::HandleKeyRelease(const QKeyEvent& event)
     default:
         return false;
     }
+}
+
+bool CKanvelView::ToolTakesKey(const QKeyEvent& event)
+{
+    // Without an editing state there is no tool: the view's own keys only.
+    if (!IsValidIndex(m_nViewDataIndex, m_doc.m_arrViewData.size()))
+        return false;
+    KvEditTool* tool = GestureTool();
+    return tool && tool->Key(event);
 }
 
 void CKanvelView::ReplayLastMouseMove()
