@@ -5,49 +5,18 @@
 #include "editview/selectionops.h"
 #include "editview/shapecontours.h"
 #include "editview/thickpenwnd.h"
+#include "editview/tooltable.h"
 #include "framework/commandids.h"
 
 #include <QMainWindow>
 
 #include <algorithm>
-#include <array>
 
 namespace {
 
 using namespace kvtoolcmd;
-
-struct ToolEntry {
-    int id;
-    int32_t mode;
-};
-constexpr std::array<ToolEntry, 22> kTools{{
-    {kSelect, kToolSelect},
-    {kOnCurvePoint, kToolOnCurvePoint},
-    {kOffCurvePoint, kToolOffCurvePoint},
-    {kRectangle, kToolRectangle},
-    {kEllipse, kToolEllipse},
-    {kLine, kToolLine},
-    {kPolygon, kToolPolygon},
-    {kAlignVertical, kToolAlignVertical},
-    {kAlignHorizontal, kToolAlignHorizontal},
-    {kPencil, kToolPencil},
-    {kThickPencil, kToolThickPencil},
-    {kInsertOnCurvePoint, kToolInsertOnCurvePoint},
-    {kInsertOffCurvePoint, kToolInsertOffCurvePoint},
-    {kGuideLine, kToolGuideLine},
-    {kMeasure, kToolMeasure},
-    {kEraser, kToolEraser},
-    {kScroll, kToolScroll},
-    {kLasso, kToolLasso},
-    {kCutSelect, kToolCutSelect},
-    {kKnife, kToolKnife},
-    {kGlue, kToolGlue},
-    {kRotateSkew, kToolRotateSkew},
-}};
-
-// The palettes' buttons, style 0 … 7 in order.
-constexpr std::array<int, 8> kRectangleDirections{32869, 32874, 32870, 32875, 32871, 32876, 32873, 32877};
-constexpr std::array<int, 8> kEllipseDirections{32868, 32889, 32886, 32890, 32887, 32891, 32888, 32879};
+using Rule = KvToolSwitchRule;
+using Enabled = KvToolAvailability;
 
 bool HasClosedContour(const std::vector<CGlyphPoint>& points)
 {
@@ -74,22 +43,22 @@ void ClearDragCopies(CViewData& view)
 
 int32_t ToolModeOfCommand(int commandId)
 {
-    for (const ToolEntry& e : kTools)
-        if (e.id == commandId)
-            return e.mode;
-    return -1;
+    const KvToolInfo* tool = ToolOfCommand(commandId);
+    return tool ? tool->mode : -1;
 }
 
 bool ShapeDirectionOfCommand(int commandId, bool& ellipse, int32_t& style)
 {
-    for (int i = 0; i < 8; ++i) {
-        if (kRectangleDirections[size_t(i)] == commandId || kEllipseDirections[size_t(i)] == commandId) {
-            ellipse = kEllipseDirections[size_t(i)] == commandId;
-            style = i;
-            return true;
-        }
+    int32_t at = 0;
+    const KvToolPalette* palette = PaletteOfCommand(commandId, &at);
+    if (!palette)
+        return false;
+    for (const KvToolInfo& tool : ToolTable()) {
+        if (tool.palette == palette)
+            ellipse = tool.mode == kToolEllipse;
     }
-    return false;
+    style = at;
+    return true;
 }
 
 KvToolSwitch ApplyPlainToolRule(CCharData& c, int32_t mode)
@@ -165,93 +134,89 @@ KvToolSwitch ApplyAlignmentToolRule(CCharData& c, int32_t mode, bool hasSelectio
 
 KvToolSwitch ApplyToolCommand(CCharData& c, int commandId, bool hasSelection)
 {
-    const int32_t mode = ToolModeOfCommand(commandId);
-    switch (mode) {
-    case kToolSelect:
+    const KvToolInfo* tool = ToolOfCommand(commandId);
+    if (!tool)
+        return {};
+    const int32_t mode = tool->mode;
+    switch (tool->rule) {
+    case Rule::Select:
         return ApplySelectToolRule(c);
-    case kToolOffCurvePoint: {
+    case Rule::OffCurve: {
         KvToolSwitch s = ApplyPlainToolRule(c, mode);
         c.m_bToolRepeat = 0;   // a second choice does not keep it: completing goes on with on-curve points
         return s;
     }
-    case kToolRectangle:
-    case kToolEllipse: {
+    case Rule::Shape: {
         KvToolSwitch s = ApplyPlainToolRule(c, mode);
         // The view decides the winding again; the shape is drawn from a corner.
         c.m_bShapeDirectionChosen = 0;
-        (mode == kToolRectangle ? c.m_nRectStyle : c.m_nEllipseStyle) = 0;
+        (mode == kToolEllipse ? c.m_nEllipseStyle : c.m_nRectStyle) = 0;
         return s;
     }
-    case kToolAlignVertical:
-    case kToolAlignHorizontal:
+    case Rule::Alignment:
         return ApplyAlignmentToolRule(c, mode, hasSelection);
-    case kToolGuideLine:
-    case kToolMeasure:
+    case Rule::Remembering:
         return ApplyRememberingToolRule(c, mode);
-    case kToolScroll:
+    case Rule::Scroll:
         return ApplyScrollToolRule(c);
-    case kToolLasso:
+    case Rule::Lasso:
         return ApplyLassoToolRule(c);
-    case kToolCutSelect:
+    case Rule::CutSelect:
         return ApplyCutSelectToolRule(c);
-    case kToolRotateSkew:
-    case -1:
+    case Rule::RotateSkew:
         return {};
-    default:
-        return ApplyPlainToolRule(c, mode);
+    case Rule::Plain:
+        break;
     }
+    return ApplyPlainToolRule(c, mode);
 }
 
 KvToolUpdate ToolCommandUpdate(CCharData& c, const CViewData& view, int commandId, bool hasSelection)
 {
-    const int32_t mode = ToolModeOfCommand(commandId);
+    const KvToolInfo* tool = ToolOfCommand(commandId);
+    const int32_t mode = tool ? tool->mode : -1;
     const std::vector<CGlyphPoint>& points = c.m_arrPoints;
     KvToolUpdate u;
     u.checked = c.m_nToolMode == mode;
-    switch (mode) {
-    case kToolSelect:
-    case kToolLasso:
-    case kToolCutSelect:
+    if (!tool)
+        return u;
+    switch (tool->availability) {
+    case Enabled::Always:
+        u.enabled = true;
+        break;
+    case Enabled::ContourClosed:
         u.enabled = c.m_bContourClosed != 0;
         break;
-    case kToolOffCurvePoint:
+    case Enabled::ContourOpen:
         u.enabled = c.m_bContourClosed == 0;
         break;
-    case kToolRectangle:
-    case kToolEllipse:
-    case kToolThickPencil:
+    case Enabled::OutlineClosed:
         u.enabled = IsOutlineClosed(points);
         break;
-    case kToolInsertOnCurvePoint:
-    case kToolInsertOffCurvePoint:
-    case kToolEraser:
-    case kToolKnife:
+    case Enabled::HasClosedContour:
         u.enabled = HasClosedContour(points);
         break;
-    case kToolGlue:
+    case Enabled::TwoContours:
         u.enabled = HasClosedContour(points) && CountContourEnds(points) >= 2;
         break;
-    case kToolRotateSkew:
+    case Enabled::SelectionBox:
         u.enabled = RotateToolAvailable(view);
         break;
-    case kToolAlignVertical:
-    case kToolAlignHorizontal: {
-        const int32_t other = mode == kToolAlignVertical ? kToolAlignHorizontal : kToolAlignVertical;
+    case Enabled::Alignment:
         if (c.m_nToolMode == mode) {
             u.enabled = u.checked = hasSelection;
             if (!hasSelection)
                 c.m_nToolMode = kToolSelect;   // the points to align are gone
         } else {
+            // From the select, lasso, rotate and scroll tools, or the other alignment.
             const int32_t m = c.m_nToolMode;
+            const KvToolInfo* current = ToolOfMode(m);
+            const bool otherAlignment = current && current->availability == Enabled::Alignment;
             u.enabled = hasSelection
-                        && (m == kToolSelect || m == kToolLasso || m == other || m == kToolRotateSkew
+                        && (m == kToolSelect || m == kToolLasso || otherAlignment || m == kToolRotateSkew
                             || m == kToolScroll);
             u.checked = false;
         }
-        break;
-    }
-    default:
-        u.enabled = mode >= 0;
         break;
     }
     return u;
@@ -262,15 +227,18 @@ KvToolUpdate ToolCommandUpdate(CCharData& c, const CViewData& view, int commandI
 KvToolCommands::KvToolCommands(EditProvider provider, std::function<QWidget*()> mainFrame)
     : m_provider(std::move(provider)), m_mainFrame(std::move(mainFrame))
 {
-    for (const ToolEntry& e : kTools) {
-        const int id = e.id;
+    for (const KvToolInfo& tool : ToolTable()) {
+        const int id = tool.commandId;
+        if (id == 0)
+            continue;
         On(
             id, [this, id] { RunTool(id); }, [this, id](KvCmdUI& ui) { UpdateTool(id, ui); });
-    }
-    for (const auto* ids : {&kRectangleDirections, &kEllipseDirections}) {
-        for (const int id : *ids)
+        if (!tool.palette)
+            continue;
+        for (const int direction : tool.palette->commandIds)
             On(
-                id, [this, id] { RunDirection(id); }, [this, id](KvCmdUI& ui) { UpdateDirection(id, ui); });
+                direction, [this, direction] { RunDirection(direction); },
+                [this, direction](KvCmdUI& ui) { UpdateDirection(direction, ui); });
     }
 }
 
@@ -325,16 +293,16 @@ void KvToolCommands::UpdateTool(int id, KvCmdUI& ui)
     QWidget* frame = m_mainFrame ? m_mainFrame() : nullptr;
     if (!frame)
         return;
+    const KvToolInfo* tool = ToolOfCommand(id);
     if (id == kThickPencil) {
         if (FindThickPenWnd(frame))
             ShowThickPenWnd(frame, c.m_nToolMode == kToolThickPencil);
-    } else if (id == kRectangle || id == kEllipse) {
+    } else if (tool && tool->palette) {
         // The direction palette goes away once a direction has been chosen from it, or
         // when another tool is in use.
-        const int32_t own = id == kRectangle ? kToolRectangle : kToolEllipse;
-        if (c.m_nToolMode != own || c.m_bShapeDirectionChosen) {
-            const int paletteId = id == kRectangle ? kvcmd::kIdwSubToolBar1 : kvcmd::kIdwSubToolBar2;
-            auto* palette = frame->findChild<QWidget*>(QString::number(paletteId), Qt::FindDirectChildrenOnly);
+        if (c.m_nToolMode != tool->mode || c.m_bShapeDirectionChosen) {
+            auto* palette =
+                frame->findChild<QWidget*>(QString::number(tool->palette->windowId), Qt::FindDirectChildrenOnly);
             if (palette && palette->isVisible())
                 palette->hide();
         }

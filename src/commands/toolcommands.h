@@ -8,42 +8,19 @@
 //
 // The rules are plain functions on the character's tool fields (testable without a
 // window); the command group binds them to their ids on the document's active edit
-// window.
+// window. Which commands there are, which tool each chooses, by which rule and when it
+// is enabled, is the tool table's (editview/tooltable.h); the ids are in
+// framework/commandids.h (kvtoolcmd).
 
 #include "commands/doccommands.h"
 #include "document/chardata.h"
+#include "framework/commandids.h"
 #include "framework/commandtarget.h"
 
 #include <functional>
 #include <memory>
 
 class QWidget;
-
-// Command ids of the drawing tools and the direction palettes.
-namespace kvtoolcmd {
-inline constexpr int kSelect = 32773;
-inline constexpr int kOnCurvePoint = 32786;
-inline constexpr int kOffCurvePoint = 32776;
-inline constexpr int kRectangle = 32818;
-inline constexpr int kEllipse = 32820;
-inline constexpr int kLine = 32821;
-inline constexpr int kPolygon = 32822;
-inline constexpr int kAlignVertical = 32900;
-inline constexpr int kAlignHorizontal = 32901;
-inline constexpr int kPencil = 33012;
-inline constexpr int kThickPencil = 33322;
-inline constexpr int kInsertOnCurvePoint = 33007;
-inline constexpr int kInsertOffCurvePoint = 33008;
-inline constexpr int kGuideLine = 33009;
-inline constexpr int kMeasure = 33319;
-inline constexpr int kEraser = 33010;
-inline constexpr int kScroll = 33017;
-inline constexpr int kLasso = 33116;
-inline constexpr int kCutSelect = 33323;
-inline constexpr int kKnife = 32898;
-inline constexpr int kGlue = 32897;
-inline constexpr int kRotateSkew = 33455;
-} // namespace kvtoolcmd
 
 // The tool mode a tool command chooses (-1 for another id).
 int32_t ToolModeOfCommand(int commandId);

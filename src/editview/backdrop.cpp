@@ -145,7 +145,8 @@ void CKanvelView::DrawMetricFrame(KvCanvas& canvas)
     const KvPen old = canvas.SelectPen({KvPenStyle::Dot, 0, kMetricDotColour});
     canvas.MoveTo(lt.x(), 0);
     canvas.LineTo(rb.x(), 0);
-    const int leftX = (m_mouse.drag.metric == KvMetricLine::Left) ? r(m_mouse.drag.leftLinePreview) : 0;
+    const std::optional<int16_t> leftLine = ToolFeedback().leftLine;
+    const int leftX = leftLine ? r(*leftLine) : 0;
     canvas.MoveTo(leftX, lt.y());
     canvas.LineTo(leftX, rb.y());
 

@@ -145,14 +145,15 @@ void CKanvelView::DrawGuideLines(KvCanvas& canvas)
         canvas.LineTo(kvnum::Round(x0 - t * bottom), rb.y());
         canvas.SelectPen(old);
     };
+    const KvToolFeedback feedback = ToolFeedback();
     for (const CGuideLine& g : m_arrHorzGuides)
         horizontal(g, false);
-    if (m_mouse.drag.horzGuideDrag)
-        horizontal(m_mouse.drag.draggedHorzGuide, true);
+    if (feedback.draggedHorzGuide)
+        horizontal(*feedback.draggedHorzGuide, true);
     for (const CGuideLine& g : m_arrVertGuides)
         vertical(g, false);
-    if (m_mouse.drag.vertGuideDrag)
-        vertical(m_mouse.drag.draggedVertGuide, true);
+    if (feedback.draggedVertGuide)
+        vertical(*feedback.draggedVertGuide, true);
 }
 
 void CKanvelView::DrawGuideDimensions(KvCanvas& canvas)

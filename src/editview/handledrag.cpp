@@ -1,12 +1,17 @@
-// The drags the select and rotate tools start before their point, curve and band
+// The drags the select and rotate/skew tools start before their point, curve and band
 // gestures: the selection box's handles (move, scale, rotate, skew, transform
 // centre), guide lines (existing ones, and new ones pulled out of a ruler) and the
 // glyph's metric lines (advance width, left edge, vertical centre, top and bottom).
 
+#include "editview/handledrag.h"
+
 #include "document/kanveldoc.h"
-#include "editview/kanvelview.h"
+#include "editview/edittool.h"
+#include "editview/edittoolcontext.h"
 #include "editview/rubberband.h"
+#include "editview/selectionops.h"
 #include "editview/toolgeometry.h"
+#include "editview/viewmapping.h"
 #include "geometry/contouroffset.h"
 #include "platform/checkedarray.h"
 
@@ -45,47 +50,92 @@ int16_t GuideOffsetThrough(const CGuideLine& guide, bool vertical, QPoint p)
 
 } // namespace
 
+KvHandleDrag::KvHandleDrag(KvEditToolContext& context, std::vector<CGlyphPoint>& dragStartOutline)
+    : m_context(context), m_dragStartOutline(dragStartOutline)
+{
+}
+
+// ===== Hit tests =================================================================================
+
+KvHandleHit KvHandleDrag::HitTest(QPoint logical, bool rotateForm) const
+{
+    return HitTestSelectionHandles(m_context.HitTester(), m_context.ViewData(), logical, rotateForm,
+                                   m_context.HandleSizes(),
+                                   m_context.Document().m_prefs.bEnableInternalClickSelRect != 0);
+}
+
+bool KvHandleDrag::HitTestAdvanceMarker(QPoint device) const
+{
+    const CCharData& chr = m_context.Char();
+    const int x = m_context.Mapping().FontToDevice(m_context.Document().GetAdvanceWidth(chr.m_nGlyphIndex), 0).x();
+    return m_context.HitTester().HitTestHorizontalRulerMarker(device, x);
+}
+
+bool KvHandleDrag::HitTestVerticalCentreMarker(QPoint device) const
+{
+    const int x = m_context.Mapping().FontToDevice(m_context.Char().m_nVertCenter, 0).x();
+    return m_context.HitTester().HitTestHorizontalRulerMarker(device, x);
+}
+
+bool KvHandleDrag::HitTestVerticalTopMarker(QPoint device) const
+{
+    const int y = m_context.Mapping().FontToDevice(0, m_context.Char().m_nVertTop).y();
+    return m_context.HitTester().HitTestVerticalRulerMarker(device, y);
+}
+
+bool KvHandleDrag::HitTestVerticalBottomMarker(QPoint device) const
+{
+    const int y = m_context.Mapping().FontToDevice(0, -m_context.Char().m_nVertBottom).y();
+    return m_context.HitTester().HitTestVerticalRulerMarker(device, y);
+}
+
 // ===== Press =====================================================================================
 
-bool CKanvelView::HandleDragPress(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers)
+bool KvHandleDrag::Press(const KvToolEvent& event)
 {
-    CViewData& view = ViewData();
+    const KvPointerPos& pos = event.pos;
+    CViewData& view = m_context.ViewData();
     CCharData& chr = view.m_charData;
-    KvHandleDragState& d = m_mouse.drag;
+    KvHandleDragState& d = m_state;
+    d.downLogical = pos.logical;
+    d.downFont = pos.font;
     d.selectToggle = d.unselectToggle = -1;
     if (!view.m_bSelBoxValid)
         return false;
-    const bool ctrl = modifiers & Qt::ControlModifier;
+    const bool ctrl = event.Ctrl();
     const bool rotateForm = chr.m_nToolMode == kToolRotateSkew;
-    const KvDocPreferences& prefs = m_doc.m_prefs;
+    const KvDocPreferences& prefs = m_context.Document().m_prefs;
 
     if (ctrl) {
         std::vector<CGlyphPoint>& points = chr.m_arrPoints;
-        const int hit = HitTestPoint(pos.logical, m_nPointTolX, m_nPointTolY);
+        const KvHitTester tester = m_context.HitTester();
+        const KvHandleSizes sizes = m_context.HandleSizes();
+        const int hit = tester.HitTestPoint(points, pos.logical, sizes.pointTolX, sizes.pointTolY);
         if (hit >= 0) {
             points[size_t(hit)].flags ^= kPointSelected;
-            Selection().UpdateSelectionBox(true);
+            m_context.Selection().UpdateSelectionBox(true);
             if (prefs.bAutoOnRetouchRotate)
-                OnToolRotateSlant();
-            viewport()->update();
-            CommitSelectionChange();
+                KvMouseInput::SwitchToRotateSkew(view);
+            m_context.Repaint();
+            m_context.CommitSelectionChange();
             return true;
         }
         if (prefs.bEnableClickSelectLine) {
-            if (const auto selected = HitTestSelectedSegment(6.0, pos.logical))
+            if (const auto selected = tester.HitTestSelectedSegment(points, 6.0, pos.logical))
                 d.unselectToggle = selected->segment;
-            else if (const auto segment = HitTestGlyphSegment(pos.logical))
+            else if (const auto segment = tester.HitTestOutlineSegment(points, kGlyphSegmentTolerance, pos.logical))
                 d.selectToggle = segment->segment;
         }
     }
 
-    m_nHoverCursorId = HitTestSelectionHandles(pos.logical, rotateForm);
-    if (m_nHoverCursorId == kCursorArrow)
+    const KvHandleHit hit = HitTest(pos.logical, rotateForm);
+    m_context.SetHoverCursorId(hit.cursorId);
+    if (hit.cursorId == kCursorArrow)
         return false;
     if (chr.m_nToolMode != kToolSelect && chr.m_nToolMode != kToolRotateSkew)
         return false;
-    d.handle = m_nHoverCursorId;
-    d.boxHandle = m_nBoxHandle;
+    d.handle = hit.cursorId;
+    d.boxHandle = hit.handle;
     d.handleAnchor = pos.snapped;
     d.boxLeft = view.m_nSelLeft;
     d.boxBottom = view.m_nSelBottom;
@@ -98,112 +148,116 @@ bool CKanvelView::HandleDragPress(const KvPointerPos& pos, Qt::KeyboardModifiers
     d.strokeWidth = QPoint(-1, -1);
     d.moved = false;
     if (IsScaleHandle(d.handle) && ctrl) {
-        const auto [wx, wy] = EstimateStrokeWidth(chr.m_arrPoints);
+        const auto [wx, wy] = KvSelectionOps::EstimateStrokeWidth(chr.m_arrPoints);
         d.strokeWidth = QPoint(wx, wy);
     }
-    m_arrDragStartPoints = chr.m_arrPoints;
-    TakeCapture();
+    m_dragStartOutline = chr.m_arrPoints;
+    m_context.TakeCapture();
     return true;
 }
 
-bool CKanvelView::GuideOrMetricPress(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers)
+bool KvHandleDrag::GuideOrMetricPress(const KvToolEvent& event)
 {
-    const CCharData& chr = CurrentChar();
-    KvHandleDragState& d = m_mouse.drag;
-    const bool shift = modifiers & Qt::ShiftModifier;
+    const KvPointerPos& pos = event.pos;
+    const CKanvelDoc& doc = m_context.Document();
+    const CCharData& chr = m_context.Char();
+    const KvHitTester tester = m_context.HitTester();
+    KvHandleDragState& d = m_state;
+    d.downLogical = pos.logical;
+    d.downFont = pos.font;
+    const bool shift = event.Shift();
     const bool advanceShown = !chr.m_bWidthLock;
     const bool centreShown = chr.m_bVertMetrics && !chr.m_bVertCenterLock;
     const bool topBottomShown = chr.m_bVertMetrics && !chr.m_bVertMetricsLock;
     // A character shown in its vertical form keeps the top line of that form.
     const bool topFixed = chr.m_bVertical
-                          && m_doc.HasVerticalForm(uint32_t(chr.m_nCode), chr.m_nCodeType, m_doc.m_nFontKind);
+                          && doc.HasVerticalForm(uint32_t(chr.m_nCode), chr.m_nCodeType, doc.m_nFontKind);
     auto startMetric = [&](KvMetricLine line) {
         d.metric = line;
         d.leftLinePreview = 0;
-        TakeCapture();
+        m_context.TakeCapture();
+        return true;
+    };
+    auto startGuides = [&](bool vertical, bool horizontal) {
+        if (vertical)
+            StartNewGuide(true, pos.font);
+        if (horizontal)
+            StartNewGuide(false, pos.font);
+        m_context.TakeCapture();
+        m_context.Repaint();
         return true;
     };
 
-    if (bDispScale) {
-        const QPoint device = m_mapping.LogicalToDevice(pos.logical);
-        const QSize client = viewport()->size();
-        if (InRect(device, 0, 0, m_nRulerWidth, m_nRulerHeight)) {
-            if (m_bShowGuides) {
-                StartNewGuide(true, pos.font);
-                StartNewGuide(false, pos.font);
-                TakeCapture();
-                viewport()->update();
-                return true;
-            }
-        } else if (InRect(device, 0, 0, client.width(), m_nRulerHeight)) {
+    if (m_context.RulersShown()) {
+        const QPoint device = m_context.Mapping().LogicalToDevice(pos.logical);
+        const QSize client = m_context.ClientSize();
+        const QSize ruler = m_context.RulerSize();
+        if (InRect(device, 0, 0, ruler.width(), ruler.height())) {
+            if (m_context.GuidesShown())
+                return startGuides(true, true);
+        } else if (InRect(device, 0, 0, client.width(), ruler.height())) {
             if (advanceShown && HitTestAdvanceMarker(device))
                 return startMetric(KvMetricLine::Advance);
             if (centreShown && HitTestVerticalCentreMarker(device))
                 return startMetric(KvMetricLine::Centre);
-            if (m_bShowGuides) {
-                StartNewGuide(false, pos.font);
-                TakeCapture();
-                viewport()->update();
-                return true;
-            }
-        } else if (InRect(device, 0, 0, m_nRulerWidth, client.height())) {
+            if (m_context.GuidesShown())
+                return startGuides(false, true);
+        } else if (InRect(device, 0, 0, ruler.width(), client.height())) {
             if (topBottomShown && !topFixed && HitTestVerticalTopMarker(device))
                 return startMetric(KvMetricLine::Top);
             if (topBottomShown && HitTestVerticalBottomMarker(device))
                 return startMetric(KvMetricLine::Bottom);
-            if (m_bShowGuides) {
-                StartNewGuide(true, pos.font);
-                TakeCapture();
-                viewport()->update();
-                return true;
-            }
+            if (m_context.GuidesShown())
+                return startGuides(true, false);
         }
     }
 
     if (shift) {
-        if (advanceShown && IsOnAdvanceLine(pos.logical.x()))
+        const int x = pos.logical.x(), y = pos.logical.y();
+        if (advanceShown && tester.IsOnVerticalMetricLine(doc.GetAdvanceWidth(chr.m_nGlyphIndex), x))
             return startMetric(KvMetricLine::Advance);
-        if (advanceShown && IsOnOriginLine(pos.logical.x()))
+        if (advanceShown && tester.IsOnVerticalMetricLine(0, x))
             return startMetric(KvMetricLine::Left);
-        if (centreShown && IsOnVerticalCentreLine(pos.logical.x()))
+        if (centreShown && tester.IsOnVerticalMetricLine(chr.m_nVertCenter, x))
             return startMetric(KvMetricLine::Centre);
         if (topBottomShown) {
-            if (!topFixed && IsOnVerticalTopLine(pos.logical.y()))
+            if (!topFixed && tester.IsOnHorizontalMetricLine(chr.m_nVertTop, y))
                 return startMetric(KvMetricLine::Top);
-            if (IsOnVerticalBottomLine(pos.logical.y()))
+            if (tester.IsOnHorizontalMetricLine(-chr.m_nVertBottom, y))
                 return startMetric(KvMetricLine::Bottom);
         }
     }
 
-    if (m_bShowGuides) {
-        const KvLogicalRect client = ClientLogicalRect();
-        const KvHitTester tester = HitTester();
-        const int v = tester.HitTestVerticalGuide(m_arrVertGuides, pos.logical, client);
-        const int h = tester.HitTestHorizontalGuide(m_arrHorzGuides, pos.logical, client);
+    if (m_context.GuidesShown()) {
+        std::vector<CGuideLine>& vertGuides = m_context.VerticalGuides();
+        std::vector<CGuideLine>& horzGuides = m_context.HorizontalGuides();
+        const KvLogicalRect client = m_context.ClientLogicalRect();
+        const int v = tester.HitTestVerticalGuide(vertGuides, pos.logical, client);
+        const int h = tester.HitTestHorizontalGuide(horzGuides, pos.logical, client);
         // A locked guide stays where it is.
-        if (v >= 0 && !m_arrVertGuides[size_t(v)].m_bLocked) {
-            d.draggedVertGuide = d.vertGuideBefore = m_arrVertGuides[size_t(v)];
+        if (v >= 0 && !vertGuides[size_t(v)].m_bLocked) {
+            d.draggedVertGuide = d.vertGuideBefore = vertGuides[size_t(v)];
             d.vertGuideOrigin = v;
-            m_arrVertGuides.erase(m_arrVertGuides.begin() + v);
+            vertGuides.erase(vertGuides.begin() + v);
             d.vertGuideDrag = true;
         }
-        if (h >= 0 && !m_arrHorzGuides[size_t(h)].m_bLocked) {
-            d.draggedHorzGuide = d.horzGuideBefore = m_arrHorzGuides[size_t(h)];
+        if (h >= 0 && !horzGuides[size_t(h)].m_bLocked) {
+            d.draggedHorzGuide = d.horzGuideBefore = horzGuides[size_t(h)];
             d.horzGuideOrigin = h;
-            m_arrHorzGuides.erase(m_arrHorzGuides.begin() + h);
+            horzGuides.erase(horzGuides.begin() + h);
             d.horzGuideDrag = true;
         }
         if (d.IsGuideDrag()) {
-            TakeCapture();
+            m_context.TakeCapture();
             return true;
         }
     }
     return false;
 }
 
-void CKanvelView::StartNewGuide(bool vertical, QPoint fontPoint)
+void KvHandleDrag::StartNewGuide(bool vertical, QPoint fontPoint)
 {
-    KvHandleDragState& d = m_mouse.drag;
+    KvHandleDragState& d = m_state;
     CGuideLine guide;
     guide.m_nOffset = ClampToCoordinate(int64_t(vertical ? fontPoint.x() : fontPoint.y()));
     if (vertical) {
@@ -219,38 +273,40 @@ void CKanvelView::StartNewGuide(bool vertical, QPoint fontPoint)
 
 // ===== Move ======================================================================================
 
-bool CKanvelView::HandleDragMove(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers)
+bool KvHandleDrag::Move(const KvToolEvent& event)
 {
-    KvHandleDragState& d = m_mouse.drag;
+    const KvPointerPos& pos = event.pos;
+    KvHandleDragState& d = m_state;
     if (d.IsGuideDrag()) {
         if (d.vertGuideDrag)
             d.draggedVertGuide.m_nOffset = GuideOffsetThrough(d.draggedVertGuide, true, pos.font);
         if (d.horzGuideDrag)
             d.draggedHorzGuide.m_nOffset = GuideOffsetThrough(d.draggedHorzGuide, false, pos.font);
-        viewport()->update();
+        m_context.Repaint();
         return true;
     }
     if (d.metric != KvMetricLine::None) {
         MetricLineMove(pos.font);
-        viewport()->update();
+        m_context.Repaint();
         return true;
     }
     if (d.handle == 0)
         return false;
-    if (!ViewData().m_bSelBoxValid)
+    if (!m_context.ViewData().m_bSelBoxValid)
         return true;
     d.moved = true;
-    HandleMove(pos, modifiers);
+    HandleMove(event);
     return true;
 }
 
-void CKanvelView::HandleMove(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers)
+void KvHandleDrag::HandleMove(const KvToolEvent& event)
 {
-    CViewData& view = ViewData();
-    KvHandleDragState& d = m_mouse.drag;
-    KvSelectionEditor editor = Selection();
-    const bool shift = modifiers & Qt::ShiftModifier;
-    const bool ctrl = modifiers & Qt::ControlModifier;
+    const KvPointerPos& pos = event.pos;
+    CViewData& view = m_context.ViewData();
+    KvHandleDragState& d = m_state;
+    KvSelectionEditor editor = m_context.Selection();
+    const bool shift = event.Shift();
+    const bool ctrl = event.Ctrl();
     const QPoint A = d.handleAnchor;
     const QPoint p = pos.font;
     const int32_t L = d.boxLeft, B = d.boxBottom, R = d.boxRight, T = d.boxTop;
@@ -288,20 +344,20 @@ void CKanvelView::HandleMove(const KvPointerPos& pos, Qt::KeyboardModifiers modi
         return;
     }
     if (d.handle == kCursorTransformCentre) {
-        const QPoint centre = d.centreAtStart + (p - m_mouse.downFont);
+        const QPoint centre = d.centreAtStart + (p - d.downFont);
         view.m_nTransformCenterX = centre.x();
         view.m_nTransformCenterY = centre.y();
-        viewport()->update();
+        m_context.Repaint();
         return;
     }
     if (!IsScaleHandle(d.handle))
         return;
 
     if (ctrl && d.strokeWidth == QPoint(-1, -1)) {
-        const auto [wx, wy] = EstimateStrokeWidth(d.charCopy.m_arrPoints);
+        const auto [wx, wy] = KvSelectionOps::EstimateStrokeWidth(d.charCopy.m_arrPoints);
         d.strokeWidth = QPoint(wx, wy);
     }
-    const KvScaleDrag scale = ScaleBoxForHandle(KvScaleBox{L, B, R, T}, d.boxHandle, p - A, shift, IsAltHeld(modifiers));
+    const KvScaleDrag scale = ScaleBoxForHandle(KvScaleBox{L, B, R, T}, d.boxHandle, p - A, shift, event.alt);
     if (!scale.valid)
         return;   // inside out: the last scaled state stays
     CCharData& chr = view.m_charData;
@@ -332,16 +388,17 @@ void CKanvelView::HandleMove(const KvPointerPos& pos, Qt::KeyboardModifiers modi
                  QPoint(scale.box.right, scale.box.bottom), QPoint(scale.box.left, scale.box.bottom)});
 }
 
-void CKanvelView::MetricLineMove(QPoint p)
+void KvHandleDrag::MetricLineMove(QPoint p)
 {
-    CCharData& chr = CurrentChar();
-    KvHandleDragState& d = m_mouse.drag;
-    const bool halfWidth = m_doc.m_prefs.bVertCenterIsHalfWidth != 0;
+    CKanvelDoc& doc = m_context.Document();
+    CCharData& chr = m_context.Char();
+    KvHandleDragState& d = m_state;
+    const bool halfWidth = doc.m_prefs.bVertCenterIsHalfWidth != 0;
     switch (d.metric) {
     case KvMetricLine::Advance: {
         const int32_t w = std::max(0, p.x());
         chr.m_nAdvanceWidth = int16_t(w);
-        m_doc.SetAdvanceWidth(chr.m_nGlyphIndex, uint16_t(w));
+        doc.SetAdvanceWidth(chr.m_nGlyphIndex, uint16_t(w));
         if (halfWidth)
             chr.m_nVertCenter = int16_t(w / 2);
         break;
@@ -355,7 +412,7 @@ void CKanvelView::MetricLineMove(QPoint p)
             // Twice an edit-range value still fits the 16 bits the advance is read as.
             const uint16_t w = p.x() < 0 ? 0 : uint16_t(2 * p.x());
             chr.m_nAdvanceWidth = int16_t(w);
-            m_doc.SetAdvanceWidth(chr.m_nGlyphIndex, w);
+            doc.SetAdvanceWidth(chr.m_nGlyphIndex, w);
         }
         break;
     case KvMetricLine::Top:
@@ -370,59 +427,62 @@ void CKanvelView::MetricLineMove(QPoint p)
 }
 
 // The dotted outline of the dragged box over a fresh copy of the picture, shown at once.
-void CKanvelView::ShowDragBox(const std::array<QPoint, 4>& corners)
+void KvHandleDrag::ShowDragBox(const std::array<QPoint, 4>& corners)
 {
-    viewport()->update();
-    RenderPicture();
-    CopyPictureToOverlay();
-    if (m_overlay.isNull())
-        return;
-    {
-        KvCanvas canvas(m_overlay);
-        canvas.SetViewportOrigin(m_mapping.ViewportOrigin());
-        if (bDispScale)
-            ClipOutRulers(canvas);
-        DrawBandQuad(canvas, corners);
-    }
-    BlitOverlayToWindow();
+    m_context.Repaint();
+    const double zoom = m_context.Zoom();
+    m_context.ShowFeedback([&](KvCanvas& canvas) { KvRubberBand::DrawBandQuad(canvas, zoom, corners); },
+                           KvEditToolContext::Clip::RulersWhenShown);
 }
 
 // ===== Release ===================================================================================
 
-bool CKanvelView::HandleDragRelease(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers)
+bool KvHandleDrag::Release(const KvToolEvent& event, bool lost)
 {
-    KvHandleDragState& d = m_mouse.drag;
+    KvHandleDragState& d = m_state;
     if (d.IsGuideDrag()) {
-        if (m_mouse.capture)
-            GuideRelease(pos);
+        if (m_context.HasCapture())
+            GuideRelease(event, lost);
         return true;
     }
     if (d.metric != KvMetricLine::None) {
-        if (m_mouse.capture)
-            MetricLineRelease(pos.font);
+        if (m_context.HasCapture())
+            MetricLineRelease(event.pos.font);
         return true;
     }
     if (d.handle == 0)
         return false;
-    if (m_mouse.capture)
-        HandleRelease(pos, modifiers);
+    if (m_context.HasCapture())
+        HandleRelease(event);
     d.handle = 0;
     return true;
 }
 
-void CKanvelView::HandleRelease(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers)
+void KvHandleDrag::SelectCurveAround(int index, bool select)
 {
-    CViewData& view = ViewData();
-    KvHandleDragState& d = m_mouse.drag;
-    KvSelectionEditor editor = Selection();
-    const bool ctrl = modifiers & Qt::ControlModifier;
+    std::vector<CGlyphPoint>& points = m_context.Char().m_arrPoints;
+    if (select)
+        KvSelectionOps::SelectCurveAroundPoint(points, index);
+    else
+        KvSelectionOps::UnselectCurveAroundPoint(points, index);
+    m_context.CommitSelectionChange();
+    m_context.Selection().UpdateSelectionBox(true);
+}
+
+void KvHandleDrag::HandleRelease(const KvToolEvent& event)
+{
+    const KvPointerPos& pos = event.pos;
+    CViewData& view = m_context.ViewData();
+    KvHandleDragState& d = m_state;
+    KvSelectionEditor editor = m_context.Selection();
+    const bool ctrl = event.Ctrl();
     const int id = d.handle;
-    GiveBackCapture();
-    if (view.m_bSelBoxValid && pos.font != m_mouse.downFont) {
+    m_context.ReleaseCapture();
+    if (view.m_bSelBoxValid && pos.font != d.downFont) {
         const QPoint A = d.handleAnchor, p = pos.font;
         if (id == kCursorMove) {
             QPoint s = pos.snapped;
-            if (modifiers & Qt::ShiftModifier)
+            if (event.Shift())
                 s = SnapToEightDirections(A.x(), A.y(), s.x(), s.y());
             const int32_t dx = s.x() + d.boxLeft - A.x() - d.anchorPoint.x();
             const int32_t dy = s.y() + d.boxBottom - A.y() - d.anchorPoint.y();
@@ -437,72 +497,79 @@ void CKanvelView::HandleRelease(const KvPointerPos& pos, Qt::KeyboardModifiers m
         }
         if (id != kCursorTransformCentre && id != kCursorArrow) {
             editor.ComputeSelectionBox();
-            CommitEdit();
+            m_context.CommitEdit();
         }
-    } else if (pos.font == m_mouse.downFont && ctrl) {
-        if (IsValidIndex(d.selectToggle, CurrentChar().m_arrPoints.size()))
-            SelectCurveAroundPoint(d.selectToggle);
-        else if (IsValidIndex(d.unselectToggle, CurrentChar().m_arrPoints.size()))
-            UnselectCurveAroundPoint(d.unselectToggle);
+    } else if (pos.font == d.downFont && ctrl) {
+        const size_t count = m_context.Char().m_arrPoints.size();
+        if (IsValidIndex(d.selectToggle, count))
+            SelectCurveAround(d.selectToggle, true);
+        else if (IsValidIndex(d.unselectToggle, count))
+            SelectCurveAround(d.unselectToggle, false);
     }
     if (view.m_bSelBoxValid)
-        m_nHoverCursorId = HitTestSelectionHandles(pos.logical, CurrentChar().m_nToolMode == kToolRotateSkew);
-    m_arrDragStartPoints.clear();
+        m_context.SetHoverCursorId(HitTest(pos.logical, m_context.Char().m_nToolMode == kToolRotateSkew).cursorId);
+    m_dragStartOutline.clear();
     d.charCopy = CCharData();
-    viewport()->update();
+    m_context.Repaint();
 }
 
-void CKanvelView::GuideRelease(const KvPointerPos& pos)
+void KvHandleDrag::GuideRelease(const KvToolEvent& event, bool lost)
 {
-    KvHandleDragState& d = m_mouse.drag;
-    GiveBackCapture();
-    if (m_bEndingGesture) {
+    const KvPointerPos& pos = event.pos;
+    KvHandleDragState& d = m_state;
+    std::vector<CGuideLine>& vertGuides = m_context.VerticalGuides();
+    std::vector<CGuideLine>& horzGuides = m_context.HorizontalGuides();
+    m_context.ReleaseCapture();
+    if (lost) {
         // The gesture was lost before its release: a guide taken from its array goes
         // back where it was, a guide pulled out of a ruler is not made.
         if (d.vertGuideDrag && d.vertGuideOrigin >= 0) {
-            const size_t at = std::min(size_t(d.vertGuideOrigin), m_arrVertGuides.size());
-            m_arrVertGuides.insert(m_arrVertGuides.begin() + ptrdiff_t(at), d.vertGuideBefore);
+            const size_t at = std::min(size_t(d.vertGuideOrigin), vertGuides.size());
+            vertGuides.insert(vertGuides.begin() + ptrdiff_t(at), d.vertGuideBefore);
         }
         if (d.horzGuideDrag && d.horzGuideOrigin >= 0) {
-            const size_t at = std::min(size_t(d.horzGuideOrigin), m_arrHorzGuides.size());
-            m_arrHorzGuides.insert(m_arrHorzGuides.begin() + ptrdiff_t(at), d.horzGuideBefore);
+            const size_t at = std::min(size_t(d.horzGuideOrigin), horzGuides.size());
+            horzGuides.insert(horzGuides.begin() + ptrdiff_t(at), d.horzGuideBefore);
         }
     } else {
-        const QPoint device = m_mapping.LogicalToDevice(pos.logical);
-        const QSize client = viewport()->size();
-        const QPoint moved = pos.logical - m_mouse.downLogical;
+        const QPoint device = m_context.Mapping().LogicalToDevice(pos.logical);
+        const QSize client = m_context.ClientSize();
+        const QSize ruler = m_context.RulerSize();
+        const bool rulers = m_context.RulersShown();
+        const QPoint moved = pos.logical - d.downLogical;
         const bool far = int64_t(moved.x()) * moved.x() + int64_t(moved.y()) * moved.y() >= 4;
         if (d.vertGuideDrag) {
-            const bool dropped = bDispScale && InRect(device, 0, 0, m_nRulerWidth, client.height())
+            const bool dropped = rulers && InRect(device, 0, 0, ruler.width(), client.height())
                                  && d.draggedVertGuide.m_dAngle == 0.0;
             if (!dropped) {
                 // A guide moved by less than 2 pixels keeps its exact offset.
                 d.draggedVertGuide.m_nOffset = far ? GuideOffsetThrough(d.draggedVertGuide, true, pos.font)
                                                    : d.vertGuideBefore.m_nOffset;
-                m_arrVertGuides.push_back(d.draggedVertGuide);
+                vertGuides.push_back(d.draggedVertGuide);
             }
         }
         if (d.horzGuideDrag) {
-            const bool dropped = bDispScale && InRect(device, 0, 0, client.width(), m_nRulerHeight)
+            const bool dropped = rulers && InRect(device, 0, 0, client.width(), ruler.height())
                                  && d.draggedHorzGuide.m_dAngle == 0.0;
             if (!dropped) {
                 d.draggedHorzGuide.m_nOffset = far ? GuideOffsetThrough(d.draggedHorzGuide, false, pos.font)
                                                    : d.horzGuideBefore.m_nOffset;
-                m_arrHorzGuides.push_back(d.draggedHorzGuide);
+                horzGuides.push_back(d.draggedHorzGuide);
             }
         }
     }
     d.vertGuideDrag = d.horzGuideDrag = false;
     d.vertGuideOrigin = d.horzGuideOrigin = -1;
-    viewport()->update();
+    m_context.Repaint();
 }
 
-void CKanvelView::MetricLineRelease(QPoint p)
+void KvHandleDrag::MetricLineRelease(QPoint p)
 {
-    CCharData& chr = CurrentChar();
-    KvHandleDragState& d = m_mouse.drag;
+    CKanvelDoc& doc = m_context.Document();
+    CCharData& chr = m_context.Char();
+    KvHandleDragState& d = m_state;
     const KvMetricLine line = d.metric;
-    GiveBackCapture();
+    m_context.ReleaseCapture();
     d.metric = KvMetricLine::None;
     switch (line) {
     case KvMetricLine::Left: {
@@ -512,19 +579,19 @@ void CKanvelView::MetricLineRelease(QPoint p)
         for (CGlyphPoint& pt : chr.m_arrPoints)
             pt.x = ClampToCoordinate(int64_t(pt.x) + shift);
         chr.m_nAdvanceWidth = int16_t(chr.m_nAdvanceWidth + shift);
-        m_doc.SetAdvanceWidth(chr.m_nGlyphIndex, uint16_t(chr.m_nAdvanceWidth));
-        if (m_doc.m_prefs.bVertCenterIsHalfWidth)
+        doc.SetAdvanceWidth(chr.m_nGlyphIndex, uint16_t(chr.m_nAdvanceWidth));
+        if (doc.m_prefs.bVertCenterIsHalfWidth)
             chr.m_nVertCenter = int16_t(uint16_t(chr.m_nAdvanceWidth) / 2);
         d.leftLinePreview = 0;
-        if (ViewData().m_bSelBoxValid)
-            Selection().ComputeSelectionBox();
+        if (m_context.ViewData().m_bSelBoxValid)
+            m_context.Selection().ComputeSelectionBox();
         break;
     }
     case KvMetricLine::Top:
     case KvMetricLine::Bottom: {
-        const uint16_t glyph = m_doc.FindGlyphIndex(uint32_t(chr.m_nCode), uint32_t(chr.m_nVariationSelector),
-                                                    chr.m_nCodeType, true);
-        m_doc.SetAdvanceHeight(glyph, uint16_t(chr.m_nVertTop + chr.m_nVertBottom));
+        const uint16_t glyph = doc.FindGlyphIndex(uint32_t(chr.m_nCode), uint32_t(chr.m_nVariationSelector),
+                                                  chr.m_nCodeType, true);
+        doc.SetAdvanceHeight(glyph, uint16_t(chr.m_nVertTop + chr.m_nVertBottom));
         break;
     }
     default:
@@ -533,8 +600,8 @@ void CKanvelView::MetricLineRelease(QPoint p)
     // One undo step holds the outline and the metrics together; undoing it puts the
     // document's advance back as well.
     chr.m_bModified = 1;
-    PushUndoSnapshot(chr);
-    viewport()->update();
+    m_context.PushUndoSnapshot();
+    m_context.Repaint();
 }
 
 // ===== Scaling geometry ============================================================================

@@ -4,6 +4,7 @@
 #include "editview/outlinepath.h"
 #include "editview/toolgeometry.h"
 #include "editview/viewresources.h"
+#include "editview/viewtoolcontext.h"
 #include "platform/checkedarray.h"
 #include "platform/exceptions.h"
 #include "platform/host.h"
@@ -52,50 +53,6 @@ constexpr KvColorRef kGhostColour = 0xD0D0D0;
 constexpr KvColorRef kSelectionBoxColour = 0xFF9090;
 constexpr KvColorRef kTemplateColour = 0xFFFF00;
 constexpr KvColorRef kArrowFillShown = 0x0000DE;
-
-// Cursor of each tool mode (modes 0 and 22 take the hover cursor).
-int ToolCursorId(int32_t mode, int hoverId)
-{
-    switch (mode) {
-    case kToolSelect:
-    case kToolRotateSkew:
-        return hoverId;
-    case kToolOnCurvePoint:
-    case kToolOffCurvePoint:
-    case kToolRectangle:
-    case kToolEllipse:
-    case kToolLine:
-    case kToolPolygon:
-    case kToolGuideLine:
-    case kToolMeasure:
-        return 264;
-    case kToolAlignVertical:
-        return 273;
-    case kToolAlignHorizontal:
-        return 272;
-    case kToolPencil:
-    case kToolThickPencil:
-        return 263;
-    case kToolInsertOnCurvePoint:
-    case kToolInsertOffCurvePoint:
-        return 260;
-    case kToolEraser:
-        return 261;
-    case kToolZoom:
-        return 268;
-    case kToolScroll:
-        return 267;
-    case kToolLasso:
-    case kToolCutSelect:
-        return 293;
-    case kToolKnife:
-        return 357;
-    case kToolGlue:
-        return 358;
-    default:
-        return 0;
-    }
-}
 
 int MulDiv(int v, int num, int den)
 {
@@ -147,6 +104,7 @@ CKanvelView::CKanvelView(CKanvelDoc& doc, int32_t viewIndex, QWidget* parent)
     m_nAverageCharWidth = metrics.averageCharWidth();
     m_nLineHeight = metrics.height() + metrics.leading();
     LoadHandleIcons(0);
+    m_toolContext = std::make_unique<KvViewToolContext>(*this);
     m_tickTimer.start();
     LoadDefaultGuideLines();
     InitInput();
@@ -346,7 +304,8 @@ void CKanvelView::TrimZoomHistory(double zoom)
 
 bool CKanvelView::SetToolCursor()
 {
-    const int id = ToolCursorId(CurrentChar().m_nToolMode, m_nHoverCursorId);
+    const KvEditTool* tool = Tool(CurrentChar().m_nToolMode);
+    const int id = tool ? tool->CursorId() : 0;
     if (id == 0)
         return false;
     SetViewCursor(id);
@@ -610,6 +569,10 @@ void CKanvelView::OnDraw(KvCanvas& canvas)
     const int32_t mode = chr.m_nToolMode;
     const bool fill = IsFillShown();
     const bool floating = !view.m_arrDragPoints.empty();
+    const KvToolFeedback feedback = ToolFeedback();
+    const std::vector<CGlyphPoint>* dragStart =
+        m_bCapture && feedback.dragStartOutline && !feedback.dragStartOutline->empty() ? feedback.dragStartOutline
+                                                                                        : nullptr;
 
     if (m_bShowBackground && !m_background.isNull())
         DrawBackgroundImage(canvas);
@@ -624,13 +587,13 @@ void CKanvelView::OnDraw(KvCanvas& canvas)
     DrawMetricFrame(canvas);
     if (IsBoundingBoxShown())
         DrawGlyphBoundingBox(canvas);
-    if (!fill && m_bCapture && !m_arrDragStartPoints.empty())
-        DrawDragStartOutline(canvas, m_arrDragStartPoints);
+    if (!fill && dragStart)
+        DrawDragStartOutline(canvas, *dragStart);
     const std::vector<CGlyphPoint>& outline =
-        floating && m_bDragCopyReplace ? view.m_arrPreDragPoints : chr.m_arrPoints;
+        floating && feedback.floatingReplacesOutline ? view.m_arrPreDragPoints : chr.m_arrPoints;
     DrawOutline(canvas, outline);
-    if (fill && m_bCapture && !m_arrDragStartPoints.empty())
-        DrawDragStartOutline(canvas, m_arrDragStartPoints);
+    if (fill && dragStart)
+        DrawDragStartOutline(canvas, *dragStart);
     if (m_bShowGuides)
         DrawGuideDimensions(canvas);
     if (floating) {

@@ -18,8 +18,8 @@
 
 #include "document/chardata.h"
 #include "document/guideline.h"
+#include "editview/edittool.h"
 #include "editview/editviewhost.h"
-#include "editview/handledrag.h"
 #include "editview/hittest.h"
 #include "editview/keystate.h"
 #include "editview/mouseinput.h"
@@ -47,9 +47,8 @@
 
 class CKanvelDoc;
 class ByteFile;
-class KvRegion;
-struct KvBand;
 class KvFontFace;
+class KvViewToolContext;
 class QMenu;
 class QMimeData;
 class QTouchEvent;
@@ -162,10 +161,8 @@ public:
     int32_t m_nBackgroundPlacement = 0;
     QImage m_background;   // the wallpaper picture
 
-    // Mouse state the drawing reads (set by the mouse side).
+    // The view holds the capture (the drawing reads it).
     bool m_bCapture = false;
-    bool m_bDragCopyReplace = false;
-    std::vector<CGlyphPoint> m_arrDragStartPoints;
 
     // Screen-scaled sizes (pixels at 96 dpi, scaled by the screen's resolution).
     int m_nRulerWidth = 20, m_nRulerHeight = 20;
@@ -180,8 +177,8 @@ public:
     void SetScreenDpi(int dpiX, int dpiY);
 
 
-    // ===== Hit testing, selection operations, rubber bands, mouse input and the select
-    // tool (hittest.h, selectionops.h, rubberband.h, mouseinput.cpp, selecttool.cpp) =====
+    // ===== Hit tests, selection commands and mouse input (viewselection.cpp,
+    // mouseinput.cpp); the tools themselves are KvEditTool classes (tooltable.h) =====
 
     // Guide lines of this window.
     std::vector<CGuideLine> m_arrVertGuides;   // offset is an x position
@@ -189,72 +186,31 @@ public:
 
     // --- Hit tests at the view's zoom and resolution (logical points) ---
     KvHitTester HitTester() const { return KvHitTester(Zoom(), m_nDpiX, m_nDpiY); }
-    KvHandleSizes HandleSizes() const;
-    int HitTestPoint(QPoint pt, int tolX, int tolY) const;
-    int HitTestOnCurvePoint(QPoint pt, int tolX, int tolY) const;
-    int HitTestSelectedPoint(QPoint pt, int tolX, int tolY) const;
-    std::optional<KvSegmentHit> HitTestOutlineSegment(const std::vector<CGlyphPoint>& points, double tolerance,
-                                                      QPoint pt) const;
-    std::optional<KvSegmentHit> HitTestSelectedSegment(double tolerance, QPoint pt) const;
-    bool IsNearLine(QPoint pt, double x1, double y1, double x2, double y2, double tolerance) const;
+    // The segment of the glyph's outline under pt (the tools' tolerance).
     std::optional<KvSegmentHit> HitTestGlyphSegment(QPoint pt) const;
-    int HitTestDragCopyPoint(QPoint pt) const;
-    std::optional<KvSegmentHit> HitTestDragCopySegment(QPoint pt) const;
-    // The cursor id of the selection-box handle under pt; sets the box handle number
-    // for the eight resize handles.
-    int HitTestSelectionHandles(QPoint pt, bool rotateMode);
-    int BoxHandle() const { return m_nBoxHandle; }
     // The visible client area in logical coordinates (for the guide tests).
     KvLogicalRect ClientLogicalRect() const;
-    bool IsOnAdvanceLine(int logicalX) const;
-    bool IsOnOriginLine(int logicalX) const;
-    bool IsOnVerticalCentreLine(int logicalX) const;
-    bool IsOnVerticalTopLine(int logicalY) const;
-    bool IsOnVerticalBottomLine(int logicalY) const;
-    bool HitTestAdvanceMarker(QPoint device) const;
-    bool HitTestVerticalCentreMarker(QPoint device) const;
-    bool HitTestVerticalTopMarker(QPoint device) const;
-    bool HitTestVerticalBottomMarker(QPoint device) const;
 
-    // --- Selection operations on the current glyph (each refreshes the point table
-    // and the selection box as the tools expect) ---
-    void SelectContourOfPoint(int index);
-    void SelectCurveAroundPoint(int index);
-    void UnselectCurveAroundPoint(int index);
-    // From the band in the selection-box values; 0 when nothing was selected, else
-    // whether the selection box could be computed.
-    int SelectPointsInBand();
-    int SelectContoursTouchingBand();
-    int SelectContoursInsideBand();
-    bool SelectContoursTouchingRegion(const KvRegion& region);
-    bool SelectContoursInsideRegion(const KvRegion& region);
-    std::pair<int32_t, int32_t> EstimateStrokeWidth(const std::vector<CGlyphPoint>& points) const;
-    // Select all, select none and invert for the commands: true when the selection changed.
+    // --- Selection commands: true when the selection changed ---
     bool SelectAllPoints();
     bool SelectNoPoints();
     bool InvertPointSelection();
     // Keeps drawing during a drag off the rulers.
     void ClipOutRulers(KvCanvas& canvas) const;
 
-    // --- Rubber-band feedback on a canvas prepared with the view's mapping ---
-    void DrawBandLine(KvCanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
-    void DrawBandRect(KvCanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
-    void DrawBandEllipse(KvCanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
-    void DrawBandQuad(KvCanvas& canvas, const std::array<QPoint, 4>& corners) const;
-    void DrawBoxBand(KvCanvas& canvas, int32_t x, int32_t y) const;
-    void DrawCrosshair(KvCanvas& canvas, int32_t x, int32_t y) const;
-
     // --- Mouse input ---
     // The handlers of the left and middle buttons and of moves (device points of the
-    // viewport); the Qt events call them.
+    // viewport); the Qt events call them. The left button and the moves go to the
+    // tool of the character's tool mode, or to the tool whose gesture holds the
+    // capture.
     void OnLButtonDown(QPoint device, Qt::KeyboardModifiers modifiers);
     void OnMouseMove(QPoint device, Qt::KeyboardModifiers modifiers);
     void OnLButtonUp(QPoint device, Qt::KeyboardModifiers modifiers);
     void OnLButtonDblClk(QPoint device, Qt::KeyboardModifiers modifiers);
     void OnMButtonDown(QPoint device);
     void OnMButtonUp();
-    // The capture went elsewhere before the release: the gesture ends as a release at
-    // the last position would.
+    // The capture went elsewhere before the release: the tool ends its gesture (as a
+    // release at the last position would, unless it knows better).
     void OnCaptureLost();
     // A device point as font units (rounded; clamped into the edit range when asked)
     // and snapped when snapping is on.
@@ -274,6 +230,10 @@ public:
     void SetTickSource(std::function<uint32_t()> ticks);
     // Switches to the rotate and skew tool when the selection box has extent both ways.
     void OnToolRotateSlant();
+    // The tool of the character's tool mode (nullptr for a stored mode outside the
+    // numbering), and the tool of any mode, each made on first use.
+    KvEditTool* ActiveTool();
+    KvEditTool* Tool(int32_t mode);
 
     // ===== Backdrop layers, rulers, dimensions and guide-line drawing (backdrop.cpp,
     // rulers.cpp, dimensions.cpp) =====
@@ -316,8 +276,7 @@ public:
     qint64 m_shrunkBackgroundKey = 0;
 
 
-    // ===== Selection-box handle, guide-line and metric-line drags (handledrag.cpp) and
-    // the guide-line file and commands (viewguides.cpp) =====
+    // ===== The guide-line file and commands (viewguides.cpp) =====
     // The guide popup's commands on the targeted guides (the vertical one first).
     void OnGuideLineDelete();
     void OnGuideLineLock();
@@ -334,27 +293,12 @@ public:
     bool SaveGuideLines(ByteFile& file);
     // The default guide file of new views, read silently when it exists.
     void LoadDefaultGuideLines();
-    // The drags themselves (selecttool.cpp asks them first): true when the press
-    // started one, or the move or release belonged to one.
-    bool HandleDragPress(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
-    bool GuideOrMetricPress(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
-    bool HandleDragMove(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
-    bool HandleDragRelease(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
-    const KvHandleDragState& DragState() const { return m_mouse.drag; }
-    KvHandleDragState& DragState() { return m_mouse.drag; }
     // Builds the guide-line property dialog; tests install one that answers at once.
     using GuideDialogRunner = std::function<bool(CGuideLine& guide, bool vertical, QWidget* parent)>;
     void SetGuideDialogRunner(GuideDialogRunner runner) { m_guideDialogRunner = std::move(runner); }
     // Asks a yes/no question (the locked-guide delete); tests install their answer.
     using QuestionRunner = std::function<bool(const QString& text)>;
     void SetQuestionRunner(QuestionRunner runner) { m_questionRunner = std::move(runner); }
-    void StartNewGuide(bool vertical, QPoint fontPoint);
-    void HandleMove(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
-    void MetricLineMove(QPoint fontPoint);
-    void ShowDragBox(const std::array<QPoint, 4>& corners);
-    void HandleRelease(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
-    void GuideRelease(const KvPointerPos& pos);
-    void MetricLineRelease(QPoint fontPoint);
     GuideDialogRunner m_guideDialogRunner;
     QuestionRunner m_questionRunner;
 
@@ -461,75 +405,15 @@ public:
     TransformDialogRunner m_transformDialogRunner;
     QPoint m_ptPopupClick;
 
-    // ===== Point and shape tools, tool modes 1–8 and 11–14 (shapetools.cpp) =====
-    void ShapeToolPress(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
-    void ShapeToolMove(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
-    void ShapeToolRelease(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
-    void ShapeToolDoubleClick(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
-    // Append a rectangle or an ellipse contour (corners in font units, any order) with
-    // the winding the palettes chose, or as a hole when an odd number of contours hold
-    // it; the caller commits the edit.
-    void AddRectangleContour(int x1, int y1, int x2, int y2);
-    void AddEllipseContour(int x1, int y1, int x2, int y2);
-    // Completes the contour being drawn (the last one) when it is open and has at least
-    // three points: end flag, contour closed, the tool ends, one undo step. The point
-    // tools' double click and start-point click call it; so may a right click. False
-    // when there was nothing to complete.
-    bool CompleteDrawnContour();
+    // ===== The view's dialogs the tools ask for (viewtoolcontext.cpp) =====
     // Runs the rectangle or ellipse size dialog (mode 3 or 4) with the given start
     // values; tests install their own answer. Empty: cancelled.
     using ShapeSizeAsker = std::function<std::optional<QSize>(int toolMode, QSize initial)>;
     void SetShapeSizeAsker(ShapeSizeAsker asker) { m_shapeSizeAsker = std::move(asker); }
 
 private:
-    int ShapeCommonPress(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
-    bool IsSecondPressOfDoubleClick(QPoint logical);
-    bool PressCompletesContour(int hit);
-    void AddDrawnPoint(QPoint at, Qt::KeyboardModifiers modifiers, bool onCurve);
-    void ShapeToolEnds(bool toPreviousTool);
-    // A fresh copy of the picture with draw's feedback on it, shown at once (the rulers
-    // clipped out when asked and shown): the feedback of the shape and freehand tools.
-    void ShowOverlayFeedback(const std::function<void(KvCanvas&)>& draw, bool clipRulers);
-    void ShapeCorners(QPoint s, bool shift, bool alt, QPoint& first, QPoint& second);
-    void ShapeRelease(bool alt);
-    void LinePress(const KvPointerPos& pos, int hit);
-    void LineRelease(const KvPointerPos& pos);
-    void AlignPress(const KvPointerPos& pos);
-    bool InsertPointPress(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
-    void GuideLineRelease();
     std::optional<QSize> AskShapeSize(int toolMode, QSize initial);
     ShapeSizeAsker m_shapeSizeAsker;
-
-public:
-
-    // ===== Freehand, eraser, lasso, cut, knife, glue, zoom and scroll tools, modes 9, 10
-    // and 15–21 (freehandtools.cpp) =====
-    void FreehandToolPress(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
-    void FreehandToolMove(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
-    void FreehandToolRelease(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
-    void FreehandToolDoubleClick(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
-    // The thick pencil's width (0 "極細" … 6 "極太") while the thick-pen window has not been opened.
-    int m_nThickPenIndex = 3;
-    // The cut-select polygon (font units) as a test table in the documents folder's
-    // "Kanvelマウスデータ.txt"; a file that cannot be written is skipped.
-    void WriteMouseDataFile(const std::vector<QPoint>& polygon);
-    bool KnifeCut(int x1, int y1, int x2, int y2, std::vector<CGlyphPoint>& points) const;
-    bool GlueContours(int x1, int y1, int x2, int y2, std::vector<CGlyphPoint>& points) const;
-    bool OpenContourAlongLine(int x1, int y1, int x2, int y2, std::vector<CGlyphPoint>& points) const;
-private:
-    int FreehandCommonPress(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
-    void PrepareStrokeOverlay();
-    void DrawStrokeSegment(QPoint from, QPoint to);
-    void ShowToolLine(QPoint fromFont, QPoint toFont);
-    void ShowZoomFrame(QPoint corner);
-    void PencilRelease(const KvPointerPos& pos);
-    void ThickPencilRelease(const KvPointerPos& pos);
-    void EraseUnder(QPoint logical);
-    void ZoomToFrame(QPoint corner);
-    void LassoRelease(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
-    void CutSelectRelease(const KvPointerPos& pos);
-    void KnifeGlueRelease(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
-    bool EndsByContinuation() const;
 public:
 
     // ===== (end of the tool sections) =====
@@ -615,29 +499,33 @@ private:
     uint32_t m_templateSelector = 0;
     std::vector<CGlyphPoint> m_templateOutline;
 
-    // ===== Mouse input and the select tool =====
+    // ===== Mouse input and the tools =====
+    friend class KvViewToolContext;
     void CommitSelectionChange();
     uint32_t Ticks() const;
     void TakeCapture();
     void GiveBackCapture();
     bool IsAltHeld(Qt::KeyboardModifiers modifiers) const;
+    // The event a tool gets for a device point (clamped into the edit range when asked).
+    KvToolEvent ToolEvent(QPoint device, Qt::KeyboardModifiers modifiers, bool clampToEditRange) const;
+    // The tool whose gesture holds the capture, else the tool of the character's mode.
+    KvEditTool* GestureTool();
+    // Offers a key to the tool first: true when it took it.
+    bool ToolTakesKey(const QKeyEvent& event);
     void DispatchRelease(QPoint device, Qt::KeyboardModifiers modifiers);
     void OnTripleClick(const KvPointerPos& pos);
+    void StartPan(QPoint device);
     void PanTo(QPoint device);
     void EndPan();
-    void ToggleTargetPointOnCurve();
-    void SelectToolPress(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
-    void SelectToolMove(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
-    void SelectToolRelease(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
-    void SelectToolDoubleClick(const KvPointerPos& pos, Qt::KeyboardModifiers modifiers);
-    void SelectToolHover(const KvPointerPos& pos);
-    void ShowRubberBand(QPoint corner);
-    void ShowPointCrosshair(QPoint fontPoint);
-    bool SelectFromBand(bool (*select)(std::vector<CGlyphPoint>&, const KvBand&));
+    // What the picture shows of the gesture in progress.
+    KvToolFeedback ToolFeedback() const;
 
     KvMouseState m_mouse;
+    std::unique_ptr<KvViewToolContext> m_toolContext;
+    std::array<std::unique_ptr<KvEditTool>, kToolModeCount> m_tools;
+    KvEditTool* m_activeTool = nullptr;    // the tool the view forwards the current event to
+    KvEditTool* m_gestureTool = nullptr;   // the tool that took the capture
     int m_nTargetPoint = -1;   // the point the last press, context menu or double click addressed
-    int m_nBoxHandle = 0;      // 1..8: the resize handle the last handle test found
     int m_nTargetVertGuide = -1;
     int m_nTargetHorzGuide = -1;
     bool m_bEndingGesture = false;

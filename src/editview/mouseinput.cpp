@@ -1,6 +1,6 @@
 // The mouse input frame of the edit view: pointer conversion, snapping, the edit
-// range, capture, the triple click, middle-button panning, the dispatch of presses,
-// moves and releases by tool mode, and the commit of a finished edit.
+// range, capture, the triple click, panning, the forwarding of presses, moves and
+// releases to the tools, and the commit of a finished edit.
 
 #include "editview/mouseinput.h"
 
@@ -9,6 +9,8 @@
 #include "editview/kanvelview.h"
 #include "editview/selectionops.h"
 #include "editview/toolgeometry.h"
+#include "editview/tooltable.h"
+#include "editview/viewtoolcontext.h"
 #include "platform/checkedarray.h"
 
 #include <QFocusEvent>
@@ -48,38 +50,11 @@ void ApplyToolContinuation(CCharData& character, bool paletteToolContinue)
         character.m_nToolMode = kToolSelect;
 }
 
-KvToolFamily ToolFamilyOf(int32_t toolMode)
+void SwitchToRotateSkew(CViewData& view)
 {
-    switch (toolMode) {
-    case kToolSelect:
-    case kToolRotateSkew:
-        return KvToolFamily::Select;
-    case kToolOnCurvePoint:
-    case kToolOffCurvePoint:
-    case kToolRectangle:
-    case kToolEllipse:
-    case kToolLine:
-    case kToolPolygon:
-    case kToolAlignVertical:
-    case kToolAlignHorizontal:
-    case kToolInsertOnCurvePoint:
-    case kToolInsertOffCurvePoint:
-    case kToolGuideLine:
-    case kToolMeasure:
-        return KvToolFamily::Shape;
-    case kToolPencil:
-    case kToolThickPencil:
-    case kToolEraser:
-    case kToolZoom:
-    case kToolScroll:
-    case kToolLasso:
-    case kToolCutSelect:
-    case kToolKnife:
-    case kToolGlue:
-        return KvToolFamily::Freehand;
-    default:
-        return KvToolFamily::None;
-    }
+    // The rotate and skew tool needs a selection box with extent both ways.
+    if (view.m_bSelBoxValid && view.m_nSelLeft != view.m_nSelRight && view.m_nSelBottom != view.m_nSelTop)
+        view.m_charData.m_nToolMode = kToolRotateSkew;
 }
 
 } // namespace KvMouseInput
@@ -144,6 +119,7 @@ void CKanvelView::GiveBackCapture()
 {
     m_mouse.capture = false;
     m_bCapture = false;
+    m_gestureTool = nullptr;
     if (QWidget::mouseGrabber() == viewport())
         viewport()->releaseMouse();
 }
@@ -152,24 +128,25 @@ void CKanvelView::OnCaptureLost()
 {
     if (!m_mouse.capture || m_bEndingGesture)
         return;
-    // The gesture ends as a release at the last position would: a drag is committed
-    // once, a band selects, a pan stops.
+    // The gesture ends as its tool says (as a release at the last position, unless it
+    // knows better): a drag is committed once, a band selects, a pan stops.
     m_bEndingGesture = true;
     try {
-        if (m_mouse.gesture == KvSelectGesture::Pan)
+        if (m_mouse.panning) {
             EndPan();
-        else
-            DispatchRelease(m_mouse.lastDevice, m_mouse.lastModifiers);
+        } else if (KvEditTool* tool = GestureTool()) {
+            m_activeTool = tool;
+            tool->CaptureLost(ToolEvent(m_mouse.lastDevice, m_mouse.lastModifiers, true));
+        }
     } catch (...) {
         m_bEndingGesture = false;
         GiveBackCapture();
-        m_mouse.gesture = KvSelectGesture::None;
+        m_mouse.panning = false;
         throw;
     }
     m_bEndingGesture = false;
     GiveBackCapture();
-    m_mouse.gesture = KvSelectGesture::None;
-    m_arrDragStartPoints.clear();
+    m_mouse.panning = false;
 }
 
 // ===== Qt events ==============================================================================
@@ -248,98 +225,100 @@ bool CKanvelView::IsAltHeld(Qt::KeyboardModifiers modifiers) const
     return (modifiers & Qt::AltModifier) || m_keys.IsDown(Qt::Key_Alt);
 }
 
+// ===== Tools ======================================================================================
+
+KvEditTool* CKanvelView::Tool(int32_t mode)
+{
+    if (!IsValidToolMode(mode))
+        return nullptr;
+    std::unique_ptr<KvEditTool>& tool = m_tools[size_t(mode)];
+    if (!tool) {
+        if (const KvToolInfo* info = ToolOfMode(mode); info && info->make)
+            tool = info->make(*m_toolContext);
+    }
+    return tool.get();
+}
+
+KvEditTool* CKanvelView::ActiveTool()
+{
+    const int32_t mode = CurrentChar().m_nToolMode;
+    if (!m_activeTool || m_activeTool->Mode() != mode)
+        m_activeTool = Tool(mode);
+    return m_activeTool;
+}
+
+KvEditTool* CKanvelView::GestureTool()
+{
+    if (m_mouse.capture && m_gestureTool)
+        return m_gestureTool;
+    return ActiveTool();
+}
+
+KvToolEvent CKanvelView::ToolEvent(QPoint device, Qt::KeyboardModifiers modifiers, bool clampToEditRange) const
+{
+    return KvToolEvent{device, PointerPosition(device, clampToEditRange), modifiers, IsAltHeld(modifiers)};
+}
+
+KvToolFeedback CKanvelView::ToolFeedback() const
+{
+    // The gesture's tool, else the tool of the character's mode (when it was made).
+    const KvEditTool* tool = m_mouse.capture ? m_gestureTool : nullptr;
+    if (!tool) {
+        const int32_t mode = CurrentChar().m_nToolMode;
+        tool = IsValidToolMode(mode) ? m_tools[size_t(mode)].get() : nullptr;
+    }
+    return tool ? tool->Feedback() : KvToolFeedback{};
+}
+
 // ===== Handlers =================================================================================
 
 void CKanvelView::OnLButtonDown(QPoint device, Qt::KeyboardModifiers modifiers)
 {
     ViewData();   // an editing state outside the document's array is reported, nothing happens
-    const KvPointerPos pos = PointerPosition(device, false);
-    m_mouse.downLogical = pos.logical;
-    m_mouse.downFont = pos.font;
+    const KvToolEvent event = ToolEvent(device, modifiers, false);
     if (m_mouse.doubleClickSeen && KvMouseInput::IsTripleClick(Ticks(), m_mouse.lastDoubleClickTick)) {
         m_mouse.doubleClickSeen = false;
-        OnTripleClick(pos);
+        OnTripleClick(event.pos);
         return;
     }
-    if (!IsWithinEditRange(pos.snapped.x(), pos.snapped.y()))
+    if (!IsWithinEditRange(event.pos.snapped.x(), event.pos.snapped.y()))
         return;
-    m_mouse.lastFont = pos.font;
-    m_mouse.lastSnapped = pos.snapped;
-    switch (KvMouseInput::ToolFamilyOf(CurrentChar().m_nToolMode)) {
-    case KvToolFamily::Select:
-        SelectToolPress(pos, modifiers);
-        break;
-    case KvToolFamily::Shape:
-        ShapeToolPress(pos, modifiers);
-        break;
-    case KvToolFamily::Freehand:
-        FreehandToolPress(pos, modifiers);
-        break;
-    case KvToolFamily::None:
-        break;
-    }
+    if (KvEditTool* tool = ActiveTool())
+        tool->Press(event);
 }
 
 void CKanvelView::OnMouseMove(QPoint device, Qt::KeyboardModifiers modifiers)
 {
-    KvPointerPos pos = PointerPosition(device, true);
-    ShowCursorPosition(pos.font.x(), pos.font.y());
-    if (m_mouse.gesture == KvSelectGesture::Pan) {
+    const KvToolEvent event = ToolEvent(device, modifiers, true);
+    ShowCursorPosition(event.pos.font.x(), event.pos.font.y());
+    if (m_mouse.panning) {
         PanTo(device);
         return;
     }
-    const KvToolFamily family = KvMouseInput::ToolFamilyOf(CurrentChar().m_nToolMode);
-    if (family == KvToolFamily::None)
+    KvEditTool* tool = GestureTool();
+    if (!tool)
         return;
-    if (m_mouse.capture) {
-        m_mouse.lastFont = pos.font;
-        m_mouse.lastSnapped = pos.snapped;
-    }
-    switch (family) {
-    case KvToolFamily::Select:
-        if (m_mouse.capture)
-            SelectToolMove(pos, modifiers);
-        else
-            SelectToolHover(pos);
-        break;
-    case KvToolFamily::Shape:
-        ShapeToolMove(pos, modifiers);
-        break;
-    case KvToolFamily::Freehand:
-        FreehandToolMove(pos, modifiers);
-        break;
-    case KvToolFamily::None:
-        break;
-    }
+    m_activeTool = tool;
+    if (m_mouse.capture)
+        tool->Move(event);
+    else
+        tool->Hover(event);
 }
 
 void CKanvelView::OnLButtonUp(QPoint device, Qt::KeyboardModifiers modifiers)
 {
-    if (m_mouse.gesture == KvSelectGesture::Pan)
+    if (m_mouse.panning)
         return;
     DispatchRelease(device, modifiers);
-    if (!m_mouse.capture) {
-        m_mouse.gesture = KvSelectGesture::None;
-        if (QWidget::mouseGrabber() == viewport())
-            viewport()->releaseMouse();
-    }
+    if (!m_mouse.capture && QWidget::mouseGrabber() == viewport())
+        viewport()->releaseMouse();
 }
 
 void CKanvelView::DispatchRelease(QPoint device, Qt::KeyboardModifiers modifiers)
 {
-    const KvPointerPos pos = PointerPosition(device, true);
-    switch (KvMouseInput::ToolFamilyOf(CurrentChar().m_nToolMode)) {
-    case KvToolFamily::Select:
-        SelectToolRelease(pos, modifiers);
-        break;
-    case KvToolFamily::Shape:
-        ShapeToolRelease(pos, modifiers);
-        break;
-    case KvToolFamily::Freehand:
-        FreehandToolRelease(pos, modifiers);
-        break;
-    case KvToolFamily::None:
-        break;
+    if (KvEditTool* tool = GestureTool()) {
+        m_activeTool = tool;
+        tool->Release(ToolEvent(device, modifiers, true));
     }
 }
 
@@ -347,19 +326,9 @@ void CKanvelView::OnLButtonDblClk(QPoint device, Qt::KeyboardModifiers modifiers
 {
     m_mouse.lastDoubleClickTick = Ticks();
     m_mouse.doubleClickSeen = true;
-    const KvPointerPos pos = PointerPosition(device, false);
-    switch (KvMouseInput::ToolFamilyOf(CurrentChar().m_nToolMode)) {
-    case KvToolFamily::Select:
-        SelectToolDoubleClick(pos, modifiers);
-        break;
-    case KvToolFamily::Shape:
-        ShapeToolDoubleClick(pos, modifiers);
-        break;
-    case KvToolFamily::Freehand:
-        FreehandToolDoubleClick(pos, modifiers);
-        break;
-    case KvToolFamily::None:
-        break;
+    if (KvEditTool* tool = GestureTool()) {
+        m_activeTool = tool;
+        tool->DoubleClick(ToolEvent(device, modifiers, false));
     }
 }
 
@@ -388,60 +357,48 @@ void CKanvelView::OnTripleClick(const KvPointerPos& pos)
     viewport()->update();
 }
 
-// ===== Middle-button panning ======================================================================
+// ===== Panning ====================================================================================
 
 void CKanvelView::OnMButtonDown(QPoint device)
 {
     SetViewCursor(274);
-    m_mouse.anchor = m_mouse.current = device;
-    m_mouse.panScrollStart = QPoint(m_mapping.ScrollX(), m_mapping.ScrollY());
-    m_mouse.gesture = KvSelectGesture::Pan;
+    StartPan(device);
+    m_mouse.panning = true;
     TakeCapture();
+}
+
+void CKanvelView::StartPan(QPoint device)
+{
+    m_mouse.panFrom = device;
+    m_mouse.panScrollStart = QPoint(m_mapping.ScrollX(), m_mapping.ScrollY());
 }
 
 void CKanvelView::PanTo(QPoint device)
 {
-    if (!m_mouse.capture || device == m_mouse.current)
+    if (!m_mouse.capture || device == m_mouse.panFrom)
         return;
-    SetHorzScrollPos(m_mouse.panScrollStart.x() + m_mouse.current.x() - device.x());
-    SetVertScrollPos(m_mouse.current.y() - device.y() + m_mouse.panScrollStart.y());
+    SetHorzScrollPos(m_mouse.panScrollStart.x() + m_mouse.panFrom.x() - device.x());
+    SetVertScrollPos(m_mouse.panFrom.y() - device.y() + m_mouse.panScrollStart.y());
     m_mouse.panScrollStart = QPoint(m_mapping.ScrollX(), m_mapping.ScrollY());
     viewport()->update();
-    m_mouse.current = device;
+    m_mouse.panFrom = device;
 }
 
 void CKanvelView::OnMButtonUp()
 {
-    if (m_mouse.gesture == KvSelectGesture::Pan)
+    if (m_mouse.panning)
         EndPan();
 }
 
 void CKanvelView::EndPan()
 {
     GiveBackCapture();
-    m_mouse.gesture = KvSelectGesture::None;
+    m_mouse.panning = false;
 }
 
 // ===== Least forms of the commands the tools call =================================================
 
 void CKanvelView::OnToolRotateSlant()
 {
-    // The rotate and skew tool needs a selection box with extent both ways.
-    CViewData& view = ViewData();
-    if (view.m_bSelBoxValid && view.m_nSelLeft != view.m_nSelRight && view.m_nSelBottom != view.m_nSelTop)
-        CurrentChar().m_nToolMode = kToolRotateSkew;
-}
-
-void CKanvelView::ToggleTargetPointOnCurve()
-{
-    std::vector<CGlyphPoint>& pts = CurrentChar().m_arrPoints;
-    if (!IsValidIndex(m_nTargetPoint, pts.size()))
-        return;
-    CGlyphPoint& p = pts[size_t(m_nTargetPoint)];
-    if (p.IsOnCurve())
-        p.flags &= uint16_t(~(kPointOnCurve | kPointSelected));
-    else
-        p.flags |= kPointOnCurve;
-    Selection().UpdateSelectionBox(true);
-    CommitEdit();
+    KvMouseInput::SwitchToRotateSkew(ViewData());
 }

@@ -95,9 +95,10 @@ void CKanvelView::DrawRulers(KvCanvas& canvas)
     canvas.SelectPen(oldPen);
     canvas.SelectBrush(oldBrush);
 
-    if (m_mouse.drag.horzGuideDrag)
+    const KvToolFeedback feedback = ToolFeedback();
+    if (feedback.draggedHorzGuide)
         InvertHorizontalRuler(canvas);
-    if (m_mouse.drag.vertGuideDrag)
+    if (feedback.draggedVertGuide)
         InvertVerticalRuler(canvas);
 }
 

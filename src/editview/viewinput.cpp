@@ -391,6 +391,8 @@ void CKanvelView::keyReleaseEvent(QKeyEvent* event)
 
 bool CKanvelView::HandleKeyPress(const QKeyEvent& event)
 {
+    if (ToolTakesKey(event))
+        return true;
     const bool repeat = event.isAutoRepeat();
     const int key = event.key();
     if (!repeat)
@@ -442,6 +444,8 @@ bool CKanvelView::HandleKeyPress(const QKeyEvent& event)
 
 bool CKanvelView::HandleKeyRelease(const QKeyEvent& event)
 {
+    if (ToolTakesKey(event))
+        return true;
     const int key = event.key();
     const bool ctrlUp = !m_keys.IsDown(Qt::Key_Control);
     if (key == Qt::Key_Control) {
@@ -473,6 +477,15 @@ bool CKanvelView::HandleKeyRelease(const QKeyEvent& event)
     default:
         return false;
     }
+}
+
+bool CKanvelView::ToolTakesKey(const QKeyEvent& event)
+{
+    // Without an editing state there is no tool: the view's own keys only.
+    if (!IsValidIndex(m_nViewDataIndex, m_doc.m_arrViewData.size()))
+        return false;
+    KvEditTool* tool = GestureTool();
+    return tool && tool->Key(event);
 }
 
 void CKanvelView::ReplayLastMouseMove()

@@ -1,8 +1,11 @@
 #include "editview/viewresources.h"
 
+#include "editview/tooltable.h"
+
 #include <QImage>
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -13,14 +16,25 @@ struct CursorImage {
     int hotY;
 };
 
-// Hot spots of the 32 × 32 cursor images: the arrow's tip, the centre of a cross or
-// of a lens, the tip of a pencil or a knife.
+// Hot spots of the view's own 32 × 32 cursor images (the select tools' hover and
+// handle cursors, the grab of a pan): the arrow's tip, else the centre. The tools'
+// cursors come with their rows of the tool table.
 constexpr CursorImage kCursors[] = {
-    {387, 1, 1},    {359, 1, 1},    {274, 1, 1},    {264, 15, 15},  {273, 15, 15},  {272, 15, 15},
-    {260, 15, 15},  {263, 2, 30},   {261, 4, 23},   {268, 12, 12},  {267, 16, 16},  {293, 3, 29},
-    {357, 2, 30},   {358, 3, 30},   {146, 16, 16},  {388, 16, 16},  {389, 16, 16},  {390, 16, 16},
-    {391, 16, 16},  {213, 16, 16},  {214, 16, 16},  {215, 16, 16},  {216, 16, 16},
+    {387, 1, 1},    {359, 1, 1},    {274, 1, 1},    {146, 16, 16},  {388, 16, 16},  {389, 16, 16},
+    {390, 16, 16},  {391, 16, 16},  {213, 16, 16},  {214, 16, 16},  {215, 16, 16},  {216, 16, 16},
 };
+
+// The hot spot of a cursor image, the view's own or a tool's.
+std::optional<CursorImage> CursorImageOfId(int id)
+{
+    for (const CursorImage& c : kCursors) {
+        if (c.id == id)
+            return c;
+    }
+    if (const KvToolCursor* c = ToolCursorOfId(id))
+        return CursorImage{c->id, c->hotX, c->hotY};
+    return std::nullopt;
+}
 
 constexpr std::array<std::array<int, 9>, 4> kHandleIcons{{
     {204, 205, 207, 206, 212, 208, 209, 210, 211},
@@ -45,13 +59,10 @@ static void InitResources()
 QCursor LoadViewCursor(int id)
 {
     InitResources();
-    for (const CursorImage& c : kCursors) {
-        if (c.id != id)
-            continue;
+    if (const std::optional<CursorImage> c = CursorImageOfId(id)) {
         const QPixmap image(QStringLiteral(":/kanvel/cursors/%1.png").arg(id));
-        if (image.isNull())
-            break;
-        return QCursor(image, c.hotX, c.hotY);
+        if (!image.isNull())
+            return QCursor(image, c->hotX, c->hotY);
     }
     return QCursor(Qt::ArrowCursor);
 }

@@ -223,3 +223,52 @@ inline constexpr int kIdwSubToolBar1 = 198;
 inline constexpr int kIdwSubToolBar2 = 200;
 
 } // namespace kvcmd
+
+// Tools: the drawing tools of the edit window (ツール > 描画ツールバー, drawing bars 1 and 2)
+// and the two shape-direction palettes. Which tool each command chooses, and where it
+// stands in the menu and the bars, is the tool table's (editview/tooltable.h).
+namespace kvtoolcmd {
+
+inline constexpr int kSelect = 32773;               // 選択
+inline constexpr int kOnCurvePoint = 32786;         // オンカーブ点
+inline constexpr int kOffCurvePoint = 32776;        // オフカーブ点
+inline constexpr int kRectangle = 32818;            // 長方形
+inline constexpr int kEllipse = 32820;              // 楕円
+inline constexpr int kLine = 32821;                 // 直線
+inline constexpr int kPolygon = 32822;              // 多角形
+inline constexpr int kAlignVertical = 32900;        // 縦方向点揃え
+inline constexpr int kAlignHorizontal = 32901;      // 横方向点揃え
+inline constexpr int kPencil = 33012;               // 鉛筆
+inline constexpr int kThickPencil = 33322;          // 太鉛筆
+inline constexpr int kInsertOnCurvePoint = 33007;   // オンカーブ点の挿入
+inline constexpr int kInsertOffCurvePoint = 33008;  // オフカーブ点の挿入
+inline constexpr int kGuideLine = 33009;            // 補助線
+inline constexpr int kMeasure = 33319;              // 物差し
+inline constexpr int kEraser = 33010;               // 消しゴム
+inline constexpr int kScroll = 33017;               // スクロール
+inline constexpr int kLasso = 33116;                // なげなわ
+inline constexpr int kCutSelect = 33323;            // 切り取り選択
+inline constexpr int kKnife = 32898;                // ナイフ
+inline constexpr int kGlue = 32897;                 // 接着剤
+inline constexpr int kRotateSkew = 33455;           // 回転・斜体変形
+
+// The rectangle palette (its buttons in style order 0 … 7).
+inline constexpr int kRectClockwise = 32869;                    // 時計回り・長方形
+inline constexpr int kRectCounterClockwise = 32874;             // 反時計回り・長方形
+inline constexpr int kSquareClockwise = 32870;                  // 時計回り・正方形
+inline constexpr int kSquareCounterClockwise = 32875;           // 反時計回り・正方形
+inline constexpr int kRectFromCentreClockwise = 32871;          // 時計回り・長方形・中心
+inline constexpr int kRectFromCentreCounterClockwise = 32876;   // 反時計回り・長方形・中心
+inline constexpr int kSquareFromCentreClockwise = 32873;        // 時計回り・正方形・中心
+inline constexpr int kSquareFromCentreCounterClockwise = 32877; // 反時計回り・正方形・中心
+// The ellipse palette (likewise).
+inline constexpr int kEllipseClockwise = 32868;                    // 時計回り・楕円
+inline constexpr int kEllipseCounterClockwise = 32889;             // 反時計回り・楕円
+inline constexpr int kCircleClockwise = 32886;                     // 時計回り・円
+inline constexpr int kCircleCounterClockwise = 32890;              // 反時計回り・円
+inline constexpr int kEllipseFromCentreClockwise = 32887;          // 時計回り・楕円・中心
+inline constexpr int kEllipseFromCentreCounterClockwise = 32891;   // 反時計回り・楕円・中心
+inline constexpr int kCircleFromCentreClockwise = 32888;           // 時計回り・円・中心
+inline constexpr int kCircleFromCentreCounterClockwise = 32879;    // 反時計回り・円・中心
+
+} // namespace kvtoolcmd

@@ -1,5 +1,6 @@
 #include "shell/mainmenus.h"
 
+#include "editview/tooltable.h"
 #include "framework/commandids.h"
 #include "framework/commandregistry.h"
 
@@ -169,33 +170,15 @@ KvMenuEntry ViewMenu(bool outline)
     return Popup("表示(&V)", std::move(items));
 }
 
-// The drawing tools of the edit window (Ctrl+Shift with the mnemonic's letter).
+// The drawing tools of the edit window, as the tool table lists them.
 KvMenuEntry DrawingToolMenu()
 {
-    return Popup("描画ツールバー(&T)", {
-        Item(32773, "選択(&A)\tCtrl+Shift+A"),
-        Item(32786, "オンカーブ点(&E)\tCtrl+Shift+E"),
-        Item(32776, "オフカーブ点(&F)\tCtrl+Shift+F"),
-        Item(32818, "長方形(&I)\tCtrl+Shift+I"),
-        Item(32820, "楕円(&J)\tCtrl+Shift+J"),
-        Item(32821, "直線(&G)\tCtrl+Shift+G"),
-        Item(32822, "多角形(&H)\tCtrl+Shift+H"),
-        Item(32900, "縦方向点揃え(&U)\tCtrl+Shift+U"),
-        Item(32901, "横方向点揃え(&T)\tCtrl+Shift+T"),
-        Item(33012, "鉛筆(&K)\tCtrl+Shift+K"),
-        Item(33322, "太鉛筆(&L)\tCtrl+Shift+L"),
-        Item(33007, "オンカーブ点の挿入(&M)\tCtrl+Shift+M"),
-        Item(33008, "オフカーブ点の挿入(&N)\tCtrl+Shift+N"),
-        Item(33009, "補助線(&P)\tCtrl+Shift+P"),
-        Item(33319, "物差し(&Q)\tCtrl+Shift+Q"),
-        Item(33010, "消しゴム(&O)\tCtrl+Shift+O"),
-        Item(33017, "スクロール(&D)\tCtrl+Shift+D"),
-        Item(33116, "なげなわ(&B)\tCtrl+Shift+B"),
-        Item(33323, "切り取り選択(&C)\tCtrl+Shift+C"),
-        Item(32898, "ナイフ(&S)\tCtrl+Shift+S"),
-        Item(32897, "接着剤(&R)\tCtrl+Shift+R"),
-        Item(33455, "回転・斜体変形(&Z)\tCtrl+Shift+Z"),
-    });
+    std::vector<KvMenuEntry> items;
+    for (const KvToolInfo& tool : ToolTable()) {
+        if (tool.commandId != 0 && tool.menuText)
+            items.push_back(Item(tool.commandId, tool.menuText));
+    }
+    return Popup("描画ツールバー(&T)", std::move(items));
 }
 
 KvMenuEntry ToolMenu(bool outline)

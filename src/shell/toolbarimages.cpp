@@ -1,103 +1,21 @@
 #include "shell/toolbarimages.h"
 
+#include "editview/tooltable.h"
 #include "framework/commandids.h"
+#include "framework/iconpen.h"
 #include "platform/stringtable.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
-#include <array>
 #include <cmath>
 
 namespace {
 
 using namespace kvcmd;
 
-const QColor kInk(40, 40, 40);
-const QColor kPaper(255, 255, 255);
-const QColor kBlue(30, 90, 200);
-const QColor kRed(210, 40, 40);
-const QColor kGreen(30, 150, 60);
-const QColor kYellow(240, 200, 60);
-const QColor kGrey(140, 140, 140);
-
-// Every image is drawn on a 16 × 16 grid, scaled to the requested size.
-class Pen {
-public:
-    explicit Pen(QPainter& p) : m_p(p) {}
-    void Line(double x1, double y1, double x2, double y2, const QColor& c, double w = 1.2)
-    {
-        m_p.setPen(QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        m_p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
-    }
-    void Rect(double x, double y, double w, double h, const QColor& edge, const QColor& fill = Qt::transparent,
-              double pw = 1.0)
-    {
-        m_p.setPen(QPen(edge, pw));
-        m_p.setBrush(fill);
-        m_p.drawRect(QRectF(x, y, w, h));
-    }
-    void Ellipse(double cx, double cy, double rx, double ry, const QColor& edge, const QColor& fill = Qt::transparent,
-                 double pw = 1.0)
-    {
-        m_p.setPen(QPen(edge, pw));
-        m_p.setBrush(fill);
-        m_p.drawEllipse(QPointF(cx, cy), rx, ry);
-    }
-    void Dot(double x, double y, const QColor& c, double r = 1.6)
-    {
-        m_p.setPen(Qt::NoPen);
-        m_p.setBrush(c);
-        m_p.drawEllipse(QPointF(x, y), r, r);
-    }
-    void Square(double x, double y, const QColor& c, double r = 1.5)
-    {
-        m_p.setPen(QPen(c, 0.8));
-        m_p.setBrush(kPaper);
-        m_p.drawRect(QRectF(x - r, y - r, 2 * r, 2 * r));
-    }
-    void Poly(std::initializer_list<QPointF> pts, const QColor& edge, const QColor& fill = Qt::transparent,
-              double pw = 1.0)
-    {
-        QPolygonF poly(pts);
-        m_p.setPen(QPen(edge, pw, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        m_p.setBrush(fill);
-        m_p.drawPolygon(poly);
-    }
-    void Path(const QPainterPath& path, const QColor& edge, const QColor& fill = Qt::transparent, double pw = 1.2)
-    {
-        m_p.setPen(QPen(edge, pw, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        m_p.setBrush(fill);
-        m_p.drawPath(path);
-    }
-    void Text(const QRectF& r, const QString& t, const QColor& c, double px, bool bold = true)
-    {
-        QFont f = m_p.font();
-        f.setPixelSize(std::max(1, int(std::lround(px * m_scale))));
-        f.setBold(bold);
-        m_p.save();
-        m_p.scale(1.0 / m_scale, 1.0 / m_scale);
-        m_p.setFont(f);
-        m_p.setPen(c);
-        const QRectF scaled(r.x() * m_scale, r.y() * m_scale, r.width() * m_scale, r.height() * m_scale);
-        m_p.drawText(scaled, Qt::AlignCenter, t);
-        m_p.restore();
-    }
-    void Arrow(double x1, double y1, double x2, double y2, const QColor& c)
-    {
-        Line(x1, y1, x2, y2, c, 1.4);
-        const double a = std::atan2(y2 - y1, x2 - x1);
-        const double l = 3.2;
-        Poly({QPointF(x2, y2), QPointF(x2 - l * std::cos(a - 0.5), y2 - l * std::sin(a - 0.5)),
-              QPointF(x2 - l * std::cos(a + 0.5), y2 - l * std::sin(a + 0.5))},
-             c, c);
-    }
-    void SetScale(double s) { m_scale = s; }
-
-private:
-    QPainter& m_p;
-    double m_scale = 1;
-};
+using namespace kvicon;
+using Pen = KvIconPen;
 
 void Page(Pen& d)
 {
@@ -140,11 +58,6 @@ void Contour(Pen& d, bool on = true)
     }
 }
 
-void Arrowhead(Pen& d)
-{
-    d.Poly({{4, 2}, {4, 13}, {6.8, 10.3}, {8.8, 14.5}, {10.5, 13.7}, {8.5, 9.6}, {12, 9.6}}, kInk, kPaper);
-}
-
 void Magnifier(Pen& d, bool in)
 {
     d.Ellipse(6.5, 6.5, 4.5, 4.5, kInk, kPaper, 1.4);
@@ -167,29 +80,6 @@ void CharWindow(Pen& d, int arrow, bool newWindow)
         d.Poly({{12, 6}, {16, 9}, {12, 12}}, kGreen, kGreen);
     else
         d.Text(QRectF(11, 7, 5, 8), QStringLiteral("?"), kRed, 6.5);
-}
-
-void Shape(Pen& d, bool ellipse, int style)
-{
-    // style bits: 1 counter-clockwise, 2 square (circle), 4 drawn from the centre
-    const bool ccw = style & 1;
-    const bool square = style & 2;
-    const bool centre = style & 4;
-    const double w = square ? 10 : 12;
-    const double h = 10;
-    const double x = (16 - w) / 2;
-    const double y = 3;
-    if (ellipse)
-        d.Ellipse(8, 8, w / 2, h / 2, kInk, Qt::transparent, 1.2);
-    else
-        d.Rect(x, y, w, h, kInk, Qt::transparent, 1.2);
-    if (centre)
-        d.Dot(8, 8, kRed, 1.3);
-    // The direction the contour runs, shown at its top edge.
-    if (ccw)
-        d.Poly({{5.5, 1}, {5.5, 5}, {2.5, 3}}, kBlue, kBlue);
-    else
-        d.Poly({{10.5, 1}, {10.5, 5}, {13.5, 3}}, kBlue, kBlue);
 }
 
 void Draw(int id, Pen& d)
@@ -459,122 +349,37 @@ void Draw(int id, Pen& d)
         d.Line(11, 11, 11, 8.5, kBlue, 1);
         d.Line(11, 11, 13, 11, kBlue, 1);
         break;
-    // --- The drawing tools ---
-    case 32773:   // 選択
-        Arrowhead(d);
-        break;
-    case 32786:   // オンカーブ点
-        d.Line(2, 13, 14, 3, kGrey, 0.8);
-        d.Square(8, 8, kInk, 2.4);
-        break;
-    case 32776:   // オフカーブ点
-        d.Line(2, 13, 14, 3, kGrey, 0.8);
-        d.Ellipse(8, 5, 2.3, 2.3, kInk, kPaper, 1.0);
-        break;
-    case 32818:   // 長方形
-        d.Rect(2.5, 3.5, 11, 9, kInk, Qt::transparent, 1.3);
-        break;
-    case 32820:   // 楕円
-        d.Ellipse(8, 8, 6, 4.8, kInk, Qt::transparent, 1.3);
-        break;
-    case 32821:   // 直線
-        d.Line(2.5, 13.5, 13.5, 2.5, kInk, 1.3);
-        d.Square(2.5, 13.5, kInk);
-        d.Square(13.5, 2.5, kInk);
-        break;
-    case 32822:   // 多角形
-        d.Poly({{8, 1.5}, {14.5, 6.5}, {12, 14}, {4, 14}, {1.5, 6.5}}, kInk, Qt::transparent, 1.2);
-        break;
-    case 32900:   // 縦方向点揃え
-        d.Line(8, 1, 8, 15, kBlue, 0.8);
-        for (int i = 0; i < 3; ++i)
-            d.Square(8, 3 + i * 5, kInk);
-        break;
-    case 32901:   // 横方向点揃え
-        d.Line(1, 8, 15, 8, kBlue, 0.8);
-        for (int i = 0; i < 3; ++i)
-            d.Square(3 + i * 5, 8, kInk);
-        break;
-    case 33012: {   // 鉛筆
-        d.Poly({{3, 13}, {4, 10}, {12, 2}, {14, 4}, {6, 12}}, kInk, kYellow);
-        d.Poly({{3, 13}, {4, 10}, {6, 12}}, kInk, QColor(240, 210, 170));
-        break;
-    }
-    case 33322: {   // 太鉛筆
-        QPainterPath path;
-        path.moveTo(2, 13);
-        path.cubicTo(5, 5, 9, 14, 14, 4);
-        d.Path(path, kInk, Qt::transparent, 3.2);
-        break;
-    }
-    case 33007:   // オンカーブ点の挿入
-        d.Line(2, 13, 14, 3, kGrey, 0.8);
-        d.Square(8, 8, kInk, 2.2);
-        d.Text(QRectF(9, 0, 7, 7), QStringLiteral("+"), kRed, 7.5);
-        break;
-    case 33008:   // オフカーブ点の挿入
-        d.Line(2, 13, 14, 3, kGrey, 0.8);
-        d.Ellipse(8, 8, 2.2, 2.2, kInk, kPaper);
-        d.Text(QRectF(9, 0, 7, 7), QStringLiteral("+"), kRed, 7.5);
-        break;
-    case 33009:   // 補助線
-        d.Line(1, 11, 15, 11, kBlue, 1.1);
-        d.Line(5, 1, 5, 15, kBlue, 1.1);
-        break;
-    case 33319:   // 物差し
-        d.Poly({{1, 11}, {11, 1}, {15, 5}, {5, 15}}, kInk, QColor(250, 235, 180));
-        for (int i = 1; i < 5; ++i)
-            d.Line(1 + i * 2.2, 11 - i * 2.2, 2.4 + i * 2.2, 12.4 - i * 2.2, kInk, 0.8);
-        break;
-    case 33010:   // 消しゴム
-        d.Poly({{2, 10}, {9, 3}, {14, 8}, {7, 15}}, kInk, QColor(240, 160, 170));
-        d.Line(4.5, 7.5, 9.5, 12.5, kInk, 0.8);
-        break;
-    case 33017:   // スクロール
-        d.Arrow(8, 8, 8, 1.5, kInk);
-        d.Arrow(8, 8, 8, 14.5, kInk);
-        d.Arrow(8, 8, 1.5, 8, kInk);
-        d.Arrow(8, 8, 14.5, 8, kInk);
-        break;
-    case 33116: {   // なげなわ
-        QPainterPath path;
-        path.addEllipse(QPointF(8.5, 6), 6, 4);
-        d.Path(path, kInk, Qt::transparent, 1.1);
-        d.Line(4, 9, 3, 14.5, kInk, 1.1);
-        break;
-    }
-    case 33323: {   // 切り取り選択
-        QPainterPath path;
-        path.addEllipse(QPointF(8.5, 6), 6, 4);
-        d.Path(path, kRed, Qt::transparent, 1.1);
-        d.Line(4, 9, 3, 14.5, kRed, 1.1);
-        d.Text(QRectF(6, 2, 6, 8), QStringLiteral("字"), kInk, 5, false);
-        break;
-    }
-    case 32898:   // ナイフ
-        d.Poly({{1.5, 14.5}, {11, 3}, {14.5, 1.5}, {13, 5}, {3.5, 14.5}}, kInk, QColor(210, 210, 220));
-        break;
-    case 32897:   // 接着剤
-        d.Rect(5, 4, 6, 10.5, kInk, kPaper);
-        d.Rect(6.5, 1, 3, 3, kInk, QColor(240, 140, 40));
-        d.Text(QRectF(5, 6, 6, 8), QStringLiteral("G"), kBlue, 5);
-        break;
-    case 33455:   // 回転・斜体変形
-        d.Poly({{4, 13}, {7, 3}, {14, 3}, {11, 13}}, kInk, QColor(200, 215, 240));
-        d.Arrow(3, 7, 4.5, 2.5, kRed);
-        break;
     default:
         break;
     }
-    // The shape-direction palettes.
-    static constexpr std::array<int, 8> kRect{32869, 32874, 32870, 32875, 32871, 32876, 32873, 32877};
-    static constexpr std::array<int, 8> kEllipse{32868, 32889, 32886, 32890, 32887, 32891, 32888, 32879};
-    for (int i = 0; i < 8; ++i) {
-        if (id == kRect[size_t(i)])
-            Shape(d, false, i);
-        if (id == kEllipse[size_t(i)])
-            Shape(d, true, i);
+}
+
+// The image a drawing tool or a shape palette gives a command; false when the command
+// is none of theirs.
+bool DrawToolImage(int id, Pen& d)
+{
+    if (const KvToolInfo* tool = ToolOfCommand(id)) {
+        if (!tool->icon)
+            return false;
+        tool->icon(d);
+        return true;
     }
+    int32_t style = 0;
+    if (const KvToolPalette* palette = PaletteOfCommand(id, &style)) {
+        if (!palette->drawIcon)
+            return false;
+        palette->drawIcon(d, style);
+        return true;
+    }
+    return false;
+}
+
+bool IsToolImage(int id)
+{
+    if (const KvToolInfo* tool = ToolOfCommand(id))
+        return tool->icon != nullptr;
+    const KvToolPalette* palette = PaletteOfCommand(id);
+    return palette && palette->drawIcon;
 }
 
 bool Known(int id)
@@ -588,16 +393,12 @@ bool Known(int id)
         kViewCharTable, kViewPointTable, kViewGrid, kViewGuides, kViewBitmapFontWindow, kViewScale, kViewZoomIn, kViewZoomStepIn,
         kViewZoomOut, kViewZoomStepOut, kViewFitWindow, kViewPrevNew, kViewNextNew, kViewOtherNew, kViewPrevSame,
         kViewNextSame, kViewOtherSame, kViewPreview, kViewRelated, kToolMacro, kToolMacroRepeat, kToolMacroStop,
-        kToolFontsControlPanel, kToolCharMap, kToolFilterSettings, kAppAbout, kHistoryBack, kHistoryForward, kHistoryRecent,
-        32773, 32786, 32776, 32818, 32820,
-        32821, 32822, 32900, 32901, 33012, 33322, 33007, 33008, 33009, 33319, 33010, 33017, 33116, 33323, 32898,
-        32897, 33455, 32869, 32874, 32870, 32875, 32871, 32876, 32873, 32877, 32868, 32889, 32886, 32890, 32887,
-        32891, 32888, 32879};
+        kToolFontsControlPanel, kToolCharMap, kToolFilterSettings, kAppAbout, kHistoryBack, kHistoryForward, kHistoryRecent};
     for (const int k : kIds) {
         if (k == id)
             return true;
     }
-    return false;
+    return IsToolImage(id);
 }
 
 // A command without its own picture (a plug-in, an external tool): a tile with the
@@ -656,10 +457,10 @@ QImage DrawToolbarImage(int commandId, int size)
     p.scale(scale, scale);
     Pen d(p);
     d.SetScale(scale);
-    if (Known(commandId))
-        Draw(commandId, d);
-    else
+    if (!Known(commandId))
         Lettered(commandId, d);
+    else if (!DrawToolImage(commandId, d))
+        Draw(commandId, d);
     return image;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// The tool-bar and menu images of the program, drawn here for each command's meaning
-// at the four button sizes (button size kinds 0 to 3: 16, 24, 32 and 48 pixels).
+// The tool-bar and menu images of the program, drawn for each command's meaning at the
+// four button sizes (button size kinds 0 to 3: 16, 24, 32 and 48 pixels): here for the
+// shell's commands, by each edit tool (and shape palette) of the tool table for its
+// own.
 
 #include <QIcon>
 #include <QImage>

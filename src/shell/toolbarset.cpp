@@ -2,6 +2,8 @@
 
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
+#include "editview/tooltable.h"
+#include "framework/activechildtracker.h"
 #include "framework/commandids.h"
 #include "framework/commandregistry.h"
 #include "framework/commandrouter.h"
@@ -20,6 +22,7 @@
 #include <QRegularExpression>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -34,14 +37,9 @@ constexpr int kIdsViewToolBar = 20005;
 constexpr int kIdsFileToolBar = 20006;
 constexpr int kIdsEditToolBar = 20007;
 
-constexpr int kCmdRectangle = 32818;
-constexpr int kCmdEllipse = 32820;
 
 // Where the zoom box and slider stand in the view bar's list.
 constexpr int kZoomControlsMark = -1;
-
-const std::vector<int> kRectangleDirections{32869, 32874, 32870, 32875, 32871, 32876, 32873, 32877};
-const std::vector<int> kEllipseDirections{32868, 32889, 32886, 32890, 32887, 32891, 32888, 32879};
 
 std::vector<int> Range(int first, int count)
 {
@@ -49,6 +47,36 @@ std::vector<int> Range(int first, int count)
     for (int i = 0; i < count; ++i)
         out.push_back(first + i);
     return out;
+}
+
+// The buttons of a drawing bar from the tool table: in their places, a separator
+// between groups.
+std::vector<int> ToolButtons(int barId)
+{
+    std::vector<const KvToolInfo*> tools;
+    for (const KvToolInfo& tool : ToolTable()) {
+        if (tool.button.barId == barId && tool.commandId != 0)
+            tools.push_back(&tool);
+    }
+    std::stable_sort(tools.begin(), tools.end(),
+                     [](const KvToolInfo* a, const KvToolInfo* b) { return a->button.place < b->button.place; });
+    std::vector<int> out;
+    for (size_t i = 0; i < tools.size(); ++i) {
+        if (i > 0 && tools[i]->button.place / 10 != tools[i - 1]->button.place / 10)
+            out.push_back(0);
+        out.push_back(tools[i]->commandId);
+    }
+    return out;
+}
+
+// The buttons of a shape palette from the tool table.
+std::vector<int> PaletteButtons(int windowId)
+{
+    for (const KvToolInfo& tool : ToolTable()) {
+        if (tool.palette && tool.palette->windowId == windowId)
+            return {tool.palette->commandIds.begin(), tool.palette->commandIds.end()};
+    }
+    return {};
 }
 
 std::vector<int> Join(std::initializer_list<std::vector<int>> parts)
@@ -106,14 +134,11 @@ std::vector<int> ToolBarButtons(int windowId)
                 kViewZoomIn, kViewZoomOut, kViewFitWindow, kZoomControlsMark, 0, kViewPointTable, kViewScale, kViewGrid,
                 kViewGuides, kViewBitmapFontWindow};
     case kvcmd::kIdwDrawToolBar1:
-        return {32773, 0, 32786, 32776, 0, kCmdRectangle, kCmdEllipse, 32821, 32822, 0, 33012, 33322, 0, 33007, 33008,
-                33010, 0, 33009, 33319, 0, 33017};
     case kvcmd::kIdwDrawToolBar2:
-        return {32900, 32901, 0, 33116, 33323, 0, 32898, 32897, 0, 33455};
+        return ToolButtons(windowId);
     case kvcmd::kIdwSubToolBar1:
-        return kRectangleDirections;
     case kvcmd::kIdwSubToolBar2:
-        return kEllipseDirections;
+        return PaletteButtons(windowId);
     default:
         return {};
     }
@@ -321,7 +346,13 @@ KvMainFrameBars CreateMainFrameBars(QMainWindow& frame, KvCommandRegistry& regis
 
     bars.sub1 = MakeSubBar(frame, kvcmd::kIdwSubToolBar1, registry, iconSize);
     bars.sub2 = MakeSubBar(frame, kvcmd::kIdwSubToolBar2, registry, iconSize);
-    bars.draw1->SetDropDownCommands({kCmdRectangle, kCmdEllipse});
+    // The drawing tools with a palette drop it down from their button's corner.
+    std::vector<int> dropDowns;
+    for (const KvToolInfo& tool : ToolTable()) {
+        if (tool.palette && tool.button.barId == kvcmd::kIdwDrawToolBar1)
+            dropDowns.push_back(tool.commandId);
+    }
+    bars.draw1->SetDropDownCommands(std::move(dropDowns));
     CSubToolBar* sub1 = bars.sub1;
     CSubToolBar* sub2 = bars.sub2;
     bars.draw1->SetDropDown([sub1, sub2](int id, const QPoint& pos) {
@@ -361,7 +392,11 @@ KvMainFrameBars MainFrameBars(const QMainWindow& frame)
 void ShowToolDropDown(const KvMainFrameBars& bars, int commandId, const QPoint& globalPos)
 {
     CommandRouter().Execute(commandId);
-    CSubToolBar* sub = commandId == kCmdRectangle ? bars.sub1 : commandId == kCmdEllipse ? bars.sub2 : nullptr;
+    const KvToolInfo* tool = ToolOfCommand(commandId);
+    const int paletteId = tool && tool->palette ? tool->palette->windowId : 0;
+    CSubToolBar* sub = paletteId == kvcmd::kIdwSubToolBar1   ? bars.sub1
+                       : paletteId == kvcmd::kIdwSubToolBar2 ? bars.sub2
+                                                              : nullptr;
     if (sub)
         sub->FloatAt(globalPos);
 }

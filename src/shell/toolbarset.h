@@ -62,8 +62,8 @@ KvMainFrameBars CreateMainFrameBars(QMainWindow& frame, KvCommandRegistry& regis
 // The bars of a main frame (found by their window ids).
 KvMainFrameBars MainFrameBars(const QMainWindow& frame);
 
-// The drawing tool drop-down: the command runs, then 32818 floats the rectangle and
-// 32820 the ellipse palette at the screen point.
+// The drawing tool drop-down: the command runs, then a tool with a shape palette (the
+// rectangle's 32818, the ellipse's 32820) floats its palette at the screen point.
 void ShowToolDropDown(const KvMainFrameBars& bars, int commandId, const QPoint& globalPos);
 
 // Connects the zoom controls of the frame's bars with its font and outline windows.

@@ -11,6 +11,7 @@
 
 #include "document/kanveldoc.h"
 #include "editview/selectionops.h"
+#include "editview/selecttool.h"
 #include "fakehost.h"
 #include "fontwritechecks.h"
 #include "platform/settingsstore.h"
@@ -117,7 +118,7 @@ TEST_F(SelectToolTest, ARubberBandSelectsThePointsInsideIt)
     const auto& points = view->CurrentChar().m_arrPoints;
     const QPoint from = At(*view, 300, 300), to = At(*view, 700, 1000);
     QTest::mousePress(vp, Qt::LeftButton, {}, from);
-    EXPECT_EQ(view->MouseState().gesture, KvSelectGesture::RubberBand);
+    EXPECT_EQ(static_cast<KvSelectTool*>(view->Tool(kToolSelect))->Gesture(), KvSelectGesture::RubberBand);
     QTest::mouseMove(vp, (from + to) / 2);
     QTest::mouseMove(vp, to);
     // The band is on the overlay buffer: one of its corners is drawn there.
@@ -195,6 +196,37 @@ TEST_F(SelectToolTest, ADragMovesThePointByTheMappedDistanceWithOneUndoStep)
     EXPECT_EQ(data.m_arrUndo.size(), 3u);
 }
 
+// A press that turns the select tool into the rotate and skew tool (the setting that
+// switches to it as soon as the selection has extent) still drags its point to the
+// end: the gesture belongs to the tool that began it.
+TEST_F(SelectToolTest, ADragThatSwitchesToTheRotateToolAsItStartsGoesOnToItsEnd)
+{
+    auto view = MakeView();
+    m_doc.m_prefs.bAutoOnRetouchRotate = 1;
+    QWidget* vp = view->viewport();
+    CViewData& data = view->ViewData();
+    std::vector<CGlyphPoint>& points = data.m_charData.m_arrPoints;
+    for (int i = 4; i < 8; ++i)
+        points[size_t(i)].flags |= kPointSelected;
+    const std::vector<QPoint> before = Positions(points);
+    const QPoint p = At(*view, 400, 400);
+    QTest::mousePress(vp, Qt::LeftButton, {}, p);
+    EXPECT_EQ(data.m_charData.m_nToolMode, kToolRotateSkew);
+    ASSERT_TRUE(view->HasMouseCapture());
+    QTest::mouseMove(vp, p + QPoint(20, 0));
+    QTest::mouseMove(vp, p + QPoint(40, 0));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, p + QPoint(40, 0));
+    EXPECT_FALSE(view->HasMouseCapture());
+    const int dx = points[4].x - before[4].x();
+    EXPECT_GT(dx, 0);
+    for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(points[i].x - before[i].x(), i >= 4 ? dx : 0) << i;
+        EXPECT_EQ(points[i].y, before[i].y()) << i;
+    }
+    EXPECT_EQ(data.m_arrUndo.size(), 2u) << "one step for the drag";
+    EXPECT_EQ(data.m_charData.m_nToolMode, kToolRotateSkew);
+}
+
 TEST_F(SelectToolTest, ALostCaptureEndsTheDragAsAReleaseWould)
 {
     auto view = MakeView();
@@ -242,7 +274,7 @@ TEST_F(SelectToolTest, ACurveDraggedNearItsImpliedEndStaysInTheEditRange)
     }
     ASSERT_FALSE(press.isNull());
     QTest::mousePress(vp, Qt::LeftButton, {}, press);
-    ASSERT_EQ(view->MouseState().gesture, KvSelectGesture::CurveDrag);
+    ASSERT_EQ(static_cast<KvSelectTool*>(view->Tool(kToolSelect))->Gesture(), KvSelectGesture::CurveDrag);
     QTest::mouseMove(vp, press + QPoint(-300, 300));
     QTest::mouseMove(vp, press + QPoint(300, 400));
     QTest::mouseRelease(vp, Qt::LeftButton, {}, press + QPoint(300, 400));

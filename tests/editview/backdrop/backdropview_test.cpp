@@ -6,6 +6,7 @@
 #include "editview/guidemeasure.h"
 #include "editview/kanvelview.h"
 #include "editview/rulerlayout.h"
+#include "editview/selecttool.h"
 
 #include "document/contourops.h"
 #include "document/kanveldoc.h"
@@ -354,9 +355,10 @@ TEST_F(BackdropViewTest, ADraggedGuideInvertsItsRulerAndIsDrawnDotted)
 {
     auto view = MakeView(0.3);
     const QImage before = Render(*view).copy();
-    view->DragState().horzGuideDrag = true;
-    view->DragState().draggedHorzGuide = CGuideLine(700, 0.0);
-    view->DragState().draggedHorzGuide.m_bLocked = 1;
+    KvHandleDragState& drag = static_cast<KvSelectTool*>(view->Tool(kToolSelect))->DragState();
+    drag.horzGuideDrag = true;
+    drag.draggedHorzGuide = CGuideLine(700, 0.0);
+    drag.draggedHorzGuide.m_bLocked = 1;
     const QImage& picture = Render(*view);
     // The horizontal strip, right of the corner, is inverted; the vertical one is not.
     const QPoint inStrip(view->m_nRulerWidth + 7, 3);
@@ -373,7 +375,7 @@ TEST_F(BackdropViewTest, ADraggedGuideInvertsItsRulerAndIsDrawnDotted)
     EXPECT_EQ(copy.pixel(inStrip), before.pixel(inStrip));
     // Locked or not, the dragged guide is dotted in its normal colour.
     const int y = view->Mapping().FontToDevice(0, 700).y();
-    const int dots = CountColour(picture, view->DragState().draggedHorzGuide.m_clrNormal, QRect(300, y, 20, 1));
+    const int dots = CountColour(picture, drag.draggedHorzGuide.m_clrNormal, QRect(300, y, 20, 1));
     EXPECT_GE(dots, 6);
     EXPECT_LE(dots, 14);
 }

@@ -5,6 +5,8 @@
 // frames; every edit leaves exactly one undo step.
 
 #include "editview/kanvelview.h"
+#include "editview/cutselecttool.h"
+#include "editview/thickpenciltool.h"
 
 #include "document/kanveldoc.h"
 #include "editview/selectionops.h"
@@ -177,7 +179,7 @@ TEST_F(FreehandToolTest, OpenPencilStrokeStaysOpenAndTheNextContinuesIt)
 TEST_F(FreehandToolTest, ThickPencilDrawsAClosedOutlineAroundTheStroke)
 {
     auto view = MakeView({}, kToolThickPencil);
-    view->m_nThickPenIndex = 3;
+    static_cast<KvThickPencilTool*>(view->Tool(kToolThickPencil))->SetPenIndex(3);
     const size_t before = UndoSteps(*view);
     Drag(*view, {{200, 500}, {500, 520}, {800, 500}, {1100, 480}, {1400, 500}});
     const auto& pts = view->CurrentChar().m_arrPoints;
@@ -256,7 +258,7 @@ TEST_F(FreehandToolTest, LassoSelectsThePointsInsideAndEnds)
     EXPECT_FALSE(pts[2].flags & kPointSelected);
     EXPECT_EQ(view->CurrentChar().m_nToolMode, kToolSelect);
     EXPECT_EQ(UndoSteps(*view), before) << "a selection is no edit";
-    EXPECT_TRUE(view->MouseState().freehand.polygon.empty());
+    EXPECT_TRUE(static_cast<KvLassoTool*>(view->Tool(kToolLasso))->Polygon().empty());
 }
 
 TEST_F(FreehandToolTest, CutSelectLeavesAFloatingPieceThatDropsAsOneStep)
@@ -303,7 +305,7 @@ TEST_F(FreehandToolTest, MouseDataFileHoldsThePolygonAsATable)
     std::vector<QPoint> polygon;
     for (int i = 0; i < 12; ++i)
         polygon.emplace_back(i, 100 + i);
-    view->WriteMouseDataFile(polygon);
+    KvCutSelectTool::WriteMouseDataFile(polygon);
     QString docs;
     ASSERT_TRUE(GetSpecialFolderPath(5, docs));
     QFile file(docs + QStringLiteral("/Kanvelマウスデータ.txt"));

@@ -9,6 +9,7 @@
 // inside the stroke, an outline again inside the counter.
 
 #include "editview/kanvelview.h"
+#include "editview/pointtool.h"
 
 #include "document/kanveldoc.h"
 #include "editview/selectionops.h"
@@ -217,8 +218,9 @@ TEST_F(ShapeToolTest, AClickAsksForTheSizeAndAShapeOutOfRangeIsNotAdded)
     KvPointerPos far;
     far.logical = QPoint(0, 0);
     far.font = far.snapped = QPoint(15000, 0);
-    view->ShapeToolPress(far, {});
-    view->ShapeToolRelease(far, {});
+    const KvToolEvent event{QPoint(), far, {}, false};
+    view->ActiveTool()->Press(event);
+    view->ActiveTool()->Release(event);
     EXPECT_EQ(asked.size(), 4u);
     EXPECT_EQ(points.size(), 16u);
     EXPECT_EQ(UndoCount(*view), 3u);
@@ -323,7 +325,7 @@ TEST_F(ShapeToolTest, OffCurvePointsChosenTwiceCompleteIntoTheOnCurveTool)
     EXPECT_EQ(c.m_nToolMode, kToolOnCurvePoint);
     // Another double click finds nothing open: no empty undo step.
     const size_t undo = UndoCount(*view);
-    EXPECT_FALSE(view->CompleteDrawnContour());
+    EXPECT_FALSE(static_cast<KvPointTool*>(view->Tool(kToolOnCurvePoint))->CompleteDrawnContour());
     EXPECT_EQ(UndoCount(*view), undo);
 }
 
@@ -420,7 +422,8 @@ TEST_F(ShapeToolTest, GuideLinesAreHorizontalUpTo45DegreesAndTheToolReturns)
     Drag(*view, At(*view, 200, 400), At(*view, 200 + 1732, 400 + 1000));
     ASSERT_EQ(view->m_arrHorzGuides.size(), horz + 1);
     const CGuideLine& h = view->m_arrHorzGuides.back();
-    const QPoint a = view->MouseState().anchor, b = view->MouseState().current;
+    const KvShapeTool& tool = *static_cast<KvShapeTool*>(view->Tool(kToolGuideLine));
+    const QPoint a = tool.Anchor(), b = tool.Current();
     const double angle = std::atan2(double(b.y() - a.y()), double(b.x() - a.x())) * 180 / M_PI;
     EXPECT_NEAR(h.m_dAngle, 30.0, 0.2);
     EXPECT_NEAR(h.m_dAngle, std::round(angle * 100) / 100, 1e-9) << "to 0.01 degree";
@@ -452,7 +455,7 @@ TEST_F(ShapeToolTest, TheMeasureDrawsItsLineAndChangesNothing)
     QWidget* vp = view->viewport();
     // Pressed near a point, the measure starts on it.
     QTest::mousePress(vp, Qt::LeftButton, {}, At(*view, 200, 200) + QPoint(2, 1));
-    EXPECT_EQ(view->MouseState().anchor, QPoint(200, 200));
+    EXPECT_EQ(static_cast<KvShapeTool*>(view->Tool(kToolMeasure))->Anchor(), QPoint(200, 200));
     QTest::mouseMove(vp, At(*view, 900, 900));
     const QImage& overlay = view->OverlayBuffer();
     const QPoint mid = At(*view, 550, 550);

@@ -1,0 +1,36 @@
+#include "editview/rectangletool.h"
+
+#include "editview/rubberband.h"
+#include "editview/shapecontours.h"
+#include "editview/tooltable.h"
+#include "framework/commandids.h"
+
+void KvRectangleTool::DrawIcon(KvIconPen& d)
+{
+    d.Rect(2.5, 3.5, 11, 9, kvicon::kInk, Qt::transparent, 1.3);
+}
+
+const KvToolPalette& KvRectangleTool::Palette()
+{
+    using namespace kvtoolcmd;
+    static const KvToolPalette palette{
+        kvcmd::kIdwSubToolBar1,
+        {kRectClockwise, kRectCounterClockwise, kSquareClockwise, kSquareCounterClockwise, kRectFromCentreClockwise,
+         kRectFromCentreCounterClockwise, kSquareFromCentreClockwise, kSquareFromCentreCounterClockwise},
+        [](KvIconPen& pen, int style) { DrawDirectionIcon(pen, false, style); },
+    };
+    return palette;
+}
+
+void KvRectangleTool::DrawBand(KvCanvas& canvas, double zoom, QPoint first, QPoint second) const
+{
+    KvRubberBand::DrawBandRect(canvas, zoom, first.x(), first.y(), second.x(), second.y());
+}
+
+void KvRectangleTool::AddContour(CCharData& chr, QPoint first, QPoint second) const
+{
+    const KvShapeBox box = KvShapeBox::FromCorners(first.x(), first.y(), second.x(), second.y());
+    const bool ccw = IsShapeCounterClockwise(chr.m_arrPoints, chr.m_bShapeDirectionChosen != 0, chr.m_nRectStyle,
+                                             RectangleTestPoints(box));
+    AppendRectangleContour(chr.m_arrPoints, box, ccw);
+}
