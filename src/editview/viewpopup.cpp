@@ -12,6 +12,7 @@
 #include "framework/commandids.h"
 #include "framework/commandregistry.h"
 #include "framework/commandrouter.h"
+#include "framework/plainmenustyle.h"
 
 #include <QAction>
 #include <QMenu>
@@ -149,6 +150,8 @@ int CKanvelView::ShowPopupMenu(int menuId, QPoint device)
     menu.setTitle(QString::fromUtf8(table->caption));
     menu.setObjectName(QStringLiteral("popup%1").arg(menuId));
     FillMenu(menu, table->items, *registry);
+    // The view's popups are plain menus: the actions' tool-bar images stay in the bars.
+    DrawAsPlainMenu(menu);
     registry->UpdateActions();
     const QPoint global = viewport()->mapToGlobal(device);
     int chosen = 0;
