@@ -10,7 +10,12 @@ set(KANVEL_PCH_TEST ${KANVEL_PCH_QT}
   <gtest/gtest.h> <gmock/gmock.h> <QCoreApplication> <QJsonArray> <QJsonDocument> <QJsonObject>
   <QProcess> <QTemporaryDir>)
 
-# kanvel_precompile(<target> STD|QT|TEST)
+# The widget tests (test_gui) add the widget and QTest headers most of them include.
+set(KANVEL_PCH_TEST_GUI ${KANVEL_PCH_TEST}
+  <QAction> <QApplication> <QCheckBox> <QComboBox> <QImage> <QLineEdit> <QMdiArea> <QMdiSubWindow>
+  <QMenu> <QPushButton> <QTest> <QTimer> <QWidget>)
+
+# kanvel_precompile(<target> STD|QT|TEST|TEST_GUI)
 function(kanvel_precompile target set)
   if(KANVEL_PCH)
     target_precompile_headers(${target} PRIVATE ${KANVEL_PCH_${set}})

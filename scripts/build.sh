@@ -33,5 +33,9 @@ jobs=${KANVEL_BUILD_JOBS:-$(nproc)}
 # Let ccache reuse objects between checkouts in different folders.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+configure_start=$SECONDS
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
+echo "$config: configured in $((SECONDS - configure_start))s"
+build_start=$SECONDS
 cmake --build "$dir" -j "$jobs" "${targets[@]}"
+echo "$config: built in $((SECONDS - build_start))s"

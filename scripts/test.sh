@@ -4,14 +4,25 @@
 # then the fuzz targets, each replaying its seed corpora under libFuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Each stage's start is stamped with the seconds since the run began, and the end
+# prints every stage's length, so a slow stage shows where the minutes go.
+start=$SECONDS stage_name="" stage_start=$SECONDS stage_times=()
+stage() {
+  local now=$SECONDS
+  [[ -n $stage_name ]] && stage_times+=("$(printf '%6ds  %s' $((now - stage_start)) "$stage_name")")
+  stage_name=$1 stage_start=$now
+  [[ -n $stage_name ]] && echo "=== [$(date +%T) +$((now - start))s] $stage_name"
+  return 0
+}
+stage "setup"
 bash scripts/setup.sh
 jobs=$(nproc)
 status=0
 for config in release asan; do
   dir=build; [[ $config == asan ]] && dir=build-asan
-  echo "=== $config: build"
+  stage "$config: build"
   bash scripts/build.sh "$config"
-  echo "=== $config: tests"
+  stage "$config: tests"
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 || status=1
 done
 
@@ -24,9 +35,9 @@ fuzz_targets=(
   "fuzz_image_readers tests/fuzz/corpus_images"
   "fuzz_interchange_readers tests/fuzz/corpus_interchange"
 )
-echo "=== fuzz: build"
+stage "fuzz: build"
 if bash scripts/build.sh fuzz; then
-  echo "=== fuzz: replay the seed corpora"
+  stage "fuzz: replay the seed corpora"
   mkdir -p build-fuzz/artifacts
   passed=0 failed=0
   for entry in "${fuzz_targets[@]}"; do
@@ -49,4 +60,7 @@ else
   echo "fuzz: build failed"
   status=1
 fi
+stage ""
+echo "=== stage times (total $((SECONDS - start))s on $(nproc) cores)"
+printf '%s\n' "${stage_times[@]}"
 exit $status

@@ -15,11 +15,6 @@
 
 namespace {
 
-bool IsSelected(const CGlyphPoint& p)
-{
-    return (p.flags & kPointSelected) != 0;
-}
-
 // Each closed contour in point order: visit(first, last) for the runs from a point
 // with the start flag to the next point with the end flag. The open run at the end
 // (a contour being drawn) is not visited.
@@ -164,7 +159,7 @@ bool MirrorFullySelectedContours(std::vector<CGlyphPoint>& points, QPoint centre
 {
     bool mirrored = false;
     ForEachClosedContour(points, [&](int first, int last) {
-        if (!std::all_of(points.begin() + first, points.begin() + last + 1, IsSelected))
+        if (!std::ranges::all_of(points.begin() + first, points.begin() + last + 1, &CGlyphPoint::IsSelected))
             return;
         for (int i = first; i <= last; ++i) {
             CGlyphPoint& q = points[size_t(i)];
@@ -186,7 +181,7 @@ std::optional<QPoint> CenteringOffset(const std::vector<CGlyphPoint>& points, in
     int minX = INT16_MAX, maxX = INT16_MIN, minY = INT16_MAX, maxY = INT16_MIN;
     bool any = false;
     for (const CGlyphPoint& p : points) {
-        if (!IsSelected(p))
+        if (!p.IsSelected())
             continue;
         any = true;
         minX = std::min<int>(minX, p.x);
@@ -207,7 +202,7 @@ std::optional<QPoint> CenteringOffset(const std::vector<CGlyphPoint>& points, in
 void MoveSelectedPointsBy(std::vector<CGlyphPoint>& points, QPoint offset, bool horizontally, bool vertically)
 {
     for (CGlyphPoint& p : points) {
-        if (!IsSelected(p))
+        if (!p.IsSelected())
             continue;
         if (horizontally)
             p.x = ClampToCoordinate(int64_t(p.x) + offset.x());

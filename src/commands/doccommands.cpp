@@ -14,11 +14,6 @@
 
 namespace {
 
-bool IsSelected(const CGlyphPoint& p)
-{
-    return (p.flags & kPointSelected) != 0;
-}
-
 }   // namespace
 
 // --- Commands ------------------------------------------------------------------------------
@@ -93,7 +88,7 @@ void DeletePoint(KvActiveEdit& edit, int index)
 bool CanSelectAll(KvActiveEdit& edit)
 {
     const std::vector<CGlyphPoint>& points = edit.Char().m_arrPoints;
-    return !points.empty() && !std::all_of(points.begin(), points.end(), IsSelected) && IsOutlineClosed(points);
+    return !points.empty() && !std::ranges::all_of(points, &CGlyphPoint::IsSelected) && IsOutlineClosed(points);
 }
 
 void OnEditSelectAll(KvActiveEdit& edit)

@@ -77,17 +77,6 @@ int ContourLastIndex(const std::vector<CGlyphPoint>& points, int index)
     return end < 0 ? int(points.size()) - 1 : end;
 }
 
-// Rotates the contour first..last to begin at newFirst: the contour flags are cleared
-// and set again on the new first and last points.
-void RotateContour(std::vector<CGlyphPoint>& points, int first, int last, int newFirst)
-{
-    std::rotate(points.begin() + first, points.begin() + newFirst, points.begin() + last + 1);
-    for (int i = first; i <= last; ++i)
-        points[size_t(i)].flags &= uint16_t(~kContourFlags);
-    points[size_t(first)].flags |= kPointContourStart;
-    points[size_t(last)].flags |= kPointContourEnd;
-}
-
 // Removes the points whose mark is set, keeping the order of the others.
 template <class Point>
 void RemoveMarked(std::vector<Point>& points, const std::vector<char>& marks)
@@ -184,6 +173,17 @@ bool AddContourExtremePoint(std::vector<CGlyphPoint>& points, int index, int axi
 }
 
 } // namespace
+
+// Rotates the contour first..last to begin at newFirst: the contour flags are cleared
+// and set again on the new first and last points.
+void RotateContour(std::vector<CGlyphPoint>& points, int first, int last, int newFirst)
+{
+    std::rotate(points.begin() + first, points.begin() + newFirst, points.begin() + last + 1);
+    for (int i = first; i <= last; ++i)
+        points[size_t(i)].flags &= uint16_t(~kContourFlags);
+    points[size_t(first)].flags |= kPointContourStart;
+    points[size_t(last)].flags |= kPointContourEnd;
+}
 
 int FindContourEnd(const std::vector<CGlyphPoint>& points, int index)
 {

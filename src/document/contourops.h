@@ -105,6 +105,11 @@ bool CalcOutlineBounds(const std::vector<CGlyphPoint>& points, CDBPoint& minPoin
 // Raises InvalidArgumentException for an index outside the array.
 CDBPoint CurveExtremePoint(const std::vector<CGlyphPoint>& points, int index, int axis);
 
+// Rotates the contour first..last to begin at newFirst: the contour passes the same
+// points in the same order, the start flag on newFirst and the end flag on the last
+// point.
+void RotateContour(std::vector<CGlyphPoint>& points, int first, int last, int newFirst);
+
 // Appends every contour to out, rotated to begin at its extreme on-curve point of the
 // mode (kRotateTo...), with the contour flags moved to the new first and last points.
 // A contour without on-curve points, every contour for a mode outside 0..3, and points

@@ -5,6 +5,7 @@
 #include "document/kanveldoc.h"
 
 #include "fontfile/ebdttable.h"
+#include "fontfile/fontmessages.h"
 #include "fontfile/tabledirectory.h"
 #include "platform/checkedarray.h"
 #include "platform/host.h"
@@ -15,8 +16,6 @@
 #include <new>
 
 namespace {
-
-const QString kMsgFatal = QStringLiteral("継続できないエラーが発生しました。");
 
 // Strikes of these sizes show the images of the strike before them when strikes are
 // not kept apart.
@@ -343,7 +342,7 @@ bool CKanvelDoc::RebuildEBDTData(bool& changed)
         QString error;
         if (!RebuildEmbeddedBitmapTables(m_eblc, m_ebdt, edits, share, eblc, ebdt, error)) {
             KV_TRACE_LOG(error);
-            CurrentHost().MessageBox(kMsgFatal, KvHost::Buttons::Ok, KvHost::Icon::Error);
+            CurrentHost().MessageBox(fontmsg::Fatal(), KvHost::Buttons::Ok, KvHost::Icon::Error);
             return false;
         }
         m_eblcPending = std::move(eblc);
@@ -351,7 +350,7 @@ bool CKanvelDoc::RebuildEBDTData(bool& changed)
         m_bEmbeddedPending = 1;
     } catch (const std::bad_alloc&) {
         DiscardEmbeddedBitmapSave();
-        CurrentHost().MessageBox(kMsgFatal, KvHost::Buttons::Ok, KvHost::Icon::Error);
+        CurrentHost().MessageBox(fontmsg::Fatal(), KvHost::Buttons::Ok, KvHost::Icon::Error);
         return false;
     }
     return true;
@@ -372,7 +371,7 @@ bool CKanvelDoc::WriteEmbeddedBitmapTables(std::vector<SfntTableData>& replaceme
     } catch (const InvalidArgumentException& e) {
         KV_TRACE_LOG(e.message());
         DiscardEmbeddedBitmapSave();
-        CurrentHost().MessageBox(kMsgFatal, KvHost::Buttons::Ok, KvHost::Icon::Error);
+        CurrentHost().MessageBox(fontmsg::Fatal(), KvHost::Buttons::Ok, KvHost::Icon::Error);
         return false;
     }
     return true;

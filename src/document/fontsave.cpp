@@ -12,6 +12,7 @@
 #include "document/kanveldoc.h"
 
 #include "document/documentframe.h"
+#include "fontfile/fontmessages.h"
 #include "fontfile/glyftable.h"
 #include "platform/binarywriter.h"
 #include "platform/bytefile.h"
@@ -39,7 +40,6 @@ namespace {
 
 const QString kMsgSaving = QStringLiteral("保存中です。");
 const QString kMsgNoMemory = QStringLiteral("メモリが足りません。");
-const QString kMsgFatal = QStringLiteral("継続できないエラーが発生しました。");
 // What the font format cannot hold, said by the writer that refused it (%2), in a
 // glyph (%1).
 const QString kFormatGlyphCause = QStringLiteral("グリフ %1 の%2");
@@ -551,7 +551,7 @@ public:
     {
         if (!m_doc.m_fontFile.IsOpen() || !m_doc.HasTable(kSlotHead) || !m_doc.HasTable(kSlotGlyf)
             || !m_doc.HasTable(kSlotLoca))
-            return Fail(kMsgFatal);
+            return Fail(fontmsg::Fatal());
         m_source = m_doc.m_fontFile.Reader();
         return true;
     }
@@ -578,7 +578,7 @@ public:
             if (!chr.m_bModified)
                 continue;
             if (chr.m_nGlyphIndex >= m_doc.m_arrCharTbl.size() || chr.m_nGlyphIndex >= m_doc.m_maxp.numGlyphs)
-                return Fail(kMsgFatal);
+                return Fail(fontmsg::Fatal());
             m_doc.CommitViewGlyph(int32_t(i));
         }
         return true;
@@ -779,7 +779,7 @@ private:
                 out.Append(KeptGlyphBytes(g));
             }
             if (out.size() > 0xFFFFFFFFu)
-                return Fail(kMsgFatal);
+                return Fail(fontmsg::Fatal());
             offsets.push_back(uint32_t(out.size()));
         }
         m_newGlyf = out.Release();

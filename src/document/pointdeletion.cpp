@@ -7,11 +7,6 @@
 
 namespace {
 
-bool IsSelected(const CGlyphPoint& p)
-{
-    return (p.flags & kPointSelected) != 0;
-}
-
 // The contours as the commands see them: a run from a point to the next point with
 // the end flag, or to the last point when the glyph ends while a contour is drawn.
 // Calls visit(first, last) for each run in order.
@@ -46,17 +41,17 @@ bool HasFullySelectedContour(const std::vector<CGlyphPoint>& points)
         const auto begin = points.begin() + ptrdiff_t(first), end = points.begin() + ptrdiff_t(last) + 1;
         if (!points[last].IsContourEnd()) {
             // A contour still being drawn is never a whole contour.
-            openSelected = std::any_of(begin, end, IsSelected);
+            openSelected = std::ranges::any_of(begin, end, &CGlyphPoint::IsSelected);
             return;
         }
-        found = std::all_of(begin, end, IsSelected);
+        found = std::ranges::all_of(begin, end, &CGlyphPoint::IsSelected);
     });
     return found;
 }
 
 bool DeleteSelectedPoints(std::vector<CGlyphPoint>& points)
 {
-    if (!std::any_of(points.begin(), points.end(), IsSelected))
+    if (!std::ranges::any_of(points.begin(), points.end(), &CGlyphPoint::IsSelected))
         return false;
     MoveSelectedContourStarts(points);
     // One pass that keeps, per contour, what deleting its selected points one at a
@@ -68,8 +63,9 @@ bool DeleteSelectedPoints(std::vector<CGlyphPoint>& points)
     kept.reserve(points.size());
     ForEachContour(points, [&](size_t first, size_t last) {
         const size_t total = last - first + 1;
-        const size_t selected = size_t(std::count_if(points.begin() + ptrdiff_t(first),
-                                                     points.begin() + ptrdiff_t(last) + 1, IsSelected));
+        const size_t selected = size_t(std::ranges::count_if(points.begin() + ptrdiff_t(first),
+                                                             points.begin() + ptrdiff_t(last) + 1,
+                                                             &CGlyphPoint::IsSelected));
         if (selected == 0) {
             kept.insert(kept.end(), points.begin() + ptrdiff_t(first), points.begin() + ptrdiff_t(last) + 1);
             return;
@@ -78,14 +74,14 @@ bool DeleteSelectedPoints(std::vector<CGlyphPoint>& points)
             return;   // the contour goes whole
         const size_t from = kept.size();
         for (size_t i = first; i <= last; ++i) {
-            if (!IsSelected(points[i]))
+            if (!points[i].IsSelected())
                 kept.push_back(points[i]);
         }
         const CGlyphPoint& start = points[first];
         const CGlyphPoint& end = points[last];
-        if (IsSelected(start) && start.IsContourStart())
+        if (start.IsSelected() && start.IsContourStart())
             kept[from].flags |= uint16_t(kPointContourStart | kPointOnCurve);
-        if (IsSelected(end) && end.IsContourEnd())
+        if (end.IsSelected() && end.IsContourEnd())
             kept.back().flags |= kPointContourEnd;
     });
     points.swap(kept);
@@ -99,7 +95,7 @@ bool DeleteContoursWithSelection(std::vector<CGlyphPoint>& points)
     bool removed = false;
     ForEachContour(points, [&](size_t first, size_t last) {
         const auto begin = points.begin() + ptrdiff_t(first), end = points.begin() + ptrdiff_t(last) + 1;
-        if (std::any_of(begin, end, IsSelected))
+        if (std::ranges::any_of(begin, end, &CGlyphPoint::IsSelected))
             removed = true;
         else
             kept.insert(kept.end(), begin, end);

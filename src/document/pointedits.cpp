@@ -9,13 +9,6 @@
 
 namespace {
 
-constexpr uint16_t kContourFlags = kPointContourStart | kPointContourEnd;
-
-bool IsSelected(const CGlyphPoint& p)
-{
-    return (p.flags & kPointSelected) != 0;
-}
-
 void CheckIndex(const std::vector<CGlyphPoint>& points, int index)
 {
     if (index < 0 || size_t(index) >= points.size())
@@ -42,19 +35,6 @@ int ClosedContourEnd(const std::vector<CGlyphPoint>& points, int index)
     return -1;
 }
 
-// Rotates the contour first..last to begin at newFirst: the contour passes the same
-// points in the same order, the start flag on newFirst and the end flag on the point
-// before it.
-void RotateContour(std::vector<CGlyphPoint>& points, int first, int last, int newFirst)
-{
-    const auto begin = points.begin() + first;
-    std::rotate(begin, points.begin() + newFirst, points.begin() + last + 1);
-    for (int i = first; i <= last; ++i)
-        points[size_t(i)].flags &= uint16_t(~kContourFlags);
-    points[size_t(first)].flags |= kPointContourStart;
-    points[size_t(last)].flags |= kPointContourEnd;
-}
-
 }   // namespace
 
 // --- On-curve and off-curve -------------------------------------------------------------
@@ -63,7 +43,7 @@ bool ConvertSelectedToOnCurve(std::vector<CGlyphPoint>& points)
 {
     bool changed = false;
     for (CGlyphPoint& p : points) {
-        if (IsSelected(p) && !p.IsOnCurve()) {
+        if (p.IsSelected() && !p.IsOnCurve()) {
             p.flags |= kPointOnCurve;
             changed = true;
         }
@@ -76,7 +56,7 @@ bool ConvertSelectedToOffCurve(std::vector<CGlyphPoint>& points)
     bool changed = false;
     for (CGlyphPoint& p : points) {
         // A contour starts on the curve: its start point stays on-curve.
-        if (IsSelected(p) && p.IsOnCurve() && !p.IsContourStart()) {
+        if (p.IsSelected() && p.IsOnCurve() && !p.IsContourStart()) {
             p.flags &= uint16_t(~kPointOnCurve);
             changed = true;
         }
@@ -88,16 +68,16 @@ bool CanConvertTargetToOnCurve(const std::vector<CGlyphPoint>& points, int targe
 {
     if (target < 0 || size_t(target) >= points.size())
         return false;
-    if (IsSelected(points[size_t(target)]))
+    if (points[size_t(target)].IsSelected())
         return std::any_of(points.begin(), points.end(),
-                           [](const CGlyphPoint& p) { return IsSelected(p) && !p.IsOnCurve(); });
+                           [](const CGlyphPoint& p) { return p.IsSelected() && !p.IsOnCurve(); });
     return !points[size_t(target)].IsOnCurve();
 }
 
 bool ConvertTargetToOnCurve(std::vector<CGlyphPoint>& points, int target)
 {
     CheckIndex(points, target);
-    if (IsSelected(points[size_t(target)]))
+    if (points[size_t(target)].IsSelected())
         return ConvertSelectedToOnCurve(points);
     if (points[size_t(target)].IsOnCurve())
         return false;
@@ -128,9 +108,9 @@ bool CanConvertTargetToOffCurve(const std::vector<CGlyphPoint>& points, int targ
     if (target < 0 || size_t(target) >= points.size())
         return false;
     const CGlyphPoint& t = points[size_t(target)];
-    if (IsSelected(t))
+    if (t.IsSelected())
         return std::any_of(points.begin(), points.end(), [](const CGlyphPoint& p) {
-            return IsSelected(p) && p.IsOnCurve() && !p.IsContourStart();
+            return p.IsSelected() && p.IsOnCurve() && !p.IsContourStart();
         });
     if (t.IsContourStart()) {
         int end = -1;
@@ -143,7 +123,7 @@ bool ConvertTargetToOffCurve(std::vector<CGlyphPoint>& points, int target)
 {
     CheckIndex(points, target);
     CGlyphPoint& t = points[size_t(target)];
-    if (IsSelected(t))
+    if (t.IsSelected())
         return ConvertSelectedToOffCurve(points);
     if (t.IsContourStart()) {
         int end = -1;
@@ -184,7 +164,7 @@ bool ReverseContours(std::vector<CGlyphPoint>& points, bool onlyFullySelected)
             continue;
         }
         const auto begin = points.begin() + first, end = points.begin() + last + 1;
-        if (last - first >= 2 && (!onlyFullySelected || std::all_of(begin, end, IsSelected))) {
+        if (last - first >= 2 && (!onlyFullySelected || std::ranges::all_of(begin, end, &CGlyphPoint::IsSelected))) {
             ReverseContourRange(points, first, last);
             reversed = true;
         }
@@ -198,13 +178,13 @@ bool DeleteDuplicatesOfSelectedContours(std::vector<CGlyphPoint>& points)
     bool removed = false;
     for (int e = int(points.size()) - 1; e >= 0;) {
         const CGlyphPoint& p = points[size_t(e)];
-        if (!(p.IsContourEnd() && IsSelected(p))) {
+        if (!(p.IsContourEnd() && p.IsSelected())) {
             --e;
             continue;
         }
         const int s = FindContourStart(points, e);
         const auto begin = points.begin() + s, end = points.begin() + e + 1;
-        if (std::all_of(begin, end, IsSelected) && DeleteDuplicateOnCurvePoints(points, s, e))
+        if (std::ranges::all_of(begin, end, &CGlyphPoint::IsSelected) && DeleteDuplicateOnCurvePoints(points, s, e))
             removed = true;
         e = s - 1;
     }
@@ -270,7 +250,7 @@ KvAddPointPlan PlanAddPoint(const std::vector<CGlyphPoint>& points)
 {
     KvAddPointPlan plan;
     const int n = int(points.size());
-    const auto firstSelected = std::find_if(points.begin(), points.end(), IsSelected);
+    const auto firstSelected = std::ranges::find_if(points.begin(), points.end(), &CGlyphPoint::IsSelected);
     const int s = int(firstSelected - points.begin());
     if (n == 0 || (s == n && points.back().IsContourEnd())) {
         plan.kind = KvAddPointCase::NewContour;
@@ -360,7 +340,7 @@ bool ThickenSelection(std::vector<CGlyphPoint>& points, int amount, bool bold)
     bool moved = false;
     for (int i = 0; i < n; ++i) {
         const CGlyphPoint& p = copy[size_t(i)];
-        if (!IsSelected(p))
+        if (!p.IsSelected())
             continue;
         const int prev = p.IsContourStart() ? FindContourEnd(copy, i) : i - 1;
         const int next = p.IsContourEnd() ? FindContourStart(copy, i) : i + 1;

@@ -6,8 +6,6 @@
 
 namespace {
 
-bool IsSelected(const CGlyphPoint& p) { return p.flags & kPointSelected; }
-
 } // namespace
 
 void KvFreehandTool::Press(const KvToolEvent& event)
@@ -45,7 +43,7 @@ int KvFreehandTool::CommonPress(const KvToolEvent& event)
         redraw = true;
     }
     const int hit = HitTestPoint(event.pos.logical);
-    if (!event.Shift() && !event.Ctrl() && (hit < 0 || !IsSelected(points[size_t(hit)]))) {
+    if (!event.Shift() && !event.Ctrl() && (hit < 0 || !points[size_t(hit)].IsSelected())) {
         if (KvSelectionOps::HasSelectedPoints(points)) {
             ctx.Selection().ClearPointSelection();
             redraw = true;

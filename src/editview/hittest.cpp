@@ -2,6 +2,7 @@
 
 #include "document/chardata.h"
 #include "document/guideline.h"
+#include "framework/screendpi.h"
 #include "geometry/dbpoint.h"
 #include "geometry/quadsegment.h"
 #include "geometry/region.h"
@@ -24,10 +25,6 @@ using Pt = KvHitTester::Pt3;
 
 Pt P(const CGlyphPoint& p) { return {double(p.x), double(p.y)}; }
 Pt Mid(Pt a, Pt b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
-
-int MulDiv(int v, int num, int den) { return int(std::lround(double(v) * num / den)); }
-
-bool IsSelected(const CGlyphPoint& p) { return p.flags & kPointSelected; }
 
 // Whether the pointer g lies on the end's side of the bisector of the angle at the
 // control point c of the curve p → c → e (angles measured as atan2(x, y)).
@@ -104,7 +101,7 @@ int KvHitTester::HitTestOnCurvePoint(const std::vector<CGlyphPoint>& points, QPo
 int KvHitTester::HitTestSelectedPoint(const std::vector<CGlyphPoint>& points, QPoint pt, int tx, int ty) const
 {
     for (int i = 0; i < int(points.size()); ++i) {
-        if (IsSelected(points[size_t(i)]) && InPointBox(points[size_t(i)], m_zoom, pt, tx, ty))
+        if (points[size_t(i)].IsSelected() && InPointBox(points[size_t(i)], m_zoom, pt, tx, ty))
             return i;
     }
     return -1;
@@ -212,13 +209,13 @@ std::optional<KvSegmentHit> KvHitTester::WalkSegments(const std::vector<CGlyphPo
         // the whole contour) before it to the one after, is selected throughout.
         auto runSelected = [&](int k) {
             for (int j = k; j > k - n; --j) {
-                if (!IsSelected(at(j)))
+                if (!at(j).IsSelected())
                     return false;
                 if (at(j).IsOnCurve())
                     break;
             }
             for (int j = k + 1; j < k + n; ++j) {
-                if (!IsSelected(at(j)))
+                if (!at(j).IsSelected())
                     return false;
                 if (at(j).IsOnCurve())
                     break;
@@ -239,7 +236,7 @@ std::optional<KvSegmentHit> KvHitTester::WalkSegments(const std::vector<CGlyphPo
             const int segment = idx(j - 1);
             if (b.IsOnCurve()) {
                 const Pt q = P(b);
-                const bool testable = !selectedOnly || (penIndex >= 0 && IsSelected(at(penIndex)) && IsSelected(b));
+                const bool testable = !selectedOnly || (penIndex >= 0 && at(penIndex).IsSelected() && b.IsSelected());
                 if (testable && IsNearLine(pt, pen.x, pen.y, q.x, q.y, tolerance)) {
                     const double length = std::hypot(q.x - pen.x, q.y - pen.y);
                     // A zero-length segment has no direction to measure along: position 0.

@@ -5,6 +5,7 @@
 #include "editview/toolgeometry.h"
 #include "editview/viewresources.h"
 #include "editview/viewtoolcontext.h"
+#include "framework/screendpi.h"
 #include "platform/checkedarray.h"
 #include "platform/exceptions.h"
 #include "platform/host.h"
@@ -53,11 +54,6 @@ constexpr KvColorRef kGhostColour = 0xD0D0D0;
 constexpr KvColorRef kSelectionBoxColour = 0xFF9090;
 constexpr KvColorRef kTemplateColour = 0xFFFF00;
 constexpr KvColorRef kArrowFillShown = 0x0000DE;
-
-int MulDiv(int v, int num, int den)
-{
-    return den == 0 ? v : int(std::lround(double(v) * num / den));
-}
 
 } // namespace
 

@@ -27,9 +27,9 @@ const QString kTableFontFamily = QStringLiteral("ＭＳ ゴシック");
 constexpr int kTableFontPixels = 12;
 
 constexpr KvColorRef kGridGrey = 0xC0C0C0;
-constexpr KvColorRef kRed = 0x0000FF;
-constexpr KvColorRef kBlue = 0xFF0000;
-constexpr KvColorRef kBlack = 0x000000;
+constexpr KvColorRef kTextRed = 0x0000FF;
+constexpr KvColorRef kTextBlue = 0xFF0000;
+constexpr KvColorRef kTextBlack = 0x000000;
 
 // The refusal of a typed coordinate a point cannot hold (the range message of the
 // program's numeric fields).
@@ -538,7 +538,7 @@ void CGridView::DrawRows(KvCanvas& canvas)
     const int ch = viewport()->height();
 
     const KvBkMode oldMode = canvas.SetBkMode(KvBkMode::Transparent);
-    const KvColorRef oldText = canvas.SetTextColor(kBlack);
+    const KvColorRef oldText = canvas.SetTextColor(kTextBlack);
     const uint32_t oldAlign = canvas.SetTextAlign(kTextAlignRight | kTextAlignTop);
     const KvPen oldPen = canvas.CurrentPen();
     const KvBrush oldBrush = canvas.CurrentBrush();
@@ -554,7 +554,7 @@ void CGridView::DrawRows(KvCanvas& canvas)
         const bool selected = (p.flags & kPointSelected) != 0;
         if (p.IsContourStart()) {
             // A downward arrow with a longer shaft marks where a contour begins.
-            const KvColorRef colour = selected ? kRed : kBlack;
+            const KvColorRef colour = selected ? kTextRed : kTextBlack;
             const int x = 2 + acw / 2;
             const int y1 = y + rh / 2 - acw / 2 + 2 - 1;
             const int y2 = y + rh / 2 + acw / 2 + 1 - 1;
@@ -564,7 +564,7 @@ void CGridView::DrawRows(KvCanvas& canvas)
             canvas.LineTo(x, y1 - 4);
         } else {
             const int s = acw + 1;
-            const KvColorRef colour = p.IsOnCurve() ? kRed : kBlue;
+            const KvColorRef colour = p.IsOnCurve() ? kTextRed : kTextBlue;
             canvas.SelectPen({KvPenStyle::Solid, 1, colour});
             canvas.SelectBrush(selected ? KvBrush{KvBrushStyle::Solid, colour} : kHollowBrush);
             const int top = y + rh / 2 - s / 2 - 2;

@@ -11,8 +11,6 @@
 namespace {
 
 void Select(CGlyphPoint& p) { p.flags |= kPointSelected; }
-bool IsSelected(const CGlyphPoint& p) { return p.flags & kPointSelected; }
-
 // The last point of the contour starting at s: its end point, or the array's last
 // point when no end flag follows (a contour still being drawn).
 int ContourLast(const std::vector<CGlyphPoint>& points, int s)
@@ -116,7 +114,7 @@ bool SelectAll(std::vector<CGlyphPoint>& points)
 {
     bool changed = false;
     for (CGlyphPoint& p : points) {
-        changed |= !IsSelected(p);
+        changed |= !p.IsSelected();
         Select(p);
     }
     return changed;
@@ -126,7 +124,7 @@ bool SelectNone(std::vector<CGlyphPoint>& points)
 {
     bool changed = false;
     for (CGlyphPoint& p : points) {
-        changed |= IsSelected(p);
+        changed |= p.IsSelected();
         p.flags &= uint16_t(~kPointSelected);
     }
     return changed;
@@ -141,12 +139,12 @@ bool InvertSelection(std::vector<CGlyphPoint>& points)
 
 bool HasSelectedPoints(const std::vector<CGlyphPoint>& points)
 {
-    return std::any_of(points.begin(), points.end(), IsSelected);
+    return std::ranges::any_of(points, &CGlyphPoint::IsSelected);
 }
 
 int CountSelectedPoints(const std::vector<CGlyphPoint>& points)
 {
-    return int(std::count_if(points.begin(), points.end(), IsSelected));
+    return int(std::ranges::count_if(points, &CGlyphPoint::IsSelected));
 }
 
 void SelectContourOfPoint(std::vector<CGlyphPoint>& points, int i)
@@ -183,7 +181,7 @@ void SelectRangeInContour(std::vector<CGlyphPoint>& points, int p, bool longerWa
     auto count = [&](auto at, bool& found) {
         int unselected = 0;
         for (int k = 1; k < n; ++k) {
-            if (IsSelected(points[size_t(at(k))])) {
+            if (points[size_t(at(k))].IsSelected()) {
                 found = true;
                 break;
             }
@@ -202,7 +200,7 @@ void SelectRangeInContour(std::vector<CGlyphPoint>& points, int p, bool longerWa
     Select(points[size_t(p)]);
     for (int k = 1; k < n; ++k) {
         CGlyphPoint& q = points[size_t(forward ? fwd(k) : back(k))];
-        if (IsSelected(q))
+        if (q.IsSelected())
             break;
         Select(q);
     }
@@ -310,14 +308,14 @@ std::pair<int32_t, int32_t> EstimateStrokeWidth(const std::vector<CGlyphPoint>& 
     int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
     for (int s = 0; s < int(points.size()); ++s) {
         const CGlyphPoint& first = points[size_t(s)];
-        if (!first.IsContourStart() || !IsSelected(first))
+        if (!first.IsContourStart() || !first.IsSelected())
             continue;
         const int e = FindContourEnd(points, s);
         if (e < 0)
             break;
         bool all = true;
         for (int k = s; k <= e && all; ++k)
-            all = IsSelected(points[size_t(k)]);
+            all = points[size_t(k)].IsSelected();
         if (!all) {
             s = e;
             continue;

@@ -19,11 +19,6 @@ int16_t ClampToCoordinate(double value)
 
 namespace {
 
-bool IsSelected(const CGlyphPoint& p)
-{
-    return p.flags & kPointSelected;
-}
-
 double Radians(double degrees)
 {
     return std::acos(-1.0) * degrees / 180.0;
@@ -43,7 +38,7 @@ bool KvSelectionEditor::ComputeSelectionBox()
     int32_t maxX = std::numeric_limits<int32_t>::min(), maxY = maxX;
     bool any = false;
     for (const CGlyphPoint& p : points) {
-        if (!IsSelected(p))
+        if (!p.IsSelected())
             continue;
         any = true;
         minX = std::min<int32_t>(minX, p.x);
@@ -75,7 +70,7 @@ bool KvSelectionEditor::HasSelectionExtent() const
 {
     const CGlyphPoint* first = nullptr;
     for (const CGlyphPoint& p : m_view.m_charData.m_arrPoints) {
-        if (!IsSelected(p))
+        if (!p.IsSelected())
             continue;
         if (!first)
             first = &p;
@@ -89,7 +84,7 @@ bool KvSelectionEditor::HasTwoSelectedPoints() const
 {
     int count = 0;
     for (const CGlyphPoint& p : m_view.m_charData.m_arrPoints) {
-        if (IsSelected(p) && ++count == 2)
+        if (p.IsSelected() && ++count == 2)
             return true;
     }
     return false;
@@ -127,7 +122,7 @@ void KvSelectionEditor::ClearPointSelection()
 
 bool KvSelectionEditor::HasSelectedPoints() const
 {
-    return std::any_of(m_view.m_charData.m_arrPoints.begin(), m_view.m_charData.m_arrPoints.end(), IsSelected);
+    return std::ranges::any_of(m_view.m_charData.m_arrPoints, &CGlyphPoint::IsSelected);
 }
 
 namespace {
@@ -135,7 +130,7 @@ namespace {
 void MoveSelected(std::vector<CGlyphPoint>& points, int32_t dx, int32_t dy)
 {
     for (CGlyphPoint& p : points) {
-        if (!IsSelected(p))
+        if (!p.IsSelected())
             continue;
         p.x = ClampToCoordinate(int64_t(p.x) + dx);
         p.y = ClampToCoordinate(int64_t(p.y) + dy);
@@ -160,7 +155,7 @@ void KvSelectionEditor::RotateSelectedPoints(double degrees)
     const double c = std::cos(a), s = std::sin(a);
     const int64_t cx = m_view.m_nTransformCenterX, cy = m_view.m_nTransformCenterY;
     for (CGlyphPoint& p : m_view.m_charData.m_arrPoints) {
-        if (!IsSelected(p))
+        if (!p.IsSelected())
             continue;
         const double dx = double(p.x - cx), dy = double(p.y - cy);
         p.x = ClampToCoordinate(cx + int64_t(kvnum::Round(dx * c - dy * s)));
@@ -173,7 +168,7 @@ void KvSelectionEditor::SkewSelectionHorizontal(double degrees)
     const double t = std::tan(Radians(degrees));
     const int64_t cy = m_view.m_nTransformCenterY;
     for (CGlyphPoint& p : m_view.m_charData.m_arrPoints) {
-        if (!IsSelected(p) || p.y == cy)
+        if (!p.IsSelected() || p.y == cy)
             continue;
         p.x = ClampToCoordinate(int64_t(p.x) - kvnum::Round(double(p.y - cy) * t));
     }
@@ -184,7 +179,7 @@ void KvSelectionEditor::SkewSelectionVertical(double degrees)
     const double t = std::tan(Radians(degrees));
     const int64_t cx = m_view.m_nTransformCenterX;
     for (CGlyphPoint& p : m_view.m_charData.m_arrPoints) {
-        if (!IsSelected(p) || p.x == cx)
+        if (!p.IsSelected() || p.x == cx)
             continue;
         p.y = ClampToCoordinate(int64_t(p.y) + kvnum::Round(double(p.x - cx) * t));
     }
@@ -197,7 +192,7 @@ void KvSelectionEditor::ScaleSelectedPoints(int32_t cx, int32_t cy, int32_t numX
         return;
     auto scale = [](double v, double c, double num, double den) { return (v - c) * num / den + c; };
     for (CGlyphPoint& p : m_view.m_charData.m_arrPoints) {
-        if (!IsSelected(p))
+        if (!p.IsSelected())
             continue;
         p.x = ClampToCoordinate(scale(p.x, cx, numX, denX));
         p.y = ClampToCoordinate(scale(p.y, cy, numY, denY));
@@ -222,7 +217,7 @@ void KvSelectionEditor::RotateSelectionByDrag(const CCharData& copy, int startX,
     const double c = std::cos(a), s = std::sin(a);
     const int64_t cx = m_view.m_nTransformCenterX, cy = m_view.m_nTransformCenterY;
     for (size_t i = 0; i < points.size(); ++i) {
-        if (!IsSelected(points[i]))
+        if (!points[i].IsSelected())
             continue;
         const double dx = double(copy.m_arrPoints[i].x - cx), dy = double(copy.m_arrPoints[i].y - cy);
         points[i].x = ClampToCoordinate(cx + int64_t(kvnum::Round(dx * c - dy * s)));
@@ -237,7 +232,7 @@ void KvSelectionEditor::SkewHorizontalByDrag(const CCharData& copy, int startX, 
         return;
     const int64_t cy = m_view.m_nTransformCenterY;
     for (size_t i = 0; i < points.size(); ++i) {
-        if (!IsSelected(points[i]))
+        if (!points[i].IsSelected())
             continue;
         const CGlyphPoint& p0 = copy.m_arrPoints[i];
         if (mouseY == cy) {
@@ -256,7 +251,7 @@ void KvSelectionEditor::SkewVerticalByDrag(const CCharData& copy, int /*startX*/
         return;
     const int64_t cx = m_view.m_nTransformCenterX;
     for (size_t i = 0; i < points.size(); ++i) {
-        if (!IsSelected(points[i]))
+        if (!points[i].IsSelected())
             continue;
         const CGlyphPoint& p0 = copy.m_arrPoints[i];
         if (mouseX == cx) {

@@ -10,16 +10,13 @@
 #include "editview/selectionops.h"
 #include "editview/toolgeometry.h"
 #include "editview/viewmapping.h"
+#include "framework/screendpi.h"
 #include "platform/checkedarray.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-bool IsSelected(const CGlyphPoint& p) { return p.flags & kPointSelected; }
-
-int MulDiv96(int v, int dpi) { return int(std::lround(double(v) * dpi / 96)); }
 
 bool PointsMoved(const std::vector<CGlyphPoint>& now, const std::vector<CGlyphPoint>& before)
 {
@@ -91,8 +88,8 @@ int KvSelectTool::HitTestPointWidened(QPoint logical) const
     const KvHandleSizes sizes = Context().HandleSizes();
     const QSize dpi = Context().ScreenDpi();
     return Context().HitTester().HitTestPoint(Context().Char().m_arrPoints, logical,
-                                              sizes.pointTolX + MulDiv96(1, dpi.width()),
-                                              sizes.pointTolY + MulDiv96(1, dpi.height()));
+                                              sizes.pointTolX + MulDiv(1, dpi.width(), 96),
+                                              sizes.pointTolY + MulDiv(1, dpi.height(), 96));
 }
 
 void KvSelectTool::SelectContourOfPoint(int index)
@@ -210,7 +207,7 @@ void KvSelectTool::Press(const KvToolEvent& event)
         if (hit < 0)
             hit = HitTestPointWidened(pos.logical);
     }
-    if (!shift && !ctrl && (hit < 0 || !IsSelected(points[size_t(hit)]))) {
+    if (!shift && !ctrl && (hit < 0 || !points[size_t(hit)].IsSelected())) {
         if (KvSelectionOps::HasSelectedPoints(points)) {
             ctx.Selection().ClearPointSelection();
             ctx.Repaint();
@@ -227,7 +224,7 @@ void KvSelectTool::Press(const KvToolEvent& event)
         // Press on a point: it (and the selection through it) follows the pointer.
         const bool onCurve = points[size_t(hit)].IsOnCurve();
         m_anchor = m_dragReference = onCurve ? pos.snapped : pos.font;
-        if (ctrl && !shift && IsSelected(points[size_t(hit)])) {
+        if (ctrl && !shift && points[size_t(hit)].IsSelected()) {
             points[size_t(hit)].flags &= uint16_t(~kPointSelected);
             ctx.Selection().UpdateSelectionBox(true);
             ctx.Repaint();
@@ -277,7 +274,7 @@ void KvSelectTool::Press(const KvToolEvent& event)
         bool clickOnly = false;
         if (first.IsOnCurve() && next.IsOnCurve() && !alt)
             clickOnly = true;   // a straight segment: a click selects it, Alt bends it
-        if (tester.HitTestOnCurvePoint(points, pos.logical, MulDiv96(10, dpi.width()), MulDiv96(10, dpi.height())) >= 0)
+        if (tester.HitTestOnCurvePoint(points, pos.logical, MulDiv(10, dpi.width(), 96), MulDiv(10, dpi.height(), 96)) >= 0)
             clickOnly = true;
         if (first.IsOnCurve() && segment->position < 0.1)
             clickOnly = true;

@@ -5,24 +5,11 @@
 
 #include "fontfile/defaulttables.h"
 
+#include "fontfile/instructionopcodes.h"
+
 #include "platform/exceptions.h"
 
 namespace {
-
-// TrueType instructions the default programs use.
-constexpr uint8_t kPUSHB0 = 0xB0;       // push one byte
-constexpr uint8_t kPUSHB1 = 0xB1;       // push two bytes
-constexpr uint8_t kPUSHW0 = 0xB8;       // push one word
-constexpr uint8_t kFDEF = 0x2C;
-constexpr uint8_t kENDF = 0x2D;
-constexpr uint8_t kMDAP = 0x2F;         // MDAP[1]: touch and round the point
-constexpr uint8_t kMIRP = 0xFD;         // MIRP[11101]: set rp0, keep the minimum distance, round, grey distance
-constexpr uint8_t kALIGNRP = 0x3C;
-constexpr uint8_t kLOOPCALL = 0x2A;
-constexpr uint8_t kSCANCTRL = 0x85;
-constexpr uint8_t kSCANTYPE = 0x8D;
-constexpr uint8_t kRCVT = 0x45;
-constexpr uint8_t kWCVTP = 0x44;
 
 // Function 16 aligns one point; the functions that follow call it in a loop.
 constexpr uint8_t kAlignFunction = 16;

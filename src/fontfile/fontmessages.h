@@ -1,6 +1,7 @@
 #pragma once
-// The messages with which reading a font refuses a file or reports a failed read.
-// They are shown exactly as written here.
+// The messages with which reading a font refuses a file or reports a failed read,
+// and the one for a failure nothing can go on from (reading or saving). They are
+// shown exactly as written here.
 
 #include <QString>
 
@@ -29,5 +30,8 @@ inline QString FileMayBeBroken() { return QStringLiteral("ファイルが壊れ�
 inline QString NotValidFontFile() { return QStringLiteral("有効なフォント ファイルではありません。"); }
 // A font the program cannot edit without losing part of it.
 inline QString UnsupportedFormat() { return QStringLiteral("このファイル形式には対応していません。"); }
+
+// A failure the operation cannot go on from (memory or an inconsistent font).
+inline QString Fatal() { return QStringLiteral("継続できないエラーが発生しました。"); }
 
 } // namespace fontmsg

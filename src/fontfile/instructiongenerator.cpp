@@ -4,21 +4,12 @@
 #include "fontfile/instructiongenerator.h"
 
 #include "fontfile/defaulttables.h"
+#include "fontfile/instructionopcodes.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace {
-
-// Instructions of the glyph programs.
-constexpr uint8_t kSVTCA_Y = 0x00;
-constexpr uint8_t kIUP_Y = 0x30;
-constexpr uint8_t kIUP_X = 0x31;
-constexpr uint8_t kCALL = 0x2B;
-constexpr uint8_t kNPUSHB = 0x40;
-constexpr uint8_t kNPUSHW = 0x41;
-constexpr uint8_t kPUSHB0 = 0xB0;
-constexpr uint8_t kPUSHW0 = 0xB8;
 
 // The farthest a stem's second edge may lie from its first: the control values the
 // default prep scales (1 to 127).

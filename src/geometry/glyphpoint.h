@@ -30,6 +30,7 @@ public:
     bool IsOnCurve() const { return flags & kPointOnCurve; }
     bool IsContourStart() const { return flags & kPointContourStart; }
     bool IsContourEnd() const { return flags & kPointContourEnd; }
+    bool IsSelected() const { return flags & kPointSelected; }
 
     friend bool operator==(const CGlyphPoint& a, const CGlyphPoint& b)
     {

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kCurveChords = 100;
+constexpr int kKnifeCurveChords = 100;
 
 CDBPoint Mid(const CGlyphPoint& a, const CGlyphPoint& b)
 {
@@ -94,7 +94,7 @@ void CurveChordCrossings(double x1, double y1, double x2, double y2, const Segme
                          std::vector<tagDBPOINT>& hits, std::vector<double>* params)
 {
     std::vector<tagDBPOINT> chords;
-    FlattenQuadSegment(seg.p.x, seg.p.y, seg.c.x, seg.c.y, seg.q.x, seg.q.y, kCurveChords, chords);
+    FlattenQuadSegment(seg.p.x, seg.p.y, seg.c.x, seg.c.y, seg.q.x, seg.q.y, kKnifeCurveChords, chords);
     for (size_t i = 1; i < chords.size(); ++i) {
         const tagDBPOINT a = chords[i - 1], b = chords[i];
         tagDBPOINT x{}, x2b{};
@@ -104,7 +104,7 @@ void CurveChordCrossings(double x1, double y1, double x2, double y2, const Segme
         if (params) {
             const double len = std::sqrt(Dist2(a.x, a.y, b.x, b.y));
             const double ratio = len < kSamePointFontUnits ? 1.0 : std::min(1.0, std::sqrt(Dist2(a.x, a.y, x.x, x.y)) / len);
-            params->push_back((double(i) - 1.0 + ratio) / kCurveChords);
+            params->push_back((double(i) - 1.0 + ratio) / kKnifeCurveChords);
         }
     }
 }
@@ -246,7 +246,7 @@ bool IsPointInsideOutline(double x, double y, double x2, double y2, const std::v
             if (!SegmentAt(points, k, seg))
                 break;
             std::vector<tagDBPOINT> flat;
-            FlattenQuadSegment(seg.p.x, seg.p.y, seg.c.x, seg.c.y, seg.q.x, seg.q.y, kCurveChords, flat);
+            FlattenQuadSegment(seg.p.x, seg.p.y, seg.c.x, seg.c.y, seg.q.x, seg.q.y, kKnifeCurveChords, flat);
             poly.insert(poly.end(), flat.begin() + 1, flat.end());
         }
         if (!poly.empty())

@@ -141,7 +141,7 @@ bool CCSVFile::SplitLine(const QString& line, bool continuing, QStringList& fiel
     }
 }
 
-void CCSVFile::ReadRecords(const QByteArray& bytes, CStringArray2& records)
+void CCSVFile::ReadRecords(const QByteArray& bytes, CCSVRecords& records)
 {
     records.clear();
     const QString text = DecodeText(bytes);
@@ -194,7 +194,7 @@ QString CCopyCodeFile::NormaliseHeader(const QString& field)
 bool CCopyCodeFile::ParseCodePairs(const QByteArray& bytes, CodePairList& list)
 {
     list = CodePairList();
-    CStringArray2 records;
+    CCSVRecords records;
     ReadRecords(bytes, records);
     size_t first = 0;
     if (!records.empty() && !records.front().isEmpty()) {

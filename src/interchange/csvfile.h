@@ -19,12 +19,12 @@
 #include <cstdint>
 #include <vector>
 
-using CStringArray2 = std::vector<QStringList>;
+using CCSVRecords = std::vector<QStringList>;
 
 class CCSVFile {
 public:
     // The records of the file's bytes (replacing the array's content).
-    static void ReadRecords(const QByteArray& bytes, CStringArray2& records);
+    static void ReadRecords(const QByteArray& bytes, CCSVRecords& records);
     // The text of the bytes as the reader decodes it (mark dropped).
     static QString DecodeText(const QByteArray& bytes);
     // Splits one line into fields. continuing: the line continues a quoted field

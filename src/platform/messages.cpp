@@ -10,7 +10,7 @@ namespace {
 
 // The message box's formatting buffer holds 512 characters with the terminator; longer
 // texts are cut.
-constexpr qsizetype kFormatBufferChars = 511;
+constexpr qsizetype kMessageBufferChars = 511;
 
 } // namespace
 
@@ -35,5 +35,5 @@ int MessageBoxFormat(const char* format, ...)
     va_start(args, format);
     const QString text = QString::vasprintf(format, args);
     va_end(args);
-    return CurrentHost().MessageBox(CutWithoutSplittingPair(text, kFormatBufferChars), KvHost::Buttons::Ok, KvHost::Icon::None);
+    return CurrentHost().MessageBox(CutWithoutSplittingPair(text, kMessageBufferChars), KvHost::Buttons::Ok, KvHost::Icon::None);
 }

@@ -21,7 +21,7 @@
 namespace {
 
 // The installed copies are the user's own: no other user may read them.
-constexpr mode_t kPrivateFileMode = 0600;
+constexpr mode_t kInstalledCopyMode = 0600;
 // Fresh names tried before giving up; a clash of 64 random bits means something else
 // is wrong.
 constexpr int kNameAttempts = 16;
@@ -80,7 +80,7 @@ int CreateTemporaryFontFile(QString& path)
         const quint64 number = QRandomGenerator::system()->generate64();
         const QString candidate = folder + QStringLiteral("/Temp%1.ttf").arg(number, 0, 16);
         const int fd = ::open(QFile::encodeName(candidate).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode);
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kInstalledCopyMode);
         if (fd >= 0) {
             path = candidate;
             return fd;

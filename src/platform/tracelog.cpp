@@ -11,7 +11,7 @@ namespace {
 
 // The log's formatting buffer holds 512 characters with the terminator; longer
 // texts are cut.
-constexpr qsizetype kFormatBufferChars = 511;
+constexpr qsizetype kLogBufferChars = 511;
 
 // Appends text to the log file when logging is on; the file is opened only then,
 // and never created.
@@ -52,5 +52,5 @@ void WriteLogFormat(const char* format, ...)
     va_start(args, format);
     const QString text = QString::vasprintf(format, args);
     va_end(args);
-    AppendToLog(CutWithoutSplittingPair(text, kFormatBufferChars));
+    AppendToLog(CutWithoutSplittingPair(text, kLogBufferChars));
 }

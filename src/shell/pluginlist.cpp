@@ -123,7 +123,7 @@ void KvPluginList::LoadToolMenu(const QString& programFolder)
 void KvPluginList::ParseToolMenu(const QByteArray& bytes)
 {
     m_tools.clear();
-    CStringArray2 records;
+    CCSVRecords records;
     CCSVFile::ReadRecords(bytes, records);
     for (size_t i = 0; i < records.size(); ++i) {
         const QStringList& fields = records[i];

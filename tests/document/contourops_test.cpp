@@ -12,12 +12,14 @@
 
 #include "document/contourops.h"
 #include "platform/exceptions.h"
+#include "glyfoutlines.h"
 #include "glyphfixture.h"
 #include "testenv.h"
 
 namespace {
 
 using Outline = std::vector<CGlyphPoint>;
+using glyfoutline::Join;
 
 CGlyphPoint On(int x, int y, uint16_t extra = 0)
 {
@@ -34,14 +36,6 @@ Outline Closed(Outline pts)
     pts.front().flags |= kPointContourStart;
     pts.back().flags |= kPointContourEnd;
     return pts;
-}
-
-Outline Join(std::initializer_list<Outline> parts)
-{
-    Outline all;
-    for (const Outline& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
 }
 
 // A square's corners as control points after one on-curve start: a rounded blob.
@@ -103,7 +97,7 @@ int CountContours(const Outline& o)
 }
 
 // Every contour starts with a start flag, ends with an end flag, and has no other.
-void ExpectWellFormed(const Outline& o)
+void ExpectContourFlags(const Outline& o)
 {
     bool inside = false;
     for (size_t i = 0; i < o.size(); ++i) {
@@ -191,7 +185,7 @@ TEST(ContourOps, AddOnCurvePointAtParameterSplitsTheCurve)
     Outline closing = Closed({On(0, 0), On(100, 0), Off(100, 100)});
     ASSERT_TRUE(AddOnCurvePointAtParameter(closing, 2, 0.5));
     EXPECT_EQ(closing, Closed({On(0, 0), On(100, 0), Off(100, 50), On(75, 50), Off(50, 50)}));
-    ExpectWellFormed(closing);
+    ExpectContourFlags(closing);
 }
 
 TEST(ContourOps, AddOnCurvePointAtParameterLeavesOutHalvesOnTheirEnds)
@@ -249,7 +243,7 @@ TEST(ContourOps, ContourExtremePointsOfACircle)
         ASSERT_TRUE(c.add(o, 3));
         EXPECT_EQ(o.size(), diamond.size() + 2);
         EXPECT_NE(std::find(o.begin(), o.end(), c.expected), o.end());
-        ExpectWellFormed(o);
+        ExpectContourFlags(o);
         // Now the extreme is on-curve: nothing more to insert.
         EXPECT_FALSE(c.add(o, 0));
     }
@@ -301,7 +295,7 @@ TEST(ContourOps, ExtremePointsOfRealGlyphsMatchTheirCurves)
             }
         }
         EXPECT_FALSE(AddGlyphTopExtremePoint(o));
-        ExpectWellFormed(o);
+        ExpectContourFlags(o);
         EXPECT_EQ(CountContours(o), contours);
         // The curves keep their extent (up to the rounding of the new points), and each
         // contour's extremes now sit on on-curve points.
@@ -526,7 +520,7 @@ TEST(ContourOps, ContoursPreparedForInterpolation)
         ASSERT_EQ(out.size(), 1 + a.size() + 4);
         EXPECT_EQ(out[1].x, c.first.x);
         EXPECT_EQ(out[1].y, c.first.y);
-        ExpectWellFormed(Outline(out.begin() + 1, out.end()));
+        ExpectContourFlags(Outline(out.begin() + 1, out.end()));
         // The order round the contour is kept.
         const auto it = std::find_if(a.begin(), a.end(), [&](const CGlyphPoint& p) {
             return p.x == c.first.x && p.y == c.first.y;

@@ -16,12 +16,11 @@
 
 namespace {
 
-constexpr uint16_t S = kPointContourStart;
-constexpr uint16_t E = kPointContourEnd;
-constexpr uint16_t O = kPointOnCurve;
-
+using pointlists::E;
+using pointlists::O;
 using pointlists::P;
 using pointlists::Pts;
+using pointlists::S;
 using pointlists::Show;
 
 int OffCurveCount(const std::vector<CGlyphPoint>& points)

@@ -25,7 +25,7 @@ using glyphfont::Bytes;
 using glyphfont::SimpleGlyph;
 using testfont::Tag;
 
-constexpr bool on = true;
+using glyphfont::on;
 
 QString WriteFile(const QByteArray& bytes, const QString& name = QStringLiteral("font.ttf"))
 {

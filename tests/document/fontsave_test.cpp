@@ -9,6 +9,7 @@
 #include "fakehost.h"
 #include "filefaults.h"
 #include "fontwritechecks.h"
+#include "glyfoutlines.h"
 #include "glyphfontbuilder.h"
 #include "testenv.h"
 
@@ -39,12 +40,13 @@
 
 namespace {
 
-constexpr bool on = true;
+using glyfoutline::Contour;
+using glyphfont::on;
 const QString kIpag = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
 const QString kIpaexg = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
 const QString kWqyZenhei = QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc");
 
-QByteArray ReadAll(const QString& path)
+QByteArray ReadBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -65,21 +67,6 @@ QString WriteFont(const QString& dir, const glyphfont::Bytes& font)
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(testfont::ToQByteArray(font));
     return path;
-}
-
-// A closed contour of on-curve points.
-std::vector<CGlyphPoint> Contour(const std::vector<std::pair<int, int>>& xy)
-{
-    std::vector<CGlyphPoint> points;
-    for (size_t i = 0; i < xy.size(); ++i) {
-        uint16_t flags = kPointOnCurve;
-        if (i == 0)
-            flags |= kPointContourStart;
-        if (i + 1 == xy.size())
-            flags |= kPointContourEnd;
-        points.emplace_back(int16_t(xy[i].first), int16_t(xy[i].second), flags);
-    }
-    return points;
 }
 
 // Puts an outline into the glyph store as an edit window commits it.
@@ -193,7 +180,7 @@ void ExpectGlyph(const QString& path, uint16_t glyph, size_t points)
 // accepted by OTS and fontTools), in directory order.
 std::vector<testfont::Table> TemplateTables()
 {
-    const QByteArray file = ReadAll(testenv::BinaryDir() + QStringLiteral("/System/Kanvel1P_2.bin"));
+    const QByteArray file = ReadBytes(testenv::BinaryDir() + QStringLiteral("/System/Kanvel1P_2.bin"));
     EXPECT_FALSE(file.isEmpty());
     const testfont::Bytes bytes(file.begin(), file.end());
     std::vector<testfont::Table> tables;
@@ -272,7 +259,7 @@ TEST_F(RealFontSave, EditedGlyphsReadBackAsEditedAndTheRestIsUnchanged)
     const QString path = Copy(kIpag);
     if (path.isEmpty())
         GTEST_SKIP() << "fonts-ipafont-gothic is not installed";
-    const QByteArray original = ReadAll(path);
+    const QByteArray original = ReadBytes(path);
     CKanvelDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path));
 
@@ -291,7 +278,7 @@ TEST_F(RealFontSave, EditedGlyphsReadBackAsEditedAndTheRestIsUnchanged)
     ASSERT_TRUE(doc.DoSave(copy, false)) << host.Texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(doc.GetPathName(), path);
     EXPECT_TRUE(doc.IsModified());
-    EXPECT_EQ(ReadAll(path), original);
+    EXPECT_EQ(ReadBytes(path), original);
     EXPECT_TRUE(OtsAccepts(copy));
 
     // Save As: the document stands for the new file, unmodified.
@@ -299,8 +286,8 @@ TEST_F(RealFontSave, EditedGlyphsReadBackAsEditedAndTheRestIsUnchanged)
     ASSERT_TRUE(doc.DoSave(saved, true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(doc.GetPathName(), saved);
     EXPECT_FALSE(doc.IsModified());
-    EXPECT_EQ(ReadAll(path), original);
-    EXPECT_EQ(ReadAll(copy).size(), ReadAll(saved).size());
+    EXPECT_EQ(ReadBytes(path), original);
+    EXPECT_EQ(ReadBytes(copy).size(), ReadBytes(saved).size());
     EXPECT_TRUE(OtsAccepts(saved));
 
     const QJsonObject verdict = Compare(kIpag, saved, QStringLiteral("1,500,%1").arg(last));
@@ -376,7 +363,7 @@ TEST_F(RealFontSave, EveryGlyphEditedKeepsItsArea)
 
 TEST_F(SmallFontSave, ASaveIntoAReadOnlyFolderLeavesTheFileAndTheEdits)
 {
-    const QByteArray original = ReadAll(path);
+    const QByteArray original = ReadBytes(path);
     EditGlyph(doc, 2, Contour({{0, 0}, {500, 0}, {250, 400}}));
     const QString otherDir = testenv::MakeTempDir();
     const QString target = otherDir + QStringLiteral("/new.ttf");
@@ -396,7 +383,7 @@ TEST_F(SmallFontSave, ASaveIntoAReadOnlyFolderLeavesTheFileAndTheEdits)
         EXPECT_FALSE(doc.DoSave(target, true));
         EXPECT_FALSE(QFile::exists(target));
     }
-    EXPECT_EQ(ReadAll(path), original);
+    EXPECT_EQ(ReadBytes(path), original);
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(doc.m_bSaveFailed, 1);
     EXPECT_EQ(doc.GetPathName(), path);
@@ -414,7 +401,7 @@ TEST_F(SmallFontSave, RefusedSavesKeepTheFileAndTheEdits)
     // An outline the glyph format cannot hold (neighbours 40000 units apart) fails the
     // whole save instead of dropping that glyph.
     {
-        const QByteArray original = ReadAll(path);
+        const QByteArray original = ReadBytes(path);
         EditGlyph(doc, 2, Contour({{-20000, 0}, {20000, 0}, {0, 100}}));
         host.m_messages.clear();
         EXPECT_FALSE(doc.DoFileSave());
@@ -423,7 +410,7 @@ TEST_F(SmallFontSave, RefusedSavesKeepTheFileAndTheEdits)
                   KvFormatString(10017, path,
                                  QStringLiteral("グリフ 2 の点 (20000, 0) が前の点から 32767 単位を超えて離れています。"))
                       .toStdString());
-        EXPECT_EQ(ReadAll(path), original);
+        EXPECT_EQ(ReadBytes(path), original);
         EXPECT_TRUE(doc.IsModified());
         EXPECT_EQ(doc.m_bSaveFailed, 1);
         EXPECT_EQ(doc.m_bSaving, 0);
@@ -440,12 +427,12 @@ TEST_F(SmallFontSave, RefusedSavesKeepTheFileAndTheEdits)
         ASSERT_TRUE(f.open(QIODevice::Append));
         f.write("\0\0\0\0", 4);
         f.close();
-        const QByteArray changed = ReadAll(path);
+        const QByteArray changed = ReadBytes(path);
         host.m_messages.clear();
         EXPECT_FALSE(doc.DoFileSave());
         ASSERT_EQ(host.m_messages.size(), 1u);
         EXPECT_EQ(host.m_messages[0].text, QStringLiteral("他の人か他のアプリでファイルが更新されたため保存できません。"));
-        EXPECT_EQ(ReadAll(path), changed);
+        EXPECT_EQ(ReadBytes(path), changed);
         EXPECT_TRUE(doc.IsModified());
         // Save As elsewhere is still possible.
         ASSERT_TRUE(doc.DoSave(dir + QStringLiteral("/other.ttf"), true));
@@ -490,7 +477,7 @@ TEST(FontSaveRefusal, TheRefusalSaysWhichGlyphOrTableAndWhy)
     testfont::SetTable(tables, testfont::Tag("name"), {0, 0, 0, 0, 0, 6});   // no records
     const QString dir = testenv::MakeTempDir();
     const QString path = WriteFont(dir, testfont::BuildSfnt(tables));
-    const QByteArray original = ReadAll(path);
+    const QByteArray original = ReadBytes(path);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeHost host;
@@ -507,7 +494,7 @@ TEST(FontSaveRefusal, TheRefusalSaysWhichGlyphOrTableAndWhy)
                       KvFormatString(10017, saveAs ? other : path, c.message).toStdString());
             EXPECT_EQ(host.m_messages[0].icon, KvHost::Icon::Error);
             EXPECT_EQ(doc.m_bSaving, 0);
-            EXPECT_EQ(ReadAll(path), original);
+            EXPECT_EQ(ReadBytes(path), original);
             EXPECT_FALSE(QFile::exists(other));
             EXPECT_TRUE(doc.IsModified());
             EXPECT_EQ(doc.GetPathName(), path);
@@ -557,7 +544,7 @@ TEST(FontSaveEmptyGlyphs, AFontOfEmptyGlyphsKeepsAFourByteGlyf)
         const QString saved = dir + QStringLiteral("/saved.ttf");
         ASSERT_TRUE(doc.DoSave(saved, true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(doc.TableRecord(kSlotGlyf).length, 4u);
-        const QByteArray bytes = ReadAll(saved);
+        const QByteArray bytes = ReadBytes(saved);
         const sfnt_TableRecord& loca = doc.TableRecord(kSlotLoca);
         ASSERT_LE(qsizetype(loca.offset + loca.length), bytes.size());
         EXPECT_EQ(bytes.mid(qsizetype(loca.offset), qsizetype(loca.length)),
@@ -600,7 +587,7 @@ TEST_F(SmallFontSave, AFailingDiskIsReportedWithItsCause)
         {"hardware error when flushing", {.syncError = EIO}, kHardwareError},
         {"file size limit of the process", {}, kDiskFull, true},
     };
-    const QByteArray original = ReadAll(path);
+    const QByteArray original = ReadBytes(path);
     const QString newFile = dir + QStringLiteral("/new.ttf");
     EditGlyph(doc, 2, Contour({{0, 0}, {500, 0}, {250, 400}}));
     for (const Case& c : cases) {
@@ -620,7 +607,7 @@ TEST_F(SmallFontSave, AFailingDiskIsReportedWithItsCause)
             }
             ASSERT_EQ(host.m_messages.size(), 1u);
             EXPECT_EQ(host.m_messages[0].text.toStdString(), kWriteFailed.arg(target, c.cause).toStdString());
-            EXPECT_EQ(ReadAll(path), original);
+            EXPECT_EQ(ReadBytes(path), original);
             EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                       QStringList{QStringLiteral("font.ttf")});
             EXPECT_TRUE(doc.IsModified());
@@ -695,7 +682,7 @@ TEST_F(RealFontSave, ACollectionMemberIsSavedAsAFontOfItsOwn)
     const QString path = Copy(kWqyZenhei);
     if (path.isEmpty())
         GTEST_SKIP() << "fonts-wqy-zenhei is not installed";
-    const QByteArray original = ReadAll(path);
+    const QByteArray original = ReadBytes(path);
     host.m_memberAnswers.push_back(1);
     CKanvelDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path)) << host.Texts().join(QLatin1Char('\n')).toStdString();
@@ -708,7 +695,7 @@ TEST_F(RealFontSave, ACollectionMemberIsSavedAsAFontOfItsOwn)
     EXPECT_TRUE(host.m_messages[0].text.startsWith(QStringLiteral("TrueTypeコレクション(.ttc)内のフォントは上書き保存できません。")))
         << host.m_messages[0].text.toStdString();
     EXPECT_TRUE(doc.IsModified());
-    EXPECT_EQ(ReadAll(path), original);
+    EXPECT_EQ(ReadBytes(path), original);
 
     const QString saved = dir + QStringLiteral("/member.ttf");
     ASSERT_TRUE(doc.DoSave(saved, true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
@@ -759,7 +746,7 @@ TEST(FontSaveCollection, AMemberOfAnyVersionIsSavedAsATrueTypeFont)
                 EditGlyph(doc, 1, Contour({{0, 0}, {500, 0}, {250, 400}}));
             const QString saved = dir + (edit ? QStringLiteral("/edited.ttf") : QStringLiteral("/member.ttf"));
             ASSERT_TRUE(doc.DoSave(saved, true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
-            EXPECT_EQ(ReadAll(saved).left(4), QByteArray("\0\1\0\0", 4));
+            EXPECT_EQ(ReadBytes(saved).left(4), QByteArray("\0\1\0\0", 4));
             const fontwrite::OtsResult ots = fontwrite::RunOts(saved);
             EXPECT_EQ(ots.exitCode, 0) << ots.output;
             // fontTools refuses the member's own version, so the saved font is compared
@@ -998,7 +985,7 @@ TEST_F(SmallFontSave, TheDataRangeWarningNamesTheCharacterAndCanBeTurnedOff)
 TEST_F(SmallFontSave, AGaijiOutsideTheEudcBoxIsNotSaved)
 {
     frame.m_eudcMode = true;
-    const QByteArray original = ReadAll(path);
+    const QByteArray original = ReadBytes(path);
     CCharData& chr = doc.m_arrViewData.at(0).m_charData;
     const int em = doc.m_head.unitsPerEm;
     chr.m_arrPoints = Contour({{0, -600 * em / 1024}, {500, 0}, {250, 400}});   // below y = -512 em / 1024
@@ -1020,7 +1007,7 @@ TEST_F(SmallFontSave, AGaijiOutsideTheEudcBoxIsNotSaved)
                   .arg(1124 * em / 1024)
                   .arg(-512 * em / 1024)
                   .arg(1124 * em / 1024));
-    EXPECT_EQ(ReadAll(path), original);
+    EXPECT_EQ(ReadBytes(path), original);
     EXPECT_TRUE(doc.IsModified());
     // End-user-defined characters were off while the file was written, on again after.
     EXPECT_TRUE(frame.m_calls.contains(QStringLiteral("DisableEudc")));
@@ -1248,7 +1235,7 @@ TEST_F(SmallFontSave, SaveAsAsksForATargetAndRefusesOnesItMustNotWrite)
     ReadOnlyFolder lockedGuard(locked);
     if (!lockedGuard.ok())
         GTEST_SKIP() << "cannot make a file read-only here";
-    const QByteArray lockedBytes = ReadAll(locked);
+    const QByteArray lockedBytes = ReadBytes(locked);
     const std::vector<Case> cases = {
         {"the program's own folder", QCoreApplication::applicationDirPath() + QStringLiteral("/font.ttf"),
          QStringLiteral("このフォルダ内には保存することができません。\n他のフォルダを選択してください。")},
@@ -1271,7 +1258,7 @@ TEST_F(SmallFontSave, SaveAsAsksForATargetAndRefusesOnesItMustNotWrite)
     }
     EXPECT_FALSE(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/font.ttf")));
     EXPECT_FALSE(QFile::exists(elsewhere));
-    EXPECT_EQ(ReadAll(locked), lockedBytes);
+    EXPECT_EQ(ReadBytes(locked), lockedBytes);
 
     // A target the dialog gives is saved, and goes into the recent-file list.
     const QString chosen = dir + QStringLiteral("/chosen.ttf");

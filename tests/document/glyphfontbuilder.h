@@ -19,6 +19,9 @@ struct Pt {
     bool on;
 };
 using Contour = std::vector<Pt>;
+// The point kinds, as contours are listed: {x, y, on}.
+inline constexpr bool on = true;
+inline constexpr bool off = false;
 
 inline void Put16(Bytes& b, uint16_t v)
 {

@@ -21,12 +21,11 @@ namespace {
 using glyphfont::Bytes;
 using glyphfont::Component;
 using glyphfont::CompositeGlyph;
-using glyphfont::Contour;
 using glyphfont::SimpleGlyph;
 using testfont::Tag;
 
-constexpr bool on = true;
-constexpr bool off = false;
+using glyphfont::off;
+using glyphfont::on;
 
 CGlyphPoint P(int x, int y, int flags)
 {
@@ -78,7 +77,7 @@ private:
     }
 };
 
-const Contour kTriangle = {{201, 101, on}, {301, 101, on}, {201, 201, on}};
+const glyphfont::Contour kTriangle = {{201, 101, on}, {301, 101, on}, {201, 201, on}};
 
 TEST(GlyphRead, SimpleGlyphBecomesContoursWithTheEditorsFlags)
 {
@@ -97,11 +96,11 @@ TEST(GlyphRead, SimpleGlyphBecomesContoursWithTheEditorsFlags)
 
 TEST(GlyphRead, ContoursBeginOnAnOnCurvePoint)
 {
-    const Contour offOnOnOff = {{10, 0, off}, {20, 0, on}, {30, 10, on}, {40, 20, off}};
+    const glyphfont::Contour offOnOnOff = {{10, 0, off}, {20, 0, on}, {30, 10, on}, {40, 20, off}};
     // Three off-curve points: a start point is inserted at the rounded midpoint of the
     // last and the first point (half away from zero, also below zero).
-    const Contour allOff = {{0, 0, off}, {101, 0, off}, {51, 101, off}};
-    const Contour allOffNegative = {{-51, -101, off}, {0, 0, off}, {100, 0, off}};
+    const glyphfont::Contour allOff = {{0, 0, off}, {101, 0, off}, {51, 101, off}};
+    const glyphfont::Contour allOffNegative = {{-51, -101, off}, {0, 0, off}, {100, 0, off}};
     FixtureDoc f(glyphfont::GlyphFont({{}, SimpleGlyph({offOnOnOff, allOff, allOffNegative})}));
 
     EXPECT_POINTS(f.Glyph(1), P(20, 0, 0x101), P(30, 10, 1), P(40, 20, 0), P(10, 0, 0x200),   //
@@ -145,7 +144,7 @@ TEST(GlyphRead, RepeatedFlagStopsAtTheLastPoint)
 TEST(GlyphRead, OutlineStandsAtTheLeftSideBearing)
 {
     // xMin 10 in the glyph's header, 40 in hmtx: the outline moves right by 30.
-    const Contour c = {{10, 0, on}, {60, 0, on}, {10, 50, on}};
+    const glyphfont::Contour c = {{10, 0, on}, {60, 0, on}, {10, 50, on}};
     FixtureDoc f(glyphfont::GlyphFont({{}, SimpleGlyph({c}, 10)}, {0, 40}));
     EXPECT_POINTS(f.Glyph(1), P(40, 0, 0x101), P(90, 0, 1), P(40, 50, 0x201));
     EXPECT_EQ(f.Char('A'), f.Glyph(1));
@@ -271,7 +270,7 @@ TEST(GlyphRead, CompositeWithInstructionsIsNoted)
 
 TEST(GlyphRead, DamagedSimpleGlyphsReadAsEmpty)
 {
-    const Contour six = {{0, 0, on}, {10, 0, on}, {10, 10, on}, {0, 10, on}, {5, 5, on}, {6, 6, on}};
+    const glyphfont::Contour six = {{0, 0, on}, {10, 0, on}, {10, 10, on}, {0, 10, on}, {5, 5, on}, {6, 6, on}};
     // End points that go back would let the first contour reach past the second.
     const Bytes backwards = SimpleGlyph({six}, 0, std::vector<uint16_t>{3, 1, 5});
     // Coordinates cut short by the end of glyf.

@@ -19,7 +19,7 @@ namespace {
 using glyphfont::Bytes;
 using glyphfont::SimpleGlyph;
 
-constexpr bool on = true;
+using glyphfont::on;
 
 // A font file on disk opened into a document.
 class OpenedFixture {

@@ -192,7 +192,7 @@ FreeTypeRun RunGlyphPrograms(const QByteArray& font, const std::vector<uint16_t>
     return run;
 }
 
-QByteArray ReadAll(const QString& path)
+QByteArray ReadSaved(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -361,7 +361,7 @@ TEST_P(NewFontSaves, PassesTheCheckersAndMapsAndHintsAsDrawn)
 
     // FreeType runs every glyph program without an interpreter error, and the
     // programs move the outline.
-    const FreeTypeRun run = RunGlyphPrograms(ReadAll(path), drawn);
+    const FreeTypeRun run = RunGlyphPrograms(ReadSaved(path), drawn);
     for (const std::string& e : run.errors)
         ADD_FAILURE() << e;
     for (uint16_t g : drawn)
@@ -644,7 +644,7 @@ TEST(NewFontHinting, FontsWithOtherHintingTablesGetNoGlyphPrograms)
     const uint16_t g = doc.FindGlyphIndex(0x4E00, 0, kCodeTypeUnicode, false);
     EditStoreGlyph(doc, g, Frame(doc.m_head.unitsPerEm));
     ASSERT_TRUE(doc.OnSaveDocument(path));
-    EXPECT_EQ(InstructionLength(ReadAll(path), g), 0);
+    EXPECT_EQ(InstructionLength(ReadSaved(path), g), 0);
 }
 
 TEST(NewFontHinting, HintingOffWritesNoPrograms)
@@ -659,11 +659,11 @@ TEST(NewFontHinting, HintingOffWritesNoPrograms)
     const QString path = testenv::MakeTempDir(QStringLiteral("nohint")) + QStringLiteral("/font.ttf");
     doc.m_prefs.bAddHint = 0;
     ASSERT_TRUE(doc.OnSaveDocument(path));
-    EXPECT_EQ(InstructionLength(ReadAll(path), g), 0);
+    EXPECT_EQ(InstructionLength(ReadSaved(path), g), 0);
     EditStoreGlyph(doc, g, Frame(1024));
     doc.m_prefs.bAddHint = 1;
     ASSERT_TRUE(doc.OnSaveDocument(path));
-    EXPECT_GT(InstructionLength(ReadAll(path), g), 3);
+    EXPECT_GT(InstructionLength(ReadSaved(path), g), 3);
 }
 
 TEST(NewFontHinting, MaxpCoversADeepGlyphProgram)
@@ -688,7 +688,7 @@ TEST(NewFontHinting, MaxpCoversADeepGlyphProgram)
     EXPECT_GE(tools[QStringLiteral("maxStackElements")].toInt(), 1600);
     EXPECT_GE(tools[QStringLiteral("maxSizeOfInstructions")].toInt(),
               tools[QStringLiteral("glyphs")].toObject()[QString::number(g)].toObject()[QStringLiteral("instructions")].toInt());
-    const FreeTypeRun run = RunGlyphPrograms(ReadAll(path), {g});
+    const FreeTypeRun run = RunGlyphPrograms(ReadSaved(path), {g});
     for (const std::string& e : run.errors)
         ADD_FAILURE() << e;
     EXPECT_EQ(fontwrite::RunOts(path).exitCode, 0);
@@ -759,9 +759,9 @@ TEST(NewFontCmap, TheRebuiltCmapIsTheTemplatesOwn)
             GetTemplateFontPath(kind, false, ivs, templatePath, false, 1024);
             const QString path = testenv::MakeTempDir(QStringLiteral("samecmap")) + QStringLiteral("/font.ttf");
             ASSERT_TRUE(doc.OnSaveDocument(path)) << host.Texts().join(u'\n').toStdString();
-            const std::vector<uint8_t> saved = TableOf(ReadAll(path), "cmap");
+            const std::vector<uint8_t> saved = TableOf(ReadSaved(path), "cmap");
             ASSERT_FALSE(saved.empty());
-            EXPECT_EQ(saved, TableOf(ReadAll(templatePath), "cmap"));
+            EXPECT_EQ(saved, TableOf(ReadSaved(templatePath), "cmap"));
         }
     }
 }

@@ -14,13 +14,13 @@
 
 namespace {
 
-constexpr uint16_t S = kPointContourStart;
-constexpr uint16_t E = kPointContourEnd;
-constexpr uint16_t O = kPointOnCurve;
 constexpr uint16_t L = kPointSelected;
 
+using pointlists::E;
+using pointlists::O;
 using pointlists::P;
 using pointlists::Pts;
+using pointlists::S;
 using pointlists::Show;
 
 // Every contour: one start on its first point, one end on its last, the start

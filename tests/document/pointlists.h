@@ -11,6 +11,11 @@
 
 namespace pointlists {
 
+// Flag shorthands for the lists: contour start, contour end, on-curve.
+inline constexpr uint16_t S = kPointContourStart;
+inline constexpr uint16_t E = kPointContourEnd;
+inline constexpr uint16_t O = kPointOnCurve;
+
 struct P {
     int x, y;
     uint16_t flags;

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::vector<CGlyphPoint> Square()
+std::vector<CGlyphPoint> OnCurveSquare()
 {
     return {CGlyphPoint(int16_t(0), int16_t(0), uint16_t(kPointOnCurve | kPointContourStart)),
             CGlyphPoint(int16_t(0), int16_t(100), kPointOnCurve),
@@ -39,7 +39,7 @@ CCharData Distinct()
     c.m_nEllipseStyle = 6;
     c.m_bToolRepeat = 1;
     c.m_bModified = 1;
-    c.m_arrPoints = Square();
+    c.m_arrPoints = OnCurveSquare();
     return c;
 }
 
@@ -195,7 +195,7 @@ CViewData ViewWithHistory(int32_t tag)
     v.m_nSelTop = 40 * tag;
     v.m_nTransformCenterX = 5 * tag;
     v.m_nTransformCenterY = 6 * tag;
-    v.m_arrDragPoints = Square();
+    v.m_arrDragPoints = OnCurveSquare();
     v.m_arrPreDragPoints = {CGlyphPoint(int16_t(tag), int16_t(1), uint16_t(0))};
     return v;
 }

@@ -12,11 +12,6 @@ using namespace testfont;
 
 namespace {
 
-BinaryReader Reader(const Bytes& b)
-{
-    return BinaryReader(std::span<const uint8_t>(b));
-}
-
 } // namespace
 
 TEST(SfntContainer, FileKindComesFromTheFirstFourBytes)

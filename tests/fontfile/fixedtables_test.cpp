@@ -20,6 +20,7 @@
 namespace {
 
 using testfont::Bytes;
+using testfont::Reader;
 using testfont::Tag;
 using testing::HasSubstr;
 using testing::ThrowsMessage;
@@ -43,11 +44,6 @@ Bytes Os2Pattern(uint16_t version, size_t length)
 Bytes MaxpPattern(uint32_t version, size_t length)
 {
     return Pattern(length, {uint8_t(version >> 24), uint8_t(version >> 16), uint8_t(version >> 8), uint8_t(version)});
-}
-
-BinaryReader Reader(const Bytes& b)
-{
-    return BinaryReader(std::span<const uint8_t>(b));
 }
 
 // Parses bytes as one structure and serializes it again.

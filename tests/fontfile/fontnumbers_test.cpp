@@ -13,11 +13,11 @@
 
 TEST(FontNumbers, ChecksumAndNumbers)
 {
-    EXPECT_EQ(CalcTableChecksum(Bytes({0, 0, 0, 1, 2})), 0x02000001u);
+    EXPECT_EQ(CalcTableChecksum(ByteString({0, 0, 0, 1, 2})), 0x02000001u);
     EXPECT_EQ(CalcTableChecksum(QByteArray()), 0u);
     EXPECT_EQ(CalcTableChecksum(nullptr, 0), 0u);
-    EXPECT_EQ(CalcTableChecksum(Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 2})), 1u);   // modulo 2^32
-    EXPECT_EQ(CalcTableChecksum(Bytes({1, 2, 3})), 0x01020300u);
+    EXPECT_EQ(CalcTableChecksum(ByteString({0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 2})), 1u);   // modulo 2^32
+    EXPECT_EQ(CalcTableChecksum(ByteString({1, 2, 3})), 0x01020300u);
     // Every length and start (words read in pairs, then singly, then the partial one)
     // sums as one word at a time does.
     std::vector<uint8_t> data(64);
@@ -37,8 +37,8 @@ TEST(FontNumbers, ChecksumAndNumbers)
     const uint8_t be[] = {0x12, 0x34, 0x56, 0x78};
     EXPECT_EQ(ReadUInt32BE(be), 0x12345678u);
 
-    EXPECT_EQ(SwapBytePairs(Bytes({0, 'A', 0x30, 0x42})), Bytes({'A', 0, 0x42, 0x30}));
-    EXPECT_EQ(SwapBytePairs(Bytes({1, 2, 3})), Bytes({2, 1, 0, 3}));
+    EXPECT_EQ(SwapBytePairs(ByteString({0, 'A', 0x30, 0x42})), ByteString({'A', 0, 0x42, 0x30}));
+    EXPECT_EQ(SwapBytePairs(ByteString({1, 2, 3})), ByteString({2, 1, 0, 3}));
     EXPECT_EQ(SwapBytePairs(QByteArray()), QByteArray());
 
     EXPECT_EQ(DoubleToFixed(-1.5), -98304);

@@ -14,11 +14,6 @@ using namespace testfont;
 
 namespace {
 
-BinaryReader Reader(const Bytes& b)
-{
-    return BinaryReader(std::span<const uint8_t>(b));
-}
-
 // Reads a font made of the minimal tables with the given ones replaced or added.
 QString ReadWith(CKanvelDoc& doc, const std::vector<Table>& extra, uint16_t numGlyphs = 3)
 {

@@ -11,13 +11,13 @@
 
 namespace {
 
-struct Contour {
+struct TracedContour {
     std::vector<CGlyphPoint> points;
 };
 
-std::vector<Contour> Split(const std::vector<CGlyphPoint>& points)
+std::vector<TracedContour> Split(const std::vector<CGlyphPoint>& points)
 {
-    std::vector<Contour> out;
+    std::vector<TracedContour> out;
     for (const CGlyphPoint& p : points) {
         if (p.IsContourStart())
             out.push_back({});
@@ -26,14 +26,14 @@ std::vector<Contour> Split(const std::vector<CGlyphPoint>& points)
     return out;
 }
 
-std::vector<Contour> Trace(const TestPicture& picture)
+std::vector<TracedContour> Trace(const TestPicture& picture)
 {
     CFontBmpInfo tracer;
     EXPECT_TRUE(tracer.TraceContours(picture.View(), false));
     return Split(tracer.KeptContours());
 }
 
-BmpChain Chain(const Contour& c)
+BmpChain Chain(const TracedContour& c)
 {
     BmpChain chain;
     for (const CGlyphPoint& p : c.points)
@@ -41,10 +41,10 @@ BmpChain Chain(const Contour& c)
     return chain;
 }
 
-BmpChain Outline(const TestPicture& picture, int lineLimit = 40, int curvePoints = 2)
+BmpChain TraceChain(const TestPicture& picture, int lineLimit = 40, int curvePoints = 2)
 {
     BmpChain all;
-    for (const Contour& c : Trace(picture)) {
+    for (const TracedContour& c : Trace(picture)) {
         BmpChain chain = Chain(c);
         TraceBoundaryToContour(chain, all, lineLimit, curvePoints, false);
         EXPECT_TRUE(chain.empty());
@@ -136,7 +136,7 @@ TEST(TraceBoundaryToContour, RectanglesBecomeTheirFourCorners)
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         TestPicture p(w + 4, h + 4);
         p.FillRect(2, 2, w, h);
-        const BmpChain out = Outline(p);
+        const BmpChain out = TraceChain(p);
         ASSERT_EQ(out.size(), 4u);
         int minX = 1 << 20, maxX = -1, minY = 1 << 20, maxY = -1;
         for (const CBmpPoint& q : out) {
@@ -184,7 +184,7 @@ TEST(TraceBoundaryToContour, DiscKeepsItsShapeWithCurves)
         for (int x = 0; x < 120; ++x)
             if ((x - 60) * (x - 60) + (r - 60) * (r - 60) <= 50 * 50)
                 p.Set(x, r);
-    const BmpChain out = Outline(p);
+    const BmpChain out = TraceChain(p);
     int offCurve = 0;
     for (const CBmpPoint& q : out)
         offCurve += !q.IsOnCurve();

@@ -28,9 +28,9 @@ QByteArray Utf16(const QString& text, bool bigEndian)
     return b;
 }
 
-CStringArray2 Records(const QByteArray& bytes)
+CCSVRecords Records(const QByteArray& bytes)
 {
-    CStringArray2 records;
+    CCSVRecords records;
     CCSVFile::ReadRecords(bytes, records);
     return records;
 }
@@ -51,7 +51,7 @@ TEST(CsvFile, QuotingRules)
         {"\"x,y\",z", {"x,y", "z"}},
     };
     for (const Case& c : cases) {
-        const CStringArray2 r = Records(QByteArray(c.line) + "\r\n");
+        const CCSVRecords r = Records(QByteArray(c.line) + "\r\n");
         ASSERT_EQ(r.size(), 1u) << c.line;
         EXPECT_EQ(r[0], c.fields) << c.line;
     }
@@ -59,12 +59,12 @@ TEST(CsvFile, QuotingRules)
 
 TEST(CsvFile, MultiLineFieldsEmptyLinesAndLastLine)
 {
-    const CStringArray2 r = Records("a,\"one\r\ntwo\",b\r\n\r\nlast,line");
+    const CCSVRecords r = Records("a,\"one\r\ntwo\",b\r\n\r\nlast,line");
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0], (QStringList{"a", QStringLiteral("one\rtwo"), "b"}));
     EXPECT_EQ(r[1], (QStringList{"last", "line"}));
     // An empty line while a quoted field is open ends that record.
-    const CStringArray2 open = Records("\"x\n\ny\n");
+    const CCSVRecords open = Records("\"x\n\ny\n");
     ASSERT_EQ(open.size(), 2u);
     EXPECT_EQ(open[0], QStringList{"x"});
 }
@@ -72,10 +72,10 @@ TEST(CsvFile, MultiLineFieldsEmptyLinesAndLastLine)
 TEST(CsvFile, EncodingsReadAlike)
 {
     const QString text = QStringLiteral("文字,\"か\"\r\nx,y\r\n");
-    const CStringArray2 le = Records(Utf16(text, false));
-    const CStringArray2 be = Records(Utf16(text, true));
+    const CCSVRecords le = Records(Utf16(text, false));
+    const CCSVRecords be = Records(Utf16(text, true));
     QByteArray sjis = "\x95\xB6\x8E\x9A,\"\x82\xA9\"\r\nx,y\r\n";
-    const CStringArray2 cp932 = Records(sjis);
+    const CCSVRecords cp932 = Records(sjis);
     ASSERT_EQ(le.size(), 2u);
     EXPECT_EQ(le[0], (QStringList{QStringLiteral("文字"), QStringLiteral("か")}));
     EXPECT_EQ(le, be);

@@ -13,7 +13,7 @@
 
 namespace {
 
-struct P {
+struct SvgPoint {
     double x, y;
     uint16_t flags;
 };
@@ -36,7 +36,7 @@ std::vector<CDBGlyphPoint> PathPoints(const QString& d)
     return svg.m_arrFigures.empty() ? std::vector<CDBGlyphPoint>{} : svg.m_arrFigures[0].points;
 }
 
-void ExpectPoints(const std::vector<CDBGlyphPoint>& got, const std::vector<P>& want, const std::string& what)
+void ExpectPoints(const std::vector<CDBGlyphPoint>& got, const std::vector<SvgPoint>& want, const std::string& what)
 {
     ASSERT_EQ(got.size(), want.size()) << what;
     for (size_t i = 0; i < want.size(); ++i) {
@@ -171,7 +171,7 @@ TEST(SvgPath, CommandsTable)
 {
     struct Case {
         const char* d;
-        std::vector<P> points;
+        std::vector<SvgPoint> points;
     } cases[] = {
         {"M 10 10 L 20 10 L 20 20 Z", {{10, 10, 0x0101}, {20, 10, 1}, {20, 20, 0x0201}}},
         {"M 10 10 L 20 10 L 20 20 L 10 10 Z", {{10, 10, 0x0101}, {20, 10, 1}, {20, 20, 0x0201}}},

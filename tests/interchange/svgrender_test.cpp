@@ -117,7 +117,7 @@ QImage Fill(const QPainterPath& path, int w, int h)
     return image;
 }
 
-double Agreement(const QImage& a, const QImage& b)
+double PixelAgreement(const QImage& a, const QImage& b)
 {
     if (a.size() != b.size())
         return 0.0;
@@ -232,7 +232,7 @@ double CompareWithReference(const QByteArray& bytes, const QImage& reference, bo
     const double scale = double(reference.height()) / double(kAscent + kDescent);
     const QImage ours = Fill(ToPath(raw ? outline.points : Cleaned(outline.points), scale, 0.0, kAscent),
                              reference.width(), reference.height());
-    const double agreement = Agreement(ours, reference);
+    const double agreement = PixelAgreement(ours, reference);
     if (raw)
         return agreement;
     // KANVEL_RENDER_DUMP=folder keeps both images of every drawing that disagrees.
@@ -370,7 +370,7 @@ TEST(MetafileRender, InkscapeExportsMatchTheSvgImport)
             std::vector<CGlyphPoint> points;
             ASSERT_TRUE(ImportMetafileContours(file, kAscent, kDescent, 1000, 0.8, points)) << file.toStdString();
             FixContourDirections(points);
-            const double agreement = Agreement(boxed(points), expected);
+            const double agreement = PixelAgreement(boxed(points), expected);
             const QString dump = qEnvironmentVariable("KANVEL_RENDER_DUMP");
             if (!dump.isEmpty() && agreement < 0.97) {
                 boxed(points).save(dump + QLatin1Char('/') + QFileInfo(file).fileName() + QStringLiteral(".png"));

@@ -109,18 +109,18 @@ TEST(ByteFile, DiskFileKeepsTheSeekableFileContract)
 
 TEST(ByteFile, MemoryFileSharesItsStartingBytesUntilWrittenAndHandsThemOver)
 {
-    const QByteArray original = Bytes({0x00, 0x01, 0x00, 0x00, 0xAA});
+    const QByteArray original = ByteString({0x00, 0x01, 0x00, 0x00, 0xAA});
     MemoryFile file(original, QStringLiteral("font.ttf"));
     EXPECT_EQ(file.GetFilePath(), QStringLiteral("font.ttf"));
     EXPECT_EQ(file.GetPosition(), 0u);
     file.Seek(4, ByteFile::begin);
     file.Write("\xBB", 1);
-    EXPECT_EQ(original, Bytes({0x00, 0x01, 0x00, 0x00, 0xAA}));   // the caller's copy is untouched
+    EXPECT_EQ(original, ByteString({0x00, 0x01, 0x00, 0x00, 0xAA}));   // the caller's copy is untouched
     ASSERT_EQ(file.Data().size(), 5u);
     EXPECT_EQ(file.Data()[4], 0xBB);
 
     const QByteArray taken = file.Detach();
-    EXPECT_EQ(taken, Bytes({0x00, 0x01, 0x00, 0x00, 0xBB}));
+    EXPECT_EQ(taken, ByteString({0x00, 0x01, 0x00, 0x00, 0xBB}));
     EXPECT_EQ(file.GetLength(), 0u);
     EXPECT_EQ(file.GetPosition(), 0u);
 

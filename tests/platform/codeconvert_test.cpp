@@ -119,11 +119,11 @@ TEST(CodeConvert, ShiftJISBytesToUTF16BE)
         QByteArray utf16be;
     };
     const Case cases[] = {
-        {"ASCII, kanji, katakana", Bytes({'A', 0x82, 0xA0, 0xB1}), Bytes({0, 'A', 0x30, 0x42, 0xFF, 0x71})},
-        {"lead byte at the end", Bytes({0x81}), Bytes({0xFF, 0x41})},
-        {"lead byte before no trail byte", Bytes({0x81, 0x20}), Bytes({0xFF, 0x41, 0, 0x20})},
-        {"undefined pair", Bytes({0x85, 0x40}), Bytes({0, 0})},
-        {"single byte 0x80", Bytes({0x80}), Bytes({0xFF, 0x40})},
+        {"ASCII, kanji, katakana", ByteString({'A', 0x82, 0xA0, 0xB1}), ByteString({0, 'A', 0x30, 0x42, 0xFF, 0x71})},
+        {"lead byte at the end", ByteString({0x81}), ByteString({0xFF, 0x41})},
+        {"lead byte before no trail byte", ByteString({0x81, 0x20}), ByteString({0xFF, 0x41, 0, 0x20})},
+        {"undefined pair", ByteString({0x85, 0x40}), ByteString({0, 0})},
+        {"single byte 0x80", ByteString({0x80}), ByteString({0xFF, 0x40})},
         {"empty", QByteArray(), QByteArray()},
     };
     for (const Case& c : cases) {
@@ -134,16 +134,16 @@ TEST(CodeConvert, ShiftJISBytesToUTF16BE)
 
 TEST(CodeConvert, UTF16BEToShiftJISLeavesOutUnmappableUnitsAndStaysWithinItsBound)
 {
-    const QByteArray text = Bytes({0x30, 0x42, 0, 'A', 0, 0xA5, 0xD8, 0x3D, 0xDE, 0x00, 0xFF, 0x71, 0x30});
-    EXPECT_EQ(UTF16BEToShiftJIS(text), Bytes({0x82, 0xA0, 'A', 0xB1}));   // the odd last byte is ignored
-    EXPECT_EQ(UTF16BEToShiftJIS(text, 3), Bytes({0x82, 0xA0, 'A'}));
-    EXPECT_EQ(UTF16BEToShiftJIS(Bytes({0x30, 0x42, 0x30, 0x44}), 3), Bytes({0x82, 0xA0}));   // no half character
+    const QByteArray text = ByteString({0x30, 0x42, 0, 'A', 0, 0xA5, 0xD8, 0x3D, 0xDE, 0x00, 0xFF, 0x71, 0x30});
+    EXPECT_EQ(UTF16BEToShiftJIS(text), ByteString({0x82, 0xA0, 'A', 0xB1}));   // the odd last byte is ignored
+    EXPECT_EQ(UTF16BEToShiftJIS(text, 3), ByteString({0x82, 0xA0, 'A'}));
+    EXPECT_EQ(UTF16BEToShiftJIS(ByteString({0x30, 0x42, 0x30, 0x44}), 3), ByteString({0x82, 0xA0}));   // no half character
     EXPECT_EQ(UTF16BEToShiftJIS(text, 0), QByteArray());
 
     // A name record of the largest size into a 512-byte buffer never passes it.
     QByteArray huge;
     for (int i = 0; i < 32767; ++i)
-        huge += Bytes({0x30, 0x42});
+        huge += ByteString({0x30, 0x42});
     EXPECT_EQ(UTF16BEToShiftJIS(huge, 512).size(), 512);
     EXPECT_EQ(UTF16BEToShiftJIS(huge).size(), 65534);
 }

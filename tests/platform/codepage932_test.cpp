@@ -16,7 +16,7 @@ namespace {
 // The bytes of a code: one byte below 0x100, else lead and trail.
 QByteArray CodeBytes(uint16_t code)
 {
-    return code < 0x100 ? Bytes({code}) : Bytes({code >> 8, code & 0xFF});
+    return code < 0x100 ? ByteString({code}) : ByteString({code >> 8, code & 0xFF});
 }
 
 // Groups of double-byte codes in the order their codes are preferred by the encoder.
@@ -259,14 +259,14 @@ TEST(CodePage932, InvalidSequencesAreRefusedOrMarked)
         const char16_t* lossy;
     };
     const Case cases[] = {
-        {"lead byte before a space", Bytes({0x81, 0x20}), u"\u30FB "},
-        {"lead byte at the end", Bytes({'A', 0x81}), u"A\u30FB"},
-        {"trail byte 0x7F", Bytes({0x81, 0x7F}), u"\u30FB\x7F"},
-        {"trail byte 0xFD", Bytes({0x81, 0xFD}), u"\u30FB\uF8F1"},
-        {"undefined cell of row 2", Bytes({0x81, 0xAD, 'B'}), u"\u30FBB"},
-        {"lead byte without codes", Bytes({0x85, 0x40}), u"\u30FB"},
-        {"gap of the NEC-selected rows", Bytes({0xEE, 0xED}), u"\u30FB"},
-        {"after the IBM extensions", Bytes({0xFC, 0x4C}), u"\u30FB"},
+        {"lead byte before a space", ByteString({0x81, 0x20}), u"\u30FB "},
+        {"lead byte at the end", ByteString({'A', 0x81}), u"A\u30FB"},
+        {"trail byte 0x7F", ByteString({0x81, 0x7F}), u"\u30FB\x7F"},
+        {"trail byte 0xFD", ByteString({0x81, 0xFD}), u"\u30FB\uF8F1"},
+        {"undefined cell of row 2", ByteString({0x81, 0xAD, 'B'}), u"\u30FBB"},
+        {"lead byte without codes", ByteString({0x85, 0x40}), u"\u30FB"},
+        {"gap of the NEC-selected rows", ByteString({0xEE, 0xED}), u"\u30FB"},
+        {"after the IBM extensions", ByteString({0xFC, 0x4C}), u"\u30FB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -277,7 +277,7 @@ TEST(CodePage932, InvalidSequencesAreRefusedOrMarked)
     EXPECT_EQ(Cp932DecodeCode(0x8120), 0u);    // no trail byte
     EXPECT_EQ(Cp932DecodeCode(0x2041), 0u);    // no lead byte
     EXPECT_EQ(Cp932ToUnicode(QByteArray()), QString());
-    const QByteArray text = Bytes({0x82, 0xA0, 'a', 0xB1, 0x93, 0xFA, 0xFA, 0x40, 0xF0, 0x40});
+    const QByteArray text = ByteString({0x82, 0xA0, 'a', 0xB1, 0x93, 0xFA, 0xFA, 0x40, 0xF0, 0x40});
     EXPECT_EQ(Cp932ToUnicode(text), QString::fromUtf16(u"あaｱ日\u2170\uE000"));
 }
 
@@ -321,7 +321,7 @@ TEST(CodePage932, EncodingAgreesWithGlibcButForItsBestFits)
     for (char32_t u = 1; u < 0x10000; ++u) {
         if (u >= 0xD800 && u <= 0xDFFF)
             continue;
-        const QByteArray utf16 = Bytes({int(u & 0xFF), int(u >> 8)});
+        const QByteArray utf16 = ByteString({int(u & 0xFF), int(u >> 8)});
         const std::optional<QByteArray> theirs = glibc.Convert(utf16);
         uint16_t theirCode = 0;
         if (theirs && theirs->size() == 1)

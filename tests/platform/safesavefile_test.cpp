@@ -2,6 +2,7 @@
 
 #include "filefaults.h"
 #include "testenv.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +23,7 @@ namespace {
 
 const QByteArray kOriginal("original font bytes\n");
 
-void WriteFile(const QString& path, const QByteArray& bytes, mode_t mode = 0644)
+void WriteWithMode(const QString& path, const QByteArray& bytes, mode_t mode = 0644)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -37,13 +38,6 @@ QByteArray Content(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
-mode_t ModeOf(const QString& path)
-{
-    struct stat st {};
-    ::stat(QFile::encodeName(path).constData(), &st);
-    return st.st_mode & 07777;
-}
-
 // Everything in the folder, hidden files included: a save must leave no litter.
 QStringList Entries(const QString& dir)
 {
@@ -55,7 +49,7 @@ void Put(ByteFile& file, const QByteArray& bytes)
     file.Write(bytes.constData(), size_t(bytes.size()));
 }
 
-FileException CatchFileError(const std::function<void()>& op)
+FileException CatchSaveError(const std::function<void()>& op)
 {
     try {
         op();
@@ -117,6 +111,7 @@ private:
 using filefaults::DiskPlan;
 using filefaults::FailingDisk;
 using filefaults::FileSizeLimit;
+using testfiles::ModeOf;
 
 } // namespace
 
@@ -124,7 +119,7 @@ TEST(SafeSaveFile, CommitReplacesTheContentAndKeepsTheMode)
 {
     const QString dir = testenv::MakeTempDir();
     const QString target = dir + QStringLiteral("/フォント.ttf");
-    WriteFile(target, kOriginal, 0640);
+    WriteWithMode(target, kOriginal, 0640);
 
     SafeSaveFile out(target);
     EXPECT_EQ(out.GetFilePath(), target);
@@ -165,7 +160,7 @@ TEST(SafeSaveFile, AbortOrDestructionLeavesTheTargetAndNoTemporaryFile)
 {
     const QString dir = testenv::MakeTempDir();
     const QString target = dir + QStringLiteral("/a.ttf");
-    WriteFile(target, kOriginal);
+    WriteWithMode(target, kOriginal);
     {
         SafeSaveFile out(target);
         Put(out, QByteArray("discarded"));
@@ -175,7 +170,7 @@ TEST(SafeSaveFile, AbortOrDestructionLeavesTheTargetAndNoTemporaryFile)
         EXPECT_FALSE(QFile::exists(temp));
         EXPECT_TRUE(out.TempPath().isEmpty());
         out.Abort();   // harmless
-        EXPECT_EQ(CatchFileError([&] { out.Commit(); }).m_cause, FileException::invalidFile);
+        EXPECT_EQ(CatchSaveError([&] { out.Commit(); }).m_cause, FileException::invalidFile);
     }
     {
         SafeSaveFile out(target);   // dropped without a commit, as when an exception unwinds
@@ -193,20 +188,20 @@ TEST(SafeSaveFile, AWriteThatFailsMidwayLeavesTheTargetByteIdentical)
     const QString dir = testenv::MakeTempDir();
     const QString target = dir + QStringLiteral("/big.ttf");
     const QByteArray original(200000, 'o');   // larger than the limit: the target itself is never written
-    WriteFile(target, original);
+    WriteWithMode(target, original);
 
     SafeSaveFile out(target);
     const QByteArray block(1 << 20, 'n');
     FileException failure(FileException::none, QString());
     {
         FileSizeLimit limit(64 * 1024);
-        failure = CatchFileError([&] { Put(out, block); });
+        failure = CatchSaveError([&] { Put(out, block); });
     }
     EXPECT_EQ(failure.m_cause, FileException::diskFull);
     EXPECT_EQ(failure.m_strFileName, target);   // reported under the name the user knows
 
     // A caller that ignores the failure still cannot commit the cut-off file.
-    EXPECT_EQ(CatchFileError([&] { out.Commit(); }).m_cause, FileException::diskFull);
+    EXPECT_EQ(CatchSaveError([&] { out.Commit(); }).m_cause, FileException::diskFull);
     EXPECT_EQ(Content(target), original);
     EXPECT_EQ(Entries(dir), QStringList{QStringLiteral("big.ttf")});
 }
@@ -232,13 +227,13 @@ TEST(SafeSaveFile, AFailingDiskGivesItsCauseAndKeepsNothing)
         SCOPED_TRACE(c.what);
         const QString dir = testenv::MakeTempDir();
         const QString target = dir + QStringLiteral("/font.ttf");
-        WriteFile(target, kOriginal);
+        WriteWithMode(target, kOriginal);
         {
             SafeSaveFile out(target);
             FileException failure(FileException::none, QString());
             {
                 FailingDisk disk(c.plan);
-                failure = CatchFileError([&] {
+                failure = CatchSaveError([&] {
                     Put(out, block);
                     out.Commit();
                 });
@@ -259,14 +254,14 @@ TEST(SafeSaveFile, AReadOnlyFolderIsRefusedBeforeAnythingIsWritten)
 {
     const QString dir = testenv::MakeTempDir();
     const QString target = dir + QStringLiteral("/a.ttf");
-    WriteFile(target, kOriginal);
+    WriteWithMode(target, kOriginal);
     ReadOnlyFolder readOnly(dir);
     if (!readOnly.ok())
         GTEST_SKIP() << "cannot make a folder read-only here";
-    const FileException e = CatchFileError([&] { SafeSaveFile out(target); });
+    const FileException e = CatchSaveError([&] { SafeSaveFile out(target); });
     EXPECT_EQ(e.m_cause, FileException::accessDenied);
     EXPECT_EQ(e.m_strFileName, target);
-    EXPECT_EQ(CatchFileError([&] { SafeSaveFile out(dir + QStringLiteral("/b.ttf")); }).m_cause,
+    EXPECT_EQ(CatchSaveError([&] { SafeSaveFile out(dir + QStringLiteral("/b.ttf")); }).m_cause,
               FileException::accessDenied);
     EXPECT_EQ(Content(target), kOriginal);
     EXPECT_EQ(Entries(dir), QStringList{QStringLiteral("a.ttf")});
@@ -286,15 +281,15 @@ TEST(SafeSaveFile, TargetsThatAreNotWritableRegularFilesAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(CatchFileError([&] { SafeSaveFile out(c.path); }).m_cause, c.cause);
+        EXPECT_EQ(CatchSaveError([&] { SafeSaveFile out(c.path); }).m_cause, c.cause);
     }
     EXPECT_EQ(Entries(dir), QStringList{QStringLiteral("folder")});
     EXPECT_TRUE(Entries(dir + QStringLiteral("/folder")).isEmpty());
 
     if (::geteuid() != 0) {   // root may write a read-only file anyway
         const QString readOnlyFile = dir + QStringLiteral("/ro.ttf");
-        WriteFile(readOnlyFile, kOriginal, 0444);
-        EXPECT_EQ(CatchFileError([&] { SafeSaveFile out(readOnlyFile); }).m_cause, FileException::accessDenied);
+        WriteWithMode(readOnlyFile, kOriginal, 0444);
+        EXPECT_EQ(CatchSaveError([&] { SafeSaveFile out(readOnlyFile); }).m_cause, FileException::accessDenied);
         EXPECT_EQ(Content(readOnlyFile), kOriginal);
     }
 }
@@ -304,7 +299,7 @@ TEST(SafeSaveFile, ASymbolicLinkSurvivesAndItsTargetGetsTheContent)
     const QString dir = testenv::MakeTempDir();
     QDir(dir).mkdir(QStringLiteral("real"));
     const QString real = dir + QStringLiteral("/real/font.ttf");
-    WriteFile(real, kOriginal, 0600);
+    WriteWithMode(real, kOriginal, 0600);
     const QString link = dir + QStringLiteral("/link.ttf");
     const QString linkToLink = dir + QStringLiteral("/link2.ttf");
     ASSERT_EQ(::symlink("real/font.ttf", QFile::encodeName(link).constData()), 0);   // relative to its folder
@@ -334,7 +329,7 @@ TEST(SafeSaveFile, ASymbolicLinkSurvivesAndItsTargetGetsTheContent)
     const QString loopB = dir + QStringLiteral("/loopB");
     ASSERT_EQ(::symlink("loopB", QFile::encodeName(loopA).constData()), 0);
     ASSERT_EQ(::symlink("loopA", QFile::encodeName(loopB).constData()), 0);
-    EXPECT_EQ(CatchFileError([&] { SafeSaveFile out(loopA); }).m_cause, FileException::badPath);
+    EXPECT_EQ(CatchSaveError([&] { SafeSaveFile out(loopA); }).m_cause, FileException::badPath);
 }
 
 TEST(SafeSaveFile, AFailedRenameKeepsTheCompleteTemporaryFile)
@@ -346,7 +341,7 @@ TEST(SafeSaveFile, AFailedRenameKeepsTheCompleteTemporaryFile)
     EXPECT_TRUE(out.KeptPath().isEmpty());   // still being written: nothing kept yet
     // Something else puts a non-empty folder where the target goes: the rename fails.
     ASSERT_TRUE(QDir(dir).mkpath(QStringLiteral("late.ttf/inside")));
-    const FileException e = CatchFileError([&] { out.Commit(); });
+    const FileException e = CatchSaveError([&] { out.Commit(); });
     EXPECT_EQ(e.m_cause, FileException::accessDenied);   // a file cannot replace a folder
     EXPECT_EQ(e.m_strFileName, target);
     ASSERT_FALSE(out.TempPath().isEmpty());
@@ -363,7 +358,7 @@ TEST(SafeSaveFile, ExtendedAttributesAndALongNameCarryOver)
     const QString dir = testenv::MakeTempDir();
     // A name near the file system's limit still leaves room for the temporary name.
     const QString target = dir + QLatin1Char('/') + QString(80, QChar(0x5B57)) + QStringLiteral(".ttf");   // 244 bytes
-    WriteFile(target, kOriginal);
+    WriteWithMode(target, kOriginal);
     const QByteArray native = QFile::encodeName(target);
     const bool hasXattr = ::setxattr(native.constData(), "user.kanvel", "kept", 4, 0) == 0;
 
@@ -387,7 +382,7 @@ TEST(SafeSaveFile, TheProbeRefusesAnythingButAWritableRegularFileWithoutWaiting)
     const QString linkToPipe = dir + QStringLiteral("/link.ttf");
     ASSERT_EQ(::symlink("pipe.ttf", QFile::encodeName(linkToPipe).constData()), 0);
     const QString regular = dir + QStringLiteral("/font.ttf");
-    WriteFile(regular, kOriginal);
+    WriteWithMode(regular, kOriginal);
     const QString linkToRegular = dir + QStringLiteral("/font-link.ttf");
     ASSERT_EQ(::symlink("font.ttf", QFile::encodeName(linkToRegular).constData()), 0);
     QDir(dir).mkdir(QStringLiteral("folder"));
@@ -424,8 +419,8 @@ TEST(SafeSaveFile, TheProbeRefusesAnythingButAWritableRegularFileWithoutWaiting)
                          QStringLiteral("link.ttf"), QStringLiteral("pipe.ttf")};
     if (::geteuid() != 0) {   // root may write a read-only file anyway
         const QString readOnlyFile = dir + QStringLiteral("/ro.ttf");
-        WriteFile(readOnlyFile, kOriginal, 0444);
-        EXPECT_EQ(CatchFileError([&] { SafeSaveFile::ProbeTarget(readOnlyFile); }).m_cause, FileException::accessDenied);
+        WriteWithMode(readOnlyFile, kOriginal, 0444);
+        EXPECT_EQ(CatchSaveError([&] { SafeSaveFile::ProbeTarget(readOnlyFile); }).m_cause, FileException::accessDenied);
         expected << QStringLiteral("ro.ttf");
     }
     // The probe writes nothing and leaves nothing behind.

@@ -5,7 +5,7 @@
 
 #include <initializer_list>
 
-inline QByteArray Bytes(std::initializer_list<int> values)
+inline QByteArray ByteString(std::initializer_list<int> values)
 {
     QByteArray out;
     for (int v : values)

@@ -6,6 +6,7 @@
 // share it.
 
 #include "fontfile/sfntcontainer.h"
+#include "platform/binaryreader.h"
 #include "platform/binarywriter.h"
 
 #include <QByteArray>
@@ -23,6 +24,12 @@ struct Table {
     uint32_t tag;
     Bytes bytes;
 };
+
+// A reader over built bytes, as the table parsers take them.
+inline BinaryReader Reader(const Bytes& b)
+{
+    return BinaryReader(std::span<const uint8_t>(b));
+}
 
 inline constexpr uint32_t Tag(const char (&s)[5])
 {

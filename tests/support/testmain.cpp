@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #ifdef KANVEL_TEST_GUI
 #include <QApplication>
 using TestApplication = QApplication;
@@ -14,6 +17,34 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+namespace {
+
+// The folders of tests/ share a few executables, and ctest lists each folder's tests
+// apart, under the folder's label: it asks for them with the filter
+// "folder=<folder below tests/>", which stands for the tests whose source file lies
+// directly in that folder.
+constexpr std::string_view kFolderFilter = "folder=";
+
+std::string TestsOfFolder(std::string_view folder)
+{
+    const std::string tail = "tests/" + std::string(folder) + "/";
+    std::string names;
+    const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+    for (int i = 0; i < unit.total_test_suite_count(); ++i) {
+        const testing::TestSuite& suite = *unit.GetTestSuite(i);
+        for (int j = 0; j < suite.total_test_count(); ++j) {
+            const testing::TestInfo& test = *suite.GetTestInfo(j);
+            const std::string_view file = test.file();
+            const std::string_view dir = file.substr(0, file.rfind('/') + 1);   // absolute or relative
+            if (dir.ends_with(tail) && (dir.size() == tail.size() || dir[dir.size() - tail.size() - 1] == '/'))
+                names += (names.empty() ? "" : ":") + std::string(suite.name()) + "." + test.name();
+        }
+    }
+    return names.empty() ? "-*" : names;   // a folder without tests here: none
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     testenv::IsolateHome();
@@ -21,6 +52,10 @@ int main(int argc, char** argv)
     {
         TestApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
+        // After InitGoogleTest: the parameterised tests are registered there.
+        const std::string filter = GTEST_FLAG_GET(filter);
+        if (filter.starts_with(kFolderFilter))
+            GTEST_FLAG_SET(filter, TestsOfFolder(std::string_view(filter).substr(kFolderFilter.size())));
         result = RUN_ALL_TESTS();
     }
     testenv::RemoveHome();
