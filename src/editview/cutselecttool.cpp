@@ -5,7 +5,6 @@
 #include "geometry/lassocut.h"
 #include "platform/apppaths.h"
 #include "platform/host.h"
-#include "platform/numbers.h"
 #include "platform/settingsstore.h"
 
 #include <QDir>
@@ -65,13 +64,7 @@ void KvCutSelectTool::FreehandRelease(const KvToolEvent& event)
     if (IsWithinEditRange(pos.snapped.x(), pos.snapped.y())) {
         AddReleasePoint(pos.logical);
         if (!m_polygon.empty()) {
-            const double zoom = ctx.Zoom();
-            std::vector<KvPoint> polygon;
-            for (const QPoint& p : m_polygon) {
-                const KvPoint q{kvnum::Round(p.x() / zoom), kvnum::Round(p.y() / zoom)};
-                if (polygon.empty() || !(polygon.back() == q))
-                    polygon.push_back(q);
-            }
+            std::vector<KvPoint> polygon = FontPolygon(ctx.Zoom());
             const bool debug = CutSetting("Debug") != 0;
             if (debug && CutSetting("UseProgramMouseData"))
                 polygon = kProgramMouseData;

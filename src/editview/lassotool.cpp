@@ -40,6 +40,17 @@ void KvLassoTool::AddReleasePoint(QPoint logical)
         m_polygon.push_back(logical);
 }
 
+std::vector<KvPoint> KvLassoTool::FontPolygon(double zoom) const
+{
+    std::vector<KvPoint> polygon;
+    for (const QPoint& p : m_polygon) {
+        const KvPoint q{kvnum::Round(p.x() / zoom), kvnum::Round(p.y() / zoom)};
+        if (polygon.empty() || !(polygon.back() == q))
+            polygon.push_back(q);
+    }
+    return polygon;
+}
+
 void KvLassoTool::FreehandRelease(const KvToolEvent& event)
 {
     const KvPointerPos& pos = event.pos;
@@ -50,11 +61,7 @@ void KvLassoTool::FreehandRelease(const KvToolEvent& event)
     if (IsWithinEditRange(pos.snapped.x(), pos.snapped.y())) {
         AddReleasePoint(pos.logical);
         if (!m_polygon.empty()) {
-            const double zoom = ctx.Zoom();
-            std::vector<KvPoint> font;
-            for (const QPoint& p : m_polygon)
-                font.push_back({kvnum::Round(p.x() / zoom), kvnum::Round(p.y() / zoom)});
-            const KvRegion region = KvRegion::FromPolygon(font, KvFillRule::Winding);
+            const KvRegion region = KvRegion::FromPolygon(FontPolygon(ctx.Zoom()), KvFillRule::Winding);
             if (event.Ctrl()) {
                 KvSelectionOps::SelectContoursTouchingRegion(chr.m_arrPoints, region);
             } else if (event.alt) {
@@ -66,11 +73,7 @@ void KvLassoTool::FreehandRelease(const KvToolEvent& event)
                 }
             }
             ctx.CommitSelectionChange();
-            KvSelectionEditor editor = ctx.Selection();
-            if (editor.ComputeSelectionBox())
-                editor.ResetTransformCentre();
-            if (editor.HasSelectionExtent())
-                view.m_bSelBoxValid = 1;
+            ctx.Selection().BoxNewSelection();
         }
     }
     ctx.Repaint();

@@ -4,6 +4,7 @@
 // inside it) and the tool ends.
 
 #include "editview/freehandtool.h"
+#include "geometry/region.h"
 
 #include <vector>
 
@@ -25,6 +26,9 @@ protected:
     void FreehandRelease(const KvToolEvent& event) override;
     // The release point closes the polygon (when it moved).
     void AddReleasePoint(QPoint logical);
+    // The polygon in font units at the view's zoom, without the repeats that
+    // rounding makes of neighbouring pixels.
+    std::vector<KvPoint> FontPolygon(double zoom) const;
 
     std::vector<QPoint> m_polygon;
 };

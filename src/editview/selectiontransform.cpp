@@ -66,6 +66,16 @@ bool KvSelectionEditor::UpdateSelectionBox(bool recentre)
     return true;
 }
 
+bool KvSelectionEditor::BoxNewSelection()
+{
+    if (!ComputeSelectionBox())
+        return false;
+    ResetTransformCentre();
+    if (HasSelectionExtent())
+        m_view.m_bSelBoxValid = 1;
+    return true;
+}
+
 bool KvSelectionEditor::HasSelectionExtent() const
 {
     const CGlyphPoint* first = nullptr;

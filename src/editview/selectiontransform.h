@@ -30,6 +30,10 @@ public:
     // Clears the valid flag, computes the box, checks its extent; on success
     // optionally recentres and sets the valid flag.
     bool UpdateSelectionBox(bool recentre);
+    // After a gesture that chose the selection: its box and a centre in the box's
+    // middle (false, nothing changed, when none is selected), the box shown when it
+    // has an extent.
+    bool BoxNewSelection();
     bool HasSelectionExtent() const;
     bool HasTwoSelectedPoints() const;
     void ResetTransformCentre();

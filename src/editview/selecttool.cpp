@@ -458,11 +458,7 @@ void KvSelectTool::Release(const KvToolEvent& event)
             ctx.CommitEdit();
         } else if (ctrl) {
             ctx.CommitSelectionChange();
-            KvSelectionEditor editor = ctx.Selection();
-            if (editor.ComputeSelectionBox())
-                editor.ResetTransformCentre();
-            if (editor.HasSelectionExtent())
-                view.m_bSelBoxValid = 1;
+            ctx.Selection().BoxNewSelection();
             ctx.Repaint();
         } else if (ctx.RulersShown()) {
             ctx.Repaint();
