@@ -7,6 +7,7 @@
 #include "shell/instancechannel.h"
 #include "shell/instanceregistry.h"
 
+#include "ipafonts.h"
 #include "testenv.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,7 @@
 
 namespace {
 
-const QString kIpag = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
+using ipafonts::kIpaGothic;
 
 QString Executable()
 {
@@ -130,12 +131,12 @@ TEST_F(ProgramTest, StartsAndQuitsCleanly)
 
 TEST_F(ProgramTest, ASecondInstanceRefusesTheSameFontAndRaisesTheFirst)
 {
-    if (!QFileInfo::exists(kIpag))
+    if (!QFileInfo::exists(kIpaGothic))
         GTEST_SKIP() << "IPA Gothic is not installed";
     // This test stands as the first instance: registered with the font, listening.
     KvInstanceRegistry first;
     ASSERT_TRUE(first.Create());
-    first.SetSharedOpenFilePath(kIpag);
+    first.SetSharedOpenFilePath(kIpaGothic);
     const KvWindowHandle handle = KvWindowHandle(getpid());
     first.SetSharedMainWindow(handle);
     KvInstanceChannel channel;
@@ -143,7 +144,7 @@ TEST_F(ProgramTest, ASecondInstanceRefusesTheSameFontAndRaisesTheFirst)
     channel.SetHandler([&](const KvInstanceMessage& m) { received.push_back(m); });
     ASSERT_TRUE(channel.Listen(handle));
 
-    Program second({kIpag});
+    Program second({kIpaGothic});
     ASSERT_TRUE(second.Started());
     ASSERT_TRUE(second.Finished());
     EXPECT_EQ(second.Process().exitCode(), 1);   // refused: it did not start
@@ -158,13 +159,13 @@ TEST_F(ProgramTest, ASecondInstanceRefusesTheSameFontAndRaisesTheFirst)
 
 TEST_F(ProgramTest, TwoRealInstancesHoldOneFontOnce)
 {
-    if (!QFileInfo::exists(kIpag))
+    if (!QFileInfo::exists(kIpaGothic))
         GTEST_SKIP() << "IPA Gothic is not installed";
-    Program first({kIpag});
+    Program first({kIpaGothic});
     ASSERT_TRUE(first.Started());
-    ASSERT_TRUE(first.WaitRegistered(kIpag));
+    ASSERT_TRUE(first.WaitRegistered(kIpaGothic));
 
-    Program second({kIpag});
+    Program second({kIpaGothic});
     ASSERT_TRUE(second.Started());
     ASSERT_TRUE(second.Finished());
     EXPECT_EQ(second.Process().exitCode(), 1);

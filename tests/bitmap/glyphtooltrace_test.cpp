@@ -3,6 +3,7 @@
 
 #include "bitmap/dib.h"
 #include "document/kvlcsvfile.h"
+#include "ipafonts.h"
 #include "platform/bytefile.h"
 #include "testenv.h"
 
@@ -16,7 +17,7 @@
 
 namespace {
 
-const char* const kFont = "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf";
+using ipafonts::kIpaexGothic;
 
 struct ToolRun {
     int exitCode = -1;
@@ -69,13 +70,13 @@ QByteArray RectangleBmp()
 
 TEST(GlyphToolTrace, RectangleFillsTheEmBoxByHeight)
 {
-    if (!QFile::exists(QString::fromLatin1(kFont)))
+    if (!QFile::exists(kIpaexGothic))
         GTEST_SKIP() << "fonts-ipaexfont is not installed";
     const QString dir = testenv::MakeTempDir(QStringLiteral("trace"));
     const QString image = dir + QStringLiteral("/rect.bmp");
     const QString csv = dir + QStringLiteral("/rect.csv");
     WriteFile(image, RectangleBmp());
-    const ToolRun run = Trace({QString::fromLatin1(kFont), image, csv});
+    const ToolRun run = Trace({kIpaexGothic, image, csv});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     std::vector<CGlyphPoint> points;
     int advance = -1;
@@ -101,21 +102,21 @@ TEST(GlyphToolTrace, RectangleFillsTheEmBoxByHeight)
 
 TEST(GlyphToolTrace, RefusalsExitWithTheProgramsMessage)
 {
-    if (!QFile::exists(QString::fromLatin1(kFont)))
+    if (!QFile::exists(kIpaexGothic))
         GTEST_SKIP() << "fonts-ipaexfont is not installed";
     const QString dir = testenv::MakeTempDir(QStringLiteral("trace"));
     QByteArray damaged = RectangleBmp();
     damaged[28] = 7;   // bit count 7
     WriteFile(dir + QStringLiteral("/bad.bmp"), damaged);
-    ToolRun run = Trace({QString::fromLatin1(kFont), dir + QStringLiteral("/bad.bmp"), dir + QStringLiteral("/o.csv")});
+    ToolRun run = Trace({kIpaexGothic, dir + QStringLiteral("/bad.bmp"), dir + QStringLiteral("/o.csv")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("このビットマップ ファイルは無効です。"))) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/o.csv")));
 
     WriteFile(dir + QStringLiteral("/fake.png"), QByteArray("not a picture"));
-    run = Trace({QString::fromLatin1(kFont), dir + QStringLiteral("/fake.png"), dir + QStringLiteral("/o.csv")});
+    run = Trace({kIpaexGothic, dir + QStringLiteral("/fake.png"), dir + QStringLiteral("/o.csv")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("無効なPNGファイルです。")));
 
-    EXPECT_EQ(Trace({QString::fromLatin1(kFont)}).exitCode, 2);
+    EXPECT_EQ(Trace({kIpaexGothic}).exitCode, 2);
 }

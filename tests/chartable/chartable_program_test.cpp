@@ -6,6 +6,7 @@
 #include "chartable/chartablewnd.h"
 #include "document/kanveldoc.h"
 #include "fakehost.h"
+#include "ipafonts.h"
 #include "platform/settingsstore.h"
 #include "testenv.h"
 
@@ -27,7 +28,7 @@
 
 namespace {
 
-const QString kIpag = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
+using ipafonts::kIpaGothic;
 
 QString RunTool(const QString& program, const QStringList& args, const QString& display)
 {
@@ -82,7 +83,7 @@ TEST(CharTableProgram, ClickOnACellOpensItsEditWindow)
     const QString exe = testenv::BinaryDir() + QStringLiteral("/kanvel");
     if (xvfb.isEmpty() || xdotool.isEmpty())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    if (!QFile::exists(exe) || !QFile::exists(kIpag))
+    if (!QFile::exists(exe) || !QFile::exists(kIpaGothic))
         GTEST_SKIP() << "the program or IPA Gothic is missing";
 
     // The table opens with the font, at a known place; edit windows open maximised so
@@ -99,7 +100,7 @@ TEST(CharTableProgram, ClickOnACellOpensItsEditWindow)
     {
         FakeHost host;
         CKanvelDoc doc;
-        ASSERT_TRUE(doc.OnOpenDocument(kIpag));
+        ASSERT_TRUE(doc.OnOpenDocument(kIpaGothic));
         CCharTableWnd probe(doc);
         probe.resize(600, 720);
         probe.show();
@@ -132,7 +133,7 @@ TEST(CharTableProgram, ClickOnACellOpensItsEditWindow)
     env.insert(QStringLiteral("DISPLAY"), display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     program.setProcessEnvironment(env);
-    program.start(exe, {kIpag});
+    program.start(exe, {kIpaGothic});
     ASSERT_TRUE(program.waitForStarted(5000));
     const auto stopProgram = qScopeGuard([&] {
         program.terminate();

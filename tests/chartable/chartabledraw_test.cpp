@@ -6,6 +6,7 @@
 #include "chartable/glyphtextfont.h"
 #include "document/kanveldoc.h"
 #include "fakehost.h"
+#include "ipafonts.h"
 #include "platform/installedfonts.h"
 #include "platform/settingsstore.h"
 
@@ -16,17 +17,17 @@
 
 namespace {
 
-const QString kIpaex = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+using ipafonts::kIpaexGothic;
 
 class CharTableDrawTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(kIpaex))
+        if (!QFile::exists(kIpaexGothic))
             GTEST_SKIP() << "IPAex Gothic is not installed";
         RegDeleteSection(QStringLiteral("CharTableWnd"));
         RegDeleteSection(QStringLiteral("ChrTblWindow"));
-        ASSERT_TRUE(m_doc.OnOpenDocument(kIpaex));
+        ASSERT_TRUE(m_doc.OnOpenDocument(kIpaexGothic));
     }
     std::unique_ptr<CCharTableWnd> Open()
     {
@@ -113,7 +114,7 @@ TEST_F(CharTableDrawTest, InstalledFontShowsTextUnlessAnEditWindowChangedTheGlyp
 
 TEST_F(CharTableDrawTest, VerticalFaceIsTheFirstWithAVerticalForm)
 {
-    auto gothic = KvFontFace::Open({kIpaex, 0});
+    auto gothic = KvFontFace::Open({kIpaexGothic, 0});
     ASSERT_TRUE(gothic);
     // Without a face nothing is chosen; a face without the character's vertical form
     // gives way to one that has it; a character without one keeps the first face.

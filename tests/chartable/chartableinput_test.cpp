@@ -9,6 +9,7 @@
 #include "document/kanveldoc.h"
 #include "fakehost.h"
 #include "framework/screendpi.h"
+#include "ipafonts.h"
 #include "platform/settingsstore.h"
 #include "platform/surrogates.h"
 
@@ -27,7 +28,7 @@
 
 namespace {
 
-const QString kIpaex = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+using ipafonts::kIpaexGothic;
 
 TEST(CharTableInput, VariationCornerIsThePentagonAtTheBottomLeft)
 {
@@ -80,11 +81,11 @@ class CharTableInputTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(kIpaex))
+        if (!QFile::exists(kIpaexGothic))
             GTEST_SKIP() << "IPAex Gothic is not installed";
         RegDeleteSection(QStringLiteral("CharTableWnd"));
         RegDeleteSection(QStringLiteral("ChrTblWindow"));
-        ASSERT_TRUE(m_doc.OnOpenDocument(kIpaex));
+        ASSERT_TRUE(m_doc.OnOpenDocument(kIpaexGothic));
     }
     std::unique_ptr<CCharTableWnd> Open()
     {

@@ -5,6 +5,7 @@
 #include "chartable/chartablelayout.h"
 #include "document/kanveldoc.h"
 #include "fakehost.h"
+#include "ipafonts.h"
 #include "testenv.h"
 
 #include <QElapsedTimer>
@@ -16,7 +17,7 @@
 
 namespace {
 
-const QString kIpaex = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+using ipafonts::kIpaexGothic;
 
 QString PlanesFont()
 {
@@ -27,9 +28,9 @@ class IpaexLayout : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(kIpaex))
+        if (!QFile::exists(kIpaexGothic))
             GTEST_SKIP() << "IPAex Gothic is not installed";
-        ASSERT_TRUE(m_doc.OnOpenDocument(kIpaex));
+        ASSERT_TRUE(m_doc.OnOpenDocument(kIpaexGothic));
     }
     FakeHost m_host;
     CKanvelDoc m_doc;

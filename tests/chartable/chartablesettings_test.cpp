@@ -2,13 +2,14 @@
 // keys of the scroll positions, and the stored window placement.
 
 #include "chartable/chartablesettings.h"
+#include "chartablesection.h"
 #include "platform/settingsstore.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString kSection = QStringLiteral("CharTableWnd");
+using chartabletest::kSection;
 
 class CharTableSettingsTest : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "chartable/chartablewnd.h"
 #include "document/kanveldoc.h"
 #include "fakehost.h"
+#include "ipafonts.h"
 #include "platform/settingsstore.h"
 #include "testenv.h"
 
@@ -22,7 +23,7 @@
 
 namespace {
 
-const QString kIpaex = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+using ipafonts::kIpaexGothic;
 
 TEST(CharTableSettingsDlg, OkRefusesOutOfRangeAndInconsistentValues)
 {
@@ -151,12 +152,12 @@ TEST(CharTableSettingsDlg, DialogRefusesWithItsMessageAndKeepsTheRest)
 
 TEST(CharTableSettingsDlg, TableAppliesAndStoresTheDialogsValues)
 {
-    if (!QFile::exists(kIpaex))
+    if (!QFile::exists(kIpaexGothic))
         GTEST_SKIP() << "IPAex Gothic is not installed";
     FakeHost host;
     RegDeleteSection(QStringLiteral("CharTableWnd"));
     CKanvelDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(kIpaex));
+    ASSERT_TRUE(doc.OnOpenDocument(kIpaexGothic));
     CCharTableWnd wnd(doc);
     wnd.resize(700, 600);
     wnd.show();

@@ -3,9 +3,11 @@
 // closing stores.
 
 #include "chartable/chartablewnd.h"
+#include "chartablesection.h"
 #include "document/kanveldoc.h"
 #include "fakehost.h"
 #include "framework/screendpi.h"
+#include "ipafonts.h"
 #include "platform/settingsstore.h"
 #include "testenv.h"
 #include "testfiles.h"
@@ -19,18 +21,18 @@
 
 namespace {
 
-const QString kIpaex = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
-const QString kSection = QStringLiteral("CharTableWnd");
+using chartabletest::kSection;
+using ipafonts::kIpaexGothic;
 
 class CharTableWndTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(kIpaex))
+        if (!QFile::exists(kIpaexGothic))
             GTEST_SKIP() << "IPAex Gothic is not installed";
         RegDeleteSection(kSection);
         RegDeleteSection(QStringLiteral("ChrTblWindow"));
-        ASSERT_TRUE(m_doc.OnOpenDocument(kIpaex));
+        ASSERT_TRUE(m_doc.OnOpenDocument(kIpaexGothic));
     }
     std::unique_ptr<CCharTableWnd> Open(QSize size = {700, 600})
     {

@@ -6,6 +6,7 @@
 #include "document/kanveldoc.h"
 #include "fakehost.h"
 #include "framework/screendpi.h"
+#include "ipafonts.h"
 
 #include <QFile>
 #include <QImage>
@@ -24,7 +25,7 @@
 
 namespace {
 
-const char* kIpaexPath = "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf";
+using ipafonts::kIpaexGothic;
 
 QImage Blank(int w, int h)
 {
@@ -53,7 +54,7 @@ std::vector<uint8_t> FreeTypeCell(uint16_t glyph, double x, double y, int ascent
     FT_Face face = nullptr;
     const size_t count = size_t(size.width()) * size_t(size.height());
     std::vector<uint8_t> pixels(count, 0);
-    if (FT_Init_FreeType(&lib) || FT_New_Face(lib, kIpaexPath, 0, &face)
+    if (FT_Init_FreeType(&lib) || FT_New_Face(lib, QFile::encodeName(kIpaexGothic).constData(), 0, &face)
         || FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP)) {
         ADD_FAILURE() << "FreeType cannot load the glyph";
         return pixels;
@@ -108,11 +109,11 @@ double Agreement(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 
 TEST(GlyphCell, AgreesWithFreeType)
 {
-    if (!QFile::exists(QString::fromLatin1(kIpaexPath)))
+    if (!QFile::exists(kIpaexGothic))
         GTEST_SKIP() << "IPAex Gothic is not installed";
     FakeHost host;
     CKanvelDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(QString::fromLatin1(kIpaexPath)));
+    ASSERT_TRUE(doc.OnOpenDocument(kIpaexGothic));
     const BinaryReader file = doc.m_fontFile.Reader();
     KvGlyphRasterizer rasterizer;
     double worstPen = 1, worstFill = 1;

@@ -3,6 +3,7 @@
 #include "chartable/maketabletextdlg.h"
 #include "document/kanveldoc.h"
 #include "fakehost.h"
+#include "ipafonts.h"
 #include "platform/settingsstore.h"
 
 #include <QCheckBox>
@@ -14,7 +15,7 @@
 
 namespace {
 
-const QString kIpaex = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+using ipafonts::kIpaexGothic;
 
 TEST(MakeTableTextFileDlg, ShiftJisOrderDisablesTheVariationSequencesButKeepsTheirValue)
 {
@@ -30,12 +31,12 @@ TEST(MakeTableTextFileDlg, ShiftJisOrderDisablesTheVariationSequencesButKeepsThe
 
 TEST(MakeTableTextFileDlg, TheCommandWritesTheListAndKeepsItsChoices)
 {
-    if (!QFile::exists(kIpaex))
+    if (!QFile::exists(kIpaexGothic))
         GTEST_SKIP() << "IPAex Gothic is not installed";
     FakeHost host;
     RegDeleteSection(QStringLiteral("MakeTableText"));
     CKanvelDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(kIpaex));
+    ASSERT_TRUE(doc.OnOpenDocument(kIpaexGothic));
     EXPECT_TRUE(CharListDefaultFileName(doc).startsWith(QStringLiteral("文字一覧_")));
     EXPECT_FALSE(CharListDefaultFileName(doc).contains(QLatin1Char('/')));
 

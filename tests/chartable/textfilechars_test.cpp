@@ -4,6 +4,7 @@
 #include "chartable/textfilechars.h"
 #include "document/kanveldoc.h"
 #include "fakehost.h"
+#include "ipafonts.h"
 #include "testenv.h"
 #include "testfiles.h"
 
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using ipafonts::kIpaexGothic;
 
 using Chars = std::vector<CTextCharInfo>;
 
@@ -100,9 +103,9 @@ class TextLines : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(kIpaex))
+        if (!QFile::exists(kIpaexGothic))
             GTEST_SKIP() << "IPAex Gothic is not installed";
-        ASSERT_TRUE(m_doc.OnOpenDocument(kIpaex));
+        ASSERT_TRUE(m_doc.OnOpenDocument(kIpaexGothic));
     }
     std::vector<std::vector<uint32_t>> Lines(const KvCharTableLayout& layout)
     {
@@ -114,7 +117,6 @@ protected:
         }
         return lines;
     }
-    static inline const QString kIpaex = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
     FakeHost m_host;
     CKanvelDoc m_doc;
 };

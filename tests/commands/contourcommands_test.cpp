@@ -14,8 +14,11 @@
 #include "geometry/contourpath.h"
 #include "platform/host.h"
 
+#include "commandtestutil.h"
 #include "fakehost.h"
 #include "fontwritechecks.h"
+#include "ipafonts.h"
+#include "pointlists.h"
 #include "testenv.h"
 
 #include <QFileInfo>
@@ -26,41 +29,13 @@
 
 namespace {
 
-constexpr uint16_t kOn = kPointOnCurve;
-constexpr uint16_t kSel = kPointSelected;
-
-struct P {
-    int x, y;
-    uint16_t flags = kOn;
-};
-
-// Contours from lists of points; the start and end flags are added (the last contour
-// left open when asked).
-std::vector<CGlyphPoint> Glyph(std::initializer_list<std::initializer_list<P>> contours, bool lastOpen = false)
-{
-    std::vector<CGlyphPoint> points;
-    size_t c = 0;
-    for (const auto& contour : contours) {
-        ++c;
-        size_t i = 0;
-        for (const P& p : contour) {
-            uint16_t f = p.flags;
-            if (i == 0)
-                f |= kPointContourStart;
-            if (i + 1 == contour.size() && !(lastOpen && c == contours.size()))
-                f |= kPointContourEnd;
-            points.emplace_back(int16_t(p.x), int16_t(p.y), f);
-            ++i;
-        }
-    }
-    return points;
-}
-
-std::vector<CGlyphPoint> Square(int x0, int y0, int x1, int y1, uint16_t extra = 0)
-{
-    return Glyph({{{x0, y0, uint16_t(kOn | extra)}, {x0, y1, uint16_t(kOn | extra)},
-                   {x1, y1, uint16_t(kOn | extra)}, {x1, y0, uint16_t(kOn | extra)}}});
-}
+using commandtest::ExpectWellFormed;
+using commandtest::FakeEdit;
+using commandtest::Glyph;
+using commandtest::kOn;
+using commandtest::kSel;
+using commandtest::SelectAll;
+using pointlists::Square;
 
 std::vector<CGlyphPoint> Concat(std::initializer_list<std::vector<CGlyphPoint>> parts)
 {
@@ -70,29 +45,9 @@ std::vector<CGlyphPoint> Concat(std::initializer_list<std::vector<CGlyphPoint>> 
     return all;
 }
 
-void SelectAll(std::vector<CGlyphPoint>& points)
-{
-    for (CGlyphPoint& p : points)
-        p.flags |= kSel;
-}
-
-// Every contour: a start flag on its first point only, an end flag on its last only,
-// at least three points, and it begins on-curve.
-void ExpectWellFormed(const std::vector<CGlyphPoint>& points)
-{
-    size_t first = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-        ASSERT_EQ(points[i].IsContourStart(), i == first) << "point " << i;
-        if (points[i].IsContourEnd()) {
-            ASSERT_GE(i - first + 1, 3u) << "contour at " << first;
-            first = i + 1;
-        }
-    }
-    ASSERT_EQ(first, points.size()) << "the last contour has no end";
-}
-
-// The filled area (non-zero winding) of all contours together, in font-unit cells.
-int64_t FilledArea(const std::vector<CGlyphPoint>& points)
+// The filled area (non-zero winding) of all contours together, in font-unit cells, by
+// the program's own region code.
+int64_t RegionArea(const std::vector<CGlyphPoint>& points)
 {
     KvRegion all;
     int first = 0;
@@ -104,34 +59,6 @@ int64_t FilledArea(const std::vector<CGlyphPoint>& points)
     }
     return all.Area();
 }
-
-// An edit window for the commands: one editing state of a document without a font.
-class FakeEdit final : public KvActiveEdit {
-public:
-    FakeEdit() { m_doc.ResetViewUndo(0); }
-    CKanvelDoc& Doc() override { return m_doc; }
-    CViewData& ViewData() override { return m_doc.m_arrViewData[0]; }
-    void PushUndoSnapshot() override
-    {
-        ::PushUndoSnapshot(ViewData(), Char());
-        ++m_snapshots;
-    }
-    void Repaint() override { ++m_repaints; }
-    void RefreshGrid(bool commitEdit) override { m_gridCommits += commitEdit ? 1 : 0; }
-
-    void SetPoints(std::vector<CGlyphPoint> points)
-    {
-        Char().m_arrPoints = std::move(points);
-        m_doc.ResetViewUndo(0);
-        m_snapshots = 0;
-    }
-    std::vector<CGlyphPoint>& Points() { return Char().m_arrPoints; }
-
-    CKanvelDoc m_doc;
-    int m_snapshots = 0;
-    int m_repaints = 0;
-    int m_gridCommits = 0;
-};
 
 // A contour of four curves whose control points lie beyond the square 0..1000, so
 // that each side's extreme lies on a curve (at (500, 1250), (500, -250), (-250, 500)
@@ -165,7 +92,7 @@ TEST(ContourOps, ReverseKeepsTheStartAndMovesTheEndFlag)
         EXPECT_EQ(got.flags & (kOn | kSel), was.flags & (kOn | kSel));
     }
     ExpectWellFormed(points);
-    EXPECT_EQ(FilledArea(points), FilledArea(before));
+    EXPECT_EQ(RegionArea(points), RegionArea(before));
 }
 
 TEST(ContourOps, CommandsOnAContourBeingDrawnDoNothing)
@@ -229,7 +156,7 @@ TEST(ContourOps, ExtremePointsAreAddedOnCurvesOnlyAndWhereAsked)
             EXPECT_TRUE(found) << want.x() << "," << want.y();
         }
         // The outline keeps its shape (within the rounding of the new points).
-        EXPECT_NEAR(double(FilledArea(points)), double(FilledArea(before)), 0.002 * double(FilledArea(before)));
+        EXPECT_NEAR(double(RegionArea(points)), double(RegionArea(before)), 0.002 * double(RegionArea(before)));
         // A second run finds nothing more to add.
         std::vector<CGlyphPoint> again = points;
         EXPECT_FALSE(AddContourExtremePoints(again, 2, c.sides));
@@ -497,7 +424,7 @@ TEST(ContourCommands, BoundCommandsFollowTheProvidersAndAreOffWithoutAWindow)
 
 namespace {
 
-const QString kIpaexGothic = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+using ipafonts::kIpaexGothic;
 
 // Loads the glyph into the document's editing state 0 as an edit window would hold it.
 void LoadGlyph(FakeEdit& edit, uint16_t glyph)
@@ -527,7 +454,7 @@ TEST(ContourCommandsOnIpaGlyphs, ReverseAndExtremesKeepTheAreaOfRealGlyphs)
         LoadGlyph(edit, glyph);
         const std::vector<CGlyphPoint> original = edit.Points();
         ASSERT_FALSE(original.empty());
-        const int64_t area = FilledArea(original);
+        const int64_t area = RegionArea(original);
 
         OnContourReverse(edit, {0, {}});
         ExpectWellFormed(edit.Points());
@@ -541,7 +468,7 @@ TEST(ContourCommandsOnIpaGlyphs, ReverseAndExtremesKeepTheAreaOfRealGlyphs)
         OnContourAddExtremes(edit, {0, {}},
                              {KvExtremeSide::Top, KvExtremeSide::Bottom, KvExtremeSide::Left, KvExtremeSide::Right});
         ExpectWellFormed(edit.Points());
-        EXPECT_NEAR(double(FilledArea(edit.Points())), double(area), 0.01 * double(area));
+        EXPECT_NEAR(double(RegionArea(edit.Points())), double(area), 0.01 * double(area));
     }
 }
 

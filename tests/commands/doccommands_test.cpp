@@ -24,7 +24,9 @@
 #include "shell/outlinewindows.h"
 
 #include "../shell/shellfixture.h"
+#include "commandtestutil.h"
 #include "fakehost.h"
+#include "ipafonts.h"
 
 #include <QFileInfo>
 #include <QMdiSubWindow>
@@ -36,34 +38,11 @@
 
 namespace {
 
-constexpr uint16_t kOn = kPointOnCurve;
-constexpr uint16_t kSel = kPointSelected;
-
-struct P {
-    int x, y;
-    uint16_t flags;   // kOn and kSel
-};
-
-// Closed contours from lists of points; the start and end flags are added.
-std::vector<CGlyphPoint> Glyph(std::initializer_list<std::initializer_list<P>> contours, bool lastOpen = false)
-{
-    std::vector<CGlyphPoint> points;
-    size_t c = 0;
-    for (const auto& contour : contours) {
-        ++c;
-        size_t i = 0;
-        for (const P& p : contour) {
-            uint16_t f = p.flags;
-            if (i == 0)
-                f |= kPointContourStart;
-            if (i + 1 == contour.size() && !(lastOpen && c == contours.size()))
-                f |= kPointContourEnd;
-            points.emplace_back(int16_t(p.x), int16_t(p.y), f);
-            ++i;
-        }
-    }
-    return points;
-}
+using commandtest::ExpectWellFormed;
+using commandtest::FakeEdit;
+using commandtest::Glyph;
+using commandtest::kOn;
+using commandtest::kSel;
 
 // The delete rules applied one selected point at a time, from the last to the first,
 // exactly as they read.
@@ -100,56 +79,6 @@ std::vector<CGlyphPoint> DeleteOneByOne(std::vector<CGlyphPoint> points)
     }
     return points;
 }
-
-// Every contour: a start flag on its first point only, an end flag on its last only,
-// at least three points.
-void ExpectWellFormed(const std::vector<CGlyphPoint>& points)
-{
-    size_t first = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-        const bool start = i == first;
-        EXPECT_EQ(points[i].IsContourStart(), start) << "point " << i;
-        if (points[i].IsContourEnd()) {
-            EXPECT_GE(i - first + 1, 3u) << "contour at " << first;
-            first = i + 1;
-        }
-    }
-    EXPECT_EQ(first, points.size()) << "the last contour has no end";
-}
-
-// An edit window for the commands: one editing state of a document without a font.
-class FakeEdit final : public KvActiveEdit {
-public:
-    FakeEdit() { ResetUndo(); }
-    CKanvelDoc& Doc() override { return m_doc; }
-    CViewData& ViewData() override { return m_doc.m_arrViewData[0]; }
-    void PushUndoSnapshot() override
-    {
-        ::PushUndoSnapshot(ViewData(), Char());
-        ++m_snapshots;
-    }
-    void Repaint() override { ++m_repaints; }
-    void CommitGridEdit() override { ++m_gridCommits; }
-    void RefreshGrid(bool commitEdit) override { m_gridCommits += commitEdit ? 1 : 0; ++m_gridRefreshes; }
-    bool IsGridCellEditing() const override { return m_cellEditing; }
-    void SimulateGridDeleteKey() override { ++m_deleteKeys; }
-
-    void SetPoints(std::vector<CGlyphPoint> points)
-    {
-        Char().m_arrPoints = std::move(points);
-        ResetUndo();
-    }
-    void ResetUndo() { m_doc.ResetViewUndo(0); }
-    const std::vector<CGlyphPoint>& Points() { return Char().m_arrPoints; }
-
-    CKanvelDoc m_doc;
-    int m_snapshots = 0;
-    int m_repaints = 0;
-    int m_gridCommits = 0;
-    int m_gridRefreshes = 0;
-    int m_deleteKeys = 0;
-    bool m_cellEditing = false;
-};
 
 }   // namespace
 
@@ -444,14 +373,14 @@ TEST(DocEditCommands, PopupDeleteOfAPointOutsideTheGlyphIsRefused)
 
 namespace {
 
-using shelltest::kIpag;
+using ipafonts::kIpaGothic;
 using shelltest::Shell;
 
 }   // namespace
 
 TEST(DocEditCommandsInShell, EnablingFollowsTheActiveEditWindow)
 {
-    if (!QFileInfo::exists(kIpag))
+    if (!QFileInfo::exists(kIpaGothic))
         GTEST_SKIP() << "the IPA font is not installed";
     Shell s;
     using namespace kvcmd;
@@ -466,7 +395,7 @@ TEST(DocEditCommandsInShell, EnablingFollowsTheActiveEditWindow)
     // No font: nothing to act on.
     EXPECT_EQ(states(), std::vector<bool>(6, false));
 
-    auto* font = dynamic_cast<KvFontDocument*>(s.app.OpenDocumentFile(kIpag));
+    auto* font = dynamic_cast<KvFontDocument*>(s.app.OpenDocumentFile(kIpaGothic));
     ASSERT_NE(font, nullptr);
     CChildFrame* child = s.Active();
     ASSERT_NE(child, nullptr);
@@ -504,10 +433,10 @@ TEST(DocEditCommandsInShell, EnablingFollowsTheActiveEditWindow)
 
 TEST(DocEditCommandsInShell, DeleteThroughTheRouterKeepsContoursAndUndoRedoRestore)
 {
-    if (!QFileInfo::exists(kIpag))
+    if (!QFileInfo::exists(kIpaGothic))
         GTEST_SKIP() << "the IPA font is not installed";
     Shell s;
-    auto* font = dynamic_cast<KvFontDocument*>(s.app.OpenDocumentFile(kIpag));
+    auto* font = dynamic_cast<KvFontDocument*>(s.app.OpenDocumentFile(kIpaGothic));
     ASSERT_NE(font, nullptr);
     ASSERT_TRUE(OpenCharInEditor(*font, false, {0x6F22, 0, kCodeTypeUnicode, false}));   // 漢
     CKanvelView* view = s.Active()->GetActiveOutlineView();
@@ -547,10 +476,10 @@ TEST(DocEditCommandsInShell, DeleteThroughTheRouterKeepsContoursAndUndoRedoResto
 
 TEST(DocEditCommandsInShell, TheirKeysReachThemWithoutAMenu)
 {
-    if (!QFileInfo::exists(kIpag))
+    if (!QFileInfo::exists(kIpaGothic))
         GTEST_SKIP() << "the IPA font is not installed";
     Shell s;
-    auto* font = dynamic_cast<KvFontDocument*>(s.app.OpenDocumentFile(kIpag));
+    auto* font = dynamic_cast<KvFontDocument*>(s.app.OpenDocumentFile(kIpaGothic));
     ASSERT_NE(font, nullptr);
     ASSERT_TRUE(OpenCharInEditor(*font, false, {0x6F22, 0, kCodeTypeUnicode, false}));   // 漢
     CKanvelView* view = s.Active()->GetActiveOutlineView();

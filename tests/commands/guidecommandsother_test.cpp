@@ -6,6 +6,8 @@
 #include "commands/guidecommandsother.h"
 #include "document/kanveldoc.h"
 #include "fakehost.h"
+#include "ipafonts.h"
+#include "pointlists.h"
 
 #include <QFile>
 
@@ -16,7 +18,7 @@
 
 namespace {
 
-CGlyphPoint Pt(int x, int y, int flags) { return CGlyphPoint(int32_t(x), int32_t(y), int32_t(flags)); }
+using pointlists::Pt;
 
 std::vector<CGlyphPoint> Box(int x0, int x1)
 {
@@ -129,12 +131,11 @@ TEST(EudcLinkTypeface, PreferredFacesThenJapaneseNamesThenAnyNonAdobeFamily)
 
 TEST(OpenViewCodes, EachWindowGivesItsCodeInTheKindAskedAndItsVerticalFlag)
 {
-    constexpr const char* kIpaexGothic = "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf";
-    if (!QFile::exists(QString::fromLatin1(kIpaexGothic)))
+    if (!QFile::exists(ipafonts::kIpaexGothic))
         GTEST_SKIP() << "IPAex Gothic is not installed";
     FakeHost host;
     CKanvelDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(QString::fromLatin1(kIpaexGothic)));
+    ASSERT_TRUE(doc.OnOpenDocument(ipafonts::kIpaexGothic));
     doc.m_arrViewData.resize(2);
     CCharData& a = doc.m_arrViewData[0].m_charData;
     a.m_nCode = 0x3042;   // あ

@@ -20,8 +20,11 @@
 #include "framework/numericedit.h"
 #include "platform/settingsstore.h"
 
+#include "commandtestutil.h"
 #include "fakehost.h"
 #include "fontwritechecks.h"
+#include "ipafonts.h"
+#include "pointlists.h"
 #include "testenv.h"
 
 #include <QCheckBox>
@@ -41,30 +44,20 @@
 
 namespace {
 
-constexpr uint16_t S = kPointContourStart;
-constexpr uint16_t E = kPointContourEnd;
-constexpr uint16_t O = kPointOnCurve;
+using commandtest::SelectAll;
+using ipafonts::kIpaexGothic;
+using pointlists::E;
+using pointlists::O;
+using pointlists::Pts;
+using pointlists::S;
+
 constexpr uint16_t L = kPointSelected;
 
-const QString kIpaex = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
-
-struct P {
-    int x, y;
-    uint16_t flags;
-};
-
-std::vector<CGlyphPoint> Pts(std::initializer_list<P> list)
-{
-    std::vector<CGlyphPoint> points;
-    for (const P& p : list)
-        points.emplace_back(int16_t(p.x), int16_t(p.y), p.flags);
-    return points;
-}
-
-// An edit window for the commands: one editing state of a document.
-class FakeEdit final : public KvActiveEdit {
+// An edit window for the point commands: one editing state of the test's document,
+// with the point a click addressed and the point table's editor.
+class FakePointEdit final : public KvActiveEdit {
 public:
-    explicit FakeEdit(CKanvelDoc& doc) : m_doc(doc) { ResetUndo(); }
+    explicit FakePointEdit(CKanvelDoc& doc) : m_doc(doc) { ResetUndo(); }
     CKanvelDoc& Doc() override { return m_doc; }
     CViewData& ViewData() override { return m_doc.m_arrViewData[0]; }
     void PushUndoSnapshot() override
@@ -101,12 +94,6 @@ public:
     bool m_gridShown = false;
     int m_gridEditedRow = -1;
 };
-
-void SelectAll(std::vector<CGlyphPoint>& points)
-{
-    for (CGlyphPoint& p : points)
-        p.flags |= kPointSelected;
-}
 
 // The outline as TrueType draws it.
 QPainterPath OutlinePath(const std::vector<CGlyphPoint>& points)
@@ -145,7 +132,7 @@ QPainterPath OutlinePath(const std::vector<CGlyphPoint>& points)
 
 // The filled area in square font units, by rasterising at two units a pixel with
 // antialiasing (each pixel counts by its coverage).
-double FilledArea(const std::vector<CGlyphPoint>& points)
+double RasterisedArea(const std::vector<CGlyphPoint>& points)
 {
     const QPainterPath path = OutlinePath(points);
     const QRectF box = path.boundingRect().adjusted(-8, -8, 8, 8);
@@ -198,7 +185,8 @@ std::vector<CGlyphPoint> WithoutSelection(std::vector<CGlyphPoint> points)
     return points;
 }
 
-void ExpectWellFormed(const std::vector<CGlyphPoint>& points)
+// IsWellFormed as a check that names the first fault it finds.
+void ExpectWellFormedWithOnCurveStarts(const std::vector<CGlyphPoint>& points)
 {
     size_t first = 0;
     for (size_t i = 0; i < points.size(); ++i) {
@@ -217,10 +205,10 @@ void ExpectWellFormed(const std::vector<CGlyphPoint>& points)
 struct IpaexDoc {
     IpaexDoc()
     {
-        if (!QFileInfo::exists(kIpaex))
+        if (!QFileInfo::exists(kIpaexGothic))
             return;
         doc = std::make_unique<CKanvelDoc>();
-        if (!doc->OnOpenDocument(kIpaex))
+        if (!doc->OnOpenDocument(kIpaexGothic))
             doc.reset();
     }
     std::vector<CGlyphPoint> Glyph(uint32_t code)
@@ -237,7 +225,7 @@ struct IpaexDoc {
 // the dialogs would give.
 struct Command {
     const char* name;
-    std::function<void(FakeEdit&)> run;
+    std::function<void(FakePointEdit&)> run;
     // Whether the command finds something to change in a clean font's every glyph
     // (a font without duplicates, wrongly wound contours or missing extrema).
     bool changesCleanFont = true;
@@ -246,17 +234,17 @@ struct Command {
 const std::vector<Command>& AllCommands()
 {
     static const std::vector<Command> commands = {
-        {"to on-curve", [](FakeEdit& e) { OnEditToOnCurve(e); }},
-        {"to off-curve", [](FakeEdit& e) { OnEditToOffCurve(e); }},
-        {"popup to off-curve on the first start", [](FakeEdit& e) { OnConvertToOffCurve(e, 0); }},
-        {"popup to on-curve on point 1", [](FakeEdit& e) { OnConvertToOnCurve(e, std::min<int>(1, int(e.Points().size()) - 1)); }},
-        {"reverse", [](FakeEdit& e) { OnEditReverse(e); }},
-        {"delete duplicates", [](FakeEdit& e) { OnEditDeleteDuplicatePoints(e); }, false},
-        {"delete overlaps", [](FakeEdit& e) { OnEditDeleteOverlap(e); }, false},
-        {"fix winding", [](FakeEdit& e) { OnEditFixWinding(e); }, false},
-        {"add Y maximum", [](FakeEdit& e) { OnEditAddYMaximum(e); }, false},
+        {"to on-curve", [](FakePointEdit& e) { OnEditToOnCurve(e); }},
+        {"to off-curve", [](FakePointEdit& e) { OnEditToOffCurve(e); }},
+        {"popup to off-curve on the first start", [](FakePointEdit& e) { OnConvertToOffCurve(e, 0); }},
+        {"popup to on-curve on point 1", [](FakePointEdit& e) { OnConvertToOnCurve(e, std::min<int>(1, int(e.Points().size()) - 1)); }},
+        {"reverse", [](FakePointEdit& e) { OnEditReverse(e); }},
+        {"delete duplicates", [](FakePointEdit& e) { OnEditDeleteDuplicatePoints(e); }, false},
+        {"delete overlaps", [](FakePointEdit& e) { OnEditDeleteOverlap(e); }, false},
+        {"fix winding", [](FakePointEdit& e) { OnEditFixWinding(e); }, false},
+        {"add Y maximum", [](FakePointEdit& e) { OnEditAddYMaximum(e); }, false},
         {"add control point before point 2",
-         [](FakeEdit& e) {
+         [](FakePointEdit& e) {
              KvSelectionEditor(e.ViewData()).ClearPointSelection();
              if (e.Points().size() > 2)
                  e.Points()[2].flags |= kPointSelected;
@@ -267,10 +255,10 @@ const std::vector<Command>& AllCommands()
                  return true;
              });
          }},
-        {"popup add on-curve at the first start", [](FakeEdit& e) { OnPopupAddPoint(e, 0, true); }},
-        {"popup add off-curve at point 1", [](FakeEdit& e) { OnPopupAddPoint(e, 1, false); }},
+        {"popup add on-curve at the first start", [](FakePointEdit& e) { OnPopupAddPoint(e, 0, true); }},
+        {"popup add off-curve at point 1", [](FakePointEdit& e) { OnPopupAddPoint(e, 1, false); }},
         {"numeric input",
-         [](FakeEdit& e) {
+         [](FakePointEdit& e) {
              OnNumericInput(e, 1, [](int& x, int& y) {
                  x += 10;
                  y -= 10;
@@ -278,7 +266,7 @@ const std::vector<Command>& AllCommands()
              });
          }},
         {"make contour start",
-         [](FakeEdit& e) {
+         [](FakePointEdit& e) {
              for (int i = 1; i < int(e.Points().size()); ++i) {
                  if (CanMakeContourStart(e.Points(), i)) {
                      OnPopupMakeContourStart(e, i);
@@ -286,12 +274,12 @@ const std::vector<Command>& AllCommands()
                  }
              }
          }},
-        {"bold", [](FakeEdit& e) { OnEditBold(e, 9); }},
-        {"thin", [](FakeEdit& e) { OnEditThin(e, 9); }},
+        {"bold", [](FakePointEdit& e) { OnEditBold(e, 9); }},
+        {"thin", [](FakePointEdit& e) { OnEditThin(e, 9); }},
         // Every corner of the glyph at the default radius, as one edit: the command
         // itself (one corner, its radius read and stored) is tested on its own.
         {"round every corner",
-         [](FakeEdit& e) {
+         [](FakePointEdit& e) {
              bool rounded = false;
              for (int i = int(e.Points().size()) - 1; i >= 0; --i) {
                  if (i < int(e.Points().size()) && CanRoundCorner(e.Points(), i))
@@ -324,7 +312,7 @@ private:
 TEST(PointCommands, EachChangeIsOneUndoStepAndUndoRestores)
 {
     CKanvelDoc doc;
-    FakeEdit edit(doc);
+    FakePointEdit edit(doc);
     const std::vector<CGlyphPoint> square = Pts({{0, 0, S | O | L}, {0, 100, O | L}, {100, 100, 0 | L}, {100, 0, E | O | L}});
     for (const Command& c : AllCommands()) {
         SCOPED_TRACE(c.name);
@@ -337,7 +325,7 @@ TEST(PointCommands, EachChangeIsOneUndoStepAndUndoRestores)
         EXPECT_EQ(edit.m_snapshots, changed ? 1 : 0);
         if (!changed)
             continue;
-        ExpectWellFormed(after);
+        ExpectWellFormedWithOnCurveStarts(after);
         ASSERT_EQ(edit.ViewData().m_arrUndo.size(), 2u);
         EXPECT_EQ(edit.ViewData().m_arrUndo.back().m_arrPoints, after);
         EXPECT_EQ(edit.Char().m_bModified, 1);
@@ -351,7 +339,7 @@ TEST(PointCommands, EachChangeIsOneUndoStepAndUndoRestores)
 TEST(PointCommands, NothingToActOnTakesNoStep)
 {
     CKanvelDoc doc;
-    FakeEdit edit(doc);
+    FakePointEdit edit(doc);
     const std::vector<CGlyphPoint> square = Pts({{0, 0, S | O}, {0, 100, O}, {100, 100, O}, {100, 0, E | O}});
     edit.SetPoints(square);
     // Nothing selected: conversions, reversal, duplicates, bold and thin find nothing.
@@ -384,7 +372,7 @@ TEST(PointCommands, NothingToActOnTakesNoStep)
 TEST(PointCommands, AddPointSetsTheToolForTheContourBeingDrawn)
 {
     CKanvelDoc doc;
-    FakeEdit edit(doc);
+    FakePointEdit edit(doc);
     edit.SetPoints({});
     KvAddPointValues asked;
     const auto answer = [&](int x, int y, int kind, bool end) {
@@ -415,7 +403,7 @@ TEST(PointCommands, AddPointSetsTheToolForTheContourBeingDrawn)
 TEST(PointCommands, NumericInputGoesToTheTableWhenItIsShown)
 {
     CKanvelDoc doc;
-    FakeEdit edit(doc);
+    FakePointEdit edit(doc);
     edit.SetPoints(Pts({{0, 0, S | O | L}, {0, 100, O}, {100, 100, O}, {100, 0, E | O}}));
     edit.m_gridShown = true;
     bool asked = false;
@@ -441,7 +429,7 @@ TEST(PointCommands, NumericInputGoesToTheTableWhenItIsShown)
 TEST(BoldThinCommands, ResetTheTransformCentreToTheNewBox)
 {
     CKanvelDoc doc;
-    FakeEdit edit(doc);
+    FakePointEdit edit(doc);
     edit.SetPoints(Pts({{0, 0, S | O | L}, {0, 100, O | L}, {100, 100, O | L}, {100, 0, E | O | L}}));
     edit.ViewData().m_nTransformCenterX = 7;
     OnEditBold(edit, 4);
@@ -475,7 +463,7 @@ TEST(BoldThinCommands, AmountAndRadiusLiveInTheSettings)
     EXPECT_EQ(StoredRoundRadius(), 100);
 
     CKanvelDoc doc;
-    FakeEdit edit(doc);
+    FakePointEdit edit(doc);
     edit.SetPoints(Pts({{0, 0, S | O}, {0, 1000, O}, {1000, 1000, O}, {1000, 0, E | O}}));
     OnPopupRoundCorner(edit, 1, [](int& r) {
         EXPECT_EQ(r, 100);
@@ -557,23 +545,23 @@ TEST(PointDialogs, AddPointDialogShowsThePlannedChoices)
 TEST(PointCommandsArea, SmallContoursChangeAreaOnlyAsMeant)
 {
     CKanvelDoc doc;
-    FakeEdit edit(doc);
+    FakePointEdit edit(doc);
     // A clockwise square of 1000 with a counter-clockwise square hole of 400.
     const std::vector<CGlyphPoint> ring = Pts({{0, 0, S | O | L}, {0, 1000, O | L}, {1000, 1000, O | L}, {1000, 0, E | O | L},
                                                {300, 300, S | O | L}, {700, 300, O | L}, {700, 700, O | L}, {300, 700, E | O | L}});
-    const double area = FilledArea(ring);
+    const double area = RasterisedArea(ring);
     EXPECT_NEAR(area, 1000.0 * 1000 - 400.0 * 400, 400);
     struct Case {
         const char* what;
-        std::function<void(FakeEdit&)> run;
+        std::function<void(FakePointEdit&)> run;
         double expected;
     };
     // Bold by 5 grows the outer square by 5 on each side and shrinks the hole by 5.
     const std::vector<Case> cases = {
-        {"reverse keeps the area", [](FakeEdit& e) { OnEditReverse(e); }, area},
-        {"duplicates removal keeps the area", [](FakeEdit& e) { OnEditDeleteDuplicatePoints(e); }, area},
-        {"bold", [](FakeEdit& e) { OnEditBold(e, 5); }, 1010.0 * 1010 - 390.0 * 390},
-        {"thin", [](FakeEdit& e) { OnEditThin(e, 5); }, 990.0 * 990 - 410.0 * 410},
+        {"reverse keeps the area", [](FakePointEdit& e) { OnEditReverse(e); }, area},
+        {"duplicates removal keeps the area", [](FakePointEdit& e) { OnEditDeleteDuplicatePoints(e); }, area},
+        {"bold", [](FakePointEdit& e) { OnEditBold(e, 5); }, 1010.0 * 1010 - 390.0 * 390},
+        {"thin", [](FakePointEdit& e) { OnEditThin(e, 5); }, 990.0 * 990 - 410.0 * 410},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -582,13 +570,13 @@ TEST(PointCommandsArea, SmallContoursChangeAreaOnlyAsMeant)
             points.insert(points.begin() + 2, points[1]);   // a duplicate to remove
         edit.SetPoints(points);
         c.run(edit);
-        EXPECT_NEAR(FilledArea(edit.Points()), c.expected, 400);
+        EXPECT_NEAR(RasterisedArea(edit.Points()), c.expected, 400);
     }
     // A rounded corner of radius 100 gives up the corner's square minus a quarter
     // circle: 100² (1 - π/4).
     edit.SetPoints(ring);
     OnPopupRoundCorner(edit, 1, [](int& r) { return r = 100, true; });
-    EXPECT_NEAR(FilledArea(edit.Points()), area - 10000 * (1 - M_PI / 4), 150);
+    EXPECT_NEAR(RasterisedArea(edit.Points()), area - 10000 * (1 - M_PI / 4), 150);
 }
 
 TEST(PointCommandsArea, RealGlyphsKeepOrGrowTheirAreaAsMeant)
@@ -596,13 +584,13 @@ TEST(PointCommandsArea, RealGlyphsKeepOrGrowTheirAreaAsMeant)
     IpaexDoc ipa;
     if (!ipa.doc)
         GTEST_SKIP() << "fonts-ipaexfont-gothic is not installed";
-    FakeEdit edit(*ipa.doc);
+    FakePointEdit edit(*ipa.doc);
     for (uint32_t code : {0x6C38u, 0x3042u, 0x53E3u, 0x9F98u, 0x0041u, 0x0040u}) {
         SCOPED_TRACE(code);
         std::vector<CGlyphPoint> glyph = ipa.Glyph(code);
         ASSERT_GT(glyph.size(), 3u);
         SelectAll(glyph);
-        const double area = FilledArea(glyph);
+        const double area = RasterisedArea(glyph);
         const double perimeter = Perimeter(glyph);
         const double slack = 0.002 * area + 0.5 * perimeter;   // a raster step along the edges
 
@@ -610,37 +598,37 @@ TEST(PointCommandsArea, RealGlyphsKeepOrGrowTheirAreaAsMeant)
         edit.SetPoints(glyph);
         OnEditReverse(edit);
         EXPECT_EQ(edit.m_snapshots, 1);
-        EXPECT_NEAR(FilledArea(edit.Points()), area, slack);
+        EXPECT_NEAR(RasterisedArea(edit.Points()), area, slack);
         // Removing duplicates and fixing the winding keep the filled area.
         edit.SetPoints(glyph);
         OnEditDeleteDuplicatePoints(edit);
-        EXPECT_NEAR(FilledArea(edit.Points()), area, slack);
+        EXPECT_NEAR(RasterisedArea(edit.Points()), area, slack);
         edit.SetPoints(glyph);
         OnEditFixWinding(edit);
-        EXPECT_NEAR(FilledArea(edit.Points()), area, slack);
+        EXPECT_NEAR(RasterisedArea(edit.Points()), area, slack);
         // Y maximum points lie on the curves: the shape is the same.
         edit.SetPoints(glyph);
         OnEditAddYMaximum(edit);
-        EXPECT_NEAR(FilledArea(edit.Points()), area, slack);
+        EXPECT_NEAR(RasterisedArea(edit.Points()), area, slack);
         // Bold grows the ink by about stroke × perimeter; thin takes about as much.
         const int amount = 9;
         edit.SetPoints(glyph);
         OnEditBold(edit, amount);
-        ExpectWellFormed(edit.Points());
-        const double grown = FilledArea(edit.Points()) - area;
+        ExpectWellFormedWithOnCurveStarts(edit.Points());
+        const double grown = RasterisedArea(edit.Points()) - area;
         EXPECT_GT(grown, 0.75 * amount * perimeter);
         EXPECT_LT(grown, 1.15 * amount * perimeter);
         edit.SetPoints(glyph);
         OnEditThin(edit, amount);
-        const double shrunk = area - FilledArea(edit.Points());
+        const double shrunk = area - RasterisedArea(edit.Points());
         EXPECT_GT(shrunk, 0.75 * amount * perimeter);
         EXPECT_LT(shrunk, 1.15 * amount * perimeter);
         edit.SetPoints(glyph);
         AllCommands().back().run(edit);
-        ExpectWellFormed(edit.Points());
+        ExpectWellFormedWithOnCurveStarts(edit.Points());
         // Rounding takes a little ink at each outer corner and adds a little at each
         // inner one.
-        EXPECT_NEAR(FilledArea(edit.Points()), area, 0.1 * area);
+        EXPECT_NEAR(RasterisedArea(edit.Points()), area, 0.1 * area);
     }
 }
 
@@ -659,7 +647,7 @@ TEST_P(EveryGlyph, OfIpaexGothicSavesAndPassesOts)
         GTEST_SKIP() << "fonts-ipaexfont-gothic is not installed";
     CKanvelDoc& doc = *ipa.doc;
     CCharData shown = doc.m_arrViewData[0].m_charData;
-    FakeEdit edit(doc);
+    FakePointEdit edit(doc);
     const BinaryReader file = doc.m_fontFile.Reader();
     size_t changed = 0;
     uint16_t lastChanged = 0;

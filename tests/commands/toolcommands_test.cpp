@@ -19,6 +19,8 @@
 #include "shell/toolbarset.h"
 
 #include "../shell/shellfixture.h"
+#include "ipafonts.h"
+#include "pointlists.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -31,12 +33,8 @@ namespace {
 
 using namespace kvtoolcmd;
 
-CGlyphPoint Pt(int x, int y, int flags) { return CGlyphPoint(int32_t(x), int32_t(y), int32_t(flags)); }
-
-std::vector<CGlyphPoint> Square(int l, int b, int r, int t, int extra = 0)
-{
-    return {Pt(l, b, 0x0101 | extra), Pt(l, t, 1 | extra), Pt(r, t, 1 | extra), Pt(r, b, 0x0201 | extra)};
-}
+using pointlists::Pt;
+using pointlists::Square;
 
 TEST(ToolCommandRules, TheRepeatFlagFollowsTheToolChosenAgain)
 {
@@ -183,7 +181,7 @@ class ToolCommandsShell : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFileInfo::exists(shelltest::kIpag))
+        if (!QFileInfo::exists(ipafonts::kIpaGothic))
             GTEST_SKIP() << "IPA Gothic is not installed";
         m_shell = std::make_unique<shelltest::Shell>();
         ASSERT_NE(m_shell->OpenIpag(), nullptr);

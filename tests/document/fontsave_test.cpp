@@ -11,6 +11,7 @@
 #include "fontwritechecks.h"
 #include "glyfoutlines.h"
 #include "glyphfontbuilder.h"
+#include "ipafonts.h"
 #include "testenv.h"
 
 #include "document/fontkind.h"
@@ -42,8 +43,8 @@ namespace {
 
 using glyfoutline::Contour;
 using glyphfont::on;
-const QString kIpag = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
-const QString kIpaexg = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+using ipafonts::kIpaGothic;
+using ipafonts::kIpaexGothic;
 const QString kWqyZenhei = QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc");
 
 QByteArray ReadBytes(const QString& path)
@@ -231,7 +232,7 @@ protected:
 
 TEST_F(RealFontSave, RealFontSavedWithoutEditsKeepsEveryGlyphAndCarriedTable)
 {
-    const QString path = Copy(kIpag);
+    const QString path = Copy(kIpaGothic);
     if (path.isEmpty())
         GTEST_SKIP() << "fonts-ipafont-gothic is not installed";
     CKanvelDoc doc;
@@ -246,7 +247,7 @@ TEST_F(RealFontSave, RealFontSavedWithoutEditsKeepsEveryGlyphAndCarriedTable)
     ASSERT_LT(versionBefore, 12.4);
     EXPECT_EQ(doc.m_head.fontRevision, 806748u);
     EXPECT_TRUE(OtsAccepts(path));
-    ExpectNoErrors(Compare(kIpag, path, QString()));
+    ExpectNoErrors(Compare(kIpaGothic, path, QString()));
 
     // The document now reads its glyphs from the saved bytes.
     std::vector<CGlyphPoint> fromDoc;
@@ -256,7 +257,7 @@ TEST_F(RealFontSave, RealFontSavedWithoutEditsKeepsEveryGlyphAndCarriedTable)
 
 TEST_F(RealFontSave, EditedGlyphsReadBackAsEditedAndTheRestIsUnchanged)
 {
-    const QString path = Copy(kIpag);
+    const QString path = Copy(kIpaGothic);
     if (path.isEmpty())
         GTEST_SKIP() << "fonts-ipafont-gothic is not installed";
     const QByteArray original = ReadBytes(path);
@@ -290,7 +291,7 @@ TEST_F(RealFontSave, EditedGlyphsReadBackAsEditedAndTheRestIsUnchanged)
     EXPECT_EQ(ReadBytes(copy).size(), ReadBytes(saved).size());
     EXPECT_TRUE(OtsAccepts(saved));
 
-    const QJsonObject verdict = Compare(kIpag, saved, QStringLiteral("1,500,%1").arg(last));
+    const QJsonObject verdict = Compare(kIpaGothic, saved, QStringLiteral("1,500,%1").arg(last));
     ExpectNoErrors(verdict);
     const QJsonObject edited = verdict.value(QStringLiteral("edited")).toObject();
     auto expectOutline = [&](int glyph, const std::vector<CGlyphPoint>& points) {
@@ -825,7 +826,7 @@ void ExpectSameOutline(const std::vector<CGlyphPoint>& read, const std::vector<C
 
 TEST_F(RealFontSave, AHorizontalEditIsWrittenIntoItsVerticalSubstituteOnTheVerticalAxis)
 {
-    const QString path = Copy(kIpaexg);
+    const QString path = Copy(kIpaexGothic);
     if (path.isEmpty())
         GTEST_SKIP() << "fonts-ipaexfont-gothic is not installed";
 
@@ -892,7 +893,7 @@ TEST_F(RealFontSave, AHorizontalEditIsWrittenIntoItsVerticalSubstituteOnTheVerti
 
 TEST_F(RealFontSave, AVerticalEditTakesItsTopSideBearingFromTheCharactersVerticalTop)
 {
-    const QString path = Copy(kIpaexg);
+    const QString path = Copy(kIpaexGothic);
     if (path.isEmpty())
         GTEST_SKIP() << "fonts-ipaexfont-gothic is not installed";
     CKanvelDoc doc;
@@ -1182,7 +1183,7 @@ TEST(FontSaveAverageWidth, TheAverageWidthFollowsTheOS2VersionAndTheFontKind)
 // the advances that are not 0, which rounds where the saved value is truncated.
 TEST_F(RealFontSave, TheSavedAverageWidthIsTheMeanOfTheAdvances)
 {
-    const QString path = Copy(kIpaexg);
+    const QString path = Copy(kIpaexGothic);
     if (path.isEmpty())
         GTEST_SKIP() << "fonts-ipaexfont-gothic is not installed";
     CKanvelDoc doc;

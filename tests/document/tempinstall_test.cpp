@@ -5,6 +5,7 @@
 // installed copies land there.
 
 #include "fakehost.h"
+#include "ipafonts.h"
 #include "testenv.h"
 #include "testfiles.h"
 
@@ -30,7 +31,7 @@ using testfiles::ModeOf;
 using testfiles::ReadAll;
 using testfiles::WriteFile;
 
-const QString kIpaGothic = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
+using ipafonts::kIpaGothic;
 
 bool ListedByFontConfig(const QString& path)
 {

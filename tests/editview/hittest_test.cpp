@@ -7,15 +7,16 @@
 
 #include "document/chardata.h"
 #include "document/guideline.h"
+#include "pointlists.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-CGlyphPoint Pt(int x, int y, int flags) { return CGlyphPoint(int32_t(x), int32_t(y), int32_t(flags)); }
+using pointlists::Pt;
 
 // A 100-unit square from (0, 0), counter-clockwise.
-std::vector<CGlyphPoint> Square(int x = 0, int y = 0, int size = 100)
+std::vector<CGlyphPoint> CounterClockwiseSquare(int x = 0, int y = 0, int size = 100)
 {
     return {Pt(x, y, 0x0101), Pt(x + size, y, 1), Pt(x + size, y + size, 1), Pt(x, y + size, 0x0201)};
 }
@@ -23,27 +24,27 @@ std::vector<CGlyphPoint> Square(int x = 0, int y = 0, int size = 100)
 TEST(HitTest, PointBoxesAreInclusiveAndTheLastContourStartWins)
 {
     const KvHitTester t(1.0);
-    const std::vector<CGlyphPoint> square = Square();
+    const std::vector<CGlyphPoint> square = CounterClockwiseSquare();
     EXPECT_EQ(t.HitTestPoint(square, {103, 97}, 3, 3), 2);
     EXPECT_EQ(t.HitTestPoint(square, {104, 100}, 3, 3), -1);
     EXPECT_EQ(t.HitTestPoint({}, {0, 0}, 3, 3), -1);
 
     // Two points at one place: the higher index, unless the lower one starts the last contour.
-    std::vector<CGlyphPoint> pts = Square();
+    std::vector<CGlyphPoint> pts = CounterClockwiseSquare();
     pts.push_back(Pt(100, 100, 0x0101));
     pts.push_back(Pt(100, 100, 1));
     EXPECT_EQ(t.HitTestPoint(pts, {100, 100}, 3, 3), 4);
     pts = {Pt(100, 100, 1), Pt(100, 100, 0x0201)};
     pts[0].flags |= 0x0100;
     EXPECT_EQ(t.HitTestPoint(pts, {100, 100}, 3, 3), 0);
-    EXPECT_EQ(t.HitTestOnCurvePoint(Square(), {0, 0}, 3, 3), 0);
-    EXPECT_EQ(t.HitTestSelectedPoint(Square(), {0, 0}, 3, 3), -1);
+    EXPECT_EQ(t.HitTestOnCurvePoint(CounterClockwiseSquare(), {0, 0}, 3, 3), 0);
+    EXPECT_EQ(t.HitTestSelectedPoint(CounterClockwiseSquare(), {0, 0}, 3, 3), -1);
 }
 
 TEST(HitTest, StraightSegmentsReportTheirFirstPointAndPosition)
 {
     const KvHitTester t(1.0);
-    const std::vector<CGlyphPoint> square = Square();
+    const std::vector<CGlyphPoint> square = CounterClockwiseSquare();
     struct Case {
         QPoint pt;
         int segment;
@@ -111,7 +112,7 @@ TEST(HitTest, AContourStartingOffCurveStartsAtItsImpliedPoint)
     const KvHitTester t(1.0);
     // A square far away first, then a contour whose first point is a control point and
     // whose last point is on-curve: its first curve runs from that last point.
-    std::vector<CGlyphPoint> pts = Square(1000, 1000);
+    std::vector<CGlyphPoint> pts = CounterClockwiseSquare(1000, 1000);
     const std::vector<CGlyphPoint> second = {Pt(100, 200, 0x0100), Pt(200, 0, 1), Pt(0, 0, 0x0201)};
     pts.insert(pts.end(), second.begin(), second.end());
     const auto hit = t.HitTestOutlineSegment(pts, kGlyphSegmentTolerance, {19, 36});
@@ -129,7 +130,7 @@ TEST(HitTest, AContourStartingOffCurveStartsAtItsImpliedPoint)
 TEST(HitTest, SelectedSegmentsNeedAllTheirPointsSelected)
 {
     const KvHitTester t(1.0);
-    std::vector<CGlyphPoint> square = Square();
+    std::vector<CGlyphPoint> square = CounterClockwiseSquare();
     square[0].flags |= kPointSelected;
     EXPECT_FALSE(t.HitTestSelectedSegment(square, 6.0, {50, 0}));
     square[1].flags |= kPointSelected;
@@ -165,7 +166,7 @@ TEST(HitTest, SelectionBoxHandles)
 {
     const KvHitTester t(1.0);
     CViewData view;
-    view.m_charData.m_arrPoints = Square();
+    view.m_charData.m_arrPoints = CounterClockwiseSquare();
     view.m_nSelLeft = 0;
     view.m_nSelBottom = 0;
     view.m_nSelRight = 100;

@@ -9,8 +9,10 @@
 #include "document/kanveldoc.h"
 #include "editview/outlinepath.h"
 #include "fakehost.h"
+#include "ipafonts.h"
 #include "platform/exceptions.h"
 #include "platform/settingsstore.h"
+#include "recordinghost.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -30,25 +32,16 @@
 
 namespace {
 
-constexpr const char* kIpaexGothic = "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf";
-
-class RecordingHost final : public KvEditViewHost {
-public:
-    void SetFrameTitleAndCodeBar(const KvViewTitleTexts& texts) override { m_texts = texts; }
-    void SetStatusPaneTexts(const QString& a, const QString& b) override { m_status = a + QLatin1Char(' ') + b; }
-    void ReportError(const QString& text) override { m_errors << text; }
-    KvViewTitleTexts m_texts;
-    QString m_status;
-    QStringList m_errors;
-};
+using editviewtest::RecordingHost;
+using ipafonts::kIpaexGothic;
 
 class EditViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(QString::fromLatin1(kIpaexGothic)))
+        if (!QFile::exists(kIpaexGothic))
             GTEST_SKIP() << "IPAex Gothic is not installed";
-        ASSERT_TRUE(m_doc.OnOpenDocument(QString::fromLatin1(kIpaexGothic)));
+        ASSERT_TRUE(m_doc.OnOpenDocument(kIpaexGothic));
     }
 
     // A view on editing state 0 (U+3042 after opening), shown at a fixed size.
@@ -162,13 +155,13 @@ TEST_F(EditViewTest, UndoSnapshotsGoIntoTheDocumentsEditingState)
 
 // FreeType's rendering of the glyph at the view's scale and position: 8-bit coverage
 // of every device pixel of the picture.
-std::vector<uint8_t> FreeTypeCoverage(const char* path, uint16_t glyph, double zoom, QPoint origin, QSize size,
+std::vector<uint8_t> FreeTypeCoverage(const QString& path, uint16_t glyph, double zoom, QPoint origin, QSize size,
                                       int shiftX)
 {
     FT_Library lib = nullptr;
     FT_Face face = nullptr;
     std::vector<uint8_t> pixels(size_t(size.width()) * size_t(size.height()), 0);
-    if (FT_Init_FreeType(&lib) || FT_New_Face(lib, path, 0, &face)
+    if (FT_Init_FreeType(&lib) || FT_New_Face(lib, QFile::encodeName(path).constData(), 0, &face)
         || FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP)) {
         ADD_FAILURE() << "FreeType cannot load the glyph";
         return pixels;

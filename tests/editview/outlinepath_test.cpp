@@ -5,19 +5,17 @@
 #include "editview/outlinepath.h"
 
 #include "framework/canvas.h"
+#include "pointlists.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-CGlyphPoint P(int x, int y, int flags)
-{
-    return CGlyphPoint(int32_t(x), int32_t(y), int32_t(flags));
-}
+using pointlists::Pt;
 
 TEST(OutlineLists, ALineContourIsOneClosedFigure)
 {
-    const std::vector<CGlyphPoint> pts = {P(0, 0, 0x0101), P(0, 10, 1), P(10, 10, 1), P(10, 0, 0x0201)};
+    const std::vector<CGlyphPoint> pts = {Pt(0, 0, 0x0101), Pt(0, 10, 1), Pt(10, 10, 1), Pt(10, 0, 0x0201)};
     const KvOutlineLists lists = BuildOutlineLists(pts, 2.0, false);
     EXPECT_TRUE(lists.open.empty());
     ASSERT_EQ(lists.closed.points.size(), 4u);
@@ -29,7 +27,7 @@ TEST(OutlineLists, ALineContourIsOneClosedFigure)
 TEST(OutlineLists, TwoControlPointsMeetAtTheirMidpoint)
 {
     // on (0,0), off (0,30), off (30,30), on (30,0) end.
-    const std::vector<CGlyphPoint> pts = {P(0, 0, 0x0101), P(0, 30, 0), P(30, 30, 0), P(30, 0, 0x0201)};
+    const std::vector<CGlyphPoint> pts = {Pt(0, 0, 0x0101), Pt(0, 30, 0), Pt(30, 30, 0), Pt(30, 0, 0x0201)};
     const KvOutlineLists lists = BuildOutlineLists(pts, 1.0, false);
     // move, curve to (15, 30), curve to (30, 0) closing.
     ASSERT_EQ(lists.closed.points.size(), 7u);
@@ -43,9 +41,9 @@ TEST(OutlineLists, TwoControlPointsMeetAtTheirMidpoint)
 TEST(OutlineLists, AContourStartingOffCurveStartsAtItsImpliedPoint)
 {
     // First contour: a square. Second: off-curve first, on-curve last (100, 0).
-    const std::vector<CGlyphPoint> pts = {P(0, 0, 0x0101),     P(0, 10, 1),   P(10, 10, 1),
-                                          P(10, 0, 0x0201),    P(50, 50, 0x0100), P(100, 50, 0),
-                                          P(100, 0, 0x0201)};
+    const std::vector<CGlyphPoint> pts = {Pt(0, 0, 0x0101),     Pt(0, 10, 1),   Pt(10, 10, 1),
+                                          Pt(10, 0, 0x0201),    Pt(50, 50, 0x0100), Pt(100, 50, 0),
+                                          Pt(100, 0, 0x0201)};
     const KvOutlineLists lists = BuildOutlineLists(pts, 1.0, false);
     ASSERT_GE(lists.closed.points.size(), 5u);
     // The second figure begins with a move to its last (on-curve) point, never joined
@@ -54,7 +52,7 @@ TEST(OutlineLists, AContourStartingOffCurveStartsAtItsImpliedPoint)
     EXPECT_EQ(lists.closed.points[4], QPoint(100, 0));
 
     // All control points: the figure starts at the midpoint of the last and first.
-    const std::vector<CGlyphPoint> ring = {P(0, 10, 0x0100), P(10, 0, 0), P(0, -10, 0), P(-10, 0, 0x0200)};
+    const std::vector<CGlyphPoint> ring = {Pt(0, 10, 0x0100), Pt(10, 0, 0), Pt(0, -10, 0), Pt(-10, 0, 0x0200)};
     const KvOutlineLists r = BuildOutlineLists(ring, 1.0, false);
     ASSERT_EQ(r.closed.types.front(), kDrawMoveTo);
     EXPECT_EQ(r.closed.points.front(), QPoint(-5, 5));
@@ -64,8 +62,8 @@ TEST(OutlineLists, AContourStartingOffCurveStartsAtItsImpliedPoint)
 
 TEST(OutlineLists, TheContourBeingDrawnIsOpenAndApart)
 {
-    const std::vector<CGlyphPoint> pts = {P(0, 0, 0x0101), P(0, 10, 1), P(10, 0, 0x0201), P(20, 0, 0x0101),
-                                          P(30, 10, 0), P(40, 0, 1), P(50, 10, 0)};
+    const std::vector<CGlyphPoint> pts = {Pt(0, 0, 0x0101), Pt(0, 10, 1), Pt(10, 0, 0x0201), Pt(20, 0, 0x0101),
+                                          Pt(30, 10, 0), Pt(40, 0, 1), Pt(50, 10, 0)};
     const KvOutlineLists lists = BuildOutlineLists(pts, 1.0, false);
     EXPECT_EQ(lists.closed.points.size(), 3u);
     // The open run: move, one curve; the trailing control point waits for its end.
@@ -78,15 +76,15 @@ TEST(OutlineLists, TheContourBeingDrawnIsOpenAndApart)
 
 TEST(OutlineLists, AOnePointContourDrawsNothingButAMove)
 {
-    const KvOutlineLists lists = BuildOutlineLists({P(5, 5, 0x0301)}, 1.0, false);
+    const KvOutlineLists lists = BuildOutlineLists({Pt(5, 5, 0x0301)}, 1.0, false);
     EXPECT_EQ(lists.closed.types, std::vector<uint8_t>{kDrawMoveTo});
 }
 
 TEST(OutlineLists, WhollySelectedContoursAreLeftToTheBoldList)
 {
     const int s = kPointSelected;
-    const std::vector<CGlyphPoint> pts = {P(0, 0, 0x0101 | s), P(0, 10, 1 | s), P(10, 0, 0x0201 | s),
-                                          P(20, 0, 0x0101),     P(20, 10, 1),     P(30, 0, 0x0201)};
+    const std::vector<CGlyphPoint> pts = {Pt(0, 0, 0x0101 | s), Pt(0, 10, 1 | s), Pt(10, 0, 0x0201 | s),
+                                          Pt(20, 0, 0x0101),     Pt(20, 10, 1),     Pt(30, 0, 0x0201)};
     const KvOutlineLists lists = BuildOutlineLists(pts, 1.0, true);
     ASSERT_EQ(lists.closed.points.size(), 3u);
     EXPECT_EQ(lists.closed.points[0], QPoint(20, 0));
@@ -101,7 +99,7 @@ TEST(SelectedSegments, AnUnselectedPointBreaksTheFigure)
 {
     const int s = kPointSelected;
     // Square: points 0, 1, 2 selected, 3 not: segments 0-1 and 1-2 only.
-    const std::vector<CGlyphPoint> pts = {P(0, 0, 0x0101 | s), P(0, 10, 1 | s), P(10, 10, 1 | s), P(10, 0, 0x0201)};
+    const std::vector<CGlyphPoint> pts = {Pt(0, 0, 0x0101 | s), Pt(0, 10, 1 | s), Pt(10, 10, 1 | s), Pt(10, 0, 0x0201)};
     const KvDrawList bold = BuildSelectedSegments(pts, 1.0);
     EXPECT_EQ(bold.points, (std::vector<QPoint>{{0, 0}, {0, 10}, {10, 10}}));
     EXPECT_EQ(bold.types, (std::vector<uint8_t>{kDrawMoveTo, kDrawLineTo, kDrawLineTo}));

@@ -14,6 +14,7 @@
 #include "shell/fontdocument.h"
 
 #include "fakehost.h"
+#include "ipafonts.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -140,15 +141,15 @@ TEST(PointTableLayout, NavigationKeysMoveTheEditorWithinThePoints)
 
 namespace {
 
-constexpr const char* kIpaexGothic = "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf";
+using ipafonts::kIpaexGothic;
 
 class PointTableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(QString::fromLatin1(kIpaexGothic)))
+        if (!QFile::exists(kIpaexGothic))
             GTEST_SKIP() << "IPAex Gothic is not installed";
-        ASSERT_TRUE(m_document.OnOpenDocument(QString::fromLatin1(kIpaexGothic)));
+        ASSERT_TRUE(m_document.OnOpenDocument(kIpaexGothic));
         m_area.resize(900, 650);
         m_area.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_area));

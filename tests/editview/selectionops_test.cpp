@@ -8,6 +8,7 @@
 
 #include "geometry/region.h"
 #include "platform/exceptions.h"
+#include "pointlists.h"
 
 #include <QImage>
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-CGlyphPoint Pt(int x, int y, int flags) { return CGlyphPoint(int32_t(x), int32_t(y), int32_t(flags)); }
+using pointlists::Pt;
 
 std::vector<CGlyphPoint> Rect(int l, int b, int r, int t)
 {

@@ -3,6 +3,7 @@
 // and the undo protocol of an editing state.
 
 #include "editview/selectiontransform.h"
+#include "pointlists.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,17 @@ CViewData ViewWith(std::vector<CGlyphPoint> points)
     return v;
 }
 
-CGlyphPoint P(int x, int y, int flags = kSel | kPointOnCurve)
+using pointlists::Pt;
+
+// A selected on-curve point, what most cases transform.
+CGlyphPoint SelectedPt(int x, int y)
 {
-    return CGlyphPoint(int32_t(x), int32_t(y), int32_t(flags));
+    return Pt(x, y, kSel | kPointOnCurve);
 }
 
 TEST(SelectionBox, OnePositionHasNoExtentAndKeepsTheCentre)
 {
-    CViewData v = ViewWith({P(5, 5), P(5, 5), P(9, 9, kPointOnCurve)});
+    CViewData v = ViewWith({SelectedPt(5, 5), SelectedPt(5, 5), Pt(9, 9, kPointOnCurve)});
     v.m_nTransformCenterX = 77;
     KvSelectionEditor e(v);
     EXPECT_TRUE(e.ComputeSelectionBox());
@@ -39,7 +43,7 @@ TEST(SelectionBox, OnePositionHasNoExtentAndKeepsTheCentre)
 
 TEST(SelectionBox, NoSelectionLeavesTheBoxAlone)
 {
-    CViewData v = ViewWith({P(1, 2, kPointOnCurve)});
+    CViewData v = ViewWith({Pt(1, 2, kPointOnCurve)});
     v.m_nSelLeft = 11;
     KvSelectionEditor e(v);
     EXPECT_FALSE(e.ComputeSelectionBox());
@@ -49,7 +53,7 @@ TEST(SelectionBox, NoSelectionLeavesTheBoxAlone)
 
 TEST(SelectionBox, CentreDividesTowardZero)
 {
-    CViewData v = ViewWith({P(-3, 0), P(0, 4)});
+    CViewData v = ViewWith({SelectedPt(-3, 0), SelectedPt(0, 4)});
     KvSelectionEditor e(v);
     ASSERT_TRUE(e.UpdateSelectionBox(true));
     EXPECT_EQ(v.m_bSelBoxValid, 1);
@@ -83,30 +87,30 @@ TEST(SelectionTransforms, HandComputedCases)
         QPoint expected;
     };
     const Case cases[] = {
-        {"rotate 90", P(10, 0), [](KvSelectionEditor& e) { e.RotateSelectedPoints(90); }, {0, 10}},
-        {"rotate 45", P(10, 0), [](KvSelectionEditor& e) { e.RotateSelectedPoints(45); }, {7, 7}},
-        {"rotate -90", P(10, 0), [](KvSelectionEditor& e) { e.RotateSelectedPoints(-90); }, {0, -10}},
-        {"skew horizontal 45", P(0, 10), [](KvSelectionEditor& e) { e.SkewSelectionHorizontal(45); }, {-10, 10}},
-        {"skew vertical 45", P(10, 0), [](KvSelectionEditor& e) { e.SkewSelectionVertical(45); }, {10, 10}},
-        {"scale half up", P(3, 0), [](KvSelectionEditor& e) { e.ScaleSelectedPoints(0, 0, 50, 100, 50, 100); }, {2, 0}},
-        {"scale half down", P(-3, 0), [](KvSelectionEditor& e) { e.ScaleSelectedPoints(0, 0, 50, 100, 50, 100); }, {-2, 0}},
-        {"move", P(3, 4), [](KvSelectionEditor& e) { e.MoveSelectedPoints(-10, 6); }, {-7, 10}},
+        {"rotate 90", SelectedPt(10, 0), [](KvSelectionEditor& e) { e.RotateSelectedPoints(90); }, {0, 10}},
+        {"rotate 45", SelectedPt(10, 0), [](KvSelectionEditor& e) { e.RotateSelectedPoints(45); }, {7, 7}},
+        {"rotate -90", SelectedPt(10, 0), [](KvSelectionEditor& e) { e.RotateSelectedPoints(-90); }, {0, -10}},
+        {"skew horizontal 45", SelectedPt(0, 10), [](KvSelectionEditor& e) { e.SkewSelectionHorizontal(45); }, {-10, 10}},
+        {"skew vertical 45", SelectedPt(10, 0), [](KvSelectionEditor& e) { e.SkewSelectionVertical(45); }, {10, 10}},
+        {"scale half up", SelectedPt(3, 0), [](KvSelectionEditor& e) { e.ScaleSelectedPoints(0, 0, 50, 100, 50, 100); }, {2, 0}},
+        {"scale half down", SelectedPt(-3, 0), [](KvSelectionEditor& e) { e.ScaleSelectedPoints(0, 0, 50, 100, 50, 100); }, {-2, 0}},
+        {"move", SelectedPt(3, 4), [](KvSelectionEditor& e) { e.MoveSelectedPoints(-10, 6); }, {-7, 10}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CViewData v = ViewWith({c.point, P(50, 50, kPointOnCurve | kPointContourEnd)});
+        CViewData v = ViewWith({c.point, Pt(50, 50, kPointOnCurve | kPointContourEnd)});
         KvSelectionEditor e(v);
         c.apply(e);
         const auto& pts = v.m_charData.m_arrPoints;
         EXPECT_EQ(QPoint(pts[0].x, pts[0].y), c.expected);
         EXPECT_EQ(pts[0].flags, c.point.flags);
-        EXPECT_EQ(pts[1], P(50, 50, kPointOnCurve | kPointContourEnd));   // unselected: untouched
+        EXPECT_EQ(pts[1], Pt(50, 50, kPointOnCurve | kPointContourEnd));   // unselected: untouched
     }
 }
 
 TEST(SelectionTransforms, RotationTurnsAboutTheCentre)
 {
-    CViewData v = ViewWith({P(110, 100)});
+    CViewData v = ViewWith({SelectedPt(110, 100)});
     v.m_nTransformCenterX = 100;
     v.m_nTransformCenterY = 100;
     KvSelectionEditor(v).RotateSelectedPoints(180);
@@ -117,7 +121,7 @@ TEST(SelectionTransforms, RotationTurnsAboutTheCentre)
 
 TEST(SelectionTransforms, ScaleMovesTheCentreWithThePoints)
 {
-    CViewData v = ViewWith({P(10, 10)});
+    CViewData v = ViewWith({SelectedPt(10, 10)});
     v.m_nTransformCenterX = 20;
     v.m_nTransformCenterY = 30;
     KvSelectionEditor(v).ScaleSelectedPoints(0, 0, 200, 100, 300, 100);
@@ -152,14 +156,14 @@ TEST(SelectionTransforms, ResultsPastTheCoordinateRangeAreClampedNeverWrapped)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CViewData v = ViewWith({P(20000, -20000)});
+        CViewData v = ViewWith({SelectedPt(20000, -20000)});
         KvSelectionEditor e(v);
         c.apply(e);
         const CGlyphPoint& p = v.m_charData.m_arrPoints[0];
         EXPECT_EQ(QPoint(p.x, p.y), c.expected);
     }
     // The drag variants follow the same rule.
-    CViewData v = ViewWith({P(30000, 0)});
+    CViewData v = ViewWith({SelectedPt(30000, 0)});
     CCharData copy = v.m_charData;
     KvSelectionEditor(v).SkewVerticalByDrag(copy, 0, 0, 1, 2);   // shear 2: y = 60000
     EXPECT_EQ(v.m_charData.m_arrPoints[0].y, 32767);
@@ -167,7 +171,7 @@ TEST(SelectionTransforms, ResultsPastTheCoordinateRangeAreClampedNeverWrapped)
 
 TEST(SelectionTransforms, DragVariantsRecomputeFromTheCopy)
 {
-    CViewData v = ViewWith({P(10, 0), P(0, 10, kPointOnCurve)});
+    CViewData v = ViewWith({SelectedPt(10, 0), Pt(0, 10, kPointOnCurve)});
     const CCharData copy = v.m_charData;
     KvSelectionEditor e(v);
     // A quarter turn: start on the x axis, pointer on the y axis.
@@ -178,7 +182,7 @@ TEST(SelectionTransforms, DragVariantsRecomputeFromTheCopy)
     EXPECT_EQ(QPoint(v.m_charData.m_arrPoints[0].x, v.m_charData.m_arrPoints[0].y), QPoint(0, 10));
     EXPECT_EQ(v.m_charData.m_arrPoints[1].x, 0);   // not selected
 
-    CViewData s = ViewWith({P(0, 10)});
+    CViewData s = ViewWith({SelectedPt(0, 10)});
     const CCharData sCopy = s.m_charData;
     KvSelectionEditor se(s);
     se.SkewHorizontalByDrag(sCopy, 0, 20, 10, 20);   // 10 across at height 20: shear 1/2
@@ -195,7 +199,7 @@ TEST(SelectionTransforms, DragVariantsRecomputeFromTheCopy)
 
 TEST(SelectionTransforms, ACopyOfAnotherSizeMovesNothing)
 {
-    CViewData v = ViewWith({P(10, 0)});
+    CViewData v = ViewWith({SelectedPt(10, 0)});
     CCharData copy;
     KvSelectionEditor(v).RotateSelectionByDrag(copy, 50, 0, 0, 50);
     EXPECT_EQ(v.m_charData.m_arrPoints[0].x, 10);
@@ -203,8 +207,8 @@ TEST(SelectionTransforms, ACopyOfAnotherSizeMovesNothing)
 
 TEST(SelectionTransforms, FloatingCopyMovesOnItsOwn)
 {
-    CViewData v = ViewWith({P(1, 1)});
-    v.m_arrDragPoints = {P(5, 5), P(6, 6, kPointOnCurve)};
+    CViewData v = ViewWith({SelectedPt(1, 1)});
+    v.m_arrDragPoints = {SelectedPt(5, 5), Pt(6, 6, kPointOnCurve)};
     KvSelectionEditor(v).MoveSelectedDragPoints(2, 3);
     EXPECT_EQ(v.m_arrDragPoints[0].x, 7);
     EXPECT_EQ(v.m_arrDragPoints[1].x, 6);

@@ -14,7 +14,10 @@
 #include "editview/selecttool.h"
 #include "fakehost.h"
 #include "fontwritechecks.h"
+#include "ipafonts.h"
 #include "platform/settingsstore.h"
+#include "pointlists.h"
+#include "recordinghost.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -26,15 +29,9 @@
 
 namespace {
 
-constexpr const char* kIpaexGothic = "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf";
-
-CGlyphPoint Pt(int x, int y, int flags) { return CGlyphPoint(int32_t(x), int32_t(y), int32_t(flags)); }
-
-class RecordingHost final : public KvEditViewHost {
-public:
-    void ReportError(const QString& text) override { m_errors << text; }
-    QStringList m_errors;
-};
+using editviewtest::RecordingHost;
+using ipafonts::kIpaexGothic;
+using pointlists::Pt;
 
 // What the undo and redo commands do to an editing state: the current character
 // becomes the history entry one step back or forward.
@@ -60,9 +57,9 @@ class SelectToolTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(QString::fromLatin1(kIpaexGothic)))
+        if (!QFile::exists(kIpaexGothic))
             GTEST_SKIP() << "IPAex Gothic is not installed";
-        ASSERT_TRUE(m_doc.OnOpenDocument(QString::fromLatin1(kIpaexGothic)));
+        ASSERT_TRUE(m_doc.OnOpenDocument(kIpaexGothic));
     }
 
     // A view on editing state 0 showing two squares: an outer one with a square hole.
@@ -347,12 +344,12 @@ TEST_F(SelectToolTest, AnEditingStateOutsideTheDocumentIsReportedNotFatal)
 
 TEST(SelectToolEndToEnd, PointsMovedWithTheMouseAreSavedAndPassTheSanitizer)
 {
-    if (!QFile::exists(QString::fromLatin1(kIpaexGothic)) || !fontwrite::CheckersInstalled())
+    if (!QFile::exists(kIpaexGothic) || !fontwrite::CheckersInstalled())
         GTEST_SKIP() << "IPAex Gothic, fontTools or ots-sanitize missing";
     FakeHost host;
     const QString dir = testenv::MakeTempDir(QStringLiteral("mousesave"));
     const QString path = dir + QStringLiteral("/ipaexg.ttf");
-    ASSERT_TRUE(QFile::copy(QString::fromLatin1(kIpaexGothic), path));
+    ASSERT_TRUE(QFile::copy(kIpaexGothic, path));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 
     std::vector<QPoint> expected;

@@ -7,7 +7,9 @@
 #include "document/kanveldoc.h"
 #include "fakehost.h"
 #include "framework/canvas.h"
+#include "ipafonts.h"
 #include "platform/installedfonts.h"
+#include "pointlists.h"
 
 #include <QImage>
 
@@ -17,7 +19,9 @@
 
 namespace {
 
-constexpr const char* kIpaexGothic = "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf";
+using ipafonts::kIpaexGothic;
+using pointlists::Square;
+
 constexpr const char* kCubicFont = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
 
 TEST(SnapToEightDirections, SectorsOfTheCursorAroundTheAnchor)
@@ -70,12 +74,12 @@ TEST(CursorReadout, FormatsBothPanes)
 
 TEST(LoadOutlineFromFont, MatchesTheGlyphTheDocumentReads)
 {
-    if (!QFile::exists(QString::fromLatin1(kIpaexGothic)))
+    if (!QFile::exists(kIpaexGothic))
         GTEST_SKIP() << "IPAex Gothic is not installed";
     FakeHost host;
     CKanvelDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(QString::fromLatin1(kIpaexGothic)));
-    const auto face = KvFontFace::Open({QString::fromLatin1(kIpaexGothic), 0});
+    ASSERT_TRUE(doc.OnOpenDocument(kIpaexGothic));
+    const auto face = KvFontFace::Open({kIpaexGothic, 0});
     ASSERT_TRUE(face);
     const BinaryReader file = doc.m_fontFile.Reader();
     for (uint32_t code : {0x3042u, 0x6F22u, 0x0041u, 0x5B57u}) {
@@ -103,12 +107,6 @@ TEST(LoadOutlineFromFont, ACubicFontIsRefused)
     std::vector<CGlyphPoint> out;
     EXPECT_FALSE(LoadOutlineFromFont(*face, 'O', 0, out));
     EXPECT_TRUE(out.empty());
-}
-
-std::vector<CGlyphPoint> Square(int x0, int y0, int x1, int y1)
-{
-    return {CGlyphPoint(int32_t(x0), int32_t(y0), int32_t(0x0101)), CGlyphPoint(int32_t(x0), int32_t(y1), 1),
-            CGlyphPoint(int32_t(x1), int32_t(y1), 1), CGlyphPoint(int32_t(x1), int32_t(y0), int32_t(0x0201))};
 }
 
 TEST(ContourInclusion, InnerSquareLiesInsideTheOuter)

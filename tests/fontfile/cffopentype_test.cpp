@@ -1,5 +1,6 @@
 // The CFF test: a font's sfnt version, or that of a collection's first member.
 
+#include "ipafonts.h"
 #include "testenv.h"
 #include "testfiles.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 using testfiles::WriteFile;
 
-const QString kIpaGothic = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
+using ipafonts::kIpaGothic;
 
 TEST(CffTest, SignatureOfTheFontOrTheFirstMember)
 {

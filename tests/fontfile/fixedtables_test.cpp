@@ -84,7 +84,7 @@ uint64_t ValueAt(const Bytes& b, size_t offset, size_t width)
 
 // A field's bits as stored (signed fields without their sign extension).
 template <class T>
-uint64_t Bits(T v)
+uint64_t StoredBits(T v)
 {
     return uint64_t(std::make_unsigned_t<T>(v));
 }
@@ -198,30 +198,30 @@ TEST(FixedTables, EveryFieldIsReadFromItsOffset)
     } fields[] = {
         {head, {"head.fontRevision", h.fontRevision, 4, 4}},
         {head, {"head.unitsPerEm", h.unitsPerEm, 18, 2}},
-        {head, {"head.created", Bits(h.created), 20, 8}},
-        {head, {"head.modified", Bits(h.modified), 28, 8}},
-        {head, {"head.yMax", Bits(h.yMax), 42, 2}},
-        {head, {"head.indexToLocFormat", Bits(h.indexToLocFormat), 50, 2}},
-        {head, {"head.glyphDataFormat", Bits(h.glyphDataFormat), 52, 2}},
+        {head, {"head.created", StoredBits(h.created), 20, 8}},
+        {head, {"head.modified", StoredBits(h.modified), 28, 8}},
+        {head, {"head.yMax", StoredBits(h.yMax), 42, 2}},
+        {head, {"head.indexToLocFormat", StoredBits(h.indexToLocFormat), 50, 2}},
+        {head, {"head.glyphDataFormat", StoredBits(h.glyphDataFormat), 52, 2}},
         {hhea, {"hhea.advanceWidthMax", hh.advanceWidthMax, 10, 2}},
-        {hhea, {"hhea.reserved[3]", Bits(hh.reserved[3]), 30, 2}},
+        {hhea, {"hhea.reserved[3]", StoredBits(hh.reserved[3]), 30, 2}},
         {hhea, {"hhea.numberOfHMetrics", hh.numberOfHMetrics, 34, 2}},
-        {hhea, {"vhea.minBottomSideBearing", Bits(vh.minBottomSideBearing), 14, 2}},
+        {hhea, {"vhea.minBottomSideBearing", StoredBits(vh.minBottomSideBearing), 14, 2}},
         {hhea, {"vhea.numOfLongVerMetrics", vh.numOfLongVerMetrics, 34, 2}},
         {maxp, {"maxp.maxPoints", m.maxPoints, 6, 2}},
         {maxp, {"maxp.maxComponentDepth", m.maxComponentDepth, 30, 2}},
-        {post, {"post.underlineThickness", Bits(p.underlineThickness), 10, 2}},
+        {post, {"post.underlineThickness", StoredBits(p.underlineThickness), 10, 2}},
         {post, {"post.isFixedPitch", p.isFixedPitch, 12, 4}},
         {post, {"post.maxMemType1", p.maxMemType1, 28, 4}},
-        {os2, {"OS/2.sFamilyClass", Bits(o.sFamilyClass), 30, 2}},
+        {os2, {"OS/2.sFamilyClass", StoredBits(o.sFamilyClass), 30, 2}},
         {os2, {"OS/2.panose[9]", o.panose[9], 41, 1}},
         {os2, {"OS/2.ulUnicodeRange4", o.ulUnicodeRange4, 54, 4}},
         {os2, {"OS/2.achVendID[3]", o.achVendID[3], 61, 1}},
         {os2, {"OS/2.usLastCharIndex", o.usLastCharIndex, 66, 2}},
-        {os2, {"OS/2.sTypoAscender", Bits(o.sTypoAscender), 68, 2}},
+        {os2, {"OS/2.sTypoAscender", StoredBits(o.sTypoAscender), 68, 2}},
         {os2, {"OS/2.usWinDescent", o.usWinDescent, 76, 2}},
         {os2, {"OS/2.ulCodePageRange2", o.ulCodePageRange2, 82, 4}},
-        {os2, {"OS/2.sxHeight", Bits(o.sxHeight), 86, 2}},
+        {os2, {"OS/2.sxHeight", StoredBits(o.sxHeight), 86, 2}},
         {os2, {"OS/2.usMaxContext", o.usMaxContext, 94, 2}},
         {os2, {"OS/2.usLowerOpticalPointSize", o.usLowerOpticalPointSize, 96, 2}},
         {os2, {"OS/2.usUpperOpticalPointSize", o.usUpperOpticalPointSize, 98, 2}},

@@ -2,6 +2,7 @@
 // thresholded are traced, reduced to outlines and rasterised again; the result must
 // match the bitmap, and straight stems must come out as single straight segments.
 
+#include "ipafonts.h"
 #include "tracetestutil.h"
 
 #include "geometry/contourtrace.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-const char* const kFont = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+using ipafonts::kIpaGothic;
 
 // The glyph of the character thresholded at half grey, placed in its em square of
 // 256 x 256 pixels (baseline at the descent), as an image of the character would be.
@@ -100,12 +101,12 @@ int LongestVerticalSegment(const std::vector<CGlyphPoint>& points, int column)
 
 TEST(TraceRealGlyphs, IpaGothicAt256PixelsAgreesWithItsBitmap)
 {
-    if (!QFile::exists(QString::fromLatin1(kFont)))
+    if (!QFile::exists(kIpaGothic))
         GTEST_SKIP() << "fonts-ipafont-gothic is not installed";
     FT_Library library = nullptr;
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
     FT_Face face = nullptr;
-    ASSERT_EQ(FT_New_Face(library, kFont, 0, &face), 0);
+    ASSERT_EQ(FT_New_Face(library, QFile::encodeName(kIpaGothic).constData(), 0, &face), 0);
     ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, 256), 0);
     // A straight span may keep points up to 1.4 pixels off its chord, so a glyph
     // with many long slanted strokes (鬱) misses a few more edge pixels than the rest.

@@ -48,9 +48,7 @@ namespace {
 
 using namespace kvcmd;
 
-using shelltest::kIpag;
-
-struct Shell : shelltest::Shell {
+struct BarsShell : shelltest::Shell {
     KvMainFrameBars Bars() const { return MainFrameBars(*frame); }
     CKanvelView* View() const
     {
@@ -93,7 +91,7 @@ TEST(Bars, ZoomBoxAndSlidersAgreeOnTheLevelsOfTheFont)
 {
     for (const uint16_t em : {uint16_t(1000), uint16_t(2048), uint16_t(16384)}) {
         SCOPED_TRACE(em);
-        Shell s;
+        BarsShell s;
         KvDocument* doc = s.app.OpenDocumentFile(FontWithUnitsPerEm(em));
         ASSERT_NE(doc, nullptr);
         ASSERT_NE(s.frame->m_pOutlineDoc, nullptr);
@@ -151,7 +149,7 @@ TEST(Bars, ZoomBoxAndSlidersAgreeOnTheLevelsOfTheFont)
 
 TEST(Bars, ButtonsAreTheCommandsActionsWithImagesAndTips)
 {
-    Shell s;
+    BarsShell s;
     KvMainFrameBars bars = s.Bars();
     ASSERT_NE(bars.main, nullptr);
     ASSERT_NE(bars.draw1, nullptr);
@@ -221,7 +219,7 @@ TEST(Bars, DrawingBarCornerFloatsTheShapePalette)
     EXPECT_EQ(DropDownHotArea(QRect(0, 0, 25, 25)), QRect(QPoint(15, 15), QPoint(24, 24)));
     EXPECT_EQ(DropDownHotArea(QRect(10, 20, 23, 22)), QRect(QPoint(10 + 23 - 8, 20 + 22 - 8), QPoint(32, 41)));
 
-    Shell s;
+    BarsShell s;
     KvMainFrameBars bars = s.Bars();
     std::vector<int> ran;
     // The drawing tools belong to the outline view; a target stands in for it here.
@@ -349,7 +347,7 @@ TEST(Bars, StatusBarProgressAndZoomLabel)
     EXPECT_FALSE(end->stretch[3]);
     EXPECT_FALSE(StatusProgressLayout(5, idle));
 
-    Shell s;
+    BarsShell s;
     CMeterStatusBar* bar = s.Bars().status;
     EXPECT_FALSE(bar->ZoomSlider()->isEnabled());   // no font
     EXPECT_EQ(bar->ZoomLabel()->text(), QStringLiteral("    %"));
@@ -411,7 +409,7 @@ TEST(Bars, ZoomSliderArithmeticBeyond8192UnitsPerEm)
 TEST(Bars, OptionalButtonsShowOnRequestAndAreKeptInTheSettings)
 {
     {
-        Shell s;
+        BarsShell s;
         KvMainFrameBars bars = s.Bars();
         // Every bar holds the buttons of its list, all hidden at first.
         for (QToolBar* bar : bars.Docked()) {
@@ -478,7 +476,7 @@ TEST(Bars, OptionalButtonsShowOnRequestAndAreKeptInTheSettings)
     }
     {
         // The next start shows what the user had shown.
-        Shell s;
+        BarsShell s;
         s.frame->LoadBarState();
         KvMainFrameBars bars = s.Bars();
         EXPECT_TRUE(bars.file->IsOptionalButtonShown(kFileImportCsv));
@@ -546,7 +544,7 @@ TEST(Bars, SubitemBarPlacesItsWindowBelowTheRows)
 
 TEST(Bars, CoordinatePanesHoldTheirLongestText)
 {
-    Shell s;
+    BarsShell s;
     CMeterStatusBar* status = s.Bars().status;
     s.frame->SetStatusPaneTexts(QStringLiteral("X=-32768"), QStringLiteral("Y=-32768"));
     QCoreApplication::processEvents();
@@ -570,7 +568,7 @@ TEST(Bars, CoordinatePanesHoldTheirLongestText)
 
 TEST(Bars, TheFrameRefillsTheZoomBoxAndTheCharacterMenus)
 {
-    Shell s;
+    BarsShell s;
     KvMainFrameBars bars = s.Bars();
     const std::vector<QComboBox*> combos = bars.view->Combo()->Combos();
     ASSERT_EQ(combos.size(), 1u);

@@ -23,6 +23,7 @@
 #include "shell/viewhistory.h"
 
 #include "fakehost.h"
+#include "ipafonts.h"
 #include "shellfixture.h"
 #include "testenv.h"
 
@@ -43,7 +44,7 @@
 
 namespace {
 
-using shelltest::kIpag;
+using ipafonts::kIpaGothic;
 using shelltest::Shell;
 
 KvCharRequest U(int code)
@@ -55,10 +56,10 @@ KvCharRequest U(int code)
 
 TEST(ChildFrame, OpeningCharactersOpensOrActivatesFramesAndKeepsUndoHistory)
 {
-    if (!QFileInfo::exists(kIpag))
+    if (!QFileInfo::exists(kIpaGothic))
         GTEST_SKIP() << "the IPA font is not installed";
     Shell s;
-    auto* font = dynamic_cast<KvFontDocument*>(s.app.OpenDocumentFile(kIpag));
+    auto* font = dynamic_cast<KvFontDocument*>(s.app.OpenDocumentFile(kIpaGothic));
     ASSERT_NE(font, nullptr);
 
     // The font shows its first character in an outline frame.
@@ -146,10 +147,10 @@ TEST(ChildFrame, OpeningCharactersOpensOrActivatesFramesAndKeepsUndoHistory)
 
 TEST(ChildFrame, ACharShownMessageFromAPeerOpensOnlyWhenWellFormed)
 {
-    if (!QFileInfo::exists(kIpag))
+    if (!QFileInfo::exists(kIpaGothic))
         GTEST_SKIP() << "the IPA font is not installed";
     Shell s;
-    auto* font = dynamic_cast<KvFontDocument*>(s.app.OpenDocumentFile(kIpag));
+    auto* font = dynamic_cast<KvFontDocument*>(s.app.OpenDocumentFile(kIpaGothic));
     ASSERT_NE(font, nullptr);
     const size_t states = font->Doc().m_arrViewData.size();
     struct Case {
@@ -300,7 +301,6 @@ TEST(ChildFrameWallpaper, FitWidthSkipsAFlatPictureAndClampsTheAdvance)
 
 namespace {
 
-// Runs the event loop until the condition holds or a second has passed.
 // A tool window of the document that counts how often it was asked to follow the
 // active character.
 struct FollowingWindow final : KvDocumentWindow, KvActiveCharFollower {
@@ -310,19 +310,11 @@ struct FollowingWindow final : KvDocumentWindow, KvActiveCharFollower {
     void FollowActiveChar() override { ++follows; }
 };
 
-template <typename F>
-bool WaitFor(F condition)
-{
-    for (int i = 0; i < 100 && !condition(); ++i)
-        QTest::qWait(10);
-    return condition();
-}
-
 }   // namespace
 
 TEST(ChildFrame, ActivationTellsThePeersAndDeactivationCommitsAModifiedGlyph)
 {
-    if (!QFileInfo::exists(kIpag))
+    if (!QFileInfo::exists(kIpaGothic))
         GTEST_SKIP() << "the IPA font is not installed";
     Shell s;
     KvFontDocument* font = s.OpenIpag();
@@ -360,7 +352,7 @@ TEST(ChildFrame, ActivationTellsThePeersAndDeactivationCommitsAModifiedGlyph)
 
     // The peer is told the first frame's character, to be shown in a new window or
     // the one that shows it.
-    ASSERT_TRUE(WaitFor([&] { return !received.empty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, 1000));
     const CCharData& c = first->GetActiveOutlineView()->CurrentChar();
     EXPECT_EQ(received.back().message, kMsgCharShown);
     EXPECT_EQ(received.back().wParam, uint32_t(c.m_nVariationSelector));
@@ -371,7 +363,7 @@ TEST(ChildFrame, ActivationTellsThePeersAndDeactivationCommitsAModifiedGlyph)
 
 TEST(ChildFrame, ClosingIsRefusedDuringAMacroAndIgnoredDuringTheFileCheck)
 {
-    if (!QFileInfo::exists(kIpag))
+    if (!QFileInfo::exists(kIpaGothic))
         GTEST_SKIP() << "the IPA font is not installed";
     Shell s;
     KvFontDocument* font = s.OpenIpag();
@@ -407,7 +399,7 @@ TEST(ChildFrame, ClosingIsRefusedDuringAMacroAndIgnoredDuringTheFileCheck)
 
 TEST(ChildFrame, ClosingAnUntouchedEmptyCharacterTakesItOffTheTablesCreatedList)
 {
-    if (!QFileInfo::exists(kIpag))
+    if (!QFileInfo::exists(kIpaGothic))
         GTEST_SKIP() << "the IPA font is not installed";
     Shell s;
     KvFontDocument* font = s.OpenIpag();
@@ -431,7 +423,7 @@ TEST(ChildFrame, ClosingAnUntouchedEmptyCharacterTakesItOffTheTablesCreatedList)
 
 TEST(ChildFrame, TabsAndClosingTheOtherWindows)
 {
-    if (!QFileInfo::exists(kIpag))
+    if (!QFileInfo::exists(kIpaGothic))
         GTEST_SKIP() << "the IPA font is not installed";
     Shell s;
     KvFontDocument* font = s.OpenIpag();
@@ -465,7 +457,7 @@ TEST(ChildFrame, TabsAndClosingTheOtherWindows)
 
 TEST(ChildFrame, TheEditViewsPopupShowsTheProgramsActionsAndRunsTheChoiceAlongTheChain)
 {
-    if (!QFileInfo::exists(kIpag))
+    if (!QFileInfo::exists(kIpaGothic))
         GTEST_SKIP() << "the IPA font is not installed";
     Shell s;
     ASSERT_NE(s.OpenIpag(), nullptr);
@@ -497,7 +489,7 @@ TEST(ChildFrame, TheEditViewsPopupShowsTheProgramsActionsAndRunsTheChoiceAlongTh
 
 TEST(ChildFrame, ExportCommandsWriteTheCharacterOfTheActiveEditWindow)
 {
-    if (!QFileInfo::exists(kIpag))
+    if (!QFileInfo::exists(kIpaGothic))
         GTEST_SKIP() << "the IPA font is not installed";
     Shell s;
     KvFontDocument* font = s.OpenIpag();

@@ -12,9 +12,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -183,17 +183,6 @@ TEST(InstanceChannel, FramesAndTheMessagesAccepted)
     EXPECT_FALSE(IsAcceptedInstanceMessage({0x4C8, 0, 0x05000041}));       // a character-shown message of kind 5
 }
 
-// Runs the event loop until the condition holds or a few seconds pass.
-template <typename Condition>
-bool WaitFor(Condition condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-
 TEST(InstanceChannel, AMessageReachesTheListeningInstanceAndUnknownOnesAreDropped)
 {
     KvInstanceChannel channel;
@@ -221,7 +210,7 @@ TEST(InstanceChannel, AMessageReachesTheListeningInstanceAndUnknownOnesAreDroppe
     good.write(EncodeInstanceMessage({kMsgSysCommand, kScRestore, 0}));
     good.flush();
 
-    ASSERT_TRUE(WaitFor([&] { return !received.empty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, 5000));
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].message, kMsgSysCommand);

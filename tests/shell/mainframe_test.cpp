@@ -19,6 +19,8 @@
 #include "shell/recentfilelist.h"
 
 #include "fakehost.h"
+#include "ipafonts.h"
+#include "shellfixture.h"
 #include "testenv.h"
 #include "testfiles.h"
 
@@ -41,17 +43,18 @@ namespace {
 
 using namespace kvcmd;
 
-const QString kIpag = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
-const QString kIpaex = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+using ipafonts::kIpaGothic;
+using ipafonts::kIpaexGothic;
+using shelltest::MenuNamed;
 
 // An application object with its templates and main frame, as start-up makes them,
 // without the instance registry or the command line.
-struct Shell {
+struct AppWithFrame {
     FakeHost host;
     CMyApp app;
     CMainFrame* frame;
 
-    Shell()
+    AppWithFrame()
     {
         app.DocManager().AddTemplate(std::make_unique<KvDocTemplate>(
             kTemplateOutline, QStringLiteral("\nKanvel\nKanvel\nx\n.ttf\nKanvel.Document\nKanvel Document"),
@@ -60,7 +63,7 @@ struct Shell {
         SetDocumentFrame(frame);
         SetCurrentCommandRegistry(&app.Commands());
     }
-    ~Shell()
+    ~AppWithFrame()
     {
         app.DocManager().CloseAllDocuments();
         SetCurrentCommandRegistry(nullptr);
@@ -78,18 +81,9 @@ QStringList MenuTitles(QMenuBar* bar)
     return titles;
 }
 
-QMenu* MenuNamed(QMenuBar* bar, const QString& title)
-{
-    for (QAction* a : bar->actions()) {
-        if (a->text() == title)
-            return a->menu();
-    }
-    return nullptr;
-}
-
 TEST(MainFrame, ShowsMenu128WithItsTextsAndAccelerators)
 {
-    Shell s;
+    AppWithFrame s;
     s.frame->show();
     EXPECT_EQ(s.frame->CurrentMenuId(), 128);
     EXPECT_EQ(MenuTitles(s.frame->menuBar()),
@@ -128,7 +122,7 @@ TEST(MainFrame, ShowsMenu128WithItsTextsAndAccelerators)
 
 TEST(MainFrame, HasItsBarsAndPanes)
 {
-    Shell s;
+    AppWithFrame s;
     s.frame->show();
     for (int id : {59392, 359, 361, 346, 136, 350})
         EXPECT_NE(s.frame->ToolBar(id), nullptr) << id;
@@ -148,7 +142,7 @@ TEST(MainFrame, HasItsBarsAndPanes)
 
 TEST(MainFrame, ClosingRulesOfLongOperations)
 {
-    Shell s;
+    AppWithFrame s;
     CMainFrame& f = *s.frame;
     EXPECT_TRUE(f.QueryClose());
 
@@ -199,7 +193,7 @@ TEST(MainFrame, ClosingRulesOfLongOperations)
 TEST(MainFrame, KeepsItsPlacementInTheSettings)
 {
     {
-        Shell s;
+        AppWithFrame s;
         s.frame->resize(700, 500);
         s.frame->show();
         EXPECT_TRUE(s.frame->close());
@@ -211,7 +205,7 @@ TEST(MainFrame, KeepsItsPlacementInTheSettings)
     EXPECT_EQ(placement->showCmd, 1u);
     EXPECT_EQ(placement->NormalRect().size(), QSize(700, 500));
 
-    Shell again;   // the next frame takes the saved size
+    AppWithFrame again;   // the next frame takes the saved size
     EXPECT_EQ(again.frame->size(), QSize(700, 500));
     RegDeleteSection(QStringLiteral("FrameWindow"));
 }
@@ -252,31 +246,31 @@ TEST(MainFrame, ScreenClassesOfTheDpi)
 
 TEST(MainFrame, OpensAFontIntoTheDocumentAndASecondOneInANewInstance)
 {
-    if (!QFileInfo::exists(kIpag) || !QFileInfo::exists(kIpaex))
+    if (!QFileInfo::exists(kIpaGothic) || !QFileInfo::exists(kIpaexGothic))
         GTEST_SKIP() << "the IPA fonts are not installed";
-    Shell s;
+    AppWithFrame s;
     QStringList started;
     const InstanceLauncher previous = SetInstanceLauncher([&](const QString& program, const QStringList& arguments) {
         started << program << arguments;
         return true;
     });
 
-    KvDocument* doc = s.app.OpenDocumentFile(kIpag);
+    KvDocument* doc = s.app.OpenDocumentFile(kIpaGothic);
     ASSERT_NE(doc, nullptr);
     ASSERT_NE(s.frame->m_pOutlineDoc, nullptr);
-    EXPECT_EQ(s.frame->windowTitle(), s.frame->m_pOutlineDoc->FaceName() + QStringLiteral(" [") + kIpag
+    EXPECT_EQ(s.frame->windowTitle(), s.frame->m_pOutlineDoc->FaceName() + QStringLiteral(" [") + kIpaGothic
                                           + QStringLiteral("] - Kanvel"));
-    EXPECT_EQ(s.app.RecentFiles().Entries(), QStringList{kIpag});
+    EXPECT_EQ(s.app.RecentFiles().Entries(), QStringList{kIpaGothic});
 
     // The same font again: the document already open.
-    EXPECT_EQ(s.app.OpenDocumentFile(kIpag), doc);
+    EXPECT_EQ(s.app.OpenDocumentFile(kIpaGothic), doc);
     EXPECT_TRUE(started.isEmpty());
 
     // Another font: a new instance with the path as one argument; this one keeps its font.
-    EXPECT_EQ(s.app.OpenDocumentFile(kIpaex), nullptr);
+    EXPECT_EQ(s.app.OpenDocumentFile(kIpaexGothic), nullptr);
     ASSERT_EQ(started.size(), 2);
-    EXPECT_EQ(started[1], kIpaex);
-    EXPECT_EQ(s.frame->m_pOutlineDoc->GetPathName(), kIpag);
+    EXPECT_EQ(started[1], kIpaexGothic);
+    EXPECT_EQ(s.frame->m_pOutlineDoc->GetPathName(), kIpaGothic);
     EXPECT_TRUE(s.host.m_messages.empty());
 
     s.app.DocManager().CloseAllDocuments();
@@ -291,9 +285,9 @@ TEST(MainFrame, OpensAFontIntoTheDocumentAndASecondOneInANewInstance)
 
 TEST(MainFrame, DroppedFilesOpenByTheirKind)
 {
-    if (!QFileInfo::exists(kIpag))
+    if (!QFileInfo::exists(kIpaGothic))
         GTEST_SKIP() << "IPA Gothic is not installed";
-    Shell s;
+    AppWithFrame s;
     // Pictures, vector files and point lists are for the import commands; without a
     // font they do nothing. A font opens.
     const QString dir = testenv::MakeTempDir();
@@ -303,14 +297,14 @@ TEST(MainFrame, DroppedFilesOpenByTheirKind)
                               dir + QStringLiteral("/a.csv"), dir + QStringLiteral("/a.emf")});
     EXPECT_TRUE(s.host.m_messages.empty());
     EXPECT_EQ(s.frame->m_pOutlineDoc, nullptr);
-    s.app.HandleDroppedFiles({kIpag});
+    s.app.HandleDroppedFiles({kIpaGothic});
     ASSERT_NE(s.frame->m_pOutlineDoc, nullptr);
-    EXPECT_EQ(s.frame->m_pOutlineDoc->GetPathName(), kIpag);
+    EXPECT_EQ(s.frame->m_pOutlineDoc->GetPathName(), kIpaGothic);
 }
 
 TEST(MainFrame, AFileThatIsNoFontIsRefusedWithItsMessage)
 {
-    Shell s;
+    AppWithFrame s;
     const QString file = testenv::MakeTempDir() + QStringLiteral("/empty.ttf");
     ASSERT_TRUE(testfiles::WriteFile(file, QByteArray()));
     EXPECT_EQ(s.app.OpenDocumentFile(file), nullptr);
@@ -321,7 +315,7 @@ TEST(MainFrame, AFileThatIsNoFontIsRefusedWithItsMessage)
 
 TEST(MainFrame, QuitAllReachesTheOtherInstancesAndThisOne)
 {
-    Shell s;
+    AppWithFrame s;
     s.frame->show();
     // Another instance of the program, found through its block.
     KvInstanceRegistry other;
@@ -347,7 +341,7 @@ TEST(MainFrame, QuitAllReachesTheOtherInstancesAndThisOne)
 
 TEST(MainFrame, TheMenuFollowsTheKindOfTheActiveChildFrame)
 {
-    Shell s;
+    AppWithFrame s;
     s.frame->show();
     class Frame : public QWidget, public KvMdiChild {
     public:
@@ -399,7 +393,7 @@ TEST(RecentFileList, NewestFirstOncePerFileSixAtMost)
 
 TEST(RecentFileList, PicturesNeverEnterIt)
 {
-    Shell s;
+    AppWithFrame s;
     s.app.AddToRecentFileList(QStringLiteral("/x/a.PNG"));
     s.app.AddToRecentFileList(QStringLiteral("/x/a.jpeg"));
     s.app.AddToRecentFileList(QStringLiteral("/x/a.bmp"));
@@ -410,7 +404,7 @@ TEST(RecentFileList, PicturesNeverEnterIt)
 
 TEST(ChildFrameList, CountsEachFrameOnceAndOnlyLiveViews)
 {
-    Shell s;
+    AppWithFrame s;
     class Doc : public KvDocument {
     public:
         bool OnOpenDocument(const QString&) override { return true; }

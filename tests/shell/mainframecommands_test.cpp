@@ -27,6 +27,8 @@
 #include "shell/windowmanagerdlg.h"
 
 #include "fakehost.h"
+#include "ipafonts.h"
+#include "shellfixture.h"
 #include "testenv.h"
 #include "testfiles.h"
 
@@ -49,17 +51,18 @@ namespace {
 
 using namespace kvcmd;
 
-const QString kIpag = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
+using ipafonts::kIpaGothic;
+using shelltest::MenuNamed;
 
 // The application object with the font template, the filters built beside the
 // program, and the main frame shown.
-struct Shell {
+struct ShellWithFilters {
     FakeHost host;
     CMyApp app;
     CMainFrame* frame;
     KvDocTemplate* tmpl;
 
-    explicit Shell(const QByteArray& toolCsv = "tool,/bin/true\r\n")
+    explicit ShellWithFilters(const QByteArray& toolCsv = "tool,/bin/true\r\n")
     {
         app.Plugins().ScanFilterPlugins(testenv::BinaryDir());
         app.Plugins().ParseToolMenu(toolCsv);
@@ -75,7 +78,7 @@ struct Shell {
         frame->resize(1000, 700);
         frame->show();
     }
-    ~Shell()
+    ~ShellWithFilters()
     {
         app.DocManager().CloseAllDocuments();
         SetOutlineMdiArea(nullptr);
@@ -85,7 +88,7 @@ struct Shell {
     }
     KvFontDocument* OpenFont()
     {
-        auto* font = dynamic_cast<KvFontDocument*>(app.OpenDocumentFile(kIpag));
+        auto* font = dynamic_cast<KvFontDocument*>(app.OpenDocumentFile(kIpaGothic));
         QCoreApplication::processEvents();
         return font;
     }
@@ -104,22 +107,13 @@ struct Shell {
     }
 };
 
-QMenu* MenuNamed(QMenuBar* bar, const QString& title)
-{
-    for (QAction* a : bar->actions()) {
-        if (a->text() == title)
-            return a->menu();
-    }
-    return nullptr;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
 
 TEST(MainFrameCommands, EveryCommandIsEnabledAsItsUpdateHandlerSays)
 {
-    if (!QFileInfo::exists(kIpag))
+    if (!QFileInfo::exists(kIpaGothic))
         GTEST_SKIP() << "IPA Gothic is not installed";
     struct Row {
         int id;
@@ -155,7 +149,7 @@ TEST(MainFrameCommands, EveryCommandIsEnabledAsItsUpdateHandlerSays)
         {slim, false, true, true},
         {kToolFilterFirst + 3, false, false, false},      // only three filters
     };
-    Shell s;
+    ShellWithFilters s;
     ASSERT_EQ(s.app.Plugins().Filters().size(), 3u);
     for (const Row& r : rows)
         EXPECT_EQ(s.Enabled(r.id), r.noFont) << "no font, command " << r.id;
@@ -201,9 +195,9 @@ TEST(MainFrameCommands, EveryCommandIsEnabledAsItsUpdateHandlerSays)
 
 TEST(MainFrameCommands, TheFilterMenuListsTheBuiltFiltersByName)
 {
-    if (!QFileInfo::exists(kIpag))
+    if (!QFileInfo::exists(kIpaGothic))
         GTEST_SKIP() << "IPA Gothic is not installed";
-    Shell s;
+    ShellWithFilters s;
     ASSERT_NE(s.OpenFont(), nullptr);
     QMenu* filter = MenuNamed(s.frame->menuBar(), QStringLiteral("フィルタ(&L)"));
     ASSERT_NE(filter, nullptr);
@@ -219,9 +213,9 @@ TEST(MainFrameCommands, TheFilterMenuListsTheBuiltFiltersByName)
 
 TEST(MainFrameCommands, AFilterRunsOnTheActiveGlyphAsOneUndoStep)
 {
-    if (!QFileInfo::exists(kIpag))
+    if (!QFileInfo::exists(kIpaGothic))
         GTEST_SKIP() << "IPA Gothic is not installed";
-    Shell s;
+    ShellWithFilters s;
     KvFontDocument* font = s.OpenFont();
     ASSERT_NE(font, nullptr);
     ASSERT_TRUE(OpenCharInEditor(*font, false, {0x53E3, 0, 3, false}));   // 口
@@ -251,9 +245,9 @@ TEST(MainFrameCommands, AFilterRunsOnTheActiveGlyphAsOneUndoStep)
 
 TEST(MainFrameCommands, TheCharacterTableOpensClosesAndGoesWithTheFont)
 {
-    if (!QFileInfo::exists(kIpag))
+    if (!QFileInfo::exists(kIpaGothic))
         GTEST_SKIP() << "IPA Gothic is not installed";
-    Shell s;
+    ShellWithFilters s;
     ASSERT_NE(s.OpenFont(), nullptr);
     ASSERT_TRUE(CommandRouter().Execute(kViewCharTable));
     ASSERT_TRUE(s.frame->IsCharTableWndOpen());
@@ -338,9 +332,9 @@ TEST(GlyphFilterRun, ChecksAndUnpacksResults)
 
 TEST(MainFrameCommands, TabbedModeNeedsTwoWindowsAndEndsWithTheSecondToLast)
 {
-    if (!QFileInfo::exists(kIpag))
+    if (!QFileInfo::exists(kIpaGothic))
         GTEST_SKIP() << "IPA Gothic is not installed";
-    Shell s;
+    ShellWithFilters s;
     KvFontDocument* font = s.OpenFont();
     ASSERT_NE(font, nullptr);
     s.frame->SetTabbedMDI(true);   // one window: nothing
@@ -372,9 +366,9 @@ TEST(MainFrameCommands, TabbedModeNeedsTwoWindowsAndEndsWithTheSecondToLast)
 
 TEST(MainFrameCommands, TheWindowListAndTheAboutBoxOpenTheirDialogs)
 {
-    if (!QFileInfo::exists(kIpag))
+    if (!QFileInfo::exists(kIpaGothic))
         GTEST_SKIP() << "IPA Gothic is not installed";
-    Shell s;
+    ShellWithFilters s;
     ASSERT_NE(s.OpenFont(), nullptr);
     // Each command's modal dialog is noted and closed as soon as it shows.
     const auto shownBy = [](int id) {
@@ -408,7 +402,7 @@ TEST(MainFrameCommands, TileRectanglesFillTheArea)
 
 TEST(MainFrameCommands, PrivateMessages)
 {
-    Shell s;
+    ShellWithFilters s;
     // Cancel in the progress dialog: both abort states, after the posted message arrives.
     s.frame->PostMessage(kvmsg::kProgressCancel, 2, 0);
     EXPECT_EQ(s.frame->m_nBatchCopyAbort, 0);
@@ -472,7 +466,7 @@ TEST(MainFrameCommands, DroppedFilesGoByTheirExtension)
     }
 
     // With no font, vector files and point lists are skipped without a word.
-    Shell s;
+    ShellWithFilters s;
     const QString dir = testenv::MakeTempDir();
     for (const char* name : {"a.svg", "a.csv", "a.emf"})
         ASSERT_TRUE(testfiles::WriteFile(dir + QLatin1Char('/') + QLatin1String(name), "x"));
@@ -527,7 +521,7 @@ TEST(MainFrameCommands, TheBatchCopyGivesBackFlagsBarsAndDialogOnEveryPath)
     };
     for (const BatchCase& c : cases) {
         SCOPED_TRACE(c.label);
-        Shell s;
+        ShellWithFilters s;
         s.frame->m_bExitAfterBatchCopy = c.exitAfter;
         s.frame->m_nBatchCopyAbort = 7;   // reset when the run starts
         bool sawRunning = false, sawBarsOff = false, sawAbortReset = false, sawDialog = false;
@@ -568,9 +562,9 @@ TEST(MainFrameCommands, TheBatchCopyGivesBackFlagsBarsAndDialogOnEveryPath)
 
 TEST(MainFrameCommands, WithAFontOpenTheBatchCopyRunsInANewInstance)
 {
-    if (!QFileInfo::exists(kIpag))
+    if (!QFileInfo::exists(kIpaGothic))
         GTEST_SKIP() << "IPA Gothic is not installed";
-    Shell s;
+    ShellWithFilters s;
     ASSERT_NE(s.OpenFont(), nullptr);
     QStringList started;
     const InstanceLauncher previous = SetInstanceLauncher([&](const QString&, const QStringList& arguments) {

@@ -12,6 +12,7 @@
 #include "shell/selectchardlg.h"
 
 #include "fakehost.h"
+#include "ipafonts.h"
 #include "shellfixture.h"
 
 #include <QApplication>
@@ -119,7 +120,7 @@ TEST(SelectChar, HistoriesMoveTheChosenToTheFrontAndKeepTheirLength)
 
 TEST(SelectChar, OtherCharacterCommandOpensTheChosenCharacterOrRefusesTheEntry)
 {
-    if (!QFileInfo::exists(shelltest::kIpag))
+    if (!QFileInfo::exists(ipafonts::kIpaGothic))
         GTEST_SKIP() << "the IPA font is not installed";
     ClearHistory();
     shelltest::Shell s;

@@ -1,6 +1,6 @@
 #pragma once
 // A main frame with the outline template and its frames, offscreen, for the tests
-// of the child frames and the commands they route.
+// of the child frames and the commands they route; a menu of a menu bar by its title.
 
 #include "framework/commandregistry.h"
 #include "shell/childframe.h"
@@ -10,13 +10,15 @@
 #include "shell/outlinewindows.h"
 
 #include "fakehost.h"
+#include "ipafonts.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 
 namespace shelltest {
-
-inline const QString kIpag = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
 
 struct Shell {
     FakeHost host;
@@ -47,7 +49,7 @@ struct Shell {
         SetDocumentFrame(nullptr);
         delete frame;
     }
-    KvFontDocument* OpenIpag() { return dynamic_cast<KvFontDocument*>(app.OpenDocumentFile(kIpag)); }
+    KvFontDocument* OpenIpag() { return dynamic_cast<KvFontDocument*>(app.OpenDocumentFile(ipafonts::kIpaGothic)); }
     CChildFrame* Active() const
     {
         QMdiSubWindow* sub = frame->MdiClient()->activeSubWindow();
@@ -63,5 +65,16 @@ struct Shell {
         }
     }
 };
+
+// The menu of the bar's entry with that title (accelerator marks included); null when
+// there is none.
+inline QMenu* MenuNamed(QMenuBar* bar, const QString& title)
+{
+    for (QAction* a : bar->actions()) {
+        if (a->text() == title)
+            return a->menu();
+    }
+    return nullptr;
+}
 
 }   // namespace shelltest

@@ -1,7 +1,8 @@
 #pragma once
 // What fontTools reads from an installed font (tests/platform/installedfonts_oracle.py),
-// the oracle of the installed-font tests, and the Debian fonts they read.
+// the oracle of the installed-font tests, and the IPA fonts they read.
 
+#include "ipafonts.h"
 #include "testenv.h"
 
 #include <QJsonDocument>
@@ -15,8 +16,9 @@
 
 namespace installedfontoracle {
 
-inline const QString kIpaGothic = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
-inline const QString kIpaexGothic = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+using ipafonts::kIpaGothic;
+using ipafonts::kIpaexGothic;
+
 // Debian's own interpreter, which imports Debian's fontTools.
 inline const QString kPython = QStringLiteral("/usr/bin/python3");
 

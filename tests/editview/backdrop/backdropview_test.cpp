@@ -11,7 +11,9 @@
 #include "document/contourops.h"
 #include "document/kanveldoc.h"
 #include "fakehost.h"
+#include "ipafonts.h"
 #include "platform/binaryreader.h"
+#include "pointlists.h"
 #include "testenv.h"
 
 #include <QFile>
@@ -27,7 +29,8 @@
 
 namespace {
 
-constexpr const char* kIpaexGothic = "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf";
+using ipafonts::kIpaexGothic;
+using pointlists::Pt;
 
 // A picture pixel as 0x00BBGGRR, the way the drawing code names colours.
 uint32_t RefAt(const QImage& image, QPoint device)
@@ -49,18 +52,13 @@ int CountColour(const QImage& image, uint32_t ref, QRect area = {})
     return n;
 }
 
-CGlyphPoint P(int x, int y, int flags)
-{
-    return CGlyphPoint(int32_t(x), int32_t(y), int32_t(flags));
-}
-
 class BackdropViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(QString::fromLatin1(kIpaexGothic)))
+        if (!QFile::exists(kIpaexGothic))
             GTEST_SKIP() << "IPAex Gothic is not installed";
-        ASSERT_TRUE(m_doc.OnOpenDocument(QString::fromLatin1(kIpaexGothic)));
+        ASSERT_TRUE(m_doc.OnOpenDocument(kIpaexGothic));
     }
 
     // A view on editing state 0 (U+3042) with the outline, metric frame and rulers on,
@@ -237,7 +235,7 @@ TEST_F(BackdropViewTest, DimensionLabelsOfAKnownGlyph)
                                  "from fontTools.pens.boundsPen import BoundsPen\n"
                                  "f = TTFont('%1'); gs = f.getGlyphSet(); n = f.getBestCmap()[0x3042]\n"
                                  "p = BoundsPen(gs); gs[n].draw(p); print(*p.bounds, f['hmtx'][n][0])")
-                      .arg(QString::fromLatin1(kIpaexGothic))});
+                      .arg(kIpaexGothic)});
     ASSERT_TRUE(python.waitForFinished(60000));
     const QStringList fields = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char(' '));
     ASSERT_EQ(fields.size(), 5) << python.readAllStandardError().toStdString();
@@ -299,8 +297,8 @@ TEST_F(BackdropViewTest, OutlinePastItsReferencesGetsRedLabels)
     view->bDispGlyphBoundingBox = 1;
     const int aw = m_doc.GetAdvanceWidth(view->CurrentChar().m_nGlyphIndex);
     // A square reaching left of the origin and past the advance width.
-    view->CurrentChar().m_arrPoints = {P(-200, 100, 0x0101), P(-200, 600, 1), P(aw + 150, 600, 1),
-                                       P(aw + 150, 100, 0x0201)};
+    view->CurrentChar().m_arrPoints = {Pt(-200, 100, 0x0101), Pt(-200, 600, 1), Pt(aw + 150, 600, 1),
+                                       Pt(aw + 150, 100, 0x0201)};
     const QImage& picture = Render(*view);
     const QPoint origin = view->Mapping().FontToDevice(0, 0);
     const QPoint advance = view->Mapping().FontToDevice(aw, 0);
@@ -315,8 +313,8 @@ TEST_F(BackdropViewTest, OutlinePastItsReferencesGetsRedLabels)
 TEST_F(BackdropViewTest, GuideLinesAndTheirDimensions)
 {
     auto view = MakeView(0.3);
-    view->CurrentChar().m_arrPoints = {P(400, 200, 0x0101), P(400, 1000, 1), P(1400, 1000, 1),
-                                       P(1400, 200, 0x0201)};
+    view->CurrentChar().m_arrPoints = {Pt(400, 200, 0x0101), Pt(400, 1000, 1), Pt(1400, 1000, 1),
+                                       Pt(1400, 200, 0x0201)};
     CGuideLine measured(600, 0.0);
     measured.m_bShowDimensions = 1;
     CGuideLine locked(1200, 0.0);
@@ -398,7 +396,7 @@ TEST_F(BackdropViewTest, TemplateAndPlaceholderCharacters)
     EXPECT_EQ(CountColour(Render(*view), 0xE2E2E2), 0);
     view->bDispTemplateFont = 0;
     EXPECT_GT(CountColour(Render(*view), 0xE2E2E2), 200);
-    view->CurrentChar().m_arrPoints = {P(0, 0, 0x0101), P(0, 10, 1), P(10, 10, 0x0201)};
+    view->CurrentChar().m_arrPoints = {Pt(0, 0, 0x0101), Pt(0, 10, 1), Pt(10, 10, 0x0201)};
     EXPECT_EQ(CountColour(Render(*view), 0xE2E2E2), 0);
 }
 

@@ -3,6 +3,7 @@
 // entries with their distance labels, and the layout of the bounding-box dimensions.
 
 #include "editview/guidemeasure.h"
+#include "pointlists.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +11,8 @@
 
 namespace {
 
-CGlyphPoint P(int x, int y, int flags)
-{
-    return CGlyphPoint(int32_t(x), int32_t(y), int32_t(flags));
-}
-
-// A closed square contour from (l, b) to (r, t), counter-clockwise from its lower left.
-std::vector<CGlyphPoint> Square(int l, int b, int r, int t)
-{
-    return {P(l, b, 0x0101), P(l, t, 1), P(r, t, 1), P(r, b, 0x0201)};
-}
+using pointlists::Pt;
+using pointlists::Square;
 
 void ExpectPoints(const std::vector<CDBPoint>& got, const std::vector<CDBPoint>& want)
 {
@@ -105,8 +98,8 @@ TEST(GuideMeasure, CrossingsFollowTheSegmentsOfEachContour)
 
     // Curves: a round contour through (±200, 0). The on-curve point shared by two
     // curves is crossed once (a chord's end belongs to the next chord).
-    const std::vector<CGlyphPoint> round = {P(0, -200, 0x0101), P(200, -200, 0), P(200, 0, 1),   P(200, 200, 0),
-                                            P(0, 200, 1),       P(-200, 200, 0), P(-200, 0, 1), P(-200, -200, 0x0200)};
+    const std::vector<CGlyphPoint> round = {Pt(0, -200, 0x0101), Pt(200, -200, 0), Pt(200, 0, 1),   Pt(200, 200, 0),
+                                            Pt(0, 200, 1),       Pt(-200, 200, 0), Pt(-200, 0, 1), Pt(-200, -200, 0x0200)};
     ExpectPoints(CollectLineCrossings(-1000, 0, 1000, 0, round), {{200, 0}, {-200, 0}});
     // Where the line crosses a curve, the crossing lies on the curve (within a
     // chord): y = 100 meets the upper quarters, B(t) = (200(1 − t²), 200(2t − t²)).
@@ -118,7 +111,7 @@ TEST(GuideMeasure, CrossingsFollowTheSegmentsOfEachContour)
 
     // An open contour has no closing segment: the line x = 100 meets its two
     // segments at their shared point, never the missing (200, 0) → (0, 0).
-    const std::vector<CGlyphPoint> open = {P(0, 0, 0x0101), P(100, 100, 1), P(200, 0, 1)};
+    const std::vector<CGlyphPoint> open = {Pt(0, 0, 0x0101), Pt(100, 100, 1), Pt(200, 0, 1)};
     ExpectPoints(CollectLineCrossings(100, -1000, 100, 1000, open), {{100, 100}, {100, 100}});
 
     // A line that misses the control triangle of every curve finds nothing.

@@ -11,6 +11,7 @@
 #include "editview/kanvelview.h"
 #include "fakehost.h"
 #include "framework/commandids.h"
+#include "ipafonts.h"
 #include "platform/bytefile.h"
 #include "testenv.h"
 
@@ -25,9 +26,10 @@
 
 namespace {
 
-constexpr const char* kIpaexGothic = "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf";
+using ipafonts::kIpaexGothic;
 
-CGuideLine Guide(int16_t offset, bool locked = false)
+// A guide at the offset with no angle, in the default colours.
+CGuideLine PlainGuide(int16_t offset, bool locked = false)
 {
     CGuideLine g(offset, 0.0);
     g.m_bLocked = locked;
@@ -46,9 +48,9 @@ class GuideCommandTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(QString::fromLatin1(kIpaexGothic)))
+        if (!QFile::exists(kIpaexGothic))
             GTEST_SKIP() << "IPAex Gothic is not installed";
-        ASSERT_TRUE(m_doc.OnOpenDocument(QString::fromLatin1(kIpaexGothic)));
+        ASSERT_TRUE(m_doc.OnOpenDocument(kIpaexGothic));
         QFile::remove(DefaultGuideLineFilePath());
     }
     void TearDown() override { QFile::remove(DefaultGuideLineFilePath()); }
@@ -76,8 +78,8 @@ protected:
 TEST_F(GuideCommandTest, DeletingLockedGuidesAsksOnceAndTheAnswerCoversBoth)
 {
     auto view = MakeView();
-    view->m_arrVertGuides = {Guide(10), Guide(20, true)};
-    view->m_arrHorzGuides = {Guide(30)};
+    view->m_arrVertGuides = {PlainGuide(10), PlainGuide(20, true)};
+    view->m_arrHorzGuides = {PlainGuide(30)};
     int questions = 0;
     view->SetQuestionRunner([&](const QString& text) {
         ++questions;
@@ -105,8 +107,8 @@ TEST_F(GuideCommandTest, DeletingLockedGuidesAsksOnceAndTheAnswerCoversBoth)
 TEST_F(GuideCommandTest, LockTogglesTheTargetAndItsItemShowsTheState)
 {
     auto view = MakeView();
-    view->m_arrVertGuides = {Guide(10)};
-    view->m_arrHorzGuides = {Guide(30, true)};
+    view->m_arrVertGuides = {PlainGuide(10)};
+    view->m_arrHorzGuides = {PlainGuide(30, true)};
     KvCmdUI state(kvcmd::kGuideLineLock);
     view->SetTargetGuides(-1, 0);
     ASSERT_TRUE(view->OnUpdate(state));
@@ -126,7 +128,7 @@ TEST_F(GuideCommandTest, LockTogglesTheTargetAndItsItemShowsTheState)
 TEST_F(GuideCommandTest, PropertiesAreWrittenBackButNotTheLock)
 {
     auto view = MakeView();
-    view->m_arrHorzGuides = {Guide(30)};
+    view->m_arrHorzGuides = {PlainGuide(30)};
     bool askedVertical = true;
     view->SetGuideDialogRunner([&](CGuideLine& g, bool vertical, QWidget*) {
         askedVertical = vertical;
@@ -151,15 +153,15 @@ TEST_F(GuideCommandTest, PropertiesAreWrittenBackButNotTheLock)
 TEST_F(GuideCommandTest, ARefusedFileLeavesTheGuidesAsTheyWere)
 {
     auto view = MakeView();
-    view->m_arrVertGuides = {Guide(10), Guide(-20, true)};
-    view->m_arrHorzGuides = {Guide(30)};
+    view->m_arrVertGuides = {PlainGuide(10), PlainGuide(-20, true)};
+    view->m_arrHorzGuides = {PlainGuide(30)};
     MemoryFile saved;
     ASSERT_TRUE(view->SaveGuideLines(saved));
     const auto data = saved.Data();
     const QByteArray bytes(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
 
     auto other = MakeView();
-    other->m_arrHorzGuides = {Guide(555)};
+    other->m_arrHorzGuides = {PlainGuide(555)};
     MemoryFile in(bytes, QStringLiteral("a.guide"));
     ASSERT_TRUE(other->LoadGuideLines(in, true));
     EXPECT_EQ(Offsets(other->m_arrVertGuides), std::vector<int>({10, -20}));
@@ -197,8 +199,8 @@ TEST_F(GuideCommandTest, TheDocumentCommandsSaveLoadAndDeleteTheGuides)
     ASSERT_TRUE(commands.OnUpdate(ui));
     EXPECT_FALSE(ui.IsEnabled()) << "no guide to delete";
 
-    view->m_arrVertGuides = {Guide(10)};
-    view->m_arrHorzGuides = {Guide(30), Guide(40)};
+    view->m_arrVertGuides = {PlainGuide(10)};
+    view->m_arrHorzGuides = {PlainGuide(30), PlainGuide(40)};
     KvCmdUI ui2(kvcmd::kGuideSaveFile);
     commands.OnUpdate(ui2);
     EXPECT_TRUE(ui2.IsEnabled());
@@ -238,8 +240,8 @@ TEST_F(GuideCommandTest, TheDefaultSetIsWhatANewViewStartsWith)
     QDir(QFileInfo(path).absolutePath()).removeRecursively();
     auto view = MakeView();
     KvGuideCommands commands = Commands(view.get());
-    view->m_arrVertGuides = {Guide(111)};
-    view->m_arrHorzGuides = {Guide(222, true)};
+    view->m_arrVertGuides = {PlainGuide(111)};
+    view->m_arrHorzGuides = {PlainGuide(222, true)};
 
     m_host.Answer(KvHost::IdCancel);
     commands.OnCommand(kvcmd::kGuideSaveDefault);

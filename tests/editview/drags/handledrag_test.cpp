@@ -12,6 +12,8 @@
 #include "document/kanveldoc.h"
 #include "editview/handledrag.h"
 #include "fakehost.h"
+#include "ipafonts.h"
+#include "pointlists.h"
 
 #include <QApplication>
 #include <QFile>
@@ -22,10 +24,10 @@
 
 namespace {
 
-constexpr const char* kIpaexGothic = "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf";
+using ipafonts::kIpaexGothic;
 constexpr uint16_t kGlyph = 10;
 
-CGlyphPoint Pt(int x, int y, int flags) { return CGlyphPoint(int32_t(x), int32_t(y), int32_t(flags)); }
+using pointlists::Pt;
 
 std::vector<QPoint> Positions(const std::vector<CGlyphPoint>& points)
 {
@@ -52,9 +54,9 @@ class DragTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(QString::fromLatin1(kIpaexGothic)))
+        if (!QFile::exists(kIpaexGothic))
             GTEST_SKIP() << "IPAex Gothic is not installed";
-        ASSERT_TRUE(m_doc.OnOpenDocument(QString::fromLatin1(kIpaexGothic)));
+        ASSERT_TRUE(m_doc.OnOpenDocument(kIpaexGothic));
         m_doc.m_prefs.bSnapToGrid = 0;   // the pointer's own font units
     }
 

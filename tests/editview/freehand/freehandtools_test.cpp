@@ -11,8 +11,10 @@
 #include "document/kanveldoc.h"
 #include "editview/selectionops.h"
 #include "fakehost.h"
+#include "ipafonts.h"
 #include "platform/apppaths.h"
 #include "platform/settingsstore.h"
+#include "pointlists.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -26,14 +28,9 @@
 
 namespace {
 
-constexpr const char* kIpaexGothic = "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf";
-
-CGlyphPoint Pt(int x, int y, int flags) { return CGlyphPoint(int32_t(x), int32_t(y), int32_t(flags)); }
-
-std::vector<CGlyphPoint> Square(int x0, int y0, int x1, int y1)
-{
-    return {Pt(x0, y0, 0x0101), Pt(x0, y1, 1), Pt(x1, y1, 1), Pt(x1, y0, 0x0201)};
-}
+using ipafonts::kIpaexGothic;
+using pointlists::Pt;
+using pointlists::Square;
 
 int ContourCount(const std::vector<CGlyphPoint>& pts)
 {
@@ -84,9 +81,9 @@ class FreehandToolTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(QString::fromLatin1(kIpaexGothic)))
+        if (!QFile::exists(kIpaexGothic))
             GTEST_SKIP() << "IPAex Gothic is not installed";
-        ASSERT_TRUE(m_doc.OnOpenDocument(QString::fromLatin1(kIpaexGothic)));
+        ASSERT_TRUE(m_doc.OnOpenDocument(kIpaexGothic));
     }
 
     std::unique_ptr<CKanvelView> MakeView(std::vector<CGlyphPoint> points, int toolMode)

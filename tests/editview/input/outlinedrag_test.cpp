@@ -6,6 +6,7 @@
 #include "editview/outlinedrag.h"
 #include "platform/runtimefolder.h"
 
+#include "pointlists.h"
 #include "shell/instanceregistry.h"
 
 #include <QFile>
@@ -19,7 +20,7 @@
 
 namespace {
 
-CGlyphPoint Pt(int x, int y, int flags) { return CGlyphPoint(int32_t(x), int32_t(y), int32_t(flags)); }
+using pointlists::Pt;
 
 // A square contour, selected, and an unselected triangle.
 std::vector<CGlyphPoint> Outline()

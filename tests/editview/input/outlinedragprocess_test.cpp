@@ -16,6 +16,8 @@
 #include "editview/outlinedrag.h"
 #include "editview/selectionops.h"
 #include "fakehost.h"
+#include "ipafonts.h"
+#include "pointlists.h"
 #include "shell/instanceregistry.h"
 #include "testenv.h"
 
@@ -31,11 +33,11 @@
 
 namespace {
 
-constexpr const char* kIpaexGothic = "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf";
+using ipafonts::kIpaexGothic;
 constexpr const char* kRuntimeVariable = "KANVEL_DRAG_SIDE_RUNTIME";
 constexpr const char* kOutputVariable = "KANVEL_DRAG_SIDE_OUTPUT";
 
-CGlyphPoint Pt(int x, int y, int flags) { return CGlyphPoint(int32_t(x), int32_t(y), int32_t(flags)); }
+using pointlists::Pt;
 
 std::unique_ptr<CKanvelView> SquareView(CKanvelDoc& doc)
 {
@@ -62,7 +64,7 @@ TEST(OutlineDragSide, StartsTheDragOfItsSelection)
     qputenv("XDG_RUNTIME_DIR", runtime);
     FakeHost host;
     CKanvelDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(QString::fromLatin1(kIpaexGothic)));
+    ASSERT_TRUE(doc.OnOpenDocument(kIpaexGothic));
     ASSERT_EQ(doc.m_head.unitsPerEm, 2048);
     auto view = SquareView(doc);
     KvSelectionOps::SelectAll(view->CurrentChar().m_arrPoints);
@@ -75,7 +77,7 @@ TEST(OutlineDragSide, StartsTheDragOfItsSelection)
 
 TEST(OutlineDragAcrossProcesses, ArrivesScaledByTheTwoFontsUnitsPerEm)
 {
-    if (!QFile::exists(QString::fromLatin1(kIpaexGothic)))
+    if (!QFile::exists(kIpaexGothic))
         GTEST_SKIP() << "IPAex Gothic is not installed";
     QFile::remove(SharedDragBlockPath());
     const QString output = testenv::MakeTempDir() + QStringLiteral("/drag.bin");
@@ -103,7 +105,7 @@ TEST(OutlineDragAcrossProcesses, ArrivesScaledByTheTwoFontsUnitsPerEm)
 
     FakeHost host;
     CKanvelDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(QString::fromLatin1(kIpaexGothic)));
+    ASSERT_TRUE(doc.OnOpenDocument(kIpaexGothic));
     doc.m_head.unitsPerEm = 1000;
     auto view = SquareView(doc);
     view->CurrentChar().m_arrPoints.clear();

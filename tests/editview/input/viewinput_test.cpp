@@ -13,6 +13,8 @@
 #include "editview/viewpopup.h"
 #include "framework/commandids.h"
 #include "fakehost.h"
+#include "ipafonts.h"
+#include "pointlists.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -32,9 +34,8 @@
 
 namespace {
 
-constexpr const char* kIpaexGothic = "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf";
-
-CGlyphPoint Pt(int x, int y, int flags) { return CGlyphPoint(int32_t(x), int32_t(y), int32_t(flags)); }
+using ipafonts::kIpaexGothic;
+using pointlists::Pt;
 
 // What a popup showed: its id and its items ("-" a separator, "text>" a submenu
 // followed by its items and "<").
@@ -62,9 +63,9 @@ class ViewInputTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(QString::fromLatin1(kIpaexGothic)))
+        if (!QFile::exists(kIpaexGothic))
             GTEST_SKIP() << "IPAex Gothic is not installed";
-        ASSERT_TRUE(m_doc.OnOpenDocument(QString::fromLatin1(kIpaexGothic)));
+        ASSERT_TRUE(m_doc.OnOpenDocument(kIpaexGothic));
     }
 
     // A view on editing state 0 of doc showing a square with a square hole.
@@ -370,7 +371,7 @@ TEST_F(ViewDropTest, AnOutlineFromAnotherFontArrivesScaledWhereThePointerIs)
 {
     auto source = MakeView(m_doc);
     CKanvelDoc other;
-    ASSERT_TRUE(other.OnOpenDocument(QString::fromLatin1(kIpaexGothic)));
+    ASSERT_TRUE(other.OnOpenDocument(kIpaexGothic));
     ASSERT_EQ(m_doc.m_head.unitsPerEm, 2048);
     other.m_head.unitsPerEm = 1000;
     auto target = MakeView(other);

@@ -3,6 +3,7 @@
 
 #include "editview/viewinput.h"
 #include "editview/viewpopup.h"
+#include "pointlists.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ using namespace KvViewInput;
 
 namespace {
 
-CGlyphPoint Pt(int x, int y, int flags) { return CGlyphPoint(int32_t(x), int32_t(y), int32_t(flags)); }
+using pointlists::Pt;
 
 // Two contours: 0..3 and 4..6.
 std::vector<CGlyphPoint> TwoContours()

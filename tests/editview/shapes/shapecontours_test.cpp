@@ -5,40 +5,15 @@
 // against the signed area too, so the tables cannot agree with a wrong formula.
 
 #include "editview/shapecontours.h"
+#include "shapetestutil.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Pt {
-    int x, y;
-    uint16_t flags;
-};
-
-std::vector<Pt> Plain(const std::vector<CGlyphPoint>& points)
-{
-    std::vector<Pt> out;
-    for (const CGlyphPoint& p : points)
-        out.push_back({p.x, p.y, p.flags});
-    return out;
-}
-
-bool operator==(const Pt& a, const Pt& b) { return a.x == b.x && a.y == b.y && a.flags == b.flags; }
-
-void PrintTo(const Pt& p, std::ostream* os) { *os << "(" << p.x << "," << p.y << " 0x" << std::hex << p.flags << ")"; }
-
-// Twice the signed area of the polygon through the points (y up): negative for a
-// clockwise contour.
-long long SignedArea2(const std::vector<CGlyphPoint>& points, size_t from, size_t to)
-{
-    long long a = 0;
-    for (size_t i = from; i <= to; ++i) {
-        const CGlyphPoint& p = points[i];
-        const CGlyphPoint& q = points[i == to ? from : i + 1];
-        a += (long long)p.x * q.y - (long long)q.x * p.y;
-    }
-    return a;
-}
+using shapetest::Plain;
+using shapetest::PlainPoint;
+using shapetest::SignedArea2;
 
 std::vector<CGlyphPoint> Square(int l, int b, int r, int t, bool clockwise)
 {
@@ -53,12 +28,12 @@ TEST(ShapeContours, RectangleCornersAndFlagsInBothWindings)
 {
     std::vector<CGlyphPoint> cw;
     AppendRectangleContour(cw, KvShapeBox::FromCorners(0, 0, 100, 60), false);
-    EXPECT_EQ(Plain(cw), (std::vector<Pt>{{0, 0, 0x0101}, {0, 60, 0x0001}, {100, 60, 0x0001}, {100, 0, 0x0201}}));
+    EXPECT_EQ(Plain(cw), (std::vector<PlainPoint>{{0, 0, 0x0101}, {0, 60, 0x0001}, {100, 60, 0x0001}, {100, 0, 0x0201}}));
     EXPECT_LT(SignedArea2(cw, 0, 3), 0) << "clockwise";
 
     std::vector<CGlyphPoint> ccw;
     AppendRectangleContour(ccw, KvShapeBox::FromCorners(0, 0, 100, 60), true);
-    EXPECT_EQ(Plain(ccw), (std::vector<Pt>{{0, 0, 0x0101}, {100, 0, 0x0001}, {100, 60, 0x0001}, {0, 60, 0x0201}}));
+    EXPECT_EQ(Plain(ccw), (std::vector<PlainPoint>{{0, 0, 0x0101}, {100, 0, 0x0001}, {100, 60, 0x0001}, {0, 60, 0x0201}}));
     EXPECT_GT(SignedArea2(ccw, 0, 3), 0) << "counter-clockwise";
 
     // Corners in any order give the same contour, appended after what is there.
@@ -75,7 +50,7 @@ TEST(ShapeContours, EllipsePointsAndFlagsInBothWindings)
     std::vector<CGlyphPoint> cw;
     AppendEllipseContour(cw, KvShapeBox::FromCorners(0, 0, 100, 100), false);
     // rx = ry = round(100 × tan 22.5° / 2) = round(20.71) = 21; centre (50, 50).
-    EXPECT_EQ(Plain(cw), (std::vector<Pt>{{0, 50, 0x0101},
+    EXPECT_EQ(Plain(cw), (std::vector<PlainPoint>{{0, 50, 0x0101},
                                           {0, 71, 0},
                                           {29, 100, 0},
                                           {50, 100, 0x0001},
@@ -91,7 +66,7 @@ TEST(ShapeContours, EllipsePointsAndFlagsInBothWindings)
 
     std::vector<CGlyphPoint> ccw;
     AppendEllipseContour(ccw, KvShapeBox::FromCorners(100, 100, 0, 0), true);
-    EXPECT_EQ(Plain(ccw), (std::vector<Pt>{{0, 50, 0x0101},
+    EXPECT_EQ(Plain(ccw), (std::vector<PlainPoint>{{0, 50, 0x0101},
                                            {0, 29, 0},
                                            {29, 0, 0},
                                            {50, 0, 0x0001},

@@ -11,11 +11,15 @@
 #include "editview/kanvelview.h"
 #include "editview/pointtool.h"
 
+#include "../recordinghost.h"
 #include "document/kanveldoc.h"
 #include "editview/selectionops.h"
 #include "editview/shapecontours.h"
 #include "editview/shapesizedlg.h"
 #include "fakehost.h"
+#include "ipafonts.h"
+#include "pointlists.h"
+#include "shapetestutil.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -30,49 +34,20 @@
 
 namespace {
 
-constexpr const char* kIpaexGothic = "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf";
-
-CGlyphPoint Pt(int x, int y, int flags) { return CGlyphPoint(int32_t(x), int32_t(y), int32_t(flags)); }
-
-struct P {
-    int x, y;
-    uint16_t flags;
-    friend bool operator==(const P&, const P&) = default;
-};
-void PrintTo(const P& p, std::ostream* os) { *os << "(" << p.x << "," << p.y << " 0x" << std::hex << p.flags << ")"; }
-
-std::vector<P> Plain(const std::vector<CGlyphPoint>& points, size_t from = 0)
-{
-    std::vector<P> out;
-    for (size_t i = from; i < points.size(); ++i)
-        out.push_back({points[i].x, points[i].y, points[i].flags});
-    return out;
-}
-
-long long SignedArea2(const std::vector<CGlyphPoint>& points, size_t from, size_t to)
-{
-    long long a = 0;
-    for (size_t i = from; i <= to; ++i) {
-        const CGlyphPoint& p = points[i];
-        const CGlyphPoint& q = points[i == to ? from : i + 1];
-        a += (long long)p.x * q.y - (long long)q.x * p.y;
-    }
-    return a;
-}
-
-class RecordingHost final : public KvEditViewHost {
-public:
-    void ReportError(const QString& text) override { m_errors << text; }
-    QStringList m_errors;
-};
+using editviewtest::RecordingHost;
+using ipafonts::kIpaexGothic;
+using pointlists::Pt;
+using shapetest::Plain;
+using shapetest::PlainPoint;
+using shapetest::SignedArea2;
 
 class ShapeToolTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(QString::fromLatin1(kIpaexGothic)))
+        if (!QFile::exists(kIpaexGothic))
             GTEST_SKIP() << "IPAex Gothic is not installed";
-        ASSERT_TRUE(m_doc.OnOpenDocument(QString::fromLatin1(kIpaexGothic)));
+        ASSERT_TRUE(m_doc.OnOpenDocument(kIpaexGothic));
         m_doc.m_prefs.bSnapToGrid = 1;
         m_doc.m_prefs.nGridSize = 20;
     }
@@ -119,7 +94,8 @@ TEST_F(ShapeToolTest, ARectangleDragAddsAClockwiseOutlineAndInsideItAHole)
     auto view = MakeView({}, kToolRectangle);
     Drag(*view, At(*view, 200, 200), At(*view, 1000, 600));
     const auto& points = view->CurrentChar().m_arrPoints;
-    EXPECT_EQ(Plain(points), (std::vector<P>{{200, 200, 0x0101}, {200, 600, 1}, {1000, 600, 1}, {1000, 200, 0x0201}}));
+    EXPECT_EQ(Plain(points),
+              (std::vector<PlainPoint>{{200, 200, 0x0101}, {200, 600, 1}, {1000, 600, 1}, {1000, 200, 0x0201}}));
     EXPECT_EQ(UndoCount(*view), 2u) << "one undo step";
     EXPECT_TRUE(view->CurrentChar().m_bModified);
     EXPECT_FALSE(view->HasMouseCapture());
@@ -130,7 +106,8 @@ TEST_F(ShapeToolTest, ARectangleDragAddsAClockwiseOutlineAndInsideItAHole)
     view->CurrentChar().m_nToolMode = kToolRectangle;
     Drag(*view, At(*view, 800, 300), At(*view, 400, 500));
     ASSERT_EQ(points.size(), 8u);
-    EXPECT_EQ(Plain(points, 4), (std::vector<P>{{400, 300, 0x0101}, {800, 300, 1}, {800, 500, 1}, {400, 500, 0x0201}}));
+    EXPECT_EQ(Plain(points, 4),
+              (std::vector<PlainPoint>{{400, 300, 0x0101}, {800, 300, 1}, {800, 500, 1}, {400, 500, 0x0201}}));
     EXPECT_GT(SignedArea2(points, 4, 7), 0) << "counter-clockwise";
     EXPECT_EQ(UndoCount(*view), 3u);
 
@@ -159,7 +136,7 @@ TEST_F(ShapeToolTest, TheEllipseFollowsTheCircleAndFromCentreStyles)
         l = std::min<int>(l, p.x), r = std::max<int>(r, p.x), b = std::min<int>(b, p.y), t = std::max<int>(t, p.y);
     }
     EXPECT_EQ(QRect(QPoint(l, b), QPoint(r, t)), QRect(QPoint(400, 400), QPoint(900, 900)));
-    EXPECT_EQ(Plain(points).front(), (P{400, 650, 0x0101}));
+    EXPECT_EQ(Plain(points).front(), (PlainPoint{400, 650, 0x0101}));
     EXPECT_EQ(points.back().flags, 0x0200);
     EXPECT_LT(SignedArea2(points, 0, 11), 0);
     EXPECT_EQ(UndoCount(*view), 2u);
@@ -170,8 +147,8 @@ TEST_F(ShapeToolTest, TheEllipseFollowsTheCircleAndFromCentreStyles)
     c.m_nEllipseStyle = kShapeStyleFromCentre | kShapeStyleCounterClockwise;
     Drag(*view, At(*view, 1200, 1200), At(*view, 1300, 1260));
     ASSERT_EQ(points.size(), 24u);
-    EXPECT_EQ(Plain(points, 12).front(), (P{1100, 1200, 0x0101}));
-    EXPECT_EQ(Plain(points, 12)[6], (P{1300, 1200, 0x0001}));
+    EXPECT_EQ(Plain(points, 12).front(), (PlainPoint{1100, 1200, 0x0101}));
+    EXPECT_EQ(Plain(points, 12)[6], (PlainPoint{1300, 1200, 0x0001}));
     EXPECT_GT(SignedArea2(points, 12, 23), 0);
 }
 
@@ -190,7 +167,8 @@ TEST_F(ShapeToolTest, AClickAsksForTheSizeAndAShapeOutOfRangeIsNotAdded)
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], std::make_pair(int(kToolRectangle), QSize(100, 100)));
     const auto& points = view->CurrentChar().m_arrPoints;
-    EXPECT_EQ(Plain(points), (std::vector<P>{{200, 300, 0x0101}, {200, 400, 1}, {300, 400, 1}, {300, 300, 0x0201}}));
+    EXPECT_EQ(Plain(points),
+              (std::vector<PlainPoint>{{200, 300, 0x0101}, {200, 400, 1}, {300, 400, 1}, {300, 300, 0x0201}}));
     EXPECT_EQ(UndoCount(*view), 2u);
 
     // With Alt the shape is centred on the click; a width of 1 gives a half width of 1.
@@ -200,9 +178,9 @@ TEST_F(ShapeToolTest, AClickAsksForTheSizeAndAShapeOutOfRangeIsNotAdded)
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[1].first, int(kToolEllipse));
     ASSERT_EQ(points.size(), 16u);
-    EXPECT_EQ(Plain(points, 4).front(), (P{999, 1000, 0x0101}));
-    EXPECT_EQ(Plain(points, 4)[6], (P{1001, 1000, 0x0001}));
-    EXPECT_EQ(Plain(points, 4)[3], (P{1000, 1020, 0x0001}));
+    EXPECT_EQ(Plain(points, 4).front(), (PlainPoint{999, 1000, 0x0101}));
+    EXPECT_EQ(Plain(points, 4)[6], (PlainPoint{1001, 1000, 0x0001}));
+    EXPECT_EQ(Plain(points, 4)[3], (PlainPoint{1000, 1020, 0x0001}));
 
     // Cancelled: nothing added, no undo step, and the tool still ends.
     view->CurrentChar().m_nToolMode = kToolRectangle;
@@ -256,7 +234,7 @@ TEST_F(ShapeToolTest, TheSizeDialogShowsItsCaptionAndRefusesSizesOutsideItsRange
     ASSERT_EQ(m_fakeHost.m_messages.size(), 1u);
     EXPECT_EQ(m_fakeHost.m_messages[0].text, QStringLiteral("1 から 9999 までの整数を入力してください。"));
     EXPECT_EQ(Plain(view->CurrentChar().m_arrPoints),
-              (std::vector<P>{{200, 300, 0x0101}, {200, 400, 1}, {201, 400, 1}, {201, 300, 0x0201}}));
+              (std::vector<PlainPoint>{{200, 300, 0x0101}, {200, 400, 1}, {201, 400, 1}, {201, 300, 0x0201}}));
 
     // The ellipse's dialog; cancelled.
     view->CurrentChar().m_nToolMode = kToolEllipse;
@@ -289,12 +267,12 @@ TEST_F(ShapeToolTest, OnCurvePointsCompleteOnTheirStartPointAndTheToolEnds)
     const QPoint corners[] = {At(*view, 200, 200), At(*view, 200, 600), At(*view, 600, 600), At(*view, 600, 200)};
     for (const QPoint& p : corners)
         QTest::mouseClick(vp, Qt::LeftButton, {}, p);
-    EXPECT_EQ(Plain(points), (std::vector<P>{{200, 200, 0x0101}, {200, 600, 1}, {600, 600, 1}, {600, 200, 1}}));
+    EXPECT_EQ(Plain(points), (std::vector<PlainPoint>{{200, 200, 0x0101}, {200, 600, 1}, {600, 600, 1}, {600, 200, 1}}));
     EXPECT_EQ(view->CurrentChar().m_bContourClosed, 0);
     EXPECT_EQ(UndoCount(*view), 5u) << "one step per point";
     // Shift keeps the next point on one of eight directions from the last one.
     QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, At(*view, 420, 220));
-    EXPECT_EQ(Plain(points).back(), (P{420, 200, 1}));
+    EXPECT_EQ(Plain(points).back(), (PlainPoint{420, 200, 1}));
     // The start point completes the contour; chosen once, the tool ends.
     QTest::mouseClick(vp, Qt::LeftButton, {}, corners[0]);
     ASSERT_EQ(points.size(), 5u);
@@ -312,7 +290,7 @@ TEST_F(ShapeToolTest, OffCurvePointsChosenTwiceCompleteIntoTheOnCurveTool)
     QWidget* vp = view->viewport();
     for (const QPoint& p : {At(*view, 200, 200), At(*view, 400, 600), At(*view, 600, 200)})
         QTest::mouseClick(vp, Qt::LeftButton, {}, p);
-    EXPECT_EQ(Plain(c.m_arrPoints), (std::vector<P>{{200, 200, 0x0100}, {400, 600, 0}, {600, 200, 0}}));
+    EXPECT_EQ(Plain(c.m_arrPoints), (std::vector<PlainPoint>{{200, 200, 0x0100}, {400, 600, 0}, {600, 200, 0}}));
     // A double click completes it: its first press adds the point there, its second
     // none (the window system sends press, release, press, double click, release).
     const QPoint last = At(*view, 800, 400);
@@ -343,7 +321,7 @@ TEST_F(ShapeToolTest, APolygonKeepsTheCaptureAndTakesOneUndoStep)
     EXPECT_TRUE(c.m_bModified);
     QTest::mouseClick(vp, Qt::LeftButton, {}, At(*view, 200, 200));
     EXPECT_FALSE(view->HasMouseCapture());
-    EXPECT_EQ(Plain(c.m_arrPoints), (std::vector<P>{{200, 200, 0x0101}, {300, 500, 1}, {700, 500, 0x0201}}));
+    EXPECT_EQ(Plain(c.m_arrPoints), (std::vector<PlainPoint>{{200, 200, 0x0101}, {300, 500, 1}, {700, 500, 0x0201}}));
     EXPECT_EQ(UndoCount(*view), 2u);
     EXPECT_EQ(c.m_nToolMode, kToolSelect);
 }
@@ -353,7 +331,7 @@ TEST_F(ShapeToolTest, LinesContinueFromTheLastPointAndCloseOnTheStart)
     auto view = MakeView({}, kToolLine);
     CCharData& c = view->CurrentChar();
     Drag(*view, At(*view, 200, 200), At(*view, 200, 800));
-    EXPECT_EQ(Plain(c.m_arrPoints), (std::vector<P>{{200, 200, 0x0101}, {200, 800, 1}}));
+    EXPECT_EQ(Plain(c.m_arrPoints), (std::vector<PlainPoint>{{200, 200, 0x0101}, {200, 800, 1}}));
     EXPECT_EQ(UndoCount(*view), 2u);
     // From the last point: no point added at the press.
     c.m_nToolMode = kToolLine;
@@ -362,7 +340,7 @@ TEST_F(ShapeToolTest, LinesContinueFromTheLastPointAndCloseOnTheStart)
     // Back to the start: complete.
     c.m_nToolMode = kToolLine;
     Drag(*view, At(*view, 800, 800), At(*view, 200, 200));
-    EXPECT_EQ(Plain(c.m_arrPoints), (std::vector<P>{{200, 200, 0x0101}, {200, 800, 1}, {800, 800, 0x0201}}));
+    EXPECT_EQ(Plain(c.m_arrPoints), (std::vector<PlainPoint>{{200, 200, 0x0101}, {200, 800, 1}, {800, 800, 0x0201}}));
     EXPECT_EQ(c.m_bContourClosed, 1);
     EXPECT_EQ(UndoCount(*view), 4u);
 }
@@ -395,7 +373,7 @@ TEST_F(ShapeToolTest, InsertingIntoTheLastSegmentMovesTheEndFlag)
     // On the closing segment (600,200) → (200,200), off the grid: the point is not snapped.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, At(*view, 412, 200));
     ASSERT_EQ(c.m_arrPoints.size(), 5u);
-    EXPECT_EQ(Plain(c.m_arrPoints, 3), (std::vector<P>{{600, 200, 0x0001}, {412, 200, 0x0601}}));
+    EXPECT_EQ(Plain(c.m_arrPoints, 3), (std::vector<PlainPoint>{{600, 200, 0x0001}, {412, 200, 0x0601}}));
     EXPECT_EQ(UndoCount(*view), 2u);
     EXPECT_EQ(c.m_nToolMode, kToolSelect);
 
@@ -404,7 +382,7 @@ TEST_F(ShapeToolTest, InsertingIntoTheLastSegmentMovesTheEndFlag)
     c.m_bToolRepeat = 1;
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, At(*view, 400, 600));
     ASSERT_EQ(c.m_arrPoints.size(), 6u);
-    EXPECT_EQ(Plain(c.m_arrPoints)[2], (P{400, 600, 0}) ) << "the press after it cleared the selection";
+    EXPECT_EQ(Plain(c.m_arrPoints)[2], (PlainPoint{400, 600, 0}) ) << "the press after it cleared the selection";
     EXPECT_EQ(c.m_nToolMode, kToolInsertOffCurvePoint);
     EXPECT_EQ(UndoCount(*view), 3u);
     // A press on no segment does nothing.

@@ -1,6 +1,7 @@
 #pragma once
-// Outlines written out in tests: a list of points with their flags, and the text of
-// an outline for comparisons whose failures show every point.
+// Outlines written out in tests: points with their flags, one at a time or as a list,
+// a square contour, and the text of an outline for comparisons whose failures show
+// every point.
 
 #include "geometry/glyphpoint.h"
 
@@ -27,6 +28,20 @@ inline std::vector<CGlyphPoint> Pts(std::initializer_list<P> list)
     for (const P& p : list)
         points.emplace_back(int16_t(p.x), int16_t(p.y), p.flags);
     return points;
+}
+
+// One point, for the tests that compute coordinates and flags as ints.
+inline CGlyphPoint Pt(int x, int y, int flags)
+{
+    return CGlyphPoint(int32_t(x), int32_t(y), int32_t(flags));
+}
+
+// A closed contour of four on-curve points from (x0, y0) through (x0, y1) and
+// (x1, y1) to (x1, y0): clockwise (y up) when (x0, y0) is the lower left corner.
+// The extra flags go on every point.
+inline std::vector<CGlyphPoint> Square(int x0, int y0, int x1, int y1, int extra = 0)
+{
+    return {Pt(x0, y0, S | O | extra), Pt(x0, y1, O | extra), Pt(x1, y1, O | extra), Pt(x1, y0, E | O | extra)};
 }
 
 // "(x,y,SEo*) " per point: contour start, end, on-curve, selected.
