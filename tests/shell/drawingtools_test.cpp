@@ -80,7 +80,8 @@ TEST(DrawingTools, TheMenuListsEveryToolWithItsTextAndShortcut)
         EXPECT_EQ(ToolModeOfCommand(kMenu[i].id), kMenu[i].mode);
     }
     // Without an outline window there is no drawing-tool menu.
-    const KvMenuEntry* plainTools = FindPopup(MainMenu(kMenuMainFrame), QStringLiteral("ツール(&T)"));
+    const std::vector<KvMenuEntry> plainMenu = MainMenu(kMenuMainFrame);
+    const KvMenuEntry* plainTools = FindPopup(plainMenu, QStringLiteral("ツール(&T)"));
     ASSERT_NE(plainTools, nullptr);
     EXPECT_EQ(FindPopup(plainTools->children, QStringLiteral("描画ツールバー(&T)")), nullptr);
 }
