@@ -365,8 +365,7 @@ std::unique_ptr<QMenu> CCharTableWnd::BuildWindowMenu()
     list->setChecked(m_settings.bListMode);
     // The list form of the table is not part of this window yet.
     list->setEnabled(false);
-    QAction* help = AddCommand(*menu, kvcmd::kHelp, QStringLiteral("ヘルプ"));
-    help->setEnabled(false);
+    AddCommand(*menu, kvcmd::kHelp, QStringLiteral("ヘルプ"));
     return menu;
 }
 
@@ -415,7 +414,9 @@ bool CCharTableWnd::OnTableCommand(int id)
                           m_settings.bViewWhenScrool ? 1 : 0);
             return true;
         case kvcmd::kCharTableListMode:
+            return true;
         case kvcmd::kHelp:
+            emit helpRequested(kvtable::kHelpContext);
             return true;
         case kvtable::kIdSettings:
             OnSettings();

@@ -148,6 +148,8 @@ signals:
     void openCharRequested(uint32_t code, uint32_t selector, int32_t codeKind, bool vertical, bool newWindow);
     void selectCharRequested(bool newWindow);
     void recreateRequested();
+    // The window menu's ヘルプ: the program's help at the table's topic.
+    void helpRequested(uint32_t context);
     void tableClosing();
 
 protected:

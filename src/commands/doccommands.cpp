@@ -225,6 +225,16 @@ KvDocEditCommands::KvDocEditCommands(EditProvider provider) : m_provider(std::mo
     Bind(kEditDeleteContour, OnEditDelContour, nullptr);
     Bind(kEditUndo, OnEditUndo, CanUndo);
     Bind(kEditRedo, OnEditRedo, CanRedo);
+    // The point popup's delete acts on the point the popup was opened over. A target
+    // that no longer names a point (the outline changed since) deletes nothing.
+    Bind(
+        kPopupDeletePoint,
+        [](KvActiveEdit& edit) {
+            const int target = edit.TargetPointIndex();
+            if (target >= 0 && size_t(target) < edit.Char().m_arrPoints.size())
+                OnPopupDeletePoint(edit, target);
+        },
+        nullptr);
 }
 
 void KvDocEditCommands::Bind(int id, void (*command)(KvActiveEdit&), bool (*enabled)(KvActiveEdit&))

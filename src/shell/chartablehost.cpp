@@ -9,6 +9,7 @@
 #include "platform/host.h"
 #include "shell/childframe.h"
 #include "shell/fontdocument.h"
+#include "shell/mainframe.h"
 #include "shell/outlinewindows.h"
 
 #include <QMdiArea>
@@ -72,6 +73,10 @@ void ConnectCharTable(CCharTableWnd& table, KvFontDocument& document, QWidget* m
     QObject::connect(&table, &CCharTableWnd::selectCharRequested, &table, [main](bool newWindow) {
         RaiseMainWindow(main.data());
         CommandRouter().Execute(newWindow ? kvcmd::kViewOtherNew : kvcmd::kViewOtherSame);
+    });
+    QObject::connect(&table, &CCharTableWnd::helpRequested, &table, [main](uint32_t context) {
+        if (auto* frame = qobject_cast<CMainFrame*>(main.data()))
+            frame->ShowHelp(context);
     });
     table.activeViewChar = [](uint32_t& code, int32_t& kind) {
         CKanvelView* view = ActiveOutlineView();

@@ -11,6 +11,7 @@
 #include "document/documentframe.h"
 #include "document/kanveldoc.h"
 #include "framework/commandids.h"
+#include "shell/fileimport.h"
 #include "shell/nameglyphimport.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ KvFontDocument::KvFontDocument() : m_pDoc(std::make_unique<CKanvelDoc>())
     m_commandSets.push_back(std::make_unique<KvGuideCommands>(*m_pDoc));
     m_commandSets.push_back(std::make_unique<KvToolCommands>(activeEdit));
     m_commandSets.push_back(MakeContourCommands(*m_pDoc));
+    m_commandSets.push_back(MakeFileImportCommands(*m_pDoc));
 
     On(kvcmd::kToolImportNameGlyphs, [this] { OnImportNameGlyphs(*this, nullptr); },
        [](KvCmdUI& ui) { ui.Enable(!CurrentDocumentFrame().IsEudcMode()); });

@@ -205,6 +205,11 @@ public:
     void SetLinkedTypeface(const QString& displayName, const QString& faceName) override;
     QString EudcDisplayName() const override { return m_strGaijiTypeface; }
     bool IsNewGaijiFontCreated() const override { return m_bGaijiFileCreated; }
+    // The edit windows the document's commands and imports act on: the active outline
+    // window's view, any outline window of the document, the active window's table.
+    int32_t ActiveViewIndex(const CKanvelDoc& doc) const override;
+    int32_t FindOutlineViewIndex(const CKanvelDoc& doc) override;
+    void RefreshGridView(bool commitEdit) override;
 
     // --- Fields other parts of the program read and set ---
     std::vector<CGlyphPoint> m_arrPendingOutline;   // outline prepared by an image import

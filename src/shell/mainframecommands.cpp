@@ -13,8 +13,6 @@
 #include "framework/commandregistry.h"
 #include "framework/commandrouter.h"
 #include "framework/doctemplate.h"
-#include "interchange/metafileimport.h"
-#include "interchange/svgimport.h"
 #include "platform/exceptions.h"
 #include "platform/fileerrors.h"
 #include "platform/host.h"
@@ -26,6 +24,7 @@
 #include "shell/charopen.h"
 #include "shell/chartablehost.h"
 #include "shell/childframe.h"
+#include "shell/fileimport.h"
 #include "shell/fontdocument.h"
 #include "shell/glyphfilterrun.h"
 #include "shell/myapp.h"
@@ -156,13 +155,6 @@ bool HasExtension(const QString& path, std::initializer_list<const char*> extens
             return true;
     }
     return false;
-}
-
-double ImportTolerance()
-{
-    uint32_t sliderPos = 8;
-    RegReadDWORD(kSectionSettings, QStringLiteral("ImportEmfFileDlgSliderPos"), sliderPos);
-    return double(sliderPos) / 10.0;
 }
 
 } // namespace
@@ -383,13 +375,15 @@ void CMainFrame::HandleDroppedFiles(const QStringList& paths)
                 OpenImageDocument(path);
                 break;
             case KvDropAction::ImportSvg:
-                ImportSvgFile(*m_pOutlineDoc, path, ImportTolerance(), true);
+                ImportFileIntoActiveGlyph(*m_pOutlineDoc, KvImportKind::Svg, path,
+                                          double(ImportSliderPosition()) / 10.0, true);
                 break;
             case KvDropAction::ImportEmf:
-                ConvertEnhMetafileToPoints(*m_pOutlineDoc, path, ImportTolerance(), true);
+                ImportFileIntoActiveGlyph(*m_pOutlineDoc, KvImportKind::Metafile, path,
+                                          double(ImportSliderPosition()) / 10.0, true);
                 break;
             case KvDropAction::ImportCsv:
-                m_pOutlineDoc->ReadPointsCsvFile(path, true);
+                ImportFileIntoActiveGlyph(*m_pOutlineDoc, KvImportKind::PointCsv, path, 0.0, true);
                 break;
             case KvDropAction::OpenDocument:
                 if (m_pApp)
@@ -629,6 +623,34 @@ CKanvelView* CMainFrame::ActiveOutlineView() const
 {
     CChildFrame* frame = ActiveOutlineFrame();
     return frame ? frame->GetActiveOutlineView() : nullptr;
+}
+
+int32_t CMainFrame::ActiveViewIndex(const CKanvelDoc& doc) const
+{
+    const CKanvelView* view = ActiveOutlineView();
+    return view && &view->Document() == &doc ? view->ViewDataIndex() : -1;
+}
+
+int32_t CMainFrame::FindOutlineViewIndex(const CKanvelDoc& doc)
+{
+    if (const int32_t active = ActiveViewIndex(doc); active >= 0)
+        return active;
+    // The most recently active outline window of the document; nothing is activated,
+    // so the window the user works in stays in front.
+    const QList<QMdiSubWindow*> windows = m_pMdiClient->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+        const auto* frame = qobject_cast<CChildFrame*>(windows[i]->widget());
+        const CKanvelView* view = frame ? frame->GetActiveOutlineView() : nullptr;
+        if (view && &view->Document() == &doc)
+            return view->ViewDataIndex();
+    }
+    return -1;
+}
+
+void CMainFrame::RefreshGridView(bool commitEdit)
+{
+    if (CChildFrame* frame = ActiveOutlineFrame())
+        frame->RefreshGrid(commitEdit);
 }
 
 KvFontDocument* CMainFrame::FontDocumentOf(CKanvelDoc* doc) const

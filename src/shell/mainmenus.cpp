@@ -170,7 +170,8 @@ KvMenuEntry ViewMenu(bool outline)
     return Popup("表示(&V)", std::move(items));
 }
 
-// The drawing tools of the edit window, as the tool table lists them.
+// The drawing tools of the edit window, as the tool table lists them, then the
+// selection's mirror images and centring.
 KvMenuEntry DrawingToolMenu()
 {
     std::vector<KvMenuEntry> items;
@@ -178,6 +179,13 @@ KvMenuEntry DrawingToolMenu()
         if (tool.commandId != 0 && tool.menuText)
             items.push_back(Item(tool.commandId, tool.menuText));
     }
+    items.insert(items.end(), {
+        Separator(),
+        Item(kMirrorLeftRight, "横方向鏡面反転(&V)\tCtrl+Shift+V"),
+        Item(kMirrorTopBottom, "縦方向鏡面反転(&W)\tCtrl+Shift+W"),
+        Item(kCenterHorizontally, "左右中央(&X)\tCtrl+Shift+X"),
+        Item(kCenterVertically, "上下中央(&Y)\tCtrl+Shift+Y"),
+    });
     return Popup("描画ツールバー(&T)", std::move(items));
 }
 

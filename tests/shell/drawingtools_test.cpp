@@ -71,13 +71,26 @@ TEST(DrawingTools, TheMenuListsEveryToolWithItsTextAndShortcut)
     ASSERT_FALSE(tools->children.empty());
     const KvMenuEntry& drawing = tools->children.front();
     EXPECT_EQ(drawing.text, QStringLiteral("描画ツールバー(&T)"));
-    ASSERT_EQ(drawing.children.size(), std::size(kMenu));
+    // The tools, then after a separator the selection's mirror images and centring.
+    const std::pair<int, const char*> selectionItems[] = {
+        {32904, "横方向鏡面反転(&V)\tCtrl+Shift+V"},
+        {32902, "縦方向鏡面反転(&W)\tCtrl+Shift+W"},
+        {32923, "左右中央(&X)\tCtrl+Shift+X"},
+        {32942, "上下中央(&Y)\tCtrl+Shift+Y"},
+    };
+    ASSERT_EQ(drawing.children.size(), std::size(kMenu) + 1 + std::size(selectionItems));
     for (size_t i = 0; i < std::size(kMenu); ++i) {
         SCOPED_TRACE(kMenu[i].id);
         EXPECT_EQ(drawing.children[i].kind, KvMenuEntry::Command);
         EXPECT_EQ(drawing.children[i].id, kMenu[i].id);
         EXPECT_EQ(drawing.children[i].text, QString::fromUtf8(kMenu[i].text));
         EXPECT_EQ(ToolModeOfCommand(kMenu[i].id), kMenu[i].mode);
+    }
+    EXPECT_EQ(drawing.children[std::size(kMenu)].kind, KvMenuEntry::Separator);
+    for (size_t i = 0; i < std::size(selectionItems); ++i) {
+        const KvMenuEntry& item = drawing.children[std::size(kMenu) + 1 + i];
+        EXPECT_EQ(item.id, selectionItems[i].first);
+        EXPECT_EQ(item.text, QString::fromUtf8(selectionItems[i].second));
     }
     // Without an outline window there is no drawing-tool menu.
     const std::vector<KvMenuEntry> plainMenu = MainMenu(kMenuMainFrame);
