@@ -566,13 +566,17 @@ void CChildFrame::CodeValues(const VIEWHISTRYDATA& entry, uint32_t& unicode, uin
 
 bool CChildFrame::IsShownCharacter(const VIEWHISTRYDATA& entry) const
 {
+    // Compared by the font's own code: a Unicode font tells characters apart by
+    // Unicode (two Shift-JIS codes of one Unicode character are one character there),
+    // a Shift-JIS font by Shift-JIS.
+    const CKanvelDoc& doc = m_document.Doc();
     const CCharData& c = m_pView->CurrentChar();
-    const VIEWHISTRYDATA shown{c.m_nCode, c.m_nVariationSelector, c.m_nCodeType, c.m_bVertical};
-    uint32_t u1 = 0, s1 = 0, u2 = 0, s2 = 0;
-    CodeValues(entry, u1, s1);
-    CodeValues(shown, u2, s2);
-    return u1 == u2 && s1 == s2 && entry.variationSelector == shown.variationSelector
-           && (entry.vertical != 0) == (shown.vertical != 0);
+    const auto native = [&doc](int32_t code, int32_t codeKind) {
+        return doc.m_nNativeCodeType == kCodeTypeUnicode ? doc.CodeToUnicode(uint32_t(code), codeKind, doc.m_nFontKind)
+                                                         : doc.CodeToShiftJIS(uint32_t(code), codeKind, doc.m_nFontKind);
+    };
+    return native(entry.code, entry.codeKind) == native(c.m_nCode, c.m_nCodeType)
+           && entry.variationSelector == c.m_nVariationSelector && (entry.vertical != 0) == (c.m_bVertical != 0);
 }
 
 void CChildFrame::AddViewHistory(int32_t code, int32_t variationSelector, int32_t codeType, int32_t vertical)

@@ -490,6 +490,32 @@ struct FollowingWindow final : KvDocumentWindow, KvActiveCharFollower {
 
 }   // namespace
 
+TEST(ChildFrame, BackSkipsAnEntryThatIsTheShownCharacterByTheFontsOwnCode)
+{
+    if (!QFileInfo::exists(kIpaGothic))
+        GTEST_SKIP() << "the IPA font is not installed";
+    Shell s;
+    KvFontDocument* font = s.OpenIpag();
+    ASSERT_NE(font, nullptr);
+    ASSERT_EQ(font->Doc().m_nNativeCodeType, kCodeTypeUnicode);
+    CChildFrame* frame = s.Active();
+    CKanvelView* view = frame->GetActiveOutlineView();
+    const int32_t firstCode = view->GetCurrentCode();
+
+    // Ⅰ as U+2160, then relabelled as Shift-JIS FA4A (the IBM code of the same
+    // character; its own Shift-JIS code is 8754), which the history records.
+    ASSERT_TRUE(OpenCharInEditor(*font, false, U(0x2160)));
+    ASSERT_TRUE(OpenCharInEditor(*font, false, {0xFA4A, 0, kCodeTypeShiftJIS, false}));
+    ASSERT_EQ(view->GetCurrentCode(), 0xFA4A);
+    frame->AddViewHistory(0xFA4A, 0, kCodeTypeShiftJIS, 0);
+    ASSERT_EQ(frame->History().History().size(), 3u);
+
+    // The entry before is the character shown, by Unicode: back skips it.
+    frame->HistoryBack();
+    EXPECT_EQ(view->GetCurrentCode(), firstCode);
+    EXPECT_FALSE(frame->History().CanGoBack());
+}
+
 TEST(ChildFrame, ActivationTellsThePeersAndDeactivationCommitsAModifiedGlyph)
 {
     if (!QFileInfo::exists(kIpaGothic))
