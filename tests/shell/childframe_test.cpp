@@ -617,12 +617,58 @@ TEST(ChildFrame, ClosingAnUntouchedEmptyCharacterTakesItOffTheTablesCreatedList)
     ASSERT_TRUE(OpenCharInEditor(*font, true, U(0x20)));
     const CCharData& c = s.Active()->GetActiveOutlineView()->CurrentChar();
     ASSERT_TRUE(c.m_arrPoints.empty());
-    ASSERT_TRUE(table->AddCreatedChar(c.m_nCodeType, uint32_t(c.m_nCode), 0, false));
-    const size_t created = table->Layout().CreatedCodes().size();
+    // Opening it listed it as created.
+    const CDWordArray& codes = table->Layout().CreatedCodes();
+    ASSERT_NE(std::find(codes.begin(), codes.end(), uint32_t(0x20)), codes.end());
+    const size_t created = codes.size();
 
     s.Active()->SubWindow()->close();
     Shell::Settle();
     EXPECT_EQ(table->Layout().CreatedCodes().size(), created - 1);
+}
+
+TEST(ChildFrame, OpeningKeepsTheTablesCreatedListInStep)
+{
+    if (!QFileInfo::exists(kIpaGothic))
+        GTEST_SKIP() << "the IPA font is not installed";
+    Shell s;
+    KvFontDocument* font = s.OpenIpag();
+    ASSERT_NE(font, nullptr);
+    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kViewCharTable));
+    CCharTableWnd* table = CurrentCharTable();
+    ASSERT_NE(table, nullptr);
+    table->SetOnlyCreated(true);   // the list of the glyphs with outlines, in Shift-JIS
+    const auto listed = [table](uint32_t shiftJis) {
+        const CDWordArray& codes = table->Layout().CreatedCodes();
+        return std::find(codes.begin(), codes.end(), shiftJis) != codes.end();
+    };
+    // The ideographic space and the space have no outline: not created yet.
+    ASSERT_FALSE(listed(0x8140));
+    ASSERT_FALSE(listed(0x20));
+    CChildFrame* first = s.Active();
+    const CCharData& shownFirst = first->GetActiveOutlineView()->CurrentChar();
+    ASSERT_FALSE(shownFirst.m_arrPoints.empty());
+    const uint32_t firstSjis = font->Doc().CodeToShiftJIS(uint32_t(shownFirst.m_nCode), shownFirst.m_nCodeType,
+                                                          font->Doc().m_nFontKind);
+    ASSERT_TRUE(listed(firstSjis));
+
+    // Opened in the same window: listed; the character it replaces has points and stays.
+    ASSERT_TRUE(OpenCharInEditor(*font, false, U(0x3000)));
+    EXPECT_TRUE(listed(0x8140));
+    EXPECT_TRUE(listed(firstSjis));
+    // Switched away from untouched and empty: no longer listed.
+    ASSERT_TRUE(OpenCharInEditor(*font, false, U(0x20)));
+    EXPECT_TRUE(listed(0x20));
+    EXPECT_FALSE(listed(0x8140));
+    // Opened in a new window: listed, and the other window's character stays.
+    ASSERT_TRUE(OpenCharInEditor(*font, true, U(0x3000)));
+    ASSERT_NE(s.Active(), first);
+    EXPECT_TRUE(listed(0x8140));
+    EXPECT_TRUE(listed(0x20));
+    // A character that was touched stays listed when the window moves on.
+    s.Active()->GetActiveOutlineView()->CurrentChar().m_bModified = 1;
+    ASSERT_TRUE(OpenCharInEditor(*font, false, U(0x6F22)));
+    EXPECT_TRUE(listed(0x8140));
 }
 
 TEST(ChildFrame, TabsAndClosingTheOtherWindows)
