@@ -46,6 +46,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 using ipafonts::kIpaGothic;
