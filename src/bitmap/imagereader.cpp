@@ -23,35 +23,40 @@ bool Fail(QString* message, const QString& text)
 
 } // namespace
 
-bool ReadImageFileAsMonochrome(const QString& path, CDib& target, QString* message)
+bool ReadImageFileAsBmp(const QString& path, MemoryFile& bmp, QString* message)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") || suffix == QLatin1String("jpe")) {
+        FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+        if (!file)
+            return Fail(message, QStringLiteral("JPEGファイルのオープンに失敗しました。"));
+        CJPEG jpeg;
+        const bool read = jpeg.Read(file);
+        std::fclose(file);
+        if (!read || !jpeg.WriteBmp(bmp))
+            return Fail(message, QStringLiteral("JPEGファイルの読み込みに失敗しました。"));
+        return true;
+    }
+    MemoryFile source(ReadWholeFile(path), path);
+    if (suffix == QLatin1String("png")) {
+        if (!CPNG::IsPng(source))
+            return Fail(message, QStringLiteral("無効なPNGファイルです。"));
+        CPNG png;
+        if (!png.Read(source) || !png.WriteBmp(bmp))
+            return Fail(message, QStringLiteral("PNGファイルの読み込みに失敗しました。"));
+        return true;
+    }
+    bmp.Write(source.Data().data(), source.Data().size());
+    bmp.SeekToBegin();
+    return true;
+}
+
+bool ReadImageFileAsMonochrome(const QString& path, CDib& target, QString* message)
+{
     MemoryFile bmp;
     try {
-        if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") || suffix == QLatin1String("jpe")) {
-            FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
-            if (!file)
-                return Fail(message, QStringLiteral("JPEGファイルのオープンに失敗しました。"));
-            CJPEG jpeg;
-            const bool read = jpeg.Read(file);
-            std::fclose(file);
-            if (!read)
-                return Fail(message, QStringLiteral("JPEGファイルの読み込みに失敗しました。"));
-            if (!jpeg.WriteBmp(bmp))
-                return Fail(message, QStringLiteral("JPEGファイルの読み込みに失敗しました。"));
-        } else {
-            MemoryFile source(ReadWholeFile(path), path);
-            if (suffix == QLatin1String("png")) {
-                if (!CPNG::IsPng(source))
-                    return Fail(message, QStringLiteral("無効なPNGファイルです。"));
-                CPNG png;
-                if (!png.Read(source) || !png.WriteBmp(bmp))
-                    return Fail(message, QStringLiteral("PNGファイルの読み込みに失敗しました。"));
-            } else {
-                bmp.Write(source.Data().data(), source.Data().size());
-                bmp.SeekToBegin();
-            }
-        }
+        if (!ReadImageFileAsBmp(path, bmp, message))
+            return false;
         CDib read;
         if (!read.ReadBmp(bmp, message, false))
             return false;

@@ -1,11 +1,22 @@
 #pragma once
-// An image file (BMP, JPEG or PNG, chosen by the file name's extension) read into a
-// one-bit picture, bottom-up, as the bitmap import loads it: colour images are
-// reduced to black and white by their brightness.
+// Image files (BMP, JPEG or PNG, chosen by the file name's extension) read through
+// the program's own readers: JPEG and PNG pictures are decoded and handed on as a BMP
+// file image, which CDib::ReadBmp then checks and loads like any BMP file.
 
 #include <QString>
 
 class CDib;
+class MemoryFile;
 
-// False with the program's message when the file cannot be opened or read.
+// The file as a BMP file image in bmp, positioned at its start: ".jpg", ".jpeg" and
+// ".jpe" files through CJPEG, ".png" files through CPNG, any other file taken as it
+// is. False with the program's message when a JPEG file cannot be opened, a PNG file
+// lacks the signature, or either cannot be decoded. A PNG or other file that cannot
+// be opened or read throws the FileException (its callers report it with the file's
+// name), a file too large to hold the MemoryException.
+bool ReadImageFileAsBmp(const QString& path, MemoryFile& bmp, QString* message);
+
+// An image file read into a one-bit picture, bottom-up, as the bitmap import loads
+// it: colour images are reduced to black and white by their brightness. False with
+// the program's message when the file cannot be opened or read.
 bool ReadImageFileAsMonochrome(const QString& path, CDib& target, QString* message);

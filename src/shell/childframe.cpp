@@ -1,5 +1,7 @@
 #include "shell/childframe.h"
 
+#include "bitmap/dib.h"
+#include "bitmap/imagereader.h"
 #include "chartable/chartablewnd.h"
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
@@ -8,6 +10,9 @@
 #include "framework/panecontrols.h"
 #include "interchange/svgexportcommand.h"
 #include "interchange/webfontfiledialog.h"
+#include "platform/bytefile.h"
+#include "platform/exceptions.h"
+#include "platform/fileerrors.h"
 #include "platform/host.h"
 #include "platform/screenmetrics.h"
 #include "platform/settingsstore.h"
@@ -23,9 +28,7 @@
 #include "shell/toolbarset.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QImage>
@@ -53,6 +56,16 @@ CMainFrame* MainFrameOf(const QWidget* widget)
             return frame;
     }
     return nullptr;
+}
+
+// The wallpaper as the edit view paints it, top line first. A one-bit picture stays
+// one-bit: the view keeps its thin black lines when it shrinks it.
+QImage WallpaperPictureOf(const CDib& picture)
+{
+    QImage bitmap;
+    if (picture.BitCount() == 1 && picture.ToBitmap(bitmap))
+        return picture.Height() > 0 ? bitmap.mirrored(false, true) : bitmap;
+    return picture.ToImage();
 }
 
 }   // namespace
@@ -461,10 +474,10 @@ bool CChildFrame::EditPointInGrid(int index)
     return true;
 }
 
-bool CChildFrame::ApplyWallpaper(const QImage& picture, bool fitWidth)
+bool CChildFrame::ApplyWallpaper(const CDib& picture, bool fitWidth)
 {
-    m_pView->m_background = picture;
-    if (picture.isNull()) {
+    m_pView->m_background = picture.IsEmpty() ? QImage() : WallpaperPictureOf(picture);
+    if (m_pView->m_background.isNull()) {
         m_pView->viewport()->update();
         return false;
     }
@@ -472,7 +485,7 @@ bool CChildFrame::ApplyWallpaper(const QImage& picture, bool fitWidth)
     m_pView->m_nBackgroundPlacement = 0;
     CKanvelDoc& doc = m_document.Doc();
     int16_t advance = 0;
-    if (fitWidth && WallpaperFitWidth(picture.width(), picture.height(), doc.m_nAscent, doc.m_nDescent, advance)) {
+    if (fitWidth && WallpaperFitWidth(picture.Width(), picture.Height(), doc.m_nAscent, doc.m_nDescent, advance)) {
         CCharData& c = m_pView->CurrentChar();
         c.m_nAdvanceWidth = advance;
         doc.SetAdvanceWidth(c.m_nGlyphIndex, uint16_t(advance));
@@ -483,6 +496,26 @@ bool CChildFrame::ApplyWallpaper(const QImage& picture, bool fitWidth)
     }
     m_pView->viewport()->update();
     return true;
+}
+
+bool CChildFrame::LoadWallpaperFile(const QString& path, bool fitWidth)
+{
+    MemoryFile bmp;
+    QString message;
+    try {
+        if (!ReadImageFileAsBmp(path, bmp, &message)) {
+            CurrentHost().MessageBox(message, KvHost::Buttons::Ok, KvHost::Icon::Error);
+            return false;   // nothing was read: the previous wallpaper stays
+        }
+    } catch (const FileException& e) {
+        ReportFileOpenError(e);
+        return false;
+    }
+    // The reader reports an image it refuses; the view is then left without a
+    // wallpaper rather than with a picture the user meant to replace.
+    CDib picture;
+    picture.ReadBmp(bmp, nullptr, true);
+    return ApplyWallpaper(picture, fitWidth);
 }
 
 void CChildFrame::ChooseWallpaper()
@@ -504,26 +537,7 @@ void CChildFrame::ChooseWallpaper()
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    const QString path = dialog.selectedFiles().front();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        CurrentHost().MessageBox(QStringLiteral("ファイル%1のオープンに失敗しました。\n原因：%2")
-                                     .arg(QFileInfo(path).fileName(), file.errorString()),
-                                 KvHost::Buttons::Ok, KvHost::Icon::Error);
-        return;
-    }
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    QImage picture;
-    if (!picture.loadFromData(file.readAll())) {
-        const QString text = suffix == QLatin1String("png") ? QStringLiteral("PNGファイルの読み込みに失敗しました。")
-                             : (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")
-                                || suffix == QLatin1String("jpe"))
-                                 ? QStringLiteral("JPEGファイルの読み込みに失敗しました。")
-                                 : QStringLiteral("無効なファイルです。");
-        CurrentHost().MessageBox(text, KvHost::Buttons::Ok, KvHost::Icon::Error);
-        return;   // the previous wallpaper stays
-    }
-    ApplyWallpaper(picture, fit && fit->isChecked());
+    LoadWallpaperFile(dialog.selectedFiles().front(), fit && fit->isChecked());
 }
 
 void CChildFrame::ChooseTemplateFont()
@@ -552,13 +566,17 @@ void CChildFrame::CodeValues(const VIEWHISTRYDATA& entry, uint32_t& unicode, uin
 
 bool CChildFrame::IsShownCharacter(const VIEWHISTRYDATA& entry) const
 {
+    // Compared by the font's own code: a Unicode font tells characters apart by
+    // Unicode (two Shift-JIS codes of one Unicode character are one character there),
+    // a Shift-JIS font by Shift-JIS.
+    const CKanvelDoc& doc = m_document.Doc();
     const CCharData& c = m_pView->CurrentChar();
-    const VIEWHISTRYDATA shown{c.m_nCode, c.m_nVariationSelector, c.m_nCodeType, c.m_bVertical};
-    uint32_t u1 = 0, s1 = 0, u2 = 0, s2 = 0;
-    CodeValues(entry, u1, s1);
-    CodeValues(shown, u2, s2);
-    return u1 == u2 && s1 == s2 && entry.variationSelector == shown.variationSelector
-           && (entry.vertical != 0) == (shown.vertical != 0);
+    const auto native = [&doc](int32_t code, int32_t codeKind) {
+        return doc.m_nNativeCodeType == kCodeTypeUnicode ? doc.CodeToUnicode(uint32_t(code), codeKind, doc.m_nFontKind)
+                                                         : doc.CodeToShiftJIS(uint32_t(code), codeKind, doc.m_nFontKind);
+    };
+    return native(entry.code, entry.codeKind) == native(c.m_nCode, c.m_nCodeType)
+           && entry.variationSelector == c.m_nVariationSelector && (entry.vertical != 0) == (c.m_bVertical != 0);
 }
 
 void CChildFrame::AddViewHistory(int32_t code, int32_t variationSelector, int32_t codeType, int32_t vertical)

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+class CDib;
 class CKanvelDoc;
 class CKanvelView;
 class CKVLDialogBar;
@@ -135,7 +136,12 @@ public:
     // Makes the picture the edit view's wallpaper (shown, stretched over the character
     // box); with fitWidth the character's advance takes the picture's proportions as
     // one undoable change. False for an empty picture (the view then has none).
-    bool ApplyWallpaper(const QImage& picture, bool fitWidth);
+    bool ApplyWallpaper(const CDib& picture, bool fitWidth);
+    // Reads a BMP, JPEG or PNG file (by its extension) through the program's image
+    // readers and makes it the wallpaper. A file that cannot be opened or decoded is
+    // reported and leaves the wallpaper as it was; a BMP image the reader refuses is
+    // reported and leaves the view without one. False unless a picture was set.
+    bool LoadWallpaperFile(const QString& path, bool fitWidth);
     // The wallpaper command: a picture chosen in a file dialog.
     void ChooseWallpaper();
     // The template-font command: a family chosen for the view's template character.

@@ -1,5 +1,6 @@
 #include "shell/outlinewindows.h"
 
+#include "chartable/chartablewnd.h"
 #include "commands/guidecommandsother.h"
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
@@ -8,6 +9,7 @@
 #include "framework/doctemplate.h"
 #include "platform/host.h"
 #include "platform/runtimefolder.h"
+#include "shell/chartablehost.h"
 #include "shell/childframe.h"
 #include "shell/fontdocument.h"
 #include "shell/instancechannel.h"
@@ -124,14 +126,36 @@ bool OpenCharInEditor(KvFontDocument& document, bool newWindow, KvCharRequest re
                 frame = frames.back();
         }
     }
-    if (newWindow || !frame) {
-        QMdiArea* area = frame && frame->SubWindow() ? frame->SubWindow()->mdiArea() : OutlineArea().data();
-        if (!area)
-            return false;
+    const bool inNewFrame = newWindow || !frame;
+    QMdiArea* area = frame && frame->SubWindow() ? frame->SubWindow()->mdiArea() : OutlineArea().data();
+    if (inNewFrame && !area)
+        return false;
+    // The character table lists the characters created in this session: the one
+    // shown now counts as created, and one that a same-window switch leaves untouched
+    // and empty never was.
+    CCharTableWnd* table = CurrentCharTable();
+    if (table && &table->Document() != &doc)
+        table = nullptr;
+    bool createdChanged = table
+                          && table->AddCreatedChar(request.codeKind, uint32_t(request.code),
+                                                   uint32_t(request.variationSelector), request.vertical);
+    if (inNewFrame) {
         CChildFrame::Create(area, document, index);
     } else {
+        if (CKanvelView* view = frame->GetActiveOutlineView(); view && table) {
+            const CCharData& left = view->CurrentChar();
+            if (!left.m_bModified && left.m_arrPoints.empty()
+                && table->RemoveCreatedChar(left.m_nCodeType, uint32_t(left.m_nCode),
+                                            uint32_t(left.m_nVariationSelector), left.m_bVertical != 0))
+                createdChanged = true;
+        }
         frame->ShowViewState(index);
         Activate(frame);
+    }
+    if (table) {
+        if (createdChanged)
+            table->RefreshTable();
+        table->update();
     }
     NotifyCharShown(request, newWindow);
     return true;

@@ -4,6 +4,7 @@
 // frame's history; and the plain rules beside the frame (history, recent list,
 // popup labels, placement text, the character-shown message).
 
+#include "bitmap/dib.h"
 #include "chartable/chartablewnd.h"
 #include "document/documentframe.h"
 #include "document/kanveldoc.h"
@@ -26,12 +27,15 @@
 #include "ipafonts.h"
 #include "shellfixture.h"
 #include "testenv.h"
+#include "testfiles.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -41,6 +45,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -301,6 +308,180 @@ TEST(ChildFrameWallpaper, FitWidthSkipsAFlatPictureAndClampsTheAdvance)
 
 namespace {
 
+// A one-bit BMP file image, 8 × 2, bottom-up: colour 0 white, colour 1 black, the top
+// line black and the bottom line white.
+QByteArray WallpaperMonoBmp()
+{
+    QByteArray bytes;
+    const auto put = [&bytes](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes.append(char((value >> (8 * i)) & 0xFF));
+    };
+    put(0x4D42, 2);          // "BM"
+    put(14 + 40 + 8 + 8, 4);
+    put(0, 4);
+    put(14 + 40 + 8, 4);     // the bits follow the colour table
+    put(40, 4);
+    put(8, 4);               // width
+    put(2, 4);               // height: bottom-up
+    put(1, 2);
+    put(1, 2);               // bits per pixel
+    put(0, 4);
+    put(8, 4);
+    put(0, 4);
+    put(0, 4);
+    put(2, 4);
+    put(2, 4);
+    put(0x00FFFFFF, 4);      // colour 0 white
+    put(0, 4);               // colour 1 black
+    put(0x00, 4);            // row 0, the bottom line
+    put(0xFF, 4);            // row 1, the top line
+    return bytes;
+}
+
+// A picture of 16 × 8 pixels, red above and blue below, saved in the format.
+QByteArray WallpaperColourPicture(const char* format)
+{
+    QImage picture(16, 8, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, y < 4 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, format, 100))
+        return {};
+    return bytes;
+}
+
+bool IsNear(QRgb colour, QRgb expected)
+{
+    return std::abs(qRed(colour) - qRed(expected)) < 16 && std::abs(qGreen(colour) - qGreen(expected)) < 16
+           && std::abs(qBlue(colour) - qBlue(expected)) < 16;
+}
+
+}   // namespace
+
+TEST(ChildFrameWallpaper, PicturesAreReadByTheProgramsReadersAndRefusedWithTheirMessages)
+{
+    if (!QFileInfo::exists(kIpaGothic))
+        GTEST_SKIP() << "the IPA font is not installed";
+    Shell s;
+    ASSERT_NE(s.OpenIpag(), nullptr);
+    CChildFrame* frame = s.Active();
+    CKanvelView* view = frame->GetActiveOutlineView();
+    const QString dir = testenv::MakeTempDir(QStringLiteral("wallpaper"));
+    const QByteArray png = WallpaperColourPicture("PNG");
+    const QByteArray jpeg = WallpaperColourPicture("JPEG");
+    const QByteArray bmp = WallpaperColourPicture("BMP");
+    ASSERT_FALSE(png.isEmpty());
+    ASSERT_FALSE(jpeg.isEmpty());
+    ASSERT_FALSE(bmp.isEmpty());
+
+    enum class After { Picture, Kept, Cleared };
+    struct Case {
+        const char* name;
+        QByteArray bytes;   // none: the file is missing
+        After after;
+        QString message;    // the message box shown; empty for none
+    };
+    const QString openFailed = QStringLiteral("ファイル%1のオープンに失敗しました。\n原因：");
+    const Case cases[] = {
+        {"good.png", png, After::Picture, {}},
+        {"good.jpg", jpeg, After::Picture, {}},
+        {"good.JPE", jpeg, After::Picture, {}},
+        {"good.bmp", bmp, After::Picture, {}},
+        {"mono.bmp", WallpaperMonoBmp(), After::Picture, {}},
+        // A PNG cut short, a file that is not a PNG at all, a missing one: nothing
+        // was read, so the wallpaper stays.
+        {"cut.png", png.left(png.size() / 2), After::Kept, QStringLiteral("PNGファイルの読み込みに失敗しました。")},
+        {"notpng.png", QByteArray("GIF89a and then nothing"), After::Kept, QStringLiteral("無効なPNGファイルです。")},
+        {"missing.png", {}, After::Kept, openFailed},
+        {"garbage.jpg", QByteArray("\xFF\xD8\xFF\xC0\x00\x05garbage garbage garbage"), After::Kept,
+         QStringLiteral("JPEGファイルの読み込みに失敗しました。")},
+        {"missing.jpeg", {}, After::Kept, QStringLiteral("JPEGファイルのオープンに失敗しました。")},
+        {"missing.bmp", {}, After::Kept, openFailed},
+        // A BMP image the reader refuses (an offset past the end) leaves no wallpaper.
+        {"damaged.bmp", bmp.left(40), After::Cleared, QStringLiteral("このビットマップ ファイルは無効です。")},
+        {"picture.gif", QByteArray("GIF89a"), After::Cleared, QStringLiteral("このビットマップ ファイルは無効です。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The wallpaper before: a picture of 3 × 3 pixels.
+        CDib before(3, 3, 24);
+        ASSERT_FALSE(before.IsEmpty());
+        std::fill(before.Bits(), before.Bits() + before.ImageSize(), uint8_t(0x80));
+        ASSERT_TRUE(frame->ApplyWallpaper(before, false));
+        const qint64 beforeKey = view->m_background.cacheKey();
+        view->m_bShowBackground = 0;
+        s.host.m_messages.clear();
+
+        const QString path = dir + QLatin1Char('/') + QString::fromLatin1(c.name);
+        if (!c.bytes.isNull()) {
+            ASSERT_TRUE(testfiles::WriteFile(path, c.bytes));
+        }
+        const bool loaded = frame->LoadWallpaperFile(path, false);
+        EXPECT_EQ(loaded, c.after == After::Picture);
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(s.host.m_messages.empty());
+        } else {
+            ASSERT_EQ(s.host.m_messages.size(), 1u);
+            const QString expected = c.message == openFailed ? c.message.arg(path) : c.message;
+            EXPECT_TRUE(s.host.m_messages[0].text.startsWith(expected)) << s.host.m_messages[0].text.toStdString();
+        }
+        const QImage& shown = view->m_background;
+        switch (c.after) {
+        case After::Picture:
+            EXPECT_EQ(view->m_bShowBackground, 1);
+            if (QByteArray(c.name).startsWith("mono")) {
+                // Still one bit deep, the top line black.
+                ASSERT_EQ(shown.size(), QSize(8, 2));
+                EXPECT_EQ(shown.depth(), 1);
+                EXPECT_EQ(shown.pixel(0, 0), qRgb(0, 0, 0));
+                EXPECT_EQ(shown.pixel(7, 1), qRgb(255, 255, 255));
+            } else {
+                // Top line first, colours as in the file.
+                ASSERT_EQ(shown.size(), QSize(16, 8));
+                EXPECT_TRUE(IsNear(shown.pixel(8, 1), qRgb(255, 0, 0))) << std::hex << shown.pixel(8, 1);
+                EXPECT_TRUE(IsNear(shown.pixel(8, 6), qRgb(0, 0, 255))) << std::hex << shown.pixel(8, 6);
+            }
+            break;
+        case After::Kept:
+            EXPECT_EQ(shown.cacheKey(), beforeKey);
+            EXPECT_EQ(view->m_bShowBackground, 0);
+            break;
+        case After::Cleared:
+            EXPECT_TRUE(shown.isNull());
+            EXPECT_EQ(view->m_bShowBackground, 0);   // nothing else changes
+            break;
+        }
+    }
+}
+
+TEST(ChildFrameWallpaper, FitWidthGivesTheCharacterThePicturesProportions)
+{
+    if (!QFileInfo::exists(kIpaGothic))
+        GTEST_SKIP() << "the IPA font is not installed";
+    Shell s;
+    KvFontDocument* font = s.OpenIpag();
+    ASSERT_NE(font, nullptr);
+    CChildFrame* frame = s.Active();
+    CKanvelView* view = frame->GetActiveOutlineView();
+    const QString path = testenv::MakeTempDir(QStringLiteral("wallpaper")) + QStringLiteral("/wide.png");
+    ASSERT_TRUE(testfiles::WriteFile(path, WallpaperColourPicture("PNG")));   // 16 × 8
+    const size_t undo = view->ViewData().m_arrUndo.size();
+    ASSERT_TRUE(frame->LoadWallpaperFile(path, true));
+    const CKanvelDoc& doc = font->Doc();
+    const int expected = 16 * (doc.m_nAscent + doc.m_nDescent) / 8;
+    EXPECT_EQ(view->CurrentChar().m_nAdvanceWidth, expected);
+    EXPECT_EQ(doc.GetAdvanceWidth(view->CurrentChar().m_nGlyphIndex), expected);
+    EXPECT_EQ(view->CurrentChar().m_bModified, 1);
+    EXPECT_EQ(view->ViewData().m_arrUndo.size(), undo + 1);
+}
+
+namespace {
+
 // A tool window of the document that counts how often it was asked to follow the
 // active character.
 struct FollowingWindow final : KvDocumentWindow, KvActiveCharFollower {
@@ -311,6 +492,32 @@ struct FollowingWindow final : KvDocumentWindow, KvActiveCharFollower {
 };
 
 }   // namespace
+
+TEST(ChildFrame, BackSkipsAnEntryThatIsTheShownCharacterByTheFontsOwnCode)
+{
+    if (!QFileInfo::exists(kIpaGothic))
+        GTEST_SKIP() << "the IPA font is not installed";
+    Shell s;
+    KvFontDocument* font = s.OpenIpag();
+    ASSERT_NE(font, nullptr);
+    ASSERT_EQ(font->Doc().m_nNativeCodeType, kCodeTypeUnicode);
+    CChildFrame* frame = s.Active();
+    CKanvelView* view = frame->GetActiveOutlineView();
+    const int32_t firstCode = view->GetCurrentCode();
+
+    // Ⅰ as U+2160, then relabelled as Shift-JIS FA4A (the IBM code of the same
+    // character; its own Shift-JIS code is 8754), which the history records.
+    ASSERT_TRUE(OpenCharInEditor(*font, false, U(0x2160)));
+    ASSERT_TRUE(OpenCharInEditor(*font, false, {0xFA4A, 0, kCodeTypeShiftJIS, false}));
+    ASSERT_EQ(view->GetCurrentCode(), 0xFA4A);
+    frame->AddViewHistory(0xFA4A, 0, kCodeTypeShiftJIS, 0);
+    ASSERT_EQ(frame->History().History().size(), 3u);
+
+    // The entry before is the character shown, by Unicode: back skips it.
+    frame->HistoryBack();
+    EXPECT_EQ(view->GetCurrentCode(), firstCode);
+    EXPECT_FALSE(frame->History().CanGoBack());
+}
 
 TEST(ChildFrame, ActivationTellsThePeersAndDeactivationCommitsAModifiedGlyph)
 {
@@ -413,12 +620,58 @@ TEST(ChildFrame, ClosingAnUntouchedEmptyCharacterTakesItOffTheTablesCreatedList)
     ASSERT_TRUE(OpenCharInEditor(*font, true, U(0x20)));
     const CCharData& c = s.Active()->GetActiveOutlineView()->CurrentChar();
     ASSERT_TRUE(c.m_arrPoints.empty());
-    ASSERT_TRUE(table->AddCreatedChar(c.m_nCodeType, uint32_t(c.m_nCode), 0, false));
-    const size_t created = table->Layout().CreatedCodes().size();
+    // Opening it listed it as created.
+    const CDWordArray& codes = table->Layout().CreatedCodes();
+    ASSERT_NE(std::find(codes.begin(), codes.end(), uint32_t(0x20)), codes.end());
+    const size_t created = codes.size();
 
     s.Active()->SubWindow()->close();
     Shell::Settle();
     EXPECT_EQ(table->Layout().CreatedCodes().size(), created - 1);
+}
+
+TEST(ChildFrame, OpeningKeepsTheTablesCreatedListInStep)
+{
+    if (!QFileInfo::exists(kIpaGothic))
+        GTEST_SKIP() << "the IPA font is not installed";
+    Shell s;
+    KvFontDocument* font = s.OpenIpag();
+    ASSERT_NE(font, nullptr);
+    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kViewCharTable));
+    CCharTableWnd* table = CurrentCharTable();
+    ASSERT_NE(table, nullptr);
+    table->SetOnlyCreated(true);   // the list of the glyphs with outlines, in Shift-JIS
+    const auto listed = [table](uint32_t shiftJis) {
+        const CDWordArray& codes = table->Layout().CreatedCodes();
+        return std::find(codes.begin(), codes.end(), shiftJis) != codes.end();
+    };
+    // The ideographic space and the space have no outline: not created yet.
+    ASSERT_FALSE(listed(0x8140));
+    ASSERT_FALSE(listed(0x20));
+    CChildFrame* first = s.Active();
+    const CCharData& shownFirst = first->GetActiveOutlineView()->CurrentChar();
+    ASSERT_FALSE(shownFirst.m_arrPoints.empty());
+    const uint32_t firstSjis = font->Doc().CodeToShiftJIS(uint32_t(shownFirst.m_nCode), shownFirst.m_nCodeType,
+                                                          font->Doc().m_nFontKind);
+    ASSERT_TRUE(listed(firstSjis));
+
+    // Opened in the same window: listed; the character it replaces has points and stays.
+    ASSERT_TRUE(OpenCharInEditor(*font, false, U(0x3000)));
+    EXPECT_TRUE(listed(0x8140));
+    EXPECT_TRUE(listed(firstSjis));
+    // Switched away from untouched and empty: no longer listed.
+    ASSERT_TRUE(OpenCharInEditor(*font, false, U(0x20)));
+    EXPECT_TRUE(listed(0x20));
+    EXPECT_FALSE(listed(0x8140));
+    // Opened in a new window: listed, and the other window's character stays.
+    ASSERT_TRUE(OpenCharInEditor(*font, true, U(0x3000)));
+    ASSERT_NE(s.Active(), first);
+    EXPECT_TRUE(listed(0x8140));
+    EXPECT_TRUE(listed(0x20));
+    // A character that was touched stays listed when the window moves on.
+    s.Active()->GetActiveOutlineView()->CurrentChar().m_bModified = 1;
+    ASSERT_TRUE(OpenCharInEditor(*font, false, U(0x6F22)));
+    EXPECT_TRUE(listed(0x8140));
 }
 
 TEST(ChildFrame, TabsAndClosingTheOtherWindows)

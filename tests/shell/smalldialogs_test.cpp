@@ -8,6 +8,7 @@
 #include "shell/windowmanagerdlg.h"
 
 #include "framework/panecontrols.h"
+#include "platform/stringtable.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -174,6 +175,10 @@ TEST(SmallDialogs, NavigationPaneButtonsTipsAndCopy)
     EXPECT_EQ(pane.Button(32840)->toolTip(), QStringLiteral("戻る"));
     EXPECT_EQ(pane.Button(32841)->toolTip(), QStringLiteral("進む"));
     EXPECT_EQ(pane.Button(32842)->toolTip(), QStringLiteral("最近表示した文字"));
+    // The buttons' whole texts: the prompt, then the tip.
+    EXPECT_EQ(KvLoadString(32840), QStringLiteral("１つ前に表示した文字を表示する\n戻る"));
+    EXPECT_EQ(KvLoadString(32841), QStringLiteral("１つ後に表示した文字を表示する\n進む"));
+    EXPECT_EQ(KvLoadString(32842), QStringLiteral("最近表示した文字を表示する\n最近表示した文字"));
     EXPECT_EQ(CKVLDialogBar::ButtonImageSize(0), 16);
     EXPECT_EQ(CKVLDialogBar::ButtonImageSize(1), 16);
     EXPECT_EQ(CKVLDialogBar::ButtonImageSize(3), 32);
