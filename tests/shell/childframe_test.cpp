@@ -26,6 +26,7 @@
 #include "ipafonts.h"
 #include "shellfixture.h"
 #include "testenv.h"
+#include "require.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,8 +57,7 @@ KvCharRequest U(int code)
 
 TEST(ChildFrame, OpeningCharactersOpensOrActivatesFramesAndKeepsUndoHistory)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "the IPA font is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
     Shell s;
     auto* font = dynamic_cast<KvFontDocument*>(s.app.OpenDocumentFile(kIpaGothic));
     ASSERT_NE(font, nullptr);
@@ -147,8 +147,7 @@ TEST(ChildFrame, OpeningCharactersOpensOrActivatesFramesAndKeepsUndoHistory)
 
 TEST(ChildFrame, ACharShownMessageFromAPeerOpensOnlyWhenWellFormed)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "the IPA font is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
     Shell s;
     auto* font = dynamic_cast<KvFontDocument*>(s.app.OpenDocumentFile(kIpaGothic));
     ASSERT_NE(font, nullptr);
@@ -314,8 +313,7 @@ struct FollowingWindow final : KvDocumentWindow, KvActiveCharFollower {
 
 TEST(ChildFrame, ActivationTellsThePeersAndDeactivationCommitsAModifiedGlyph)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "the IPA font is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
     Shell s;
     KvFontDocument* font = s.OpenIpag();
     ASSERT_NE(font, nullptr);
@@ -363,8 +361,7 @@ TEST(ChildFrame, ActivationTellsThePeersAndDeactivationCommitsAModifiedGlyph)
 
 TEST(ChildFrame, ClosingIsRefusedDuringAMacroAndIgnoredDuringTheFileCheck)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "the IPA font is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
     Shell s;
     KvFontDocument* font = s.OpenIpag();
     ASSERT_NE(font, nullptr);
@@ -399,8 +396,7 @@ TEST(ChildFrame, ClosingIsRefusedDuringAMacroAndIgnoredDuringTheFileCheck)
 
 TEST(ChildFrame, ClosingAnUntouchedEmptyCharacterTakesItOffTheTablesCreatedList)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "the IPA font is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
     Shell s;
     KvFontDocument* font = s.OpenIpag();
     ASSERT_NE(font, nullptr);
@@ -423,8 +419,7 @@ TEST(ChildFrame, ClosingAnUntouchedEmptyCharacterTakesItOffTheTablesCreatedList)
 
 TEST(ChildFrame, TabsAndClosingTheOtherWindows)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "the IPA font is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
     Shell s;
     KvFontDocument* font = s.OpenIpag();
     ASSERT_NE(font, nullptr);
@@ -457,8 +452,7 @@ TEST(ChildFrame, TabsAndClosingTheOtherWindows)
 
 TEST(ChildFrame, TheEditViewsPopupShowsTheProgramsActionsAndRunsTheChoiceAlongTheChain)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "the IPA font is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
     Shell s;
     ASSERT_NE(s.OpenIpag(), nullptr);
     CKanvelView* view = s.Active()->GetActiveOutlineView();
@@ -489,8 +483,7 @@ TEST(ChildFrame, TheEditViewsPopupShowsTheProgramsActionsAndRunsTheChoiceAlongTh
 
 TEST(ChildFrame, ExportCommandsWriteTheCharacterOfTheActiveEditWindow)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "the IPA font is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
     Shell s;
     KvFontDocument* font = s.OpenIpag();
     ASSERT_NE(font, nullptr);
