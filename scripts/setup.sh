@@ -33,6 +33,11 @@ packages=(
   fonts-arphic-uming
   # running without a display (offscreen platform needs these at run time)
   libgl1 libegl1 libxkbcommon0 xauth xvfb
+  # the whole-program tests on a virtual display: Xvfb (above), keys and clicks,
+  # screenshots with ImageMagick's import (above)
+  xdotool
+  # Qt's own dialogs and standard buttons in Japanese
+  qt6-translations-l10n
 )
 
 missing=()

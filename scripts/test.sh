@@ -18,6 +18,9 @@ stage "setup"
 bash scripts/setup.sh
 jobs=$(nproc)
 status=0
+# setup.sh has installed every tool, font and package the tests use: a test that
+# finds one missing fails instead of skipping (tests/support/require.h).
+export KANVEL_TESTS_STRICT=1
 for config in release asan; do
   dir=build; [[ $config == asan ]] && dir=build-asan
   stage "$config: build"

@@ -14,6 +14,7 @@
 #include "shell/fontdocument.h"
 #include "shell/mainframe.h"
 #include "shell/outlinewindows.h"
+#include "shell/qttranslations.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -149,6 +150,8 @@ bool CMyApp::InitInstance(const QStringList& arguments)
     // Japanese where the system has it; a missing locale is no reason not to start.
     if (!std::setlocale(LC_ALL, "ja_JP.UTF-8"))
         std::setlocale(LC_ALL, "");
+    // Qt's standard buttons and dialogs speak Japanese too, before any window opens.
+    LoadQtTranslations();
 
     // 9-11. The program ini, the per-user data folder and the trace log.
     const QString ini = ProgramIniPath();

@@ -9,6 +9,7 @@
 
 #include "ipafonts.h"
 #include "testenv.h"
+#include "require.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -109,8 +110,7 @@ class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFileInfo(Executable()).isExecutable())
-            GTEST_SKIP() << "the program is not built";
+        KV_REQUIRE(QFileInfo(Executable()).isExecutable()) << "the program is not built";
     }
     void TearDown() override { EXPECT_TRUE(WaitUntil([] { return Live().empty(); }, 5000)); }
 };
@@ -131,8 +131,7 @@ TEST_F(ProgramTest, StartsAndQuitsCleanly)
 
 TEST_F(ProgramTest, ASecondInstanceRefusesTheSameFontAndRaisesTheFirst)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "IPA Gothic is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "IPA Gothic is not installed";
     // This test stands as the first instance: registered with the font, listening.
     KvInstanceRegistry first;
     ASSERT_TRUE(first.Create());
@@ -159,8 +158,7 @@ TEST_F(ProgramTest, ASecondInstanceRefusesTheSameFontAndRaisesTheFirst)
 
 TEST_F(ProgramTest, TwoRealInstancesHoldOneFontOnce)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "IPA Gothic is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "IPA Gothic is not installed";
     Program first({kIpaGothic});
     ASSERT_TRUE(first.Started());
     ASSERT_TRUE(first.WaitRegistered(kIpaGothic));

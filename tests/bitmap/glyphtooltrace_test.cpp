@@ -6,6 +6,7 @@
 #include "ipafonts.h"
 #include "platform/bytefile.h"
 #include "testenv.h"
+#include "require.h"
 
 #include <QFile>
 #include <QProcess>
@@ -70,8 +71,7 @@ QByteArray RectangleBmp()
 
 TEST(GlyphToolTrace, RectangleFillsTheEmBoxByHeight)
 {
-    if (!QFile::exists(kIpaexGothic))
-        GTEST_SKIP() << "fonts-ipaexfont is not installed";
+    KV_REQUIRE(QFile::exists(kIpaexGothic)) << "fonts-ipaexfont is not installed";
     const QString dir = testenv::MakeTempDir(QStringLiteral("trace"));
     const QString image = dir + QStringLiteral("/rect.bmp");
     const QString csv = dir + QStringLiteral("/rect.csv");
@@ -102,8 +102,7 @@ TEST(GlyphToolTrace, RectangleFillsTheEmBoxByHeight)
 
 TEST(GlyphToolTrace, RefusalsExitWithTheProgramsMessage)
 {
-    if (!QFile::exists(kIpaexGothic))
-        GTEST_SKIP() << "fonts-ipaexfont is not installed";
+    KV_REQUIRE(QFile::exists(kIpaexGothic)) << "fonts-ipaexfont is not installed";
     const QString dir = testenv::MakeTempDir(QStringLiteral("trace"));
     QByteArray damaged = RectangleBmp();
     damaged[28] = 7;   // bit count 7

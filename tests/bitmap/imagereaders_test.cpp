@@ -9,6 +9,7 @@
 #include "bitmap/pngreader.h"
 #include "platform/bytefile.h"
 #include "testenv.h"
+#include "require.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,8 +137,7 @@ class ImageReaders : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (Convert().isEmpty())
-            GTEST_SKIP() << "ImageMagick's convert is not installed";
+        KV_REQUIRE(!Convert().isEmpty()) << "ImageMagick's convert is not installed";
         m_dir = testenv::MakeTempDir(QStringLiteral("images"));
         m_source = SourcePicture(m_dir);
     }

@@ -1,28 +1,20 @@
 // The whole program on a virtual X display: the character table opens with the font,
 // a double click on a cell opens that character's edit window. Driven from outside
 // with xdotool; the screen is kept as a test artifact (test-artifacts/ in the build
-// tree). Skipped when Xvfb or xdotool is missing.
+// tree).
 
 #include "chartable/chartablewnd.h"
 #include "document/kanveldoc.h"
 #include "fakehost.h"
 #include "ipafonts.h"
 #include "platform/settingsstore.h"
-#include "testenv.h"
+#include "require.h"
+#include "virtualdisplay.h"
 
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <QScopeGuard>
-
-#include <functional>
-#include <optional>
 
 #include <unistd.h>
 
@@ -30,70 +22,11 @@ namespace {
 
 using ipafonts::kIpaGothic;
 
-QString RunTool(const QString& program, const QStringList& args, const QString& display)
+class CharTableProgram : public KvVirtualDisplayTest {};
+
+TEST_F(CharTableProgram, ClickOnACellOpensItsEditWindow)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(10000))
-        p.kill();
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        usleep(100 * 1000);
-    }
-    return true;
-}
-
-struct Geometry {
-    int x = 0, y = 0;
-};
-
-std::optional<Geometry> WindowPosition(const QString& id, const QString& display)
-{
-    const QString out = RunTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id},
-                            display);
-    Geometry g;
-    bool hasX = false, hasY = false;
-    for (const QString& line : out.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QStringLiteral("X="))) {
-            g.x = line.mid(2).toInt(&hasX);
-        } else if (line.startsWith(QStringLiteral("Y="))) {
-            g.y = line.mid(2).toInt(&hasY);
-        }
-    }
-    if (!hasX || !hasY)
-        return std::nullopt;
-    return g;
-}
-
-TEST(CharTableProgram, ClickOnACellOpensItsEditWindow)
-{
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    const QString exe = testenv::BinaryDir() + QStringLiteral("/kanvel");
-    if (xvfb.isEmpty() || xdotool.isEmpty())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    if (!QFile::exists(exe) || !QFile::exists(kIpaGothic))
-        GTEST_SKIP() << "the program or IPA Gothic is missing";
-
-    // The table opens with the font, at a known place; edit windows open maximised so
-    // that the main window's title names the character shown.
-    RegWriteDWORD(QStringLiteral("Settings"), QStringLiteral("CharTableWndOpen"), 1);
-    RegWriteString(QStringLiteral("ChildFrame"), QStringLiteral("WindowPos"), QStringLiteral("3,480,400"));
-    RegWriteString(QStringLiteral("ChrTblWindow"), QStringLiteral("WindowPos"),
-                   QStringLiteral("0,1,-1,-1,-1,-1,640,40,1240,760"));
-    RegWriteDWORD(QStringLiteral("CharTableWnd"), QStringLiteral("CHRTBLWND_nCodeKind"), 1);
-    RegWriteDWORD(QStringLiteral("CharTableWnd"), QStringLiteral("CHRTBLWND_nYScrollPosJAPAN"), 0);
+    KV_REQUIRE(QFile::exists(kIpaGothic)) << "IPA Gothic is not installed";
 
     // Where the cell of "A" (Shift-JIS 0x41: row 0x40, column 1) lies in the table.
     QPoint cellInWindow;
@@ -112,76 +45,35 @@ TEST(CharTableProgram, ClickOnACellOpensItsEditWindow)
                                        probe.ColumnHeaderHeight() + 2 * probe.GetRowHeight() + probe.GetRowHeight() / 2);
         probe.hide();
     }
-    // The settings the probe wrote on its way must not change the program's table.
-    RegWriteDWORD(QStringLiteral("CharTableWnd"), QStringLiteral("CHRTBLWND_nYScrollPosJAPAN"), 0);
-    RegWriteString(QStringLiteral("ChrTblWindow"), QStringLiteral("WindowPos"),
-                   QStringLiteral("0,1,-1,-1,-1,-1,640,40,1240,760"));
-
-    const QString display = QStringLiteral(":%1").arg(100 + getpid() % 400);
-    QProcess server;
-    server.start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24"),
-                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    ASSERT_TRUE(server.waitForStarted(5000));
-    const auto stopServer = qScopeGuard([&] {
-        server.terminate();
-        server.waitForFinished(5000);
-    });
-    ASSERT_TRUE(WaitFor([&] { return !RunTool(xdotool, {QStringLiteral("getdisplaygeometry")}, display).isEmpty(); }, 10000));
-
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    program.setProcessEnvironment(env);
-    program.start(exe, {kIpaGothic});
-    ASSERT_TRUE(program.waitForStarted(5000));
-    const auto stopProgram = qScopeGuard([&] {
-        program.terminate();
-        if (!program.waitForFinished(5000))
-            program.kill();
+    // The table opens with the font, at a known place; edit windows open maximised so
+    // that the main window's title names the character shown. (In the program's home:
+    // the probe above wrote its own settings into this test's.)
+    m_display.InProgramHome([] {
+        RegWriteDWORD(QStringLiteral("Settings"), QStringLiteral("CharTableWndOpen"), 1);
+        RegWriteString(QStringLiteral("ChildFrame"), QStringLiteral("WindowPos"), QStringLiteral("3,480,400"));
+        RegWriteString(QStringLiteral("ChrTblWindow"), QStringLiteral("WindowPos"),
+                       QStringLiteral("0,1,-1,-1,-1,-1,640,40,1240,760"));
+        RegWriteDWORD(QStringLiteral("CharTableWnd"), QStringLiteral("CHRTBLWND_nCodeKind"), 1);
+        RegWriteDWORD(QStringLiteral("CharTableWnd"), QStringLiteral("CHRTBLWND_nYScrollPosJAPAN"), 0);
     });
 
-    QString tableId;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            tableId = RunTool(xdotool, {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral(" - 文字一覧")}, display)
-                          .section(QLatin1Char('\n'), 0, 0);
-            return !tableId.isEmpty();
-        },
-        30000))
-        << "the character table did not open";
+    ASSERT_TRUE(m_display.StartProgram({kIpaGothic}));
+    const QString tableId = m_display.WaitForWindow(QStringLiteral(" - 文字一覧"));
+    ASSERT_FALSE(tableId.isEmpty()) << "the character table did not open";
     usleep(1500 * 1000);   // let the windows settle
-    const auto table = WindowPosition(tableId, display);
+    const auto table = m_display.WindowGeometry(tableId);
     ASSERT_TRUE(table.has_value());
-    const QPoint click = QPoint(table->x, table->y) + cellInWindow;
-    RunTool(xdotool,
-        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(click.x()), QString::number(click.y()),
-         QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
-         QStringLiteral("60"), QStringLiteral("1")},
-        display);
+    m_display.Click(table->topLeft() + cellInWindow, 1, 2);
 
     // The edit window of "A" becomes the main window's active child.
     QString titles;
-    const bool shown = WaitFor(
+    const bool shown = KvVirtualDisplay::WaitUntil(
         [&] {
-            titles.clear();
-            const QString ids = RunTool(xdotool, {QStringLiteral("search"), QStringLiteral("--pid"),
-                                               QString::number(program.processId())},
-                                    display);
-            for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-                titles += RunTool(xdotool, {QStringLiteral("getwindowname"), id}, display) + QLatin1Char('\n');
+            titles = m_display.ProgramWindowTitles();
             return titles.contains(QStringLiteral("A (U+0041)"));
         },
         15000);
-    const QString artifacts = testenv::BinaryDir() + QStringLiteral("/test-artifacts");
-    QDir().mkpath(artifacts);
-    QProcess shot;
-    QProcessEnvironment shotEnv = QProcessEnvironment::systemEnvironment();
-    shotEnv.insert(QStringLiteral("DISPLAY"), display);
-    shot.setProcessEnvironment(shotEnv);
-    shot.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                          artifacts + QStringLiteral("/chartable_click.png")});
-    shot.waitForFinished(15000);
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("chartable_click")).isEmpty());
     EXPECT_TRUE(shown) << "window titles:\n" << titles.toStdString();
 }
 

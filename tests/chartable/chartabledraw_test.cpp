@@ -9,6 +9,7 @@
 #include "ipafonts.h"
 #include "platform/installedfonts.h"
 #include "platform/settingsstore.h"
+#include "require.h"
 
 #include <QFile>
 #include <QTest>
@@ -23,8 +24,7 @@ class CharTableDrawTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(kIpaexGothic))
-            GTEST_SKIP() << "IPAex Gothic is not installed";
+        KV_REQUIRE(QFile::exists(kIpaexGothic)) << "IPAex Gothic is not installed";
         RegDeleteSection(QStringLiteral("CharTableWnd"));
         RegDeleteSection(QStringLiteral("ChrTblWindow"));
         ASSERT_TRUE(m_doc.OnOpenDocument(kIpaexGothic));
@@ -119,11 +119,12 @@ TEST_F(CharTableDrawTest, VerticalFaceIsTheFirstWithAVerticalForm)
     // Without a face nothing is chosen; a face without the character's vertical form
     // gives way to one that has it; a character without one keeps the first face.
     EXPECT_EQ(ChooseVerticalSampleFace({nullptr, nullptr}, 0x3001), -1);
-    const auto serif = KvFontFace::OpenFamily(QStringLiteral("DejaVu Serif"));
-    if (serif) {
-        EXPECT_EQ(ChooseVerticalSampleFace({serif.get(), gothic.get()}, 0x3001), 1);
-        EXPECT_EQ(ChooseVerticalSampleFace({serif.get(), gothic.get()}, 0x6F22), 0);
-    }
+    // A Latin face, named by its file: a family name would give whatever face
+    // fontconfig substitutes when the family is missing.
+    const auto serif = KvFontFace::Open({QStringLiteral("/usr/share/fonts/truetype/freefont/FreeSerif.ttf"), 0});
+    KV_REQUIRE(serif) << "fonts-freefont-ttf is not installed";
+    EXPECT_EQ(ChooseVerticalSampleFace({serif.get(), gothic.get()}, 0x3001), 1);
+    EXPECT_EQ(ChooseVerticalSampleFace({serif.get(), gothic.get()}, 0x6F22), 0);
     EXPECT_EQ(ChooseVerticalSampleFace({nullptr, gothic.get()}, 0x3001), 1);
     // Its outline in font units, as the face gives it.
     const std::vector<CGlyphPoint> points = InstalledGlyphPoints(*gothic, gothic->GlyphOfChar(0x3042));

@@ -12,6 +12,7 @@
 #include "ipafonts.h"
 #include "platform/settingsstore.h"
 #include "platform/surrogates.h"
+#include "require.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -81,8 +82,7 @@ class CharTableInputTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(kIpaexGothic))
-            GTEST_SKIP() << "IPAex Gothic is not installed";
+        KV_REQUIRE(QFile::exists(kIpaexGothic)) << "IPAex Gothic is not installed";
         RegDeleteSection(QStringLiteral("CharTableWnd"));
         RegDeleteSection(QStringLiteral("ChrTblWindow"));
         ASSERT_TRUE(m_doc.OnOpenDocument(kIpaexGothic));

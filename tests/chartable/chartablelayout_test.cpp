@@ -7,6 +7,7 @@
 #include "fakehost.h"
 #include "ipafonts.h"
 #include "testenv.h"
+#include "require.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
@@ -28,8 +29,7 @@ class IpaexLayout : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(kIpaexGothic))
-            GTEST_SKIP() << "IPAex Gothic is not installed";
+        KV_REQUIRE(QFile::exists(kIpaexGothic)) << "IPAex Gothic is not installed";
         ASSERT_TRUE(m_doc.OnOpenDocument(kIpaexGothic));
     }
     FakeHost m_host;

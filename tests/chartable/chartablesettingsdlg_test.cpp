@@ -8,6 +8,7 @@
 #include "ipafonts.h"
 #include "platform/settingsstore.h"
 #include "testenv.h"
+#include "require.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -152,8 +153,7 @@ TEST(CharTableSettingsDlg, DialogRefusesWithItsMessageAndKeepsTheRest)
 
 TEST(CharTableSettingsDlg, TableAppliesAndStoresTheDialogsValues)
 {
-    if (!QFile::exists(kIpaexGothic))
-        GTEST_SKIP() << "IPAex Gothic is not installed";
+    KV_REQUIRE(QFile::exists(kIpaexGothic)) << "IPAex Gothic is not installed";
     FakeHost host;
     RegDeleteSection(QStringLiteral("CharTableWnd"));
     CKanvelDoc doc;

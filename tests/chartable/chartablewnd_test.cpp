@@ -11,6 +11,7 @@
 #include "platform/settingsstore.h"
 #include "testenv.h"
 #include "testfiles.h"
+#include "require.h"
 
 #include <QApplication>
 #include <QFile>
@@ -28,8 +29,7 @@ class CharTableWndTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(kIpaexGothic))
-            GTEST_SKIP() << "IPAex Gothic is not installed";
+        KV_REQUIRE(QFile::exists(kIpaexGothic)) << "IPAex Gothic is not installed";
         RegDeleteSection(kSection);
         RegDeleteSection(QStringLiteral("ChrTblWindow"));
         ASSERT_TRUE(m_doc.OnOpenDocument(kIpaexGothic));

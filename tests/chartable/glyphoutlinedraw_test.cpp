@@ -7,6 +7,7 @@
 #include "fakehost.h"
 #include "framework/screendpi.h"
 #include "ipafonts.h"
+#include "require.h"
 
 #include <QFile>
 #include <QImage>
@@ -109,8 +110,7 @@ double Agreement(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 
 TEST(GlyphCell, AgreesWithFreeType)
 {
-    if (!QFile::exists(kIpaexGothic))
-        GTEST_SKIP() << "IPAex Gothic is not installed";
+    KV_REQUIRE(QFile::exists(kIpaexGothic)) << "IPAex Gothic is not installed";
     FakeHost host;
     CKanvelDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(kIpaexGothic));

@@ -5,6 +5,7 @@
 #include "fakehost.h"
 #include "ipafonts.h"
 #include "platform/settingsstore.h"
+#include "require.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,8 +32,7 @@ TEST(MakeTableTextFileDlg, ShiftJisOrderDisablesTheVariationSequencesButKeepsThe
 
 TEST(MakeTableTextFileDlg, TheCommandWritesTheListAndKeepsItsChoices)
 {
-    if (!QFile::exists(kIpaexGothic))
-        GTEST_SKIP() << "IPAex Gothic is not installed";
+    KV_REQUIRE(QFile::exists(kIpaexGothic)) << "IPAex Gothic is not installed";
     FakeHost host;
     RegDeleteSection(QStringLiteral("MakeTableText"));
     CKanvelDoc doc;

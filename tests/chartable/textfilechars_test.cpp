@@ -7,6 +7,7 @@
 #include "ipafonts.h"
 #include "testenv.h"
 #include "testfiles.h"
+#include "require.h"
 
 #include <QFile>
 
@@ -103,8 +104,7 @@ class TextLines : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(kIpaexGothic))
-            GTEST_SKIP() << "IPAex Gothic is not installed";
+        KV_REQUIRE(QFile::exists(kIpaexGothic)) << "IPAex Gothic is not installed";
         ASSERT_TRUE(m_doc.OnOpenDocument(kIpaexGothic));
     }
     std::vector<std::vector<uint32_t>> Lines(const KvCharTableLayout& layout)

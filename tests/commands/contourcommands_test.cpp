@@ -20,6 +20,7 @@
 #include "ipafonts.h"
 #include "pointlists.h"
 #include "testenv.h"
+#include "require.h"
 
 #include <QFileInfo>
 
@@ -442,8 +443,7 @@ void LoadGlyph(FakeEdit& edit, uint16_t glyph)
 
 TEST(ContourCommandsOnIpaGlyphs, ReverseAndExtremesKeepTheAreaOfRealGlyphs)
 {
-    if (!QFileInfo::exists(kIpaexGothic))
-        GTEST_SKIP() << "IPAex Gothic is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaexGothic)) << "IPAex Gothic is not installed";
     FakeHost host;
     FakeEdit edit;
     ASSERT_TRUE(edit.m_doc.OnOpenDocument(kIpaexGothic));
@@ -474,8 +474,7 @@ TEST(ContourCommandsOnIpaGlyphs, ReverseAndExtremesKeepTheAreaOfRealGlyphs)
 
 TEST(ContourCommandsOnIpaGlyphs, EveryCommandOnEveryGlyphSavesAFontOtsAccepts)
 {
-    if (!QFileInfo::exists(kIpaexGothic) || !fontwrite::CheckersInstalled())
-        GTEST_SKIP() << "IPAex Gothic or ots-sanitize is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaexGothic) && fontwrite::CheckersInstalled()) << "IPAex Gothic or ots-sanitize is not installed";
     FakeHost host;
     FakeEdit edit;
     CKanvelDoc& doc = edit.m_doc;

@@ -27,6 +27,7 @@
 #include "commandtestutil.h"
 #include "fakehost.h"
 #include "ipafonts.h"
+#include "require.h"
 
 #include <QFileInfo>
 #include <QMdiSubWindow>
@@ -380,8 +381,7 @@ using shelltest::Shell;
 
 TEST(DocEditCommandsInShell, EnablingFollowsTheActiveEditWindow)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "the IPA font is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
     Shell s;
     using namespace kvcmd;
     const int ids[] = {kEditSelectAll, kEditSelectNone, kEditDelete, kEditDeleteContour, kEditUndo, kEditRedo};
@@ -433,8 +433,7 @@ TEST(DocEditCommandsInShell, EnablingFollowsTheActiveEditWindow)
 
 TEST(DocEditCommandsInShell, DeleteThroughTheRouterKeepsContoursAndUndoRedoRestore)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "the IPA font is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
     Shell s;
     auto* font = dynamic_cast<KvFontDocument*>(s.app.OpenDocumentFile(kIpaGothic));
     ASSERT_NE(font, nullptr);
@@ -476,8 +475,7 @@ TEST(DocEditCommandsInShell, DeleteThroughTheRouterKeepsContoursAndUndoRedoResto
 
 TEST(DocEditCommandsInShell, TheirKeysReachThemWithoutAMenu)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "the IPA font is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
     Shell s;
     auto* font = dynamic_cast<KvFontDocument*>(s.app.OpenDocumentFile(kIpaGothic));
     ASSERT_NE(font, nullptr);

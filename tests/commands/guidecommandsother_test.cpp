@@ -8,6 +8,7 @@
 #include "fakehost.h"
 #include "ipafonts.h"
 #include "pointlists.h"
+#include "require.h"
 
 #include <QFile>
 
@@ -131,8 +132,7 @@ TEST(EudcLinkTypeface, PreferredFacesThenJapaneseNamesThenAnyNonAdobeFamily)
 
 TEST(OpenViewCodes, EachWindowGivesItsCodeInTheKindAskedAndItsVerticalFlag)
 {
-    if (!QFile::exists(ipafonts::kIpaexGothic))
-        GTEST_SKIP() << "IPAex Gothic is not installed";
+    KV_REQUIRE(QFile::exists(ipafonts::kIpaexGothic)) << "IPAex Gothic is not installed";
     FakeHost host;
     CKanvelDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(ipafonts::kIpaexGothic));

@@ -8,6 +8,7 @@
 #include "commands/newfontwizard.h"
 #include "document/kanveldoc.h"
 #include "document/templatefonts.h"
+#include "require.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -320,8 +321,7 @@ TEST(NewFontWizard, JapaneseNamesAreCheckedAndCancelMakesNothing)
 
 TEST(NewFontWizard, AFontFromTheAnswersSavesAndPassesTheSanitizer)
 {
-    if (!fontwrite::CheckersInstalled())
-        GTEST_SKIP() << "ots-sanitize missing";
+    KV_REQUIRE(fontwrite::CheckersInstalled()) << "ots-sanitize missing";
     SetProgramFolderForTemplates(testenv::BinaryDir());
     struct Restore {
         ~Restore() { SetProgramFolderForTemplates(QString()); }

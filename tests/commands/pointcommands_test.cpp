@@ -26,6 +26,7 @@
 #include "ipafonts.h"
 #include "pointlists.h"
 #include "testenv.h"
+#include "require.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -582,8 +583,7 @@ TEST(PointCommandsArea, SmallContoursChangeAreaOnlyAsMeant)
 TEST(PointCommandsArea, RealGlyphsKeepOrGrowTheirAreaAsMeant)
 {
     IpaexDoc ipa;
-    if (!ipa.doc)
-        GTEST_SKIP() << "fonts-ipaexfont-gothic is not installed";
+    KV_REQUIRE(ipa.doc) << "fonts-ipaexfont-gothic is not installed";
     FakePointEdit edit(*ipa.doc);
     for (uint32_t code : {0x6C38u, 0x3042u, 0x53E3u, 0x9F98u, 0x0041u, 0x0040u}) {
         SCOPED_TRACE(code);
@@ -640,11 +640,9 @@ TEST_P(EveryGlyph, OfIpaexGothicSavesAndPassesOts)
 {
     const Command& command = AllCommands()[GetParam()];
     SCOPED_TRACE(command.name);
-    if (!fontwrite::CheckersInstalled())
-        GTEST_SKIP() << "ots-sanitize is not installed";
+    KV_REQUIRE(fontwrite::CheckersInstalled()) << "ots-sanitize is not installed";
     IpaexDoc ipa;
-    if (!ipa.doc)
-        GTEST_SKIP() << "fonts-ipaexfont-gothic is not installed";
+    KV_REQUIRE(ipa.doc) << "fonts-ipaexfont-gothic is not installed";
     CKanvelDoc& doc = *ipa.doc;
     CCharData shown = doc.m_arrViewData[0].m_charData;
     FakePointEdit edit(doc);

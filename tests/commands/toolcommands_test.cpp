@@ -21,6 +21,7 @@
 #include "../shell/shellfixture.h"
 #include "ipafonts.h"
 #include "pointlists.h"
+#include "require.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -181,8 +182,7 @@ class ToolCommandsShell : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFileInfo::exists(ipafonts::kIpaGothic))
-            GTEST_SKIP() << "IPA Gothic is not installed";
+        KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaGothic)) << "IPA Gothic is not installed";
         m_shell = std::make_unique<shelltest::Shell>();
         ASSERT_NE(m_shell->OpenIpag(), nullptr);
         shelltest::Shell::Settle();

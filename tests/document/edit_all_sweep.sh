@@ -33,7 +33,14 @@ status=0
 for entry in "${fonts[@]}"; do
   read -r path member <<<"$entry"
   if [[ ! -f $path ]]; then
-    echo "skipped (not installed): $path"
+    # scripts/setup.sh installs every one of them: under KANVEL_TESTS_STRICT a missing
+    # font fails the sweep.
+    if [[ ${KANVEL_TESTS_STRICT:-0} != 0 ]]; then
+      echo "FAIL (not installed): $path"
+      status=1
+    else
+      echo "skipped (not installed): $path"
+    fi
     continue
   fi
   saved=$out/saved.ttf

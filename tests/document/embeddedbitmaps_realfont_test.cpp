@@ -12,6 +12,7 @@
 
 #include "document/kanveldoc.h"
 #include "fontfile/ebdttable.h"
+#include "require.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -162,8 +163,7 @@ class UmingBitmaps : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFileInfo::exists(kUming))
-            GTEST_SKIP() << "fonts-arphic-uming is not installed";
+        KV_REQUIRE(QFileInfo::exists(kUming)) << "fonts-arphic-uming is not installed";
         ASSERT_TRUE(doc.OnOpenDocument(kUming)) << host.Texts().join(QLatin1Char('\n')).toStdString();
         ASSERT_EQ(doc.m_bEblcDamaged, 0);
         ASSERT_EQ(doc.m_eblc.strikes.size(), 6u);
@@ -317,8 +317,7 @@ TEST_F(UmingBitmaps, EditedBitmapsOfTwoStrikesReadBackAsEditedAndTheRestIsUnchan
     for (size_t s : strikes)
         EXPECT_GT(CompareStrikeWithFreeType(again, ft, s, 3), 1000u);
 
-    if (!fontwrite::CheckersInstalled())
-        GTEST_SKIP() << "ots-sanitize or fontTools is not installed";
+    KV_REQUIRE(fontwrite::CheckersInstalled()) << "ots-sanitize or fontTools is not installed";
     const fontwrite::OtsResult ots = fontwrite::RunOts(saved);
     EXPECT_EQ(ots.exitCode, 0) << ots.output;
 

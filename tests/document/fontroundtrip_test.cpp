@@ -5,6 +5,7 @@
 #include "testenv.h"
 
 #include "fontfile/fontmessages.h"
+#include "require.h"
 
 #include <QFile>
 #include <QProcess>
@@ -48,8 +49,7 @@ ToolRun RunTool(const QStringList& arguments)
 TEST(FontRoundTrip, OpensARealFontAndReportsItsPhases)
 {
     const QString ipaex = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
-    if (!QFile::exists(ipaex))
-        GTEST_SKIP() << "fonts-ipaexfont-gothic is not installed";
+    KV_REQUIRE(QFile::exists(ipaex)) << "fonts-ipaexfont-gothic is not installed";
     const ToolRun run = RunTool({QStringLiteral("--edit-all"), ipaex, testenv::MakeTempDir() + QStringLiteral("/out.ttf")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     for (const char* phase : {"cmap", "loca", "hmtx", "vmtx", "load and commit every glyph", "total"})
@@ -62,8 +62,7 @@ TEST(FontRoundTrip, OpensARealFontAndReportsItsPhases)
 TEST(FontRoundTrip, OpensTheCollectionMemberAsked)
 {
     const QString wqy = QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc");
-    if (!QFile::exists(wqy))
-        GTEST_SKIP() << "fonts-wqy-zenhei is not installed";
+    KV_REQUIRE(QFile::exists(wqy)) << "fonts-wqy-zenhei is not installed";
     const ToolRun run = RunTool({QStringLiteral("--member"), QStringLiteral("2"), wqy,
                              testenv::MakeTempDir() + QStringLiteral("/out.ttf")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();

@@ -17,6 +17,7 @@
 #include "document/fontkind.h"
 #include "document/kanveldoc.h"
 #include "platform/stringtable.h"
+#include "require.h"
 
 #include <QDir>
 #include <QFile>
@@ -233,8 +234,7 @@ protected:
 TEST_F(RealFontSave, RealFontSavedWithoutEditsKeepsEveryGlyphAndCarriedTable)
 {
     const QString path = Copy(kIpaGothic);
-    if (path.isEmpty())
-        GTEST_SKIP() << "fonts-ipafont-gothic is not installed";
+    KV_REQUIRE(!path.isEmpty()) << "fonts-ipafont-gothic is not installed";
     CKanvelDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path)) << host.Texts().join(QLatin1Char('\n')).toStdString();
     const double versionBefore = doc.m_dDataVersion;
@@ -258,8 +258,7 @@ TEST_F(RealFontSave, RealFontSavedWithoutEditsKeepsEveryGlyphAndCarriedTable)
 TEST_F(RealFontSave, EditedGlyphsReadBackAsEditedAndTheRestIsUnchanged)
 {
     const QString path = Copy(kIpaGothic);
-    if (path.isEmpty())
-        GTEST_SKIP() << "fonts-ipafont-gothic is not installed";
+    KV_REQUIRE(!path.isEmpty()) << "fonts-ipafont-gothic is not installed";
     const QByteArray original = ReadBytes(path);
     CKanvelDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path));
@@ -331,8 +330,7 @@ TEST_F(RealFontSave, EveryGlyphEditedKeepsItsArea)
     // accented letters on accented letters, so composite components must be read
     // through; outline_areas.py measures each glyph's area in both fonts.
     const QString freeSans = QStringLiteral("/usr/share/fonts/truetype/freefont/FreeSans.ttf");
-    if (!QFile::exists(freeSans))
-        GTEST_SKIP() << "fonts-freefont-ttf is not installed";
+    KV_REQUIRE(QFile::exists(freeSans)) << "fonts-freefont-ttf is not installed";
     const QString saved = dir + QStringLiteral("/saved.ttf");
     {
         CKanvelDoc doc;
@@ -681,8 +679,7 @@ TEST_F(SmallFontSave, SaveAsOntoAPipeIsRefusedWithoutWaiting)
 TEST_F(RealFontSave, ACollectionMemberIsSavedAsAFontOfItsOwn)
 {
     const QString path = Copy(kWqyZenhei);
-    if (path.isEmpty())
-        GTEST_SKIP() << "fonts-wqy-zenhei is not installed";
+    KV_REQUIRE(!path.isEmpty()) << "fonts-wqy-zenhei is not installed";
     const QByteArray original = ReadBytes(path);
     host.m_memberAnswers.push_back(1);
     CKanvelDoc doc;
@@ -827,8 +824,7 @@ void ExpectSameOutline(const std::vector<CGlyphPoint>& read, const std::vector<C
 TEST_F(RealFontSave, AHorizontalEditIsWrittenIntoItsVerticalSubstituteOnTheVerticalAxis)
 {
     const QString path = Copy(kIpaexGothic);
-    if (path.isEmpty())
-        GTEST_SKIP() << "fonts-ipaexfont-gothic is not installed";
+    KV_REQUIRE(!path.isEmpty()) << "fonts-ipaexfont-gothic is not installed";
 
     for (const bool editVert : {false, true}) {
         SCOPED_TRACE(editVert ? "EditVert 1" : "EditVert 0");
@@ -894,8 +890,7 @@ TEST_F(RealFontSave, AHorizontalEditIsWrittenIntoItsVerticalSubstituteOnTheVerti
 TEST_F(RealFontSave, AVerticalEditTakesItsTopSideBearingFromTheCharactersVerticalTop)
 {
     const QString path = Copy(kIpaexGothic);
-    if (path.isEmpty())
-        GTEST_SKIP() << "fonts-ipaexfont-gothic is not installed";
+    KV_REQUIRE(!path.isEmpty()) << "fonts-ipaexfont-gothic is not installed";
     CKanvelDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path));
     const uint32_t comma = 0x3001;   // "、" has a vertical form of its own
@@ -1184,8 +1179,7 @@ TEST(FontSaveAverageWidth, TheAverageWidthFollowsTheOS2VersionAndTheFontKind)
 TEST_F(RealFontSave, TheSavedAverageWidthIsTheMeanOfTheAdvances)
 {
     const QString path = Copy(kIpaexGothic);
-    if (path.isEmpty())
-        GTEST_SKIP() << "fonts-ipaexfont-gothic is not installed";
+    KV_REQUIRE(!path.isEmpty()) << "fonts-ipaexfont-gothic is not installed";
     CKanvelDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path));
     const QString saved = dir + QStringLiteral("/saved.ttf");

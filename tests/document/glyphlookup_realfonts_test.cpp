@@ -8,6 +8,7 @@
 
 #include "document/kanveldoc.h"
 #include "platform/bytefile.h"
+#include "require.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -54,8 +55,7 @@ protected:
     void SetUp() override
     {
         m_path = QString::fromLatin1(GetParam());
-        if (!QFileInfo::exists(m_path))
-            GTEST_SKIP() << "not installed: " << GetParam();
+        KV_REQUIRE(QFileInfo::exists(m_path)) << "not installed: " << GetParam();
         m_bytes = ReadWholeFile(m_path);
         const BinaryReader file(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(m_bytes.constData()),
                                                          size_t(m_bytes.size())));
@@ -178,8 +178,7 @@ TEST_P(RealFontLookup, EveryVariationSequenceFindsTheGlyphFreeTypeFinds)
 
 TEST_P(RealFontLookup, VerticalSubstitutesAndMetricsMatchFontTools)
 {
-    if (!QFileInfo::exists(kPython))
-        GTEST_SKIP() << "no " << kPython.toStdString();
+    KV_REQUIRE(QFileInfo::exists(kPython)) << "no " << kPython.toStdString();
     const QJsonObject oracle = RunOracle(m_path);
     ASSERT_FALSE(oracle.isEmpty());
     const uint16_t numGlyphs = m_doc.m_maxp.numGlyphs;
@@ -231,8 +230,7 @@ TEST_P(RealFontLookup, ReverseMapLeadsBackToEachGlyph)
 // (glyphlookup_makefont.py) and read by the document and by FreeType.
 TEST(ShiftJISCmapLookup, FormatsTwoAndFourFindTheGlyphsFreeTypeFinds)
 {
-    if (!QFileInfo::exists(kPython))
-        GTEST_SKIP() << "no " << kPython.toStdString();
+    KV_REQUIRE(QFileInfo::exists(kPython)) << "no " << kPython.toStdString();
     const QString dir = testenv::MakeTempDir();
     FT_Library library = nullptr;
     ASSERT_EQ(FT_Init_FreeType(&library), 0);

@@ -8,6 +8,7 @@
 #include "testenv.h"
 
 #include "document/kanveldoc.h"
+#include "require.h"
 
 #include <QFile>
 #include <QProcess>
@@ -42,8 +43,7 @@ TEST_P(RealFontGlyphs, EveryGlyphEqualsFontToolsOutline)
 {
     const RealFont& font = GetParam();
     const QString path = QString::fromLatin1(font.path);
-    if (!QFile::exists(path))
-        GTEST_SKIP() << font.path << " is not installed";
+    KV_REQUIRE(QFile::exists(path)) << font.path << " is not installed";
 
     FakeHost host;
     host.m_memberAnswers.push_back(font.member);

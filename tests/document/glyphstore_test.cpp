@@ -9,6 +9,7 @@
 
 #include "document/kanveldoc.h"
 #include "platform/settingsstore.h"
+#include "require.h"
 
 #include <QFile>
 
@@ -150,8 +151,7 @@ TEST(GlyphStore, ClosedFileIsOpenedFromTheDocumentsPath)
 TEST(GlyphStore, UnicodeRangesLoadTheVariationSequences)
 {
     const QString ipaex = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
-    if (!QFile::exists(ipaex))
-        GTEST_SKIP() << "fonts-ipaexfont-gothic is not installed";
+    KV_REQUIRE(QFile::exists(ipaex)) << "fonts-ipaexfont-gothic is not installed";
     FakeHost host;
     CKanvelDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(ipaex));

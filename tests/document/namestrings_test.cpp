@@ -8,6 +8,7 @@
 
 #include "document/kanveldoc.h"
 #include "platform/codepage932.h"
+#include "require.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -319,8 +320,7 @@ TEST(NameRebuild, RecordsTheStringsDoNotStandForAreCarriedOver)
 
 TEST(NameRebuild, FontToolsReadsTheRebuiltNames)
 {
-    if (!fontwrite::CheckersInstalled())
-        GTEST_SKIP() << "fontTools not installed";
+    KV_REQUIRE(fontwrite::CheckersInstalled()) << "fontTools not installed";
     std::vector<testfont::Table> tables = testfont::MinimalFont(3);
     tables.push_back({testfont::Tag("name"), {0, 0, 0, 0, 0, 6}});
     testfont::SetTable(tables, testfont::Tag("post"), [] {

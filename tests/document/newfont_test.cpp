@@ -21,6 +21,7 @@
 #include "fontfile/opentypeids.h"
 #include "fontfile/sfntcontainer.h"
 #include "platform/instancelauncher.h"
+#include "require.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -251,8 +252,7 @@ class NewFontSaves : public ::testing::TestWithParam<NewFontCase> {};
 TEST_P(NewFontSaves, PassesTheCheckersAndMapsAndHintsAsDrawn)
 {
     const NewFontCase& c = GetParam();
-    if (!fontwrite::CheckersInstalled() || !HbShapeInstalled())
-        GTEST_SKIP() << "fontTools, ots-sanitize or hb-shape missing";
+    KV_REQUIRE(fontwrite::CheckersInstalled() && HbShapeInstalled()) << "fontTools, ots-sanitize or hb-shape missing";
     TemplatesOfTheBuild templates;
     FakeHost host;
     const uint16_t em = kEms[c.emChoice];
@@ -630,8 +630,7 @@ TEST(NewFontDocument, AverageWidthFollowsTheOs2Version)
 
 TEST(NewFontHinting, FontsWithOtherHintingTablesGetNoGlyphPrograms)
 {
-    if (!QFile::exists(QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf")))
-        GTEST_SKIP() << "IPA Gothic missing";
+    KV_REQUIRE(QFile::exists(QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf"))) << "IPA Gothic missing";
     FakeHost host;
     FakeDocumentFrame frame;
     const QString dir = testenv::MakeTempDir(QStringLiteral("ownhints"));
@@ -668,8 +667,7 @@ TEST(NewFontHinting, HintingOffWritesNoPrograms)
 
 TEST(NewFontHinting, MaxpCoversADeepGlyphProgram)
 {
-    if (!fontwrite::CheckersInstalled())
-        GTEST_SKIP() << "fontTools or ots-sanitize missing";
+    KV_REQUIRE(fontwrite::CheckersInstalled()) << "fontTools or ots-sanitize missing";
     TemplatesOfTheBuild templates;
     FakeHost host;
     CKanvelDoc doc;
@@ -699,8 +697,7 @@ TEST(NewFontHinting, MaxpCoversADeepGlyphProgram)
 
 TEST(NewFontCmap, SupplementaryCodesGetFormat12AndOs2Bit57)
 {
-    if (!fontwrite::CheckersInstalled() || !HbShapeInstalled())
-        GTEST_SKIP() << "checkers missing";
+    KV_REQUIRE(fontwrite::CheckersInstalled() && HbShapeInstalled()) << "checkers missing";
     TemplatesOfTheBuild templates;
     FakeHost host;
     CKanvelDoc doc;

@@ -13,6 +13,7 @@
 #include "platform/exceptions.h"
 #include "platform/installedfonts.h"
 #include "platform/temporaryfonts.h"
+#include "require.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,8 +47,7 @@ class TemporaryInstall : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFileInfo::exists(kIpaGothic))
-            GTEST_SKIP() << "fonts-ipafont-gothic missing";
+        KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "fonts-ipafont-gothic missing";
         m_source = testenv::MakeTempDir(QStringLiteral("src")) + QStringLiteral("/My Font.ttf");
         ASSERT_TRUE(QFile::copy(kIpaGothic, m_source));
         m_previousRefresher = SetFontCacheRefresher([this](const QString& folder) { m_refreshed.append(folder); });
@@ -162,8 +162,7 @@ TEST_F(TemporaryInstall, OtherProgramsSeeTheFontThroughTheFontCache)
 {
     QProcess probe;
     probe.start(QStringLiteral("fc-cache"), {QStringLiteral("--version")});
-    if (!probe.waitForStarted() || !probe.waitForFinished(10000))
-        GTEST_SKIP() << "fc-cache missing";
+    KV_REQUIRE(probe.waitForStarted() && probe.waitForFinished(10000)) << "fc-cache missing";
 
     // Other programs (the fc-list started below, and fc-cache) read a configuration
     // of only the user's font folder with a cache folder of the test's own; this
@@ -198,8 +197,7 @@ TEST_F(TemporaryInstall, OtherProgramsSeeTheFontThroughTheFontCache)
 
 TEST(InstalledFaceName, FoundForTheDocumentsNames)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP();
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic));
     CKanvelDoc doc;
     QString face;
     EXPECT_FALSE(doc.FindInstalledFaceName(face));   // no names at all

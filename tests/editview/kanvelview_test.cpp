@@ -14,6 +14,7 @@
 #include "platform/settingsstore.h"
 #include "recordinghost.h"
 #include "testenv.h"
+#include "require.h"
 
 #include <QApplication>
 #include <QFile>
@@ -39,8 +40,7 @@ class EditViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(kIpaexGothic))
-            GTEST_SKIP() << "IPAex Gothic is not installed";
+        KV_REQUIRE(QFile::exists(kIpaexGothic)) << "IPAex Gothic is not installed";
         ASSERT_TRUE(m_doc.OnOpenDocument(kIpaexGothic));
     }
 
@@ -284,8 +284,7 @@ TEST_F(EditViewTest, TheTemplateCharacterIsDrawnBehindTheOutline)
     view->bDispScale = 0;
     view->RenderPicture();
     view->PictureBuffer().save(testenv::BinaryDir() + QStringLiteral("/editview_template.png"));
-    if (m_doc.TemplateFont().lfFaceName.isEmpty())
-        GTEST_SKIP() << "no template face installed";
+    KV_REQUIRE(!m_doc.TemplateFont().lfFaceName.isEmpty()) << "no template face installed";
     int cyan = 0;
     const QImage& picture = view->PictureBuffer();
     for (int y = 0; y < picture.height(); ++y)

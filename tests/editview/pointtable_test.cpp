@@ -16,6 +16,7 @@
 #include "fakehost.h"
 #include "ipafonts.h"
 #include "testenv.h"
+#include "require.h"
 
 #include <QApplication>
 #include <QFile>
@@ -147,8 +148,7 @@ class PointTableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(kIpaexGothic))
-            GTEST_SKIP() << "IPAex Gothic is not installed";
+        KV_REQUIRE(QFile::exists(kIpaexGothic)) << "IPAex Gothic is not installed";
         ASSERT_TRUE(m_document.OnOpenDocument(kIpaexGothic));
         m_area.resize(900, 650);
         m_area.show();

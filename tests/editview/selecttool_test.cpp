@@ -19,6 +19,7 @@
 #include "pointlists.h"
 #include "recordinghost.h"
 #include "testenv.h"
+#include "require.h"
 
 #include <QApplication>
 #include <QFile>
@@ -57,8 +58,7 @@ class SelectToolTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(kIpaexGothic))
-            GTEST_SKIP() << "IPAex Gothic is not installed";
+        KV_REQUIRE(QFile::exists(kIpaexGothic)) << "IPAex Gothic is not installed";
         ASSERT_TRUE(m_doc.OnOpenDocument(kIpaexGothic));
     }
 
@@ -344,8 +344,7 @@ TEST_F(SelectToolTest, AnEditingStateOutsideTheDocumentIsReportedNotFatal)
 
 TEST(SelectToolEndToEnd, PointsMovedWithTheMouseAreSavedAndPassTheSanitizer)
 {
-    if (!QFile::exists(kIpaexGothic) || !fontwrite::CheckersInstalled())
-        GTEST_SKIP() << "IPAex Gothic, fontTools or ots-sanitize missing";
+    KV_REQUIRE(QFile::exists(kIpaexGothic) && fontwrite::CheckersInstalled()) << "IPAex Gothic, fontTools or ots-sanitize missing";
     FakeHost host;
     const QString dir = testenv::MakeTempDir(QStringLiteral("mousesave"));
     const QString path = dir + QStringLiteral("/ipaexg.ttf");

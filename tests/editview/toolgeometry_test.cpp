@@ -10,6 +10,7 @@
 #include "ipafonts.h"
 #include "platform/installedfonts.h"
 #include "pointlists.h"
+#include "require.h"
 
 #include <QImage>
 
@@ -22,7 +23,8 @@ namespace {
 using ipafonts::kIpaexGothic;
 using pointlists::Square;
 
-constexpr const char* kCubicFont = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
+// A PostScript-flavoured (CFF) face of a package scripts/setup.sh installs.
+constexpr const char* kCubicFont = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 
 TEST(SnapToEightDirections, SectorsOfTheCursorAroundTheAnchor)
 {
@@ -74,8 +76,7 @@ TEST(CursorReadout, FormatsBothPanes)
 
 TEST(LoadOutlineFromFont, MatchesTheGlyphTheDocumentReads)
 {
-    if (!QFile::exists(kIpaexGothic))
-        GTEST_SKIP() << "IPAex Gothic is not installed";
+    KV_REQUIRE(QFile::exists(kIpaexGothic)) << "IPAex Gothic is not installed";
     FakeHost host;
     CKanvelDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(kIpaexGothic));
@@ -102,8 +103,7 @@ TEST(LoadOutlineFromFont, MatchesTheGlyphTheDocumentReads)
 TEST(LoadOutlineFromFont, ACubicFontIsRefused)
 {
     const auto face = KvFontFace::Open({QString::fromLatin1(kCubicFont), 0});
-    if (!face)
-        GTEST_SKIP() << "no PostScript-flavoured font installed";
+    KV_REQUIRE(face) << "fonts-noto-cjk is not installed";
     std::vector<CGlyphPoint> out;
     EXPECT_FALSE(LoadOutlineFromFont(*face, 'O', 0, out));
     EXPECT_TRUE(out.empty());

@@ -8,6 +8,7 @@
 
 #include "fontfile/cmapbuilder.h"
 #include "fontfile/opentypeids.h"
+#include "require.h"
 
 #include <QJsonObject>
 #include <QProcess>
@@ -266,8 +267,7 @@ TEST(CmapBuilder, Format14WithoutItsRecordTakesNoPlace)
 // the glyph it was given.
 TEST(CmapBuilder, WholeTablesReadBackAsBuilt)
 {
-    if (!fontwrite::CheckersInstalled())
-        GTEST_SKIP() << "fontTools missing";
+    KV_REQUIRE(fontwrite::CheckersInstalled()) << "fontTools missing";
     std::mt19937 random(24);
     std::map<uint32_t, uint16_t> glyphOfCode;
     uint16_t nextGlyph = 2;

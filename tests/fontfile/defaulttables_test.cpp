@@ -8,6 +8,7 @@
 #include "document/kanveldoc.h"
 #include "fontfile/defaulttables.h"
 #include "platform/exceptions.h"
+#include "require.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -136,8 +137,7 @@ TEST(DefaultTables, VerticalGsubWithAaltLayout)
     EXPECT_EQ(read.vertPairs[2].glyph, 8);
     EXPECT_EQ(read.vertPairs[2].vertGlyph, 12);
 
-    if (!fontwrite::CheckersInstalled())
-        GTEST_SKIP() << "fontTools missing";
+    KV_REQUIRE(fontwrite::CheckersInstalled()) << "fontTools missing";
     QProcess python;
     python.start(fontwrite::kPython,
                  {testenv::SourceDir() + QStringLiteral("/tests/fontfile/defaulttables_gsub.py"), QStringLiteral("20")});

@@ -11,6 +11,7 @@
 #include "document/kanveldoc.h"
 #include "fontfile/glyftable.h"
 #include "platform/bytefile.h"
+#include "require.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -134,8 +135,7 @@ class FontRewrite : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
-        if (!QFileInfo::exists(QString::fromLatin1(GetParam())))
-            GTEST_SKIP() << "not installed: " << GetParam();
+        KV_REQUIRE(QFileInfo::exists(QString::fromLatin1(GetParam()))) << "not installed: " << GetParam();
         m_bytes = ReadWholeFile(QString::fromLatin1(GetParam()));
         m_source = BinaryReader(Span(m_bytes));
         ASSERT_EQ(m_doc.ReadFontImage(m_source, 0, false), QString());
@@ -171,8 +171,7 @@ TEST_P(FontRewrite, MechanicalTablesAreWrittenBackByteForByte)
 
 TEST_P(FontRewrite, ReadWriteReadKeepsEveryTableAndPassesTheCheckers)
 {
-    if (!fontwrite::CheckersInstalled())
-        GTEST_SKIP() << "fontTools or ots-sanitize not installed";
+    KV_REQUIRE(fontwrite::CheckersInstalled()) << "fontTools or ots-sanitize not installed";
     CKanvelDoc& doc = m_doc;
     doc.m_cvt = sfnt_cvt::Parse(TableBytes(m_source, doc.TableRecord(kSlotCvt)));
     doc.m_fpgm = sfnt_FontProgram::Parse(TableBytes(m_source, doc.TableRecord(kSlotFpgm)));
@@ -319,8 +318,7 @@ TEST_P(FontRewrite, ReadWriteReadKeepsEveryTableAndPassesTheCheckers)
 
 TEST_P(FontRewrite, InPlaceWritersAndTheDirectoryStepKeepTheFontWhole)
 {
-    if (!fontwrite::CheckersInstalled())
-        GTEST_SKIP() << "fontTools or ots-sanitize not installed";
+    KV_REQUIRE(fontwrite::CheckersInstalled()) << "fontTools or ots-sanitize not installed";
     MemoryFile file(m_bytes);
     m_doc.m_head.modified += 60;   // something to write
     m_doc.m_hhea.lineGap = 7;

@@ -11,6 +11,7 @@
 #include "fontfile/glyftable.h"
 #include "platform/binarywriter.h"
 #include "platform/exceptions.h"
+#include "require.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -209,8 +210,7 @@ std::vector<OracleCase> OracleCases()
 
 TEST(GlyfEncodeOracle, FontToolsDecodesTheWrittenOutline)
 {
-    if (!fontwrite::CheckersInstalled())
-        GTEST_SKIP() << "fontTools or ots-sanitize not installed";
+    KV_REQUIRE(fontwrite::CheckersInstalled()) << "fontTools or ots-sanitize not installed";
     const std::vector<OracleCase> cases = OracleCases();
     QJsonArray hex;
     std::vector<EncodedGlyph> encoded;

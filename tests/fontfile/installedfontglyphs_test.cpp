@@ -5,6 +5,7 @@
 #include "installedfontoracle.h"
 
 #include "fontfile/installedfontglyphs.h"
+#include "require.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -17,8 +18,7 @@ using namespace installedfontoracle;
 
 TEST(InstalledFontGlyphs, GlyphIndexWithSelectorAndVerticalForm)
 {
-    if (!QFileInfo::exists(kIpaexGothic) || !QFileInfo::exists(kPython))
-        GTEST_SKIP();
+    KV_REQUIRE(QFileInfo::exists(kIpaexGothic) && QFileInfo::exists(kPython));
     const QJsonObject expected = Oracle(kIpaexGothic, 0x3042);
     const auto face = KvFontFace::Open({kIpaexGothic, 0});
     ASSERT_TRUE(face);
@@ -50,8 +50,7 @@ TEST(InstalledFontGlyphs, GlyphIndexWithSelectorAndVerticalForm)
 
 TEST(InstalledFontGlyphs, FontsMapCharDifferently)
 {
-    if (!QFileInfo::exists(kIpaGothic) || !QFileInfo::exists(kIpaexGothic))
-        GTEST_SKIP();
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic) && QFileInfo::exists(kIpaexGothic));
     const auto ipa = KvFontFace::Open({kIpaGothic, 0});
     const auto ipaex = KvFontFace::Open({kIpaexGothic, 0});
     ASSERT_TRUE(ipa && ipaex);

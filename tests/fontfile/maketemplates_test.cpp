@@ -11,6 +11,7 @@
 #include "document/templatefonts.h"
 #include "document/verticalforms.h"
 #include "fontfile/defaulttables.h"
+#include "require.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -91,8 +92,7 @@ class TemplateFonts : public ::testing::TestWithParam<TemplateCase> {};
 TEST_P(TemplateFonts, PassCheckersAndHoldWhatNewFontsRelyOn)
 {
     const TemplateCase& c = GetParam();
-    if (!fontwrite::CheckersInstalled())
-        GTEST_SKIP() << "fontTools or ots-sanitize missing";
+    KV_REQUIRE(fontwrite::CheckersInstalled()) << "fontTools or ots-sanitize missing";
     const QString name = TemplateFontFileName(c.fontKind, c.fixedPitch, c.ivs, c.gaiji, c.em);
     ASSERT_FALSE(name.isEmpty());
     const QString path = testenv::BinaryDir() + u'/' + name;
@@ -273,8 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Generated, TemplateFonts, ::testing::ValuesIn(kTemplate
 // cvt copies of the control value program.
 TEST(TemplateFontPrograms, DisassembleAsTheDefaultPrograms)
 {
-    if (!fontwrite::CheckersInstalled())
-        GTEST_SKIP() << "fontTools missing";
+    KV_REQUIRE(fontwrite::CheckersInstalled()) << "fontTools missing";
     const QString path = testenv::BinaryDir() + u'/' + TemplateFontFileName(1, false, false, false, 1024);
     ASSERT_TRUE(QFile::exists(path)) << "build the target kanvel_templates";
     QProcess python;

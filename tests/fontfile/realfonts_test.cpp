@@ -7,6 +7,7 @@
 #include "document/kanveldoc.h"
 #include "fontfile/fontmessages.h"
 #include "platform/bytefile.h"
+#include "require.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -136,10 +137,8 @@ class RealFont : public testing::TestWithParam<FontUnderTest> {
 protected:
     void SetUp() override
     {
-        if (!QFileInfo::exists(GetParam().ResolvedPath()))
-            GTEST_SKIP() << "not installed: " << GetParam().ResolvedPath().toStdString();
-        if (!QFileInfo::exists(kPython))
-            GTEST_SKIP() << "no " << kPython.toStdString();
+        KV_REQUIRE(QFileInfo::exists(GetParam().ResolvedPath())) << "not installed: " << GetParam().ResolvedPath().toStdString();
+        KV_REQUIRE(QFileInfo::exists(kPython)) << "no " << kPython.toStdString();
         m_bytes = ReadWholeFile(GetParam().ResolvedPath());
         m_fontTools = DumpWithFontTools(GetParam());
         ASSERT_FALSE(m_fontTools.isEmpty());
@@ -562,8 +561,7 @@ INSTANTIATE_TEST_SUITE_P(Fonts, RealFont, testing::ValuesIn(kFonts), [](const te
 TEST(RealFontRefusal, NotoCjkCollectionIsPostScriptFlavoured)
 {
     const QString path = QStringLiteral("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
-    if (!QFileInfo::exists(path))
-        GTEST_SKIP() << "not installed";
+    KV_REQUIRE(QFileInfo::exists(path)) << "not installed";
     const QByteArray bytes = ReadWholeFile(path);
     const BinaryReader file(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
     for (int member : {0, 3}) {

@@ -7,6 +7,7 @@
 
 #include "geometry/contourtrace.h"
 #include "geometry/tracefit.h"
+#include "require.h"
 
 #include <gtest/gtest.h>
 
@@ -101,8 +102,7 @@ int LongestVerticalSegment(const std::vector<CGlyphPoint>& points, int column)
 
 TEST(TraceRealGlyphs, IpaGothicAt256PixelsAgreesWithItsBitmap)
 {
-    if (!QFile::exists(kIpaGothic))
-        GTEST_SKIP() << "fonts-ipafont-gothic is not installed";
+    KV_REQUIRE(QFile::exists(kIpaGothic)) << "fonts-ipafont-gothic is not installed";
     FT_Library library = nullptr;
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
     FT_Face face = nullptr;

@@ -10,6 +10,7 @@
 
 #include "fakehost.h"
 #include "testenv.h"
+#include "require.h"
 
 #include <QFile>
 #include <QProcess>
@@ -203,8 +204,7 @@ TEST(GlyphToolImport, ImportsEachKindAndRefusesDamagedFiles)
 {
     const QString tool = testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool");
     const QString font = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
-    if (!QFile::exists(tool) || !QFile::exists(font))
-        GTEST_SKIP() << "glyphtool or the IPAex font is missing";
+    KV_REQUIRE(QFile::exists(tool) && QFile::exists(font)) << "glyphtool or the IPAex font is missing";
     const QString data = testenv::SourceDir() + QStringLiteral("/tests/");
     const QString out = testenv::MakeTempDir() + QStringLiteral("/out.csv");
     struct Case {

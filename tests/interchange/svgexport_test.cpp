@@ -10,6 +10,7 @@
 #include "interchange/svgexport.h"
 #include "interchange/svgexportcommand.h"
 #include "interchange/webfontexport.h"
+#include "require.h"
 
 #include <QApplication>
 #include <QDir>
@@ -89,8 +90,7 @@ class SvgGlyphRendering : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!ToolsInstalled())
-            GTEST_SKIP() << "the outside checkers are not installed (scripts/setup.sh)";
+        KV_REQUIRE(ToolsInstalled()) << "the outside checkers are not installed (scripts/setup.sh)";
     }
     FakeHost host;
 };
@@ -125,8 +125,7 @@ TEST_F(SvgGlyphRendering, DrawsWhatFreeTypeDrawsOfTheSameGlyph)
 TEST_F(SvgGlyphRendering, RealFontCharacterMatchesFreeTypeAndExportsAsAWebFont)
 {
     const QString fontPath = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
-    if (!QFileInfo::exists(fontPath))
-        GTEST_SKIP() << "fonts-ipaexfont is not installed";
+    KV_REQUIRE(QFileInfo::exists(fontPath)) << "fonts-ipaexfont is not installed";
     CKanvelDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(fontPath)) << host.Texts().join(u'|').toStdString();
     for (const uint32_t code : {0x3042u, 0x6C38u, 0x0067u}) {

@@ -15,6 +15,7 @@
 #include "platform/bytefile.h"
 
 #include "testenv.h"
+#include "require.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -307,8 +308,7 @@ bool HaveRsvg()
 
 TEST(SvgRender, HandWrittenPathCasesMatchRsvg)
 {
-    if (!HaveRsvg())
-        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed: scripts/setup.sh installs it";
+    KV_REQUIRE(HaveRsvg()) << "rsvg-convert (librsvg2-bin) is not installed: scripts/setup.sh installs it";
     const QStringList files = QDir(DataDir("paths")).entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name);
     ASSERT_GE(files.size(), 10);
     QStringList paths;
@@ -319,15 +319,13 @@ TEST(SvgRender, HandWrittenPathCasesMatchRsvg)
 
 TEST(SvgRender, SymbolicIconsMatchRsvg)
 {
-    if (!HaveRsvg())
-        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed: scripts/setup.sh installs it";
+    KV_REQUIRE(HaveRsvg()) << "rsvg-convert (librsvg2-bin) is not installed: scripts/setup.sh installs it";
     QStringList icons;
     QDirIterator it(IconRoot(), {QStringLiteral("*-symbolic.svg")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         icons << it.next();
     icons.sort();
-    if (icons.isEmpty())
-        GTEST_SKIP() << "adwaita-icon-theme is not installed: scripts/setup.sh installs it";
+    KV_REQUIRE(!icons.isEmpty()) << "adwaita-icon-theme is not installed: scripts/setup.sh installs it";
     ASSERT_GE(icons.size(), 100);
     // The renderer takes a tenth of a second per icon: the ordinary run compares every
     // sixth icon (a fixed sample); KANVEL_ICON_SWEEP=all compares all of them.

@@ -12,6 +12,7 @@
 #include "interchange/webfontexport.h"
 #include "platform/tempfiles.h"
 #include "testfiles.h"
+#include "require.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -66,8 +67,7 @@ class WebFontExportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!ToolsInstalled())
-            GTEST_SKIP() << "the outside checkers are not installed (scripts/setup.sh)";
+        KV_REQUIRE(ToolsInstalled()) << "the outside checkers are not installed (scripts/setup.sh)";
     }
     FakeHost host;
     // A temporary folder of this test alone: the tests that run beside it make

@@ -5,6 +5,7 @@
 #include "installedfontoracle.h"
 
 #include "platform/installedfonts.h"
+#include "require.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -25,8 +26,7 @@ TEST(InstalledFonts, TrueTypeListMatchesFcList)
     QProcess fcList;
     fcList.start(QStringLiteral("fc-list"),
                  {QStringLiteral("--format"), QStringLiteral("%{file}\t%{index}\n"), QStringLiteral(":fontformat=TrueType")});
-    if (!fcList.waitForStarted())
-        GTEST_SKIP() << "fc-list missing";
+    KV_REQUIRE(fcList.waitForStarted()) << "fc-list missing";
     ASSERT_TRUE(fcList.waitForFinished(60000));
     ASSERT_EQ(fcList.exitCode(), 0);
     std::set<std::pair<QString, int>> expected;
@@ -47,8 +47,7 @@ TEST(InstalledFonts, TrueTypeListMatchesFcList)
 
 TEST(InstalledFonts, RecordsCarryFormatNamesAndLanguages)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP();
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic));
     bool found = false;
     for (const KvInstalledFontFile& f : ListInstalledFontFiles()) {
         if (f.filePath == kIpaGothic) {
@@ -85,8 +84,7 @@ TEST(InstalledFonts, RecordsCarryFormatNamesAndLanguages)
 
 TEST(InstalledFonts, OutlineEqualsFontToolsGlyf)
 {
-    if (!QFileInfo::exists(kIpaGothic) || !QFileInfo::exists(kPython))
-        GTEST_SKIP();
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic) && QFileInfo::exists(kPython));
     const auto face = KvFontFace::Open({kIpaGothic, 0});
     ASSERT_TRUE(face);
     for (uint32_t code : {0x3042u, 0x6F22u, 0x41u}) {
@@ -116,8 +114,7 @@ TEST(InstalledFonts, OutlineEqualsFontToolsGlyf)
 
 TEST(InstalledFonts, VerticalFormsAreReadOnceAndKeptWithTheFace)
 {
-    if (!QFileInfo::exists(kIpaexGothic))
-        GTEST_SKIP();
+    KV_REQUIRE(QFileInfo::exists(kIpaexGothic));
     const auto face = KvFontFace::Open({kIpaexGothic, 0});
     ASSERT_TRUE(face);
     int reads = 0;
@@ -153,8 +150,7 @@ TEST(InstalledFonts, ScaledFontRequest)
 
 TEST(InstalledFonts, MeasureCharScaledInTenThousandthsOfAPoint)
 {
-    if (!QFileInfo::exists(kIpaGothic) || !QFileInfo::exists(kPython))
-        GTEST_SKIP();
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic) && QFileInfo::exists(kPython));
     const auto ref = MatchInstalledFont(QStringLiteral("IPAGothic"));
     ASSERT_TRUE(ref.has_value());
     ASSERT_EQ(ref->filePath, kIpaGothic);

@@ -6,6 +6,7 @@
 #include "filtertest.h"
 
 #include "platform/codepage932.h"
+#include "require.h"
 
 #include <QFile>
 
@@ -335,8 +336,7 @@ TEST_F(BoldSlimFilter, RealGlyphEdgesMoveSidewaysByTheDistance)
     const char* font = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
     for (const char32_t ch : {U'口', U'永', U'あ', U'g'}) {
         const std::optional<FontGlyph> glyph = LoadFontGlyph(font, ch);
-        if (!glyph)
-            GTEST_SKIP() << "IPA Gothic not installed";
+        KV_REQUIRE(glyph) << "IPA Gothic not installed";
         for (const char* name : {"bold", "slim"}) {
             SCOPED_TRACE(testing::Message() << name << " U+" << std::hex << unsigned(ch));
             Filter filter(name);

@@ -27,6 +27,7 @@
 #include "ipafonts.h"
 #include "shellfixture.h"
 #include "testenv.h"
+#include "require.h"
 #include "testfiles.h"
 
 #include <QAction>
@@ -63,8 +64,7 @@ KvCharRequest U(int code)
 
 TEST(ChildFrame, OpeningCharactersOpensOrActivatesFramesAndKeepsUndoHistory)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "the IPA font is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
     Shell s;
     auto* font = dynamic_cast<KvFontDocument*>(s.app.OpenDocumentFile(kIpaGothic));
     ASSERT_NE(font, nullptr);
@@ -154,8 +154,7 @@ TEST(ChildFrame, OpeningCharactersOpensOrActivatesFramesAndKeepsUndoHistory)
 
 TEST(ChildFrame, ACharShownMessageFromAPeerOpensOnlyWhenWellFormed)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "the IPA font is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
     Shell s;
     auto* font = dynamic_cast<KvFontDocument*>(s.app.OpenDocumentFile(kIpaGothic));
     ASSERT_NE(font, nullptr);
@@ -365,8 +364,7 @@ bool IsNear(QRgb colour, QRgb expected)
 
 TEST(ChildFrameWallpaper, PicturesAreReadByTheProgramsReadersAndRefusedWithTheirMessages)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "the IPA font is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
     Shell s;
     ASSERT_NE(s.OpenIpag(), nullptr);
     CChildFrame* frame = s.Active();
@@ -461,8 +459,7 @@ TEST(ChildFrameWallpaper, PicturesAreReadByTheProgramsReadersAndRefusedWithTheir
 
 TEST(ChildFrameWallpaper, FitWidthGivesTheCharacterThePicturesProportions)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "the IPA font is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
     Shell s;
     KvFontDocument* font = s.OpenIpag();
     ASSERT_NE(font, nullptr);
@@ -495,8 +492,7 @@ struct FollowingWindow final : KvDocumentWindow, KvActiveCharFollower {
 
 TEST(ChildFrame, BackSkipsAnEntryThatIsTheShownCharacterByTheFontsOwnCode)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "the IPA font is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
     Shell s;
     KvFontDocument* font = s.OpenIpag();
     ASSERT_NE(font, nullptr);
@@ -521,8 +517,7 @@ TEST(ChildFrame, BackSkipsAnEntryThatIsTheShownCharacterByTheFontsOwnCode)
 
 TEST(ChildFrame, ActivationTellsThePeersAndDeactivationCommitsAModifiedGlyph)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "the IPA font is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
     Shell s;
     KvFontDocument* font = s.OpenIpag();
     ASSERT_NE(font, nullptr);
@@ -570,8 +565,7 @@ TEST(ChildFrame, ActivationTellsThePeersAndDeactivationCommitsAModifiedGlyph)
 
 TEST(ChildFrame, ClosingIsRefusedDuringAMacroAndIgnoredDuringTheFileCheck)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "the IPA font is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
     Shell s;
     KvFontDocument* font = s.OpenIpag();
     ASSERT_NE(font, nullptr);
@@ -606,8 +600,7 @@ TEST(ChildFrame, ClosingIsRefusedDuringAMacroAndIgnoredDuringTheFileCheck)
 
 TEST(ChildFrame, ClosingAnUntouchedEmptyCharacterTakesItOffTheTablesCreatedList)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "the IPA font is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
     Shell s;
     KvFontDocument* font = s.OpenIpag();
     ASSERT_NE(font, nullptr);
@@ -632,8 +625,7 @@ TEST(ChildFrame, ClosingAnUntouchedEmptyCharacterTakesItOffTheTablesCreatedList)
 
 TEST(ChildFrame, OpeningKeepsTheTablesCreatedListInStep)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "the IPA font is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
     Shell s;
     KvFontDocument* font = s.OpenIpag();
     ASSERT_NE(font, nullptr);
@@ -676,8 +668,7 @@ TEST(ChildFrame, OpeningKeepsTheTablesCreatedListInStep)
 
 TEST(ChildFrame, TabsAndClosingTheOtherWindows)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "the IPA font is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
     Shell s;
     KvFontDocument* font = s.OpenIpag();
     ASSERT_NE(font, nullptr);
@@ -710,8 +701,7 @@ TEST(ChildFrame, TabsAndClosingTheOtherWindows)
 
 TEST(ChildFrame, TheEditViewsPopupShowsTheProgramsActionsAndRunsTheChoiceAlongTheChain)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "the IPA font is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
     Shell s;
     ASSERT_NE(s.OpenIpag(), nullptr);
     CKanvelView* view = s.Active()->GetActiveOutlineView();
@@ -742,8 +732,7 @@ TEST(ChildFrame, TheEditViewsPopupShowsTheProgramsActionsAndRunsTheChoiceAlongTh
 
 TEST(ChildFrame, ExportCommandsWriteTheCharacterOfTheActiveEditWindow)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "the IPA font is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
     Shell s;
     KvFontDocument* font = s.OpenIpag();
     ASSERT_NE(font, nullptr);

@@ -14,6 +14,7 @@
 #include "shell/toolbarset.h"
 
 #include "fakehost.h"
+#include "require.h"
 
 #include <QFile>
 #include <QTest>
@@ -127,8 +128,7 @@ TEST(DrawingTools, TheBarsAndPalettesHoldTheirButtonsInOrder)
 TEST(DrawingTools, EachToolModeShowsItsCursor)
 {
     const QString font = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
-    if (!QFile::exists(font))
-        GTEST_SKIP() << "IPAex Gothic is not installed";
+    KV_REQUIRE(QFile::exists(font)) << "IPAex Gothic is not installed";
     FakeHost host;
     CKanvelDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(font));

@@ -14,6 +14,7 @@
 #include "shell/charopen.h"
 #include "shell/pluginlist.h"
 
+#include "require.h"
 #include "shellfixture.h"
 
 #include <QApplication>
@@ -49,8 +50,7 @@ struct EditShell : shelltest::Shell {
 
 TEST(EditPaths, ThePointPopupsDeleteRemovesThePointUnderItAsOneUndoStep)
 {
-    if (!QFileInfo::exists(ipafonts::kIpaGothic))
-        GTEST_SKIP() << "IPA Gothic is not installed";
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaGothic)) << "IPA Gothic is not installed";
     EditShell s;
     ASSERT_TRUE(s.OpenGlyph());
     CKanvelView& view = s.View();
@@ -93,8 +93,7 @@ TEST(EditPaths, ThePointPopupsDeleteRemovesThePointUnderItAsOneUndoStep)
 
 TEST(EditPaths, TheMirrorAndCentringKeysActOnTheSelection)
 {
-    if (!QFileInfo::exists(ipafonts::kIpaGothic))
-        GTEST_SKIP() << "IPA Gothic is not installed";
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaGothic)) << "IPA Gothic is not installed";
     EditShell s;
     ASSERT_TRUE(s.OpenGlyph());
     s.frame->activateWindow();
@@ -164,8 +163,7 @@ TEST(EditPaths, TheEditCommandsHaveTheirStatusTexts)
 
 TEST(EditPaths, TheCharacterTablesHelpOpensTheHelp)
 {
-    if (!QFileInfo::exists(ipafonts::kIpaGothic))
-        GTEST_SKIP() << "IPA Gothic is not installed";
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaGothic)) << "IPA Gothic is not installed";
     // Beside the test program there is no manual, so the help says it cannot start:
     // that message shows the request reached the program's help.
     if (!FindHelpFile(KvPluginList::ProgramFolder()).isEmpty())

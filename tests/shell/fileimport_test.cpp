@@ -12,6 +12,7 @@
 #include "platform/settingsstore.h"
 #include "shell/charopen.h"
 
+#include "require.h"
 #include "shellfixture.h"
 #include "testenv.h"
 #include "testfiles.h"
@@ -112,8 +113,7 @@ const QString kKinds[] = {QStringLiteral("svg"), QStringLiteral("emf"), QStringL
 
 TEST(FileImport, ADroppedFileAddsItsContoursToTheActiveGlyphAsOneUndoStep)
 {
-    if (!QFileInfo::exists(ipafonts::kIpaGothic))
-        GTEST_SKIP() << "IPA Gothic is not installed";
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaGothic)) << "IPA Gothic is not installed";
     ImportShell s;
     ASSERT_TRUE(s.OpenGlyph());
     CKanvelView& view = s.View();
@@ -130,8 +130,7 @@ TEST(FileImport, ADroppedFileAddsItsContoursToTheActiveGlyphAsOneUndoStep)
 
 TEST(FileImport, TheImportCommandsAskForTheFileAndReachTheSameGlyph)
 {
-    if (!QFileInfo::exists(ipafonts::kIpaGothic))
-        GTEST_SKIP() << "IPA Gothic is not installed";
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaGothic)) << "IPA Gothic is not installed";
     ImportShell s;
     ASSERT_TRUE(s.OpenGlyph());
     CKanvelView& view = s.View();
@@ -183,8 +182,7 @@ TEST(FileImport, TheImportCommandsAskForTheFileAndReachTheSameGlyph)
 
 TEST(FileImport, AnImportTakesTheRotateToolWhenTheOptionAsks)
 {
-    if (!QFileInfo::exists(ipafonts::kIpaGothic))
-        GTEST_SKIP() << "IPA Gothic is not installed";
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaGothic)) << "IPA Gothic is not installed";
     ImportShell s;
     ASSERT_TRUE(s.OpenGlyph());
     CKanvelView& view = s.View();

@@ -23,6 +23,7 @@
 #include "shellfixture.h"
 #include "testenv.h"
 #include "testfiles.h"
+#include "require.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -246,8 +247,7 @@ TEST(MainFrame, ScreenClassesOfTheDpi)
 
 TEST(MainFrame, OpensAFontIntoTheDocumentAndASecondOneInANewInstance)
 {
-    if (!QFileInfo::exists(kIpaGothic) || !QFileInfo::exists(kIpaexGothic))
-        GTEST_SKIP() << "the IPA fonts are not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic) && QFileInfo::exists(kIpaexGothic)) << "the IPA fonts are not installed";
     AppWithFrame s;
     QStringList started;
     const InstanceLauncher previous = SetInstanceLauncher([&](const QString& program, const QStringList& arguments) {
@@ -285,8 +285,7 @@ TEST(MainFrame, OpensAFontIntoTheDocumentAndASecondOneInANewInstance)
 
 TEST(MainFrame, DroppedFilesOpenByTheirKind)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "IPA Gothic is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "IPA Gothic is not installed";
     AppWithFrame s;
     // Pictures, vector files and point lists are for the import commands; without a
     // font they do nothing. A font opens.

@@ -31,6 +31,7 @@
 #include "shellfixture.h"
 #include "testenv.h"
 #include "testfiles.h"
+#include "require.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -113,8 +114,7 @@ struct ShellWithFilters {
 
 TEST(MainFrameCommands, EveryCommandIsEnabledAsItsUpdateHandlerSays)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "IPA Gothic is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "IPA Gothic is not installed";
     struct Row {
         int id;
         bool noFont;      // no font open
@@ -195,8 +195,7 @@ TEST(MainFrameCommands, EveryCommandIsEnabledAsItsUpdateHandlerSays)
 
 TEST(MainFrameCommands, TheFilterMenuListsTheBuiltFiltersByName)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "IPA Gothic is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "IPA Gothic is not installed";
     ShellWithFilters s;
     ASSERT_NE(s.OpenFont(), nullptr);
     QMenu* filter = MenuNamed(s.frame->menuBar(), QStringLiteral("フィルタ(&L)"));
@@ -213,8 +212,7 @@ TEST(MainFrameCommands, TheFilterMenuListsTheBuiltFiltersByName)
 
 TEST(MainFrameCommands, AFilterRunsOnTheActiveGlyphAsOneUndoStep)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "IPA Gothic is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "IPA Gothic is not installed";
     ShellWithFilters s;
     KvFontDocument* font = s.OpenFont();
     ASSERT_NE(font, nullptr);
@@ -245,8 +243,7 @@ TEST(MainFrameCommands, AFilterRunsOnTheActiveGlyphAsOneUndoStep)
 
 TEST(MainFrameCommands, TheCharacterTableOpensClosesAndGoesWithTheFont)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "IPA Gothic is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "IPA Gothic is not installed";
     ShellWithFilters s;
     ASSERT_NE(s.OpenFont(), nullptr);
     ASSERT_TRUE(CommandRouter().Execute(kViewCharTable));
@@ -332,8 +329,7 @@ TEST(GlyphFilterRun, ChecksAndUnpacksResults)
 
 TEST(MainFrameCommands, TabbedModeNeedsTwoWindowsAndEndsWithTheSecondToLast)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "IPA Gothic is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "IPA Gothic is not installed";
     ShellWithFilters s;
     KvFontDocument* font = s.OpenFont();
     ASSERT_NE(font, nullptr);
@@ -366,8 +362,7 @@ TEST(MainFrameCommands, TabbedModeNeedsTwoWindowsAndEndsWithTheSecondToLast)
 
 TEST(MainFrameCommands, TheWindowListAndTheAboutBoxOpenTheirDialogs)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "IPA Gothic is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "IPA Gothic is not installed";
     ShellWithFilters s;
     ASSERT_NE(s.OpenFont(), nullptr);
     // Each command's modal dialog is noted and closed as soon as it shows.
@@ -562,8 +557,7 @@ TEST(MainFrameCommands, TheBatchCopyGivesBackFlagsBarsAndDialogOnEveryPath)
 
 TEST(MainFrameCommands, WithAFontOpenTheBatchCopyRunsInANewInstance)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "IPA Gothic is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "IPA Gothic is not installed";
     ShellWithFilters s;
     ASSERT_NE(s.OpenFont(), nullptr);
     QStringList started;

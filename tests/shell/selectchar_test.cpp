@@ -14,6 +14,7 @@
 #include "fakehost.h"
 #include "ipafonts.h"
 #include "shellfixture.h"
+#include "require.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -120,8 +121,7 @@ TEST(SelectChar, HistoriesMoveTheChosenToTheFrontAndKeepTheirLength)
 
 TEST(SelectChar, OtherCharacterCommandOpensTheChosenCharacterOrRefusesTheEntry)
 {
-    if (!QFileInfo::exists(ipafonts::kIpaGothic))
-        GTEST_SKIP() << "the IPA font is not installed";
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaGothic)) << "the IPA font is not installed";
     ClearHistory();
     shelltest::Shell s;
     auto* font = s.OpenIpag();

@@ -1,7 +1,11 @@
 #include "testenv.h"
 
+#include "require.h"
+
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -19,7 +23,90 @@ void SetEnv(const char* name, const QString& value)
     ::setenv(name, value.toLocal8Bit().constData(), 1);
 }
 
+// The font packages of scripts/setup.sh, file by file.
+constexpr const char* kTestFontFiles[] = {
+    // fonts-ipafont-gothic, fonts-ipaexfont
+    "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+    "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
+    "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf",
+    "/usr/share/fonts/opentype/ipaexfont-mincho/ipaexm.ttf",
+    // fonts-noto-cjk
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc",
+    "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc",
+    "/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc",
+    // fonts-wqy-zenhei, fonts-arphic-uming
+    "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
+    "/usr/share/fonts/truetype/arphic/uming.ttc",
+    // fonts-freefont-ttf
+    "/usr/share/fonts/truetype/freefont/FreeSans.ttf",
+    "/usr/share/fonts/truetype/freefont/FreeSansBold.ttf",
+    "/usr/share/fonts/truetype/freefont/FreeSansOblique.ttf",
+    "/usr/share/fonts/truetype/freefont/FreeSansBoldOblique.ttf",
+    "/usr/share/fonts/truetype/freefont/FreeSerif.ttf",
+    "/usr/share/fonts/truetype/freefont/FreeSerifBold.ttf",
+    "/usr/share/fonts/truetype/freefont/FreeSerifItalic.ttf",
+    "/usr/share/fonts/truetype/freefont/FreeSerifBoldItalic.ttf",
+    "/usr/share/fonts/truetype/freefont/FreeMono.ttf",
+    "/usr/share/fonts/truetype/freefont/FreeMonoBold.ttf",
+    "/usr/share/fonts/truetype/freefont/FreeMonoOblique.ttf",
+    "/usr/share/fonts/truetype/freefont/FreeMonoBoldOblique.ttf",
+};
+
+// Where a requested face is missing, the families fontconfig falls back on: Japanese
+// faces of the list above, the fixed-pitch one for fixed-pitch requests (the program
+// asks for its Windows faces, which no Debian machine has).
+constexpr const char* kTestFontAliases = R"(
+  <alias binding="same"><family>sans-serif</family><prefer><family>IPAexGothic</family><family>Noto Sans CJK JP</family></prefer></alias>
+  <alias binding="same"><family>serif</family><prefer><family>IPAexMincho</family><family>Noto Serif CJK JP</family></prefer></alias>
+  <alias binding="same"><family>monospace</family><prefer><family>IPAGothic</family><family>FreeMono</family></prefer></alias>
+  <alias binding="same"><family>system-ui</family><prefer><family>IPAexGothic</family></prefer></alias>
+)";
+
 } // namespace
+
+QStringList TestFontFiles()
+{
+    QStringList files;
+    for (const char* file : kTestFontFiles) {
+        if (QFileInfo::exists(QString::fromLatin1(file)))
+            files << QString::fromLatin1(file);
+    }
+    return files;
+}
+
+void IsolateFonts()
+{
+    QString accepted;
+    for (const char* file : kTestFontFiles)
+        accepted += QStringLiteral("      <glob>%1</glob>\n").arg(QString::fromLatin1(file));
+    // Fonts a test installs for the user (the temporary install) live in its home.
+    accepted += QStringLiteral("      <glob>%1/*</glob>\n").arg(g_home->path().toHtmlEscaped());
+    const QString conf =
+        QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n"
+                       "  <dir>/usr/share/fonts</dir>\n  <dir prefix=\"xdg\">fonts</dir>\n"
+                       "  <cachedir>/var/cache/fontconfig</cachedir>\n  <cachedir prefix=\"xdg\">fontconfig</cachedir>\n"
+                       "  <selectfont>\n    <acceptfont>\n%1    </acceptfont>\n"
+                       // Every other file; the folders (no dot in their names) stay, or
+                       // fontconfig would not look into them.
+                       "    <rejectfont><glob>*.*</glob></rejectfont>\n  </selectfont>\n%2"
+                       // Debian's defaults, fixed here so that the machine's own settings do not count.
+                       "  <match target=\"font\">\n"
+                       "    <edit name=\"antialias\" mode=\"assign\"><bool>true</bool></edit>\n"
+                       "    <edit name=\"hinting\" mode=\"assign\"><bool>true</bool></edit>\n"
+                       "    <edit name=\"hintstyle\" mode=\"assign\"><const>hintslight</const></edit>\n"
+                       "    <edit name=\"rgba\" mode=\"assign\"><const>none</const></edit>\n"
+                       "    <edit name=\"lcdfilter\" mode=\"assign\"><const>lcddefault</const></edit>\n"
+                       "  </match>\n</fontconfig>\n")
+            .arg(accepted, QString::fromLatin1(kTestFontAliases));
+    const QString path = g_home->path() + QStringLiteral("/fonts.conf");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(conf.toUtf8()) < 0)
+        std::abort();
+    file.close();
+    SetEnv("FONTCONFIG_FILE", path);
+    ::unsetenv("FONTCONFIG_PATH");
+}
 
 void IsolateHome()
 {
@@ -43,6 +130,12 @@ void IsolateHome()
 void RemoveHome()
 {
     g_home.reset();
+}
+
+bool StrictRequirements()
+{
+    const QByteArray strict = qgetenv("KANVEL_TESTS_STRICT");
+    return !strict.isEmpty() && strict != "0";
 }
 
 QString HomeDir()

@@ -3,6 +3,7 @@
 // temporary folder made for this test process, so no test touches the real home.
 
 #include <QString>
+#include <QStringList>
 
 namespace testenv {
 
@@ -10,6 +11,17 @@ namespace testenv {
 // XDG_CACHE_HOME, XDG_STATE_HOME and XDG_RUNTIME_DIR into it. Called by the test main
 // before anything else.
 void IsolateHome();
+// Points FONTCONFIG_FILE at a configuration of the test process's own that shows
+// Qt and fontconfig only the font files scripts/setup.sh installs (the ones the
+// tests open, and those that stand in for the program's Windows faces), with fixed
+// generic families and rendering settings, so that what a test draws does not
+// depend on which other fonts the machine has. The system's font caches still
+// serve: the folders are the system's, the other files are refused. Called by the
+// test main before the application object is made; the programs a test starts
+// inherit it.
+void IsolateFonts();
+// The font files the tests' configuration shows (those present on this machine).
+QStringList TestFontFiles();
 // Removes the temporary home.
 void RemoveHome();
 

@@ -1,6 +1,6 @@
-// The main of every test executable: isolates the home folder first, then starts
-// the Qt application object the tests need (a GUI one, on the offscreen platform,
-// for the widget tests).
+// The main of every test executable: isolates the home folder and the fonts first,
+// then starts the Qt application object the tests need (a GUI one, on the offscreen
+// platform, for the widget tests).
 
 #include "testenv.h"
 
@@ -48,6 +48,7 @@ std::string TestsOfFolder(std::string_view folder)
 int main(int argc, char** argv)
 {
     testenv::IsolateHome();
+    testenv::IsolateFonts();
     int result = 0;
     {
         TestApplication app(argc, argv);

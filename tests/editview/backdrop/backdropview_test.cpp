@@ -15,6 +15,7 @@
 #include "platform/binaryreader.h"
 #include "pointlists.h"
 #include "testenv.h"
+#include "require.h"
 
 #include <QFile>
 #include <QFontMetrics>
@@ -56,8 +57,7 @@ class BackdropViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(kIpaexGothic))
-            GTEST_SKIP() << "IPAex Gothic is not installed";
+        KV_REQUIRE(QFile::exists(kIpaexGothic)) << "IPAex Gothic is not installed";
         ASSERT_TRUE(m_doc.OnOpenDocument(kIpaexGothic));
     }
 
@@ -391,13 +391,16 @@ TEST_F(BackdropViewTest, TemplateAndPlaceholderCharacters)
 
     // An empty glyph with the select tool shows the light-grey placeholder instead,
     // unless the template character is on.
+    // (Counted where the glyph is drawn, outside the rulers: their anti-aliased labels
+    // may hold a pixel of the placeholder's grey.)
+    const QRect drawing = em.normalized() & QRect(view->m_nRulerWidth, view->m_nRulerHeight, 10000, 10000);
     m_doc.m_prefs.bDispTmplFontWhenNoPoint = 1;
     EXPECT_GT(CountColour(Render(*view), 0xFFFF00), 200);
-    EXPECT_EQ(CountColour(Render(*view), 0xE2E2E2), 0);
+    EXPECT_EQ(CountColour(Render(*view), 0xE2E2E2, drawing), 0);
     view->bDispTemplateFont = 0;
-    EXPECT_GT(CountColour(Render(*view), 0xE2E2E2), 200);
+    EXPECT_GT(CountColour(Render(*view), 0xE2E2E2, drawing), 200);
     view->CurrentChar().m_arrPoints = {Pt(0, 0, 0x0101), Pt(0, 10, 1), Pt(10, 10, 0x0201)};
-    EXPECT_EQ(CountColour(Render(*view), 0xE2E2E2), 0);
+    EXPECT_EQ(CountColour(Render(*view), 0xE2E2E2, drawing), 0);
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "ipafonts.h"
 #include "platform/bytefile.h"
 #include "testenv.h"
+#include "require.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -48,8 +49,7 @@ class GuideCommandTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(kIpaexGothic))
-            GTEST_SKIP() << "IPAex Gothic is not installed";
+        KV_REQUIRE(QFile::exists(kIpaexGothic)) << "IPAex Gothic is not installed";
         ASSERT_TRUE(m_doc.OnOpenDocument(kIpaexGothic));
         QFile::remove(DefaultGuideLineFilePath());
     }

@@ -14,6 +14,7 @@
 #include "fakehost.h"
 #include "ipafonts.h"
 #include "pointlists.h"
+#include "require.h"
 
 #include <QApplication>
 #include <QFile>
@@ -54,8 +55,7 @@ class DragTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(kIpaexGothic))
-            GTEST_SKIP() << "IPAex Gothic is not installed";
+        KV_REQUIRE(QFile::exists(kIpaexGothic)) << "IPAex Gothic is not installed";
         ASSERT_TRUE(m_doc.OnOpenDocument(kIpaexGothic));
         m_doc.m_prefs.bSnapToGrid = 0;   // the pointer's own font units
     }

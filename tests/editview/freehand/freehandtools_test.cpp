@@ -16,6 +16,7 @@
 #include "platform/settingsstore.h"
 #include "pointlists.h"
 #include "testenv.h"
+#include "require.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,8 +82,7 @@ class FreehandToolTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(kIpaexGothic))
-            GTEST_SKIP() << "IPAex Gothic is not installed";
+        KV_REQUIRE(QFile::exists(kIpaexGothic)) << "IPAex Gothic is not installed";
         ASSERT_TRUE(m_doc.OnOpenDocument(kIpaexGothic));
     }
 

@@ -20,6 +20,7 @@
 #include "pointlists.h"
 #include "shell/instanceregistry.h"
 #include "testenv.h"
+#include "require.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -77,8 +78,7 @@ TEST(OutlineDragSide, StartsTheDragOfItsSelection)
 
 TEST(OutlineDragAcrossProcesses, ArrivesScaledByTheTwoFontsUnitsPerEm)
 {
-    if (!QFile::exists(kIpaexGothic))
-        GTEST_SKIP() << "IPAex Gothic is not installed";
+    KV_REQUIRE(QFile::exists(kIpaexGothic)) << "IPAex Gothic is not installed";
     QFile::remove(SharedDragBlockPath());
     const QString output = testenv::MakeTempDir() + QStringLiteral("/drag.bin");
     QProcess dragSide;

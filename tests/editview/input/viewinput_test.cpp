@@ -15,6 +15,7 @@
 #include "fakehost.h"
 #include "ipafonts.h"
 #include "pointlists.h"
+#include "require.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -63,8 +64,7 @@ class ViewInputTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(kIpaexGothic))
-            GTEST_SKIP() << "IPAex Gothic is not installed";
+        KV_REQUIRE(QFile::exists(kIpaexGothic)) << "IPAex Gothic is not installed";
         ASSERT_TRUE(m_doc.OnOpenDocument(kIpaexGothic));
     }
 

@@ -21,6 +21,7 @@
 #include "pointlists.h"
 #include "shapetestutil.h"
 #include "testenv.h"
+#include "require.h"
 
 #include <QApplication>
 #include <QFile>
@@ -45,8 +46,7 @@ class ShapeToolTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(kIpaexGothic))
-            GTEST_SKIP() << "IPAex Gothic is not installed";
+        KV_REQUIRE(QFile::exists(kIpaexGothic)) << "IPAex Gothic is not installed";
         ASSERT_TRUE(m_doc.OnOpenDocument(kIpaexGothic));
         m_doc.m_prefs.bSnapToGrid = 1;
         m_doc.m_prefs.nGridSize = 20;

@@ -15,6 +15,7 @@
 #include "framework/floatspinbutton.h"
 
 #include "fakehost.h"
+#include "require.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -460,8 +461,7 @@ TEST(TransformDialogs, PicturesFollowTheScreenScaleClass)
 TEST(TransformCentreByMouse, ADoubleClickOnTheCentreInRotateModeOpensItsDialog)
 {
     const QString ipaex = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
-    if (!QFile::exists(ipaex))
-        GTEST_SKIP() << "IPAex Gothic is not installed";
+    KV_REQUIRE(QFile::exists(ipaex)) << "IPAex Gothic is not installed";
     FakeHost host;
     CKanvelDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(ipaex));

@@ -1,0 +1,306 @@
+#include "virtualdisplay.h"
+
+#include "require.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <csignal>
+#include <cstdlib>
+
+#include <sys/prctl.h>
+#include <sys/stat.h>
+
+namespace {
+
+// The folders of the program's home, each with the variable that names it.
+struct KvHomeVariable {
+    const char* variable;
+    const char* folder;
+};
+constexpr KvHomeVariable kHomeVariables[] = {
+    {"HOME", "home"},          {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
+    {"XDG_CACHE_HOME", "cache"}, {"XDG_STATE_HOME", "state"},   {"XDG_RUNTIME_DIR", "runtime"},
+};
+
+constexpr const char* kDisplayTools[] = {"Xvfb", "xdotool", "import"};
+
+QString Tool(const char* name)
+{
+    return QStandardPaths::findExecutable(QLatin1String(name));
+}
+
+// The children die with the test process, however it ends (a crash, ctest's timeout),
+// so no X server or program outlives it.
+void DieWithParent(QProcess& process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
+} // namespace
+
+KvVirtualDisplay::KvVirtualDisplay()
+{
+    m_home = testenv::MakeTempDir(QStringLiteral("display"));
+    m_programEnvironment = QProcessEnvironment::systemEnvironment();
+    for (const KvHomeVariable& v : kHomeVariables) {
+        const QString folder = m_home + QLatin1Char('/') + QLatin1String(v.folder);
+        QDir().mkpath(folder);
+        m_programEnvironment.insert(QLatin1String(v.variable), folder);
+    }
+    ::chmod(QFile::encodeName(m_home + QStringLiteral("/runtime")).constData(), 0700);
+    m_programEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_programEnvironment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    m_programEnvironment.remove(QStringLiteral("SESSION_MANAGER"));
+}
+
+KvVirtualDisplay::~KvVirtualDisplay()
+{
+    Stop(m_program);
+    Stop(m_server);
+}
+
+void KvVirtualDisplay::Stop(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+QStringList KvVirtualDisplay::MissingTools()
+{
+    QStringList missing;
+    for (const char* tool : kDisplayTools) {
+        if (Tool(tool).isEmpty())
+            missing << QLatin1String(tool);
+    }
+    return missing;
+}
+
+QString KvVirtualDisplay::BuiltProgram()
+{
+    return testenv::BinaryDir() + QStringLiteral("/kanvel");
+}
+
+bool KvVirtualDisplay::Start(QSize screen)
+{
+    // -displayfd: the server takes the first free display and writes its number.
+    DieWithParent(m_server);
+    m_server.start(Tool("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                  QStringLiteral("0"),
+                                  QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                                  QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!m_server.waitForStarted(10000))
+        return false;
+    QByteArray out;
+    WaitUntil(
+        [&] {
+            m_server.waitForReadyRead(100);
+            out += m_server.readAllStandardOutput();
+            return out.contains('\n') || m_server.state() == QProcess::NotRunning;
+        },
+        15000, 0);
+    bool ok = false;
+    const int number = out.trimmed().toInt(&ok);
+    if (!ok)
+        return false;
+    m_display = QStringLiteral(":%1").arg(number);
+    m_programEnvironment.insert(QStringLiteral("DISPLAY"), m_display);
+    // Ready when it answers.
+    return WaitUntil([&] {
+        bool answered = false;
+        return !Xdotool({QStringLiteral("getdisplaygeometry")}, &answered).isEmpty() && answered;
+    }, 10000);
+}
+
+void KvVirtualDisplay::InProgramHome(const std::function<void()>& code) const
+{
+    QList<std::pair<QByteArray, QByteArray>> saved;
+    for (const KvHomeVariable& v : kHomeVariables) {
+        saved.append({v.variable, qgetenv(v.variable)});
+        qputenv(v.variable, QFile::encodeName(m_programEnvironment.value(QLatin1String(v.variable))));
+    }
+    code();
+    for (const auto& [name, value] : saved)
+        qputenv(name.constData(), value);
+}
+
+void KvVirtualDisplay::SetProgramVariable(const QString& name, const QString& value)
+{
+    m_programEnvironment.insert(name, value);
+}
+
+bool KvVirtualDisplay::StartProgram(const QStringList& arguments, const QString& executable)
+{
+    DieWithParent(m_program);
+    m_program.setProcessEnvironment(m_programEnvironment);
+    m_program.setWorkingDirectory(m_home + QStringLiteral("/home"));
+    m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_program.setStandardOutputFile(QProcess::nullDevice());
+    m_program.start(executable.isEmpty() ? BuiltProgram() : executable, arguments);
+    return m_program.waitForStarted(10000);
+}
+
+bool KvVirtualDisplay::WaitForProgramEnd(int timeoutMs)
+{
+    return m_program.state() == QProcess::NotRunning || m_program.waitForFinished(timeoutMs);
+}
+
+QProcessEnvironment KvVirtualDisplay::DisplayEnvironment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    return env;
+}
+
+QString KvVirtualDisplay::RunOnDisplay(const QString& program, const QStringList& arguments, bool* ok,
+                                       int timeoutMs) const
+{
+    QProcess p;
+    p.setProcessEnvironment(DisplayEnvironment());
+    p.start(program, arguments);
+    bool done = p.waitForStarted(5000) && p.waitForFinished(timeoutMs);
+    if (!done) {
+        p.kill();
+        p.waitForFinished(2000);
+    }
+    done = done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (ok)
+        *ok = done;
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString KvVirtualDisplay::Xdotool(const QStringList& arguments, bool* ok) const
+{
+    return RunOnDisplay(Tool("xdotool"), arguments, ok, 15000);
+}
+
+QStringList KvVirtualDisplay::ProgramWindows(const QString& titlePattern) const
+{
+    if (!ProgramRunning())
+        return {};
+    // A search that finds nothing exits with 1: that is an empty list, not a failure.
+    return Xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                    QString::number(ProgramPid()), QStringLiteral("--name"), titlePattern})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString KvVirtualDisplay::WaitForWindow(const QString& titlePattern, int timeoutMs) const
+{
+    QString found;
+    WaitUntil(
+        [&] {
+            const QStringList windows = ProgramWindows(titlePattern);
+            found = windows.isEmpty() ? QString() : windows.first();
+            return !found.isEmpty() || !ProgramRunning();
+        },
+        timeoutMs);
+    return found;
+}
+
+bool KvVirtualDisplay::WaitForWindowGone(const QString& titlePattern, int timeoutMs) const
+{
+    return WaitUntil([&] { return ProgramWindows(titlePattern).isEmpty(); }, timeoutMs);
+}
+
+QString KvVirtualDisplay::WindowTitle(const QString& window) const
+{
+    return Xdotool({QStringLiteral("getwindowname"), window});
+}
+
+QString KvVirtualDisplay::ProgramWindowTitles() const
+{
+    QString titles;
+    for (const QString& window : ProgramWindows())
+        titles += WindowTitle(window) + QLatin1Char('\n');
+    return titles;
+}
+
+std::optional<QRect> KvVirtualDisplay::WindowGeometry(const QString& window) const
+{
+    const QString out = Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    int values[4] = {};
+    bool found[4] = {};
+    const char* names[4] = {"X=", "Y=", "WIDTH=", "HEIGHT="};
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        for (int i = 0; i < 4; ++i) {
+            if (line.startsWith(QLatin1String(names[i])))
+                values[i] = line.mid(int(qstrlen(names[i]))).toInt(&found[i]);
+        }
+    }
+    if (!(found[0] && found[1] && found[2] && found[3]))
+        return std::nullopt;
+    return QRect(values[0], values[1], values[2], values[3]);
+}
+
+bool KvVirtualDisplay::Focus(const QString& window) const
+{
+    bool ok = false;
+    Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, &ok);
+    QThread::msleep(200);   // let the program take the focus event
+    return ok;
+}
+
+bool KvVirtualDisplay::Keys(const QStringList& keys) const
+{
+    bool ok = false;
+    Xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150")} + keys, &ok);
+    return ok;
+}
+
+bool KvVirtualDisplay::Type(const QString& text) const
+{
+    bool ok = false;
+    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), text}, &ok);
+    return ok;
+}
+
+bool KvVirtualDisplay::Click(QPoint onScreen, int button, int count) const
+{
+    bool ok = false;
+    Xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(onScreen.x()),
+             QString::number(onScreen.y()), QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(count),
+             QStringLiteral("--delay"), QStringLiteral("60"), QString::number(button)},
+            &ok);
+    return ok;
+}
+
+QString KvVirtualDisplay::Screenshot(const QString& name) const
+{
+    const QString folder = testenv::BinaryDir() + QStringLiteral("/test-artifacts");
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    QFile::remove(path);
+    bool ok = false;
+    RunOnDisplay(Tool("import"), {QStringLiteral("-window"), QStringLiteral("root"), path}, &ok, 30000);
+    return ok && QFileInfo::exists(path) ? path : QString();
+}
+
+bool KvVirtualDisplay::WaitUntil(const std::function<bool()>& condition, int timeoutMs, int stepMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        if (stepMs > 0)
+            QThread::msleep(ulong(stepMs));
+    }
+    return true;
+}
+
+void KvVirtualDisplayTest::SetUp()
+{
+    KV_REQUIRE(KvVirtualDisplay::MissingTools().isEmpty())
+        << "not installed: " << KvVirtualDisplay::MissingTools().join(QStringLiteral(", ")).toStdString();
+    KV_REQUIRE(QFileInfo(KvVirtualDisplay::BuiltProgram()).isExecutable()) << "the program is not built";
+    ASSERT_TRUE(m_display.Start()) << "Xvfb did not start";
+}

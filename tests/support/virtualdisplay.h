@@ -1,0 +1,115 @@
+#pragma once
+// The whole program on a virtual X display of its own, driven from outside as a user
+// would: an Xvfb on a free display, the built program in a fresh home (HOME, the XDG
+// folders and a private runtime folder), xdotool for keys, clicks and typing, and
+// ImageMagick's import for screenshots kept in the build tree's test-artifacts/.
+// Everything it starts ends with it, also when an assertion leaves the test early;
+// and should the test process itself die, the children are killed with it.
+//
+//     class MyProgramTest : public KvVirtualDisplayTest {};
+//     TEST_F(MyProgramTest, ...)
+//     {
+//         ASSERT_TRUE(m_display.StartProgram({font}));
+//         const QString main = m_display.WaitForWindow(QStringLiteral("^Kanvel"));
+//         ...
+//     }
+
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+class KvVirtualDisplay {
+public:
+    // Makes the program's fresh home (nothing is started yet).
+    KvVirtualDisplay();
+    ~KvVirtualDisplay();
+    KvVirtualDisplay(const KvVirtualDisplay&) = delete;
+    KvVirtualDisplay& operator=(const KvVirtualDisplay&) = delete;
+
+    // The programs this needs that are missing (Xvfb, xdotool, import), by name.
+    static QStringList MissingTools();
+    // The built program.
+    static QString BuiltProgram();
+
+    // Starts the X server on the first free display.
+    bool Start(QSize screen = {1280, 1024});
+    QString Display() const { return m_display; }
+
+    // The program's home: HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME,
+    // XDG_STATE_HOME and XDG_RUNTIME_DIR (mode 0700) all lie below it.
+    QString ProgramHome() const { return m_home; }
+    // Runs code with this process's home and XDG folders pointing at the program's,
+    // to prepare its settings or files as the program will find them.
+    void InProgramHome(const std::function<void()>& code) const;
+    // One more variable of the program's environment (before StartProgram).
+    void SetProgramVariable(const QString& name, const QString& value);
+
+    // Starts the program (the built one unless another is named) on the display.
+    bool StartProgram(const QStringList& arguments, const QString& executable = QString());
+    qint64 ProgramPid() const { return m_program.processId(); }
+    bool ProgramRunning() const { return m_program.state() != QProcess::NotRunning; }
+    // Waits for the program to end; false when it still runs after the time.
+    bool WaitForProgramEnd(int timeoutMs = 15000);
+    // Its exit, once it ended: the code, and whether it ended normally (not by a signal).
+    int ProgramExitCode() const { return m_program.exitCode(); }
+    bool ProgramExitedNormally() const { return m_program.exitStatus() == QProcess::NormalExit; }
+
+    // xdotool with arguments on this display: its standard output, trimmed. ok tells
+    // whether it ran and succeeded.
+    QString Xdotool(const QStringList& arguments, bool* ok = nullptr) const;
+    // The program's visible windows whose title matches the pattern (a regular
+    // expression, as xdotool takes it).
+    QStringList ProgramWindows(const QString& titlePattern = QStringLiteral(".")) const;
+    // The first such window to appear within the time; empty when none did.
+    QString WaitForWindow(const QString& titlePattern, int timeoutMs = 30000) const;
+    // Waits until no window of the program has a matching title.
+    bool WaitForWindowGone(const QString& titlePattern, int timeoutMs = 15000) const;
+    QString WindowTitle(const QString& window) const;
+    // The titles of all the program's windows, one a line.
+    QString ProgramWindowTitles() const;
+    // The window's place on the screen and size.
+    std::optional<QRect> WindowGeometry(const QString& window) const;
+    // Gives the window the keyboard focus.
+    bool Focus(const QString& window) const;
+    // Presses keys as xdotool names them ("alt+f", "Return", "ctrl+s"), one after
+    // another, to whichever window has the focus.
+    bool Keys(const QStringList& keys) const;
+    bool Type(const QString& text) const;
+    // Moves the pointer to a point of the screen and clicks a button there.
+    bool Click(QPoint onScreen, int button = 1, int count = 1) const;
+
+    // Keeps a picture of the whole screen as test-artifacts/<name>.png in the build
+    // tree; its path, or empty when it could not be taken.
+    QString Screenshot(const QString& name) const;
+
+    // Polls the condition until it holds or the time is up.
+    static bool WaitUntil(const std::function<bool()>& condition, int timeoutMs, int stepMs = 100);
+
+private:
+    QProcessEnvironment DisplayEnvironment() const;
+    QString RunOnDisplay(const QString& program, const QStringList& arguments, bool* ok, int timeoutMs) const;
+    void Stop(QProcess& process);
+
+    QString m_home;
+    QString m_display;
+    QProcess m_server;
+    QProcess m_program;
+    QProcessEnvironment m_programEnvironment;
+};
+
+// A test on its own virtual display: fails (or skips, by hand) when a tool or the
+// built program is missing, and starts the X server.
+class KvVirtualDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    KvVirtualDisplay m_display;
+};
