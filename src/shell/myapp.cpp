@@ -4,6 +4,7 @@
 #include "framework/commandids.h"
 #include "framework/commandregistry.h"
 #include "framework/pump.h"
+#include "framework/windowsfaces.h"
 #include "platform/apppaths.h"
 #include "platform/filepaths.h"
 #include "platform/folders.h"
@@ -150,8 +151,10 @@ bool CMyApp::InitInstance(const QStringList& arguments)
     // Japanese where the system has it; a missing locale is no reason not to start.
     if (!std::setlocale(LC_ALL, "ja_JP.UTF-8"))
         std::setlocale(LC_ALL, "");
-    // Qt's standard buttons and dialogs speak Japanese too, before any window opens.
+    // Qt's standard buttons and dialogs speak Japanese too, before any window opens,
+    // and the Windows faces the windows ask for are Japanese faces of this machine.
     LoadQtTranslations();
+    SubstituteWindowsFaces();
 
     // 9-11. The program ini, the per-user data folder and the trace log.
     const QString ini = ProgramIniPath();

@@ -10,6 +10,8 @@
 #include <string_view>
 
 #ifdef KANVEL_TEST_GUI
+#include "framework/windowsfaces.h"
+
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -52,6 +54,10 @@ int main(int argc, char** argv)
     int result = 0;
     {
         TestApplication app(argc, argv);
+#ifdef KANVEL_TEST_GUI
+        // The windows under test meet the same faces as in the program.
+        SubstituteWindowsFaces();
+#endif
         ::testing::InitGoogleTest(&argc, argv);
         // After InitGoogleTest: the parameterised tests are registered there.
         const std::string filter = GTEST_FLAG_GET(filter);
