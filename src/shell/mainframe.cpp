@@ -554,6 +554,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         }
         SavePlacement();
         event->accept();
+        if (m_pApp && m_pApp->MainFrame() == this)
+            m_pApp->OnMainFrameClosed();
     } catch (...) {
         event->ignore();
     }
