@@ -8,6 +8,7 @@
 #include "shell/myapp.h"
 
 #include "fakehost.h"
+#include "scopedenvironment.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -23,34 +24,9 @@
 
 namespace {
 
+using shelltest::ScopedEnvironment;
+
 const QString kAppDataFolderFailed = QStringLiteral("Application Dataフォルダの取得に失敗しました。");
-
-// Sets or removes environment variables for one scope, restoring them after.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(std::initializer_list<std::pair<const char*, std::optional<QString>>> values)
-    {
-        for (const auto& [name, value] : values) {
-            m_saved.push_back({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
-            if (value)
-                qputenv(name, value->toLocal8Bit());
-            else
-                qunsetenv(name);
-        }
-    }
-    ~ScopedEnvironment()
-    {
-        for (const auto& [name, value] : m_saved) {
-            if (value)
-                qputenv(name, *value);
-            else
-                qunsetenv(name);
-        }
-    }
-
-private:
-    std::vector<std::pair<const char*, std::optional<QByteArray>>> m_saved;
-};
 
 // A path below a plain file: no folder can be made there, whoever runs the test.
 QString PathBelowAFile(const QString& name)
