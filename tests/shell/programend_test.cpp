@@ -10,6 +10,8 @@
 
 #include "shellfixture.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
 
