@@ -282,6 +282,7 @@ private:
     QProgressBar* m_pMeter = nullptr;
     // First in the command chain: runs the external tools and swallows every other
     // command while a save runs.
+    bool m_bClosed = false;   // the window has closed: the program ends
     std::unique_ptr<KvCommandTarget> m_pGate;
     // After the document in the chain: the glyph filters of the Filter menu.
     std::unique_ptr<KvCommandTarget> m_pFilterTarget;
