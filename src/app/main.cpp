@@ -23,7 +23,7 @@ int main(int argc, char** argv)
             started = false;
         }
         // A start that gave up ends here, after the same shutdown as a normal end.
-        exitCode = started ? QApplication::exec() : 1;
+        exitCode = started ? app.Run() : 1;
         const int exitInstance = app.ExitInstance();
         if (started)
             exitCode = exitCode != 0 ? exitCode : exitInstance;

@@ -499,9 +499,17 @@ bool CKanvelDoc::OnSaveDocument(const QString& path, bool replace)
     }
 
     if (!replace) {
-        // A copy: the document still stands for its own file, with its edits unsaved.
+        // A copy: the document still stands for its own file, with its edits unsaved,
+        // and the shared open-file block keeps naming that file. A copy written over
+        // the document's own file is that file's last save by this document, so its
+        // time and size are the ones the next save compares against.
         before.Restore(*this);
         DiscardEmbeddedBitmapSave();
+        if (IsSameFilePath(path, m_strPathName)) {
+            const QFileInfo info(path);
+            m_nFileTime = info.lastModified().toSecsSinceEpoch();
+            m_nFileSize = int64_t(info.size());
+        }
         return true;
     }
     // The document now stands for the saved bytes; glyphs not read yet come from them.

@@ -159,14 +159,16 @@ void CKanvelDoc::BuildGlyphToCodeMap()
     };
 
     // Every code the subtable names (format 4: of every segment, whether or not the
-    // lookup reaches it); a Shift-JIS cmap's codes are recorded as Unicode.
+    // lookup reaches it; format 12: in the order the file lists its groups, since among
+    // the codes of one glyph the first listed stays); a Shift-JIS cmap's codes are
+    // recorded as Unicode.
     auto offerFrom = [&](bool shiftJIS) {
         return [&, shiftJIS](uint32_t code, uint16_t glyph) {
             offer(shiftJIS ? CodeToUnicode(code, kCodeTypeShiftJIS, fontKind) : code, glyph);
         };
     };
     if (m_cmap.hasFormat12)
-        m_cmap.format12.ForEachMapping(offer);
+        m_cmap.format12.ForEachMappingInFileOrder(offer);
     else if (m_cmap.hasFormat4)
         m_cmap.format4.ForEachMapping(offerFrom(IsShiftJISFormat4()));
     else

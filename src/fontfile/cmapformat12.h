@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 struct sfnt_cmap_Format12_Group {
@@ -57,6 +58,46 @@ struct sfnt_cmap_Format12 {
             for (uint64_t code = first; code <= last; ++code)
                 visit(uint32_t(code), uint16_t(g.startGlyphID + uint32_t(code - g.startCharCode)));   // modulo 65536
             next = std::max<uint64_t>(next, last + 1);
+        }
+    }
+
+    // The same codes in the order the file lists its groups: visit(code, glyph) for
+    // every code of every group, a code that an earlier group already listed left out
+    // (so a code reaches the glyph of the first group that lists it, and the work stays
+    // bounded by the Unicode range however many groups claim it), each group clipped to
+    // the Unicode range, a group that ends before it starts skipped. For a sound font,
+    // whose groups are sorted and apart, this is ForEachMapping; for one with unsorted
+    // groups it keeps the file's order, which decides among codes of one glyph.
+    template <typename Visit>
+    void ForEachMappingInFileOrder(Visit&& visit) const
+    {
+        std::map<uint32_t, uint32_t> listed;   // first → last of the code runs visited, apart and not touching
+        for (const sfnt_cmap_Format12_Group& g : groups) {
+            if (g.startCharCode > g.endCharCode || g.startCharCode > kLastUnicode)
+                continue;
+            const uint32_t groupLast = std::min(g.endCharCode, kLastUnicode);
+            uint32_t first = g.startCharCode;
+            uint32_t last = groupLast;
+            auto visitRun = [&](uint32_t from, uint32_t to) {
+                for (uint32_t code = from; code <= to; ++code)
+                    visit(code, uint16_t(g.startGlyphID + (code - g.startCharCode)));   // modulo 65536
+            };
+            // The runs this group meets or touches: the codes between them are new, and
+            // the runs merge with the group into one.
+            auto it = listed.upper_bound(first);
+            if (it != listed.begin() && std::prev(it)->second + 1 >= first)
+                --it;
+            uint32_t next = first;   // first code of the group not yet looked at
+            while (it != listed.end() && it->first <= last + 1) {
+                if (it->first > next)
+                    visitRun(next, it->first - 1);
+                next = std::max(next, it->second + 1);
+                first = std::min(first, it->first);
+                last = std::max(last, it->second);
+                it = listed.erase(it);
+            }
+            visitRun(next, groupLast);
+            listed.emplace(first, last);
         }
     }
 };

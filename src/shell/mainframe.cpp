@@ -437,6 +437,10 @@ void CMainFrame::RunExternalTool(int index)
 
 void CMainFrame::OnActiveChildChanged()
 {
+    // Once the window has closed, its documents are gone while their frames wait to be
+    // deleted, and the windows changing hands as the program ends still activate them.
+    if (m_bClosed)
+        return;
     int menu = kMenuMainFrame;
     if (KvDocument* doc = m_pTracker->ActiveDocument()) {
         if (doc->Template() && doc->Template()->ResourceId() == kMenuOutline)
@@ -554,6 +558,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         }
         SavePlacement();
         event->accept();
+        m_bClosed = true;
+        if (m_pApp && m_pApp->MainFrame() == this)
+            m_pApp->OnMainFrameClosed();
     } catch (...) {
         event->ignore();
     }

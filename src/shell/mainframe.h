@@ -89,6 +89,11 @@ enum class KvDropAction {
 // empty when there is none. HelpUrl opens a topic of it (an anchor of a web page).
 QString FindHelpFile(const QString& programFolder);
 QUrl HelpUrl(const QString& helpFile, uint32_t context);
+// Opens a file or page with the desktop's opener (xdg-open, started without a shell,
+// its process a child of owner). False at once when the system has none; failed runs
+// later, on owner's thread, when the opener cannot start or ends with an error (no
+// program for that kind of file).
+bool OpenWithDesktopOpener(const QUrl& url, QObject* owner, const std::function<void()>& failed);
 
 KvDropAction DropActionFor(const QString& path, bool importBmpAuto);
 bool DropActionNeedsFont(KvDropAction action);
@@ -282,6 +287,7 @@ private:
     QProgressBar* m_pMeter = nullptr;
     // First in the command chain: runs the external tools and swallows every other
     // command while a save runs.
+    bool m_bClosed = false;   // the window has closed: the program ends
     std::unique_ptr<KvCommandTarget> m_pGate;
     // After the document in the chain: the glyph filters of the Filter menu.
     std::unique_ptr<KvCommandTarget> m_pFilterTarget;

@@ -66,6 +66,8 @@ const QString kSectionSettings = QStringLiteral("Settings");
 
 // Character-map programs of the desktop, in the order they are tried.
 const char* const kCharMapPrograms[] = {"gucharmap", "gnome-characters", "kcharselect"};
+const QString kMsgNoCharMap =
+    QStringLiteral("文字コード表を起動できません。\n文字コード表のプログラム（%1 のいずれか）がインストールされていません。");
 
 // The filter commands of the Filter menu: they act on the glyph of the active edit
 // window, so they stand after its document in the chain and are there only while a
@@ -416,12 +418,21 @@ void CMainFrame::ImportImageFile(const QString& path, bool finishNow)
 
 void CMainFrame::OnToolCharMap()
 {
-    // The desktop's character map, when one is installed; nothing is reported.
+    // The desktop's character map: the first of those known that is installed. A
+    // desktop without one is told so, and one that does not start is reported as the
+    // other outside programs are.
+    QStringList names;
     for (const char* name : kCharMapPrograms) {
+        names << QLatin1String(name);
         const QString program = QStandardPaths::findExecutable(QLatin1String(name));
-        if (!program.isEmpty() && QProcess::startDetached(program, {}))
-            return;
+        if (program.isEmpty())
+            continue;
+        if (!QProcess::startDetached(program, {}))
+            CurrentHost().MessageBox(KvLoadString(kIdsExecuteFailed), KvHost::Buttons::Ok, KvHost::Icon::Error);
+        return;
     }
+    CurrentHost().MessageBox(kMsgNoCharMap.arg(names.join(QStringLiteral("、"))), KvHost::Buttons::Ok,
+                             KvHost::Icon::Warning);
 }
 
 void CMainFrame::OnToolFontsControlPanel()
@@ -593,11 +604,43 @@ QUrl HelpUrl(const QString& helpFile, uint32_t context)
     return url;
 }
 
+bool OpenWithDesktopOpener(const QUrl& url, QObject* owner, const std::function<void()>& failed)
+{
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return false;
+    // The opener tells only as it ends whether a program took the file; until then it
+    // runs on its own, and a failure is reported when it comes.
+    auto* process = new QProcess(owner);
+    QObject::connect(process, &QProcess::finished, owner, [process, failed](int exitCode, QProcess::ExitStatus status) {
+        process->deleteLater();
+        if ((status != QProcess::NormalExit || exitCode != 0) && failed)
+            failed();
+    });
+    QObject::connect(process, &QProcess::errorOccurred, owner, [process, failed](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        process->deleteLater();
+        if (failed)
+            failed();
+    });
+    process->setProgram(opener);
+    process->setArguments({url.toString()});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start();
+    return true;
+}
+
 void CMainFrame::ShowHelp(uint32_t context)
 {
-    const QString file = FindHelpFile(KvPluginList::ProgramFolder());
-    if (file.isEmpty() || !QDesktopServices::openUrl(HelpUrl(file, context)))
+    const auto failed = [] {
         CurrentHost().MessageBox(KvLoadString(kIdsHelpFailed), KvHost::Buttons::Ok, KvHost::Icon::Error);
+    };
+    const QString file = FindHelpFile(KvPluginList::ProgramFolder());
+    if (file.isEmpty() || !OpenWithDesktopOpener(HelpUrl(file, context), this, failed))
+        failed();
 }
 
 void CMainFrame::OnAppAbout()

@@ -11,6 +11,7 @@
 #include "platform/instancelauncher.h"
 #include "platform/settingsstore.h"
 #include "platform/stringtable.h"
+#include "shell/chartablehost.h"
 #include "shell/childframe.h"
 #include "shell/fontdocument.h"
 #include "shell/mainframe.h"
@@ -43,14 +44,15 @@ namespace {
 using namespace kvcmd;
 
 constexpr int kIdsSharedMemoryFailed = 10152;   // "共有メモリマップドファイルの作成に失敗しました。"
+const QString kMsgAppDataFolderFailed = QStringLiteral("Application Dataフォルダの取得に失敗しました。");
 
 const QString kFontDocStrings =
     QStringLiteral("\nKanvel\nKanvel\nTrueTypeﾌｫﾝﾄﾌｧｲﾙ (*.ttf)\n.ttf\nKanvel.Document\nKanvel Document");
 const QString kBitmapDocStrings = QStringLiteral("\n\n\n\n.BMP\nKanvel.BmpDocument\nKanvel BmpDocument");
 
 // A termination signal (the session ending, a kill from the shell) is passed to the
-// event loop through this pipe, so that the program closes as its exit command does
-// and releases its block, socket and mutex.
+// event loop through this pipe, so that the program ends through its own shutdown and
+// releases its block, socket and mutex.
 int g_signalPipe[2] = {-1, -1};
 
 extern "C" void OnTerminationSignal(int)
@@ -78,6 +80,20 @@ QString ShippedDataFolder()
 } // namespace
 
 // ---------------------------------------------------------------------------
+
+bool FixProgramIniPath()
+{
+    // The configuration folder holds the ini and every setting: a program that could
+    // keep none of them, or only in a folder it cannot tell (no home), does not start.
+    const QString ini = ProgramIniPath();
+    const QString folder = ini.isEmpty() ? QString() : QFileInfo(ini).absolutePath();
+    if (folder.isEmpty() || !QDir().mkpath(folder) || !QFileInfo(folder).isWritable()) {
+        CurrentHost().MessageBox(kMsgAppDataFolderFailed, KvHost::Buttons::Ok, KvHost::Icon::Error);
+        return false;
+    }
+    KvAppPaths::SetIniPath(ini);
+    return true;
+}
 
 bool KvShellInstances::BringInstanceWithFileToFront(const QString& path)
 {
@@ -143,6 +159,9 @@ bool CMyApp::InitInstance(const QStringList& arguments)
             return false;
     }
 
+    // From here a termination request ends start-up as it ends the program.
+    InstallTerminationHandling();
+
     // 2-8. The user interface's own services; the system answers as a modern desktop.
     m_pPreviousHost = SetCurrentHost(&m_host);
     m_pPreviousNewFontHost = SetNewFontHost(&m_newFontHost);
@@ -157,10 +176,8 @@ bool CMyApp::InitInstance(const QStringList& arguments)
     SubstituteWindowsFaces();
 
     // 9-11. The program ini, the per-user data folder and the trace log.
-    const QString ini = ProgramIniPath();
-    if (!ini.isEmpty())
-        QDir().mkpath(QFileInfo(ini).absolutePath());
-    KvAppPaths::SetIniPath(ini);
+    if (!FixProgramIniPath())
+        return false;
     const QString dataFolder = GetAppDataFolder();
     if (!dataFolder.isEmpty())
         QDir().mkpath(dataFolder);
@@ -211,22 +228,6 @@ bool CMyApp::InitInstance(const QStringList& arguments)
     if (m_pChannel->Listen(handle))
         m_registry.SetSharedMainWindow(handle);
 
-    if (g_signalPipe[0] < 0 && ::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-        auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
-        connect(notifier, &QSocketNotifier::activated, this, [this] {
-            char bytes[16];
-            while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
-            }
-            OnAppExit();
-        });
-        struct sigaction action {};
-        action.sa_handler = OnTerminationSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        for (int signalNumber : {SIGTERM, SIGINT, SIGHUP})
-            sigaction(signalNumber, &action, nullptr);
-    }
-
     // 23-26. The command line.
     m_cmdInfo = CKVLCommandLineInfo();
     m_cmdInfo.ParseArguments(arguments);
@@ -268,7 +269,56 @@ bool CMyApp::InitInstance(const QStringList& arguments)
     } else if (m_cmdInfo.m_bGaiji) {
         m_pMainFrame->PostCommand(kFileGaiji);
     }
-    return true;
+    // A termination asked for during start-up ended its questions; it ends the
+    // program here.
+    return !m_bTerminationRequested;
+}
+
+void CMyApp::InstallTerminationHandling()
+{
+    if (g_signalPipe[0] >= 0 || ::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        char bytes[16];
+        while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        OnTerminationRequest();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signalNumber, &action, nullptr);
+}
+
+int CMyApp::Run()
+{
+    m_bRunning = true;
+    const int exitCode = QApplication::exec();
+    m_bRunning = false;
+    return exitCode;
+}
+
+void CMyApp::OnMainFrameClosed()
+{
+    // The program ends with its main window, also while other windows of it are open:
+    // the documents close first, while the frame they talk to is there (each stores
+    // what it keeps at its close, such as whether the character table was open, and
+    // closes the windows that show it).
+    m_docManager.CloseAllDocuments();
+    CloseCharTableOf(nullptr);
+    if (m_bRunning)
+        QCoreApplication::exit(0);
+}
+
+void CMyApp::OnTerminationRequest()
+{
+    m_bTerminationRequested = true;
+    // Every event loop ends, a dialog's included, and a dialog opened after this
+    // returns at once; the program then ends through ExitInstance.
+    QCoreApplication::exit(0);
 }
 
 int CMyApp::ExitInstance()

@@ -55,6 +55,19 @@ public:
     bool InitInstance(const QStringList& arguments);
     // Shutdown; the process exit code.
     int ExitInstance();
+    // The main loop, between InitInstance and ExitInstance; its exit code.
+    int Run();
+
+    // The main window has closed: the program ends. The documents close now, the
+    // windows without a parent (the character table) with them, and the main loop
+    // ends, whatever windows remain.
+    void OnMainFrameClosed();
+    // A termination request (a signal, the session's end): the program ends without
+    // a question, as nobody may be there to answer one. A dialog waiting for an answer
+    // returns as cancelled, the documents close unsaved (their files stay as they were
+    // last saved), and start-up, when it is still running, gives up.
+    void OnTerminationRequest();
+    bool TerminationRequested() const { return m_bTerminationRequested; }
 
     KvDocManager& DocManager() { return m_docManager; }
     KvCommandRegistry& Commands() { return *m_pCommands; }
@@ -106,6 +119,9 @@ public:
 
 private:
     bool m_bInitialised = false;
+    bool m_bRunning = false;                 // the main loop runs
+    bool m_bTerminationRequested = false;
+    void InstallTerminationHandling();
     KvWidgetHost m_host;
     KvHost* m_pPreviousHost = nullptr;
     KvShellNewFontHost m_newFontHost{[this] { return static_cast<QWidget*>(MainFrameWidget()); },
@@ -126,3 +142,8 @@ private:
 
 // Starts a new instance of the program that first waits for this one to end.
 bool RestartProgram();
+
+// Start-up's fixing of the program ini path: its folder in the configuration folder
+// is made, and must take files. False, after the message, when there is no such
+// folder (no home, or a folder that cannot be made or written): start-up ends.
+bool FixProgramIniPath();

@@ -4,6 +4,7 @@
 
 #include "framework/commandids.h"
 #include "platform/runtimefolder.h"
+#include "platform/settingsstore.h"
 #include "shell/instancechannel.h"
 #include "shell/instanceregistry.h"
 
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -72,8 +74,10 @@ QStringList BlockFiles()
 
 class Program {
 public:
-    explicit Program(const QStringList& arguments)
+    explicit Program(const QStringList& arguments,
+                     const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
     {
+        m_process.setProcessEnvironment(environment);
         m_process.setProgram(Executable());
         m_process.setArguments(arguments);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -105,6 +109,27 @@ public:
 private:
     QProcess m_process;
 };
+
+// Whether the process has its own handler of the signal in place (its caught
+// signals, as the kernel shows them).
+bool CatchesSignal(qint64 pid, int signalNumber)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signalNumber - 1)) & 1;
+    }
+    return false;
+}
+
+uint32_t StoredCharTableOpen()
+{
+    uint32_t open = 0xFFFF;
+    RegReadDWORD(QStringLiteral("Settings"), QStringLiteral("CharTableWndOpen"), open);
+    return open;
+}
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -210,6 +235,65 @@ TEST_F(ProgramTest, ATerminationSignalClosesTheProgramCleanly)
     ASSERT_TRUE(kanvel.Finished());
     EXPECT_EQ(kanvel.Process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(kanvel.Process().exitCode(), 0);
+    EXPECT_TRUE(BlockFiles().isEmpty());
+}
+
+// The character table is a window of its own: quitting, and a termination signal,
+// end the program with it open, and the font is free for the next instance.
+TEST_F(ProgramTest, TheProgramEndsWithTheCharacterTableOpen)
+{
+    if (!QFileInfo::exists(kIpaGothic))
+        GTEST_SKIP() << "IPA Gothic is not installed";
+    // The table opens with the font when it was open as the last font closed.
+    ASSERT_TRUE(RegWriteDWORD(QStringLiteral("Settings"), QStringLiteral("CharTableWndOpen"), 1));
+
+    Program quit({kIpaGothic});
+    ASSERT_TRUE(quit.Started());
+    ASSERT_TRUE(quit.WaitRegistered(kIpaGothic));
+    ASSERT_TRUE(quit.Quit());
+    EXPECT_EQ(quit.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(quit.Process().exitCode(), 0);
+    EXPECT_EQ(StoredCharTableOpen(), 1u);   // it was open as the font closed
+    EXPECT_TRUE(BlockFiles().isEmpty());
+
+    Program terminated({kIpaGothic});
+    ASSERT_TRUE(terminated.Started());
+    ASSERT_TRUE(terminated.WaitRegistered(kIpaGothic));
+    ::kill(pid_t(terminated.Process().processId()), SIGTERM);
+    ASSERT_TRUE(terminated.Finished());
+    EXPECT_EQ(terminated.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(StoredCharTableOpen(), 1u);
+    EXPECT_TRUE(BlockFiles().isEmpty());
+
+    Program next({kIpaGothic});
+    ASSERT_TRUE(next.Started());
+    ASSERT_TRUE(next.WaitRegistered(kIpaGothic));
+    ASSERT_TRUE(next.Quit());
+}
+
+// Without a configuration folder the program says so and does not come up: it never
+// publishes an instance block, and ends as start-up gives up.
+TEST_F(ProgramTest, WithoutAConfigurationFolderTheProgramDoesNotStart)
+{
+    const QString blocked = testenv::MakeTempDir(QStringLiteral("blocked")) + QStringLiteral("/file");
+    {
+        QFile f(blocked);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("HOME"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), blocked + QStringLiteral("/config"));
+    Program kanvel({}, env);
+    ASSERT_TRUE(kanvel.Started());
+    // Its signal handler is in place once start-up runs; an instance that came up
+    // would publish its block at once.
+    ASSERT_TRUE(WaitUntil([&] { return CatchesSignal(kanvel.Process().processId(), SIGTERM); }));
+    EXPECT_FALSE(WaitUntil([&] { return InstanceOf(kanvel.Process()).has_value(); }, 2000));
+    EXPECT_EQ(kanvel.Process().state(), QProcess::Running);   // the message waits for its answer
+    ::kill(pid_t(kanvel.Process().processId()), SIGTERM);
+    ASSERT_TRUE(kanvel.Finished());
+    EXPECT_EQ(kanvel.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(kanvel.Process().exitCode(), 1);
     EXPECT_TRUE(BlockFiles().isEmpty());
 }
 

@@ -394,6 +394,33 @@ TEST_F(SmallFontSave, ASaveIntoAReadOnlyFolderLeavesTheFileAndTheEdits)
     ExpectGlyph(path, 2, 3);
 }
 
+// The shared open-file block names the file the document stands for, which a copy
+// does not change: the other instances go on refusing the document's own file, and
+// may open the copy.
+TEST_F(SmallFontSave, ACopyLeavesTheSharedBlockAtTheDocumentsOwnFile)
+{
+    ASSERT_EQ(frame.m_sharedPath, path);
+    EditGlyph(doc, 2, Contour({{0, 0}, {500, 0}, {250, 400}}));
+    const QString copy = dir + QStringLiteral("/copy.ttf");
+    ASSERT_TRUE(doc.DoSave(copy, false)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(frame.m_sharedPath, path);
+    ExpectGlyph(copy, 2, 3);
+
+    // A copy written over the document's own file is the document's last save: the
+    // next save is not taken for someone else's change of the file.
+    ASSERT_TRUE(doc.DoSave(path, false)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(frame.m_sharedPath, path);
+    EditGlyph(doc, 1, Contour({{0, 0}, {400, 0}, {400, 400}, {0, 400}}));
+    host.m_messages.clear();
+    EXPECT_TRUE(doc.DoFileSave()) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(host.m_messages.empty());
+    ExpectGlyph(path, 1, 4);
+
+    const QString saved = dir + QStringLiteral("/saved.ttf");
+    ASSERT_TRUE(doc.DoSave(saved, true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(frame.m_sharedPath, saved);
+}
+
 TEST_F(SmallFontSave, RefusedSavesKeepTheFileAndTheEdits)
 {
 

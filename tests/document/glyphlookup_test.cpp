@@ -394,6 +394,29 @@ TEST(GlyphLookup, ReverseMapPrefersSpaceThenCmapOrderThenAShiftJISCode)
     EXPECT_EQ(doc.GetCodeOfGlyph(11), 0u);
 }
 
+// Format 12 decides as format 4 does, in the order the file lists its groups, also
+// when they are not sorted by code.
+TEST(GlyphLookup, ReverseMapOfFormat12FollowsTheFileOrderOfItsGroups)
+{
+    CKanvelDoc doc;
+    SetGlyphCount(doc, 20);
+    UseFormat12(doc, {
+        {0x4E00, 0x4E00, 5},   // listed first: stays, though a lower code follows
+        {0x3042, 0x3042, 5},
+        {0xFF01, 0xFF01, 6},   // has a Shift-JIS code...
+        {0xF900, 0xF900, 6},   // ...this one not: the first stays
+        {0x2F00, 0x2F00, 7},   // no Shift-JIS code...
+        {0x2015, 0x2015, 7},   // ...so the later code with one wins
+        {0x3000, 0x3000, 8},
+        {0x20, 0x20, 8},       // the space wins wherever it is listed
+    });
+    doc.BuildGlyphToCodeMap();
+    EXPECT_EQ(doc.GetCodeOfGlyph(5), 0x4E00u);
+    EXPECT_EQ(doc.GetCodeOfGlyph(6), 0xFF01u);
+    EXPECT_EQ(doc.GetCodeOfGlyph(7), 0x2015u);
+    EXPECT_EQ(doc.GetCodeOfGlyph(8), 0x20u);
+}
+
 TEST(GlyphLookup, ReverseMapOfHugeOrOverlappingFormat12GroupsIsBounded)
 {
     CKanvelDoc doc;

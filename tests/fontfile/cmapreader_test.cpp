@@ -405,6 +405,37 @@ constexpr uint16_t kNone = 0xFFFF;
 
 } // namespace
 
+TEST(CmapFormat12, WalkInFileOrderListsEachCodeOnceForItsFirstGroup)
+{
+    using Walk = std::vector<std::pair<uint32_t, uint16_t>>;
+    struct Case {
+        const char* what;
+        std::vector<sfnt_cmap_Format12_Group> groups;
+        Walk walk;
+    };
+    const Case cases[] = {
+        {"unsorted groups keep the file's order", {{0x4E00, 0x4E01, 7}, {0x3042, 0x3042, 7}},
+         {{0x4E00, 7}, {0x4E01, 8}, {0x3042, 7}}},
+        {"a code listed again stays with the first group", {{0x42, 0x43, 5}, {0x41, 0x44, 20}},
+         {{0x42, 5}, {0x43, 6}, {0x41, 20}, {0x44, 23}}},
+        {"a group over two earlier runs adds the codes between and beside them",
+         {{0x42, 0x42, 1}, {0x45, 0x45, 2}, {0x41, 0x46, 10}, {0x40, 0x47, 30}},
+         {{0x42, 1}, {0x45, 2}, {0x41, 10}, {0x43, 12}, {0x44, 13}, {0x46, 15}, {0x40, 30}, {0x47, 37}}},
+        {"runs that only touch", {{0x41, 0x41, 1}, {0x42, 0x42, 2}, {0x41, 0x43, 9}}, {{0x41, 1}, {0x42, 2}, {0x43, 11}}},
+        {"an inverted group is skipped", {{0x50, 0x40, 1}, {0x41, 0x41, 3}}, {{0x41, 3}}},
+        {"clipped to the Unicode range", {{0x10FFFE, 0xFFFFFFFF, 1}, {0x110000, 0x110001, 5}}, {{0x10FFFE, 1}, {0x10FFFF, 2}}},
+        {"glyph ids keep their low 16 bits", {{0x100, 0x101, 0x1FFFF}}, {{0x100, 0xFFFF}, {0x101, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const sfnt_cmap t = ReadCmap(Cmap({{3, 10, Format12(c.groups)}}));
+        ASSERT_TRUE(t.hasFormat12);
+        Walk walked;
+        t.format12.ForEachMappingInFileOrder([&](uint32_t code, uint16_t glyph) { walked.emplace_back(code, glyph); });
+        EXPECT_EQ(walked, c.walk);
+    }
+}
+
 TEST(CmapFormat4, LookupBySegmentDeltaOrGlyphIds)
 {
     const sfnt_cmap_Format4 t = ParsedFormat4({{0x41, 0x45, uint16_t(1 - 0x41), {}},

@@ -1,0 +1,104 @@
+// How the program ends, on the real main frame and its main loop: quitting closes the
+// character table and the font with the main window and ends the loop, and a
+// termination request ends the loop without a question, also while a dialog waits.
+
+#include "chartable/chartablewnd.h"
+#include "framework/commandids.h"
+#include "framework/commandrouter.h"
+#include "platform/settingsstore.h"
+#include "shell/chartablehost.h"
+
+#include "shellfixture.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A main loop that does not end by itself ends here, with a code no test expects.
+constexpr int kLoopDidNotEnd = 99;
+constexpr int kLoopBoundMs = 20000;
+
+uint32_t StoredCharTableOpen()
+{
+    uint32_t open = 0xFFFF;
+    RegReadDWORD(QStringLiteral("Settings"), QStringLiteral("CharTableWndOpen"), open);
+    return open;
+}
+
+}   // namespace
+
+TEST(ProgramEnd, QuittingWithTheCharacterTableOpenEndsTheMainLoop)
+{
+    if (!QFileInfo::exists(ipafonts::kIpaGothic))
+        GTEST_SKIP() << "the IPA font is not installed";
+    for (const int command : {kvcmd::kAppExit, kvcmd::kQuitAll}) {
+        SCOPED_TRACE(command);
+        // Stored as closed, so that opening the font does not post a toggle of its own.
+        RegWriteDWORD(QStringLiteral("Settings"), QStringLiteral("CharTableWndOpen"), 0);
+        shelltest::Shell s;
+        ASSERT_NE(s.OpenIpag(), nullptr);
+        ASSERT_TRUE(CommandRouter().Execute(kvcmd::kViewCharTable));
+        ASSERT_NE(CurrentCharTable(), nullptr);
+        ASSERT_TRUE(CurrentCharTable()->isVisible());
+
+        QTimer::singleShot(0, [command] { CommandRouter().Execute(command); });
+        QTimer::singleShot(kLoopBoundMs, [] { QCoreApplication::exit(kLoopDidNotEnd); });
+        EXPECT_EQ(s.app.Run(), 0);
+
+        EXPECT_FALSE(s.frame->isVisible());
+        EXPECT_EQ(CurrentCharTable(), nullptr);
+        EXPECT_TRUE(s.tmpl->Documents().empty());
+        // The font closed while the table was open: the next font opens it again.
+        EXPECT_EQ(StoredCharTableOpen(), 1u);
+    }
+}
+
+TEST(ProgramEnd, ClosingTheMainWindowTakesTheCharacterTableAndTheFont)
+{
+    if (!QFileInfo::exists(ipafonts::kIpaGothic))
+        GTEST_SKIP() << "the IPA font is not installed";
+    shelltest::Shell s;
+    ASSERT_NE(s.OpenIpag(), nullptr);
+    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kViewCharTable));
+    ASSERT_NE(CurrentCharTable(), nullptr);
+
+    // A close the frame refuses (a macro runs) keeps all of it.
+    s.frame->m_bMacroRunning = true;
+    EXPECT_FALSE(s.frame->close());
+    EXPECT_NE(CurrentCharTable(), nullptr);
+    EXPECT_FALSE(s.tmpl->Documents().empty());
+    s.frame->m_bMacroRunning = false;
+
+    EXPECT_TRUE(s.frame->close());
+    shelltest::Shell::Settle();
+    EXPECT_EQ(CurrentCharTable(), nullptr);
+    EXPECT_TRUE(s.tmpl->Documents().empty());
+}
+
+TEST(ProgramEnd, ATerminationRequestEndsTheMainLoopWhileADialogWaits)
+{
+    shelltest::Shell s;
+    bool dialogReturned = false;
+    bool laterDialogReturned = false;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] { s.app.OnTerminationRequest(); });
+        QMessageBox question(QMessageBox::Question, QString(), QStringLiteral("?"),
+                             QMessageBox::Yes | QMessageBox::No, s.frame);
+        question.exec();   // nobody answers it
+        dialogReturned = true;
+        // A dialog opened after the request does not wait either.
+        QMessageBox later(QMessageBox::Information, QString(), QStringLiteral("!"), QMessageBox::Ok, s.frame);
+        later.exec();
+        laterDialogReturned = true;
+    });
+    QTimer::singleShot(kLoopBoundMs, [] { QCoreApplication::exit(kLoopDidNotEnd); });
+    EXPECT_EQ(s.app.Run(), 0);
+    EXPECT_TRUE(dialogReturned);
+    EXPECT_TRUE(laterDialogReturned);
+    EXPECT_TRUE(s.app.TerminationRequested());
+}
