@@ -242,8 +242,7 @@ TEST_F(ProgramTest, ATerminationSignalClosesTheProgramCleanly)
 // end the program with it open, and the font is free for the next instance.
 TEST_F(ProgramTest, TheProgramEndsWithTheCharacterTableOpen)
 {
-    if (!QFileInfo::exists(kIpaGothic))
-        GTEST_SKIP() << "IPA Gothic is not installed";
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "IPA Gothic is not installed";
     // The table opens with the font when it was open as the last font closed.
     ASSERT_TRUE(RegWriteDWORD(QStringLiteral("Settings"), QStringLiteral("CharTableWndOpen"), 1));
 

@@ -8,6 +8,7 @@
 #include "platform/settingsstore.h"
 #include "shell/chartablehost.h"
 
+#include "require.h"
 #include "shellfixture.h"
 
 #include <QCoreApplication>
@@ -34,8 +35,7 @@ uint32_t StoredCharTableOpen()
 
 TEST(ProgramEnd, QuittingWithTheCharacterTableOpenEndsTheMainLoop)
 {
-    if (!QFileInfo::exists(ipafonts::kIpaGothic))
-        GTEST_SKIP() << "the IPA font is not installed";
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaGothic)) << "the IPA font is not installed";
     for (const int command : {kvcmd::kAppExit, kvcmd::kQuitAll}) {
         SCOPED_TRACE(command);
         // Stored as closed, so that opening the font does not post a toggle of its own.
@@ -60,8 +60,7 @@ TEST(ProgramEnd, QuittingWithTheCharacterTableOpenEndsTheMainLoop)
 
 TEST(ProgramEnd, ClosingTheMainWindowTakesTheCharacterTableAndTheFont)
 {
-    if (!QFileInfo::exists(ipafonts::kIpaGothic))
-        GTEST_SKIP() << "the IPA font is not installed";
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaGothic)) << "the IPA font is not installed";
     shelltest::Shell s;
     ASSERT_NE(s.OpenIpag(), nullptr);
     ASSERT_TRUE(CommandRouter().Execute(kvcmd::kViewCharTable));
