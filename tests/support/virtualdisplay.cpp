@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
@@ -12,8 +13,11 @@
 #include <csignal>
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +66,8 @@ KvVirtualDisplay::~KvVirtualDisplay()
 {
     Stop(m_program);
     Stop(m_server);
+    if (m_turn >= 0)
+        ::close(m_turn);   // the next display's turn
 }
 
 void KvVirtualDisplay::Stop(QProcess& process)
@@ -92,6 +98,14 @@ QString KvVirtualDisplay::BuiltProgram()
 
 bool KvVirtualDisplay::Start(QSize screen)
 {
+    // X servers started and stopped side by side (parallel tests, other checkouts'
+    // tests) were seen to leave a program unable to reach its own display ("could not
+    // connect to display"), so the virtual displays of one machine take turns: each
+    // holds an exclusive lock from its start to its end.
+    const QByteArray turnFile = QFile::encodeName(QDir::tempPath() + QStringLiteral("/kanvel-virtual-display.lock"));
+    m_turn = ::open(turnFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (m_turn < 0 || ::flock(m_turn, LOCK_EX) != 0)
+        return false;
     // -displayfd: the server takes the first free display and writes its number.
     DieWithParent(m_server);
     m_server.start(Tool("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),

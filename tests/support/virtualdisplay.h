@@ -103,6 +103,7 @@ private:
     QProcess m_server;
     QProcess m_program;
     QProcessEnvironment m_programEnvironment;
+    int m_turn = -1;   // the lock that gives this display its turn
 };
 
 // A test on its own virtual display: fails (or skips, by hand) when a tool or the
