@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Generates src/interchange/webfontunicoderanges.inc, the rows (bit, first code,
+"""Generates src/fontfile/os2unicoderanges.inc, the rows (bit, first code,
 last code) of the OS/2 ulUnicodeRange bits 0 to 122.
 
 Run by hand with Debian's interpreter when the table must change; the output is
@@ -22,7 +22,7 @@ EXPECTED_ROWS = [44, 48, 44, 33]
 
 
 def main():
-    out_path = sys.argv[1] if len(sys.argv) > 1 else "src/interchange/webfontunicoderanges.inc"
+    out_path = sys.argv[1] if len(sys.argv) > 1 else "src/fontfile/os2unicoderanges.inc"
     rows = []
     for bit, blocks in enumerate(OS2_UNICODE_RANGES):
         for _name, (first, last) in blocks:

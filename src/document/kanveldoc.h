@@ -111,6 +111,12 @@ enum NameStringIndex : int {
     kNameStringCount
 };
 
+// A vertical substitution of the minimised font: its new base and vertical glyphs,
+// and the character of the base.
+struct CVertInfo : CLMT_vert {
+    uint32_t code = 0;
+};
+
 class CKanvelDoc {
 public:
     // Builds an empty document: one default view state, every table slot -1, and the
@@ -577,6 +583,48 @@ public:
     // the cmap untouched, when it cannot be built.
     bool RebuildCmapFromMappings();
     uint32_t m_nGlyphCounter = 0;          // the highest glyph id handed out while a cmap is built
+
+    // =====================================================================
+    // Minimised font (minimizedfont.cpp): a new font that maps only the characters
+    // with outlines (and the blank spaces U+0020, U+00A0, U+2002, U+3000), with their
+    // variation sequences and vertical forms, glyphs renumbered from 2 in code order.
+    // The source document is never changed. The helpers marked "scratch" run on the
+    // new font's document, the others on the source.
+
+    // File > "cmapテーブルを最小化したフォントの作成": refusals, the question, the
+    // font built in memory, the save dialog and a safe save (the chosen file keeps
+    // its old content when anything fails). Does nothing in EUDC mode. Never throws.
+    void CreateMinimizedCmapFont();
+    // The refusal of a source with embedded bitmaps; empty when it can be minimised.
+    QString MinimizedCmapFontRefusal() const;
+    // The whole minimised font, every table checked and laid out; nothing (the
+    // message shown through the host) when the source is refused, has no character
+    // with an outline or its cmap cannot be built. Throws InvalidArgumentException
+    // for a font the format cannot hold and FontFormatError for a damaged source table.
+    std::optional<std::vector<uint8_t>> BuildMinimizedCmapFont() const;
+    // The characters to keep, ascending, and the variation sequences of each whose
+    // glyphs have outlines (a base with a single such sequence gets none).
+    void CollectIvsSelectors(std::vector<uint32_t>& keptCodes, std::vector<CMakeCmapIVS>& ivsRecords) const;
+    // Scratch: new glyph -> source glyph for the kept characters, their sequences
+    // and the vertical forms (numGlyphs entries; glyphs 0 and 1 are the source's).
+    void BuildGlyphRemap(const CKanvelDoc& source, std::vector<uint16_t>& glyphMap,
+                         std::span<const uint32_t> keptCodes, std::span<const CMakeCmapIVS> ivsRecords,
+                         std::span<const CVertInfo> vertInfo) const;
+    // Scratch: glyf of the mapped source glyphs, each copied whole (padded to four
+    // bytes) with the long loca of their lengths. The components of a kept composite
+    // glyph are kept too (appended to glyphMap and numGlyphs) and renumbered; a
+    // composite whose records are damaged or name a glyph outside the source becomes
+    // an empty glyph. Sets m_loca, indexToLocFormat 1, numGlyphs and the head box
+    // over every glyph, composites included.
+    std::vector<uint8_t> BuildGlyfFromSource(const CKanvelDoc& source, std::vector<uint16_t>& glyphMap);
+    // Scratch: metrics of new glyph i are those of source glyph glyphMap[i].
+    void BuildHmtxFromSource(const CKanvelDoc& source, std::span<const uint16_t> glyphMap);
+    void BuildVmtxFromSource(const CKanvelDoc& source, std::span<const uint16_t> glyphMap);
+    // Scratch: the source's 22 name strings and name records, rebuilt.
+    void CopyNamesFromSource(const CKanvelDoc& source);
+    // Scratch: style bits from the subfamily, then ulUnicodeRange1-4 from the kept
+    // codes (bit 57 when one lies beyond U+FFFF) and the first and last character.
+    void SetOS2UnicodeRanges(std::span<const uint32_t> keptCodes);
 
     // =====================================================================
     // Glyph programs (glyphhints.cpp, over src/fontfile/instructiongenerator.cpp).

@@ -695,3 +695,30 @@ EncodedGlyph EncodeSimpleGlyph(const std::vector<CGlyphPoint>& outline, std::spa
     return glyph;
 }
 
+
+std::optional<std::vector<size_t>> CompositeComponentIndexPositions(std::span<const uint8_t> glyph)
+{
+    constexpr size_t kHeaderSize = 10;
+    if (glyph.size() < kHeaderSize || int16_t(uint16_t(glyph[0] << 8 | glyph[1])) >= 0)
+        return std::nullopt;
+    std::vector<size_t> positions;
+    size_t pos = kHeaderSize;
+    uint16_t flags = kComponentMoreComponents;
+    while (flags & kComponentMoreComponents) {
+        if (glyph.size() - pos < 4)
+            return std::nullopt;
+        flags = uint16_t(glyph[pos] << 8 | glyph[pos + 1]);
+        positions.push_back(pos + 2);
+        size_t recordSize = 4 + ((flags & kComponentArgsAreWords) ? 4 : 2);
+        if (flags & kComponentHaveScale)
+            recordSize += 2;
+        else if (flags & kComponentHaveXYScale)
+            recordSize += 4;
+        else if (flags & kComponentHaveTwoByTwo)
+            recordSize += 8;
+        if (glyph.size() - pos < recordSize)
+            return std::nullopt;
+        pos += recordSize;
+    }
+    return positions;
+}

@@ -167,6 +167,12 @@ struct SimpleGlyphSummary {
 [[nodiscard]] std::optional<SimpleGlyphSummary> ReadSimpleGlyphSummary(const BinaryReader& glyf,
                                                                        uint64_t offsetInGlyf);
 
+// Where the glyphIndex field of each component record of a composite glyph lies,
+// from the start of the glyph's record (for a copy that renumbers its components).
+// Nothing when the record is not a composite glyph or its component records run
+// past glyph (glyph being the record's bytes as loca bounds them).
+[[nodiscard]] std::optional<std::vector<size_t>> CompositeComponentIndexPositions(std::span<const uint8_t> glyph);
+
 // ---------------------------------------------------------------------------
 // Encoding
 

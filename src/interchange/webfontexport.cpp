@@ -7,6 +7,7 @@
 #include "document/kanveldoc.h"
 #include "document/templatefonts.h"
 #include "fontfile/defaulttables.h"
+#include "fontfile/os2unicoderanges.h"
 #include "fontfile/fontnumbers.h"
 #include "fontfile/glyftable.h"
 #include "fontfile/opentypeids.h"
@@ -61,10 +62,6 @@ const QString kFamily = QStringLiteral("KanvelWebFont");
 // The tables of the web font, in the order they lie in the file.
 constexpr TableSlot kLayout[] = {kSlotHead, kSlotHhea, kSlotMaxp, kSlotOS2,  kSlotHmtx, kSlotCmap, kSlotFpgm,
                                  kSlotPrep, kSlotCvt,  kSlotLoca, kSlotPost, kSlotGasp, kSlotName, kSlotGlyf};
-
-const UnicodeRangeRow kUnicodeRangeRows[] = {
-#include "webfontunicoderanges.inc"
-};
 
 // nearest(v): halves away from zero, clamped to the type.
 int16_t NearestInt16(double v) { return kvnum::RoundToInt16(v); }
@@ -154,21 +151,6 @@ QString WebFontUserName()
     QString name;
     RegReadString(QStringLiteral("Settings"), QStringLiteral("UserName"), name);
     return name.trimmed();
-}
-
-std::span<const UnicodeRangeRow> UnicodeRangeRows()
-{
-    return kUnicodeRangeRows;
-}
-
-std::array<uint32_t, 4> UnicodeRangeBits(uint32_t code)
-{
-    std::array<uint32_t, 4> words{};
-    for (const UnicodeRangeRow& row : kUnicodeRangeRows) {
-        if (code >= row.first && code <= row.last)
-            words[row.bit / 32] |= 1u << (row.bit % 32);
-    }
-    return words;
 }
 
 // ---------------------------------------------------------------------------

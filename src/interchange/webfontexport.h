@@ -124,17 +124,6 @@ private:
     std::vector<CGlyphPoint> m_points;
 };
 
-// The ulUnicodeRange bits of a code: every row of the OS/2 table whose range holds
-// it sets its bit (words 1 to 4 for bits 0-31, 32-63, 64-95, 96-127).
-[[nodiscard]] std::array<uint32_t, 4> UnicodeRangeBits(uint32_t code);
-// The rows, for tests: {bit, first, last}.
-struct UnicodeRangeRow {
-    uint8_t bit;
-    uint32_t first;
-    uint32_t last;
-};
-[[nodiscard]] std::span<const UnicodeRangeRow> UnicodeRangeRows();
-
 // WOFF 1.0 of a TrueType font: every table zlib-compressed at level 9 (stored as it
 // is when that is not smaller), each starting on a four-byte boundary, no metadata
 // and no private block. False with the message shown when the font's directory or

@@ -33,6 +33,8 @@ KvFontDocument::KvFontDocument() : m_pDoc(std::make_unique<CKanvelDoc>())
     On(kvcmd::kToolImportNameGlyphs, [this] { OnImportNameGlyphs(*this, nullptr); },
        [](KvCmdUI& ui) { ui.Enable(!CurrentDocumentFrame().IsEudcMode()); });
     On(kvcmd::kFileCharListText, [this] { RunCharListTextCommand(*m_pDoc, QApplication::activeWindow()); });
+    On(kvcmd::kFileMinimizedCmapFont, [this] { m_pDoc->CreateMinimizedCmapFont(); },
+       [](KvCmdUI& ui) { ui.Enable(!CurrentDocumentFrame().IsEudcMode()); });
 }
 
 bool KvFontDocument::OnCommand(int id)

@@ -60,6 +60,7 @@ std::vector<KvMenuEntry> FileMenu(bool outline)
                 Item(kFileExportWebFont, "1文字Webフォント(&W)..."),
             }),
             Item(kFileCharListText, "文字一覧テキストファイルを作成(&M)..."),
+            Item(kFileMinimizedCmapFont, "cmapテーブルを最小化したフォントの作成(&K)..."),
             Separator(),
             Item(kFileWallpaper, "壁紙(&B)..."),
             Item(kFileTemplateFont, "テンプレートフォント(&F)..."),
