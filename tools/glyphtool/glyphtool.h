@@ -14,6 +14,7 @@ int RunTrace(const QStringList& args);
 int RunImport(const QStringList& args);
 int RunBitmaps(const QStringList& args);
 int RunWebFont(const QStringList& args);
+int RunCheck(const QStringList& args);
 
 // Prints the usage line of a verb to standard error; returns 2.
 int VerbUsage(const char* usage);

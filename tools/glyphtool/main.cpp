@@ -7,6 +7,7 @@
 //   glyphtool import FONT FILE OUT.csv     an SVG, EMF, WMF or glyph-point CSV file imported
 //   glyphtool bitmaps [--member N] FONT OUTDIR   every embedded bitmap as PPEM-GLYPHID.pbm
 //   glyphtool webfont FONT CODE BASE       the glyph of CODE (hex Unicode) as a one-character web font
+//   glyphtool check FONT REPORT            the file check, its report written to REPORT
 //
 // Outlines are written as glyph-point CSV files. Exit status: 0 done, 1 refused (the
 // program's message is printed), 2 a wrong command line.
@@ -82,7 +83,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
-        return VerbUsage("trace|import|bitmaps ARGS...");
+        return VerbUsage("trace|import|bitmaps|webfont|check ARGS...");
     const QString verb = args.takeFirst();
     if (verb == QLatin1String("trace"))
         return RunTrace(args);
@@ -92,7 +93,9 @@ int main(int argc, char** argv)
         return RunBitmaps(args);
     if (verb == QLatin1String("webfont"))
         return RunWebFont(args);
-    return VerbUsage("trace|import|bitmaps ARGS...");
+    if (verb == QLatin1String("check"))
+        return RunCheck(args);
+    return VerbUsage("trace|import|bitmaps|webfont|check ARGS...");
 }
 
 // In the sanitizer builds: fontconfig and Qt keep their configuration for the life
