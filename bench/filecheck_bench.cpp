@@ -1,8 +1,8 @@
 // The file check of a large CJK font (ipaexg.ttf, 12,239 glyphs with their vertical
 // forms and variation sequences): the whole command without its dialog, from reading
 // the file to the last report line. A user waits for it with the progress dialog up;
-// it should stay well under a second. Reference: `glyphtool check` on the same font
-// (the same code) and fontTools reading every glyph of it take a few seconds.
+// it should stay well under a second. `glyphtool check FONT REPORT` runs the same code
+// from outside.
 
 #include "document/kanveldoc.h"
 #include "platform/host.h"
