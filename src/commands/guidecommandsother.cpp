@@ -1,6 +1,7 @@
 #include "commands/guidecommandsother.h"
 
 #include "commands/doccommands.h"
+#include "commands/importnameglyphdlg.h"
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
 #include "editview/selectionops.h"
@@ -9,13 +10,7 @@
 #include "platform/fontresources.h"
 #include "platform/installedfonts.h"
 
-#include <QComboBox>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QFontComboBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -88,31 +83,11 @@ int RunNameGlyphImport(const QString& familyName, KvNameGlyphImportSteps& steps)
 
 QString ChooseNameGlyphImportFamily(const QString& message, QWidget* parent)
 {
-    QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("書体名文字へのグリフ取り込み"));
-    auto* text = new QLabel(message, &dialog);
-    text->setObjectName(QStringLiteral("1350"));
-    text->setWordWrap(true);
-    auto* families = new QFontComboBox(&dialog);
-    families->setFontFilters(QFontComboBox::ScalableFonts);
-    families->setObjectName(QStringLiteral("1136"));
-    auto* familyLabel = new QLabel(QStringLiteral("ﾌｫﾝﾄ名(&F)"), &dialog);
-    familyLabel->setBuddy(families);
     const QString preset = MatchInstalledFont(QStringLiteral("ＭＳ ゴシック")) ? QStringLiteral("ＭＳ ゴシック") : QString();
-    if (!preset.isEmpty())
-        families->setCurrentFont(QFont(preset));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(text);
-    layout->addWidget(familyLabel);
-    layout->addWidget(families);
-    layout->addWidget(buttons);
+    CImportNameGlyphDlg dialog(message, preset, parent);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return families->currentFont().family();
+    return dialog.CurrentFamily();
 }
 
 // --- The typeface a gaiji font is linked to --------------------------------------------------

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 class CKanvelDoc;
 
@@ -29,6 +30,19 @@ public:
     virtual ~KvDocumentWindow() = default;
     // Asks the window to close, as a click on its close box would.
     virtual void Close() = 0;
+    // Repaints the window from the document (the font it draws with may have changed).
+    virtual void Invalidate() {}
+};
+
+// The file check's progress dialog while the check runs.
+class KvFileCheckProgress {
+public:
+    virtual ~KvFileCheckProgress() = default;
+    // The code being checked (in the font's native code type) and the position, 0..100.
+    virtual void SetPosition(uint32_t code, int percent) = 0;
+    // Handles the events waiting now (the dialog's Cancel among them); false once the
+    // application is quitting, which ends the check.
+    virtual bool Pump() { return true; }
 };
 
 class KvDocumentFrame {
@@ -66,6 +80,8 @@ public:
         (void)lParam;
     }
     virtual void RefreshZoomBox() {}
+    // Repaints the character-table window, when it is open.
+    virtual void InvalidateCharTableWnd() {}
     // Gives the character-table window, when it is open, a character created in the font.
     virtual void AddCreatedCharToCharTable(uint32_t code, int32_t codeType) { (void)code; (void)codeType; }
 
@@ -100,6 +116,17 @@ public:
     // (scroll range, then repaint); with commitEdit the table's in-place edit is
     // applied between the two.
     virtual void RefreshGridView(bool commitEdit) { (void)commitEdit; }
+
+    // --- File check ---
+    // Starts doc's file check on the main frame: the main window disabled, the main
+    // frame's check-running flag set, the wait cursor, and the modeless progress
+    // dialog, whose Cancel asks doc to stop (RequestFileCheckCancel). Destroying the
+    // object returned undoes all of it. Without a main frame nothing is shown (null).
+    virtual std::unique_ptr<KvFileCheckProgress> BeginFileCheck(CKanvelDoc& doc)
+    {
+        (void)doc;
+        return nullptr;
+    }
 };
 
 // The frame in use: the installed one, else one with the defaults above.

@@ -100,6 +100,42 @@ bool CKanvelDoc::AppendImportedOutline(std::vector<CGlyphPoint> points, int32_t 
     return true;
 }
 
+bool CKanvelDoc::InsertPendingOutline(std::vector<CGlyphPoint> points, int32_t advanceWidth)
+{
+    const int32_t viewIndex = CurrentDocumentFrame().ActiveViewIndex(*this);
+    if (viewIndex < 0)
+        return false;
+    CViewData& view = At(m_arrViewData, viewIndex);
+    CCharData& chr = view.m_charData;
+    std::vector<CGlyphPoint>& glyph = chr.m_arrPoints;
+    if (!glyph.empty() && !glyph.back().IsContourEnd()) {
+        // The open contour is what follows the last complete contour. Its points need
+        // not carry a start flag; the last start before them then belongs to a closed
+        // contour, which stays.
+        size_t openFrom = 0;
+        for (size_t i = glyph.size(); i-- > 0;) {
+            if (glyph[i].IsContourEnd()) {
+                openFrom = i + 1;
+                break;
+            }
+            if (glyph[i].IsContourStart()) {
+                openFrom = i;
+                break;
+            }
+        }
+        glyph.erase(glyph.begin() + std::ptrdiff_t(openFrom), glyph.end());
+        chr.m_bContourClosed = 1;
+        chr.m_nToolMode = kToolSelect;
+    }
+    if (!AppendImportedOutline(std::move(points), advanceWidth,
+                               kImportCleanPoints | kImportFixNewContours | kImportSelectTool))
+        return false;
+    if (m_prefs.bAutoOnRetouchRotate && view.m_bSelBoxValid && view.m_nSelLeft != view.m_nSelRight
+        && view.m_nSelTop != view.m_nSelBottom)
+        chr.m_nToolMode = kToolRotateSkew;
+    return true;
+}
+
 bool CKanvelDoc::ReadPointsCsvFile(const QString& path, bool reportErrors)
 {
     if (CurrentDocumentFrame().ActiveViewIndex(*this) < 0)

@@ -10,6 +10,7 @@
 #include "document/chardata.h"
 #include "document/documentautomation.h"
 #include "document/documentframe.h"
+#include "document/filecheckreport.h"
 #include "document/embeddedbitmapdata.h"
 #include "document/fontfileimage.h"
 #include "document/newfont.h"
@@ -488,6 +489,12 @@ public:
     // Appends the points, selected, after the glyph's points (deselected) as one
     // undoable step; an advance width of 0 or more is taken unless the width is locked.
     bool AppendImportedOutline(std::vector<CGlyphPoint> points, int32_t advanceWidth, uint32_t options);
+    // The outline the main frame prepared from an image, added to the active glyph: a
+    // contour the glyph leaves open is dropped first (only its own points, never a
+    // closed contour before it), then the points are cleaned, their contours turned
+    // the right way and appended as AppendImportedOutline does, with the width unless
+    // locked; with bAutoOnRetouchRotate the rotate/skew tool follows.
+    bool InsertPendingOutline(std::vector<CGlyphPoint> points, int32_t advanceWidth);
     // The glyph-point CSV file's points appended to the active glyph (its width taken
     // when the file has one). A file that cannot be opened is reported only when
     // reportErrors; a read that fails half way leaves the glyph as it was.
@@ -670,6 +677,57 @@ public:
 
     // --- Temporary installation: state ---
     QString m_strTempFontPath;             // the copy installed now; empty when none
+
+    // =====================================================================
+    // The document's file commands (tempinstall.cpp, filecheck.cpp,
+    // diagnosticdumps.cpp).
+
+    // Whether the temporary installation can be toggled: not for an opened
+    // installed font, nor in end-user-defined-character mode.
+    bool CanToggleTemporaryInstall() const;
+    // Installs the saved font temporarily, or removes the temporary installation.
+    // A modified or unsaved document, or a font whose face name an installed font
+    // already has, is refused with a message. TRUE when the state changed.
+    bool ToggleTemporaryInstall();
+
+    // What a file check came to.
+    enum class FileCheckOutcome {
+        refused,       // not started (a message says why, when there is one)
+        aborted,       // a file error ended it (reported)
+        cancelled,     // the user or the application's end stopped it
+        passed,        // every glyph agrees with its header
+        failed,        // some glyph does not
+    };
+    // The report file of the file check: "ファイルチェック結果 " and the face name
+    // (characters not allowed in file names replaced by '_') with ".txt", in the
+    // user's documents folder; empty when there is none.
+    QString FileCheckReportPath() const;
+    QString FileCheckReportName() const;
+    // The file check command: checks every glyph of the saved file against its header
+    // into the report at FileCheckReportPath, with the progress dialog of the main
+    // frame, and says how it ended in a message.
+    FileCheckOutcome OnFileCheck();
+    // The same check into the report at reportPath.
+    FileCheckOutcome RunFileCheck(const QString& reportPath);
+    // Checks the glyphs (horizontal, or the vertical forms) of the codes first..last
+    // in the native code type, each with no selector and then each of its variation
+    // selectors, writing a line per glyph into report; the dialog follows from
+    // progressFrom to progressTo. Glyphs that pass take their box into extremes.
+    // FALSE when some glyph failed. Raises FileException when the report cannot be
+    // written.
+    bool CheckFontFile(const BinaryReader& file, bool vertical, uint32_t first, uint32_t last, KvCheckReport& report,
+                       bool prefix, KvFileCheckProgress* dialog, int progressFrom, int progressTo,
+                       KvCheckExtremes& extremes);
+    // Stops a running check after the code it is checking (the dialog's Cancel).
+    void RequestFileCheckCancel() { m_bFileCheckCancel = 1; }
+
+    // The diagnostic dumps: "0x%04x,%d" for every Unicode code 1..0xFFFE with a
+    // horizontal glyph, into "KanvelにおけるUnicodeとCIDの対応.csv" (with gaiji: the
+    // "（外字付き）" name) in the user's documents folder. The file is written beside
+    // and renamed over the name, never through a symbolic link there. "File Open
+    // Error" when it cannot be written; FALSE then.
+    bool WriteUnicodeCidDump(bool withGaiji);
+    static QString UnicodeCidDumpPath(bool withGaiji);
 
     // =====================================================================
     // Font writing: the table writers, the glyph and loca writers with the metrics

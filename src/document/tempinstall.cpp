@@ -6,6 +6,9 @@
 #include "platform/tracelog.h"
 #include "platform/temporaryfonts.h"
 #include "platform/exceptions.h"
+#include "platform/checkedarray.h"
+#include "platform/fileerrors.h"
+#include "platform/host.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -132,4 +135,56 @@ bool CKanvelDoc::FindInstalledFaceName(QString& faceName) const
         }
     }
     return false;
+}
+
+bool CKanvelDoc::CanToggleTemporaryInstall() const
+{
+    return !m_bInstalledFont && !CurrentDocumentFrame().IsEudcMode();
+}
+
+bool CKanvelDoc::ToggleTemporaryInstall()
+{
+    if (!CanToggleTemporaryInstall())
+        return false;
+    // The windows that draw with the font's face follow the change.
+    const auto repaintFontWindows = [this] {
+        CurrentDocumentFrame().InvalidateCharTableWnd();
+        if (m_pRelationshipWnd)
+            m_pRelationshipWnd->Invalidate();
+    };
+    if (m_bTempInstalled) {
+        RemoveTemporaryFont(true);
+        m_bTempInstalled = 0;
+        repaintFontWindows();
+        return true;
+    }
+    // Only a saved font can be installed: the copy is made from the file.
+    if (IsModified() || m_strPathName.isEmpty()) {
+        CurrentHost().MessageBox(
+            QStringLiteral("修正されています。\nファイルを一旦保存してから再度実行してください。"),
+            KvHost::Buttons::Ok, KvHost::Icon::Warning);
+        // An unsaved new font is marked modified, so that Save is offered for it.
+        if (m_strPathName.isEmpty() && !IsModified())
+            At(m_arrViewData, 0).m_charData.m_bModified = 1;
+        return false;
+    }
+    QString installedFace;
+    if (FindInstalledFaceName(installedFace)) {
+        CurrentHost().MessageBox(
+            QStringLiteral("同じ書体名のフォント「%1」がパソコンにインストールされているため、本コマンドは実行できません。\n"
+                           "コントロールパネルを使ってアンインストールしてから再度実行してください。")
+                .arg(installedFace),
+            KvHost::Buttons::Ok, KvHost::Icon::Warning);
+        return false;
+    }
+    try {
+        if (!InstallTemporaryFont())
+            return false;
+    } catch (const FileException& e) {
+        ReportFileOpenError(e);
+        return false;
+    }
+    m_bTempInstalled = 1;
+    repaintFontWindows();
+    return true;
 }

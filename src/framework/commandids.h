@@ -151,6 +151,9 @@ inline constexpr int kDefaultHelp = 57671;
 inline constexpr int kDebugIndexToCode = 32917;      // インデックスから文字コードを得る
 inline constexpr int kDebugMakeMasterFont = 33312;
 inline constexpr int kDebugTraceShowCmd = 33402;
+// The diagnostic dumps of the cmap into the documents folder (the document answers).
+inline constexpr int kDebugUnicodeCidCsv = 33118;        // UnicodeとCIDの対応
+inline constexpr int kDebugUnicodeCidCsvGaiji = 33120;   // UnicodeとCIDの対応(外字付き)
 
 // --- Edit view popups (the rest of their items are the Edit menu's commands) ---
 // The default popup (menu 140) and those of a selection box (220, 543).

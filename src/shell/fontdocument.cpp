@@ -35,6 +35,16 @@ KvFontDocument::KvFontDocument() : m_pDoc(std::make_unique<CKanvelDoc>())
     On(kvcmd::kFileCharListText, [this] { RunCharListTextCommand(*m_pDoc, QApplication::activeWindow()); });
     On(kvcmd::kFileMinimizedCmapFont, [this] { m_pDoc->CreateMinimizedCmapFont(); },
        [](KvCmdUI& ui) { ui.Enable(!CurrentDocumentFrame().IsEudcMode()); });
+    On(kvcmd::kFileTempInstall, [this] { m_pDoc->ToggleTemporaryInstall(); },
+       [this](KvCmdUI& ui) {
+           const bool enabled = m_pDoc->CanToggleTemporaryInstall();
+           ui.Enable(enabled);
+           ui.SetCheck(enabled && m_pDoc->m_bTempInstalled);
+       });
+    On(kvcmd::kFileCheck, [this] { m_pDoc->OnFileCheck(); },
+       [this](KvCmdUI& ui) { ui.Enable(!m_pDoc->GetPathName().isEmpty()); });
+    On(kvcmd::kDebugUnicodeCidCsv, [this] { m_pDoc->WriteUnicodeCidDump(false); });
+    On(kvcmd::kDebugUnicodeCidCsvGaiji, [this] { m_pDoc->WriteUnicodeCidDump(true); });
 }
 
 bool KvFontDocument::OnCommand(int id)

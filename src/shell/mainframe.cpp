@@ -1,4 +1,5 @@
 #include "shell/mainframe.h"
+#include "shell/validateprogressdlg.h"
 
 #include "document/kanveldoc.h"
 #include "framework/activechildtracker.h"
@@ -645,6 +646,17 @@ void CMainFrame::ClearCurrentDocument(CKanvelDoc* doc)
 bool CMainFrame::IsCharTableWndOpen() const
 {
     return CurrentCharTable() != nullptr;
+}
+
+void CMainFrame::InvalidateCharTableWnd()
+{
+    if (CCharTableWnd* table = CurrentCharTable())
+        table->update();
+}
+
+std::unique_ptr<KvFileCheckProgress> CMainFrame::BeginFileCheck(CKanvelDoc& doc)
+{
+    return BeginMainFrameFileCheck(*this, doc);
 }
 
 void CMainFrame::ResetEudcState()

@@ -215,6 +215,9 @@ public:
     int32_t ActiveViewIndex(const CKanvelDoc& doc) const override;
     int32_t FindOutlineViewIndex(const CKanvelDoc& doc) override;
     void RefreshGridView(bool commitEdit) override;
+    void InvalidateCharTableWnd() override;
+    // The progress dialog, the disabled window and the check flag of a file check.
+    std::unique_ptr<KvFileCheckProgress> BeginFileCheck(CKanvelDoc& doc) override;
 
     // --- Fields other parts of the program read and set ---
     std::vector<CGlyphPoint> m_arrPendingOutline;   // outline prepared by an image import

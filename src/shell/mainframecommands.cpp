@@ -300,7 +300,7 @@ void CMainFrame::OnProgressCancel()
 void CMainFrame::OnFileCheckCancel()
 {
     if (m_pOutlineDoc)
-        m_pOutlineDoc->m_bFileCheckCancel = 1;
+        m_pOutlineDoc->RequestFileCheckCancel();
 }
 
 void CMainFrame::OnRelayout()
@@ -331,9 +331,7 @@ void CMainFrame::OnPointCountWarning()
         if (!frame)
             continue;
         m_pMdiClient->setActiveSubWindow(windows[i]);
-        frame->FontDocument().Doc().AppendImportedOutline(
-            std::move(points), advance,
-            CKanvelDoc::kImportCleanPoints | CKanvelDoc::kImportFixNewContours | CKanvelDoc::kImportSelectTool);
+        frame->FontDocument().Doc().InsertPendingOutline(std::move(points), advance);
         break;
     }
     if (CCharTableWnd* table = CurrentCharTable())

@@ -8,6 +8,7 @@
 //   glyphtool bitmaps [--member N] FONT OUTDIR   every embedded bitmap as PPEM-GLYPHID.pbm
 //   glyphtool webfont FONT CODE BASE       the glyph of CODE (hex Unicode) as a one-character web font
 //   glyphtool minimize FONT OUT            FONT reduced to the characters with outlines
+//   glyphtool check FONT REPORT            the file check, its report written to REPORT
 //
 // Outlines are written as glyph-point CSV files. Exit status: 0 done, 1 refused (the
 // program's message is printed), 2 a wrong command line.
@@ -83,7 +84,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
-        return VerbUsage("trace|import|bitmaps|webfont|minimize ARGS...");
+        return VerbUsage("trace|import|bitmaps|webfont|minimize|check ARGS...");
     const QString verb = args.takeFirst();
     if (verb == QLatin1String("trace"))
         return RunTrace(args);
@@ -95,7 +96,9 @@ int main(int argc, char** argv)
         return RunWebFont(args);
     if (verb == QLatin1String("minimize"))
         return RunMinimize(args);
-    return VerbUsage("trace|import|bitmaps|webfont|minimize ARGS...");
+    if (verb == QLatin1String("check"))
+        return RunCheck(args);
+    return VerbUsage("trace|import|bitmaps|webfont|minimize|check ARGS...");
 }
 
 // In the sanitizer builds: fontconfig and Qt keep their configuration for the life

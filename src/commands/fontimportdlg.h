@@ -1,0 +1,85 @@
+#pragma once
+// The font dialogs of the glyph imports: an installed font chosen by family, style
+// and script (what fontconfig knows of the installed fonts), with the program's own
+// controls. KvInstalledFontDialog holds the common part; CFontImportDlg adds the one
+// character whose glyph is imported, CImportNameGlyphDlg (importnameglyphdlg.h) the
+// explanatory text.
+
+#include <QDialog>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <variant>
+
+class QBoxLayout;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+
+class KvInstalledFontDialog : public QDialog {
+    Q_OBJECT
+public:
+    // The installed scalable families (vertical "@" families left out), the initial
+    // family chosen when installed.
+    KvInstalledFontDialog(const QString& initialFamily, QWidget* parent);
+
+    QString CurrentFamily() const;
+    QString CurrentStyle() const;
+
+signals:
+    // The family, style or script changed.
+    void fontChanged();
+
+protected:
+    // The font rows, the sample group and, below them, the caller's rows.
+    QBoxLayout* MainLayout() const { return m_layout; }
+
+private:
+    void FillStyles();
+    void FillScripts();
+
+    QBoxLayout* m_layout;
+    QComboBox* m_pFamily;
+    QComboBox* m_pStyle;
+    QComboBox* m_pScript;
+};
+
+// What the character text of the glyph import names: a code point with its variation
+// selector (0: none), or the refusal to show.
+struct KvImportChar {
+    uint32_t codePoint = 0;
+    uint32_t selector = 0;
+};
+// Reads the text by its length in UTF-16 units: one character, optionally followed by
+// a standard (U+FE00..U+FE0F) or supplementary (U+E0100..U+E0110) variation selector.
+// The refusal's message otherwise.
+std::variant<KvImportChar, QString> ParseImportCharText(const QString& text);
+
+class CFontImportDlg final : public KvInstalledFontDialog {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 242;
+    // Whether the font has a glyph for the code point with the selector (0: none).
+    using GlyphTest = std::function<bool(const QString& family, uint32_t codePoint, uint32_t selector)>;
+
+    explicit CFontImportDlg(const QString& initialFamily, QWidget* owner = nullptr);
+
+    // The glyph test in use; by default the font's cmap through FreeType.
+    void SetGlyphTest(GlyphTest test) { m_glyphTest = std::move(test); }
+
+    QString m_strText;                 // the character text, as entered
+    uint32_t m_nCodePoint = 0;         // after OK
+    uint32_t m_nVariationSelector = 0; // after OK; 0 = none
+
+public slots:
+    // Reads and tests the character; refuses with a message (focus back in the edit)
+    // or closes the dialog.
+    void accept() override;
+
+private:
+    void UpdatePreviewFont();
+
+    QLineEdit* m_pText;
+    GlyphTest m_glyphTest;
+};
