@@ -896,6 +896,22 @@ public:
     // File > Save Copy As (replace false: the document stays as it was, still
     // modified). An empty target asks for one with the save-file dialog.
     bool DoSave(const QString& target, bool replace);
+    // Whether the document holds a font that can be written out (a font file read, or
+    // one the program built).
+    bool IsSavable() const;
+    // Whether File > Save may not write the font over its own file: the document
+    // cannot be saved, it is an installed font while the Debug setting
+    // EnableInstalledSave is off, or its file lies in a protected system folder.
+    // Save As still can save such a font elsewhere.
+    bool IsFileSaveRefused() const;
+    // File > Save: nothing when refused (above); else the font is written over its
+    // own file and a temporary installation is made again from the saved file, so
+    // that other programs show what was saved. True when the font was saved.
+    bool OnFileSave();
+    // File > Save As: nothing in end-user-defined-character mode or when the document
+    // cannot be saved; a font saved under a new name is no longer the installed or
+    // protected file it was opened as. True when the font was saved.
+    bool OnFileSaveAs();
     // The question before an edited document closes: Yes saves (Save As for a font
     // that may not be saved in place), No drops the edits; false when the user
     // cancels or the save does not complete.

@@ -1,23 +1,62 @@
 #include "shell/fileimport.h"
 
+#include "bitmap/imagetrace.h"
 #include "chartable/chartablewnd.h"
 #include "commands/doccommands.h"
 #include "document/kanveldoc.h"
 #include "document/pointdeletion.h"
 #include "editview/activeedit.h"
 #include "framework/commandids.h"
+#include "document/documentframe.h"
+#include "interchange/importbmpfiledialog.h"
 #include "interchange/importemffiledlg.h"
+#include "interchange/importfolderpickerdialog.h"
 #include "interchange/metafileimport.h"
 #include "interchange/svgimport.h"
+#include "platform/codeconvert.h"
+#include "platform/folders.h"
+#include "platform/host.h"
 #include "platform/settingsstore.h"
+#include "platform/textfunctions.h"
 #include "shell/chartablehost.h"
+#include "shell/fontdocument.h"
+#include "shell/mainframe.h"
+#include "shell/outlinewindows.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
 const QString kSliderPosName = QStringLiteral("ImportEmfFileDlgSliderPos");
+const QString kImportBmpAutoName = QStringLiteral("ImportBMPAuto");
+
+// The picture traced at once with the stored trace options, scaled onto the font.
+bool TraceImageIntoGlyph(CKanvelDoc& doc, const QString& path, bool showMessages)
+{
+    const int32_t viewIndex = CurrentDocumentFrame().ActiveViewIndex(doc);
+    if (viewIndex < 0 || size_t(viewIndex) >= doc.m_arrViewData.size())
+        return false;
+    KvImageTraceTarget target;
+    target.ascent = doc.m_nAscent;
+    target.descent = doc.m_nDescent;
+    target.unitsPerEm = doc.m_head.unitsPerEm;
+    target.glyphAdvance = doc.m_arrViewData[size_t(viewIndex)].m_charData.m_nAdvanceWidth;
+    std::vector<CGlyphPoint> points;
+    int32_t advanceWidth = -1;
+    QString message;
+    if (!TraceImageFile(path, KvImageTraceOptions::FromSettings(), target, points, advanceWidth, &message)) {
+        if (showMessages && !message.isEmpty())
+            CurrentHost().MessageBox(message, KvHost::Buttons::Ok, KvHost::Icon::Warning);
+        return false;
+    }
+    if (points.empty())
+        return false;
+    return doc.AppendImportedOutline(std::move(points), advanceWidth,
+                                     CKanvelDoc::kImportCleanPoints | CKanvelDoc::kImportFixNewContours);
+}
 
 bool ReadIntoGlyph(CKanvelDoc& doc, KvImportKind kind, const QString& path, double tolerance, bool showMessages)
 {
@@ -28,6 +67,8 @@ bool ReadIntoGlyph(CKanvelDoc& doc, KvImportKind kind, const QString& path, doub
         return ConvertEnhMetafileToPoints(doc, path, tolerance, showMessages);
     case KvImportKind::Svg:
         return ImportSvgFile(doc, path, tolerance, showMessages);
+    case KvImportKind::Image:
+        return TraceImageIntoGlyph(doc, path, showMessages);
     }
     return false;
 }
@@ -108,16 +149,146 @@ void OnFileImport(CKanvelDoc& doc, KvImportKind kind, QWidget* parent)
     ImportFileIntoActiveGlyph(doc, kind, path, double(sliderPos) / 10.0, true);
 }
 
+CMainFrame* CurrentMainFrame()
+{
+    return dynamic_cast<CMainFrame*>(&CurrentDocumentFrame());
+}
+
+void OnFileImportImage(QWidget* parent)
+{
+    if (!parent)
+        parent = QApplication::activeWindow();
+    uint32_t autoRun = 0;
+    RegReadDWORD(kvsettings::kSectionSettings, kImportBmpAutoName, autoRun);
+    CImportBMPFileDialog dialog(CImportBMPFileDialog::ImageNameFilters(), QStringLiteral("bmp"), parent);
+    dialog.setObjectName(QStringLiteral("ImportBmpDialog"));
+    dialog.m_bAutoRun = autoRun != 0 ? 1 : 0;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().front();
+    if (CMainFrame* frame = CurrentMainFrame()) {
+        if (dialog.m_bAutoRun)
+            frame->ImportImageFile(path, true);
+        else if (!frame->OpenImageDocument(path))
+            frame->ImportImageFile(path, false);
+    }
+    RegWriteDWORD(kvsettings::kSectionSettings, kImportBmpAutoName, uint32_t(dialog.m_bAutoRun ? 1 : 0));
+}
+
+KvFolderImportName FolderImportCharOf(const QString& name, uint32_t& code)
+{
+    code = 0;
+    if (name.isEmpty())
+        return KvFolderImportName::Skip;
+    if (name.size() == 1) {
+        code = name.front().unicode();
+        return KvFolderImportName::Char;
+    }
+    const QChar first = name.front();
+    if (first != QLatin1Char('U') && first != QLatin1Char('S'))
+        return KvFolderImportName::Skip;
+    const QStringView rest = QStringView(name).mid(1);
+    if (!IsHexString(rest))
+        return KvFolderImportName::BadName;
+    // More digits than a code can have: a code no font holds.
+    bool ok = false;
+    const qulonglong value = rest.toULongLong(&ok, 16);
+    const uint32_t number = ok && value <= 0xFFFFFFFFull ? uint32_t(value) : 0xFFFFFFFFu;
+    code = first == QLatin1Char('U') ? number : (number <= 0xFFFF ? ShiftJISToUnicodeChar(number) : 0);
+    return KvFolderImportName::Char;
+}
+
+namespace {
+
+struct FolderPass {
+    KvImportKind kind;
+    const char* pattern;
+};
+
+// All glyph-point lists come first, then the images, the metafiles and the drawings.
+constexpr FolderPass kFolderPasses[] = {
+    {KvImportKind::PointCsv, "*.csv"}, {KvImportKind::Image, "*.bmp"},    {KvImportKind::Image, "*.jpeg"},
+    {KvImportKind::Image, "*.jpg"},    {KvImportKind::Image, "*.jpe"},    {KvImportKind::Image, "*.png"},
+    {KvImportKind::Metafile, "*.emf"}, {KvImportKind::Svg, "*.svg"},
+};
+
+// The report lists at most this many errors less one.
+constexpr int kFolderImportErrorLimit = 100;
+
+void AddFolderImportError(KvFolderImportResult& result, const QString& line)
+{
+    ++result.errors;
+    if (result.errors < kFolderImportErrorLimit)
+        result.report += line;
+}
+
+void UnselectActiveGlyph(CKanvelDoc& doc)
+{
+    if (std::unique_ptr<KvActiveEdit> edit = ActiveEditOf(doc)) {
+        for (CGlyphPoint& point : edit->ViewData().m_charData.m_arrPoints)
+            point.flags = uint16_t(point.flags & ~kPointSelected);
+        edit->Repaint();
+    }
+}
+
+} // namespace
+
+KvFolderImportResult ImportFolderFiles(KvFontDocument& document, const QString& folder, bool subfolders,
+                                       double tolerance)
+{
+    KvFolderImportResult result;
+    CKanvelDoc& doc = document.Doc();
+    for (const FolderPass& pass : kFolderPasses) {
+        QStringList files;
+        FindFilesInFolder(folder, QString::fromLatin1(pass.pattern), subfolders, files);
+        for (const QString& path : files) {
+            // A link may lead anywhere, outside the folder the user chose among others.
+            if (QFileInfo(path).isSymLink())
+                continue;
+            const QString name = QFileInfo(path).completeBaseName();
+            uint32_t code = 0;
+            switch (FolderImportCharOf(name, code)) {
+            case KvFolderImportName::Skip:
+                continue;
+            case KvFolderImportName::BadName:
+                AddFolderImportError(result, QStringLiteral("%1 のファイル名が間違えています。\n").arg(name));
+                continue;
+            case KvFolderImportName::Char:
+                break;
+            }
+            if (code == 0)
+                continue;
+            if (code > 0x10FFFF
+                || !OpenCharInEditor(document, false, KvCharRequest{int32_t(code), 0, 3, false})) {
+                AddFolderImportError(result, QStringLiteral("Unicode %1 の文字は作成できません。\n")
+                                                 .arg(QString::number(code, 16).toUpper()));
+                continue;
+            }
+            ImportFileIntoActiveGlyph(doc, pass.kind, path, tolerance, false);
+            UnselectActiveGlyph(doc);
+            ++result.imported;
+        }
+    }
+    return result;
+}
+
+QString FolderImportSummary(const KvFolderImportResult& result)
+{
+    if (!result.report.isEmpty())
+        return result.report;
+    return result.imported > 0 ? QStringLiteral("終了しました。") : QStringLiteral("該当するファイルがありませんでした。");
+}
+
 namespace {
 
 class KvFileImportCommands final : public KvCommandMap {
 public:
-    explicit KvFileImportCommands(CKanvelDoc& doc)
+    explicit KvFileImportCommands(KvFontDocument& document) : m_document(document)
     {
-        CKanvelDoc* document = &doc;
+        CKanvelDoc* doc = &document.Doc();
         // A file's contours are added whole: not while a contour is being drawn.
-        const auto whileOutlineClosed = [document](KvCmdUI& ui) {
-            const std::unique_ptr<KvActiveEdit> edit = ActiveEditOf(*document);
+        const auto whileOutlineClosed = [doc](KvCmdUI& ui) {
+            const std::unique_ptr<KvActiveEdit> edit = ActiveEditOf(*doc);
             ui.Enable(edit && IsOutlineClosed(edit->Char().m_arrPoints));
         };
         const std::pair<int, KvImportKind> imports[] = {
@@ -126,13 +297,35 @@ public:
             {kvcmd::kFileImportSvg, KvImportKind::Svg},
         };
         for (const auto& [id, kind] : imports)
-            On(id, [document, kind = kind] { OnFileImport(*document, kind, nullptr); }, whileOutlineClosed);
+            On(id, [doc, kind = kind] { OnFileImport(*doc, kind, nullptr); }, whileOutlineClosed);
+        On(kvcmd::kFileImportBitmap, [] { OnFileImportImage(nullptr); }, whileOutlineClosed);
+        On(kvcmd::kFileImportFolder, [this] { OnImportFolder(); }, whileOutlineClosed);
     }
+
+private:
+    void OnImportFolder()
+    {
+        if (m_folder.isEmpty())
+            m_folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        CImportFolderPickerDialog dialog(QApplication::activeWindow(), m_folder);
+        dialog.setObjectName(QStringLiteral("ImportFolderDialog"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        m_folder = dialog.selectedFiles().front();
+        const bool subfolders = dialog.IsIncludeSubfoldersChecked();
+        const double tolerance = double(ImportSliderPosition()) / 10.0;
+        const KvFolderImportResult result = ImportFolderFiles(m_document, m_folder, subfolders, tolerance);
+        CurrentHost().MessageBox(FolderImportSummary(result), KvHost::Buttons::Ok,
+                                 result.errors > 0 ? KvHost::Icon::Warning : KvHost::Icon::Information);
+    }
+
+    KvFontDocument& m_document;
+    QString m_folder;   // the folder chosen last; the documents folder at first
 };
 
 } // namespace
 
-std::unique_ptr<KvCommandTarget> MakeFileImportCommands(CKanvelDoc& doc)
+std::unique_ptr<KvCommandTarget> MakeFileImportCommands(KvFontDocument& document)
 {
-    return std::make_unique<KvFileImportCommands>(doc);
+    return std::make_unique<KvFileImportCommands>(document);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Outlines brought into the glyph of the active outline window from files: glyph-point
-// lists, metafiles and SVG drawings, whether the file was chosen with File > Import
-// or dropped on a window. Every way in ends the same: the new contours selected in
+// lists, metafiles, SVG drawings and images, whether the file was chosen with File >
+// Import, found by the folder import or dropped on a window. Every way in ends the same: the new contours selected in
 // one undoable step, the edit window repainted, the character table redrawn and,
 // when the document's option asks for it, the rotate and skew tool taken for them.
 
@@ -13,12 +13,14 @@
 #include <memory>
 
 class CKanvelDoc;
+class KvFontDocument;
 class QWidget;
 
 enum class KvImportKind {
     PointCsv,   // the program's own glyph-point list
     Metafile,
     Svg,
+    Image,      // BMP, JPEG or PNG, traced at once with the stored trace options
 };
 
 // The conversion tolerance of the metafile and SVG imports as the import dialog's
@@ -34,8 +36,36 @@ void StoreImportSliderPosition(uint32_t position);
 bool ImportFileIntoActiveGlyph(CKanvelDoc& doc, KvImportKind kind, const QString& path, double tolerance,
                                bool showMessages);
 
-// File > Import > CSV, metafile and SVG: the open dialog, then the import above. They
-// are enabled while the active outline window's glyph is not in the middle of a
-// contour being drawn.
+// File > Import > CSV, metafile and SVG: the open dialog, then the import above.
 void OnFileImport(CKanvelDoc& doc, KvImportKind kind, QWidget* parent);
-std::unique_ptr<KvCommandTarget> MakeFileImportCommands(CKanvelDoc& doc);
+// File > Import > image: the open dialog with its "run at once" box (kept as
+// "ImportBMPAuto"); ticked, the picture is traced into the glyph at once, else it
+// opens for tracing by hand.
+void OnFileImportImage(QWidget* parent);
+
+// What a file name (without folder and extension) of the folder import stands for: a
+// single character, "U" and a hexadecimal Unicode code point, or "S" and a
+// hexadecimal Shift-JIS code. Other names are not the import's files.
+enum class KvFolderImportName {
+    Skip,
+    Char,      // code holds the Unicode value (0 for a Shift-JIS code that has none)
+    BadName,   // "U" or "S" followed by something other than hexadecimal digits
+};
+KvFolderImportName FolderImportCharOf(const QString& name, uint32_t& code);
+
+struct KvFolderImportResult {
+    int imported = 0;       // files whose character could be opened
+    int errors = 0;
+    QString report;         // the error lines, at most 99
+};
+// Every glyph-point list, then every image, metafile and SVG drawing of the folder
+// (and its sub-folders when asked; links are not followed) into the glyph of the
+// character its name gives, each opened in the active outline window in turn.
+KvFolderImportResult ImportFolderFiles(KvFontDocument& document, const QString& folder, bool subfolders,
+                                       double tolerance);
+// The message the folder import ends with.
+QString FolderImportSummary(const KvFolderImportResult& result);
+
+// The import commands are enabled while the active outline window's glyph is not in
+// the middle of a contour being drawn.
+std::unique_ptr<KvCommandTarget> MakeFileImportCommands(KvFontDocument& document);

@@ -12,6 +12,7 @@
 #include "document/kanveldoc.h"
 #include "framework/commandids.h"
 #include "shell/fileimport.h"
+#include "shell/filesave.h"
 #include "shell/nameglyphimport.h"
 
 #include <QApplication>
@@ -28,7 +29,8 @@ KvFontDocument::KvFontDocument() : m_pDoc(std::make_unique<CKanvelDoc>())
     m_commandSets.push_back(std::make_unique<KvGuideCommands>(*m_pDoc));
     m_commandSets.push_back(std::make_unique<KvToolCommands>(activeEdit));
     m_commandSets.push_back(MakeContourCommands(*m_pDoc));
-    m_commandSets.push_back(MakeFileImportCommands(*m_pDoc));
+    m_commandSets.push_back(MakeFileImportCommands(*this));
+    m_commandSets.push_back(MakeFileSaveCommands(*m_pDoc));
 
     On(kvcmd::kToolImportNameGlyphs, [this] { OnImportNameGlyphs(*this, nullptr); },
        [](KvCmdUI& ui) { ui.Enable(!CurrentDocumentFrame().IsEudcMode()); });

@@ -406,10 +406,12 @@ KvDocument* CMainFrame::OpenImageDocument(const QString& path)
 
 void CMainFrame::ImportImageFile(const QString& path, bool finishNow)
 {
-    // The image window traces the picture into the pending outline and posts the
-    // pending-outline message when it is done; here it is only opened.
-    (void)finishNow;
-    OpenImageDocument(path);
+    // Asked to finish at once, or without a tracing window to open it in, the
+    // picture is traced straight into the active glyph with the stored trace options.
+    if (!finishNow && OpenImageDocument(path))
+        return;
+    if (m_pOutlineDoc)
+        ImportFileIntoActiveGlyph(*m_pOutlineDoc, KvImportKind::Image, path, 0.0, true);
 }
 
 // --- Tools ------------------------------------------------------------------

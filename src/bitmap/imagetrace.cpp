@@ -1,0 +1,104 @@
+// The image import traced without its window.
+
+#include "bitmap/imagetrace.h"
+
+#include "bitmap/dib.h"
+#include "bitmap/imagereader.h"
+#include "document/contourops.h"
+#include "geometry/contourtrace.h"
+#include "geometry/tracefit.h"
+#include "platform/settingsstore.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+int ReadSetting(const char* name, int fallback)
+{
+    uint32_t value = uint32_t(fallback);
+    RegReadDWORD(kvsettings::kSectionSettings, QString::fromLatin1(name), value);
+    return int(value);
+}
+
+// The scale of one pixel in font units. A picture one pixel high (or wide) has no
+// span to divide: one pixel is one unit then.
+double ImageScale(const KvImageTraceOptions& options, const KvImageTraceTarget& target, int width, int height)
+{
+    double scale = 1.0;
+    if (options.extension) {
+        if (height > 1)
+            scale = double(target.ascent + target.descent - 2 * options.offsetY) / double(height - 1);
+    } else if (options.fitKind == 0) {
+        if (height > 1)
+            scale = double(target.ascent + target.descent) / double(height - 1);
+    } else if (options.fitKind == 1) {
+        if (width > 1 && target.glyphAdvance >= 0)
+            scale = double(target.glyphAdvance) / double(width - 1);
+    }
+    return scale > 0.0 ? scale : 1.0;
+}
+
+} // namespace
+
+KvImageTraceOptions KvImageTraceOptions::FromSettings()
+{
+    KvImageTraceOptions options;
+    options.curvePoints = ReadSetting("nBSplineNumPoint", options.curvePoints);
+    options.lineLimit = ReadSetting("nBSplineLineLimit", options.lineLimit);
+    options.fitKind = ReadSetting("nBmpOptionFitKind", options.fitKind);
+    options.deleteNoise = ReadSetting("bBmpOptionDeleteNoise", 1) != 0;
+    options.noiseThreshold = int(std::min<uint32_t>(uint32_t(ReadSetting("nBmpOptionNoiseThreshold", 100)), 1000u));
+    options.medianFilter = ReadSetting("bBmpOptionMedianFilter", 0) != 0;
+    options.medianAperture = ClampMedianAperture(ReadSetting("nBmpOptionMedianFilterSize", 5));
+    options.extension = ReadSetting("EnableBmpTraceExtention", 0) == 1;
+    if (options.extension) {
+        options.offsetX = ReadSetting("BmpTraceOffsetX", 0);
+        options.offsetY = ReadSetting("BmpTraceOffsetY", 0);
+    }
+    return options;
+}
+
+bool TraceImageFile(const QString& path, const KvImageTraceOptions& options, const KvImageTraceTarget& target,
+                    std::vector<CGlyphPoint>& points, int32_t& advanceWidth, QString* message)
+{
+    points.clear();
+    advanceWidth = -1;
+    CDib picture;
+    if (!ReadImageFileAsMonochrome(path, picture, message))
+        return false;
+    if (message)
+        message->clear();
+    if (options.medianFilter && !picture.MedianFilter(options.medianAperture))
+        return false;
+    const int width = picture.Width();
+    const int height = picture.AbsHeight();
+
+    CFontBmpInfo tracer;
+    if (!tracer.TraceContours(picture.MonoView(), false))
+        return false;
+    BmpChain traced;
+    BmpChain chain;
+    for (const CGlyphPoint& p : tracer.KeptContours()) {
+        chain.push_back(CBmpPoint(p));
+        if (!p.IsContourEnd())
+            continue;
+        BmpChain result;
+        TraceBoundaryToContour(chain, result, options.lineLimit, options.curvePoints, false);
+        if (result.size() > 2)
+            traced.insert(traced.end(), result.begin(), result.end());
+        chain.clear();
+    }
+
+    const double scale = ImageScale(options, target, width, height);
+    if (options.deleteNoise) {
+        const double units = double((target.unitsPerEm * options.noiseThreshold) / 1024);
+        RemoveShortContoursBmp(traced, std::round(units / (scale * scale)));
+    }
+    const int dx = options.extension ? options.offsetX : 0;
+    const int dy = options.extension ? options.offsetY - target.descent : -target.descent;
+    AppendScaledBmpPoints(traced, points, scale, dx, dy);
+    if (!options.extension && options.fitKind == 0)
+        advanceWidth = int32_t(uint16_t(double(width - 1) * scale));
+    return true;
+}
