@@ -1,6 +1,6 @@
 #include "shell/mainframe.h"
-#include "shell/validateprogressdlg.h"
 
+#include "chartable/chartablewnd.h"
 #include "document/kanveldoc.h"
 #include "framework/activechildtracker.h"
 #include "framework/commandids.h"
@@ -21,6 +21,7 @@
 #include "shell/statusbar.h"
 #include "shell/toolbar.h"
 #include "shell/toolbarset.h"
+#include "shell/validateprogressdlg.h"
 
 #include <QAction>
 #include <QApplication>
