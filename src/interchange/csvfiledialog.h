@@ -2,16 +2,14 @@
 // The save dialog of the glyph-point CSV export: the file dialog with one check box
 // that asks whether the character widths are saved too.
 
-#include <QFileDialog>
+#include "framework/optionsfiledialog.h"
 
 class QCheckBox;
 
-class CCSVFileDialog : public QFileDialog {
+class CCSVFileDialog : public KvOptionsFileDialog {
     Q_OBJECT
 public:
-    // Control ids, the controls' object names: the area that holds the extra
-    // controls and the check box.
-    static constexpr int kIdPlaceholder = 1119;
+    // The check box's id, its object name.
     static constexpr int kIdSaveWidths = 1122;
 
     // A save dialog proposing fileName in folder (the current folder when empty),

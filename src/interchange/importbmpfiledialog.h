@@ -3,16 +3,14 @@
 // that makes the import trace the picture at once instead of opening it in the
 // tracing window ("自動で実行する(&A)").
 
-#include <QFileDialog>
+#include "framework/optionsfiledialog.h"
 
 class QCheckBox;
 
-class CImportBMPFileDialog : public QFileDialog {
+class CImportBMPFileDialog : public KvOptionsFileDialog {
     Q_OBJECT
 public:
-    // Control ids, the controls' object names: the area that holds the extra
-    // controls and the check box.
-    static constexpr int kIdPlaceholder = 1119;
+    // The check box's id, its object name.
     static constexpr int kIdAutoRun = 1312;
 
     // The name filters of the image files the import reads, in Qt's form.

@@ -2,7 +2,6 @@
 
 #include "interchange/importemffiledlg.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -13,19 +12,10 @@
 
 CImportEmfFileDlg::CImportEmfFileDlg(const QString& filter, const QString& defaultSuffix, QWidget* parent,
                                      const QString& folder)
-    : QFileDialog(parent, QString(), folder)
+    : KvOptionsFileDialog(parent, folder, AcceptOpen, ExistingFile,
+                          filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts), defaultSuffix)
 {
-    setAcceptMode(QFileDialog::AcceptOpen);
-    setFileMode(QFileDialog::ExistingFile);
-    // The slider sits below the file list, which only the built-in dialog allows.
-    setOption(QFileDialog::DontUseNativeDialog, true);
-    if (!filter.isEmpty())
-        setNameFilter(filter);
-    if (!defaultSuffix.isEmpty())
-        setDefaultSuffix(defaultSuffix);
-
-    auto* options = new QWidget(this);
-    options->setObjectName(QString::number(kIdPlaceholder));
+    QWidget* options = OptionsArea();
     auto* column = new QVBoxLayout(options);
     column->setContentsMargins(0, 0, 0, 0);
     auto* caption = new QHBoxLayout;
@@ -46,8 +36,6 @@ CImportEmfFileDlg::CImportEmfFileDlg(const QString& filter, const QString& defau
     row->addWidget(m_slider, 1);
     row->addWidget(new QLabel(QStringLiteral("大"), options));
     column->addLayout(row);
-    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
-        grid->addWidget(options, grid->rowCount(), 0, 1, grid->columnCount());
     connect(m_slider, &QSlider::valueChanged, this, &CImportEmfFileDlg::OnSliderMoved);
 }
 

@@ -3,17 +3,16 @@
 // below it that sets the tolerance of the curve conversion ("誤差", from "小" to
 // "大"), in tenths of a font unit.
 
-#include <QFileDialog>
+#include "framework/optionsfiledialog.h"
 
 class QLabel;
 class QSlider;
 
-class CImportEmfFileDlg : public QFileDialog {
+class CImportEmfFileDlg : public KvOptionsFileDialog {
     Q_OBJECT
 public:
-    // Control ids, the controls' object names: the area that holds the extra
-    // controls, the slider and the label that shows its value.
-    static constexpr int kIdPlaceholder = 1119;
+    // Control ids, the controls' object names: the slider and the label that shows
+    // its value.
     static constexpr int kIdSlider = 1250;
     static constexpr int kIdValue = 1251;
     // The slider's range, in tenths.

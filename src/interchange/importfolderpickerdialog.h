@@ -2,16 +2,14 @@
 // The folder dialog of the folder import: a folder chooser with one check box below
 // it that takes the files of the sub-folders too ("サブフォルダも含める", unticked).
 
-#include <QFileDialog>
+#include "framework/optionsfiledialog.h"
 
 class QCheckBox;
 
-class CImportFolderPickerDialog : public QFileDialog {
+class CImportFolderPickerDialog : public KvOptionsFileDialog {
     Q_OBJECT
 public:
-    // Control ids, the controls' object names: the area that holds the extra
-    // control and the check box.
-    static constexpr int kIdPlaceholder = 1119;
+    // The check box's id, its object name.
     static constexpr int kIdSubfolders = 1310;
 
     explicit CImportFolderPickerDialog(QWidget* parent = nullptr, const QString& folder = {});

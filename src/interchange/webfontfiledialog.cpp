@@ -6,7 +6,6 @@
 #include "platform/host.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,19 +24,13 @@ QCheckBox* MakeBox(QWidget* parent, QHBoxLayout* row, int id, const QString& tex
 } // namespace
 
 CWebFontFileDialog::CWebFontFileDialog(const QString& fileName, QWidget* parent, const QString& folder)
-    : QFileDialog(parent, QString(), folder)
+    : KvOptionsFileDialog(parent, folder, AcceptSave, AnyFile, {QStringLiteral("すべてのﾌｧｲﾙ (*)")})
 {
-    setAcceptMode(QFileDialog::AcceptSave);
-    setFileMode(QFileDialog::AnyFile);
-    // Our own controls sit below the file list; this dialog asks about existing
-    // files itself, for every file the export will write.
-    setOption(QFileDialog::DontUseNativeDialog, true);
+    // This dialog asks about existing files itself, for every file the export writes.
     setOption(QFileDialog::DontConfirmOverwrite, true);
-    setNameFilter(QStringLiteral("すべてのﾌｧｲﾙ (*)"));
     setSizeGripEnabled(true);
 
-    auto* options = new QWidget(this);
-    options->setObjectName(QStringLiteral("WebFontOptions"));
+    QWidget* options = OptionsArea();
     auto* column = new QVBoxLayout(options);
     column->setContentsMargins(0, 0, 0, 0);
     auto* boxes = new QHBoxLayout;
@@ -58,8 +51,6 @@ CWebFontFileDialog::CWebFontFileDialog(const QString& fileName, QWidget* parent,
     codeRow->addWidget(m_code);
     codeRow->addStretch(1);
     column->addLayout(codeRow);
-    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
-        grid->addWidget(options, grid->rowCount(), 0, 1, grid->columnCount());
 
     if (!fileName.isEmpty())
         selectFile(fileName);

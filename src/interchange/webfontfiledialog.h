@@ -6,13 +6,13 @@
 #include "interchange/webfontexport.h"
 #include "interchange/webfontfilerules.h"
 
-#include <QFileDialog>
+#include "framework/optionsfiledialog.h"
 
 class QCheckBox;
 class QLineEdit;
 class CKanvelDoc;
 
-class CWebFontFileDialog : public QFileDialog {
+class CWebFontFileDialog : public KvOptionsFileDialog {
     Q_OBJECT
 public:
     // Control ids, the controls' object names.

@@ -1,0 +1,27 @@
+#pragma once
+// A file dialog with the program's own controls below its list (a check box, a
+// slider, a code field). Only Qt's built-in dialog can carry them, so a platform's
+// native dialog is never used for it.
+
+#include <QFileDialog>
+#include <QString>
+#include <QStringList>
+
+class KvOptionsFileDialog : public QFileDialog {
+public:
+    // The id (object name) of the area below the list that holds the controls.
+    static constexpr int kIdPlaceholder = 1119;
+
+protected:
+    // A dialog in folder (the current folder when empty) with the name filters (none:
+    // every file) and the extension a name typed without one gets (none: nothing added).
+    KvOptionsFileDialog(QWidget* parent, const QString& folder, AcceptMode acceptMode, FileMode fileMode,
+                        const QStringList& filters = {}, const QString& defaultSuffix = {});
+
+    // The area below the list, across the dialog's width: made on first use, its
+    // controls laid out by the caller.
+    QWidget* OptionsArea();
+
+private:
+    QWidget* m_options = nullptr;
+};
