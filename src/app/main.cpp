@@ -1,5 +1,6 @@
 // Kanvel: the program's entry point.
 
+#include "platform/systemleaks.h"
 #include "shell/myapp.h"
 
 #include <QApplication>
@@ -29,4 +30,10 @@ int main(int argc, char** argv)
             exitCode = exitCode != 0 ? exitCode : exitInstance;
     }
     return exitCode;
+}
+
+// The sanitizer builds' leak checker ignores what system libraries keep for good.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return kSystemLibraryLeaks;
 }

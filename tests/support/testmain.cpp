@@ -2,6 +2,7 @@
 // then starts the Qt application object the tests need (a GUI one, on the offscreen
 // platform, for the widget tests).
 
+#include "platform/systemleaks.h"
 #include "testenv.h"
 
 #include <gtest/gtest.h>
@@ -77,14 +78,10 @@ extern "C" const char* __asan_default_options()
     return "detect_leaks=1:strict_string_checks=1";
 }
 
+// The sanitizer builds' leak checker ignores what system libraries keep for good.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n"
-           "leak:libQt6Core.so\n"
-           "leak:libQt6Gui.so\n"
-           "leak:libQt6Widgets.so\n"
-           "leak:libdbus-1.so\n"
-           "leak:libglib-2.0.so\n";
+    return kSystemLibraryLeaks;
 }
 
 extern "C" const char* __ubsan_default_options()

@@ -15,6 +15,7 @@
 
 #include "document/kanveldoc.h"
 #include "platform/host.h"
+#include "platform/systemleaks.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -234,10 +235,8 @@ int main(int argc, char** argv)
     return status;
 }
 
-// In the sanitizer builds: fontconfig keeps its configuration for the life of the
-// process, which the leak checker would report at exit.
+// The sanitizer builds' leak checker ignores what system libraries keep for good.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n"
-           "leak:libQt6Core.so\n";
+    return kSystemLibraryLeaks;
 }

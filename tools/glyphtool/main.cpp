@@ -17,6 +17,7 @@
 
 #include "document/kanveldoc.h"
 #include "platform/host.h"
+#include "platform/systemleaks.h"
 
 #include <QGuiApplication>
 
@@ -101,11 +102,8 @@ int main(int argc, char** argv)
     return VerbUsage("trace|import|bitmaps|webfont|minimize|check ARGS...");
 }
 
-// In the sanitizer builds: fontconfig and Qt keep their configuration for the life
-// of the process, which the leak checker would report at exit.
+// The sanitizer builds' leak checker ignores what system libraries keep for good.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n"
-           "leak:libQt6Core.so\n"
-           "leak:libQt6Gui.so\n";
+    return kSystemLibraryLeaks;
 }
