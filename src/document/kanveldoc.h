@@ -513,6 +513,16 @@ public:
     // The next (previous) code of the same code type with a vertical form; 0 when none.
     uint32_t GetNextVerticalFormCode(uint32_t code, int32_t codeType, int32_t fontKind) const;
     uint32_t GetPrevVerticalFormCode(uint32_t code, int32_t codeType, int32_t fontKind) const;
+    // The code a next (forward) or previous character step from start reaches in code
+    // type codeType: the first candidate with a glyph (and a vertical substitute when
+    // vertical); with strict, only one whose glyph has outline data or whose character
+    // has unsaved drawing in a view state of the same vertical flag. Candidates come
+    // from the cmap's mapped codes in order (the vertical-form list when vertical,
+    // every code after start with EditVert), within the first and last code, and in
+    // end-user-defined-character mode within the private-use area of the glyph count.
+    // Nothing when no character qualifies.
+    std::optional<uint32_t> FindSteppedCode(bool forward, uint32_t start, int32_t codeType, bool vertical, bool strict,
+                                            bool eudcMode) const;
     // Replace codes by the codes of all characters with a vertical form.
     void GetVerticalFormCodesUnicode(CWordArray& codes) const;
     void GetVerticalFormCodesShiftJIS(CWordArray& codes) const;

@@ -18,6 +18,7 @@
 #include "platform/settingsstore.h"
 #include "platform/stringtable.h"
 #include "shell/chartablehost.h"
+#include "shell/codelisthistory.h"
 #include "shell/fontdocument.h"
 #include "shell/mainframe.h"
 #include "shell/navigationpane.h"
@@ -28,6 +29,7 @@
 #include "shell/toolbarset.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGridLayout>
@@ -393,6 +395,16 @@ void CChildFrame::BindCommands()
     On(kFileExportSvg, [this] { ExportSvg(); }, whileViewed);
     On(kViewOtherSame, [this] { SelectOtherChar(false); }, whileViewed);
     On(kViewOtherNew, [this] { SelectOtherChar(true); }, whileViewed);
+    const auto canStepForward = [this](KvCmdUI& ui) { ui.Enable(m_pView && CanStepChar(true)); };
+    const auto canStepBack = [this](KvCmdUI& ui) { ui.Enable(m_pView && CanStepChar(false)); };
+    On(kViewNextSame, [this] { StepChar(true, false); }, canStepForward);
+    On(kViewNextNew, [this] { StepChar(true, true); }, canStepForward);
+    On(kViewPrevSame, [this] { StepChar(false, false); }, canStepBack);
+    On(kViewPrevNew, [this] { StepChar(false, true); }, canStepBack);
+    OnRange(kCodeListOtherNewFirst, kCodeListOtherNewFirst + 9,
+            [this](int id) { OpenCodeListEntry(id - kCodeListOtherNewFirst, true); });
+    OnRange(kCodeListOtherSameFirst, kCodeListOtherSameFirst + 9,
+            [this](int id) { OpenCodeListEntry(id - kCodeListOtherSameFirst, false); });
     On(kViewSyncInstances, [this] {
         if (CMainFrame* main = MainFrameOf(this))
             ChooseSyncPeers(main, false);
@@ -412,6 +424,100 @@ void CChildFrame::SelectOtherChar(bool newWindow)
         SelectGaijiCharToEdit(m_document, newWindow, this);
     else
         SelectCharToEdit(m_document, newWindow, nullptr);
+}
+
+bool CChildFrame::StepChar(bool forward, bool newWindow)
+{
+    CKanvelDoc& doc = m_document.Doc();
+    if (!newWindow)
+        CommitGridEdit();
+    doc.CommitViewGlyph(m_pView->ViewDataIndex());
+
+    // The step is taken in the code type of the character shown; the font's own code
+    // goes on in Unicode.
+    const CCharData& shown = m_pView->CurrentChar();
+    int32_t codeType = shown.m_nCodeType;
+    const uint32_t code = uint32_t(shown.m_nCode);
+    uint32_t start = 0;
+    switch (codeType) {
+    case kCodeTypeJIS: start = doc.CodeToJIS(code, codeType, doc.m_nFontKind); break;
+    case kCodeTypeUnicode: start = doc.CodeToUnicode(code, codeType, doc.m_nFontKind); break;
+    case kCodeTypeFont:
+        start = doc.CodeToUnicode(code, codeType, doc.m_nFontKind);
+        codeType = kCodeTypeUnicode;
+        break;
+    default: start = doc.CodeToShiftJIS(code, codeType, doc.m_nFontKind); break;
+    }
+    const bool vertical = shown.m_bVertical != 0;
+    const bool strict = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    const std::optional<uint32_t> found = doc.FindSteppedCode(forward, start, codeType, vertical, strict, IsEudcMode());
+    if (!found) {
+        CurrentHost().MessageBox(vertical ? QStringLiteral("縦書き専用文字は存在しません。")
+                                          : QStringLiteral("文字は存在しません。"),
+                                 KvHost::Buttons::Ok, KvHost::Icon::Information);
+        return false;
+    }
+    // A window that shows the character already is brought forward instead.
+    if (!OpenCharInEditor(m_document, newWindow, KvCharRequest{int32_t(*found), 0, codeType, vertical}, this)) {
+        CurrentHost().MessageBox(QStringLiteral("文字を表示できませんでした。"), KvHost::Buttons::Ok,
+                                 KvHost::Icon::Error);
+        return false;
+    }
+    return true;
+}
+
+bool CChildFrame::CanStepChar(bool forward) const
+{
+    if (!IsEudcMode())
+        return true;
+    const CKanvelDoc& doc = m_document.Doc();
+    const CCharData& shown = m_pView->CurrentChar();
+    const uint16_t first = uint16_t(doc.m_nFirstCode);
+    const uint16_t last = uint16_t(doc.m_nLastCode);
+    switch (shown.m_nCodeType) {
+    case kCodeTypeUnicode: {
+        const uint16_t u = uint16_t(doc.CodeToUnicode(uint32_t(shown.m_nCode), shown.m_nCodeType, doc.m_nFontKind));
+        return forward ? u < last : first < u;
+    }
+    case kCodeTypeFont:
+    case kCodeTypeShiftJIS: {
+        const uint16_t sjis = uint16_t(doc.CodeToShiftJIS(uint32_t(shown.m_nCode), shown.m_nCodeType, doc.m_nFontKind));
+        if (forward) {
+            const uint16_t limit = last > 0xE757 ? uint16_t(0xF9FC)
+                                                 : uint16_t(doc.CodeToShiftJIS(last, kCodeTypeUnicode, doc.m_nFontKind));
+            return sjis < limit;
+        }
+        return uint16_t(doc.CodeToShiftJIS(first, kCodeTypeUnicode, doc.m_nFontKind)) < sjis;
+    }
+    default:
+        return false;
+    }
+}
+
+void CChildFrame::OpenCodeListEntry(int k, bool newWindow)
+{
+    const bool gaiji = IsEudcMode();
+    const std::optional<QString> value = ReadCodeListValue(gaiji, k);
+    if (!value || !HasCodeListFieldCount(*value, gaiji))
+        return;
+    const std::optional<KvCodeListEntry> entry = ParseCodeListValue(*value, gaiji);
+    const CKanvelDoc& doc = m_document.Doc();
+    bool valid = entry && IsPlausibleCodeListEntry(*entry)
+                 && doc.HasGlyphForCode(entry->code, entry->selector, entry->codeKind);
+    if (valid && entry->vertical) {
+        valid = doc.HasVerticalGlyph(doc.FindGlyphIndex(entry->code, entry->selector, entry->codeKind, false))
+                && doc.HasVerticalForm(entry->code, entry->codeKind, doc.m_nFontKind);
+    }
+    if (!valid) {
+        CurrentHost().MessageBox(QStringLiteral("選択された文字は無効です。"), KvHost::Buttons::Ok,
+                                 KvHost::Icon::Warning);
+        return;
+    }
+    const KvCharRequest request{int32_t(entry->code), int32_t(entry->selector), entry->codeKind, entry->vertical};
+    if (!OpenCharInEditor(m_document, newWindow, request, this)) {
+        CurrentHost().MessageBox(QStringLiteral("文字を表示できませんでした。"), KvHost::Buttons::Ok,
+                                 KvHost::Icon::Error);
+    }
 }
 
 void CChildFrame::ToggleGrid()

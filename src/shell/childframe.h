@@ -164,6 +164,14 @@ private:
     void BindCommands();
     // 他の文字: the character chooser (the gaiji chooser in gaiji mode).
     void SelectOtherChar(bool newWindow);
+    // Moves to the next (previous) character with a glyph; the Shift key held passes
+    // over characters without outline data. False, with a message, when there is none.
+    bool StepChar(bool forward, bool newWindow);
+    // Whether the step is possible by the gaiji font's code range (always outside
+    // gaiji mode).
+    bool CanStepChar(bool forward) const;
+    // Opens item k of the code-list history.
+    void OpenCodeListEntry(int k, bool newWindow);
     void OpenHistoryEntry(const VIEWHISTRYDATA& entry);
     bool IsShownCharacter(const VIEWHISTRYDATA& entry) const;
     void CodeValues(const VIEWHISTRYDATA& entry, uint32_t& unicode, uint32_t& shiftJis) const;

@@ -94,6 +94,26 @@ QString CodeListLabel(const KvCodeListEntry& e)
     return text;
 }
 
+std::optional<QString> ReadCodeListValue(bool gaijiMode, int k)
+{
+    QString value;
+    if (!RegReadString(Section(gaijiMode), QStringLiteral("CodeListHistry%1").arg(k), value))
+        return std::nullopt;
+    return value;
+}
+
+bool HasCodeListFieldCount(const QString& value, bool gaijiMode)
+{
+    return value.split(QLatin1Char(',')).size() == (gaijiMode ? 2 : 3);
+}
+
+bool IsPlausibleCodeListEntry(const KvCodeListEntry& e)
+{
+    const bool selectorOk = e.selector == 0 || (e.selector >= 0xFE00 && e.selector <= 0xFE0F)
+                            || (e.selector >= 0xE0100 && e.selector <= 0xE01EF);
+    return e.codeKind >= 0 && e.codeKind <= 3 && e.code <= 0x10FFFF && selectorOk;
+}
+
 std::optional<KvCodeListEntry> ReadCodeListEntry(bool gaijiMode, int k)
 {
     QString value;

@@ -43,6 +43,15 @@ std::optional<KvCodeListEntry> ParseCodeListValue(const QString& value, bool gai
 // the vertical form.
 QString CodeListLabel(const KvCodeListEntry& entry);
 
+// The stored value of item k of the history, as it is (nothing when there is none).
+std::optional<QString> ReadCodeListValue(bool gaijiMode, int k);
+// Whether a value has the number of fields of its mode ("%d,%x" in gaiji mode, else
+// three): one that has not is passed over, one that has but does not parse is invalid.
+bool HasCodeListFieldCount(const QString& value, bool gaijiMode);
+// Whether an entry can name a character: code kind 0..3, a code up to U+10FFFF and a
+// selector that is 0 or a variation selector (U+FE00..FE0F, U+E0100..E01EF).
+bool IsPlausibleCodeListEntry(const KvCodeListEntry& entry);
+
 // The entry behind item k of the history (nothing when it cannot be read).
 std::optional<KvCodeListEntry> ReadCodeListEntry(bool gaijiMode, int k);
 

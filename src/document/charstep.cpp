@@ -1,0 +1,165 @@
+// Stepping to the next or previous character that has a glyph.
+
+#include "document/kanveldoc.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Closed ranges of codes, sorted by their first code and merged.
+using CodeRanges = std::vector<std::pair<uint32_t, uint32_t>>;
+
+void SortAndMerge(CodeRanges& ranges)
+{
+    std::sort(ranges.begin(), ranges.end());
+    CodeRanges merged;
+    for (const auto& r : ranges) {
+        if (r.first > r.second)
+            continue;
+        if (!merged.empty() && uint64_t(r.first) <= uint64_t(merged.back().second) + 1)
+            merged.back().second = std::max(merged.back().second, r.second);
+        else
+            merged.push_back(r);
+    }
+    ranges = std::move(merged);
+}
+
+// The Unicode codes the cmap subtable the glyph lookup reads can map, as ranges: a
+// step then walks these in order instead of trying every code of a large gap (every
+// candidate is still checked by the lookup itself). Nothing when the lookup does not
+// read Unicode codes (a Shift-JIS subtable, or format 2 alone).
+bool UnicodeCandidateRanges(const CKanvelDoc& doc, CodeRanges& ranges)
+{
+    const sfnt_cmap& cmap = doc.m_cmap;
+    ranges.clear();
+    if (cmap.hasFormat12) {
+        for (const sfnt_cmap_Format12_Group& g : cmap.format12.groups)
+            ranges.emplace_back(g.startCharCode, std::min<uint32_t>(g.endCharCode, sfnt_cmap_Format12::kLastUnicode));
+    } else if (cmap.hasFormat4 && !doc.IsShiftJISFormat4()) {
+        const sfnt_cmap_Format4& f4 = cmap.format4;
+        const size_t count = std::min({f4.UsableSegments(), f4.startCode.size(), f4.endCode.size()});
+        for (size_t i = 0; i < count; ++i)
+            ranges.emplace_back(f4.startCode[i], std::min<uint32_t>(f4.endCode[i], 0xFFFE));
+    } else {
+        return false;
+    }
+    SortAndMerge(ranges);
+    return true;
+}
+
+// Calls accept(c) for the candidates from start (exclusive) towards bound (inclusive)
+// until it returns true; the code it accepted, else nothing.
+template <typename Accept>
+std::optional<uint32_t> Scan(bool forward, uint32_t start, uint32_t bound, const CodeRanges* ranges, Accept&& accept)
+{
+    if (forward ? start >= bound : start <= bound)
+        return std::nullopt;
+    if (!ranges) {
+        // Codes of a non-Unicode code type: the 16-bit range, one by one.
+        if (forward) {
+            for (uint32_t c = start + 1; c <= bound; ++c)
+                if (accept(c))
+                    return c;
+        } else {
+            for (uint32_t c = start - 1;; --c) {
+                if (accept(c))
+                    return c;
+                if (c == bound)
+                    break;
+            }
+        }
+        return std::nullopt;
+    }
+    if (forward) {
+        auto it = std::upper_bound(ranges->begin(), ranges->end(), start,
+                                   [](uint32_t c, const std::pair<uint32_t, uint32_t>& r) { return c < r.second; });
+        for (; it != ranges->end() && it->first <= bound; ++it) {
+            const uint32_t last = std::min(it->second, bound);
+            for (uint32_t c = std::max(it->first, start + 1); c <= last; ++c)
+                if (accept(c))
+                    return c;
+        }
+    } else {
+        // The ranges that begin below start, last one first.
+        auto it = std::lower_bound(ranges->begin(), ranges->end(), start,
+                                   [](const std::pair<uint32_t, uint32_t>& r, uint32_t c) { return r.first < c; });
+        while (it != ranges->begin()) {
+            --it;
+            if (it->second < bound)
+                break;
+            const uint32_t first = std::max(it->first, bound);
+            for (uint32_t c = std::min(it->second, start - 1);; --c) {
+                if (accept(c))
+                    return c;
+                if (c == first)
+                    break;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<uint32_t> CKanvelDoc::FindSteppedCode(bool forward, uint32_t start, int32_t codeType, bool vertical,
+                                                    bool strict, bool eudcMode) const
+{
+    const int32_t fontKind = m_nFontKind;
+    const auto native = [&](uint32_t code, int32_t type) {
+        return m_nNativeCodeType == kCodeTypeUnicode ? CodeToUnicode(code, type, fontKind)
+                                                     : CodeToShiftJIS(code, type, fontKind);
+    };
+    const auto hasUnsavedDrawing = [&](uint32_t c) {
+        const uint32_t wanted = native(c, codeType);
+        for (const CViewData& state : m_arrViewData) {
+            const CCharData& d = state.m_charData;
+            if ((d.m_bVertical != 0) == vertical && d.m_bModified && native(uint32_t(d.m_nCode), d.m_nCodeType) == wanted)
+                return true;
+        }
+        return false;
+    };
+    const auto accept = [&](uint32_t c) {
+        if (!HasGlyphForCode(c, 0, codeType, -1))
+            return false;
+        if (vertical && !HasVerticalGlyph(FindGlyphIndex(c, 0, codeType, false)))
+            return false;
+        return !strict || HasOutlineForCode(c, 0, codeType, vertical) || hasUnsavedDrawing(c);
+    };
+
+    // The gaiji area ends (begins) by the glyph count: 1,880 characters up to U+E757,
+    // 6,400 up to U+F8FF; Shift-JIS codes stop at 0xF040..0xF9FC; JIS codes have no
+    // bound.
+    std::optional<uint32_t> eudcBound;
+    if (eudcMode && codeType == kCodeTypeUnicode)
+        eudcBound = forward ? (m_maxp.numGlyphs < 6400 ? 0xE757u : 0xF8FFu) : 0xE000u;
+    else if (eudcMode && codeType == kCodeTypeShiftJIS)
+        eudcBound = forward ? 0xF9FCu : 0xF040u;
+    const auto withinEudc = [&](uint32_t c) { return !eudcBound || (forward ? c <= *eudcBound : c >= *eudcBound); };
+
+    if (vertical && !m_prefs.EditVert) {
+        // The chain of characters with a vertical form, in their low 16 bits.
+        uint32_t c = start;
+        for (;;) {
+            c = (forward ? GetNextVerticalFormCode(c, codeType, fontKind) : GetPrevVerticalFormCode(c, codeType, fontKind))
+                & 0xFFFF;
+            if (c == 0)
+                return std::nullopt;
+            if (accept(c))
+                return withinEudc(c) ? std::optional<uint32_t>(c) : std::nullopt;
+        }
+    }
+
+    uint32_t bound = 0;
+    if (forward)
+        bound = !vertical && codeType == kCodeTypeUnicode ? uint32_t(std::max(m_nLastCode, 0)) : 0xFFFFu;
+    else
+        bound = vertical ? 1u : uint32_t(std::max(m_nFirstCode, 0));
+    if (eudcBound)
+        bound = forward ? std::min(bound, *eudcBound) : std::max(bound, *eudcBound);
+
+    CodeRanges ranges;
+    const bool walkRanges = codeType == kCodeTypeUnicode && UnicodeCandidateRanges(*this, ranges);
+    return Scan(forward, start, bound, walkRanges ? &ranges : nullptr, accept);
+}

@@ -1,0 +1,231 @@
+// Stepping to the next and previous character, checked against fontTools' cmap and
+// glyf and HarfBuzz's vertical forms on IPAex Gothic, and against gaiji fonts made by
+// fontTools.
+
+#include "testenv.h"
+
+#include "document/kanveldoc.h"
+#include "platform/bytefile.h"
+#include "require.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const QString kStepPython = QStringLiteral("/usr/bin/python3");
+const QString kIpaex = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+
+QByteArray RunTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return p.readAllStandardOutput();
+}
+
+std::vector<uint32_t> Numbers(const QByteArray& text)
+{
+    std::vector<uint32_t> out;
+    for (const QByteArray& word : text.split(' ')) {
+        bool ok = false;
+        const uint32_t v = word.trimmed().toUInt(&ok);
+        if (ok)
+            out.push_back(v);
+    }
+    return out;
+}
+
+void OpenImage(CKanvelDoc& doc, const QByteArray& bytes)
+{
+    const BinaryReader file(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
+    ASSERT_EQ(doc.ReadFontImage(file, 0, false), QString());
+    doc.DetectNativeCodeType();
+    doc.CheckCmap4EndCodes();
+    doc.UpdateCodeRange();
+    doc.DetectFontKind();
+    doc.BuildUnicodeIVSList();
+}
+
+// Every code a walk from start reaches, in order.
+std::vector<uint32_t> Walk(const CKanvelDoc& doc, bool forward, uint32_t start, bool vertical, bool strict)
+{
+    std::vector<uint32_t> codes;
+    uint32_t c = start;
+    while (const auto next = doc.FindSteppedCode(forward, c, kCodeTypeUnicode, vertical, strict, false)) {
+        codes.push_back(*next);
+        c = *next;
+    }
+    return codes;
+}
+
+class IpaexStep : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        KV_REQUIRE(QFileInfo::exists(kIpaex)) << "IPAex Gothic is not installed";
+        KV_REQUIRE(QFileInfo::exists(kStepPython)) << "Debian's python3 is missing";
+        m_bytes = ReadWholeFile(kIpaex);
+        OpenImage(m_doc, m_bytes);
+    }
+
+    // fontTools' mapped codes (with contours only when outlined) in order.
+    std::vector<uint32_t> FontToolsCodes(bool outlined)
+    {
+        const QString script = QStringLiteral(
+            "import sys\nfrom fontTools.ttLib import TTFont\nf=TTFont(sys.argv[1])\ng=f['glyf']\n"
+            "m=f.getBestCmap()\nprint(' '.join(str(c) for c in sorted(m) if %1))")
+                                   .arg(outlined ? QStringLiteral("g[m[c]].numberOfContours!=0") : QStringLiteral("True"));
+        return Numbers(RunTool(kStepPython, {QStringLiteral("-c"), script, kIpaex}));
+    }
+
+    QByteArray m_bytes;
+    CKanvelDoc m_doc;
+};
+
+TEST_F(IpaexStep, NextAndPreviousVisitExactlyTheMappedCodes)
+{
+    const std::vector<uint32_t> mapped = FontToolsCodes(false);
+    ASSERT_GT(mapped.size(), 10000u);
+    const uint32_t first = mapped.front();
+    std::vector<uint32_t> forward = Walk(m_doc, true, first, false, false);
+    forward.insert(forward.begin(), first);
+    EXPECT_EQ(forward, mapped);
+    std::vector<uint32_t> back = Walk(m_doc, false, mapped.back(), false, false);
+    back.insert(back.begin(), mapped.back());
+    EXPECT_EQ(back, std::vector<uint32_t>(mapped.rbegin(), mapped.rend()));
+    // Nothing before code 0, nothing after the last code.
+    EXPECT_FALSE(m_doc.FindSteppedCode(false, 0, kCodeTypeUnicode, false, false, false));
+    EXPECT_FALSE(m_doc.FindSteppedCode(true, mapped.back(), kCodeTypeUnicode, false, false, false));
+}
+
+TEST_F(IpaexStep, ShiftStepsOverEmptyGlyphsUnlessTheirDrawingIsUnsaved)
+{
+    const std::vector<uint32_t> outlined = FontToolsCodes(true);
+    const std::vector<uint32_t> mapped = FontToolsCodes(false);
+    EXPECT_EQ(Walk(m_doc, true, 0, false, true), outlined);
+
+    // An empty glyph (U+3000, the ideographic space) with unsaved drawing in a view
+    // state counts; the same drawing in a vertical view state does not.
+    const uint32_t space = 0x3000;
+    ASSERT_TRUE(std::find(mapped.begin(), mapped.end(), space) != mapped.end());
+    ASSERT_TRUE(std::find(outlined.begin(), outlined.end(), space) == outlined.end());
+    CViewData state;
+    state.m_charData.m_nCode = int32_t(space);
+    state.m_charData.m_nCodeType = kCodeTypeUnicode;
+    state.m_charData.m_bModified = 1;
+    state.m_charData.m_bVertical = 1;
+    m_doc.m_arrViewData.push_back(state);
+    EXPECT_NE(m_doc.FindSteppedCode(true, space - 1, kCodeTypeUnicode, false, true, false), space);
+    m_doc.m_arrViewData.back().m_charData.m_bVertical = 0;
+    std::vector<uint32_t> withUnsaved = outlined;
+    withUnsaved.insert(std::upper_bound(withUnsaved.begin(), withUnsaved.end(), space), space);
+    EXPECT_EQ(Walk(m_doc, true, 0, false, true), withUnsaved);
+}
+
+TEST_F(IpaexStep, VerticalWalksVisitTheCodesWithAVerticalForm)
+{
+    KV_REQUIRE(QFileInfo::exists(QStringLiteral("/usr/bin/hb-shape"))) << "hb-shape (libharfbuzz-bin) is missing";
+    const std::vector<uint32_t> mapped = FontToolsCodes(false);
+    // HarfBuzz's glyph of every BMP code with and without the vertical feature, one
+    // code per line so that no other feature joins two of them.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString text;
+    std::vector<uint32_t> bmp;
+    for (const uint32_t c : mapped) {
+        if (c > 0x20 && c <= 0xFFFF && !(c >= 0xD800 && c <= 0xDFFF)) {
+            bmp.push_back(c);
+            text += QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1) + QLatin1Char('\n');
+        }
+    }
+    const QString textFile = dir.filePath(QStringLiteral("codes.txt"));
+    {
+        QFile f(textFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+    const auto shape = [&](const QString& features) {
+        const QByteArray out = RunTool(QStringLiteral("/usr/bin/hb-shape"),
+                                       {QStringLiteral("--no-glyph-names"), QStringLiteral("--no-positions"),
+                                        QStringLiteral("--no-clusters"), QStringLiteral("--features=") + features,
+                                        QStringLiteral("--text-file=") + textFile, kIpaex});
+        std::vector<uint32_t> glyphs;
+        for (QByteArray line : out.split('\n')) {
+            line = line.trimmed();
+            if (line.startsWith('[') && line.endsWith(']'))
+                glyphs.push_back(line.mid(1, line.size() - 2).toUInt());
+        }
+        return glyphs;
+    };
+    const std::vector<uint32_t> plain = shape(QStringLiteral("-vert"));
+    const std::vector<uint32_t> vert = shape(QStringLiteral("vert"));
+    ASSERT_EQ(plain.size(), bmp.size());
+    ASSERT_EQ(vert.size(), bmp.size());
+    std::vector<uint32_t> expected;
+    for (size_t i = 0; i < bmp.size(); ++i)
+        if (plain[i] != vert[i])
+            expected.push_back(bmp[i]);
+    ASSERT_FALSE(expected.empty());
+
+    // Vertical glyphs edited on their own: every code with a vertical substitute.
+    m_doc.m_prefs.EditVert = 1;
+    EXPECT_EQ(Walk(m_doc, true, 0, true, false), expected);
+    std::vector<uint32_t> back = Walk(m_doc, false, 0xFFFF, true, false);
+    EXPECT_EQ(back, std::vector<uint32_t>(expected.rbegin(), expected.rend()));
+}
+
+TEST(GaijiStep, TheGaijiAreaEndsByTheGlyphCount)
+{
+    KV_REQUIRE(QFileInfo::exists(kStepPython)) << "Debian's python3 is missing";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Codes beyond the area map to glyphs too, and one below it.
+    const QString script = QStringLiteral(
+        "import sys\nfrom fontTools.fontBuilder import FontBuilder\nfrom fontTools.pens.ttGlyphPen import TTGlyphPen\n"
+        "n=int(sys.argv[1])\nnames=['.notdef']+['g%d'%i for i in range(1,n)]\n"
+        "fb=FontBuilder(1000,isTTF=True)\nfb.setupGlyphOrder(names)\n"
+        "fb.setupCharacterMap({0x41:'g1',0xE000:'g2',0xE757:'g3',0xE758:'g4',0xF8FF:'g5',0xFA00:'g6'})\n"
+        "p=TTGlyphPen(None)\np.moveTo((0,0));p.lineTo((0,500));p.lineTo((500,0));p.closePath()\n"
+        "box=p.glyph()\nfrom fontTools.ttLib.tables._g_l_y_f import Glyph\n"
+        "fb.setupGlyf({nm:(box if nm!='.notdef' else Glyph()) for nm in names})\n"
+        "fb.setupHorizontalMetrics({nm:(1000,0) for nm in names})\nfb.setupHorizontalHeader(ascent=880,descent=-120)\n"
+        "fb.setupNameTable({'familyName':'T','styleName':'Regular'})\nfb.setupOS2()\nfb.setupPost()\n"
+        "fb.save(sys.argv[2])\n");
+    struct Case {
+        int glyphs;
+        std::vector<uint32_t> forward;   // from U+E000
+    };
+    for (const Case& c : {Case{1880, {0xE757}}, Case{6400, {0xE757, 0xE758, 0xF8FF}}}) {
+        SCOPED_TRACE(c.glyphs);
+        const QString path = dir.filePath(QStringLiteral("gaiji%1.ttf").arg(c.glyphs));
+        RunTool(kStepPython, {QStringLiteral("-c"), script, QString::number(c.glyphs), path});
+        CKanvelDoc doc;
+        OpenImage(doc, ReadWholeFile(path));
+        ASSERT_EQ(doc.m_maxp.numGlyphs, c.glyphs);
+        std::vector<uint32_t> forward;
+        for (uint32_t code = 0xE000;;) {
+            const auto next = doc.FindSteppedCode(true, code, kCodeTypeUnicode, false, false, true);
+            if (!next)
+                break;
+            forward.push_back(code = *next);
+        }
+        EXPECT_EQ(forward, c.forward);
+        // Outside gaiji mode the later codes are found; below the area nothing is.
+        EXPECT_EQ(doc.FindSteppedCode(true, 0xF8FF, kCodeTypeUnicode, false, false, false), 0xFA00u);
+        EXPECT_FALSE(doc.FindSteppedCode(false, 0xE000, kCodeTypeUnicode, false, false, true));
+        EXPECT_EQ(doc.FindSteppedCode(false, 0xE000, kCodeTypeUnicode, false, false, false), 0x41u);
+    }
+}
+
+} // namespace
