@@ -222,13 +222,13 @@ void AddFolderImportError(KvFolderImportResult& result, const QString& line)
         result.report += line;
 }
 
+// The selection box goes with the selection: left standing around points no longer
+// selected, its dotted frame and handles would lie exactly on the edges of a contour
+// just imported (a traced rectangle) and hide it.
 void UnselectActiveGlyph(CKanvelDoc& doc)
 {
-    if (std::unique_ptr<KvActiveEdit> edit = ActiveEditOf(doc)) {
-        for (CGlyphPoint& point : edit->ViewData().m_charData.m_arrPoints)
-            point.flags = uint16_t(point.flags & ~kPointSelected);
-        edit->Repaint();
-    }
+    if (std::unique_ptr<KvActiveEdit> edit = ActiveEditOf(doc))
+        UnselectAllPoints(*edit);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The whole program on a virtual display: an edit saved with Ctrl+S and then saved
 // under a new name through the file dialog, both files read back by fontTools and
 // passed by ots-sanitize; the folder import's dialog and its report seen from
-// outside (test-artifacts/folder_import_dialog.png, folder_import_report.png).
+// outside: a folder of every kind of file it takes imported, saved and each glyph
+// compared with its file (test-artifacts/folder_import_dialog.png,
+// folder_import_report.png, folder_import_done.png).
 
 #include "fontwritechecks.h"
 #include "ipafonts.h"
@@ -14,9 +16,12 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPainter>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -89,15 +94,33 @@ TEST_F(FileSaveProgram, AnEditSavedInPlaceAndUnderANewNameReadsBackInBothFiles)
     EXPECT_TRUE(result.value(QStringLiteral("secondSame")).toBool()) << "Save As wrote the same outlines";
 }
 
-TEST_F(FileSaveProgram, TheFolderImportShowsItsDialogAndReportsWrongNames)
+// Every kind of file the folder import takes, each named by its character, and two
+// wrong names: the report lists exactly those (folder_import_report.png), and every glyph of the saved font keeps
+// its strokes and gains a shape that agrees with its file (see
+// folderimport_program_check.py for the measure: the intersection over union of the
+// two shapes' coverage, each normalised to its own bounding box, at least 0.97).
+TEST_F(FileSaveProgram, TheFolderImportBringsEveryKindOfFileIntoTheSavedFont)
 {
     KV_REQUIRE(QFile::exists(kIpaGothic)) << "IPA Gothic is not installed";
+    KV_REQUIRE(QFile::exists(fontwrite::kPython)) << "Debian's python3 is missing";
+    const QString glyphtool = testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool");
+    KV_REQUIRE(QFile::exists(glyphtool)) << "glyphtool is not built";
+    KV_REQUIRE(!QStandardPaths::findExecutable(QStringLiteral("rsvg-convert")).isEmpty()
+               && !QStandardPaths::findExecutable(QStringLiteral("convert")).isEmpty())
+        << "rsvg-convert or ImageMagick's convert is missing";
+    const QString icons = QStringLiteral("/usr/share/icons/Adwaita/scalable/");
+    const QString important = icons + QStringLiteral("emblems/emblem-important-symbolic.svg");
+    const QString play = icons + QStringLiteral("actions/media-playback-start-symbolic.svg");
+    KV_REQUIRE(QFile::exists(important) && QFile::exists(play)) << "the Adwaita icon theme is not installed";
+
     const QString dir = testenv::MakeTempDir(QStringLiteral("folderprogram"));
     const QString font = dir + QStringLiteral("/ipag.ttf");
     ASSERT_TRUE(QFile::copy(kIpaGothic, font));
     QFile::setPermissions(font, QFile::ReadOwner | QFile::WriteOwner);
     const QString folder = dir + QStringLiteral("/import");
     ASSERT_TRUE(QDir().mkpath(folder));
+    const QString metafiles = testenv::SourceDir() + QStringLiteral("/tests/interchange/data/metafiles/");
+    // あ: a black square on white, traced.
     QImage picture(101, 101, QImage::Format_RGB32);
     picture.fill(Qt::white);
     {
@@ -105,6 +128,15 @@ TEST_F(FileSaveProgram, TheFolderImportShowsItsDialogAndReportsWrongNames)
         painter.fillRect(20, 20, 61, 61, Qt::black);
     }
     ASSERT_TRUE(picture.save(folder + QStringLiteral("/あ.png")));
+    // 字: a glyph-point list the program wrote itself, of the heart drawing.
+    QProcess tool;
+    tool.start(glyphtool, {QStringLiteral("import"), font, metafiles + QStringLiteral("heart.svg"), folder + QStringLiteral("/U5B57.csv")});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    // 亜 (Shift-JIS 889F): the circle metafile; い and う: two icons.
+    ASSERT_TRUE(QFile::copy(metafiles + QStringLiteral("circle.emf"), folder + QStringLiteral("/S889F.emf")));
+    ASSERT_TRUE(QFile::copy(important, folder + QStringLiteral("/U3044.svg")));
+    ASSERT_TRUE(QFile::copy(play, folder + QStringLiteral("/U3046.svg")));
     for (const char* bad : {"Uxyz.svg", "Sqq.csv"}) {
         QFile f(folder + QLatin1Char('/') + QLatin1String(bad));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -121,16 +153,44 @@ TEST_F(FileSaveProgram, TheFolderImportShowsItsDialogAndReportsWrongNames)
     ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
     QThread::msleep(3000);
     EXPECT_FALSE(m_display.Screenshot(QStringLiteral("folder_import_report")).isEmpty());
+    // The report box lists the two wrong names, "Sqq のファイル名が間違えています。" and
+    // "Uxyz ...", and nothing else: Qt copies a message box's text only on Windows, so
+    // that is seen in the screenshot.
     ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
-    QThread::msleep(500);
+    QThread::msleep(1000);
+    // The last character imported (う) in its window, the drawing's outline in full.
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("folder_import_done")).isEmpty());
+
     // The import changed the font: Ctrl+S saves it, and quitting asks nothing.
     m_display.Focus(MainWindow());
-    const qint64 sizeBefore = QFileInfo(font).lastModified().toMSecsSinceEpoch();
+    const qint64 savedBefore = QFileInfo(font).lastModified().toMSecsSinceEpoch();
     ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+s")}));
     EXPECT_TRUE(KvVirtualDisplay::WaitUntil(
-        [&] { return QFileInfo(font).lastModified().toMSecsSinceEpoch() != sizeBefore; }, 20000));
+        [&] { return QFileInfo(font).lastModified().toMSecsSinceEpoch() != savedBefore; }, 20000));
     ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("x")}));
     ASSERT_TRUE(m_display.WaitForProgramEnd(30000)) << m_display.ProgramWindowTitles().toStdString();
+
+    // Each file against what it became; the metafile against its SVG twin, the same
+    // circle drawn by rsvg-convert.
+    QProcess check;
+    check.start(fontwrite::kPython,
+                {testenv::SourceDir() + QStringLiteral("/tests/app/folderimport_program_check.py"), kIpaGothic, font,
+                 QStringLiteral("3042:png:") + folder + QStringLiteral("/あ.png"),
+                 QStringLiteral("5B57:csv:") + folder + QStringLiteral("/U5B57.csv"),
+                 QStringLiteral("4E9C:svg:") + metafiles + QStringLiteral("circle.svg"),
+                 QStringLiteral("3044:svg:") + important, QStringLiteral("3046:svg:") + play});
+    ASSERT_TRUE(check.waitForFinished(120000));
+    ASSERT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
+    const QByteArray output = check.readAllStandardOutput();
+    std::printf("agreement: %s\n", output.constData());
+    const QJsonObject result = QJsonDocument::fromJson(output).object();
+    for (const char* code : {"U+3042", "U+5B57", "U+4E9C", "U+3044", "U+3046"}) {
+        SCOPED_TRACE(code);
+        const QJsonObject glyph = result.value(QLatin1String(code)).toObject();
+        EXPECT_TRUE(glyph.value(QStringLiteral("kept")).toBool()) << "the glyph's own strokes are kept";
+        EXPECT_GE(glyph.value(QStringLiteral("added")).toInt(), 1);
+        EXPECT_GE(glyph.value(QStringLiteral("iou")).toDouble(), 0.97);
+    }
 }
 
 } // namespace

@@ -397,3 +397,33 @@ TEST(FileSaveCommands, FolderImportTakesListsFirstFollowsNoLinksAndReportsBadNam
     one.imported = 1;
     EXPECT_EQ(FolderImportSummary(one), QStringLiteral("終了しました。"));
 }
+
+TEST(FileSaveCommands, FolderImportLeavesNoSelectionBoxOverTheTracedPicture)
+{
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaGothic)) << "IPA Gothic is not installed";
+    SaveShell s;
+    ASSERT_TRUE(s.OpenCopy());
+    // A black square on white named by its character: traced into あ after its strokes.
+    const QString folder = testenv::MakeTempDir(QStringLiteral("tracedfolder"));
+    QImage picture(101, 101, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.fillRect(20, 20, 61, 61, Qt::black);
+    }
+    ASSERT_TRUE(picture.save(folder + QStringLiteral("/あ.png")));
+    ASSERT_TRUE(OpenCharInEditor(*s.font, false, {0x3042, 0, 3, false}));
+    const size_t before = s.View().CurrentChar().m_arrPoints.size();
+
+    const KvFolderImportResult result = ImportFolderFiles(*s.font, folder, false, 0.8);
+    EXPECT_EQ(result.imported, 1);
+    EXPECT_EQ(FolderImportSummary(result), QStringLiteral("終了しました。"));
+    const CViewData& view = s.View().ViewData();
+    const std::vector<CGlyphPoint>& points = view.m_charData.m_arrPoints;
+    ASSERT_EQ(points.size(), before + 4) << "the square's four corners follow the old strokes";
+    EXPECT_TRUE(points.back().IsContourEnd());
+    EXPECT_TRUE(std::none_of(points.begin(), points.end(), [](const CGlyphPoint& p) { return p.IsSelected(); }));
+    // With nothing selected there is no selection box: one left standing lies exactly
+    // on the traced square's edges, and its dotted frame and handles hide them.
+    EXPECT_EQ(view.m_bSelBoxValid, 0);
+}
