@@ -29,15 +29,7 @@ using ipafonts::kIpaGothic;
 
 class FileSaveProgram : public KvVirtualDisplayTest {
 protected:
-    QString MainWindow()
-    {
-        const QString main = m_display.WaitForWindow(QStringLiteral("Kanvel$"));
-        if (!main.isEmpty()) {
-            QThread::msleep(1000);
-            m_display.Focus(main);
-        }
-        return main;
-    }
+    QString MainWindow() { return m_display.WaitForMainWindow(); }
 };
 
 TEST_F(FileSaveProgram, AnEditSavedInPlaceAndUnderANewNameReadsBackInBothFiles)

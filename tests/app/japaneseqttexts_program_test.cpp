@@ -29,15 +29,7 @@ protected:
     }
 
     // The main window, focused, once the program has settled.
-    QString MainWindow()
-    {
-        const QString main = m_display.WaitForWindow(QStringLiteral("Kanvel$"));
-        if (!main.isEmpty()) {
-            QThread::msleep(1000);
-            m_display.Focus(main);
-        }
-        return main;
-    }
+    QString MainWindow() { return m_display.WaitForMainWindow(); }
 };
 
 TEST_F(JapaneseQtTextsProgram, TheSaveQuestionAtQuittingIsAnsweredInJapanese)

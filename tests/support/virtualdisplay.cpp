@@ -220,6 +220,17 @@ QString KvVirtualDisplay::WaitForWindow(const QString& titlePattern, int timeout
     return found;
 }
 
+QString KvVirtualDisplay::WaitForMainWindow(int timeoutMs) const
+{
+    const QString main = WaitForWindow(QStringLiteral("Kanvel$"), timeoutMs);
+    if (!main.isEmpty()) {
+        // The main window shows before the font's windows open in it.
+        QThread::msleep(1000);
+        Focus(main);
+    }
+    return main;
+}
+
 bool KvVirtualDisplay::WaitForWindowGone(const QString& titlePattern, int timeoutMs) const
 {
     return WaitUntil([&] { return ProgramWindows(titlePattern).isEmpty(); }, timeoutMs);

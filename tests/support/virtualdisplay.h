@@ -70,6 +70,9 @@ public:
     QStringList ProgramWindows(const QString& titlePattern = QStringLiteral(".")) const;
     // The first such window to appear within the time; empty when none did.
     QString WaitForWindow(const QString& titlePattern, int timeoutMs = 30000) const;
+    // The program's main window ("… Kanvel"), focused once the program has settled
+    // after showing it; empty when it did not appear in time.
+    QString WaitForMainWindow(int timeoutMs = 30000) const;
     // Waits until no window of the program has a matching title.
     bool WaitForWindowGone(const QString& titlePattern, int timeoutMs = 15000) const;
     QString WindowTitle(const QString& window) const;
