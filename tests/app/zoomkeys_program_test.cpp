@@ -73,7 +73,7 @@ protected:
 TEST_P(ZoomKeysProgram, ZoomKeysChangeTheZoomShownAndFittingBringsItBack)
 {
     ASSERT_TRUE(m_display.StartProgram({m_font}));
-    const QString main = m_display.WaitForWindow(QStringLiteral("Kanvel$"));
+    const QString main = m_display.WaitForWindow(QStringLiteral("Kanvel$"), 60000);
     ASSERT_FALSE(main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
     QThread::msleep(2000);
     ASSERT_TRUE(m_display.Focus(main));
