@@ -101,6 +101,11 @@ inline constexpr int kViewSyncPellane = 33479;       // Pellaneを同期する(&
 inline constexpr int kViewBitmapFontWindow = 33122;     // ビットマップフォントを表示
 inline constexpr int kZoomCombo = 33376;                // 拡大率の指定 (the zoom box)
 inline constexpr int kZoomSlider = 33411;               // 拡大率スライダー (on the view bar and in the status bar)
+inline constexpr int kViewFitThenZoomIn = 33440;        // F4: ウィンドウに合わせる, then 拡大
+// The status bar's zoom list (its percentage label, 521): one item per zoom level,
+// level i at kZoomListFirst + i, "48%" to "8000%" for a font of 256 units per em.
+inline constexpr int kZoomListFirst = 33413;
+inline constexpr int kZoomListLast = 33427;
 // The drop-down lists of the "other character" buttons: the characters last chosen,
 // ten at most per button, or the one disabled item when there are none.
 inline constexpr int kCodeListNone = 33250;             // （なし）

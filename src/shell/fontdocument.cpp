@@ -10,10 +10,12 @@
 #include "commands/toolcommands.h"
 #include "document/documentframe.h"
 #include "document/kanveldoc.h"
+#include "editview/activeedit.h"
 #include "framework/commandids.h"
 #include "shell/fileimport.h"
 #include "shell/filesave.h"
 #include "shell/nameglyphimport.h"
+#include "shell/viewcommands.h"
 
 #include <QApplication>
 
@@ -31,6 +33,7 @@ KvFontDocument::KvFontDocument() : m_pDoc(std::make_unique<CKanvelDoc>())
     m_commandSets.push_back(MakeContourCommands(*m_pDoc));
     m_commandSets.push_back(MakeFileImportCommands(*this));
     m_commandSets.push_back(MakeFileSaveCommands(*m_pDoc));
+    m_commandSets.push_back(std::make_unique<KvViewCommands>([this] { return ActiveEditView(*m_pDoc); }));
 
     On(kvcmd::kToolImportNameGlyphs, [this] { OnImportNameGlyphs(*this, nullptr); },
        [](KvCmdUI& ui) { ui.Enable(!CurrentDocumentFrame().IsEudcMode()); });

@@ -366,6 +366,24 @@ void CMainFrame::SetMenu(int resourceId)
     QAction* help = commands.Action(kHelp);
     help->setShortcut(QKeySequence(Qt::Key_F1));
     addAction(help);
+    // The zoom keys as the JIS and the US layouts produce them: "+" is Shift with ";"
+    // or "=", whose unshifted keys count too (as the key that carries "+" does), and
+    // the numeric pad's + and -.
+    QAction* stepIn = commands.Action(kViewZoomStepIn);
+    stepIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
+                          QKeySequence(Qt::CTRL | Qt::Key_Semicolon),
+                          QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus)});
+    addAction(stepIn);
+    QAction* stepOut = commands.Action(kViewZoomStepOut);
+    stepOut->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Minus), QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus)});
+    addAction(stepOut);
+    QAction* fit = commands.Action(kViewFitWindow);
+    fit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_At));
+    addAction(fit);
+    QAction* fitThenZoomIn = commands.Action(kViewFitThenZoomIn);
+    fitThenZoomIn->setShortcut(QKeySequence(Qt::Key_F4));
+    addAction(fitThenZoomIn);
     commands.RequestUpdate();
 }
 

@@ -63,8 +63,15 @@ void CCustomSliderCtrl::keyReleaseEvent(QKeyEvent* event)
 
 void CCustomSliderCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
+    // The end of a drag is heard even at the position last reported: the command takes
+    // its one history decision then.
+    const bool dragged = isSliderDown();
     QSlider::mouseReleaseEvent(event);
-    if (isVisible())
+    if (!isVisible())
+        return;
+    if (dragged)
+        m_button.SetValue(value(), true);
+    else
         Report();
 }
 
@@ -112,6 +119,17 @@ void CSliderButton::SetPos(int commandId, int position)
             return;
         }
     }
+}
+
+bool CSliderButton::IsDragging(int commandId)
+{
+    for (CSliderButton* b : Buttons(commandId)) {
+        for (QWidget* w : b->createdWidgets()) {
+            if (auto* slider = qobject_cast<QSlider*>(w); slider && slider->isSliderDown())
+                return true;
+        }
+    }
+    return false;
 }
 
 void CSliderButton::SetNotifier(std::function<void(int)> notifier)

@@ -54,6 +54,8 @@ public:
     static int GetPos(int commandId);
     // Moves the first slider of that command that has a control (and its copies).
     static void SetPos(int commandId, int position);
+    // Whether the user holds a slider of that command (a drag in progress).
+    static bool IsDragging(int commandId);
     // Every slider button of that command.
     static std::vector<CSliderButton*> Buttons(int commandId);
 

@@ -1,5 +1,7 @@
 #include "shell/toolbarset.h"
 
+#include "shell/viewcommands.h"
+
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
 #include "editview/tooltable.h"
@@ -13,6 +15,7 @@
 #include "shell/toolbar.h"
 #include "shell/toolbarbuttons.h"
 #include "shell/toolbarimages.h"
+#include "shell/viewcommands.h"
 #include "shell/zoomtable.h"
 
 #include <QAction>
@@ -416,14 +419,6 @@ int CurrentUnitsPerEm(const CMainFrame& frame)
     return em > 0 ? em : 256;
 }
 
-void ApplyZoom(CMainFrame& frame, int percent)
-{
-    if (percent <= 0)
-        return;
-    if (CKanvelView* view = ActiveOutlineView(frame))
-        view->ZoomAtPoint(percent / 100.0, true, 0, 0);
-}
-
 } // namespace
 
 void ConnectZoomControls(CMainFrame& frame, KvCommandRegistry& registry)
@@ -433,30 +428,19 @@ void ConnectZoomControls(CMainFrame& frame, KvCommandRegistry& registry)
         return;
     CMainFrame* f = &frame;
     bars.status->SetUnitsPerEmSource([f] { return CurrentUnitsPerEm(*f); });
-    bars.status->SetZoomApplier([f](int zoom, bool, double) { ApplyZoom(*f, zoom); });
-
-    // A slider or a zoom box the user changes runs its command; while no part of the
-    // program takes that command, the zoom goes to the outline window directly.
-    CSliderButton::SetNotifier([frame = QPointer<CMainFrame>(f)](int id) {
-        if (CommandRouter().Execute(id) || !frame)
-            return;
-        const int position = CSliderButton::GetPos(id);
-        const int em = CurrentUnitsPerEm(*frame);
-        if (position >= 0 && em > 0)
-            ApplyZoom(*frame, KvZoomTable::SliderToZoom(position, em));
+    // Every zoom control runs its command (the document's zoom commands), so that the
+    // zoom, its history and the fit flag change one way, and a failure is reported.
+    bars.status->SetZoomApplier([](int zoom, bool record, double) {
+        KvViewCommands::SetSliderRequest(zoom, record);
+        CommandRouter().Execute(kZoomSlider);
     });
-    QObject::connect(bars.view->Combo(), &CToolBarComboBoxButton::chosen, &frame, [f](const QString& text) {
-        try {
-            if (CommandRouter().Execute(kZoomCombo))
-                return;
-            QString digits = text.trimmed();
-            digits.remove(QLatin1Char('%'));
-            bool ok = false;
-            const int percent = digits.toInt(&ok);
-            if (ok)
-                ApplyZoom(*f, std::clamp(percent, 1, 1'000'000));
-        } catch (...) {
-        }
+    CSliderButton::SetNotifier({});
+    QObject::connect(bars.view->Combo(), &CToolBarComboBoxButton::chosen, &frame,
+                     [](const QString&) { CommandRouter().Execute(kZoomCombo); });
+    QObject::connect(bars.status, &CMeterStatusBar::zoomLabelClicked, &frame, [f] {
+        KvMainFrameBars b = MainFrameBars(*f);
+        if (b.status && ActiveOutlineView(*f))
+            KvViewCommands::ShowZoomList(f, b.status->GetZoomLabelBottomLeft(), CurrentUnitsPerEm(*f));
     });
 
     auto lastEm = std::make_shared<int>(0);
