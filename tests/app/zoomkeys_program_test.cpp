@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -46,22 +47,31 @@ protected:
         ASSERT_EQ(layout.exitCode(), 0) << layout.readAllStandardError().toStdString();
     }
 
-    // The status bar's strip once two screenshots in a row agree.
-    QImage StatusStrip(const QString& name)
+    // The status bar's strip once two screenshots in a row agree and it shows what is
+    // awaited (a loaded machine may repaint late); the last strip when it never does.
+    QImage StatusStrip(const QString& name, const std::function<bool(const QImage&)>& awaited = {})
     {
         QImage last;
-        for (int attempt = 0; attempt < 10; ++attempt) {
+        for (int attempt = 0; attempt < 30; ++attempt) {
             QThread::msleep(300);
             const QImage shot(m_display.Screenshot(QStringLiteral("zoomkeys_%1_%2").arg(QLatin1String(GetParam()), name)));
             if (shot.isNull())
                 continue;
             const QImage strip = shot.copy(m_window.left(), m_window.bottom() - kStatusStripHeight, m_window.width(),
                                            kStatusStripHeight);
-            if (!last.isNull() && strip == last)
+            if (!last.isNull() && strip == last && (!awaited || awaited(strip)))
                 return strip;
             last = strip;
         }
         return last;
+    }
+    static std::function<bool(const QImage&)> Differs(const QImage& from)
+    {
+        return [from](const QImage& strip) { return strip != from; };
+    }
+    static std::function<bool(const QImage&)> Equals(const QImage& to)
+    {
+        return [to](const QImage& strip) { return strip == to; };
     }
 
     bool Press(const QString& key) { return m_display.Keys({key}); }
@@ -73,10 +83,9 @@ protected:
 TEST_P(ZoomKeysProgram, ZoomKeysChangeTheZoomShownAndFittingBringsItBack)
 {
     ASSERT_TRUE(m_display.StartProgram({m_font}));
-    const QString main = m_display.WaitForWindow(QStringLiteral("Kanvel$"), 60000);
+    const QString main = m_display.WaitForMainWindow(60000);
     ASSERT_FALSE(main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
-    QThread::msleep(2000);
-    ASSERT_TRUE(m_display.Focus(main));
+    QThread::msleep(1000);   // the edit window fits itself after it shows
     const std::optional<QRect> geometry = m_display.WindowGeometry(main);
     ASSERT_TRUE(geometry.has_value());
     m_window = *geometry;
@@ -85,21 +94,21 @@ TEST_P(ZoomKeysProgram, ZoomKeysChangeTheZoomShownAndFittingBringsItBack)
     ASSERT_FALSE(fitted.isNull());
     // One level up: the percentage changes.
     ASSERT_TRUE(Press(QStringLiteral("ctrl+plus")));
-    const QImage up = StatusStrip(QStringLiteral("ctrl_plus"));
+    const QImage up = StatusStrip(QStringLiteral("ctrl_plus"), Differs(fitted));
     EXPECT_NE(up, fitted) << "Ctrl++ did not zoom";
     // One level down from there: it changes again.
     ASSERT_TRUE(Press(QStringLiteral("ctrl+minus")));
-    const QImage down = StatusStrip(QStringLiteral("ctrl_minus"));
+    const QImage down = StatusStrip(QStringLiteral("ctrl_minus"), Differs(up));
     EXPECT_NE(down, up) << "Ctrl+- did not zoom";
     // Ctrl+@ twice: the fit flag (cleared by the level steps) is set and then cleared,
     // so the first press fits; the second changes nothing.
     ASSERT_TRUE(Press(QStringLiteral("ctrl+at")));
-    EXPECT_EQ(StatusStrip(QStringLiteral("ctrl_at")), fitted) << "Ctrl+@ did not fit the window";
+    EXPECT_EQ(StatusStrip(QStringLiteral("ctrl_at"), Equals(fitted)), fitted) << "Ctrl+@ did not fit the window";
     // The numeric pad's + zooms too; F4 fits again (and takes the zoom tool).
     ASSERT_TRUE(Press(QStringLiteral("ctrl+KP_Add")));
-    EXPECT_NE(StatusStrip(QStringLiteral("ctrl_kp_add")), fitted) << "Ctrl with the pad's + did not zoom";
+    EXPECT_NE(StatusStrip(QStringLiteral("ctrl_kp_add"), Differs(fitted)), fitted) << "Ctrl with the pad's + did not zoom";
     ASSERT_TRUE(Press(QStringLiteral("F4")));
-    EXPECT_EQ(StatusStrip(QStringLiteral("f4")), fitted) << "F4 did not fit the window";
+    EXPECT_EQ(StatusStrip(QStringLiteral("f4"), Equals(fitted)), fitted) << "F4 did not fit the window";
     EXPECT_TRUE(m_display.ProgramRunning());
 }
 
