@@ -2,6 +2,7 @@
 // the real child frames of an IPA font.
 
 #include "document/kanveldoc.h"
+#include "document/toolwindows.h"
 #include "editview/kanvelview.h"
 #include "framework/commandids.h"
 #include "framework/commandrouter.h"
@@ -14,6 +15,8 @@
 #include "require.h"
 
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 
 #include <gtest/gtest.h>
@@ -188,6 +191,65 @@ TEST_F(StepCommands, NothingBeyondTheEndsSaysSoAndLeavesTheWindow)
     ASSERT_TRUE(CommandRouter().Execute(kViewPrevSame));
     EXPECT_EQ(Messages(), QStringList{QStringLiteral("文字は存在しません。")});
     EXPECT_EQ(ShownCode(m_shell->Active()), int32_t(first));
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(StepCommands, PreviewAndRelatedCharactersAreOffUntilTheirWindowKindIsRegistered)
+{
+    const KvToolWindowKinds none = ToolWindowKinds().Install({});
+    EXPECT_FALSE(CommandRouter().Update(kViewPreview).IsEnabled());
+    EXPECT_FALSE(CommandRouter().Update(kViewRelated).IsEnabled());
+
+    struct Window final : KvDocumentWindow {
+        void Close() override {}
+    };
+    KvToolWindowKinds kinds;
+    kinds.preview = [](CKanvelDoc&) { return std::make_unique<Window>(); };
+    uint32_t relatedTo = 0;
+    kinds.relationship = [&](CKanvelDoc&, uint32_t unicode) {
+        relatedTo = unicode;
+        return std::make_unique<Window>();
+    };
+    ToolWindowKinds().Install(kinds);
+    ShowThroughHistory(0x6F22);
+    EXPECT_TRUE(CommandRouter().Update(kViewPreview).IsEnabled());
+    ASSERT_TRUE(CommandRouter().Update(kViewRelated).IsEnabled());
+    ASSERT_TRUE(CommandRouter().Execute(kViewRelated));
+    EXPECT_EQ(relatedTo, 0x6F22u);
+    EXPECT_TRUE(CommandRouter().Update(kViewRelated).IsChecked());
+    ASSERT_TRUE(CommandRouter().Execute(kViewRelated));
+    EXPECT_FALSE(CommandRouter().Update(kViewRelated).IsChecked());
+    ToolWindowKinds().Install(none);
+}
+
+TEST_F(StepCommands, TheEmbeddedBitmapWindowNeedsItsOpenerAndTheBitmapTables)
+{
+    // The item follows the display switches in the 表示 menu.
+    QMenu* view = shelltest::MenuNamed(m_shell->frame->menuBar(), QStringLiteral("表示(&V)"));
+    ASSERT_NE(view, nullptr);
+    QStringList captions;
+    for (QAction* a : view->actions())
+        captions << a->text();
+    const qsizetype at = captions.indexOf(QStringLiteral("ビットマップフォントを表示(&B)"));
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(captions[at - 1], QStringLiteral("外接四角形を表示(&J)"));
+
+    const CChildFrame::EmbeddedBitmapOpener none = CChildFrame::EmbeddedBitmapWindowKind().Install({});
+    EXPECT_FALSE(CommandRouter().Update(kViewBitmapFontWindow).IsEnabled());
+    // The IPA font has no EBLC and EBDT: still disabled with an opener.
+    int opened = 0;
+    CChildFrame::EmbeddedBitmapWindowKind().Install([&](CChildFrame&) {
+        ++opened;
+        return static_cast<QWidget*>(nullptr);
+    });
+    ASSERT_FALSE(m_font->Doc().HasTable(kSlotEBLC));
+    EXPECT_FALSE(CommandRouter().Update(kViewBitmapFontWindow).IsEnabled());
+    CommandRouter().Execute(kViewBitmapFontWindow);
+    EXPECT_EQ(opened, 0);
+    CChildFrame::EmbeddedBitmapWindowKind().Install(none);
 }
 
 }   // namespace
