@@ -533,6 +533,16 @@ public:
     // Whether the related-characters window (the glyph preview) of this document is open.
     bool IsRelationshipWndOpen() const { return m_pRelationshipWnd != nullptr; }
     bool IsPreviewWndOpen() const { return m_pPreviewWnd != nullptr; }
+    // Whether the window can be opened or closed: a kind of it is registered (see
+    // toolwindows.h); the related characters not in gaiji mode.
+    bool CanTogglePreviewWnd() const;
+    bool CanToggleRelationshipWnd() const;
+    // Closes the open window, else opens one. A font neither installed nor installed
+    // temporarily is offered a temporary installation first (in gaiji mode it must be
+    // linked to a typeface instead); nothing opens without it.
+    void TogglePreviewWnd();
+    // The related-characters window opens on the character unicode.
+    void ToggleRelationshipWnd(uint32_t unicode);
 
     // --- Lookups: state ---
     // Format 4 has a 0xFFFF end code before its last segment: it is searched segment by

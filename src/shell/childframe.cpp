@@ -401,6 +401,32 @@ void CChildFrame::BindCommands()
     On(kViewNextNew, [this] { StepChar(true, true); }, canStepForward);
     On(kViewPrevSame, [this] { StepChar(false, false); }, canStepBack);
     On(kViewPrevNew, [this] { StepChar(false, true); }, canStepBack);
+    On(kViewBitmapFontWindow, [this] {
+        if (QWidget* open = EmbeddedBitmapFrame()) {
+            open->close();
+            return;
+        }
+        if (const EmbeddedBitmapOpener& openWindow = EmbeddedBitmapWindowKind().Get())
+            SetEmbeddedBitmapFrame(openWindow(*this));
+    }, [this](KvCmdUI& ui) {
+        const CKanvelDoc& doc = m_document.Doc();
+        ui.Enable(bool(EmbeddedBitmapWindowKind().Get()) && doc.HasTable(kSlotEBLC) && doc.HasTable(kSlotEBDT));
+        ui.SetCheck(EmbeddedBitmapFrame() != nullptr);
+    });
+    On(kViewPreview, [this] { m_document.Doc().TogglePreviewWnd(); }, [this](KvCmdUI& ui) {
+        const CKanvelDoc& doc = m_document.Doc();
+        ui.Enable(m_pView && doc.CanTogglePreviewWnd());
+        ui.SetCheck(doc.IsPreviewWndOpen());
+    });
+    On(kViewRelated, [this] {
+        CKanvelDoc& doc = m_document.Doc();
+        const CCharData& shown = m_pView->CurrentChar();
+        doc.ToggleRelationshipWnd(doc.CodeToUnicode(uint32_t(shown.m_nCode), shown.m_nCodeType, doc.m_nFontKind));
+    }, [this](KvCmdUI& ui) {
+        const CKanvelDoc& doc = m_document.Doc();
+        ui.Enable(m_pView && doc.CanToggleRelationshipWnd());
+        ui.SetCheck(doc.IsRelationshipWndOpen());
+    });
     OnRange(kCodeListOtherNewFirst, kCodeListOtherNewFirst + 9,
             [this](int id) { OpenCodeListEntry(id - kCodeListOtherNewFirst, true); });
     OnRange(kCodeListOtherSameFirst, kCodeListOtherSameFirst + 9,
@@ -424,6 +450,12 @@ void CChildFrame::SelectOtherChar(bool newWindow)
         SelectGaijiCharToEdit(m_document, newWindow, this);
     else
         SelectCharToEdit(m_document, newWindow, nullptr);
+}
+
+KvHookSlot<CChildFrame::EmbeddedBitmapOpener>& CChildFrame::EmbeddedBitmapWindowKind()
+{
+    static KvHookSlot<EmbeddedBitmapOpener> slot;
+    return slot;
 }
 
 bool CChildFrame::StepChar(bool forward, bool newWindow)

@@ -11,6 +11,7 @@
 #include "editview/pointtable.h"
 #include "framework/commandtarget.h"
 #include "framework/mdichild.h"
+#include "platform/serviceslot.h"
 #include "shell/charopen.h"
 #include "shell/viewhistory.h"
 
@@ -119,6 +120,10 @@ public:
     // closed with this frame.
     void SetEmbeddedBitmapFrame(QWidget* frame) { m_pEmbeddedBitmapFrame = frame; }
     QWidget* EmbeddedBitmapFrame() const { return m_pEmbeddedBitmapFrame; }
+    // What opens that window for a frame (the embedded-bitmap document of the frame's
+    // font, its window shown); while none is installed the command is disabled.
+    using EmbeddedBitmapOpener = std::function<QWidget*(CChildFrame&)>;
+    static KvHookSlot<EmbeddedBitmapOpener>& EmbeddedBitmapWindowKind();
 
     static KvChildFramePlacement& SharedPlacement();
     static void LoadPlacement();

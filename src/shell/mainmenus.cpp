@@ -154,6 +154,7 @@ KvMenuEntry ViewMenu(bool outline)
             Item(kViewDirectionArrows, "巻き方向矢印を表示(&R)"),
             Item(kViewFilled, "塗りつぶしで表示(&F)"),
             Item(kViewBoundingBox, "外接四角形を表示(&J)"),
+            Item(kViewBitmapFontWindow, "ビットマップフォントを表示(&B)"),
             Separator(),
             Item(kViewScale, "スケールを表示(&C)"),
             Item(kViewGrid, "グリッド線を表示(&G)"),

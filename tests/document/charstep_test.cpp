@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace {
@@ -55,6 +57,9 @@ void OpenImage(CKanvelDoc& doc, const QByteArray& bytes)
     doc.UpdateCodeRange();
     doc.DetectFontKind();
     doc.BuildUnicodeIVSList();
+    // As opening a font does: without the glyph-to-code map a font whose U+3042 has no
+    // vertical glyph (IPAex Gothic's has none) has no vertical-form chain at all.
+    doc.BuildGlyphToCodeMap();
 }
 
 // Every code a walk from start reaches, in order.
@@ -183,6 +188,31 @@ TEST_F(IpaexStep, VerticalWalksVisitTheCodesWithAVerticalForm)
     EXPECT_EQ(Walk(m_doc, true, 0, true, false), expected);
     std::vector<uint32_t> back = Walk(m_doc, false, 0xFFFF, true, false);
     EXPECT_EQ(back, std::vector<uint32_t>(expected.rbegin(), expected.rend()));
+
+    // Vertical glyphs edited with their character: the chain of the font's vertical
+    // substitutes through the glyph-to-code map, which names one code per glyph (U+301C
+    // and U+FF5E share one, and so do the hyphens): every glyph HarfBuzz substitutes,
+    // each once, under one of its codes.
+    m_doc.m_prefs.EditVert = 0;
+    const std::vector<uint32_t> chain = Walk(m_doc, true, 0, true, false);
+    ASSERT_TRUE(std::is_sorted(chain.begin(), chain.end()));
+    std::map<uint32_t, uint32_t> glyphOf;
+    for (size_t i = 0; i < bmp.size(); ++i)
+        if (plain[i] != vert[i])
+            glyphOf[bmp[i]] = plain[i];
+    std::set<uint32_t> substituted;
+    for (const auto& [code, glyph] : glyphOf)
+        substituted.insert(glyph);
+    std::set<uint32_t> reached;
+    for (const uint32_t c : chain) {
+        const auto it = glyphOf.find(c);
+        ASSERT_NE(it, glyphOf.end()) << "U+" << std::hex << c << " has no vertical form";
+        EXPECT_TRUE(reached.insert(it->second).second) << "glyph " << it->second << " reached twice";
+    }
+    EXPECT_EQ(reached, substituted);
+    EXPECT_LT(chain.size(), expected.size());   // the shared glyphs make it shorter
+    std::vector<uint32_t> chainBack = Walk(m_doc, false, 0xFFFF, true, false);
+    EXPECT_EQ(chainBack, std::vector<uint32_t>(chain.rbegin(), chain.rend()));
 }
 
 TEST(GaijiStep, TheGaijiAreaEndsByTheGlyphCount)

@@ -1,0 +1,160 @@
+// The preview and related-characters windows: what opening them asks and refuses,
+// and that without a registered kind of window nothing opens.
+
+#include "document/kanveldoc.h"
+#include "document/toolwindows.h"
+
+#include "fakehost.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ToolWinFrame final : public KvDocumentFrame {
+public:
+    ToolWinFrame() : m_previous(SetDocumentFrame(this)) {}
+    ~ToolWinFrame() override { SetDocumentFrame(m_previous); }
+    bool IsEudcMode() const override { return m_eudc; }
+    QString EudcDisplayName() const override { return m_linkedFace; }
+
+    bool m_eudc = false;
+    QString m_linkedFace;
+
+private:
+    KvDocumentFrame* m_previous;
+};
+
+struct ToolWinLog {
+    int made = 0;
+    int closed = 0;
+    uint32_t unicode = 0;
+};
+
+class ToolWinWindow final : public KvDocumentWindow {
+public:
+    explicit ToolWinWindow(ToolWinLog& log) : m_log(log) { ++m_log.made; }
+    void Close() override { ++m_log.closed; }
+
+private:
+    ToolWinLog& m_log;
+};
+
+// Registers both kinds for the test's lifetime.
+class ToolWinKinds {
+public:
+    explicit ToolWinKinds(ToolWinLog& log)
+    {
+        KvToolWindowKinds kinds;
+        kinds.preview = [&log](CKanvelDoc&) { return std::make_unique<ToolWinWindow>(log); };
+        kinds.relationship = [&log](CKanvelDoc&, uint32_t unicode) {
+            log.unicode = unicode;
+            return std::make_unique<ToolWinWindow>(log);
+        };
+        m_previous = ToolWindowKinds().Install(std::move(kinds));
+    }
+    ~ToolWinKinds() { ToolWindowKinds().Install(std::move(m_previous)); }
+
+private:
+    KvToolWindowKinds m_previous;
+};
+
+const QString kAskToInstall = QStringLiteral(
+    "フォントがパソコンにインストール済みか一時的にインストールされていないとプレビューできません。\n一時的にインストールしますか？\n"
+    "アンインストールは[ファイル]メニューの[一時的にインストールする]をもう一度行うか、プログラムを終了してください。");
+
+TEST(ToolWindows, WithoutARegisteredKindNothingOpens)
+{
+    ToolWinFrame frame;
+    FakeHost host;
+    CKanvelDoc doc;
+    doc.m_bInstalledFont = 1;
+    EXPECT_FALSE(doc.CanTogglePreviewWnd());
+    EXPECT_FALSE(doc.CanToggleRelationshipWnd());
+    doc.TogglePreviewWnd();
+    doc.ToggleRelationshipWnd(0x6F22);
+    EXPECT_FALSE(doc.IsPreviewWndOpen());
+    EXPECT_FALSE(doc.IsRelationshipWndOpen());
+    EXPECT_TRUE(host.Texts().isEmpty());
+}
+
+TEST(ToolWindows, ThePreviewOpensOnAnInstalledFontAndClosesOnTheSecondCall)
+{
+    ToolWinFrame frame;
+    FakeHost host;
+    ToolWinLog log;
+    ToolWinKinds kinds(log);
+    for (const bool temporarily : {false, true}) {
+        SCOPED_TRACE(temporarily);
+        CKanvelDoc doc;
+        (temporarily ? doc.m_bTempInstalled : doc.m_bInstalledFont) = 1;
+        ASSERT_TRUE(doc.CanTogglePreviewWnd());
+        doc.TogglePreviewWnd();
+        EXPECT_TRUE(doc.IsPreviewWndOpen());
+        doc.TogglePreviewWnd();
+        EXPECT_FALSE(doc.IsPreviewWndOpen());
+        doc.m_bTempInstalled = 0;   // nothing to remove at the end
+    }
+    EXPECT_EQ(log.made, 2);
+    EXPECT_EQ(log.closed, 2);
+    EXPECT_TRUE(host.Texts().isEmpty());
+}
+
+TEST(ToolWindows, AFontNotInstalledIsOfferedATemporaryInstallationFirst)
+{
+    ToolWinFrame frame;
+    FakeHost host;
+    ToolWinLog log;
+    ToolWinKinds kinds(log);
+    CKanvelDoc doc;
+
+    // No: nothing opens.
+    host.Answer(KvHost::IdNo);
+    doc.TogglePreviewWnd();
+    EXPECT_EQ(host.Texts(), QStringList{kAskToInstall});
+    EXPECT_EQ(host.m_messages.at(0).buttons, KvHost::Buttons::YesNo);
+    EXPECT_FALSE(doc.IsPreviewWndOpen());
+
+    // Yes, but the installation refuses (the font was never saved): nothing opens.
+    host.m_messages.clear();
+    host.Answer(KvHost::IdYes);
+    doc.TogglePreviewWnd();
+    ASSERT_EQ(host.Texts().size(), 2);
+    EXPECT_EQ(host.Texts()[0], kAskToInstall);
+    EXPECT_EQ(host.Texts()[1], QStringLiteral("修正されています。\nファイルを一旦保存してから再度実行してください。"));
+    EXPECT_FALSE(doc.IsPreviewWndOpen());
+    EXPECT_EQ(log.made, 0);
+}
+
+TEST(ToolWindows, InGaijiModeThePreviewNeedsALinkAndTheRelatedCharactersAreOff)
+{
+    ToolWinFrame frame;
+    frame.m_eudc = true;
+    FakeHost host;
+    ToolWinLog log;
+    ToolWinKinds kinds(log);
+    CKanvelDoc doc;
+
+    doc.TogglePreviewWnd();
+    EXPECT_EQ(host.Texts(), QStringList{QStringLiteral(
+                                "フォントにリンクされていない外字のためプレビューできません。\n"
+                                "[ファイル]メニューの[外字の作成]コマンドでフォントにリンクしてください。\n")});
+    EXPECT_FALSE(doc.IsPreviewWndOpen());
+
+    host.m_messages.clear();
+    frame.m_linkedFace = QStringLiteral("すべてのフォント");
+    doc.TogglePreviewWnd();
+    EXPECT_TRUE(doc.IsPreviewWndOpen());
+    EXPECT_TRUE(host.Texts().isEmpty());
+
+    EXPECT_FALSE(doc.CanToggleRelationshipWnd());
+    frame.m_eudc = false;
+    EXPECT_TRUE(doc.CanToggleRelationshipWnd());
+    doc.ToggleRelationshipWnd(0x9AD8);
+    EXPECT_TRUE(doc.IsRelationshipWndOpen());
+    EXPECT_EQ(log.unicode, 0x9AD8u);
+    doc.ToggleRelationshipWnd(0x9AD8);
+    EXPECT_FALSE(doc.IsRelationshipWndOpen());
+    EXPECT_EQ(log.closed, 1);
+}
+
+} // namespace
