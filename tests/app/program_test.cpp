@@ -304,7 +304,9 @@ TEST_F(ProgramTest, TheBlockOfAKilledInstanceIsReclaimed)
     ::kill(pid_t(killed.Process().processId()), SIGKILL);
     ASSERT_TRUE(killed.Finished());
     EXPECT_EQ(BlockFiles(), QStringList{QStringLiteral("KanvelOpenFileInfo0")});   // left behind
-    EXPECT_TRUE(Live().empty());                                                   // but not counted
+    // ... but not counted, once the kernel has let go of the killed process's lock (on
+    // a loaded machine that can follow the process's end by a moment).
+    EXPECT_TRUE(WaitUntil([] { return Live().empty(); }, 5000));
 
     Program next({});
     ASSERT_TRUE(next.Started());
