@@ -39,12 +39,7 @@ const IpaexFont* Ipaex(benchmark::State& state)
             std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(f->bytes.constData()), size_t(f->bytes.size())));
         if (!doc.ReadFontImage(file, 0, false).isEmpty())
             return std::unique_ptr<IpaexFont>();
-        doc.DetectNativeCodeType();
-        doc.CheckCmap4EndCodes();
-        doc.UpdateCodeRange();
-        doc.DetectFontKind();
-        doc.BuildUnicodeIVSList();
-        doc.BuildGlyphToCodeMap();
+        doc.DeriveLookupData();
         for (const sfnt_cmap_Format12_Group& g : doc.m_cmap.format12.groups)
             f->lastMapped = std::max(f->lastMapped, std::min<uint32_t>(g.endCharCode, 0x10FFFF));
         for (uint32_t c = 0xFFFF; c > 0 && !f->lastVertical; --c)

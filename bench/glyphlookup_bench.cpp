@@ -38,12 +38,7 @@ const LoadedFont* Font(benchmark::State& state)
             std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(f->bytes.constData()), size_t(f->bytes.size())));
         if (!doc.ReadFontImage(file, 0, false).isEmpty())
             return std::unique_ptr<LoadedFont>();
-        doc.DetectNativeCodeType();
-        doc.CheckCmap4EndCodes();
-        doc.UpdateCodeRange();
-        doc.DetectFontKind();
-        doc.BuildUnicodeIVSList();
-        doc.BuildGlyphToCodeMap();
+        doc.DeriveLookupData();
         for (const sfnt_cmap_Format12_Group& g : doc.m_cmap.format12.groups) {
             for (uint32_t code = g.startCharCode; code <= g.endCharCode && code <= 0x10FFFF; ++code) {
                 f->unicodeCodes.push_back(code);

@@ -358,25 +358,6 @@ public:
         return true;
     }
 
-    // What the program looks characters and glyphs up with; false when the font's
-    // kind cannot be told.
-    bool DeriveLookupData()
-    {
-        // A font's default vertical metrics, for glyphs without vertical metrics of their own.
-        m_doc.m_nDefaultTop = m_doc.m_nAscent;
-        m_doc.m_nDefaultBottom = m_doc.m_nDescent;
-
-        m_doc.DetectNativeCodeType();
-        m_doc.CheckCmap4EndCodes();
-        m_doc.UpdateCodeRange();
-        const bool fontKindKnown = m_doc.DetectFontKind();
-        m_doc.BuildUnicodeIVSList();
-        m_doc.BuildGlyphToCodeMap();
-        m_doc.m_bSymbolCmapEmpty = m_doc.IsSymbolCmapEmpty() ? 1 : 0;
-        m_doc.m_bEudcOS2Header = m_doc.HasEUDCStyleOS2Header() ? 1 : 0;
-        return fontKindKnown;
-    }
-
     // The first character's outline into view state 0; the top its metrics are
     // measured from (the glyph's own top when it has an outline).
     int16_t ReadFirstOutline(uint32_t firstChar)
@@ -494,13 +475,30 @@ private:
 
 } // namespace
 
+bool CKanvelDoc::DeriveLookupData()
+{
+    // A font's default vertical metrics, for glyphs without vertical metrics of their own.
+    m_nDefaultTop = m_nAscent;
+    m_nDefaultBottom = m_nDescent;
+
+    DetectNativeCodeType();
+    CheckCmap4EndCodes();
+    UpdateCodeRange();
+    const bool fontKindKnown = DetectFontKind();
+    BuildUnicodeIVSList();
+    BuildGlyphToCodeMap();
+    m_bSymbolCmapEmpty = IsSymbolCmapEmpty() ? 1 : 0;
+    m_bEudcOS2Header = HasEUDCStyleOS2Header() ? 1 : 0;
+    return fontKindKnown;
+}
+
 bool CKanvelDoc::ReadFontFile(const BinaryReader& file)
 {
     KvDocumentFrame& frame = CurrentDocumentFrame();
     FontLoad load(*this, file, frame);
     if (!load.CheckFileKind() || !load.ReadContainer() || !load.ReadTables())
         return false;
-    const bool fontKindKnown = load.DeriveLookupData();
+    const bool fontKindKnown = DeriveLookupData();
     const uint32_t firstChar = FindFirstCharacter(load.EudcMode());
     if (firstChar == 0 || !fontKindKnown)
         return load.Refuse(fontmsg::UnsupportedFormat());

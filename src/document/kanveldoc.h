@@ -192,6 +192,10 @@ public:
     // refuses the file as broken, a table shorter than its fields with the read
     // error; InvalidArgumentException from the GSUB lists passes.
     QString ReadFontImage(const BinaryReader& file, int member, bool eudcMode);
+    // What the program looks characters and glyphs up with, derived from the tables
+    // read: native code type, code range, font kind, variation sequences, the
+    // glyph-to-code map and the cmap flags. False when the font's kind cannot be told.
+    bool DeriveLookupData();
 
     // =====================================================================
     // Derived data

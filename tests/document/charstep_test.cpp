@@ -52,14 +52,7 @@ void OpenImage(CKanvelDoc& doc, const QByteArray& bytes)
     const BinaryReader file(
         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
     ASSERT_EQ(doc.ReadFontImage(file, 0, false), QString());
-    doc.DetectNativeCodeType();
-    doc.CheckCmap4EndCodes();
-    doc.UpdateCodeRange();
-    doc.DetectFontKind();
-    doc.BuildUnicodeIVSList();
-    // As opening a font does: without the glyph-to-code map a font whose U+3042 has no
-    // vertical glyph (IPAex Gothic's has none) has no vertical-form chain at all.
-    doc.BuildGlyphToCodeMap();
+    doc.DeriveLookupData();
 }
 
 // Every code a walk from start reaches, in order.

@@ -61,13 +61,7 @@ protected:
                                                          size_t(m_bytes.size())));
         ASSERT_EQ(m_doc.ReadFontImage(file, 0, false), QString());
         // What opening a font derives from the tables.
-        m_doc.DetectNativeCodeType();
-        m_doc.CheckCmap4EndCodes();
-        m_doc.UpdateCodeRange();
-        ASSERT_TRUE(m_doc.DetectFontKind());
-        m_doc.BuildUnicodeIVSList();
-        m_doc.BuildGlyphToCodeMap();
-        m_doc.m_bSymbolCmapEmpty = m_doc.IsSymbolCmapEmpty() ? 1 : 0;
+        ASSERT_TRUE(m_doc.DeriveLookupData());
 
         ASSERT_EQ(FT_Init_FreeType(&m_library), 0);
         ASSERT_EQ(FT_New_Face(m_library, GetParam(), 0, &m_face), 0);
@@ -248,11 +242,7 @@ TEST(ShiftJISCmapLookup, FormatsTwoAndFourFindTheGlyphsFreeTypeFinds)
         CKanvelDoc doc;
         ASSERT_EQ(doc.ReadFontImage(file, 0, false), QString());
         ASSERT_EQ(format == 2 ? doc.m_cmap.hasFormat2 : doc.m_cmap.hasFormat4, true);
-        doc.DetectNativeCodeType();
-        doc.CheckCmap4EndCodes();
-        doc.UpdateCodeRange();
-        ASSERT_TRUE(doc.DetectFontKind());
-        doc.BuildGlyphToCodeMap();
+        ASSERT_TRUE(doc.DeriveLookupData());
         EXPECT_EQ(doc.m_nNativeCodeType, kCodeTypeShiftJIS);
 
         FT_Face face = nullptr;
