@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include <fcntl.h>
@@ -159,8 +160,26 @@ bool KvVirtualDisplay::StartProgram(const QStringList& arguments, const QString&
     m_program.setWorkingDirectory(m_home + QStringLiteral("/home"));
     m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_program.setStandardOutputFile(QProcess::nullDevice());
-    m_program.start(executable.isEmpty() ? BuiltProgram() : executable, arguments);
-    return m_program.waitForStarted(10000);
+    const QString program = executable.isEmpty() ? BuiltProgram() : executable;
+    m_program.start(program, arguments);
+    if (!m_program.waitForStarted(10000))
+        return false;
+    // Now and then (about one start in a few dozen on a loaded machine) Qt's X
+    // connection is refused at once ("could not connect to display") by a server that
+    // answers xdotool before and after. The program then ends within a moment with
+    // exit code 1, before it did anything: such a start is made once more. A program
+    // that fails to start for a reason of its own fails the second time too.
+    if (m_program.waitForFinished(2000) && m_program.exitCode() != 0) {
+        bool answered = false;
+        Xdotool({QStringLiteral("getdisplaygeometry")}, &answered);
+        if (!answered)
+            return false;
+        std::fprintf(stderr, "virtual display %s: the program ended at once (exit code %d); starting it again\n",
+                     qPrintable(m_display), m_program.exitCode());
+        m_program.start(program, arguments);
+        return m_program.waitForStarted(10000);
+    }
+    return true;
 }
 
 bool KvVirtualDisplay::WaitForProgramEnd(int timeoutMs)
