@@ -52,14 +52,15 @@ const IpaexFont* Ipaex(benchmark::State& state)
     return font.get();
 }
 
-void Step(benchmark::State& state, const CKanvelDoc& doc, bool forward, uint32_t start, bool vertical, bool strict)
+void Step(benchmark::State& state, const CKanvelDoc& doc, bool forward, uint32_t start, bool vertical, bool strict,
+          int32_t codeType = kCodeTypeUnicode)
 {
-    if (doc.FindSteppedCode(forward, start, kCodeTypeUnicode, vertical, strict, false)) {
+    if (doc.FindSteppedCode(forward, start, codeType, vertical, strict, false)) {
         state.SkipWithError("the step found a character");
         return;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(doc.FindSteppedCode(forward, start, kCodeTypeUnicode, vertical, strict, false));
+        benchmark::DoNotOptimize(doc.FindSteppedCode(forward, start, codeType, vertical, strict, false));
 }
 
 void BM_NextFromTheLastCharacter(benchmark::State& state)
@@ -68,6 +69,35 @@ void BM_NextFromTheLastCharacter(benchmark::State& state)
         Step(state, font->doc, true, font->lastMapped, false, false);
 }
 BENCHMARK(BM_NextFromTheLastCharacter)->Unit(benchmark::kMicrosecond);
+
+// The same in Shift-JIS codes, from the last code with a character: the codes with a
+// glyph were listed on the first step, which is not measured here.
+void BM_NextShiftJISFromTheLastCharacter(benchmark::State& state)
+{
+    const IpaexFont* font = Ipaex(state);
+    if (!font)
+        return;
+    uint32_t last = 0;
+    for (uint32_t c = 0xFFFF; c > 0 && !last; --c)
+        if (font->doc.HasGlyphForCode(c, 0, kCodeTypeShiftJIS))
+            last = c;
+    Step(state, font->doc, true, last, false, false, kCodeTypeShiftJIS);
+}
+BENCHMARK(BM_NextShiftJISFromTheLastCharacter)->Unit(benchmark::kMicrosecond);
+
+// The first step after the cmap changed, which lists the Shift-JIS codes anew.
+void BM_FirstShiftJISStepAfterTheCmapChanged(benchmark::State& state)
+{
+    const IpaexFont* font = Ipaex(state);
+    if (!font)
+        return;
+    auto& doc = const_cast<CKanvelDoc&>(font->doc);
+    for (auto _ : state) {
+        doc.CmapChanged();
+        benchmark::DoNotOptimize(doc.FindSteppedCode(true, 0x82A0, kCodeTypeShiftJIS, false, false, false));
+    }
+}
+BENCHMARK(BM_FirstShiftJISStepAfterTheCmapChanged)->Unit(benchmark::kMicrosecond);
 
 // Vertical glyphs edited on their own: every code up to U+FFFF is a candidate.
 void BM_NextVerticalFromTheLastVerticalForm(benchmark::State& state)

@@ -49,33 +49,59 @@ bool UnicodeCandidateRanges(const CKanvelDoc& doc, CodeRanges& ranges)
     return true;
 }
 
+// The codes of a 16-bit code type (Shift-JIS, JIS, or Unicode read through a
+// Shift-JIS subtable) that have a glyph, as ranges of consecutive codes. The
+// conversion between code types has no inverse to walk, so every code is looked up
+// once; the result is kept until the cmap changes.
+void SixteenBitCandidateRanges(const CKanvelDoc& doc, int32_t codeType, CodeRanges& ranges)
+{
+    ranges.clear();
+    for (uint32_t c = 0; c <= 0xFFFF; ++c) {
+        if (!doc.HasGlyphForCode(c, 0, codeType, -1))
+            continue;
+        if (!ranges.empty() && ranges.back().second + 1 == c)
+            ranges.back().second = c;
+        else
+            ranges.emplace_back(c, c);
+    }
+}
+
+// The candidates of a step in codeType, worked out again only when the cmap or what
+// its lookup depends on changed since the last step.
+const CodeRanges& SteppingCandidates(const CKanvelDoc& doc, int32_t codeType)
+{
+    CKanvelDoc::SteppingCodes& cache = doc.m_steppingCodes[size_t(std::clamp(codeType, 0, 3))];
+    const sfnt_cmap& cmap = doc.m_cmap;
+    // Inputs of the lookup that change without a new cmap, and the subtables' sizes as a
+    // guard against a cmap replaced without notice.
+    const std::array<int64_t, 8> key{codeType,
+                                     doc.m_nFontKind,
+                                     doc.m_maxp.numGlyphs,
+                                     doc.m_bCmap4InnerEndCode,
+                                     int64_t(cmap.hasFormat12) << 2 | int64_t(cmap.hasFormat4) << 1 | int64_t(cmap.hasFormat2),
+                                     int64_t(cmap.format12.groups.size()),
+                                     int64_t(cmap.format4.startCode.size()),
+                                     int64_t(cmap.encodingRecords.size())};
+    if (cache.revision == doc.m_nCmapRevision && cache.key == key)
+        return cache.ranges;
+    if (codeType != kCodeTypeUnicode || !UnicodeCandidateRanges(doc, cache.ranges))
+        SixteenBitCandidateRanges(doc, codeType, cache.ranges);
+    cache.revision = doc.m_nCmapRevision;
+    cache.key = key;
+    return cache.ranges;
+}
+
 // Calls accept(c) for the candidates from start (exclusive) towards bound (inclusive)
 // until it returns true; the code it accepted, else nothing.
 template <typename Accept>
-std::optional<uint32_t> Scan(bool forward, uint32_t start, uint32_t bound, const CodeRanges* ranges, Accept&& accept)
+std::optional<uint32_t> Scan(bool forward, uint32_t start, uint32_t bound, const CodeRanges& ranges, Accept&& accept)
 {
     if (forward ? start >= bound : start <= bound)
         return std::nullopt;
-    if (!ranges) {
-        // Codes of a non-Unicode code type: the 16-bit range, one by one.
-        if (forward) {
-            for (uint32_t c = start + 1; c <= bound; ++c)
-                if (accept(c))
-                    return c;
-        } else {
-            for (uint32_t c = start - 1;; --c) {
-                if (accept(c))
-                    return c;
-                if (c == bound)
-                    break;
-            }
-        }
-        return std::nullopt;
-    }
     if (forward) {
-        auto it = std::upper_bound(ranges->begin(), ranges->end(), start,
+        auto it = std::upper_bound(ranges.begin(), ranges.end(), start,
                                    [](uint32_t c, const std::pair<uint32_t, uint32_t>& r) { return c < r.second; });
-        for (; it != ranges->end() && it->first <= bound; ++it) {
+        for (; it != ranges.end() && it->first <= bound; ++it) {
             const uint32_t last = std::min(it->second, bound);
             for (uint32_t c = std::max(it->first, start + 1); c <= last; ++c)
                 if (accept(c))
@@ -83,9 +109,9 @@ std::optional<uint32_t> Scan(bool forward, uint32_t start, uint32_t bound, const
         }
     } else {
         // The ranges that begin below start, last one first.
-        auto it = std::lower_bound(ranges->begin(), ranges->end(), start,
+        auto it = std::lower_bound(ranges.begin(), ranges.end(), start,
                                    [](const std::pair<uint32_t, uint32_t>& r, uint32_t c) { return r.first < c; });
-        while (it != ranges->begin()) {
+        while (it != ranges.begin()) {
             --it;
             if (it->second < bound)
                 break;
@@ -159,7 +185,5 @@ std::optional<uint32_t> CKanvelDoc::FindSteppedCode(bool forward, uint32_t start
     if (eudcBound)
         bound = forward ? std::min(bound, *eudcBound) : std::max(bound, *eudcBound);
 
-    CodeRanges ranges;
-    const bool walkRanges = codeType == kCodeTypeUnicode && UnicodeCandidateRanges(*this, ranges);
-    return Scan(forward, start, bound, walkRanges ? &ranges : nullptr, accept);
+    return Scan(forward, start, bound, SteppingCandidates(*this, codeType), accept);
 }

@@ -55,6 +55,7 @@ bool CKanvelDoc::BuildCmapData(const CKanvelDoc& source, std::span<const uint32_
         return false;
     }
     m_cmap = std::move(built.cmap);
+    CmapChanged();
     m_nGlyphCounter = counter;
     if (HasTable(kSlotCmap))
         m_tableDirectory[size_t(SlotIndex(kSlotCmap))].length = built.length;
@@ -104,6 +105,7 @@ bool CKanvelDoc::RebuildCmapFromMappings()
         return false;
     }
     m_cmap = std::move(built.cmap);
+    CmapChanged();
     if (HasTable(kSlotCmap))
         m_tableDirectory[size_t(SlotIndex(kSlotCmap))].length = built.length;
     if (built.supplementary)

@@ -487,6 +487,7 @@ bool CKanvelDoc::DeriveLookupData()
     const bool fontKindKnown = DetectFontKind();
     BuildUnicodeIVSList();
     BuildGlyphToCodeMap();
+    CmapChanged();
     m_bSymbolCmapEmpty = IsSymbolCmapEmpty() ? 1 : 0;
     m_bEudcOS2Header = HasEUDCStyleOS2Header() ? 1 : 0;
     return fontKindKnown;

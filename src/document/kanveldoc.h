@@ -527,6 +527,9 @@ public:
     // Nothing when no character qualifies.
     std::optional<uint32_t> FindSteppedCode(bool forward, uint32_t start, int32_t codeType, bool vertical, bool strict,
                                             bool eudcMode) const;
+    // Says the cmap, or what the lookup derives from it, changed: the codes a step
+    // walks are worked out again on the next step.
+    void CmapChanged() { ++m_nCmapRevision; }
     // Replace codes by the codes of all characters with a vertical form.
     void GetVerticalFormCodesUnicode(CWordArray& codes) const;
     void GetVerticalFormCodesShiftJIS(CWordArray& codes) const;
@@ -1016,6 +1019,17 @@ public:
     int32_t m_bCompositeWithInstructions = 0;   // met while reading a glyph
     int32_t m_bHideCompositeNotice = 0;    // the user chose not to see that notice again
     KvGlyphHeader m_lastGlyphHeader;
+
+    // The codes that can have a glyph, as sorted closed ranges per code type, for
+    // stepping to the next or previous character: worked out on the first step after
+    // the cmap changed (revision) or the lookup's inputs moved (key).
+    struct SteppingCodes {
+        uint64_t revision = ~uint64_t(0);
+        std::array<int64_t, 8> key{};
+        std::vector<std::pair<uint32_t, uint32_t>> ranges;
+    };
+    uint64_t m_nCmapRevision = 0;
+    mutable std::array<SteppingCodes, 4> m_steppingCodes;
 
     // --- Editing state ---
     std::vector<CViewData> m_arrViewData;  // never empty: index 0 exists from construction

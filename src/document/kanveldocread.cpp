@@ -115,6 +115,7 @@ void CKanvelDoc::ReadCmapTable(const BinaryReader& file)
 {
     if (HasTable(kSlotCmap))
         m_cmap.Read(SlotBytes(file, kSlotCmap));
+    CmapChanged();
 }
 
 void CKanvelDoc::ReadHeadTable(const BinaryReader& file)

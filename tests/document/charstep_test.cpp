@@ -208,6 +208,61 @@ TEST_F(IpaexStep, VerticalWalksVisitTheCodesWithAVerticalForm)
     EXPECT_EQ(chainBack, std::vector<uint32_t>(chain.rbegin(), chain.rend()));
 }
 
+// Codes typed as Shift-JIS or JIS walk the codes whose character the font maps, in
+// code order, from a list worked out once per cmap.
+TEST_F(IpaexStep, ShiftJISAndJISWalksVisitTheCodesOfMappedCharacters)
+{
+    // Python's CP932 decoder names each double-byte and single-byte code's character.
+    const QString script = QStringLiteral(
+        "import sys\nfrom fontTools.ttLib import TTFont\nm=TTFont(sys.argv[1]).getBestCmap()\nout=[]\n"
+        "for c in range(1,0x10000):\n"
+        " b=bytes([c>>8,c&255]) if c>255 else bytes([c])\n"
+        " try: t=b.decode('cp932')\n"
+        " except UnicodeDecodeError: continue\n"
+        " if len(t)==1 and ord(t) in m and ord(t)>=0x20: out.append(c)\n"
+        "print(' '.join(map(str,out)))");
+    const std::vector<uint32_t> cp932 = Numbers(RunTool(kStepPython, {QStringLiteral("-c"), script, kIpaex}));
+    ASSERT_GT(cp932.size(), 7000u);
+
+    std::vector<uint32_t> walk;
+    for (uint32_t c = 0x20; const auto next = m_doc.FindSteppedCode(true, c, kCodeTypeShiftJIS, false, false, false);)
+        walk.push_back(c = *next);
+    ASSERT_TRUE(std::is_sorted(walk.begin(), walk.end()));
+    // The program's own Shift-JIS table and CP932 differ in a handful of codes (the
+    // vendor's duplicates and the user-defined area): nearly all agree.
+    std::vector<uint32_t> both;
+    std::set_intersection(walk.begin(), walk.end(), cp932.begin(), cp932.end(), std::back_inserter(both));
+    EXPECT_GT(both.size(), cp932.size() * 99 / 100);
+    EXPECT_GT(both.size(), walk.size() * 99 / 100);
+    for (const uint32_t c : {0x82A0u, 0x889Fu, 0x8140u, 0x41u})   // あ, 亜, the ideographic space, A
+        EXPECT_TRUE(std::binary_search(walk.begin(), walk.end(), c)) << std::hex << c;
+    // Backwards visits the same codes in reverse.
+    std::vector<uint32_t> back;
+    for (uint32_t c = 0xFFFF; const auto prev = m_doc.FindSteppedCode(false, c, kCodeTypeShiftJIS, false, false, false);)
+        back.push_back(c = *prev);
+    const auto to = std::find(back.begin(), back.end(), walk.front());
+    ASSERT_NE(to, back.end());
+    EXPECT_EQ(std::vector<uint32_t>(back.begin(), to + 1), std::vector<uint32_t>(walk.rbegin(), walk.rend()));
+
+    // JIS codes: the same characters under their JIS numbers (あ is 0x2422).
+    EXPECT_EQ(m_doc.FindSteppedCode(true, 0x2421, kCodeTypeJIS, false, false, false), 0x2422u);
+    EXPECT_EQ(m_doc.FindSteppedCode(false, 0x2423, kCodeTypeJIS, false, false, false), 0x2422u);
+
+    // A changed cmap is walked anew: the group of ぁ and あ made to begin at ぃ, its
+    // size and the subtables' untouched.
+    EXPECT_EQ(m_doc.FindSteppedCode(true, 0x829E, kCodeTypeShiftJIS, false, false, false), 0x829Fu);
+    auto& groups = m_doc.m_cmap.format12.groups;
+    const auto group = std::find_if(groups.begin(), groups.end(), [](const sfnt_cmap_Format12_Group& g) {
+        return g.startCharCode <= 0x3041 && g.endCharCode > 0x3043;
+    });
+    ASSERT_NE(group, groups.end());
+    group->startGlyphID += 0x3043 - group->startCharCode;
+    group->startCharCode = 0x3043;
+    m_doc.CmapChanged();
+    EXPECT_EQ(m_doc.FindSteppedCode(true, 0x829E, kCodeTypeShiftJIS, false, false, false), 0x82A1u);
+    EXPECT_EQ(m_doc.FindSteppedCode(true, 0x3040, kCodeTypeUnicode, false, false, false), 0x3043u);
+}
+
 TEST(GaijiStep, TheGaijiAreaEndsByTheGlyphCount)
 {
     KV_REQUIRE(QFileInfo::exists(kStepPython)) << "Debian's python3 is missing";
