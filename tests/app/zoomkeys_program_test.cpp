@@ -12,7 +12,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -40,30 +39,15 @@ protected:
         m_font = testenv::MakeTempDir(QStringLiteral("zoomkeys")) + QStringLiteral("/ipag.ttf");
         ASSERT_TRUE(QFile::copy(kIpaGothic, m_font));
         QFile::setPermissions(m_font, QFile::ReadOwner | QFile::WriteOwner);
-        QProcess layout;
-        layout.start(QStringLiteral("setxkbmap"), {QStringLiteral("-display"), m_display.Display(),
-                                                   QString::fromLatin1(GetParam())});
-        ASSERT_TRUE(layout.waitForFinished(10000));
-        ASSERT_EQ(layout.exitCode(), 0) << layout.readAllStandardError().toStdString();
+        ASSERT_TRUE(m_display.SetKeyboardLayout(QString::fromLatin1(GetParam())));
     }
 
-    // The status bar's strip once two screenshots in a row agree and it shows what is
-    // awaited (a loaded machine may repaint late); the last strip when it never does.
+    // The status bar's strip once it settled on what is awaited.
     QImage StatusStrip(const QString& name, const std::function<bool(const QImage&)>& awaited = {})
     {
-        QImage last;
-        for (int attempt = 0; attempt < 30; ++attempt) {
-            QThread::msleep(300);
-            const QImage shot(m_display.Screenshot(QStringLiteral("zoomkeys_%1_%2").arg(QLatin1String(GetParam()), name)));
-            if (shot.isNull())
-                continue;
-            const QImage strip = shot.copy(m_window.left(), m_window.bottom() - kStatusStripHeight, m_window.width(),
-                                           kStatusStripHeight);
-            if (!last.isNull() && strip == last && (!awaited || awaited(strip)))
-                return strip;
-            last = strip;
-        }
-        return last;
+        return m_display.SettledRegion(
+            QRect(m_window.left(), m_window.bottom() - kStatusStripHeight, m_window.width(), kStatusStripHeight),
+            QStringLiteral("zoomkeys_%1_%2").arg(QLatin1String(GetParam()), name), awaited);
     }
     static std::function<bool(const QImage&)> Differs(const QImage& from)
     {

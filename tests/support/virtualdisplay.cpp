@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -317,6 +318,16 @@ bool KvVirtualDisplay::Click(QPoint onScreen, int button, int count) const
     return ok;
 }
 
+bool KvVirtualDisplay::SetKeyboardLayout(const QString& layout) const
+{
+    const QString setxkbmap = Tool("setxkbmap");
+    if (setxkbmap.isEmpty())
+        return false;
+    bool ok = false;
+    RunOnDisplay(setxkbmap, {QStringLiteral("-display"), m_display, layout}, &ok, 10000);
+    return ok;
+}
+
 QString KvVirtualDisplay::Screenshot(const QString& name) const
 {
     const QString folder = testenv::BinaryDir() + QStringLiteral("/test-artifacts");
@@ -326,6 +337,23 @@ QString KvVirtualDisplay::Screenshot(const QString& name) const
     bool ok = false;
     RunOnDisplay(Tool("import"), {QStringLiteral("-window"), QStringLiteral("root"), path}, &ok, 30000);
     return ok && QFileInfo::exists(path) ? path : QString();
+}
+
+QImage KvVirtualDisplay::SettledRegion(const QRect& region, const QString& name,
+                                       const std::function<bool(const QImage&)>& awaited) const
+{
+    QImage last;
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        QThread::msleep(300);
+        const QImage shot(Screenshot(name));
+        if (shot.isNull())
+            continue;
+        const QImage part = shot.copy(region);
+        if (!last.isNull() && part == last && (!awaited || awaited(part)))
+            return part;
+        last = part;
+    }
+    return last;
 }
 
 bool KvVirtualDisplay::WaitUntil(const std::function<bool()>& condition, int timeoutMs, int stepMs)

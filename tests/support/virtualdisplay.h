@@ -1,4 +1,5 @@
 #pragma once
+
 // The whole program on a virtual X display of its own, driven from outside as a user
 // would: an Xvfb on a free display, the built program in a fresh home (HOME, the XDG
 // folders and a private runtime folder), xdotool for keys, clicks and typing, and
@@ -14,6 +15,7 @@
 //         ...
 //     }
 
+#include <QImage>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
@@ -89,9 +91,19 @@ public:
     // Moves the pointer to a point of the screen and clicks a button there.
     bool Click(QPoint onScreen, int button = 1, int count = 1) const;
 
+    // Sets the display's keyboard layout ("jp", "us") with setxkbmap, as a user with
+    // that keyboard has it; false when setxkbmap is missing or refuses.
+    bool SetKeyboardLayout(const QString& layout) const;
+
     // Keeps a picture of the whole screen as test-artifacts/<name>.png in the build
     // tree; its path, or empty when it could not be taken.
     QString Screenshot(const QString& name) const;
+
+    // A part of the screen once two screenshots in a row agree on it and it shows what
+    // is awaited (a loaded machine repaints late); the last one taken when that never
+    // happens. The screenshot is kept as <name>.png.
+    QImage SettledRegion(const QRect& region, const QString& name,
+                         const std::function<bool(const QImage&)>& awaited = {}) const;
 
     // Polls the condition until it holds or the time is up.
     static bool WaitUntil(const std::function<bool()>& condition, int timeoutMs, int stepMs = 100);
