@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace {
 
@@ -63,6 +64,9 @@ QPrinter& KvPrintCommand::Printer()
         m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
         m_pPrinter->setPageSize(QPageSize(QPageSize::A4));
         m_pPrinter->setPageOrientation(QPageLayout::Portrait);
+        // Without a printer on the system the job goes to a PDF file.
+        if (QPrinterInfo::availablePrinters().isEmpty())
+            m_pPrinter->setOutputFormat(QPrinter::PdfFormat);
     }
     return *m_pPrinter;
 }
