@@ -310,3 +310,40 @@ TEST_F(PrintTool, PixelsShowGreyBoxesAndPointMarkers)
     // The list page has no markers, the outline page no grey boxes.
     EXPECT_EQ(count(greyPage, [](QColor c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; }), 0);
 }
+
+TEST_F(PrintTool, FilledCellsAgreeWithFreeTypeAtTheCellScale)
+{
+    struct Case {
+        QString font;
+        QStringList codes;   // the first codes of the range, all with glyphs
+    };
+    const Case cases[] = {
+        {kIpaexGothic, {QStringLiteral("3042"), QStringLiteral("3043"), QStringLiteral("3044"), QStringLiteral("3045")}},
+        {kIpaGothic, {QStringLiteral("6F22"), QStringLiteral("6F23")}},
+        {kFreeSerif, {QStringLiteral("41"), QStringLiteral("42"), QStringLiteral("43"), QStringLiteral("44")}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.font.toStdString());
+        const QString pdf = Out(QStringLiteral("cells%1.pdf").arg(n));
+        const QString base = Out(QStringLiteral("cells%1").arg(n++));
+        const QString last = c.codes.last();
+        ASSERT_EQ(Print({QStringLiteral("--size"), QStringLiteral("large"), QStringLiteral("--order"),
+                         QStringLiteral("unicode"), QStringLiteral("--chars"), QStringLiteral("range"),
+                         QStringLiteral("--start"), c.codes.first(), QStringLiteral("--end"), last},
+                        c.font, pdf).exitCode, 0);
+        ASSERT_EQ(RunProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-f"),
+                                                          QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                                          QStringLiteral("-gray"), QStringLiteral("-singlefile"), pdf, base})
+                      .exitCode,
+                  0);
+        const ProgramRun compared = RunProgram(
+            kPython, QStringList{Script("print_pixels.py"), base + QStringLiteral(".pgm"), c.font, QStringLiteral("300")}
+                         + c.codes);
+        ASSERT_EQ(compared.exitCode, 0) << qPrintable(compared.err);
+        const QStringList lines = compared.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), c.codes.size());
+        for (const QString& line : lines)
+            EXPECT_GE(line.section(QLatin1Char(' '), 1).toDouble(), 0.98) << qPrintable(line);
+    }
+}
