@@ -3,12 +3,13 @@
 #include "editview/printpainter.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 // The page area: draws the current page, scaled to fit, when it is painted.
 class KvPrintPreviewPage final : public QWidget {
