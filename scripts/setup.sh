@@ -36,6 +36,8 @@ packages=(
   # the whole-program tests on a virtual display: Xvfb (above), keys and clicks,
   # screenshots with ImageMagick's import (above)
   xdotool
+  # the printed glyph sheets are checked as PDF: pdfinfo, pdftotext, pdffonts, pdftoppm
+  poppler-utils
   # Qt's own dialogs and standard buttons in Japanese
   qt6-translations-l10n
 )

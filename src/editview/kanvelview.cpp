@@ -37,12 +37,12 @@ constexpr int kIdsResourcesLow = 10027;
 constexpr KvColorRef kRed = 0x0000FF;
 constexpr KvColorRef kBlue = 0xFF0000;
 constexpr KvColorRef kAzure = 0xFF8000;
-constexpr KvColorRef kGrey = 0x808080;
+constexpr KvColorRef kViewGrey = 0x808080;
 constexpr KvColorRef kLightGrey = 0xC0C0C0;
 constexpr KvPen kRedPen{KvPenStyle::Solid, 0, kRed};
 constexpr KvPen kBluePen{KvPenStyle::Solid, 0, kBlue};
 constexpr KvPen kAzurePen{KvPenStyle::Solid, 0, kAzure};
-constexpr KvPen kGreyPen{KvPenStyle::Solid, 0, kGrey};
+constexpr KvPen kGreyPen{KvPenStyle::Solid, 0, kViewGrey};
 constexpr KvPen kLightGreyPen{KvPenStyle::Solid, 0, kLightGrey};
 constexpr KvBrush kRedBrush{KvBrushStyle::Solid, kRed};
 constexpr KvBrush kBlueBrush{KvBrushStyle::Solid, kBlue};
@@ -659,14 +659,14 @@ void CKanvelView::DrawSelectedSegments(KvCanvas& canvas, const std::vector<CGlyp
 
 void CKanvelView::DrawDragStartOutline(KvCanvas& canvas, const std::vector<CGlyphPoint>& points)
 {
-    const KvPen pen = IsFillShown() ? KvPen{KvPenStyle::Dot, 0, kGrey} : KvPen{KvPenStyle::Solid, 0, kGhostColour};
+    const KvPen pen = IsFillShown() ? KvPen{KvPenStyle::Dot, 0, kViewGrey} : KvPen{KvPenStyle::Solid, 0, kGhostColour};
     DrawOutlinePath(false, canvas, points, false, &pen);
 }
 
 void CKanvelView::DrawControlLines(KvCanvas& canvas, const std::vector<CGlyphPoint>& points)
 {
     const KvRop2 oldRop = canvas.SetRop2(IsFillShown() ? KvRop2::NotXorPen : KvRop2::CopyPen);
-    const KvPen oldPen = canvas.SelectPen({KvPenStyle::Dot, 1, kGrey});
+    const KvPen oldPen = canvas.SelectPen({KvPenStyle::Dot, 1, kViewGrey});
     QPoint first;
     bool previousOnCurve = false;
     for (const CGlyphPoint& p : points) {
@@ -755,7 +755,7 @@ void CKanvelView::DrawPointCoordinates(KvCanvas& canvas, const std::vector<CGlyp
 void CKanvelView::DrawPointNumbers(KvCanvas& canvas, const std::vector<CGlyphPoint>& points)
 {
     canvas.SetBkMode(KvBkMode::Transparent);
-    const KvColorRef old = canvas.SetTextColor(kGrey);
+    const KvColorRef old = canvas.SetTextColor(kViewGrey);
     const QFont oldFont = canvas.SelectFont(font());
     for (size_t i = 0; i < points.size(); ++i) {
         const QPoint q = m_mapping.FontToLogical(points[i].x, points[i].y);

@@ -20,6 +20,7 @@
 #include "shell/pluginlist.h"
 #include "shell/statusbar.h"
 #include "shell/toolbar.h"
+#include "shell/printcommand.h"
 #include "shell/toolbarset.h"
 #include "shell/validateprogressdlg.h"
 

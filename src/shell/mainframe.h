@@ -31,6 +31,7 @@ class CMyApp;
 class KvBatchCopyRun;
 class KvDocument;
 class KvFontDocument;
+class KvPrintCommand;
 class KvActiveChildTracker;
 class KvMdiChild;
 class QLabel;
@@ -194,6 +195,8 @@ public:
     CChildFrame* ActiveOutlineFrame() const;
     CKanvelView* ActiveOutlineView() const;
     KvFontDocument* ActiveFontDocument() const;
+    // File > 印刷 with the print settings kept for the whole run.
+    KvPrintCommand& PrintCommand() { return *m_pPrint; }
 
     // --- KvDocumentFrame ---
     bool HasMainFrame() const override { return true; }
@@ -296,4 +299,5 @@ private:
     std::unique_ptr<KvCommandTarget> m_pFilterTarget;
     std::unordered_map<uint32_t, MessageHandler> m_messageHandlers;
     QPointer<CDlgProgress> m_pBatchProgress;
+    std::unique_ptr<KvPrintCommand> m_pPrint;
 };

@@ -30,6 +30,7 @@
 #include "shell/myapp.h"
 #include "shell/outlinewindows.h"
 #include "shell/pluginlist.h"
+#include "shell/printcommand.h"
 #include "shell/progressdlg.h"
 #include "shell/windowmanagerdlg.h"
 
@@ -191,6 +192,14 @@ void CMainFrame::BindCommands()
     m_pFilterTarget = std::make_unique<KvFilterCommands>(*this, m_pApp);
 
     On(kFileBatchCopy, [this] { OnFileCopy(); });
+    m_pPrint = std::make_unique<KvPrintCommand>(*this);
+    On(kFilePrint, [this] { m_pPrint->PrintGlyphs(); }, [this](KvCmdUI& ui) { ui.Enable(ActiveOutlineView() != nullptr); });
+    SetMessageHandler(kvmsg::kPrintFromPreview, [](CMainFrame& frame, uintptr_t, intptr_t) {
+        frame.PrintCommand().PrintFromPreview();
+    });
+    SetMessageHandler(kvmsg::kReturnToPrintSettings, [](CMainFrame& frame, uintptr_t, intptr_t) {
+        frame.PrintCommand().ReturnToPrintSettings();
+    });
     On(kToolFontsControlPanel, [this] { OnToolFontsControlPanel(); });
     On(kToolCharMap, [this] { OnToolCharMap(); });
     On(kToolDeleteAllSettings, [this] { OnToolDeleteAllSettings(); });

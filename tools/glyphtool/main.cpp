@@ -9,6 +9,7 @@
 //   glyphtool webfont FONT CODE BASE       the glyph of CODE (hex Unicode) as a one-character web font
 //   glyphtool minimize FONT OUT            FONT reduced to the characters with outlines
 //   glyphtool check FONT REPORT            the file check, its report written to REPORT
+//   glyphtool print [OPTIONS] FONT OUT.pdf  glyph sheets on A4 pages, as File > 印刷 prints them
 //
 // Outlines are written as glyph-point CSV files. Exit status: 0 done, 1 refused (the
 // program's message is printed), 2 a wrong command line.
@@ -99,6 +100,8 @@ int main(int argc, char** argv)
         return RunMinimize(args);
     if (verb == QLatin1String("check"))
         return RunCheck(args);
+    if (verb == QLatin1String("print"))
+        return RunPrint(args);
     return VerbUsage("trace|import|bitmaps|webfont|minimize|check ARGS...");
 }
 

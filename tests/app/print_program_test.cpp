@@ -1,0 +1,132 @@
+// The whole program on a virtual display: File > 印刷 (Ctrl+P) of a font with an
+// unsaved edit, through the preview and its 印刷, into a PDF file chosen in the
+// file dialog. The sheet shows the glyph as edited. The screens are kept in
+// test-artifacts/ (print_dialog.png, print_preview.png) to be looked at.
+
+#include "ipafonts.h"
+#include "platform/settingsstore.h"
+#include "require.h"
+#include "testenv.h"
+#include "virtualdisplay.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ipafonts::kIpaGothic;
+
+class PrintProgram : public KvVirtualDisplayTest {};
+
+int RunQuiet(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(120000))
+        return -1;
+    return p.exitCode();
+}
+
+// Dark pixels of the first page of a PDF, rendered at 100 dpi.
+int DarkPixels(const QString& pdf, const QString& base)
+{
+    if (RunQuiet(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-f"),
+                                               QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                               QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, base})
+        != 0)
+        return -1;
+    const QImage image(base + QStringLiteral(".png"));
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+    return n;
+}
+
+TEST_F(PrintProgram, AnUnsavedEditIsPrintedFromThePreviewIntoAPdfFile)
+{
+    KV_REQUIRE(QFile::exists(kIpaGothic)) << "IPA Gothic is not installed";
+    KV_REQUIRE(RunQuiet(QStringLiteral("pdfinfo"), {QStringLiteral("-v")}) == 0) << "poppler-utils";
+    const QString dir = testenv::MakeTempDir(QStringLiteral("printprogram"));
+    const QString font = dir + QStringLiteral("/ipag.ttf");
+    const QString pdf = dir + QStringLiteral("/sheet.pdf");
+    ASSERT_TRUE(QFile::copy(kIpaGothic, font));
+    QFile::setPermissions(font, QFile::ReadOwner | QFile::WriteOwner);
+    // The settings of the last job: the character list of U+3042 alone, every code at
+    // its place (so an emptied glyph still has its cell).
+    m_display.InProgramHome([] {
+        const QString section = QStringLiteral("PrintDlg");
+        RegWriteDWORD(section, QStringLiteral("PrintType"), 0);
+        RegWriteDWORD(section, QStringLiteral("PrintFill"), 0);
+        RegWriteDWORD(section, QStringLiteral("CodeKind"), 2);
+        RegWriteDWORD(section, QStringLiteral("PrintCharKind"), 1);
+        RegWriteString(section, QStringLiteral("StaCode"), QStringLiteral("3042"));
+        RegWriteString(section, QStringLiteral("EndCode"), QStringLiteral("3042"));
+    });
+    ASSERT_TRUE(m_display.StartProgram({font}));
+    const QString main = m_display.WaitForMainWindow();
+    ASSERT_FALSE(main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+
+    // The first character (U+3042) loses all its points; nothing is saved.
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+a"), QStringLiteral("Delete")}));
+    QThread::msleep(500);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+p")}));
+    const QString dialog = m_display.WaitForWindow(QStringLiteral("^印刷$"), 15000);
+    ASSERT_FALSE(dialog.isEmpty()) << "no print dialog; windows:\n" << m_display.ProgramWindowTitles().toStdString();
+    QThread::msleep(800);
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("print_dialog")).isEmpty());
+
+    // 印刷ﾌﾟﾚﾋﾞｭｰ(&V)...: the preview. 縦書き専用文字(&V) shares the mnemonic, so
+    // Alt+V moves the focus between the two; Space presses the button.
+    m_display.Focus(dialog);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+v"), QStringLiteral("alt+v"), QStringLiteral("space")}));
+    const QString preview = m_display.WaitForWindow(QStringLiteral("^印刷プレビュー$"), 15000);
+    ASSERT_FALSE(preview.isEmpty()) << "no preview; windows:\n" << m_display.ProgramWindowTitles().toStdString();
+    QThread::msleep(1000);
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("print_preview")).isEmpty());
+
+    // 印刷(&P) in the preview: no printer here, so the file dialog asks for the PDF.
+    m_display.Focus(preview);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+p")}));
+    ASSERT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^印刷プレビュー$")));
+    const QString fileDialog = m_display.WaitForWindow(QStringLiteral("^印刷$"), 15000);
+    ASSERT_FALSE(fileDialog.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    QThread::msleep(1000);
+    m_display.Focus(fileDialog);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(m_display.Type(pdf));
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
+    EXPECT_TRUE(KvVirtualDisplay::WaitUntil([&] { return QFile::exists(pdf) && QFile(pdf).size() > 1000; }, 20000))
+        << "nothing printed; windows:\n" << m_display.ProgramWindowTitles().toStdString();
+    QThread::msleep(1000);
+
+    // The same sheet of the font as saved, printed by glyphtool: its glyph is filled.
+    const QString saved = dir + QStringLiteral("/saved.pdf");
+    ASSERT_EQ(RunQuiet(testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool"),
+                       {QStringLiteral("print"), QStringLiteral("--fill"), QStringLiteral("0"), QStringLiteral("--order"),
+                        QStringLiteral("unicode"), QStringLiteral("--chars"), QStringLiteral("range"),
+                        QStringLiteral("--start"), QStringLiteral("3042"), QStringLiteral("--end"),
+                        QStringLiteral("3042"), font, saved}),
+              0);
+    const int printedDark = DarkPixels(pdf, dir + QStringLiteral("/printed"));
+    const int savedDark = DarkPixels(saved, dir + QStringLiteral("/saved"));
+    ASSERT_GT(printedDark, 0);
+    // The emptied glyph leaves only its frame and labels: far fewer dark pixels.
+    EXPECT_LT(printedDark * 2, savedDark) << printedDark << " vs " << savedDark;
+
+    // Quit without saving.
+    m_display.Focus(main);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("x")}));
+    const QString question = m_display.WaitForWindow(QStringLiteral("^Kanvel$"), 15000);
+    if (!question.isEmpty()) {
+        m_display.Focus(question);
+        m_display.Keys({QStringLiteral("n")});
+    }
+    EXPECT_TRUE(m_display.WaitForProgramEnd(30000));
+}
+
+} // namespace

@@ -1,0 +1,349 @@
+// glyphtool print: whole jobs written as A4 PDF files and read back with poppler's
+// tools. Page counts come from a counter written from the printing rules over
+// fontTools' reading of the font (print_pages.py); text, columns, fonts and pixels
+// from pdftotext, pdffonts and pdftoppm.
+
+#include "ipafonts.h"
+#include "require.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ipafonts::kIpaexGothic;
+using ipafonts::kIpaGothic;
+const QString kFreeSerif = QStringLiteral("/usr/share/fonts/truetype/freefont/FreeSerif.ttf");
+const QString kPython = QStringLiteral("/usr/bin/python3");
+
+struct ProgramRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ProgramRun RunProgram(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("print_suppressions=0"));
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    ProgramRun run;
+    if (!p.waitForFinished(240000) || p.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << qPrintable(program) << " did not finish";
+        return run;
+    }
+    run.exitCode = p.exitCode();
+    run.out = QString::fromUtf8(p.readAllStandardOutput());
+    run.err = QString::fromUtf8(p.readAllStandardError());
+    return run;
+}
+
+QString Tool()
+{
+    return testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool");
+}
+
+QString Script(const char* name)
+{
+    return testenv::SourceDir() + QStringLiteral("/tests/editview/print/") + QLatin1String(name);
+}
+
+bool HavePoppler()
+{
+    return RunProgram(QStringLiteral("pdfinfo"), {QStringLiteral("-v")}).exitCode == 0;
+}
+
+// pdfinfo's page count, or -1 when the page size is not A4.
+int A4Pages(const QString& pdf)
+{
+    const ProgramRun info = RunProgram(QStringLiteral("pdfinfo"), {pdf});
+    if (!info.out.contains(QStringLiteral("(A4)")))
+        return -1;
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info.out);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QString PageText(const QString& pdf, int page, bool bbox = false)
+{
+    QStringList args{QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page)};
+    args << (bbox ? QStringLiteral("-bbox") : QStringLiteral("-layout")) << pdf << QStringLiteral("-");
+    return RunProgram(QStringLiteral("pdftotext"), args).out;
+}
+
+// The horizontal centre (0.01 mm from the paper's left edge) of a word on a page.
+double WordCentre(const QString& pdf, int page, const QString& word)
+{
+    const QString html = PageText(pdf, page, true);
+    const QRegularExpression re(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\"[^>]*>")
+                                + QRegularExpression::escape(word) + QStringLiteral("</word>"));
+    const QRegularExpressionMatch m = re.match(html);
+    if (!m.hasMatch())
+        return -1;
+    return (m.captured(1).toDouble() + m.captured(2).toDouble()) / 2 * 2540.0 / 72.0;
+}
+
+class PrintTool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KV_REQUIRE(QFile::exists(Tool())) << "glyphtool is built";
+        KV_REQUIRE(HavePoppler()) << "poppler-utils (pdfinfo, pdftotext, pdffonts, pdftoppm)";
+        KV_REQUIRE(QFile::exists(kIpaexGothic) && QFile::exists(kIpaGothic)) << "the IPA fonts";
+        KV_REQUIRE(QFile::exists(kFreeSerif)) << "fonts-freefont-ttf";
+        m_dir = testenv::MakeTempDir(QStringLiteral("print"));
+    }
+    QString Out(const QString& name) const { return m_dir + QLatin1Char('/') + name; }
+    // A gaiji font of the program's template with squares at a few codes.
+    QString GaijiFont()
+    {
+        const QString path = Out(QStringLiteral("gaiji.ttf"));
+        if (!QFile::exists(path)) {
+            const ProgramRun made = RunProgram(kPython, {Script("make_gaiji.py"),
+                                                  testenv::BinaryDir() + QStringLiteral("/System/GJ2_1024_1.bin"),
+                                                  path, QStringLiteral("E000"), QStringLiteral("E001"),
+                                                  QStringLiteral("E0FF"), QStringLiteral("E757")});
+            EXPECT_EQ(made.exitCode, 0) << qPrintable(made.err);
+        }
+        return path;
+    }
+    ProgramRun Print(const QStringList& options, const QString& font, const QString& pdf)
+    {
+        return RunProgram(Tool(), QStringList{QStringLiteral("print")} + options + QStringList{font, pdf});
+    }
+
+    QString m_dir;
+};
+
+} // namespace
+
+TEST_F(PrintTool, PageCountsAgreeWithTheCounterForEachLayoutAndOrder)
+{
+    struct Case {
+        QString font;
+        const char* type;
+        const char* order;
+        const char* fill;
+        const char* size;
+        const char* mode;   // the counter's mode: "", "western" or "eudc"
+    };
+    const QString gaiji = GaijiFont();
+    const Case cases[] = {
+        {kIpaexGothic, "list", "sjis", "1", "small", ""},
+        {kIpaexGothic, "list", "unicode", "0", "large", ""},
+        {kIpaexGothic, "multi", "jis", "1", "small", ""},
+        {kIpaexGothic, "single", "unicode", "1", "small", ""},
+        {kIpaGothic, "list", "jis", "0", "small", ""},
+        {kIpaGothic, "list", "unicode", "1", "large", ""},
+        {kIpaGothic, "multi", "sjis", "1", "small", ""},
+        {kIpaGothic, "single", "sjis", "1", "small", ""},
+        {kFreeSerif, "list", "unicode", "1", "small", ""},
+        {kFreeSerif, "multi", "unicode", "1", "small", ""},
+        {kFreeSerif, "list", "sjis", "0", "small", "western"},
+        {gaiji, "list", "sjis", "0", "small", "eudc"},
+        {gaiji, "list", "unicode", "0", "large", "eudc"},
+        {gaiji, "multi", "unicode", "1", "small", "eudc"},
+        {gaiji, "single", "sjis", "1", "small", "eudc"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3 fill %4 %5")
+                         .arg(QFileInfo(c.font).fileName(), QLatin1String(c.type), QLatin1String(c.order),
+                              QLatin1String(c.fill), QLatin1String(c.size))
+                         .toStdString());
+        const QString pdf = Out(QStringLiteral("count%1.pdf").arg(n++));
+        QStringList options{QStringLiteral("--type"), QLatin1String(c.type), QStringLiteral("--order"),
+                            QLatin1String(c.order), QStringLiteral("--fill"), QLatin1String(c.fill),
+                            QStringLiteral("--size"), QLatin1String(c.size), QStringLiteral("--chars"),
+                            QStringLiteral("range"), QStringLiteral("--start"), QStringLiteral("1"),
+                            QStringLiteral("--end"), QStringLiteral("FFFF")};
+        if (QLatin1String(c.mode) == QLatin1String("eudc"))
+            options << QStringLiteral("--eudc");
+        const ProgramRun printed = Print(options, c.font, pdf);
+        ASSERT_EQ(printed.exitCode, 0) << qPrintable(printed.err);
+        const ProgramRun counted = RunProgram(kPython, {Script("print_pages.py"), c.font, QLatin1String(c.type),
+                                                 QLatin1String(c.order), QLatin1String(c.fill), QLatin1String(c.size),
+                                                 QStringLiteral("1"), QStringLiteral("FFFF"), QLatin1String(c.mode)});
+        ASSERT_EQ(counted.exitCode, 0) << qPrintable(counted.err);
+        EXPECT_EQ(A4Pages(pdf), counted.out.trimmed().toInt());
+    }
+}
+
+TEST_F(PrintTool, PagesCarryTheFaceNameVerticalHeadingPageNumbersAndEmbeddedFonts)
+{
+    const QString pdf = Out(QStringLiteral("all.pdf"));
+    // Shift-JIS order: the reference characters are the Shift-JIS ones, none of
+    // which shares its glyph with the heading's characters in the label face (a
+    // shared glyph gets one text in the PDF, which pdftotext then shows).
+    const ProgramRun printed = Print({}, kIpaGothic, pdf);
+    ASSERT_EQ(printed.exitCode, 0) << qPrintable(printed.err);
+    const int pages = A4Pages(pdf);
+    const ProgramRun horizontal = RunProgram(kPython, {Script("print_pages.py"), kIpaGothic, QStringLiteral("list"),
+                                                QStringLiteral("sjis"), QStringLiteral("1"), QStringLiteral("small"),
+                                                QStringLiteral("1"), QStringLiteral("FFFF")});
+    const int horizontalPages = horizontal.out.trimmed().toInt();
+    ASSERT_GT(pages, horizontalPages);   // then the vertical forms
+    for (int page : {1, horizontalPages, horizontalPages + 1, pages}) {
+        SCOPED_TRACE(page);
+        const QString text = PageText(pdf, page);
+        QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines.first().contains(QStringLiteral("IPAゴシック")));
+        EXPECT_EQ(lines.first().contains(QStringLiteral("縦書き")), page > horizontalPages);
+        while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+            lines.removeLast();
+        EXPECT_EQ(lines.last().trimmed(), QString::number(page));
+    }
+    // The first page's codes in order, 16 to a row.
+    const QString first = PageText(pdf, 1);
+    const qsizetype at20 = first.indexOf(QStringLiteral("20 ")), at21 = first.indexOf(QStringLiteral("21 "));
+    EXPECT_GE(at20, 0);
+    EXPECT_GT(at21, at20);
+    EXPECT_GT(first.indexOf(QStringLiteral("30 ")), at21);
+    // Every font of the file is embedded.
+    const QStringList fonts = RunProgram(QStringLiteral("pdffonts"), {pdf}).out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GT(fonts.size(), 2);
+    for (qsizetype i = 2; i < fonts.size(); ++i) {
+        const QStringList cols = fonts[i].split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        ASSERT_GE(cols.size(), 5);
+        EXPECT_EQ(cols[cols.size() - 5], QStringLiteral("yes")) << qPrintable(fonts[i]);
+    }
+}
+
+TEST_F(PrintTool, CodesKeepTheirColumnsAndTheCodeLimits)
+{
+    // Large cells on A4 give 8 columns; without packing 0x8145 is in column 5.
+    const QString pdf = Out(QStringLiteral("columns.pdf"));
+    ASSERT_EQ(Print({QStringLiteral("--size"), QStringLiteral("large"), QStringLiteral("--fill"), QStringLiteral("0"),
+                     QStringLiteral("--chars"), QStringLiteral("range"), QStringLiteral("--start"),
+                     QStringLiteral("8145"), QStringLiteral("--end"), QStringLiteral("8160")},
+                    kIpaGothic, pdf).exitCode, 0);
+    // n = 8, x0 = L + (R - L - 7 * 2200 - 1800) / 2; a code label is centred in the
+    // first two thirds of its cell.
+    const double x0 = 1500 + (18000 - 7 * 2200 - 1800) / 2;
+    auto column = [&](const char* word) { return (WordCentre(pdf, 1, QLatin1String(word)) - x0 - 600) / 2200; };
+    EXPECT_NEAR(column("8145"), 5, 0.02);
+    EXPECT_NEAR(column("8147"), 7, 0.02);
+    EXPECT_NEAR(column("8148"), 0, 0.02);
+    EXPECT_NEAR(column("8150"), 0, 0.02);
+
+    // With 15 mm side margins the several-per-page layout has two 70 mm columns at
+    // 80 mm pitch, centred: cells from 30 mm and 110 mm.
+    const QString multi = Out(QStringLiteral("multi.pdf"));
+    ASSERT_EQ(Print({QStringLiteral("--type"), QStringLiteral("multi"), QStringLiteral("--order"),
+                     QStringLiteral("unicode"), QStringLiteral("--chars"), QStringLiteral("range"),
+                     QStringLiteral("--start"), QStringLiteral("3042"), QStringLiteral("--end"), QStringLiteral("3044")},
+                    kIpaexGothic, multi).exitCode, 0);
+    EXPECT_NEAR(WordCentre(multi, 1, QStringLiteral("3042")), 3000 + 7000 / 3.0, 20);
+    EXPECT_NEAR(WordCentre(multi, 1, QStringLiteral("3043")), 11000 + 7000 / 3.0, 20);
+    EXPECT_NEAR(WordCentre(multi, 1, QStringLiteral("3044")), 3000 + 7000 / 3.0, 20);
+
+    // A Western font in Shift-JIS order never prints a code above 0xFF; a gaiji font
+    // of fewer than 1900 glyphs never one above U+E757.
+    const QString western = Out(QStringLiteral("western.pdf"));
+    ASSERT_EQ(Print({QStringLiteral("--type"), QStringLiteral("single"), QStringLiteral("--chars"),
+                     QStringLiteral("range"), QStringLiteral("--start"), QStringLiteral("F0"), QStringLiteral("--end"),
+                     QStringLiteral("8140"), QStringLiteral("--font-name"), QStringLiteral("0")},
+                    kFreeSerif, western).exitCode, 0);
+    const int westernPages = A4Pages(western);
+    EXPECT_EQ(westernPages, 0xFF - 0xF0 + 1);
+    EXPECT_TRUE(PageText(western, westernPages).contains(QStringLiteral("FF")));
+    const QString gaiji = Out(QStringLiteral("gaiji.pdf"));
+    ASSERT_EQ(Print({QStringLiteral("--eudc"), QStringLiteral("--type"), QStringLiteral("single"), QStringLiteral("--order"),
+                     QStringLiteral("unicode"), QStringLiteral("--chars"), QStringLiteral("range"),
+                     QStringLiteral("--start"), QStringLiteral("E100"), QStringLiteral("--end"), QStringLiteral("F8FF")},
+                    GaijiFont(), gaiji).exitCode, 0);
+    ASSERT_EQ(A4Pages(gaiji), 1);
+    EXPECT_TRUE(PageText(gaiji, 1).contains(QStringLiteral("E757")));
+    // JIS order is refused for gaiji, with the dialog's message.
+    const ProgramRun jis = Print({QStringLiteral("--eudc"), QStringLiteral("--order"), QStringLiteral("jis")}, GaijiFont(),
+                          Out(QStringLiteral("jis.pdf")));
+    EXPECT_EQ(jis.exitCode, 1);
+    EXPECT_TRUE(jis.err.contains(QStringLiteral("外字は「JISコード順」に印刷できません。")));
+}
+
+TEST_F(PrintTool, PixelsShowGreyBoxesAndPointMarkers)
+{
+    // Not packed, JIS row 0x2220: codes without glyphs get the grey advance box.
+    const QString list = Out(QStringLiteral("grey.pdf"));
+    ASSERT_EQ(Print({QStringLiteral("--order"), QStringLiteral("jis"), QStringLiteral("--fill"), QStringLiteral("0"),
+                     QStringLiteral("--chars"), QStringLiteral("range"), QStringLiteral("--start"),
+                     QStringLiteral("2220"), QStringLiteral("--end"), QStringLiteral("227F")},
+                    kIpaGothic, list).exitCode, 0);
+    const QString outline = Out(QStringLiteral("markers.pdf"));
+    ASSERT_EQ(Print({QStringLiteral("--type"), QStringLiteral("single"), QStringLiteral("--order"),
+                     QStringLiteral("unicode"), QStringLiteral("--chars"), QStringLiteral("range"),
+                     QStringLiteral("--start"), QStringLiteral("3042"), QStringLiteral("--end"), QStringLiteral("3042")},
+                    kIpaexGothic, outline).exitCode, 0);
+    auto render = [&](const QString& pdf, const QString& base) {
+        const ProgramRun r = RunProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"),
+                                                              QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                              QStringLiteral("1"), QStringLiteral("-png"),
+                                                              QStringLiteral("-singlefile"), pdf, base});
+        EXPECT_EQ(r.exitCode, 0);
+        return QImage(base + QStringLiteral(".png"));
+    };
+    auto count = [](const QImage& image, auto predicate) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += predicate(image.pixelColor(x, y)) ? 1 : 0;
+        return n;
+    };
+    const QImage greyPage = render(list, Out(QStringLiteral("grey")));
+    ASSERT_FALSE(greyPage.isNull());
+    EXPECT_GT(count(greyPage, [](QColor c) { return c.red() == 0xE2 && c.green() == 0xE2 && c.blue() == 0xE2; }), 500);
+    const QImage markerPage = render(outline, Out(QStringLiteral("markers")));
+    ASSERT_FALSE(markerPage.isNull());
+    const int red = count(markerPage, [](QColor c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; });
+    const int blue = count(markerPage, [](QColor c) { return c.blue() > 200 && c.red() < 80 && c.green() < 80; });
+    EXPECT_GT(red, 50);
+    EXPECT_GT(blue, 20);
+    // The list page has no markers, the outline page no grey boxes.
+    EXPECT_EQ(count(greyPage, [](QColor c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; }), 0);
+}
+
+TEST_F(PrintTool, FilledCellsAgreeWithFreeTypeAtTheCellScale)
+{
+    struct Case {
+        QString font;
+        QStringList codes;   // the first codes of the range, all with glyphs
+    };
+    const Case cases[] = {
+        {kIpaexGothic, {QStringLiteral("3042"), QStringLiteral("3043"), QStringLiteral("3044"), QStringLiteral("3045")}},
+        {kIpaGothic, {QStringLiteral("6F22"), QStringLiteral("6F23")}},
+        {kFreeSerif, {QStringLiteral("41"), QStringLiteral("42"), QStringLiteral("43"), QStringLiteral("44")}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.font.toStdString());
+        const QString pdf = Out(QStringLiteral("cells%1.pdf").arg(n));
+        const QString base = Out(QStringLiteral("cells%1").arg(n++));
+        const QString last = c.codes.last();
+        ASSERT_EQ(Print({QStringLiteral("--size"), QStringLiteral("large"), QStringLiteral("--order"),
+                         QStringLiteral("unicode"), QStringLiteral("--chars"), QStringLiteral("range"),
+                         QStringLiteral("--start"), c.codes.first(), QStringLiteral("--end"), last},
+                        c.font, pdf).exitCode, 0);
+        ASSERT_EQ(RunProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-f"),
+                                                          QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                                          QStringLiteral("-gray"), QStringLiteral("-singlefile"), pdf, base})
+                      .exitCode,
+                  0);
+        const ProgramRun compared = RunProgram(
+            kPython, QStringList{Script("print_pixels.py"), base + QStringLiteral(".pgm"), c.font, QStringLiteral("300")}
+                         + c.codes);
+        ASSERT_EQ(compared.exitCode, 0) << qPrintable(compared.err);
+        const QStringList lines = compared.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), c.codes.size());
+        for (const QString& line : lines)
+            EXPECT_GE(line.section(QLatin1Char(' '), 1).toDouble(), 0.98) << qPrintable(line);
+    }
+}

@@ -1,0 +1,328 @@
+// File > 印刷 on the real main frame: the print settings dialog with its checks, the
+// settings the frame keeps, printing to a PDF file, the preview's 印刷 and 閉じる,
+// unsaved edits on the sheet, and a font file that cannot be read during a job.
+
+#include "document/kanveldoc.h"
+#include "editview/docprintfont.h"
+#include "editview/kanvelview.h"
+#include "editview/printdlg.h"
+#include "editview/printpreview.h"
+#include "framework/commandids.h"
+#include "framework/commandregistry.h"
+#include "framework/commandrouter.h"
+#include "platform/settingsstore.h"
+#include "shell/outlinewindows.h"
+#include "shell/printcommand.h"
+
+#include "fakehost.h"
+#include "ipafonts.h"
+#include "require.h"
+#include "shellfixture.h"
+#include "testenv.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+using ipafonts::kIpaGothic;
+using shelltest::Shell;
+
+template <class W>
+W* Child(QWidget* parent, int id)
+{
+    return parent->findChild<W*>(QString::number(id));
+}
+
+// Runs act on the next modal dialog of type D once it shows (polling, as a modal
+// dialog's own event loop is what runs the timer).
+template <class D>
+void WhenModal(std::function<void(D*)> act, int* seen = nullptr)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    auto elapsed = std::make_shared<QElapsedTimer>();
+    elapsed->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, act, seen, elapsed] {
+        if (auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            if (seen)
+                ++*seen;
+            act(dialog);
+        } else if (elapsed->elapsed() > 20000) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "no modal dialog showed";
+        }
+    });
+    timer->start();
+}
+
+int PdfPages(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    p.waitForFinished(60000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const qsizetype at = out.indexOf(QStringLiteral("Pages:"));
+    return at < 0 ? -1 : out.mid(at + 6).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
+}
+
+struct PrintShell : Shell {
+    KvFontDocument* font = nullptr;
+    QString dir;
+    PrintShell()
+    {
+        RegDeleteSection(QStringLiteral("PrintDlg"));
+        font = OpenIpag();
+        dir = testenv::MakeTempDir(QStringLiteral("printcmd"));
+    }
+    CKanvelView* View() const { return Active() ? Active()->GetActiveOutlineView() : nullptr; }
+    KvPrintCommand& Print() const { return frame->PrintCommand(); }
+};
+
+// The job of a test: one code, one page per code, so that files stay small.
+void OneCodeRange(QWidget* dialog, const char* code)
+{
+    Child<QRadioButton>(dialog, kIdcPrintCharRange)->setChecked(true);
+    Child<QLineEdit>(dialog, kIdcPrintStaCode)->setText(QLatin1String(code));
+    Child<QLineEdit>(dialog, kIdcPrintEndCode)->setText(QLatin1String(code));
+    Child<QComboBox>(dialog, kIdcPrintCodeKind)->setCurrentIndex(kPrintOrderUnicode);
+    Child<QComboBox>(dialog, kIdcPrintType)->setCurrentIndex(kPrintTypeSingle);
+}
+
+} // namespace
+
+TEST(PrintCommand, DialogChecksItsRangesAndStaysOpen)
+{
+    KV_REQUIRE(QFile::exists(kIpaGothic)) << "the IPA font";
+    PrintShell s;
+    ASSERT_NE(s.View(), nullptr);
+    // 印刷 is bound with Ctrl+P and enabled with an outline window.
+    EXPECT_EQ(s.app.Commands().Action(kvcmd::kFilePrint)->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+    ASSERT_TRUE(CommandRouter().Update(kvcmd::kFilePrint).IsEnabled());
+
+    struct Case {
+        const char* sta;
+        const char* end;
+        const char* message;
+        int focus;
+    };
+    const Case cases[] = {
+        {"", "", "印刷文字範囲を指定してください。", kIdcPrintStaCode},
+        {"30FF", "3000", "印刷範囲 文字 範囲指定の開始コードが終了コードより大きいです。", kIdcPrintStaCode},
+        {"3000", "100003042", "入力データが不適当です。", kIdcPrintEndCode},
+    };
+    int shown = 0;
+    WhenModal<CPrintDlg>(
+        [&](CPrintDlg* dialog) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.message);
+                s.host.m_messages.clear();
+                Child<QRadioButton>(dialog, kIdcPrintCharRange)->setChecked(true);
+                EXPECT_TRUE(Child<QLineEdit>(dialog, kIdcPrintStaCode)->isEnabled());
+                Child<QLineEdit>(dialog, kIdcPrintStaCode)->setText(QLatin1String(c.sta));
+                Child<QLineEdit>(dialog, kIdcPrintEndCode)->setText(QLatin1String(c.end));
+                QTest::mouseClick(Child<QAbstractButton>(dialog, kIdcPrintButton), Qt::LeftButton);
+                ASSERT_EQ(s.host.m_messages.size(), 1u);
+                EXPECT_EQ(s.host.m_messages[0].text, QString::fromUtf8(c.message));
+                EXPECT_TRUE(dialog->isVisible());
+                EXPECT_EQ(QApplication::focusWidget(), Child<QWidget>(dialog, c.focus));
+            }
+            // An empty last code takes the first one and the dialog closes.
+            Child<QLineEdit>(dialog, kIdcPrintStaCode)->setText(QStringLiteral("3042"));
+            Child<QLineEdit>(dialog, kIdcPrintEndCode)->clear();
+            // An outline layout turns the list's own settings off.
+            Child<QComboBox>(dialog, kIdcPrintType)->setCurrentIndex(kPrintTypeMulti);
+            EXPECT_FALSE(Child<QWidget>(dialog, kIdcPrintFill)->isEnabled());
+            EXPECT_FALSE(Child<QWidget>(dialog, kIdcPrintSizeSmall)->isEnabled());
+            EXPECT_FALSE(Child<QWidget>(dialog, kIdcPrintSizeLarge)->isEnabled());
+            Child<QComboBox>(dialog, kIdcPrintType)->setCurrentIndex(kPrintTypeList);
+            EXPECT_TRUE(Child<QWidget>(dialog, kIdcPrintFill)->isEnabled());
+            s.host.m_saveAnswers.push_back(QString());   // then cancel the file choice
+            QTest::mouseClick(Child<QAbstractButton>(dialog, kIdcPrintButton), Qt::LeftButton);
+        },
+        &shown);
+    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kFilePrint));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(s.Print().Settings().strEndCode, QStringLiteral("3042"));
+    // The frame keeps the settings, and so does the store.
+    KvPrintSettings stored;
+    stored.Load();
+    EXPECT_EQ(stored.strStaCode, QStringLiteral("3042"));
+    EXPECT_EQ(stored.nPrintCharKind, kPrintCharsRange);
+}
+
+TEST(PrintCommand, CancelKeepsTheSettingsAndAWesternFontHasNoVerticalForms)
+{
+    RegDeleteSection(QStringLiteral("PrintDlg"));
+    FakeHost host;
+    KvPrintSettings settings;
+    settings.nPrintCharKind = kPrintCharsVertical;
+    settings.strStaPage = QStringLiteral("2");
+    settings.bNotJapanese = true;
+    CPrintDlg dialog(settings, false, nullptr);
+    WhenModal<CPrintDlg>([](CPrintDlg* d) {
+        EXPECT_FALSE(Child<QWidget>(d, kIdcPrintCharVertical)->isEnabled());
+        EXPECT_TRUE(Child<QRadioButton>(d, kIdcPrintCharAll)->isChecked());
+        EXPECT_FALSE(Child<QWidget>(d, kIdcPrinterSetupButton)->isEnabled());
+        Child<QLineEdit>(d, kIdcPrintStaPage)->setText(QStringLiteral("7"));
+        Child<QComboBox>(d, kIdcPrintType)->setCurrentIndex(kPrintTypeSingle);
+        QTest::mouseClick(Child<QAbstractButton>(d, 2), Qt::LeftButton);   // キャンセル
+    });
+    EXPECT_EQ(dialog.DoModal(), QDialog::Rejected);
+    // Cancel takes nothing over; the settings as they were are in the store.
+    EXPECT_EQ(settings.nPrintCharKind, kPrintCharsAll);
+    EXPECT_EQ(settings.strStaPage, QStringLiteral("2"));
+    EXPECT_EQ(settings.nPrintType, kPrintTypeList);
+    KvPrintSettings stored;
+    stored.Load();
+    EXPECT_EQ(stored.strStaPage, QStringLiteral("2"));
+    EXPECT_EQ(stored.nPrintCharKind, kPrintCharsAll);
+}
+
+TEST(PrintCommand, PrintsToPdfAndThePreviewReturnsOrPrints)
+{
+    KV_REQUIRE(QFile::exists(kIpaGothic)) << "the IPA font";
+    KV_REQUIRE(QProcess::execute(QStringLiteral("pdfinfo"), {QStringLiteral("-v")}) == 0) << "poppler-utils";
+    PrintShell s;
+    ASSERT_NE(s.View(), nullptr);
+    s.frame->PrintCommand().Printer().setOutputFormat(QPrinter::PdfFormat);
+    s.frame->PrintCommand().Printer().setOutputFileName(QString());
+
+    // 印刷: the save dialog gives the PDF file.
+    const QString direct = s.dir + QStringLiteral("/direct.pdf");
+    s.host.m_saveAnswers.push_back(direct);
+    WhenModal<CPrintDlg>([](CPrintDlg* d) {
+        OneCodeRange(d, "3042");
+        QTest::mouseClick(Child<QAbstractButton>(d, kIdcPrintButton), Qt::LeftButton);
+    });
+    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kFilePrint));
+    EXPECT_EQ(PdfPages(direct), 1);
+
+    // The preview: 閉じる brings the dialog back (which is cancelled then).
+    int dialogs = 0, previews = 0;
+    WhenModal<CPrintDlg>(
+        [&](CPrintDlg* d) {
+            OneCodeRange(d, "3042");
+            WhenModal<KvPrintPreviewDlg>(
+                [&](KvPrintPreviewDlg* p) {
+                    EXPECT_EQ(p->CurrentPage(), 1);
+                    QTest::mouseClick(Child<QAbstractButton>(p, KvPrintPreviewDlg::kPreviewClose), Qt::LeftButton);
+                    WhenModal<CPrintDlg>([](CPrintDlg* again) {
+                        EXPECT_EQ(Child<QLineEdit>(again, kIdcPrintStaCode)->text(), QStringLiteral("3042"));
+                        QTest::mouseClick(Child<QAbstractButton>(again, 2), Qt::LeftButton);
+                    }, &dialogs);
+                },
+                &previews);
+            QTest::mouseClick(Child<QAbstractButton>(d, kIdcPrintPreviewButton), Qt::LeftButton);
+        },
+        &dialogs);
+    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kFilePrint));
+    for (int i = 0; i < 50 && dialogs < 2; ++i)
+        QTest::qWait(20);
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(dialogs, 2);
+
+    // The preview's 印刷 prints the same job without the dialog.
+    const QString fromPreview = s.dir + QStringLiteral("/preview.pdf");
+    s.frame->PrintCommand().Printer().setOutputFileName(fromPreview);
+    dialogs = 0;
+    WhenModal<CPrintDlg>(
+        [&](CPrintDlg* d) {
+            OneCodeRange(d, "3044");
+            WhenModal<KvPrintPreviewDlg>([](KvPrintPreviewDlg* p) {
+                QTest::mouseClick(Child<QAbstractButton>(p, KvPrintPreviewDlg::kPreviewPrint), Qt::LeftButton);
+            });
+            QTest::mouseClick(Child<QAbstractButton>(d, kIdcPrintPreviewButton), Qt::LeftButton);
+        },
+        &dialogs);
+    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kFilePrint));
+    for (int i = 0; i < 100 && !QFile::exists(fromPreview); ++i)
+        QTest::qWait(20);
+    QTest::qWait(50);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(PdfPages(fromPreview), 1);
+    EXPECT_FALSE(qobject_cast<CPrintDlg*>(QApplication::activeModalWidget()));
+}
+
+TEST(PrintCommand, UnsavedEditsPrintAndAnUnreadableFontCancelsTheJob)
+{
+    KV_REQUIRE(QFile::exists(kIpaGothic)) << "the IPA font";
+    PrintShell s;
+    ASSERT_TRUE(OpenCharInEditor(*s.font, false, {0x3042, 0, kCodeTypeUnicode, false}));
+    CKanvelView* view = s.View();
+    ASSERT_NE(view, nullptr);
+    CKanvelDoc& doc = view->Document();
+    // An edit not saved: the view's glyph becomes a triangle.
+    CCharData& chr = view->CurrentChar();
+    chr.m_arrPoints = {CGlyphPoint(0, 0, 0x0101), CGlyphPoint(500, 800, 0x0001), CGlyphPoint(1000, 0, 0x0201)};
+    chr.m_bModified = 1;
+    doc.SetGlyphOwnerView(view->ViewDataIndex());
+    KvDocPrintFont printFont(doc, false);
+    const uint16_t glyph = printFont.FindGlyph(0x3042, kCodeTypeUnicode, false);
+    const std::span<const CGlyphPoint> printed = printFont.Outline(0x3042, glyph, kCodeTypeUnicode, false);
+    ASSERT_EQ(printed.size(), 3u);
+    EXPECT_EQ(printed[1].x, 500);
+
+    // The font file goes away while glyphs are still to be read: the job is
+    // reported and cancelled, and no file is left.
+    const QString copy = s.dir + QStringLiteral("/copy.ttf");
+    ASSERT_TRUE(QFile::copy(kIpaGothic, copy));
+    doc.SetPathName(copy);
+    doc.m_fontFile.Close();
+    ASSERT_TRUE(QFile::remove(copy));
+    s.host.m_messages.clear();
+    const QString pdf = s.dir + QStringLiteral("/gone.pdf");
+    s.Print().Printer().setOutputFormat(QPrinter::PdfFormat);
+    s.Print().Printer().setOutputFileName(pdf);
+    s.Print().Settings() = KvPrintSettings();
+    s.Print().Settings().nPrintType = kPrintTypeSingle;
+    s.Print().Settings().nCodeKind = kPrintOrderUnicode;
+    EXPECT_FALSE(s.Print().PrintJob(*view));
+    ASSERT_EQ(s.host.m_messages.size(), 1u);
+    EXPECT_TRUE(s.host.m_messages[0].text.contains(copy)) << qPrintable(s.host.m_messages[0].text);
+    EXPECT_FALSE(QFile::exists(pdf));
+    // The preview does not start either.
+    s.host.m_messages.clear();
+    EXPECT_EQ(s.Print().PreviewJob(*view), 0);
+    EXPECT_EQ(s.host.m_messages.size(), 1u);
+}
+
+TEST(PrintCommand, PreviewDrawsOnlyThePagesShown)
+{
+    KV_REQUIRE(QFile::exists(kIpaGothic)) << "the IPA font";
+    PrintShell s;
+    ASSERT_NE(s.View(), nullptr);
+    KvPrintSettings& settings = s.Print().Settings();
+    settings = KvPrintSettings();
+    settings.nPrintType = kPrintTypeSingle;   // one page per character: thousands of pages
+    WhenModal<KvPrintPreviewDlg>([](KvPrintPreviewDlg* p) {
+        QTest::qWait(50);
+        EXPECT_LE(p->PagesRendered(), 2);
+        const int before = p->PagesRendered();
+        QTest::mouseClick(p->findChild<QAbstractButton*>(QStringLiteral("NextPage")), Qt::LeftButton);
+        p->ShowPage(5000);
+        QTest::qWait(50);
+        EXPECT_EQ(p->CurrentPage(), 5000);
+        EXPECT_LE(p->PagesRendered(), before + 2);
+        const QImage page = p->RenderPage(5000, 210);
+        EXPECT_EQ(page.height(), 297);
+        QTest::mouseClick(Child<QAbstractButton>(p, KvPrintPreviewDlg::kPreviewClose), Qt::LeftButton);
+    });
+    EXPECT_EQ(s.Print().PreviewJob(*s.View()), KvPrintPreviewDlg::kPreviewClose);
+}
