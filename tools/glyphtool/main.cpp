@@ -85,7 +85,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
-        return VerbUsage("trace|import|bitmaps|webfont|minimize|check ARGS...");
+        return VerbUsage("trace|import|bitmaps|webfont|minimize|check|related ARGS...");
     const QString verb = args.takeFirst();
     if (verb == QLatin1String("trace"))
         return RunTrace(args);
@@ -99,7 +99,9 @@ int main(int argc, char** argv)
         return RunMinimize(args);
     if (verb == QLatin1String("check"))
         return RunCheck(args);
-    return VerbUsage("trace|import|bitmaps|webfont|minimize|check ARGS...");
+    if (verb == QLatin1String("related"))
+        return RunRelated(args);
+    return VerbUsage("trace|import|bitmaps|webfont|minimize|check|related ARGS...");
 }
 
 // The sanitizer builds' leak checker ignores what system libraries keep for good.
