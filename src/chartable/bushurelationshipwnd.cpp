@@ -142,6 +142,9 @@ CBushuRelationshipWnd::CBushuRelationshipWnd(CKanvelDoc& doc, uint32_t codePoint
     grid->addWidget(m_grid, 1, 0);
     grid->addWidget(m_vbar, 1, 1);
     grid->addWidget(m_hbar, 2, 0);
+    grid->setRowStretch(1, 1);   // the bar keeps its own height; the cells take the rest
+    grid->setColumnStretch(0, 1);
+    m_bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     auto* copy = new QAction(this);
     copy->setObjectName(QString::number(kRelCmdCopyList));

@@ -14,13 +14,15 @@
 
 KvRelationshipWindow::KvRelationshipWindow(CKanvelDoc& doc, KvDocManager& manager, QWidget* mainWindow,
                                            uint32_t codePoint)
-    : m_doc(doc), m_wnd(new CBushuRelationshipWnd(doc, codePoint))
+    : m_doc(doc), m_wnd(new CBushuRelationshipWnd(doc, codePoint, mainWindow))
 {
+    // A window of its own, kept above the main window it belongs to.
     CBushuRelationshipWnd* wnd = m_wnd.data();
     QPointer<QWidget> main = mainWindow;
     KvDocManager* docs = &manager;
     CKanvelDoc* document = &doc;
-    wnd->openChar = [main, docs, document](uint32_t codePoint, bool newWindow) {
+    QPointer<CBushuRelationshipWnd> self = wnd;
+    wnd->openChar = [main, docs, document, self](uint32_t codePoint, bool newWindow) {
         try {
             KvFontDocument* font = FindFontDocument(*docs, document);
             if (!font)
@@ -39,6 +41,10 @@ KvRelationshipWindow::KvRelationshipWindow(CKanvelDoc& doc, KvDocManager& manage
             request.code = int32_t(codePoint);
             request.codeKind = kCodeTypeUnicode;
             OpenCharInEditor(*font, newWindow, request);
+            // Raising the main window must not bury the list under it (a desktop
+            // without a window manager keeps no window above another).
+            if (self)
+                self->raise();
         } catch (const std::exception& e) {
             CurrentHost().MessageBox(QString::fromUtf8(e.what()), KvHost::Buttons::Ok, KvHost::Icon::Error);
         }
