@@ -47,7 +47,8 @@ its variant forms:
    unified ideograph, the stroke count that ideograph's kTotalStrokes;
  * a variant-form record where Adobe-Japan1 writes the radical with another stroke
    count (氵 for 水, 扌 for 手 ...) in at least eight characters; its character is the
-   one Adobe-Japan1 lists with that form and no residual strokes;
+   one Adobe-Japan1 lists with that form and no residual strokes (a unified-block one
+   first); a form whose character is the radical's own stays with the radical;
  * the characters of a record: the unified ideographs of the BMP whose kRSUnicode
    names the radical, and every character Adobe-Japan1 files under the radical in
    that form (a character filed under several radicals is in each). A character the
@@ -315,8 +316,11 @@ def radical_records(irg, adobe_rs):
             m = re.match(r'[CV]\+\d+\+(\d+)\.(\d+)\.(\d+)', entry)
             number, form, residual = int(m.group(1)), int(m.group(2)), int(m.group(3))
             filed[number][form].add(cp)
-            if residual == 0 and (number, form) not in form_char or residual == 0 and cp < form_char[(number, form)]:
-                form_char[(number, form)] = cp
+            # The form's own character: one of the unified block before any other.
+            if residual == 0:
+                key = (not 0x4E00 <= cp <= 0x9FFF, cp)
+                if (number, form) not in form_char or key < form_char[(number, form)][0]:
+                    form_char[(number, form)] = (key, cp)
     unicode_rs = collections.defaultdict(set)
     for cp, value in irg['kRSUnicode'].items():
         if cp <= 0xFFFF and not is_cjk_compat(cp):
@@ -328,7 +332,10 @@ def radical_records(irg, adobe_rs):
         main = main_strokes[number]
         forms = {}
         for form, chars in filed[number].items():
-            if form != main and len(chars) >= VARIANT_FORM_MIN and (number, form) in form_char:
+            # A form written with the radical's own character differs only in how
+            # Japanese type counts its strokes: it stays with the radical.
+            if (form != main and len(chars) >= VARIANT_FORM_MIN and (number, form) in form_char
+                    and form_char[(number, form)][1] != unified):
                 forms[form] = chars
         in_variant = set().union(*forms.values()) if forms else set()
         main_chars = (unicode_rs[number] | filed[number].get(main, set())
@@ -336,7 +343,7 @@ def radical_records(irg, adobe_rs):
                       ) - in_variant
         records.append((main, number, 0, unified, main_chars))
         for form in sorted(forms):
-            records.append((form, number, form, form_char[(number, form)], forms[form]))
+            records.append((form, number, form, form_char[(number, form)][1], forms[form]))
     records.sort(key=lambda r: (r[0], r[1], r[2]))
     out = []
     for strokes, number, _, radical, chars in records:

@@ -2363,7 +2363,7 @@ static const uint32_t kRanges026[] = {0x3542, 0x3554, 0x5382, 0x53B5, 0, 0};
 static const uint32_t kRanges027[] = {0x3555, 0x3559, 0x53B6, 0x53C7, 0, 0};
 static const uint32_t kRanges028[] = {0x355A, 0x3561, 0x53C8, 0x53E2, 0, 0};
 static const uint32_t kExtras028[] = {0xFA0E, 0};
-static const uint32_t kRanges029[] = {0x389F, 0x38A0, 0, 0};
+static const uint32_t kRanges029[] = {0x389F, 0x38A0, 0x5EF4, 0x5EFD, 0, 0};
 static const uint32_t kRanges030[] = {0x3563, 0x361C, 0x4DB7, 0x4DB8, 0x53E3, 0x555E, 0x5560, 0x5654, 0x5656, 0x56D6, 0x8217, 0x8218, 0, 0};
 static const uint32_t kExtras030[] = {0xFA36, 0xFA37, 0xFA38, 0xFA6D, 0x2F83F, 0x2F846, 0};
 static const uint32_t kRanges031[] = {0x361F, 0x3625, 0x56D7, 0x571E, 0, 0};
@@ -2400,253 +2400,244 @@ static const uint32_t kRanges051[] = {0x5E72, 0x5E79, 0x65F0, 0x65F1, 0, 0};
 static const uint32_t kRanges052[] = {0x386B, 0x386E, 0x5E7A, 0x5E7E, 0, 0};
 static const uint32_t kRanges053[] = {0x386F, 0x389E, 0x5E7F, 0x5EF3, 0x2B776, 0x2B777, 0, 0};
 static const uint32_t kExtras053[] = {0xF928, 0xF9A2, 0};
-static const uint32_t kRanges054[] = {0x5EF6, 0x5EFD, 0, 0};
-static const uint32_t kRanges055[] = {0x38A1, 0x38A3, 0x5EFE, 0x5F0A, 0x5F5B, 0x5F5D, 0, 0};
-static const uint32_t kRanges056[] = {0x38A4, 0x38A6, 0x5F0B, 0x5F12, 0, 0};
-static const uint32_t kRanges057[] = {0x38A7, 0x38C6, 0x5F13, 0x5F4F, 0, 0};
-static const uint32_t kRanges058[] = {0x38C7, 0x38C8, 0x5F50, 0x5F60, 0, 0};
-static const uint32_t kRanges059[] = {0x38C9, 0x38D3, 0x53C2, 0x53C3, 0x5F61, 0x5F72, 0, 0};
-static const uint32_t kExtras059[] = {0x2F899, 0x2F89A, 0};
-static const uint32_t kRanges060[] = {0x38D4, 0x38F9, 0x5F73, 0x5FC2, 0x9FC8, 0x9FC9, 0, 0};
-static const uint32_t kRanges061[] = {0x5FD3, 0x5FD4, 0x5FEA, 0x5FF3, 0x5FFA, 0x5FFC, 0x600F, 0x6010, 0x6013, 0x6017, 0x6019, 0x601C, 0x6021, 0x6022, 0x6026, 0x6027, 0x6029, 0x602B, 0x6042, 0x6043, 0x6046, 0x604A, 0x604C, 0x604D, 0x6051, 0x6052, 0x605F, 0x6062, 0x606A, 0x606C, 0x6070, 0x6071, 0x6081, 0x6085, 0x608B, 0x608E, 0x6091, 0x6097, 0x609A, 0x609B, 0x609D, 0x609F, 0x60A6, 0x60A7, 0x60B0, 0x60B1, 0x60B4, 0x60B5, 0x60B7, 0x60B8, 0x60BB, 0x60BE, 0x60C5, 0x60C8, 0x60CA, 0x60CB, 0x60D3, 0x60D5, 0x60D8, 0x60DF, 0x60E7, 0x60E8, 0x60F0, 0x60F2, 0x60F4, 0x60F6, 0x60FA, 0x60FD, 0x6109, 0x610A, 0x6110, 0x6116, 0x6120, 0x6122, 0x612A, 0x612B, 0x6130, 0x6131, 0x6134, 0x6137, 0x6139, 0x613A, 0x613C, 0x613E, 0x6144, 0x6146, 0x6149, 0x614A, 0x614C, 0x614E, 0x615E, 0x6160, 0x6162, 0x6163, 0x6171, 0x6175, 0x6180, 0x6181, 0x618D, 0x618E, 0x6192, 0x6194, 0x61AA, 0x61AE, 0x61B8, 0x61BA, 0x61C0, 0x61C2, 0x61CC, 0x61D0, 0x61DC, 0x61DE, 0x61E1, 0x61E2, 0x61E5, 0x61E9, 0x61F4, 0x61F7, 0x61FC, 0x61FE, 0x6203, 0x6204, 0, 0};
-static const uint32_t kExtras061[] = {0xFA3D, 0xFA3E, 0xFA3F, 0};
-static const uint32_t kRanges062[] = {0x624C, 0x624E, 0x6250, 0x6256, 0x625A, 0x625C, 0x6260, 0x6261, 0x6263, 0x6264, 0x626D, 0x626F, 0x6279, 0x627E, 0x6282, 0x6285, 0x6289, 0x628A, 0x628D, 0x6299, 0x629B, 0x629C, 0x62AB, 0x62AC, 0x62B5, 0x62B7, 0x62B9, 0x62BF, 0x62C4, 0x62CA, 0x62CC, 0x62CE, 0x62D0, 0x62DB, 0x62E0, 0x62E1, 0x62EC, 0x62EF, 0x62F4, 0x62F7, 0x62FC, 0x62FE, 0x6301, 0x6304, 0x6309, 0x630D, 0x6327, 0x632B, 0x6335, 0x6336, 0x6339, 0x633F, 0x6341, 0x6344, 0x6349, 0x6350, 0x6352, 0x6355, 0x6357, 0x6359, 0x635B, 0x635C, 0x6365, 0x6369, 0x636B, 0x636E, 0x6371, 0x6372, 0x6374, 0x6378, 0x637A, 0x637D, 0x637F, 0x6380, 0x6382, 0x6384, 0x6387, 0x638A, 0x638E, 0x6390, 0x6395, 0x6396, 0x6398, 0x639B, 0x639E, 0x63A2, 0x63A4, 0x63AF, 0x63B4, 0x63B5, 0x63BD, 0x63BE, 0x63C0, 0x63C1, 0x63C3, 0x63C4, 0x63C8, 0x63C9, 0x63CE, 0x63D6, 0x63DA, 0x63DC, 0x63E0, 0x63E1, 0x63E9, 0x63EA, 0x63EC, 0x63EE, 0x63F2, 0x63FA, 0x6409, 0x640A, 0x640F, 0x6410, 0x6412, 0x6414, 0x6416, 0x6418, 0x6424, 0x6426, 0x6428, 0x642A, 0x642C, 0x642D, 0x642F, 0x6430, 0x6435, 0x6436, 0x643D, 0x643E, 0x644E, 0x644F, 0x6451, 0x6454, 0x645A, 0x645D, 0x645F, 0x6461, 0x6473, 0x6474, 0x647A, 0x647B, 0x6487, 0x6488, 0x648F, 0x6493, 0x6498, 0x649B, 0x649D, 0x649F, 0x64A3, 0x64A6, 0x64A8, 0x64A9, 0x64AB, 0x64AE, 0x64B2, 0x64B3, 0x64BB, 0x64BF, 0x64C1, 0x64C2, 0x64C4, 0x64C5, 0x64CB, 0x64CD, 0x64D0, 0x64D2, 0x64D4, 0x64D5, 0x64E0, 0x64E4, 0x64EC, 0x64ED, 0x64EF, 0x64F2, 0x64F4, 0x64F7, 0x64FA, 0x64FB, 0x64FD, 0x64FF, 0x6504, 0x6505, 0x6508, 0x650A, 0x6513, 0x6514, 0x6518, 0x6519, 0x651B, 0x651F, 0x6529, 0x652C, 0x22B4F, 0x22B50, 0, 0};
-static const uint32_t kExtras062[] = {0x2F8B6, 0};
-static const uint32_t kRanges063[] = {0x6C3E, 0x6C41, 0x6C4A, 0x6C4B, 0x6C4D, 0x6C50, 0x6C54, 0x6C55, 0x6C59, 0x6C5D, 0x6C5F, 0x6C60, 0x6C67, 0x6C68, 0x6C6A, 0x6C6B, 0x6C6F, 0x6C70, 0x6C72, 0x6C74, 0x6C78, 0x6C7B, 0x6C7D, 0x6C7E, 0x6C81, 0x6C89, 0x6C8C, 0x6C8D, 0x6C94, 0x6C96, 0x6C98, 0x6C9C, 0x6CA1, 0x6CA2, 0x6CAA, 0x6CAE, 0x6CB0, 0x6CB4, 0x6CB8, 0x6CBF, 0x6CC1, 0x6CC2, 0x6CC4, 0x6CC6, 0x6CCC, 0x6CCD, 0x6CCF, 0x6CD7, 0x6CD9, 0x6CDD, 0x6CE0, 0x6CE3, 0x6CE7, 0x6CEF, 0x6CF1, 0x6CF3, 0x6D00, 0x6D01, 0x6D0A, 0x6D0C, 0x6D0E, 0x6D0F, 0x6D11, 0x6D13, 0x6D19, 0x6D1B, 0x6D1E, 0x6D1F, 0x6D24, 0x6D2B, 0x6D31, 0x6D36, 0x6D38, 0x6D39, 0x6D3B, 0x6D3F, 0x6D44, 0x6D45, 0x6D57, 0x6D5C, 0x6D5E, 0x6D61, 0x6D63, 0x6D67, 0x6D69, 0x6D6A, 0x6D6E, 0x6D70, 0x6D77, 0x6D79, 0x6D80, 0x6D82, 0x6D87, 0x6D8A, 0x6D8C, 0x6D8E, 0x6D91, 0x6D99, 0x6D9B, 0x6D9C, 0x6DAA, 0x6DAC, 0x6DAE, 0x6DAF, 0x6DB4, 0x6DB5, 0x6DB7, 0x6DB9, 0x6DBC, 0x6DBD, 0x6DBF, 0x6DC0, 0x6DC4, 0x6DC8, 0x6DCA, 0x6DCC, 0x6DCE, 0x6DD2, 0x6DD5, 0x6DD6, 0x6DD8, 0x6DDB, 0x6DDD, 0x6DE2, 0x6DE4, 0x6DE6, 0x6DE8, 0x6DEC, 0x6DEE, 0x6DFB, 0x6E04, 0x6E05, 0x6E07, 0x6E0B, 0x6E19, 0x6E1B, 0x6E1D, 0x6E27, 0x6E2B, 0x6E2F, 0x6E38, 0x6E3C, 0x6E42, 0x6E45, 0x6E48, 0x6E4F, 0x6E51, 0x6E54, 0x6E56, 0x6E58, 0x6E5B, 0x6E5F, 0x6E62, 0x6E63, 0x6E67, 0x6E68, 0x6E6E, 0x6E6F, 0x6E72, 0x6E73, 0x6E7D, 0x6E80, 0x6E8C, 0x6E8D, 0x6E8F, 0x6E90, 0x6E98, 0x6E99, 0x6E9C, 0x6E9D, 0x6E9F, 0x6EA0, 0x6EAA, 0x6EAB, 0x6EAD, 0x6EAF, 0x6EB1, 0x6EB4, 0x6EB6, 0x6EB7, 0x6EBA, 0x6EBD, 0x6EBF, 0x6EC5, 0x6EC7, 0x6ECD, 0x6ED3, 0x6ED4, 0x6ED9, 0x6EDB, 0x6EDD, 0x6EDE, 0x6EEB, 0x6EEF, 0x6EF7, 0x6EF9, 0x6EFD, 0x6EFF, 0x6F01, 0x6F02, 0x6F08, 0x6F0A, 0x6F0C, 0x6F0D, 0x6F13, 0x6F16, 0x6F1A, 0x6F1B, 0x6F22, 0x6F23, 0x6F29, 0x6F2D, 0x6F2F, 0x6F33, 0x6F35, 0x6F36, 0x6F3B, 0x6F3C, 0x6F51, 0x6F54, 0x6F57, 0x6F62, 0x6F6C, 0x6F70, 0x6F7C, 0x6F7E, 0x6F80, 0x6F82, 0x6F86, 0x6F88, 0x6F8B, 0x6F8E, 0x6F90, 0x6F94, 0x6F96, 0x6F98, 0x6F9F, 0x6FA1, 0x6FA3, 0x6FA8, 0x6FAE, 0x6FB1, 0x6FB5, 0x6FB7, 0x6FC0, 0x6FC3, 0x6FC5, 0x6FCA, 0x6FD4, 0x6FD5, 0x6FDA, 0x6FDB, 0x6FDE, 0x6FE1, 0x6FE8, 0x6FE9, 0x6FEB, 0x6FEC, 0x6FEE, 0x6FF1, 0x6FF5, 0x6FF6, 0x6FF9, 0x6FFA, 0x6FFC, 0x6FFE, 0x7000, 0x7001, 0x7005, 0x7007, 0x7009, 0x700B, 0x7017, 0x7018, 0x701A, 0x701B, 0x701D, 0x7020, 0x7026, 0x7028, 0x702F, 0x7030, 0x7039, 0x703A, 0x7043, 0x7044, 0x7047, 0x704C, 0x7054, 0x7055, 0x705D, 0x705E, 0x7063, 0x7064, 0x23DF9, 0x23DFA, 0, 0};
-static const uint32_t kExtras063[] = {0xF992, 0xF9EC, 0xFA45, 0xFA46, 0xFA47, 0x2F8FC, 0x2F903, 0x2F90B, 0x2F90F, 0};
-static const uint32_t kRanges064[] = {0x72AF, 0x72B2, 0x72C1, 0x72C4, 0x72C6, 0x72C7, 0x72D5, 0x72D9, 0x72DF, 0x72E2, 0x72EC, 0x72ED, 0x72F3, 0x72F4, 0x72F7, 0x72FE, 0x7304, 0x7305, 0x7316, 0x7319, 0x731B, 0x731F, 0x7324, 0x7325, 0x7327, 0x732C, 0x7331, 0x7336, 0x7339, 0x733B, 0x733D, 0x733F, 0x7344, 0x7345, 0x734F, 0x7350, 0x7356, 0x7357, 0x735D, 0x7360, 0x7366, 0x736C, 0x736E, 0x7372, 0x7379, 0x737A, 0x7380, 0x7381, 0, 0};
-static const uint32_t kExtras064[] = {0xFA16, 0};
-static const uint32_t kRanges065[] = {0x827D, 0x8281, 0x8283, 0x8284, 0x8289, 0x828B, 0x828D, 0x828E, 0x8291, 0x8293, 0x8298, 0x829B, 0x829F, 0x82A1, 0x82A3, 0x82B4, 0x82B7, 0x82BA, 0x82BC, 0x82BF, 0x82C5, 0x82C6, 0x82D0, 0x82D5, 0x82D9, 0x82DC, 0x82DE, 0x82E8, 0x82EA, 0x82EB, 0x82F3, 0x82F4, 0x82F6, 0x82F7, 0x82F9, 0x82FB, 0x82FD, 0x82FE, 0x8300, 0x830C, 0x8316, 0x8318, 0x831B, 0x831F, 0x8321, 0x8323, 0x832B, 0x833A, 0x833C, 0x833D, 0x8342, 0x8347, 0x8349, 0x834A, 0x834D, 0x8358, 0x8362, 0x8363, 0x8377, 0x8378, 0x837B, 0x837D, 0x837F, 0x8380, 0x8384, 0x8387, 0x8389, 0x838A, 0x838D, 0x838E, 0x8392, 0x8396, 0x8398, 0x83A0, 0x83A6, 0x83AD, 0x83BD, 0x83C1, 0x83C9, 0x83CA, 0x83CE, 0x83CF, 0x83D3, 0x83D4, 0x83DC, 0x83DD, 0x83DF, 0x83E1, 0x83E8, 0x83EB, 0x83EF, 0x83F2, 0x83F6, 0x83F9, 0x83FB, 0x83FD, 0x8403, 0x8404, 0x8406, 0x8407, 0x840A, 0x840F, 0x8429, 0x842A, 0x8438, 0x8439, 0x843C, 0x843D, 0x8445, 0x844A, 0x844D, 0x844F, 0x8451, 0x8452, 0x8456, 0x845C, 0x845F, 0x8467, 0x8469, 0x8471, 0x8473, 0x847A, 0x847C, 0x847D, 0x8481, 0x8482, 0x8484, 0x8485, 0x8492, 0x8495, 0x849E, 0x849F, 0x84A8, 0x84AA, 0x84B1, 0x84B2, 0x84B8, 0x84C2, 0x84C6, 0x84D1, 0x84D9, 0x84DA, 0x84EE, 0x84F2, 0x84FA, 0x84FD, 0x84FF, 0x8500, 0x8502, 0x8503, 0x8506, 0x8507, 0x8510, 0x8511, 0x8513, 0x8515, 0x8517, 0x8518, 0x851A, 0x851C, 0x851E, 0x851F, 0x8521, 0x8527, 0x852A, 0x852D, 0x8532, 0x8536, 0x853D, 0x8541, 0x8548, 0x854B, 0x854E, 0x8553, 0x8555, 0x855A, 0x855C, 0x8564, 0x8568, 0x856B, 0x8579, 0x857B, 0x857D, 0x8581, 0x8584, 0x858C, 0x858F, 0x8591, 0x8593, 0x8594, 0x8597, 0x8599, 0x859B, 0x859D, 0x859F, 0x85A0, 0x85A4, 0x85B0, 0x85B6, 0x85BA, 0x85BC, 0x85BF, 0x85C1, 0x85C2, 0x85C9, 0x85CB, 0x85CD, 0x85D0, 0x85D8, 0x85DA, 0x85DC, 0x85DD, 0x85DF, 0x85E1, 0x85E4, 0x85E6, 0x85E8, 0x85EA, 0x85F3, 0x85F4, 0x85F6, 0x85F7, 0x85F9, 0x85FC, 0x85FE, 0x8600, 0x8604, 0x8607, 0x860A, 0x860B, 0x860D, 0x860E, 0x8610, 0x8613, 0x8616, 0x861B, 0x8621, 0x8622, 0x862F, 0x8630, 0x8638, 0x863A, 0x863C, 0x863D, 0x863F, 0x8640, 0x9FBF, 0x9FC0, 0x26FF6, 0x26FF8, 0, 0};
-static const uint32_t kExtras065[] = {0xF91F, 0xF999, 0xFA1F, 0xFA20, 0xFA5F, 0x2F8A6, 0x2F995, 0};
-static const uint32_t kRanges066[] = {0x8FBA, 0x8FBC, 0x8FC4, 0x8FC6, 0x8FE9, 0x8FEB, 0x8FF6, 0x8FF7, 0x9000, 0x9001, 0x900F, 0x9010, 0x9013, 0x9014, 0x9019, 0x901A, 0x901F, 0x9020, 0x9022, 0x9023, 0x9031, 0x9032, 0x9041, 0x9042, 0x904A, 0x904B, 0x904D, 0x904E, 0x9053, 0x9055, 0x9060, 0x9061, 0x906D, 0x906E, 0x9077, 0x9078, 0x9089, 0x908A, 0, 0};
-static const uint32_t kExtras066[] = {0xFA24, 0xFA25, 0xFA66, 0};
-static const uint32_t kRanges067[] = {0x961D, 0x961E, 0x9621, 0x9622, 0x9624, 0x9626, 0x962E, 0x962F, 0x9631, 0x9634, 0x9637, 0x963D, 0x963F, 0x9642, 0x964B, 0x964D, 0x964F, 0x9650, 0x9656, 0x9658, 0x965B, 0x965F, 0x9661, 0x9666, 0x9672, 0x9678, 0x967A, 0x967F, 0x9681, 0x9686, 0x9688, 0x968B, 0x968D, 0x968F, 0x9694, 0x969D, 0x969F, 0x96A0, 0x96A3, 0x96AA, 0x96AE, 0x96B4, 0, 0};
-static const uint32_t kExtras067[] = {0xF9DC, 0xFA29, 0};
-static const uint32_t kRanges068[] = {0x38FA, 0x3919, 0x391B, 0x39AD, 0x5FC5, 0x5FC6, 0x5FCC, 0x5FD2, 0x5FD7, 0x5FD8, 0x5FDA, 0x5FE0, 0x5FE2, 0x5FE3, 0x5FE5, 0x5FE7, 0x5FF4, 0x5FF5, 0x5FFD, 0x6006, 0x6008, 0x6009, 0x600B, 0x600C, 0x6011, 0x6012, 0x601D, 0x601E, 0x6023, 0x6025, 0x6030, 0x6032, 0x6036, 0x6039, 0x603B, 0x603F, 0x6044, 0x6045, 0x604E, 0x6050, 0x6055, 0x6056, 0x6058, 0x605E, 0x6065, 0x6067, 0x606D, 0x606F, 0x6072, 0x607D, 0x607F, 0x6080, 0x6086, 0x6087, 0x6089, 0x608A, 0x608F, 0x6090, 0x6098, 0x6099, 0x60A0, 0x60A1, 0x60A3, 0x60A5, 0x60AA, 0x60AF, 0x60B2, 0x60B3, 0x60B9, 0x60BA, 0x60BF, 0x60C1, 0x60C3, 0x60C4, 0x60CC, 0x60CE, 0x60D0, 0x60D2, 0x60D6, 0x60D7, 0x60E0, 0x60E6, 0x60E9, 0x60ED, 0x60FE, 0x60FF, 0x6101, 0x6102, 0x6104, 0x6106, 0x6117, 0x611B, 0x6123, 0x6126, 0x6128, 0x6129, 0x612C, 0x612F, 0x6132, 0x6133, 0x613F, 0x6143, 0x6147, 0x6148, 0x614F, 0x6152, 0x6154, 0x6157, 0x615B, 0x615D, 0x6166, 0x6167, 0x6169, 0x616B, 0x616D, 0x616E, 0x6178, 0x617A, 0x617E, 0x617F, 0x6182, 0x618C, 0x6195, 0x6197, 0x619D, 0x619E, 0x61A0, 0x61A3, 0x61A5, 0x61A6, 0x61A8, 0x61A9, 0x61AF, 0x61B5, 0x61BB, 0x61BD, 0x61C3, 0x61C5, 0x61D1, 0x61DB, 0x61DF, 0x61E0, 0x61E3, 0x61E4, 0x61EA, 0x61EC, 0x61EE, 0x61F3, 0x61F8, 0x61F9, 0x61FF, 0x6202, 0x6205, 0x6207, 0, 0};
-static const uint32_t kExtras068[] = {0xFA40, 0xFA6B, 0x2F8A6, 0x2F8AC, 0};
-static const uint32_t kRanges069[] = {0x39AE, 0x39BD, 0x6208, 0x6235, 0, 0};
-static const uint32_t kExtras069[] = {0x2F8B2, 0};
-static const uint32_t kRanges070[] = {0x39BE, 0x39C2, 0x6236, 0x624A, 0, 0};
-static const uint32_t kRanges071[] = {0x39C3, 0x3A5B, 0x3A5D, 0x3A6D, 0x3A6F, 0x3A72, 0x3A74, 0x3A79, 0x6265, 0x6267, 0x6269, 0x626C, 0x6274, 0x6275, 0x6277, 0x6278, 0x6286, 0x6288, 0x628B, 0x628C, 0x629F, 0x62A5, 0x62A9, 0x62AA, 0x62AD, 0x62B0, 0x62C0, 0x62C1, 0x62DE, 0x62DF, 0x62E2, 0x62E9, 0x62F2, 0x62F3, 0x62F8, 0x62FB, 0x62FF, 0x6300, 0x6305, 0x6306, 0x630E, 0x6310, 0x6314, 0x6315, 0x6319, 0x631E, 0x6320, 0x6326, 0x6330, 0x6334, 0x6337, 0x6338, 0x6347, 0x6348, 0x635D, 0x6364, 0x636F, 0x6370, 0x6385, 0x6386, 0x638B, 0x638D, 0x6393, 0x6394, 0x639C, 0x639D, 0x63B0, 0x63B1, 0x63B6, 0x63BA, 0x63CA, 0x63CD, 0x63D7, 0x63D9, 0x63DD, 0x63DF, 0x63E6, 0x63E8, 0x63EF, 0x63F1, 0x63FB, 0x6405, 0x6407, 0x6408, 0x640B, 0x640C, 0x6419, 0x641B, 0x6431, 0x6434, 0x6437, 0x6439, 0x643B, 0x643C, 0x643F, 0x6441, 0x6443, 0x644A, 0x644C, 0x644D, 0x6455, 0x6457, 0x6464, 0x6466, 0x6468, 0x646C, 0x646E, 0x6472, 0x647E, 0x6484, 0x6489, 0x648E, 0x6496, 0x6497, 0x64B4, 0x64B8, 0x64CE, 0x64CF, 0x64D8, 0x64D9, 0x64DB, 0x64DF, 0x64E7, 0x64E8, 0x64EA, 0x64EB, 0x64F8, 0x64F9, 0x6502, 0x6503, 0x6506, 0x6507, 0x650B, 0x650E, 0x6510, 0x6512, 0x6520, 0x6521, 0x6527, 0x6528, 0, 0};
-static const uint32_t kRanges072[] = {0x3A7A, 0x3A7E, 0x652F, 0x6533, 0, 0};
-static const uint32_t kRanges073[] = {0x3A7F, 0x3AAE, 0x6534, 0x6586, 0, 0};
-static const uint32_t kExtras073[] = {0xFA41, 0};
-static const uint32_t kRanges074[] = {0x3AAF, 0x3AB1, 0x6587, 0x6596, 0x65FB, 0x65FC, 0x7D0A, 0x7D0B, 0x8689, 0x868A, 0, 0};
-static const uint32_t kRanges075[] = {0x3AB2, 0x3ABB, 0x6597, 0x65A3, 0, 0};
-static const uint32_t kExtras075[] = {0xFA23, 0};
-static const uint32_t kRanges076[] = {0x3ABC, 0x3AC2, 0x65A4, 0x65B8, 0, 0};
-static const uint32_t kExtras076[] = {0xFA4E, 0};
-static const uint32_t kRanges077[] = {0x3AC3, 0x3ACF, 0x65B9, 0x65DF, 0, 0};
-static const uint32_t kExtras077[] = {0xF983, 0};
-static const uint32_t kRanges078[] = {0x65E0, 0x65E4, 0, 0};
-static const uint32_t kExtras078[] = {0xFA42, 0};
-static const uint32_t kRanges079[] = {0x3AD0, 0x3B2F, 0x65E5, 0x66EF, 0x66F7, 0x6701, 0x6772, 0x6773, 0x8005, 0x8006, 0x231C3, 0x231C4, 0, 0};
-static const uint32_t kExtras079[] = {0xFA12, 0xFA43, 0x2F8D3, 0};
-static const uint32_t kRanges080[] = {0x3B30, 0x3B32, 0x66F0, 0x6707, 0, 0};
-static const uint32_t kRanges081[] = {0x3B33, 0x3B38, 0x3B3A, 0x3B40, 0x4DBA, 0x4DBD, 0x6708, 0x6710, 0x6712, 0x6720, 0x6722, 0x6727, 0, 0};
-static const uint32_t kExtras081[] = {0xF929, 0};
-static const uint32_t kRanges082[] = {0x3B41, 0x3BA0, 0x3BA2, 0x3C1C, 0x6728, 0x6B1F, 0x233D2, 0x233D3, 0x2344A, 0x2344B, 0x23638, 0x2363A, 0x23763, 0x23764, 0, 0};
-static const uint32_t kExtras082[] = {0xF91D, 0xFA13, 0xFA14, 0xFA44, 0x2F8DB, 0x2F8DC, 0x2F8E1, 0x2F8E5, 0x2F8EA, 0x2F8ED, 0};
-static const uint32_t kRanges083[] = {0x3C1D, 0x3C36, 0x3C38, 0x3C4E, 0x6B20, 0x6B61, 0, 0};
-static const uint32_t kRanges084[] = {0x3C4F, 0x3C58, 0x6B62, 0x6B78, 0, 0};
-static const uint32_t kExtras084[] = {0xFA4D, 0};
-static const uint32_t kRanges085[] = {0x3C59, 0x3C7B, 0x6B79, 0x6BB2, 0, 0};
-static const uint32_t kRanges086[] = {0x3C7C, 0x3C8A, 0x6BB3, 0x6BCA, 0, 0};
-static const uint32_t kExtras086[] = {0xF970, 0xFA54, 0};
-static const uint32_t kRanges087[] = {0x6BCB, 0x6BCC, 0x6BD0, 0x6BD2, 0, 0};
-static const uint32_t kRanges088[] = {0x6BD4, 0x6BDA, 0, 0};
-static const uint32_t kRanges089[] = {0x3C8C, 0x3CB2, 0x6BDB, 0x6C0E, 0, 0};
-static const uint32_t kRanges090[] = {0x6C0F, 0x6C13, 0, 0};
-static const uint32_t kRanges091[] = {0x3CB4, 0x3CB7, 0x6C14, 0x6C33, 0, 0};
-static const uint32_t kRanges092[] = {0x3CB8, 0x3CC2, 0x3CC4, 0x3CD1, 0x3CD3, 0x3D10, 0x3D12, 0x3D1D, 0x3D1F, 0x3D30, 0x3D32, 0x3D4D, 0x3D4F, 0x3D63, 0x3D65, 0x3D99, 0x3D9B, 0x3DA0, 0x6C36, 0x6C39, 0x6C42, 0x6C49, 0x6C63, 0x6C66, 0x6C7F, 0x6C80, 0x6C8A, 0x6C8B, 0x6C8E, 0x6C8F, 0x6C9D, 0x6C9E, 0x6CA3, 0x6CA9, 0x6CB5, 0x6CB7, 0x6CC7, 0x6CC9, 0x6CDE, 0x6CDF, 0x6CF6, 0x6CFA, 0x6CFC, 0x6CFF, 0x6D02, 0x6D03, 0x6D05, 0x6D06, 0x6D08, 0x6D09, 0x6D14, 0x6D16, 0x6D1C, 0x6D1D, 0x6D20, 0x6D23, 0x6D2C, 0x6D2D, 0x6D2F, 0x6D30, 0x6D42, 0x6D43, 0x6D46, 0x6D56, 0x6D71, 0x6D73, 0x6D75, 0x6D76, 0x6D7A, 0x6D7B, 0x6D7D, 0x6D7F, 0x6D83, 0x6D84, 0x6D8F, 0x6D90, 0x6D9D, 0x6DA9, 0x6DB0, 0x6DB1, 0x6DBA, 0x6DBB, 0x6DD3, 0x6DD4, 0x6DFC, 0x6DFF, 0x6E01, 0x6E03, 0x6E0C, 0x6E12, 0x6E30, 0x6E31, 0x6E3F, 0x6E41, 0x6E46, 0x6E47, 0x6E59, 0x6E5A, 0x6E60, 0x6E61, 0x6E64, 0x6E66, 0x6E69, 0x6E6A, 0x6E6C, 0x6E6D, 0x6E70, 0x6E71, 0x6E74, 0x6E75, 0x6E77, 0x6E7A, 0x6E83, 0x6E88, 0x6E8A, 0x6E8B, 0x6E91, 0x6E92, 0x6E94, 0x6E95, 0x6E9A, 0x6E9B, 0x6EA3, 0x6EA4, 0x6EA8, 0x6EA9, 0x6EB8, 0x6EB9, 0x6ED6, 0x6ED8, 0x6EDF, 0x6EE5, 0x6EE7, 0x6EEA, 0x6EF0, 0x6EF1, 0x6EF5, 0x6EF6, 0x6F1C, 0x6F1F, 0x6F26, 0x6F28, 0x6F39, 0x6F3A, 0x6F3F, 0x6F44, 0x6F46, 0x6F4E, 0x6F55, 0x6F56, 0x6F69, 0x6F6B, 0x6F71, 0x6F73, 0x6F75, 0x6F77, 0x6F89, 0x6F8A, 0x6F9B, 0x6F9C, 0x6FAB, 0x6FAD, 0x6FBA, 0x6FBB, 0x6FCB, 0x6FD3, 0x6FD6, 0x6FD7, 0x6FDC, 0x6FDD, 0x6FE2, 0x6FE3, 0x6FE5, 0x6FE7, 0x6FF7, 0x6FF8, 0x7002, 0x7004, 0x7012, 0x7014, 0x7021, 0x7022, 0x7024, 0x7025, 0x7029, 0x702B, 0x702D, 0x702E, 0x7035, 0x7036, 0x703F, 0x7042, 0x7045, 0x7046, 0x704F, 0x7050, 0x7052, 0x7053, 0x7056, 0x7057, 0x7059, 0x705C, 0x705F, 0x7062, 0x7065, 0x7068, 0, 0};
-static const uint32_t kRanges093[] = {0x3DA1, 0x3E11, 0x706B, 0x7229, 0x79CB, 0x79CC, 0, 0};
-static const uint32_t kExtras093[] = {0xF993, 0xFA15, 0xFA48, 0xFA6C, 0x2F91A, 0x2F920, 0};
-static const uint32_t kRanges094[] = {0x3E12, 0x3E15, 0x722A, 0x7235, 0, 0};
-static const uint32_t kExtras094[] = {0xFA49, 0x2F921, 0};
-static const uint32_t kRanges095[] = {0x3E16, 0x3E19, 0x7236, 0x723A, 0, 0};
-static const uint32_t kRanges096[] = {0x723B, 0x723E, 0, 0};
-static const uint32_t kRanges097[] = {0x3E1B, 0x3E1C, 0x58EE, 0x58EF, 0x5C06, 0x5C07, 0x723F, 0x7246, 0, 0};
-static const uint32_t kExtras097[] = {0x2F873, 0};
-static const uint32_t kRanges098[] = {0x3E1D, 0x3E25, 0x7247, 0x7258, 0, 0};
-static const uint32_t kRanges099[] = {0x3E26, 0x3E27, 0, 0};
-static const uint32_t kExtras099[] = {0x2F995, 0};
-static const uint32_t kRanges100[] = {0x3E28, 0x3E5B, 0x725B, 0x72AB, 0, 0};
-static const uint32_t kRanges101[] = {0x3E5C, 0x3E5F, 0x3E61, 0x3E65, 0x3E69, 0x3E82, 0x3E84, 0x3E89, 0x3E8B, 0x3E93, 0x3E95, 0x3EA7, 0x72B5, 0x72B8, 0x72BA, 0x72BD, 0x72BF, 0x72C0, 0x72CA, 0x72CB, 0x72D3, 0x72D4, 0x72DC, 0x72DE, 0x72E3, 0x72E4, 0x72E6, 0x72E8, 0x72EA, 0x72EB, 0x72EE, 0x72F2, 0x72F5, 0x72F6, 0x72FF, 0x7301, 0x7308, 0x7309, 0x730B, 0x730C, 0x730E, 0x7312, 0x7314, 0x7315, 0x7320, 0x7321, 0x732D, 0x732E, 0x7337, 0x7338, 0x7340, 0x7343, 0x7346, 0x734C, 0x7351, 0x7355, 0x7358, 0x735C, 0x7361, 0x7365, 0x7373, 0x7374, 0x737D, 0x737F, 0, 0};
-static const uint32_t kExtras101[] = {0xFA38, 0xFA55, 0xFA5C, 0};
-static const uint32_t kRanges102[] = {0x5C29, 0x5C2B, 0x738A, 0x738B, 0x7393, 0x7398, 0x739E, 0x73A0, 0x73A5, 0x73A6, 0x73A8, 0x73AB, 0x73B2, 0x73B3, 0x73BB, 0x73BD, 0x73BF, 0x73C0, 0x73C5, 0x73C6, 0x73C8, 0x73CF, 0x73D2, 0x73D3, 0x73DD, 0x73DE, 0x73E0, 0x73E1, 0x73E3, 0x73E7, 0x73E9, 0x73EA, 0x73ED, 0x73EE, 0x73F4, 0x73F5, 0x73F7, 0x73FB, 0x73FD, 0x7401, 0x7403, 0x7407, 0x7409, 0x740A, 0x741A, 0x741B, 0x7421, 0x7422, 0x7424, 0x7426, 0x7428, 0x7436, 0x7439, 0x743A, 0x743F, 0x7441, 0x7443, 0x7444, 0x7446, 0x7447, 0x7451, 0x7453, 0x7459, 0x7460, 0x7462, 0x7464, 0x7466, 0x7468, 0x746A, 0x746B, 0x746D, 0x7473, 0x7480, 0x7481, 0x7485, 0x7489, 0x748F, 0x7492, 0x7498, 0x749A, 0x749E, 0x74A3, 0x74A5, 0x74A6, 0x74A8, 0x74AB, 0x74AE, 0x74B2, 0x74C8, 0x74CA, 0x74CF, 0x74D0, 0x74D3, 0x74D4, 0x74DA, 0x74DB, 0, 0};
-static const uint32_t kExtras102[] = {0xFA4A, 0};
-static const uint32_t kRanges103[] = {0x3F17, 0x3F4C, 0x74EC, 0x74ED, 0x74FD, 0x74FE, 0x7507, 0x750B, 0x750F, 0x7510, 0, 0};
-static const uint32_t kRanges104[] = {0x793B, 0x793C, 0x7940, 0x7941, 0x7947, 0x7949, 0x795D, 0x795E, 0x7984, 0x7985, 0x798D, 0x798F, 0x79B0, 0x79B1, 0, 0};
-static const uint32_t kRanges105[] = {0x79B8, 0x79BD, 0, 0};
-static const uint32_t kExtras106[] = {0xFA5D, 0xFA5E, 0};
-static const uint32_t kRanges107[] = {0x8FB6, 0x8FB8, 0x8FBB, 0x8FBC, 0x8FBE, 0x8FC2, 0x8FC4, 0x8FC6, 0x8FCA, 0x8FCB, 0x8FCD, 0x8FCE, 0x8FD0, 0x8FD5, 0x8FE2, 0x8FE6, 0x8FEA, 0x8FEB, 0x8FED, 0x8FF1, 0x8FF4, 0x8FFB, 0x8FFD, 0x8FFE, 0x9000, 0x9006, 0x900B, 0x9011, 0x9014, 0x901B, 0x901D, 0x9022, 0x9027, 0x902A, 0x902C, 0x902F, 0x9031, 0x9037, 0x903E, 0x903F, 0x9041, 0x9044, 0x9049, 0x9053, 0x9055, 0x9056, 0x9058, 0x9059, 0x905B, 0x905E, 0x9060, 0x9063, 0x9066, 0x9069, 0x906C, 0x9070, 0x9074, 0x907A, 0x907F, 0x9085, 0x9087, 0x908C, 0x908E, 0x9090, 0x285C8, 0x285C9, 0, 0};
-static const uint32_t kExtras107[] = {0xF99A, 0xF9C3, 0xFA24, 0xFA67, 0};
-static const uint32_t kRanges110[] = {0x7259, 0x725A, 0, 0};
-static const uint32_t kRanges111[] = {0x7384, 0x7388, 0, 0};
-static const uint32_t kRanges112[] = {0x3EA8, 0x3ED9, 0x3EDB, 0x3F08, 0x738C, 0x738D, 0x7391, 0x7392, 0x7399, 0x739B, 0x73A3, 0x73A4, 0x73AE, 0x73B1, 0x73C3, 0x73C4, 0x73D0, 0x73D1, 0x73D4, 0x73D5, 0x73D7, 0x73D8, 0x73DA, 0x73DC, 0x73EB, 0x73EC, 0x73EF, 0x73F0, 0x73F2, 0x73F3, 0x740B, 0x7410, 0x7414, 0x7419, 0x741C, 0x7420, 0x7437, 0x7438, 0x743B, 0x743E, 0x7448, 0x744A, 0x744E, 0x7450, 0x7474, 0x7475, 0x7477, 0x747D, 0x748C, 0x748E, 0x7493, 0x7497, 0x74AC, 0x74AD, 0x74B3, 0x74B4, 0x74B6, 0x74B8, 0x74BC, 0x74BE, 0x74C0, 0x74C7, 0x74CD, 0x74CE, 0x74D1, 0x74D2, 0, 0};
-static const uint32_t kRanges113[] = {0x3F09, 0x3F16, 0, 0};
-static const uint32_t kRanges114[] = {0x74E6, 0x74EB, 0x74EE, 0x74F2, 0x74F6, 0x74F8, 0x74FA, 0x74FC, 0x7503, 0x7506, 0x750C, 0x750E, 0x7511, 0x7513, 0x7515, 0x7517, 0, 0};
-static const uint32_t kRanges115[] = {0x3F4D, 0x3F51, 0x67D0, 0x67D1, 0x7518, 0x751E, 0, 0};
-static const uint32_t kRanges116[] = {0x3F52, 0x3F54, 0x751F, 0x7527, 0, 0};
-static const uint32_t kExtras116[] = {0xFA21, 0};
-static const uint32_t kRanges117[] = {0x7528, 0x752F, 0, 0};
-static const uint32_t kRanges118[] = {0x3F55, 0x3F6F, 0x6BD7, 0x6BD8, 0x7530, 0x7567, 0x7569, 0x758A, 0x7D2F, 0x7D30, 0, 0};
-static const uint32_t kRanges119[] = {0x758B, 0x7591, 0, 0};
-static const uint32_t kRanges120[] = {0x3F71, 0x3FDC, 0x7592, 0x7675, 0, 0};
-static const uint32_t kRanges121[] = {0x7676, 0x767C, 0, 0};
-static const uint32_t kRanges122[] = {0x3FDD, 0x3FE9, 0x6CC9, 0x6CCA, 0x767D, 0x76AD, 0, 0};
-static const uint32_t kRanges123[] = {0x3FEA, 0x3FFA, 0x76AE, 0x76BE, 0, 0};
-static const uint32_t kRanges124[] = {0x3FFB, 0x400D, 0x76BF, 0x76ED, 0x8831, 0x8832, 0, 0};
-static const uint32_t kExtras124[] = {0xFA17, 0};
-static const uint32_t kRanges125[] = {0x400E, 0x4085, 0x76EE, 0x77DA, 0, 0};
-static const uint32_t kExtras125[] = {0x2F945, 0x2F947, 0};
-static const uint32_t kRanges126[] = {0x4086, 0x408E, 0x77DB, 0x77E1, 0, 0};
-static const uint32_t kRanges127[] = {0x408F, 0x4095, 0x77E2, 0x77F2, 0, 0};
-static const uint32_t kRanges128[] = {0x4096, 0x40FB, 0x77F3, 0x7939, 0, 0};
-static const uint32_t kExtras128[] = {0xFA4B, 0};
-static const uint32_t kRanges129[] = {0x40FC, 0x4102, 0x4104, 0x4125, 0x7942, 0x7946, 0x794A, 0x794F, 0x7951, 0x7952, 0x7954, 0x7955, 0x7957, 0x795C, 0x795F, 0x7961, 0x7963, 0x7964, 0x7966, 0x7976, 0x7978, 0x7983, 0x7986, 0x798C, 0x7990, 0x79A6, 0x79A8, 0x79AD, 0x79B2, 0x79B7, 0, 0};
-static const uint32_t kExtras129[] = {0xFA18, 0xFA19, 0xFA1A, 0xFA1B, 0xFA4C, 0xFA4D, 0xFA4E, 0xFA4F, 0xFA50, 0xFA51, 0xFA52, 0xFA53, 0xFA61, 0};
-static const uint32_t kRanges130[] = {0x4126, 0x4190, 0x79BE, 0x7A73, 0x9FDF, 0x9FE0, 0, 0};
-static const uint32_t kExtras130[] = {0xFA54, 0};
-static const uint32_t kRanges131[] = {0x4191, 0x41C1, 0x7A74, 0x7ACA, 0, 0};
-static const uint32_t kExtras131[] = {0xFA55, 0};
-static const uint32_t kRanges132[] = {0x41C2, 0x41D5, 0x7ACB, 0x7AF8, 0, 0};
-static const uint32_t kExtras132[] = {0xFA1C, 0};
-static const uint32_t kRanges133[] = {0x7F5B, 0x7F5D, 0x7F5F, 0x7F61, 0x7F63, 0x7F6B, 0x7F6D, 0x7F6E, 0x7F70, 0x7F72, 0x7F77, 0x7F79, 0x7F7D, 0x7F7F, 0x7F82, 0x7F83, 0x7F85, 0x7F88, 0, 0};
-static const uint32_t kExtras133[] = {0xFA5A, 0};
-static const uint32_t kRanges134[] = {0x8871, 0x8872, 0x887F, 0x8880, 0x8896, 0x889C, 0x88AA, 0x88AB, 0x88B4, 0x88B5, 0x88BC, 0x88C0, 0x88C3, 0x88C4, 0x88CB, 0x88CE, 0x88E7, 0x88E8, 0x88EF, 0x88F2, 0x88F7, 0x88F8, 0x8906, 0x8907, 0x890C, 0x890D, 0x8915, 0x8916, 0x8918, 0x891A, 0x891D, 0x891E, 0x8925, 0x8926, 0x892A, 0x892B, 0x8935, 0x8939, 0x8940, 0x8942, 0x8945, 0x8946, 0x894C, 0x894D, 0x8956, 0x8957, 0x895A, 0x895C, 0x895F, 0x8964, 0x896A, 0x896B, 0x896D, 0x8970, 0x8973, 0x8975, 0x897A, 0x897D, 0x27614, 0x27615, 0, 0};
-static const uint32_t kExtras134[] = {0xFA60, 0};
-static const uint32_t kRanges135[] = {0x74DE, 0x74E0, 0x74E2, 0x74E4, 0, 0};
-static const uint32_t kRanges136[] = {0x41D6, 0x4274, 0x4276, 0x4279, 0x7AF9, 0x7C72, 0x25AE3, 0x25AE4, 0, 0};
-static const uint32_t kExtras136[] = {0xFA56, 0};
-static const uint32_t kRanges137[] = {0x427A, 0x42B4, 0x7C73, 0x7CF7, 0, 0};
-static const uint32_t kExtras137[] = {0xFA03, 0xFA1D, 0};
-static const uint32_t kRanges138[] = {0x42B5, 0x4341, 0x7CF8, 0x7F35, 0, 0};
-static const uint32_t kExtras138[] = {0xFA57, 0xFA58, 0xFA59, 0x2F96C, 0};
-static const uint32_t kRanges139[] = {0x4342, 0x434E, 0x7F36, 0x7F50, 0, 0};
-static const uint32_t kRanges140[] = {0x434F, 0x4366, 0x7F55, 0x7F57, 0x7F59, 0x7F5A, 0x7F73, 0x7F74, 0x7F7A, 0x7F7C, 0x7F80, 0x7F81, 0, 0};
-static const uint32_t kRanges141[] = {0x4367, 0x437D, 0x7F8A, 0x7FBC, 0, 0};
-static const uint32_t kExtras141[] = {0xFA1A, 0x2F846, 0};
-static const uint32_t kRanges142[] = {0x437E, 0x439A, 0x7FBD, 0x8000, 0, 0};
-static const uint32_t kExtras142[] = {0xFA1E, 0};
-static const uint32_t kRanges143[] = {0x439B, 0x439E, 0x8001, 0x800B, 0, 0};
-static const uint32_t kExtras143[] = {0xFA5B, 0};
-static const uint32_t kRanges144[] = {0x439F, 0x43A1, 0x800C, 0x8011, 0, 0};
-static const uint32_t kRanges145[] = {0x43A2, 0x43B1, 0x8012, 0x8032, 0, 0};
-static const uint32_t kRanges146[] = {0x43B2, 0x43CA, 0x54A0, 0x54A1, 0x8033, 0x807E, 0x9FE2, 0x9FE4, 0, 0};
-static const uint32_t kRanges147[] = {0x807F, 0x8088, 0, 0};
-static const uint32_t kRanges148[] = {0x43CC, 0x444F, 0x6711, 0x6712, 0x8089, 0x81E2, 0, 0};
-static const uint32_t kRanges149[] = {0x4450, 0x4451, 0, 0};
-static const uint32_t kRanges150[] = {0x81EA, 0x81F2, 0, 0};
-static const uint32_t kExtras150[] = {0xFA5C, 0};
-static const uint32_t kRanges151[] = {0x4452, 0x4453, 0x800A, 0x800B, 0x81F3, 0x81FB, 0, 0};
-static const uint32_t kRanges152[] = {0x4454, 0x4458, 0x81FC, 0x81FD, 0x81FF, 0x8206, 0, 0};
-static const uint32_t kRanges153[] = {0x4459, 0x445C, 0x820C, 0x821A, 0, 0};
-static const uint32_t kRanges154[] = {0x445D, 0x445F, 0, 0};
-static const uint32_t kRanges155[] = {0x4460, 0x4489, 0x821F, 0x826D, 0, 0};
-static const uint32_t kRanges156[] = {0x826E, 0x8271, 0, 0};
-static const uint32_t kRanges157[] = {0x448A, 0x4490, 0x8272, 0x8277, 0, 0};
-static const uint32_t kRanges158[] = {0x4492, 0x44B2, 0x44B4, 0x44BD, 0x44BF, 0x44D3, 0x44D5, 0x4507, 0x4509, 0x450C, 0x450E, 0x4524, 0x4526, 0x4542, 0x4544, 0x4579, 0x457B, 0x4587, 0x8285, 0x8286, 0x828F, 0x8290, 0x8294, 0x8295, 0x82B5, 0x82B6, 0x82C0, 0x82C4, 0x82C7, 0x82CF, 0x830F, 0x8315, 0x8319, 0x831A, 0x8324, 0x8327, 0x8329, 0x832A, 0x833E, 0x833F, 0x834B, 0x834C, 0x835B, 0x8361, 0x8364, 0x836F, 0x8371, 0x8372, 0x8379, 0x837A, 0x838B, 0x838C, 0x838F, 0x8391, 0x83A3, 0x83A5, 0x83AE, 0x83B0, 0x83B2, 0x83B4, 0x83B6, 0x83BC, 0x83C2, 0x83C4, 0x83D9, 0x83DB, 0x83E2, 0x83E4, 0x83E6, 0x83E7, 0x83EC, 0x83EE, 0x83FE, 0x8400, 0x8408, 0x8409, 0x841A, 0x841F, 0x8423, 0x8428, 0x842D, 0x842E, 0x8432, 0x8434, 0x8436, 0x8437, 0x843A, 0x843B, 0x843E, 0x8444, 0x844B, 0x844C, 0x8453, 0x8455, 0x845D, 0x845E, 0x847E, 0x8480, 0x8486, 0x848A, 0x848C, 0x848F, 0x849A, 0x849B, 0x84A2, 0x84A5, 0x84AB, 0x84AC, 0x84B5, 0x84B7, 0x84D4, 0x84D5, 0x84D7, 0x84D8, 0x84DD, 0x84E6, 0x84E8, 0x84E9, 0x84F5, 0x84F6, 0x84F8, 0x84F9, 0x8504, 0x8505, 0x8508, 0x850B, 0x8528, 0x8529, 0x8530, 0x8531, 0x8537, 0x853C, 0x8544, 0x8545, 0x854C, 0x854D, 0x8565, 0x8567, 0x8570, 0x8576, 0x8582, 0x8583, 0x858D, 0x858E, 0x8595, 0x8596, 0x85B1, 0x85B3, 0x85C3, 0x85C6, 0x85D1, 0x85D4, 0x85D6, 0x85D7, 0x85E2, 0x85E3, 0x85EB, 0x85EC, 0x85EE, 0x85F2, 0x8608, 0x8609, 0x8614, 0x8615, 0x861C, 0x861D, 0x861F, 0x8620, 0x8625, 0x8626, 0x862A, 0x862C, 0x8631, 0x8635, 0x8643, 0x8645, 0x8647, 0x864C, 0x9FD2, 0x9FD3, 0, 0};
-static const uint32_t kRanges159[] = {0x4588, 0x459C, 0x864D, 0x866A, 0, 0};
-static const uint32_t kExtras159[] = {0xF936, 0};
-static const uint32_t kRanges160[] = {0x459D, 0x460E, 0x866B, 0x883F, 0x273DA, 0x273DB, 0, 0};
-static const uint32_t kExtras160[] = {0xFA21, 0};
-static const uint32_t kRanges161[] = {0x460F, 0x4614, 0x8840, 0x884B, 0, 0};
-static const uint32_t kRanges162[] = {0x4615, 0x4619, 0x884C, 0x8862, 0, 0};
-static const uint32_t kRanges163[] = {0x461A, 0x4640, 0x4642, 0x4664, 0x4666, 0x4671, 0x8865, 0x8868, 0x886C, 0x886E, 0x8873, 0x8874, 0x8876, 0x8878, 0x8883, 0x888C, 0x888E, 0x8891, 0x8893, 0x8895, 0x889D, 0x889E, 0x88A0, 0x88A1, 0x88A3, 0x88A7, 0x88AC, 0x88AD, 0x88AF, 0x88B0, 0x88B2, 0x88B3, 0x88B8, 0x88B9, 0x88C1, 0x88C2, 0x88C7, 0x88CA, 0x88CF, 0x88D0, 0x88D6, 0x88D8, 0x88DA, 0x88DB, 0x88DF, 0x88E0, 0x88E2, 0x88E6, 0x88E9, 0x88EE, 0x88F3, 0x88F6, 0x88F9, 0x88FB, 0x88FF, 0x8901, 0x8908, 0x8909, 0x890E, 0x890F, 0x8911, 0x8912, 0x891B, 0x891C, 0x8921, 0x8924, 0x892C, 0x8931, 0x8933, 0x8934, 0x893A, 0x893D, 0x8943, 0x8944, 0x8947, 0x8948, 0x894A, 0x894B, 0x8950, 0x8951, 0x8953, 0x8955, 0x8958, 0x8959, 0x895D, 0x895E, 0x8967, 0x8969, 0x8971, 0x8972, 0x8978, 0x8979, 0, 0};
-static const uint32_t kRanges164[] = {0x4672, 0x4676, 0x6816, 0x6817, 0x7C9E, 0x7C9F, 0x897E, 0x898A, 0, 0};
-static const uint32_t kRanges165[] = {0x5F2B, 0x5F2C, 0x81E3, 0x81E5, 0x81E7, 0x81E8, 0x9823, 0x9824, 0, 0};
-static const uint32_t kExtras165[] = {0x2F862, 0};
-static const uint32_t kRanges166[] = {0x8207, 0x8209, 0, 0};
-static const uint32_t kRanges167[] = {0x821B, 0x821E, 0, 0};
-static const uint32_t kRanges168[] = {0x4677, 0x4696, 0x898B, 0x89C5, 0x89C7, 0x89D1, 0, 0};
-static const uint32_t kExtras168[] = {0xFA61, 0};
-static const uint32_t kRanges169[] = {0x4697, 0x46AD, 0x89D2, 0x89FF, 0, 0};
-static const uint32_t kRanges170[] = {0x46AE, 0x4729, 0x8A00, 0x8C36, 0, 0};
-static const uint32_t kExtras170[] = {0xFA22, 0xFA62, 0xFA63, 0x2F9D0, 0};
-static const uint32_t kRanges171[] = {0x472A, 0x4732, 0x8C37, 0x8C45, 0, 0};
-static const uint32_t kExtras171[] = {0xFA0F, 0};
-static const uint32_t kRanges172[] = {0x4733, 0x4744, 0x8C46, 0x8C54, 0, 0};
-static const uint32_t kRanges173[] = {0x4745, 0x4755, 0x8C55, 0x8C77, 0, 0};
-static const uint32_t kRanges174[] = {0x4756, 0x4766, 0x8C78, 0x8C9C, 0, 0};
-static const uint32_t kRanges175[] = {0x4767, 0x4790, 0x8C9D, 0x8D63, 0, 0};
-static const uint32_t kExtras175[] = {0xFA64, 0xFA65, 0};
-static const uint32_t kRanges176[] = {0x4791, 0x4795, 0x8D64, 0x8D6F, 0, 0};
-static const uint32_t kRanges177[] = {0x4796, 0x47D2, 0x8D70, 0x8DB2, 0, 0};
-static const uint32_t kExtras177[] = {0xFA23, 0};
-static const uint32_t kRanges178[] = {0x47D3, 0x4831, 0x8DB3, 0x8EAA, 0, 0};
-static const uint32_t kRanges179[] = {0x4832, 0x4841, 0x8EAB, 0x8EC9, 0, 0};
-static const uint32_t kRanges180[] = {0x4842, 0x4882, 0x8ECA, 0x8F9A, 0, 0};
-static const uint32_t kExtras180[] = {0x2F9DE, 0x2F9DF, 0};
-static const uint32_t kRanges181[] = {0x4883, 0x4884, 0x8F9B, 0x8FAF, 0, 0};
-static const uint32_t kRanges182[] = {0x4885, 0x4889, 0x8123, 0x8124, 0x8703, 0x8704, 0x8FB0, 0x8FB4, 0, 0};
-static const uint32_t kRanges183[] = {0x488A, 0x48B2, 0x8FD6, 0x8FD9, 0x8FDB, 0x8FDF, 0x8FF2, 0x8FF3, 0x9009, 0x900A, 0x9024, 0x9026, 0x903A, 0x903B, 0x906A, 0x906B, 0, 0};
-static const uint32_t kRanges184[] = {0x48B3, 0x48E4, 0x9091, 0x9148, 0, 0};
-static const uint32_t kExtras184[] = {0xFA26, 0};
-static const uint32_t kRanges185[] = {0x48E5, 0x4919, 0x9149, 0x91C5, 0, 0};
-static const uint32_t kRanges186[] = {0x91C6, 0x91CB, 0, 0};
-static const uint32_t kRanges187[] = {0x91CC, 0x91D0, 0, 0};
-static const uint32_t kRanges188[] = {0x491B, 0x4986, 0x91D1, 0x9576, 0x28987, 0x28988, 0x289BA, 0x289BB, 0, 0};
-static const uint32_t kExtras188[] = {0xFA27, 0xFA28, 0};
-static const uint32_t kRanges189[] = {0x4987, 0x498B, 0x9577, 0x957F, 0, 0};
-static const uint32_t kRanges190[] = {0x498C, 0x49B8, 0x9580, 0x961B, 0, 0};
-static const uint32_t kRanges191[] = {0x49B9, 0x49E6, 0x49E8, 0x49F0, 0x961F, 0x9620, 0x9635, 0x9636, 0x9645, 0x964A, 0x9659, 0x965A, 0x9667, 0x9669, 0x9692, 0x9693, 0x96A1, 0x96A2, 0x96AB, 0x96AD, 0, 0};
-static const uint32_t kRanges192[] = {0x96B6, 0x96B8, 0, 0};
-static const uint32_t kRanges193[] = {0x49F1, 0x49FF, 0x4A01, 0x4A0A, 0x552E, 0x552F, 0x96B9, 0x96E7, 0, 0};
-static const uint32_t kExtras193[] = {0xFA68, 0};
-static const uint32_t kRanges194[] = {0x4A0B, 0x4A3B, 0x96E8, 0x9750, 0, 0};
-static const uint32_t kRanges195[] = {0x9751, 0x975D, 0, 0};
-static const uint32_t kExtras195[] = {0xFA12, 0xFA1C, 0xFA1D, 0};
-static const uint32_t kRanges196[] = {0x4A3D, 0x4A41, 0x60B1, 0x60B2, 0x68D0, 0x68D1, 0x88F4, 0x88F5, 0x975E, 0x9761, 0, 0};
-static const uint32_t kRanges197[] = {0x98FC, 0x98FE, 0, 0};
-static const uint32_t kRanges199[] = {0x4A42, 0x4A4F, 0x9762, 0x9768, 0, 0};
-static const uint32_t kRanges200[] = {0x4A50, 0x4A8E, 0x9769, 0x97CA, 0, 0};
-static const uint32_t kRanges201[] = {0x4A8F, 0x4A9D, 0x97D5, 0x97D6, 0x97E2, 0x97E3, 0x97E5, 0x97EC, 0, 0};
-static const uint32_t kRanges202[] = {0x4A9E, 0x4AA5, 0x97ED, 0x97F2, 0, 0};
-static const uint32_t kRanges203[] = {0x4AA6, 0x4AB0, 0x7ADF, 0x7AE0, 0x97F3, 0x9800, 0, 0};
-static const uint32_t kExtras203[] = {0xFA69, 0};
-static const uint32_t kRanges204[] = {0x4AB1, 0x4AF7, 0x9801, 0x98A7, 0, 0};
-static const uint32_t kExtras204[] = {0xF9D0, 0xFA6A, 0};
-static const uint32_t kRanges205[] = {0x4AF8, 0x4B1F, 0x98A8, 0x98DA, 0, 0};
-static const uint32_t kRanges206[] = {0x4B20, 0x4B21, 0x98DB, 0x98DE, 0, 0};
-static const uint32_t kRanges207[] = {0x4B22, 0x4B3A, 0x4B3C, 0x4B6A, 0x98E3, 0x98EA, 0x98EC, 0x98EE, 0x98F0, 0x98F1, 0x98F5, 0x98FB, 0x98FF, 0x9902, 0x9906, 0x9908, 0x990A, 0x990B, 0x990D, 0x9912, 0x9914, 0x9920, 0x9922, 0x9927, 0x9929, 0x9944, 0x9946, 0x994A, 0x994C, 0x9995, 0, 0};
-static const uint32_t kExtras207[] = {0xFA2A, 0xFA2B, 0xFA2C, 0};
-static const uint32_t kRanges208[] = {0x4B6B, 0x4B6E, 0x9996, 0x9998, 0, 0};
-static const uint32_t kRanges209[] = {0x4B6F, 0x4B73, 0x9999, 0x99AB, 0, 0};
-static const uint32_t kRanges210[] = {0x4BC6, 0x4BC9, 0x4BCB, 0x4BD1, 0x4BD3, 0x4BE6, 0x9AC9, 0x9ACD, 0, 0};
-static const uint32_t kRanges211[] = {0x4C21, 0x4C31, 0x9B3E, 0x9B40, 0x9B46, 0x9B47, 0x9B49, 0x9B4A, 0x9B52, 0x9B53, 0, 0};
-static const uint32_t kRanges212[] = {0x97CB, 0x97CE, 0x97D0, 0x97D1, 0x97D3, 0x97D4, 0x97D7, 0x97D9, 0x97DB, 0x97DE, 0x97E0, 0x97E1, 0, 0};
-static const uint32_t kRanges213[] = {0x4B74, 0x4BC5, 0x99AC, 0x9AA7, 0x9FAD, 0x9FAE, 0, 0};
-static const uint32_t kRanges214[] = {0x9AAC, 0x9AB0, 0x9AB4, 0x9AB9, 0x9ABB, 0x9AC1, 0x9AC3, 0x9AC4, 0x9ACE, 0x9AD7, 0, 0};
-static const uint32_t kRanges215[] = {0x4BE7, 0x4BEC, 0x5D69, 0x5D6A, 0x69C0, 0x69C1, 0x7A3E, 0x7A3F, 0x9AD8, 0x9ADE, 0, 0};
-static const uint32_t kRanges216[] = {0x4BED, 0x4C16, 0x9ADF, 0x9B24, 0, 0};
-static const uint32_t kRanges217[] = {0x4C17, 0x4C18, 0x9B25, 0x9B2E, 0, 0};
-static const uint32_t kRanges218[] = {0x9B2F, 0x9B31, 0, 0};
-static const uint32_t kRanges219[] = {0x4C19, 0x4C1E, 0x878D, 0x878E, 0x9B32, 0x9B3B, 0, 0};
-static const uint32_t kRanges220[] = {0x9B3C, 0x9B3D, 0x9B41, 0x9B45, 0x9B4B, 0x9B4F, 0x9B54, 0x9B58, 0, 0};
-static const uint32_t kRanges221[] = {0x4C32, 0x4CA4, 0x9B5A, 0x9CE4, 0x9FF3, 0x9FF9, 0, 0};
-static const uint32_t kRanges222[] = {0x4CA5, 0x4D19, 0x5D8B, 0x5D8C, 0x9CE5, 0x9E74, 0, 0};
-static const uint32_t kExtras222[] = {0xFA2D, 0};
-static const uint32_t kRanges223[] = {0x4D1A, 0x4D1E, 0x9E75, 0x9E7E, 0, 0};
-static const uint32_t kRanges224[] = {0x4D1F, 0x4D2B, 0x9E7F, 0x9EA4, 0, 0};
-static const uint32_t kRanges225[] = {0x4D2C, 0x4D46, 0x9EA5, 0x9EBA, 0, 0};
-static const uint32_t kRanges226[] = {0x4D47, 0x4D49, 0x9EBB, 0x9EC2, 0, 0};
-static const uint32_t kRanges227[] = {0x4D4A, 0x4D50, 0x9EC3, 0x9ECC, 0, 0};
-static const uint32_t kRanges228[] = {0x4D51, 0x4D5C, 0x9ECD, 0x9ED0, 0, 0};
-static const uint32_t kRanges229[] = {0x4D5D, 0x4D75, 0x9ED1, 0x9EF8, 0, 0};
-static const uint32_t kExtras229[] = {0xFA3A, 0};
-static const uint32_t kRanges230[] = {0x9EF9, 0x9EFC, 0, 0};
-static const uint32_t kRanges231[] = {0x4D7A, 0x4D7C, 0x9F0E, 0x9F12, 0, 0};
-static const uint32_t kRanges232[] = {0x9F62, 0x9F63, 0, 0};
-static const uint32_t kRanges233[] = {0x4D76, 0x4D79, 0x9EFD, 0x9F0D, 0, 0};
-static const uint32_t kRanges234[] = {0x4D7D, 0x4D81, 0x9F13, 0x9F1F, 0, 0};
-static const uint32_t kRanges235[] = {0x4D82, 0x4D89, 0x9F20, 0x9F3A, 0x9FFB, 0x9FFC, 0, 0};
-static const uint32_t kRanges236[] = {0x4D8A, 0x4D91, 0x9F3B, 0x9F49, 0, 0};
-static const uint32_t kRanges237[] = {0x4D92, 0x4D93, 0x9F4A, 0x9F51, 0, 0};
-static const uint32_t kRanges238[] = {0x4D94, 0x4DAB, 0x9F52, 0x9F61, 0x9F64, 0x9F8C, 0, 0};
-static const uint32_t kRanges239[] = {0x4DAC, 0x4DAE, 0x58DF, 0x58E0, 0x9F8D, 0x9F9B, 0, 0};
-static const uint32_t kRanges240[] = {0x4DAF, 0x4DB2, 0x9F9C, 0x9F9F, 0, 0};
-static const uint32_t kRanges241[] = {0x4DB3, 0x4DB5, 0x9FA0, 0x9FA5, 0, 0};
+static const uint32_t kRanges054[] = {0x38A1, 0x38A3, 0x5EFE, 0x5F0A, 0x5F5B, 0x5F5D, 0, 0};
+static const uint32_t kRanges055[] = {0x38A4, 0x38A6, 0x5F0B, 0x5F12, 0, 0};
+static const uint32_t kRanges056[] = {0x38A7, 0x38C6, 0x5F13, 0x5F4F, 0, 0};
+static const uint32_t kRanges057[] = {0x38C7, 0x38C8, 0x5F50, 0x5F60, 0, 0};
+static const uint32_t kRanges058[] = {0x38C9, 0x38D3, 0x53C2, 0x53C3, 0x5F61, 0x5F72, 0, 0};
+static const uint32_t kExtras058[] = {0x2F899, 0x2F89A, 0};
+static const uint32_t kRanges059[] = {0x38D4, 0x38F9, 0x5F73, 0x5FC2, 0x9FC8, 0x9FC9, 0, 0};
+static const uint32_t kRanges060[] = {0x5FD3, 0x5FD4, 0x5FEA, 0x5FF3, 0x5FFA, 0x5FFC, 0x600F, 0x6010, 0x6013, 0x6017, 0x6019, 0x601C, 0x6021, 0x6022, 0x6026, 0x6027, 0x6029, 0x602B, 0x6042, 0x6043, 0x6046, 0x604A, 0x604C, 0x604D, 0x6051, 0x6052, 0x605F, 0x6062, 0x606A, 0x606C, 0x6070, 0x6071, 0x6081, 0x6085, 0x608B, 0x608E, 0x6091, 0x6097, 0x609A, 0x609B, 0x609D, 0x609F, 0x60A6, 0x60A7, 0x60B0, 0x60B1, 0x60B4, 0x60B5, 0x60B7, 0x60B8, 0x60BB, 0x60BE, 0x60C5, 0x60C8, 0x60CA, 0x60CB, 0x60D3, 0x60D5, 0x60D8, 0x60DF, 0x60E7, 0x60E8, 0x60F0, 0x60F2, 0x60F4, 0x60F6, 0x60FA, 0x60FD, 0x6109, 0x610A, 0x6110, 0x6116, 0x6120, 0x6122, 0x612A, 0x612B, 0x6130, 0x6131, 0x6134, 0x6137, 0x6139, 0x613A, 0x613C, 0x613E, 0x6144, 0x6146, 0x6149, 0x614A, 0x614C, 0x614E, 0x615E, 0x6160, 0x6162, 0x6163, 0x6171, 0x6175, 0x6180, 0x6181, 0x618D, 0x618E, 0x6192, 0x6194, 0x61AA, 0x61AE, 0x61B8, 0x61BA, 0x61C0, 0x61C2, 0x61CC, 0x61D0, 0x61DC, 0x61DE, 0x61E1, 0x61E2, 0x61E5, 0x61E9, 0x61F4, 0x61F7, 0x61FC, 0x61FE, 0x6203, 0x6204, 0, 0};
+static const uint32_t kExtras060[] = {0xFA3D, 0xFA3E, 0xFA3F, 0};
+static const uint32_t kRanges061[] = {0x624C, 0x624E, 0x6250, 0x6256, 0x625A, 0x625C, 0x6260, 0x6261, 0x6263, 0x6264, 0x626D, 0x626F, 0x6279, 0x627E, 0x6282, 0x6285, 0x6289, 0x628A, 0x628D, 0x6299, 0x629B, 0x629C, 0x62AB, 0x62AC, 0x62B5, 0x62B7, 0x62B9, 0x62BF, 0x62C4, 0x62CA, 0x62CC, 0x62CE, 0x62D0, 0x62DB, 0x62E0, 0x62E1, 0x62EC, 0x62EF, 0x62F4, 0x62F7, 0x62FC, 0x62FE, 0x6301, 0x6304, 0x6309, 0x630D, 0x6327, 0x632B, 0x6335, 0x6336, 0x6339, 0x633F, 0x6341, 0x6344, 0x6349, 0x6350, 0x6352, 0x6355, 0x6357, 0x6359, 0x635B, 0x635C, 0x6365, 0x6369, 0x636B, 0x636E, 0x6371, 0x6372, 0x6374, 0x6378, 0x637A, 0x637D, 0x637F, 0x6380, 0x6382, 0x6384, 0x6387, 0x638A, 0x638E, 0x6390, 0x6395, 0x6396, 0x6398, 0x639B, 0x639E, 0x63A2, 0x63A4, 0x63AF, 0x63B4, 0x63B5, 0x63BD, 0x63BE, 0x63C0, 0x63C1, 0x63C3, 0x63C4, 0x63C8, 0x63C9, 0x63CE, 0x63D6, 0x63DA, 0x63DC, 0x63E0, 0x63E1, 0x63E9, 0x63EA, 0x63EC, 0x63EE, 0x63F2, 0x63FA, 0x6409, 0x640A, 0x640F, 0x6410, 0x6412, 0x6414, 0x6416, 0x6418, 0x6424, 0x6426, 0x6428, 0x642A, 0x642C, 0x642D, 0x642F, 0x6430, 0x6435, 0x6436, 0x643D, 0x643E, 0x644E, 0x644F, 0x6451, 0x6454, 0x645A, 0x645D, 0x645F, 0x6461, 0x6473, 0x6474, 0x647A, 0x647B, 0x6487, 0x6488, 0x648F, 0x6493, 0x6498, 0x649B, 0x649D, 0x649F, 0x64A3, 0x64A6, 0x64A8, 0x64A9, 0x64AB, 0x64AE, 0x64B2, 0x64B3, 0x64BB, 0x64BF, 0x64C1, 0x64C2, 0x64C4, 0x64C5, 0x64CB, 0x64CD, 0x64D0, 0x64D2, 0x64D4, 0x64D5, 0x64E0, 0x64E4, 0x64EC, 0x64ED, 0x64EF, 0x64F2, 0x64F4, 0x64F7, 0x64FA, 0x64FB, 0x64FD, 0x64FF, 0x6504, 0x6505, 0x6508, 0x650A, 0x6513, 0x6514, 0x6518, 0x6519, 0x651B, 0x651F, 0x6529, 0x652C, 0x22B4F, 0x22B50, 0, 0};
+static const uint32_t kExtras061[] = {0x2F8B6, 0};
+static const uint32_t kRanges062[] = {0x6C3E, 0x6C41, 0x6C4A, 0x6C4B, 0x6C4D, 0x6C50, 0x6C54, 0x6C55, 0x6C59, 0x6C5D, 0x6C5F, 0x6C60, 0x6C67, 0x6C68, 0x6C6A, 0x6C6B, 0x6C6F, 0x6C70, 0x6C72, 0x6C74, 0x6C78, 0x6C7B, 0x6C7D, 0x6C7E, 0x6C81, 0x6C89, 0x6C8C, 0x6C8D, 0x6C94, 0x6C96, 0x6C98, 0x6C9C, 0x6CA1, 0x6CA2, 0x6CAA, 0x6CAE, 0x6CB0, 0x6CB4, 0x6CB8, 0x6CBF, 0x6CC1, 0x6CC2, 0x6CC4, 0x6CC6, 0x6CCC, 0x6CCD, 0x6CCF, 0x6CD7, 0x6CD9, 0x6CDD, 0x6CE0, 0x6CE3, 0x6CE7, 0x6CEF, 0x6CF1, 0x6CF3, 0x6D00, 0x6D01, 0x6D0A, 0x6D0C, 0x6D0E, 0x6D0F, 0x6D11, 0x6D13, 0x6D19, 0x6D1B, 0x6D1E, 0x6D1F, 0x6D24, 0x6D2B, 0x6D31, 0x6D36, 0x6D38, 0x6D39, 0x6D3B, 0x6D3F, 0x6D44, 0x6D45, 0x6D57, 0x6D5C, 0x6D5E, 0x6D61, 0x6D63, 0x6D67, 0x6D69, 0x6D6A, 0x6D6E, 0x6D70, 0x6D77, 0x6D79, 0x6D80, 0x6D82, 0x6D87, 0x6D8A, 0x6D8C, 0x6D8E, 0x6D91, 0x6D99, 0x6D9B, 0x6D9C, 0x6DAA, 0x6DAC, 0x6DAE, 0x6DAF, 0x6DB4, 0x6DB5, 0x6DB7, 0x6DB9, 0x6DBC, 0x6DBD, 0x6DBF, 0x6DC0, 0x6DC4, 0x6DC8, 0x6DCA, 0x6DCC, 0x6DCE, 0x6DD2, 0x6DD5, 0x6DD6, 0x6DD8, 0x6DDB, 0x6DDD, 0x6DE2, 0x6DE4, 0x6DE6, 0x6DE8, 0x6DEC, 0x6DEE, 0x6DFB, 0x6E04, 0x6E05, 0x6E07, 0x6E0B, 0x6E19, 0x6E1B, 0x6E1D, 0x6E27, 0x6E2B, 0x6E2F, 0x6E38, 0x6E3C, 0x6E42, 0x6E45, 0x6E48, 0x6E4F, 0x6E51, 0x6E54, 0x6E56, 0x6E58, 0x6E5B, 0x6E5F, 0x6E62, 0x6E63, 0x6E67, 0x6E68, 0x6E6E, 0x6E6F, 0x6E72, 0x6E73, 0x6E7D, 0x6E80, 0x6E8C, 0x6E8D, 0x6E8F, 0x6E90, 0x6E98, 0x6E99, 0x6E9C, 0x6E9D, 0x6E9F, 0x6EA0, 0x6EAA, 0x6EAB, 0x6EAD, 0x6EAF, 0x6EB1, 0x6EB4, 0x6EB6, 0x6EB7, 0x6EBA, 0x6EBD, 0x6EBF, 0x6EC5, 0x6EC7, 0x6ECD, 0x6ED3, 0x6ED4, 0x6ED9, 0x6EDB, 0x6EDD, 0x6EDE, 0x6EEB, 0x6EEF, 0x6EF7, 0x6EF9, 0x6EFD, 0x6EFF, 0x6F01, 0x6F02, 0x6F08, 0x6F0A, 0x6F0C, 0x6F0D, 0x6F13, 0x6F16, 0x6F1A, 0x6F1B, 0x6F22, 0x6F23, 0x6F29, 0x6F2D, 0x6F2F, 0x6F33, 0x6F35, 0x6F36, 0x6F3B, 0x6F3C, 0x6F51, 0x6F54, 0x6F57, 0x6F62, 0x6F6C, 0x6F70, 0x6F7C, 0x6F7E, 0x6F80, 0x6F82, 0x6F86, 0x6F88, 0x6F8B, 0x6F8E, 0x6F90, 0x6F94, 0x6F96, 0x6F98, 0x6F9F, 0x6FA1, 0x6FA3, 0x6FA8, 0x6FAE, 0x6FB1, 0x6FB5, 0x6FB7, 0x6FC0, 0x6FC3, 0x6FC5, 0x6FCA, 0x6FD4, 0x6FD5, 0x6FDA, 0x6FDB, 0x6FDE, 0x6FE1, 0x6FE8, 0x6FE9, 0x6FEB, 0x6FEC, 0x6FEE, 0x6FF1, 0x6FF5, 0x6FF6, 0x6FF9, 0x6FFA, 0x6FFC, 0x6FFE, 0x7000, 0x7001, 0x7005, 0x7007, 0x7009, 0x700B, 0x7017, 0x7018, 0x701A, 0x701B, 0x701D, 0x7020, 0x7026, 0x7028, 0x702F, 0x7030, 0x7039, 0x703A, 0x7043, 0x7044, 0x7047, 0x704C, 0x7054, 0x7055, 0x705D, 0x705E, 0x7063, 0x7064, 0x23DF9, 0x23DFA, 0, 0};
+static const uint32_t kExtras062[] = {0xF992, 0xF9EC, 0xFA45, 0xFA46, 0xFA47, 0x2F8FC, 0x2F903, 0x2F90B, 0x2F90F, 0};
+static const uint32_t kRanges063[] = {0x72AF, 0x72B2, 0x72C1, 0x72C4, 0x72C6, 0x72C7, 0x72D5, 0x72D9, 0x72DF, 0x72E2, 0x72EC, 0x72ED, 0x72F3, 0x72F4, 0x72F7, 0x72FE, 0x7304, 0x7305, 0x7316, 0x7319, 0x731B, 0x731F, 0x7324, 0x7325, 0x7327, 0x732C, 0x7331, 0x7336, 0x7339, 0x733B, 0x733D, 0x733F, 0x7344, 0x7345, 0x734F, 0x7350, 0x7356, 0x7357, 0x735D, 0x7360, 0x7366, 0x736C, 0x736E, 0x7372, 0x7379, 0x737A, 0x7380, 0x7381, 0, 0};
+static const uint32_t kExtras063[] = {0xFA16, 0};
+static const uint32_t kRanges064[] = {0x827D, 0x8281, 0x8283, 0x8284, 0x8289, 0x828B, 0x828D, 0x828E, 0x8291, 0x8293, 0x8298, 0x829B, 0x829F, 0x82A1, 0x82A3, 0x82B4, 0x82B7, 0x82BA, 0x82BC, 0x82BF, 0x82C5, 0x82C6, 0x82D0, 0x82D5, 0x82D9, 0x82DC, 0x82DE, 0x82E8, 0x82EA, 0x82EB, 0x82F3, 0x82F4, 0x82F6, 0x82F7, 0x82F9, 0x82FB, 0x82FD, 0x82FE, 0x8300, 0x830C, 0x8316, 0x8318, 0x831B, 0x831F, 0x8321, 0x8323, 0x832B, 0x833A, 0x833C, 0x833D, 0x8342, 0x8347, 0x8349, 0x834A, 0x834D, 0x8358, 0x8362, 0x8363, 0x8377, 0x8378, 0x837B, 0x837D, 0x837F, 0x8380, 0x8384, 0x8387, 0x8389, 0x838A, 0x838D, 0x838E, 0x8392, 0x8396, 0x8398, 0x83A0, 0x83A6, 0x83AD, 0x83BD, 0x83C1, 0x83C9, 0x83CA, 0x83CE, 0x83CF, 0x83D3, 0x83D4, 0x83DC, 0x83DD, 0x83DF, 0x83E1, 0x83E8, 0x83EB, 0x83EF, 0x83F2, 0x83F6, 0x83F9, 0x83FB, 0x83FD, 0x8403, 0x8404, 0x8406, 0x8407, 0x840A, 0x840F, 0x8429, 0x842A, 0x8438, 0x8439, 0x843C, 0x843D, 0x8445, 0x844A, 0x844D, 0x844F, 0x8451, 0x8452, 0x8456, 0x845C, 0x845F, 0x8467, 0x8469, 0x8471, 0x8473, 0x847A, 0x847C, 0x847D, 0x8481, 0x8482, 0x8484, 0x8485, 0x8492, 0x8495, 0x849E, 0x849F, 0x84A8, 0x84AA, 0x84B1, 0x84B2, 0x84B8, 0x84C2, 0x84C6, 0x84D1, 0x84D9, 0x84DA, 0x84EE, 0x84F2, 0x84FA, 0x84FD, 0x84FF, 0x8500, 0x8502, 0x8503, 0x8506, 0x8507, 0x8510, 0x8511, 0x8513, 0x8515, 0x8517, 0x8518, 0x851A, 0x851C, 0x851E, 0x851F, 0x8521, 0x8527, 0x852A, 0x852D, 0x8532, 0x8536, 0x853D, 0x8541, 0x8548, 0x854B, 0x854E, 0x8553, 0x8555, 0x855A, 0x855C, 0x8564, 0x8568, 0x856B, 0x8579, 0x857B, 0x857D, 0x8581, 0x8584, 0x858C, 0x858F, 0x8591, 0x8593, 0x8594, 0x8597, 0x8599, 0x859B, 0x859D, 0x859F, 0x85A0, 0x85A4, 0x85B0, 0x85B6, 0x85BA, 0x85BC, 0x85BF, 0x85C1, 0x85C2, 0x85C9, 0x85CB, 0x85CD, 0x85D0, 0x85D8, 0x85DA, 0x85DC, 0x85DD, 0x85DF, 0x85E1, 0x85E4, 0x85E6, 0x85E8, 0x85EA, 0x85F3, 0x85F4, 0x85F6, 0x85F7, 0x85F9, 0x85FC, 0x85FE, 0x8600, 0x8604, 0x8607, 0x860A, 0x860B, 0x860D, 0x860E, 0x8610, 0x8613, 0x8616, 0x861B, 0x8621, 0x8622, 0x862F, 0x8630, 0x8638, 0x863A, 0x863C, 0x863D, 0x863F, 0x8640, 0x9FBF, 0x9FC0, 0x26FF6, 0x26FF8, 0, 0};
+static const uint32_t kExtras064[] = {0xF91F, 0xF999, 0xFA1F, 0xFA20, 0xFA5F, 0x2F8A6, 0x2F995, 0};
+static const uint32_t kRanges065[] = {0x8FBA, 0x8FBC, 0x8FC4, 0x8FC6, 0x8FE9, 0x8FEB, 0x8FF6, 0x8FF7, 0x9000, 0x9001, 0x900F, 0x9010, 0x9013, 0x9014, 0x9019, 0x901A, 0x901F, 0x9020, 0x9022, 0x9023, 0x9031, 0x9032, 0x9041, 0x9042, 0x904A, 0x904B, 0x904D, 0x904E, 0x9053, 0x9055, 0x9060, 0x9061, 0x906D, 0x906E, 0x9077, 0x9078, 0x9089, 0x908A, 0, 0};
+static const uint32_t kExtras065[] = {0xFA24, 0xFA25, 0xFA66, 0};
+static const uint32_t kRanges066[] = {0x961D, 0x961E, 0x9621, 0x9622, 0x9624, 0x9626, 0x962E, 0x962F, 0x9631, 0x9634, 0x9637, 0x963D, 0x963F, 0x9642, 0x964B, 0x964D, 0x964F, 0x9650, 0x9656, 0x9658, 0x965B, 0x965F, 0x9661, 0x9666, 0x9672, 0x9678, 0x967A, 0x967F, 0x9681, 0x9686, 0x9688, 0x968B, 0x968D, 0x968F, 0x9694, 0x969D, 0x969F, 0x96A0, 0x96A3, 0x96AA, 0x96AE, 0x96B4, 0, 0};
+static const uint32_t kExtras066[] = {0xF9DC, 0xFA29, 0};
+static const uint32_t kRanges067[] = {0x38FA, 0x3919, 0x391B, 0x39AD, 0x5FC5, 0x5FC6, 0x5FCC, 0x5FD2, 0x5FD7, 0x5FD8, 0x5FDA, 0x5FE0, 0x5FE2, 0x5FE3, 0x5FE5, 0x5FE7, 0x5FF4, 0x5FF5, 0x5FFD, 0x6006, 0x6008, 0x6009, 0x600B, 0x600C, 0x6011, 0x6012, 0x601D, 0x601E, 0x6023, 0x6025, 0x6030, 0x6032, 0x6036, 0x6039, 0x603B, 0x603F, 0x6044, 0x6045, 0x604E, 0x6050, 0x6055, 0x6056, 0x6058, 0x605E, 0x6065, 0x6067, 0x606D, 0x606F, 0x6072, 0x607D, 0x607F, 0x6080, 0x6086, 0x6087, 0x6089, 0x608A, 0x608F, 0x6090, 0x6098, 0x6099, 0x60A0, 0x60A1, 0x60A3, 0x60A5, 0x60AA, 0x60AF, 0x60B2, 0x60B3, 0x60B9, 0x60BA, 0x60BF, 0x60C1, 0x60C3, 0x60C4, 0x60CC, 0x60CE, 0x60D0, 0x60D2, 0x60D6, 0x60D7, 0x60E0, 0x60E6, 0x60E9, 0x60ED, 0x60FE, 0x60FF, 0x6101, 0x6102, 0x6104, 0x6106, 0x6117, 0x611B, 0x6123, 0x6126, 0x6128, 0x6129, 0x612C, 0x612F, 0x6132, 0x6133, 0x613F, 0x6143, 0x6147, 0x6148, 0x614F, 0x6152, 0x6154, 0x6157, 0x615B, 0x615D, 0x6166, 0x6167, 0x6169, 0x616B, 0x616D, 0x616E, 0x6178, 0x617A, 0x617E, 0x617F, 0x6182, 0x618C, 0x6195, 0x6197, 0x619D, 0x619E, 0x61A0, 0x61A3, 0x61A5, 0x61A6, 0x61A8, 0x61A9, 0x61AF, 0x61B5, 0x61BB, 0x61BD, 0x61C3, 0x61C5, 0x61D1, 0x61DB, 0x61DF, 0x61E0, 0x61E3, 0x61E4, 0x61EA, 0x61EC, 0x61EE, 0x61F3, 0x61F8, 0x61F9, 0x61FF, 0x6202, 0x6205, 0x6207, 0, 0};
+static const uint32_t kExtras067[] = {0xFA40, 0xFA6B, 0x2F8A6, 0x2F8AC, 0};
+static const uint32_t kRanges068[] = {0x39AE, 0x39BD, 0x6208, 0x6235, 0, 0};
+static const uint32_t kExtras068[] = {0x2F8B2, 0};
+static const uint32_t kRanges069[] = {0x39BE, 0x39C2, 0x6236, 0x624A, 0, 0};
+static const uint32_t kRanges070[] = {0x39C3, 0x3A5B, 0x3A5D, 0x3A6D, 0x3A6F, 0x3A72, 0x3A74, 0x3A79, 0x6265, 0x6267, 0x6269, 0x626C, 0x6274, 0x6275, 0x6277, 0x6278, 0x6286, 0x6288, 0x628B, 0x628C, 0x629F, 0x62A5, 0x62A9, 0x62AA, 0x62AD, 0x62B0, 0x62C0, 0x62C1, 0x62DE, 0x62DF, 0x62E2, 0x62E9, 0x62F2, 0x62F3, 0x62F8, 0x62FB, 0x62FF, 0x6300, 0x6305, 0x6306, 0x630E, 0x6310, 0x6314, 0x6315, 0x6319, 0x631E, 0x6320, 0x6326, 0x6330, 0x6334, 0x6337, 0x6338, 0x6347, 0x6348, 0x635D, 0x6364, 0x636F, 0x6370, 0x6385, 0x6386, 0x638B, 0x638D, 0x6393, 0x6394, 0x639C, 0x639D, 0x63B0, 0x63B1, 0x63B6, 0x63BA, 0x63CA, 0x63CD, 0x63D7, 0x63D9, 0x63DD, 0x63DF, 0x63E6, 0x63E8, 0x63EF, 0x63F1, 0x63FB, 0x6405, 0x6407, 0x6408, 0x640B, 0x640C, 0x6419, 0x641B, 0x6431, 0x6434, 0x6437, 0x6439, 0x643B, 0x643C, 0x643F, 0x6441, 0x6443, 0x644A, 0x644C, 0x644D, 0x6455, 0x6457, 0x6464, 0x6466, 0x6468, 0x646C, 0x646E, 0x6472, 0x647E, 0x6484, 0x6489, 0x648E, 0x6496, 0x6497, 0x64B4, 0x64B8, 0x64CE, 0x64CF, 0x64D8, 0x64D9, 0x64DB, 0x64DF, 0x64E7, 0x64E8, 0x64EA, 0x64EB, 0x64F8, 0x64F9, 0x6502, 0x6503, 0x6506, 0x6507, 0x650B, 0x650E, 0x6510, 0x6512, 0x6520, 0x6521, 0x6527, 0x6528, 0, 0};
+static const uint32_t kRanges071[] = {0x3A7A, 0x3A7E, 0x652F, 0x6533, 0, 0};
+static const uint32_t kRanges072[] = {0x3A7F, 0x3AAE, 0x6534, 0x6586, 0, 0};
+static const uint32_t kExtras072[] = {0xFA41, 0};
+static const uint32_t kRanges073[] = {0x3AAF, 0x3AB1, 0x6587, 0x6596, 0x65FB, 0x65FC, 0x7D0A, 0x7D0B, 0x8689, 0x868A, 0, 0};
+static const uint32_t kRanges074[] = {0x3AB2, 0x3ABB, 0x6597, 0x65A3, 0, 0};
+static const uint32_t kExtras074[] = {0xFA23, 0};
+static const uint32_t kRanges075[] = {0x3ABC, 0x3AC2, 0x65A4, 0x65B8, 0, 0};
+static const uint32_t kExtras075[] = {0xFA4E, 0};
+static const uint32_t kRanges076[] = {0x3AC3, 0x3ACF, 0x65B9, 0x65DF, 0, 0};
+static const uint32_t kExtras076[] = {0xF983, 0};
+static const uint32_t kRanges077[] = {0x65E0, 0x65E4, 0, 0};
+static const uint32_t kExtras077[] = {0xFA42, 0};
+static const uint32_t kRanges078[] = {0x3AD0, 0x3B2F, 0x65E5, 0x66EF, 0x66F7, 0x6701, 0x6772, 0x6773, 0x8005, 0x8006, 0x231C3, 0x231C4, 0, 0};
+static const uint32_t kExtras078[] = {0xFA12, 0xFA43, 0x2F8D3, 0};
+static const uint32_t kRanges079[] = {0x3B30, 0x3B32, 0x66F0, 0x6707, 0, 0};
+static const uint32_t kRanges080[] = {0x3B33, 0x3B38, 0x3B3A, 0x3B40, 0x4DBA, 0x4DBD, 0x6708, 0x6710, 0x6712, 0x6720, 0x6722, 0x6727, 0, 0};
+static const uint32_t kExtras080[] = {0xF929, 0};
+static const uint32_t kRanges081[] = {0x3B41, 0x3BA0, 0x3BA2, 0x3C1C, 0x6728, 0x6B1F, 0x233D2, 0x233D3, 0x2344A, 0x2344B, 0x23638, 0x2363A, 0x23763, 0x23764, 0, 0};
+static const uint32_t kExtras081[] = {0xF91D, 0xFA13, 0xFA14, 0xFA44, 0x2F8DB, 0x2F8DC, 0x2F8E1, 0x2F8E5, 0x2F8EA, 0x2F8ED, 0};
+static const uint32_t kRanges082[] = {0x3C1D, 0x3C36, 0x3C38, 0x3C4E, 0x6B20, 0x6B61, 0, 0};
+static const uint32_t kRanges083[] = {0x3C4F, 0x3C58, 0x6B62, 0x6B78, 0, 0};
+static const uint32_t kExtras083[] = {0xFA4D, 0};
+static const uint32_t kRanges084[] = {0x3C59, 0x3C7B, 0x6B79, 0x6BB2, 0, 0};
+static const uint32_t kRanges085[] = {0x3C7C, 0x3C8A, 0x6BB3, 0x6BCA, 0, 0};
+static const uint32_t kExtras085[] = {0xF970, 0xFA54, 0};
+static const uint32_t kRanges086[] = {0x6BCB, 0x6BCC, 0x6BD0, 0x6BD2, 0, 0};
+static const uint32_t kRanges087[] = {0x6BD4, 0x6BDA, 0, 0};
+static const uint32_t kRanges088[] = {0x3C8C, 0x3CB2, 0x6BDB, 0x6C0E, 0, 0};
+static const uint32_t kRanges089[] = {0x6C0F, 0x6C13, 0, 0};
+static const uint32_t kRanges090[] = {0x3CB4, 0x3CB7, 0x6C14, 0x6C33, 0, 0};
+static const uint32_t kRanges091[] = {0x3CB8, 0x3CC2, 0x3CC4, 0x3CD1, 0x3CD3, 0x3D10, 0x3D12, 0x3D1D, 0x3D1F, 0x3D30, 0x3D32, 0x3D4D, 0x3D4F, 0x3D63, 0x3D65, 0x3D99, 0x3D9B, 0x3DA0, 0x6C36, 0x6C39, 0x6C42, 0x6C49, 0x6C63, 0x6C66, 0x6C7F, 0x6C80, 0x6C8A, 0x6C8B, 0x6C8E, 0x6C8F, 0x6C9D, 0x6C9E, 0x6CA3, 0x6CA9, 0x6CB5, 0x6CB7, 0x6CC7, 0x6CC9, 0x6CDE, 0x6CDF, 0x6CF6, 0x6CFA, 0x6CFC, 0x6CFF, 0x6D02, 0x6D03, 0x6D05, 0x6D06, 0x6D08, 0x6D09, 0x6D14, 0x6D16, 0x6D1C, 0x6D1D, 0x6D20, 0x6D23, 0x6D2C, 0x6D2D, 0x6D2F, 0x6D30, 0x6D42, 0x6D43, 0x6D46, 0x6D56, 0x6D71, 0x6D73, 0x6D75, 0x6D76, 0x6D7A, 0x6D7B, 0x6D7D, 0x6D7F, 0x6D83, 0x6D84, 0x6D8F, 0x6D90, 0x6D9D, 0x6DA9, 0x6DB0, 0x6DB1, 0x6DBA, 0x6DBB, 0x6DD3, 0x6DD4, 0x6DFC, 0x6DFF, 0x6E01, 0x6E03, 0x6E0C, 0x6E12, 0x6E30, 0x6E31, 0x6E3F, 0x6E41, 0x6E46, 0x6E47, 0x6E59, 0x6E5A, 0x6E60, 0x6E61, 0x6E64, 0x6E66, 0x6E69, 0x6E6A, 0x6E6C, 0x6E6D, 0x6E70, 0x6E71, 0x6E74, 0x6E75, 0x6E77, 0x6E7A, 0x6E83, 0x6E88, 0x6E8A, 0x6E8B, 0x6E91, 0x6E92, 0x6E94, 0x6E95, 0x6E9A, 0x6E9B, 0x6EA3, 0x6EA4, 0x6EA8, 0x6EA9, 0x6EB8, 0x6EB9, 0x6ED6, 0x6ED8, 0x6EDF, 0x6EE5, 0x6EE7, 0x6EEA, 0x6EF0, 0x6EF1, 0x6EF5, 0x6EF6, 0x6F1C, 0x6F1F, 0x6F26, 0x6F28, 0x6F39, 0x6F3A, 0x6F3F, 0x6F44, 0x6F46, 0x6F4E, 0x6F55, 0x6F56, 0x6F69, 0x6F6B, 0x6F71, 0x6F73, 0x6F75, 0x6F77, 0x6F89, 0x6F8A, 0x6F9B, 0x6F9C, 0x6FAB, 0x6FAD, 0x6FBA, 0x6FBB, 0x6FCB, 0x6FD3, 0x6FD6, 0x6FD7, 0x6FDC, 0x6FDD, 0x6FE2, 0x6FE3, 0x6FE5, 0x6FE7, 0x6FF7, 0x6FF8, 0x7002, 0x7004, 0x7012, 0x7014, 0x7021, 0x7022, 0x7024, 0x7025, 0x7029, 0x702B, 0x702D, 0x702E, 0x7035, 0x7036, 0x703F, 0x7042, 0x7045, 0x7046, 0x704F, 0x7050, 0x7052, 0x7053, 0x7056, 0x7057, 0x7059, 0x705C, 0x705F, 0x7062, 0x7065, 0x7068, 0, 0};
+static const uint32_t kRanges092[] = {0x3DA1, 0x3E11, 0x706B, 0x7229, 0x79CB, 0x79CC, 0, 0};
+static const uint32_t kExtras092[] = {0xF993, 0xFA15, 0xFA48, 0xFA6C, 0x2F91A, 0x2F920, 0};
+static const uint32_t kRanges093[] = {0x3E12, 0x3E15, 0x722A, 0x7235, 0, 0};
+static const uint32_t kExtras093[] = {0xFA49, 0x2F921, 0};
+static const uint32_t kRanges094[] = {0x3E16, 0x3E19, 0x7236, 0x723A, 0, 0};
+static const uint32_t kRanges095[] = {0x723B, 0x723E, 0, 0};
+static const uint32_t kRanges096[] = {0x3E1B, 0x3E1C, 0x58EE, 0x58EF, 0x5C06, 0x5C07, 0x723F, 0x7246, 0, 0};
+static const uint32_t kExtras096[] = {0x2F873, 0};
+static const uint32_t kRanges097[] = {0x3E1D, 0x3E25, 0x7247, 0x7258, 0, 0};
+static const uint32_t kRanges098[] = {0x3E26, 0x3E27, 0x7259, 0x725A, 0, 0};
+static const uint32_t kExtras098[] = {0x2F995, 0};
+static const uint32_t kRanges099[] = {0x3E28, 0x3E5B, 0x725B, 0x72AB, 0, 0};
+static const uint32_t kRanges100[] = {0x3E5C, 0x3E5F, 0x3E61, 0x3E65, 0x3E69, 0x3E82, 0x3E84, 0x3E89, 0x3E8B, 0x3E93, 0x3E95, 0x3EA7, 0x72B5, 0x72B8, 0x72BA, 0x72BD, 0x72BF, 0x72C0, 0x72CA, 0x72CB, 0x72D3, 0x72D4, 0x72DC, 0x72DE, 0x72E3, 0x72E4, 0x72E6, 0x72E8, 0x72EA, 0x72EB, 0x72EE, 0x72F2, 0x72F5, 0x72F6, 0x72FF, 0x7301, 0x7308, 0x7309, 0x730B, 0x730C, 0x730E, 0x7312, 0x7314, 0x7315, 0x7320, 0x7321, 0x732D, 0x732E, 0x7337, 0x7338, 0x7340, 0x7343, 0x7346, 0x734C, 0x7351, 0x7355, 0x7358, 0x735C, 0x7361, 0x7365, 0x7373, 0x7374, 0x737D, 0x737F, 0, 0};
+static const uint32_t kExtras100[] = {0xFA38, 0xFA55, 0xFA5C, 0};
+static const uint32_t kRanges101[] = {0x5C29, 0x5C2B, 0x738A, 0x738B, 0x7393, 0x7398, 0x739E, 0x73A0, 0x73A5, 0x73A6, 0x73A8, 0x73AB, 0x73B2, 0x73B3, 0x73BB, 0x73BD, 0x73BF, 0x73C0, 0x73C5, 0x73C6, 0x73C8, 0x73CF, 0x73D2, 0x73D3, 0x73DD, 0x73DE, 0x73E0, 0x73E1, 0x73E3, 0x73E7, 0x73E9, 0x73EA, 0x73ED, 0x73EE, 0x73F4, 0x73F5, 0x73F7, 0x73FB, 0x73FD, 0x7401, 0x7403, 0x7407, 0x7409, 0x740A, 0x741A, 0x741B, 0x7421, 0x7422, 0x7424, 0x7426, 0x7428, 0x7436, 0x7439, 0x743A, 0x743F, 0x7441, 0x7443, 0x7444, 0x7446, 0x7447, 0x7451, 0x7453, 0x7459, 0x7460, 0x7462, 0x7464, 0x7466, 0x7468, 0x746A, 0x746B, 0x746D, 0x7473, 0x7480, 0x7481, 0x7485, 0x7489, 0x748F, 0x7492, 0x7498, 0x749A, 0x749E, 0x74A3, 0x74A5, 0x74A6, 0x74A8, 0x74AB, 0x74AE, 0x74B2, 0x74C8, 0x74CA, 0x74CF, 0x74D0, 0x74D3, 0x74D4, 0x74DA, 0x74DB, 0, 0};
+static const uint32_t kExtras101[] = {0xFA4A, 0};
+static const uint32_t kRanges102[] = {0x3F17, 0x3F4C, 0x74E6, 0x7517, 0, 0};
+static const uint32_t kRanges103[] = {0x793B, 0x793C, 0x7940, 0x7941, 0x7947, 0x7949, 0x795D, 0x795E, 0x7984, 0x7985, 0x798D, 0x798F, 0x79B0, 0x79B1, 0, 0};
+static const uint32_t kRanges104[] = {0x79B8, 0x79BD, 0, 0};
+static const uint32_t kExtras105[] = {0xFA5D, 0xFA5E, 0};
+static const uint32_t kRanges106[] = {0x8FB6, 0x8FB8, 0x8FBB, 0x8FBC, 0x8FBE, 0x8FC2, 0x8FC4, 0x8FC6, 0x8FCA, 0x8FCB, 0x8FCD, 0x8FCE, 0x8FD0, 0x8FD5, 0x8FE2, 0x8FE6, 0x8FEA, 0x8FEB, 0x8FED, 0x8FF1, 0x8FF4, 0x8FFB, 0x8FFD, 0x8FFE, 0x9000, 0x9006, 0x900B, 0x9011, 0x9014, 0x901B, 0x901D, 0x9022, 0x9027, 0x902A, 0x902C, 0x902F, 0x9031, 0x9037, 0x903E, 0x903F, 0x9041, 0x9044, 0x9049, 0x9053, 0x9055, 0x9056, 0x9058, 0x9059, 0x905B, 0x905E, 0x9060, 0x9063, 0x9066, 0x9069, 0x906C, 0x9070, 0x9074, 0x907A, 0x907F, 0x9085, 0x9087, 0x908C, 0x908E, 0x9090, 0x285C8, 0x285C9, 0, 0};
+static const uint32_t kExtras106[] = {0xF99A, 0xF9C3, 0xFA24, 0xFA67, 0};
+static const uint32_t kRanges109[] = {0x7384, 0x7388, 0, 0};
+static const uint32_t kRanges110[] = {0x3EA8, 0x3ED9, 0x3EDB, 0x3F08, 0x738C, 0x738D, 0x7391, 0x7392, 0x7399, 0x739B, 0x73A3, 0x73A4, 0x73AE, 0x73B1, 0x73C3, 0x73C4, 0x73D0, 0x73D1, 0x73D4, 0x73D5, 0x73D7, 0x73D8, 0x73DA, 0x73DC, 0x73EB, 0x73EC, 0x73EF, 0x73F0, 0x73F2, 0x73F3, 0x740B, 0x7410, 0x7414, 0x7419, 0x741C, 0x7420, 0x7437, 0x7438, 0x743B, 0x743E, 0x7448, 0x744A, 0x744E, 0x7450, 0x7474, 0x7475, 0x7477, 0x747D, 0x748C, 0x748E, 0x7493, 0x7497, 0x74AC, 0x74AD, 0x74B3, 0x74B4, 0x74B6, 0x74B8, 0x74BC, 0x74BE, 0x74C0, 0x74C7, 0x74CD, 0x74CE, 0x74D1, 0x74D2, 0, 0};
+static const uint32_t kRanges111[] = {0x3F09, 0x3F16, 0x74DC, 0x74E5, 0, 0};
+static const uint32_t kRanges112[] = {0x3F4D, 0x3F51, 0x67D0, 0x67D1, 0x7518, 0x751E, 0, 0};
+static const uint32_t kRanges113[] = {0x3F52, 0x3F54, 0x751F, 0x7527, 0, 0};
+static const uint32_t kExtras113[] = {0xFA21, 0};
+static const uint32_t kRanges114[] = {0x7528, 0x752F, 0, 0};
+static const uint32_t kRanges115[] = {0x3F55, 0x3F6F, 0x6BD7, 0x6BD8, 0x7530, 0x7567, 0x7569, 0x758A, 0x7D2F, 0x7D30, 0, 0};
+static const uint32_t kRanges116[] = {0x758B, 0x7591, 0, 0};
+static const uint32_t kRanges117[] = {0x3F71, 0x3FDC, 0x7592, 0x7675, 0, 0};
+static const uint32_t kRanges118[] = {0x7676, 0x767C, 0, 0};
+static const uint32_t kRanges119[] = {0x3FDD, 0x3FE9, 0x6CC9, 0x6CCA, 0x767D, 0x76AD, 0, 0};
+static const uint32_t kRanges120[] = {0x3FEA, 0x3FFA, 0x76AE, 0x76BE, 0, 0};
+static const uint32_t kRanges121[] = {0x3FFB, 0x400D, 0x76BF, 0x76ED, 0x8831, 0x8832, 0, 0};
+static const uint32_t kExtras121[] = {0xFA17, 0};
+static const uint32_t kRanges122[] = {0x400E, 0x4085, 0x76EE, 0x77DA, 0, 0};
+static const uint32_t kExtras122[] = {0x2F945, 0x2F947, 0};
+static const uint32_t kRanges123[] = {0x4086, 0x408E, 0x77DB, 0x77E1, 0, 0};
+static const uint32_t kRanges124[] = {0x408F, 0x4095, 0x77E2, 0x77F2, 0, 0};
+static const uint32_t kRanges125[] = {0x4096, 0x40FB, 0x77F3, 0x7939, 0, 0};
+static const uint32_t kExtras125[] = {0xFA4B, 0};
+static const uint32_t kRanges126[] = {0x40FC, 0x4102, 0x4104, 0x4125, 0x7942, 0x7946, 0x794A, 0x794F, 0x7951, 0x7952, 0x7954, 0x7955, 0x7957, 0x795C, 0x795F, 0x7961, 0x7963, 0x7964, 0x7966, 0x7976, 0x7978, 0x7983, 0x7986, 0x798C, 0x7990, 0x79A6, 0x79A8, 0x79AD, 0x79B2, 0x79B7, 0, 0};
+static const uint32_t kExtras126[] = {0xFA18, 0xFA19, 0xFA1A, 0xFA1B, 0xFA4C, 0xFA4D, 0xFA4E, 0xFA4F, 0xFA50, 0xFA51, 0xFA52, 0xFA53, 0xFA61, 0};
+static const uint32_t kRanges127[] = {0x4126, 0x4190, 0x79BE, 0x7A73, 0x9FDF, 0x9FE0, 0, 0};
+static const uint32_t kExtras127[] = {0xFA54, 0};
+static const uint32_t kRanges128[] = {0x4191, 0x41C1, 0x7A74, 0x7ACA, 0, 0};
+static const uint32_t kExtras128[] = {0xFA55, 0};
+static const uint32_t kRanges129[] = {0x41C2, 0x41D5, 0x7ACB, 0x7AF8, 0, 0};
+static const uint32_t kExtras129[] = {0xFA1C, 0};
+static const uint32_t kRanges130[] = {0x7F5B, 0x7F5D, 0x7F5F, 0x7F61, 0x7F63, 0x7F6B, 0x7F6D, 0x7F6E, 0x7F70, 0x7F72, 0x7F77, 0x7F79, 0x7F7D, 0x7F7F, 0x7F82, 0x7F83, 0x7F85, 0x7F88, 0, 0};
+static const uint32_t kExtras130[] = {0xFA5A, 0};
+static const uint32_t kRanges131[] = {0x8871, 0x8872, 0x887F, 0x8880, 0x8896, 0x889C, 0x88AA, 0x88AB, 0x88B4, 0x88B5, 0x88BC, 0x88C0, 0x88C3, 0x88C4, 0x88CB, 0x88CE, 0x88E7, 0x88E8, 0x88EF, 0x88F2, 0x88F7, 0x88F8, 0x8906, 0x8907, 0x890C, 0x890D, 0x8915, 0x8916, 0x8918, 0x891A, 0x891D, 0x891E, 0x8925, 0x8926, 0x892A, 0x892B, 0x8935, 0x8939, 0x8940, 0x8942, 0x8945, 0x8946, 0x894C, 0x894D, 0x8956, 0x8957, 0x895A, 0x895C, 0x895F, 0x8964, 0x896A, 0x896B, 0x896D, 0x8970, 0x8973, 0x8975, 0x897A, 0x897D, 0x27614, 0x27615, 0, 0};
+static const uint32_t kExtras131[] = {0xFA60, 0};
+static const uint32_t kRanges132[] = {0x41D6, 0x4274, 0x4276, 0x4279, 0x7AF9, 0x7C72, 0x25AE3, 0x25AE4, 0, 0};
+static const uint32_t kExtras132[] = {0xFA56, 0};
+static const uint32_t kRanges133[] = {0x427A, 0x42B4, 0x7C73, 0x7CF7, 0, 0};
+static const uint32_t kExtras133[] = {0xFA03, 0xFA1D, 0};
+static const uint32_t kRanges134[] = {0x42B5, 0x4341, 0x7CF8, 0x7F35, 0, 0};
+static const uint32_t kExtras134[] = {0xFA57, 0xFA58, 0xFA59, 0x2F96C, 0};
+static const uint32_t kRanges135[] = {0x4342, 0x434E, 0x7F36, 0x7F50, 0, 0};
+static const uint32_t kRanges136[] = {0x434F, 0x4366, 0x7F55, 0x7F57, 0x7F59, 0x7F5A, 0x7F73, 0x7F74, 0x7F7A, 0x7F7C, 0x7F80, 0x7F81, 0, 0};
+static const uint32_t kRanges137[] = {0x4367, 0x437D, 0x7F8A, 0x7FBC, 0, 0};
+static const uint32_t kExtras137[] = {0xFA1A, 0x2F846, 0};
+static const uint32_t kRanges138[] = {0x437E, 0x439A, 0x7FBD, 0x8000, 0, 0};
+static const uint32_t kExtras138[] = {0xFA1E, 0};
+static const uint32_t kRanges139[] = {0x439B, 0x439E, 0x8001, 0x800B, 0, 0};
+static const uint32_t kExtras139[] = {0xFA5B, 0};
+static const uint32_t kRanges140[] = {0x439F, 0x43A1, 0x800C, 0x8011, 0, 0};
+static const uint32_t kRanges141[] = {0x43A2, 0x43B1, 0x8012, 0x8032, 0, 0};
+static const uint32_t kRanges142[] = {0x43B2, 0x43CA, 0x54A0, 0x54A1, 0x8033, 0x807E, 0x9FE2, 0x9FE4, 0, 0};
+static const uint32_t kRanges143[] = {0x807F, 0x8088, 0, 0};
+static const uint32_t kRanges144[] = {0x43CC, 0x444F, 0x6711, 0x6712, 0x8089, 0x81E2, 0, 0};
+static const uint32_t kRanges145[] = {0x4450, 0x4451, 0x5F2B, 0x5F2C, 0x81E3, 0x81E9, 0x9823, 0x9824, 0, 0};
+static const uint32_t kExtras145[] = {0x2F862, 0};
+static const uint32_t kRanges146[] = {0x81EA, 0x81F2, 0, 0};
+static const uint32_t kExtras146[] = {0xFA5C, 0};
+static const uint32_t kRanges147[] = {0x4452, 0x4453, 0x800A, 0x800B, 0x81F3, 0x81FB, 0, 0};
+static const uint32_t kRanges148[] = {0x4454, 0x4458, 0x81FC, 0x81FD, 0x81FF, 0x8206, 0, 0};
+static const uint32_t kRanges149[] = {0x4459, 0x445C, 0x820C, 0x821A, 0, 0};
+static const uint32_t kRanges150[] = {0x445D, 0x445F, 0x821B, 0x821E, 0, 0};
+static const uint32_t kRanges151[] = {0x4460, 0x4489, 0x821F, 0x826D, 0, 0};
+static const uint32_t kRanges152[] = {0x826E, 0x8271, 0, 0};
+static const uint32_t kRanges153[] = {0x448A, 0x4490, 0x8272, 0x8277, 0, 0};
+static const uint32_t kRanges154[] = {0x4492, 0x44B2, 0x44B4, 0x44BD, 0x44BF, 0x44D3, 0x44D5, 0x4507, 0x4509, 0x450C, 0x450E, 0x4524, 0x4526, 0x4542, 0x4544, 0x4579, 0x457B, 0x4587, 0x8285, 0x8286, 0x828F, 0x8290, 0x8294, 0x8295, 0x82B5, 0x82B6, 0x82C0, 0x82C4, 0x82C7, 0x82CF, 0x830F, 0x8315, 0x8319, 0x831A, 0x8324, 0x8327, 0x8329, 0x832A, 0x833E, 0x833F, 0x834B, 0x834C, 0x835B, 0x8361, 0x8364, 0x836F, 0x8371, 0x8372, 0x8379, 0x837A, 0x838B, 0x838C, 0x838F, 0x8391, 0x83A3, 0x83A5, 0x83AE, 0x83B0, 0x83B2, 0x83B4, 0x83B6, 0x83BC, 0x83C2, 0x83C4, 0x83D9, 0x83DB, 0x83E2, 0x83E4, 0x83E6, 0x83E7, 0x83EC, 0x83EE, 0x83FE, 0x8400, 0x8408, 0x8409, 0x841A, 0x841F, 0x8423, 0x8428, 0x842D, 0x842E, 0x8432, 0x8434, 0x8436, 0x8437, 0x843A, 0x843B, 0x843E, 0x8444, 0x844B, 0x844C, 0x8453, 0x8455, 0x845D, 0x845E, 0x847E, 0x8480, 0x8486, 0x848A, 0x848C, 0x848F, 0x849A, 0x849B, 0x84A2, 0x84A5, 0x84AB, 0x84AC, 0x84B5, 0x84B7, 0x84D4, 0x84D5, 0x84D7, 0x84D8, 0x84DD, 0x84E6, 0x84E8, 0x84E9, 0x84F5, 0x84F6, 0x84F8, 0x84F9, 0x8504, 0x8505, 0x8508, 0x850B, 0x8528, 0x8529, 0x8530, 0x8531, 0x8537, 0x853C, 0x8544, 0x8545, 0x854C, 0x854D, 0x8565, 0x8567, 0x8570, 0x8576, 0x8582, 0x8583, 0x858D, 0x858E, 0x8595, 0x8596, 0x85B1, 0x85B3, 0x85C3, 0x85C6, 0x85D1, 0x85D4, 0x85D6, 0x85D7, 0x85E2, 0x85E3, 0x85EB, 0x85EC, 0x85EE, 0x85F2, 0x8608, 0x8609, 0x8614, 0x8615, 0x861C, 0x861D, 0x861F, 0x8620, 0x8625, 0x8626, 0x862A, 0x862C, 0x8631, 0x8635, 0x8643, 0x8645, 0x8647, 0x864C, 0x9FD2, 0x9FD3, 0, 0};
+static const uint32_t kRanges155[] = {0x4588, 0x459C, 0x864D, 0x866A, 0, 0};
+static const uint32_t kExtras155[] = {0xF936, 0};
+static const uint32_t kRanges156[] = {0x459D, 0x460E, 0x866B, 0x883F, 0x273DA, 0x273DB, 0, 0};
+static const uint32_t kExtras156[] = {0xFA21, 0};
+static const uint32_t kRanges157[] = {0x460F, 0x4614, 0x8840, 0x884B, 0, 0};
+static const uint32_t kRanges158[] = {0x4615, 0x4619, 0x884C, 0x8862, 0, 0};
+static const uint32_t kRanges159[] = {0x461A, 0x4640, 0x4642, 0x4664, 0x4666, 0x4671, 0x8865, 0x8868, 0x886C, 0x886E, 0x8873, 0x8874, 0x8876, 0x8878, 0x8883, 0x888C, 0x888E, 0x8891, 0x8893, 0x8895, 0x889D, 0x889E, 0x88A0, 0x88A1, 0x88A3, 0x88A7, 0x88AC, 0x88AD, 0x88AF, 0x88B0, 0x88B2, 0x88B3, 0x88B8, 0x88B9, 0x88C1, 0x88C2, 0x88C7, 0x88CA, 0x88CF, 0x88D0, 0x88D6, 0x88D8, 0x88DA, 0x88DB, 0x88DF, 0x88E0, 0x88E2, 0x88E6, 0x88E9, 0x88EE, 0x88F3, 0x88F6, 0x88F9, 0x88FB, 0x88FF, 0x8901, 0x8908, 0x8909, 0x890E, 0x890F, 0x8911, 0x8912, 0x891B, 0x891C, 0x8921, 0x8924, 0x892C, 0x8931, 0x8933, 0x8934, 0x893A, 0x893D, 0x8943, 0x8944, 0x8947, 0x8948, 0x894A, 0x894B, 0x8950, 0x8951, 0x8953, 0x8955, 0x8958, 0x8959, 0x895D, 0x895E, 0x8967, 0x8969, 0x8971, 0x8972, 0x8978, 0x8979, 0, 0};
+static const uint32_t kRanges160[] = {0x4672, 0x4676, 0x6816, 0x6817, 0x7C9E, 0x7C9F, 0x897E, 0x898A, 0, 0};
+static const uint32_t kRanges161[] = {0x8207, 0x8209, 0, 0};
+static const uint32_t kRanges162[] = {0x4677, 0x4696, 0x898B, 0x89C5, 0x89C7, 0x89D1, 0, 0};
+static const uint32_t kExtras162[] = {0xFA61, 0};
+static const uint32_t kRanges163[] = {0x4697, 0x46AD, 0x89D2, 0x89FF, 0, 0};
+static const uint32_t kRanges164[] = {0x46AE, 0x4729, 0x8A00, 0x8C36, 0, 0};
+static const uint32_t kExtras164[] = {0xFA22, 0xFA62, 0xFA63, 0x2F9D0, 0};
+static const uint32_t kRanges165[] = {0x472A, 0x4732, 0x8C37, 0x8C45, 0, 0};
+static const uint32_t kExtras165[] = {0xFA0F, 0};
+static const uint32_t kRanges166[] = {0x4733, 0x4744, 0x8C46, 0x8C54, 0, 0};
+static const uint32_t kRanges167[] = {0x4745, 0x4755, 0x8C55, 0x8C77, 0, 0};
+static const uint32_t kRanges168[] = {0x4756, 0x4766, 0x8C78, 0x8C9C, 0, 0};
+static const uint32_t kRanges169[] = {0x4767, 0x4790, 0x8C9D, 0x8D63, 0, 0};
+static const uint32_t kExtras169[] = {0xFA64, 0xFA65, 0};
+static const uint32_t kRanges170[] = {0x4791, 0x4795, 0x8D64, 0x8D6F, 0, 0};
+static const uint32_t kRanges171[] = {0x4796, 0x47D2, 0x8D70, 0x8DB2, 0, 0};
+static const uint32_t kExtras171[] = {0xFA23, 0};
+static const uint32_t kRanges172[] = {0x47D3, 0x4831, 0x8DB3, 0x8EAA, 0, 0};
+static const uint32_t kRanges173[] = {0x4832, 0x4841, 0x8EAB, 0x8EC9, 0, 0};
+static const uint32_t kRanges174[] = {0x4842, 0x4882, 0x8ECA, 0x8F9A, 0, 0};
+static const uint32_t kExtras174[] = {0x2F9DE, 0x2F9DF, 0};
+static const uint32_t kRanges175[] = {0x4883, 0x4884, 0x8F9B, 0x8FAF, 0, 0};
+static const uint32_t kRanges176[] = {0x4885, 0x4889, 0x8123, 0x8124, 0x8703, 0x8704, 0x8FB0, 0x8FB4, 0, 0};
+static const uint32_t kRanges177[] = {0x488A, 0x48B2, 0x8FD6, 0x8FD9, 0x8FDB, 0x8FDF, 0x8FF2, 0x8FF3, 0x9009, 0x900A, 0x9024, 0x9026, 0x903A, 0x903B, 0x906A, 0x906B, 0, 0};
+static const uint32_t kRanges178[] = {0x48B3, 0x48E4, 0x9091, 0x9148, 0, 0};
+static const uint32_t kExtras178[] = {0xFA26, 0};
+static const uint32_t kRanges179[] = {0x48E5, 0x4919, 0x9149, 0x91C5, 0, 0};
+static const uint32_t kRanges180[] = {0x91C6, 0x91CB, 0, 0};
+static const uint32_t kRanges181[] = {0x91CC, 0x91D0, 0, 0};
+static const uint32_t kRanges182[] = {0x491B, 0x4986, 0x91D1, 0x9576, 0x28987, 0x28988, 0x289BA, 0x289BB, 0, 0};
+static const uint32_t kExtras182[] = {0xFA27, 0xFA28, 0};
+static const uint32_t kRanges183[] = {0x4987, 0x498B, 0x9577, 0x957F, 0, 0};
+static const uint32_t kRanges184[] = {0x498C, 0x49B8, 0x9580, 0x961B, 0, 0};
+static const uint32_t kRanges185[] = {0x49B9, 0x49E6, 0x49E8, 0x49F0, 0x961F, 0x9620, 0x9635, 0x9636, 0x9645, 0x964A, 0x9659, 0x965A, 0x9667, 0x9669, 0x9692, 0x9693, 0x96A1, 0x96A2, 0x96AB, 0x96AD, 0, 0};
+static const uint32_t kRanges186[] = {0x96B6, 0x96B8, 0, 0};
+static const uint32_t kRanges187[] = {0x49F1, 0x49FF, 0x4A01, 0x4A0A, 0x552E, 0x552F, 0x96B9, 0x96E7, 0, 0};
+static const uint32_t kExtras187[] = {0xFA68, 0};
+static const uint32_t kRanges188[] = {0x4A0B, 0x4A3B, 0x96E8, 0x9750, 0, 0};
+static const uint32_t kRanges189[] = {0x9751, 0x975D, 0, 0};
+static const uint32_t kExtras189[] = {0xFA12, 0xFA1C, 0xFA1D, 0};
+static const uint32_t kRanges190[] = {0x4A3D, 0x4A41, 0x60B1, 0x60B2, 0x68D0, 0x68D1, 0x88F4, 0x88F5, 0x975E, 0x9761, 0, 0};
+static const uint32_t kRanges191[] = {0x98FC, 0x98FE, 0, 0};
+static const uint32_t kRanges193[] = {0x4A42, 0x4A4F, 0x9762, 0x9768, 0, 0};
+static const uint32_t kRanges194[] = {0x4A50, 0x4A8E, 0x9769, 0x97CA, 0, 0};
+static const uint32_t kRanges195[] = {0x4A8F, 0x4A9D, 0x97CB, 0x97EC, 0, 0};
+static const uint32_t kRanges196[] = {0x4A9E, 0x4AA5, 0x97ED, 0x97F2, 0, 0};
+static const uint32_t kRanges197[] = {0x4AA6, 0x4AB0, 0x7ADF, 0x7AE0, 0x97F3, 0x9800, 0, 0};
+static const uint32_t kExtras197[] = {0xFA69, 0};
+static const uint32_t kRanges198[] = {0x4AB1, 0x4AF7, 0x9801, 0x98A7, 0, 0};
+static const uint32_t kExtras198[] = {0xF9D0, 0xFA6A, 0};
+static const uint32_t kRanges199[] = {0x4AF8, 0x4B1F, 0x98A8, 0x98DA, 0, 0};
+static const uint32_t kRanges200[] = {0x4B20, 0x4B21, 0x98DB, 0x98DE, 0, 0};
+static const uint32_t kRanges201[] = {0x4B22, 0x4B3A, 0x4B3C, 0x4B6A, 0x98E3, 0x98EA, 0x98EC, 0x98EE, 0x98F0, 0x98F1, 0x98F5, 0x98FB, 0x98FF, 0x9902, 0x9906, 0x9908, 0x990A, 0x990B, 0x990D, 0x9912, 0x9914, 0x9920, 0x9922, 0x9927, 0x9929, 0x9944, 0x9946, 0x994A, 0x994C, 0x9995, 0, 0};
+static const uint32_t kExtras201[] = {0xFA2A, 0xFA2B, 0xFA2C, 0};
+static const uint32_t kRanges202[] = {0x4B6B, 0x4B6E, 0x9996, 0x9998, 0, 0};
+static const uint32_t kRanges203[] = {0x4B6F, 0x4B73, 0x9999, 0x99AB, 0, 0};
+static const uint32_t kRanges204[] = {0x4BC6, 0x4BE6, 0x9AA8, 0x9AD7, 0, 0};
+static const uint32_t kRanges205[] = {0x4C1F, 0x4C31, 0x9B3C, 0x9B59, 0, 0};
+static const uint32_t kRanges206[] = {0x4B74, 0x4BC5, 0x99AC, 0x9AA7, 0x9FAD, 0x9FAE, 0, 0};
+static const uint32_t kRanges207[] = {0x4BE7, 0x4BEC, 0x5D69, 0x5D6A, 0x69C0, 0x69C1, 0x7A3E, 0x7A3F, 0x9AD8, 0x9ADE, 0, 0};
+static const uint32_t kRanges208[] = {0x4BED, 0x4C16, 0x9ADF, 0x9B24, 0, 0};
+static const uint32_t kRanges209[] = {0x4C17, 0x4C18, 0x9B25, 0x9B2E, 0, 0};
+static const uint32_t kRanges210[] = {0x9B2F, 0x9B31, 0, 0};
+static const uint32_t kRanges211[] = {0x4C19, 0x4C1E, 0x878D, 0x878E, 0x9B32, 0x9B3B, 0, 0};
+static const uint32_t kRanges212[] = {0x4C32, 0x4CA4, 0x9B5A, 0x9CE4, 0x9FF3, 0x9FF9, 0, 0};
+static const uint32_t kRanges213[] = {0x4CA5, 0x4D19, 0x5D8B, 0x5D8C, 0x9CE5, 0x9E74, 0, 0};
+static const uint32_t kExtras213[] = {0xFA2D, 0};
+static const uint32_t kRanges214[] = {0x4D1A, 0x4D1E, 0x9E75, 0x9E7E, 0, 0};
+static const uint32_t kRanges215[] = {0x4D1F, 0x4D2B, 0x9E7F, 0x9EA4, 0, 0};
+static const uint32_t kRanges216[] = {0x4D2C, 0x4D46, 0x9EA5, 0x9EBA, 0, 0};
+static const uint32_t kRanges217[] = {0x4D47, 0x4D49, 0x9EBB, 0x9EC2, 0, 0};
+static const uint32_t kRanges218[] = {0x4D4A, 0x4D50, 0x9EC3, 0x9ECC, 0, 0};
+static const uint32_t kRanges219[] = {0x4D51, 0x4D5C, 0x9ECD, 0x9ED0, 0, 0};
+static const uint32_t kRanges220[] = {0x4D5D, 0x4D75, 0x9ED1, 0x9EF8, 0, 0};
+static const uint32_t kExtras220[] = {0xFA3A, 0};
+static const uint32_t kRanges221[] = {0x9EF9, 0x9EFC, 0, 0};
+static const uint32_t kRanges222[] = {0x4D7A, 0x4D7C, 0x9F0E, 0x9F12, 0, 0};
+static const uint32_t kRanges223[] = {0x9F62, 0x9F63, 0, 0};
+static const uint32_t kRanges224[] = {0x4D76, 0x4D79, 0x9EFD, 0x9F0D, 0, 0};
+static const uint32_t kRanges225[] = {0x4D7D, 0x4D81, 0x9F13, 0x9F1F, 0, 0};
+static const uint32_t kRanges226[] = {0x4D82, 0x4D89, 0x9F20, 0x9F3A, 0x9FFB, 0x9FFC, 0, 0};
+static const uint32_t kRanges227[] = {0x4D8A, 0x4D91, 0x9F3B, 0x9F49, 0, 0};
+static const uint32_t kRanges228[] = {0x4D92, 0x4D93, 0x9F4A, 0x9F51, 0, 0};
+static const uint32_t kRanges229[] = {0x4D94, 0x4DAB, 0x9F52, 0x9F61, 0x9F64, 0x9F8C, 0, 0};
+static const uint32_t kRanges230[] = {0x4DAC, 0x4DAE, 0x58DF, 0x58E0, 0x9F8D, 0x9F9B, 0, 0};
+static const uint32_t kRanges231[] = {0x4DAF, 0x4DB2, 0x9F9C, 0x9F9F, 0, 0};
+static const uint32_t kRanges232[] = {0x4DB3, 0x4DB5, 0x9FA0, 0x9FA5, 0, 0};
 static const uint32_t kNoValues[] = {0, 0};
 
 const BushuRadicalEntry kBushuRadicals[] = {
@@ -2679,7 +2670,7 @@ const BushuRadicalEntry kBushuRadicals[] = {
     {2, 0x5382, u"\x4EC4\x53CD\x5727\x5C75\x5ED0\x64EA\x66A6\x66C6\x6B74\x6B77\x7070\x78FF\x8652\x8D0B\x96C1\x9B58\x9CEB\x9D08\xD840\xDCB0\xD842\xDE64", kRanges026, kNoValues},   // 厂 (radical 27)
     {2, 0x53B6, u"\x4E9D\x4ECF\x5141\x516C\x52FE\x53F0\x56DC\x5959\x5E83\x5F01\x5F18\x6255\x67B2\x725F\x7546\x77E3\x79C1\x8077\x8C9F\xD842\xDED3\xD86D\xDFC9", kRanges027, kNoValues},   // 厶 (radical 28)
     {2, 0x53C8, u"\x5723\x58E1\x5974\x6743\x71EE\x77CD\x81E4\x96BB\x96D9\x99AD\x9FB4\xD842\xDF1D\xD853\xDC16\xD85A\xDEFF", kRanges028, kExtras028},   // 又 (radical 29)
-    {2, 0x5EF4, u"\x5EF5", kRanges029, kNoValues},   // 廴 (radical 54)
+    {2, 0x5EF4, u"\xD848\xDF1E", kRanges029, kNoValues},   // 廴 (radical 54)
     {3, 0x53E3, u"\x5144\x518B\x52A0\x5360\x56DE\x5982\x6213\x6263\x674F\x69D1\x77E5\x8099\x820C\x820E\x867D\x8F61\x91E6\x99E1\x9CF4\x9FFD\xD842\xDF9F\xD842\xDFB7\xD843\xDD45\xD843\xDD58\xD843\xDDE1\xD843\xDE64\xD843\xDE6D\xD843\xDE95\xD843\xDF5F\xD86D\xDF5A\xD86D\xDF5C", kRanges030, kExtras030},   // 口 (radical 30)
     {3, 0x56D7, u"\x361D\x55C7\x9FB1\xD844\xDE01", kRanges031, kNoValues},   // 囗 (radical 31)
     {3, 0x571F, u"\x3F75\x4E3B\x51F7\x53BB\x5410\x5BFA\x5E84\x675C\x6C62\x7076\x7261\x793E\x809A\x91F7\x9FB3\x9FB6\x9FBC\x9FCD\x9FFE\xD842\xDFB7\xD844\xDE3D\xD844\xDE55\xD844\xDE74\xD844\xDE7B\xD844\xDED7\xD844\xDEE4\xD844\xDEFD\xD844\xDF1B\xD844\xDF36\xD844\xDF44\xD844\xDFC4\xD857\xDE2E", kRanges032, kExtras032},   // 土 (radical 32)
@@ -2704,195 +2695,186 @@ const BushuRadicalEntry kBushuRadicals[] = {
     {3, 0x5E72, u"\x4EE0\x520A\x5388\x5978\x59E7\x5C7D\x5FD3\x625E\x653C\x6746\x6C57\x72B4\x7395\x76AF\x76F0\x77F8\x7AFF\x7F55\x809D\x81FF\x820C\x8289\x8677\x884E\x8A10\x8C7B\x8D76\x8ED2\x8FC0\x9097\x91EC\x9588\x9807\x98E6\x9AAD\x9F3E\xD863\xDE17", kRanges051, kNoValues},   // 干 (radical 51)
     {3, 0x5E7A, u"\x4E48\x4E61\x4E63\x9EBC", kRanges052, kNoValues},   // 幺 (radical 52)
     {3, 0x5E7F, u"\x45EA\x5510\x5E2D\x5FDC\x6176\x61C9\x61EC\x8150\x81BA\x8B4D\x8CE1\x9DF9\x9F90\x9FEE\xD848\xDE18", kRanges053, kExtras053},   // 广 (radical 53)
-    {3, 0x5EF4, u"\x5EF4\xD848\xDF1E", kRanges054, kNoValues},   // 廴 (radical 54)
-    {3, 0x5EFE, u"\x5349\x5954\x7ACE\x7FBF\x8201\x99B5\x9F8F", kRanges055, kNoValues},   // 廾 (radical 55)
-    {3, 0x5F0B, u"\x4EE3\x5FD2\x6759\x6B66\x8CAE\x8CB3\x9AAE\x9CF6", kRanges056, kNoValues},   // 弋 (radical 56)
-    {3, 0x5F13, u"\x5937\x5B86\x7586\x77E4\x7A79\x7CA5\x828E\x8EAC\xD848\xDFAD\xD856\xDEE4", kRanges057, kNoValues},   // 弓 (radical 57)
-    {3, 0x5F50, u"\x3691\x591B\x5C0B\x5C39\x5E1A\x5E30\x6B78\x7075\x79C9\x96EA", kRanges058, kNoValues},   // 彐 (radical 58)
-    {3, 0x5F61, u"\x4E2F\x5C28\x6749\x7F8F\x800F\x809C\x886B\x91E4\x9808\x9B3D", kRanges059, kExtras059},   // 彡 (radical 59)
-    {3, 0x5F73, u"\x5E51\x9EF4", kRanges060, kNoValues},   // 彳 (radical 60)
-    {3, 0x5FC4, u"\x391A\x5FC4\x5FC7\x5FC9\x5FCB\x5FD6\x5FD9\x5FE1\x5FE4\x5FE8\x5FF6\x5FF8\x6007\x600A\x600D\x601F\x602D\x602F\x6033\x6035\x603A\x6040\x6054\x6057\x6064\x6068\x607E\x6088\x60A2\x60A9\x60C2\x60CF\x60EE\x60F8\x6100\x6103\x6107\x610C\x610E\x611C\x611E\x6127\x6153\x6158\x615A\x6165\x6168\x616C\x616F\x6177\x617B\x617D\x6190\x6198\x619A\x619C\x619F\x61A4\x61A7\x61B6\x61BE\x61C6\x61C8\x61CA\x61ED\x61FA\xD849\xDE09", kRanges061, kExtras061},   // 忄 (radical 61)
-    {3, 0x624C, u"\x3A5C\x3A6E\x3A73\x6258\x625E\x6268\x6271\x6273\x6276\x6280\x629E\x62A6\x62A8\x62B1\x62B3\x62C2\x62DD\x62EA\x62F1\x6307\x6311\x6313\x6316\x6318\x631F\x632D\x632F\x6346\x6392\x63B2\x63BB\x63C6\x63E3\x63E5\x6406\x640D\x641C\x641E\x6420\x6422\x643A\x6442\x644B\x6458\x6463\x6467\x646D\x6476\x6478\x647D\x6485\x6495\x64A1\x64B0\x64B9\x64C7\x64C9\x64D7\x64DA\x64E6\x64E9\x6501\x650F\x6516\x6522\x6524\x6526\x652E\x6BEE\xD84A\xDF46\xD84A\xDFA6\xD84B\xDC1D\xD84B\xDC24\xD84B\xDDE1\xD84B\xDE42\xD86D\xDF7C", kRanges062, kExtras062},   // 扌 (radical 64)
-    {3, 0x6C35, u"\x3CC3\x3CD2\x3D11\x3D1E\x3D31\x3D4E\x3D64\x3D9A\x6C35\x6C3B\x6C52\x6C57\x6C62\x6C6D\x6C76\x6C90\x6C92\x6C9F\x6CCA\x6CE5\x6CFB\x6D04\x6D07\x6D17\x6D2E\x6D41\x6D6C\x6D74\x6D7C\x6D85\x6DB2\x6DC2\x6E00\x6E13\x6E15\x6E17\x6E29\x6E32\x6E34\x6E36\x6E3E\x6E6B\x6E76\x6E7B\x6E82\x6E89\x6E93\x6E96\x6EA2\x6EA5\x6EA7\x6ECF\x6ED1\x6EE6\x6EF2\x6EF4\x6EFB\x6F04\x6F06\x6F0F\x6F11\x6F18\x6F20\x6F25\x6F38\x6F3E\x6F45\x6F4F\x6F64\x6F66\x6F68\x6F74\x6F78\x6F7A\x6F84\x6F9A\x6F9D\x6FAA\x6FB3\x6FB9\x6FBC\x6FBE\x6FD8\x6FE4\x6FF3\x700D\x700F\x7011\x7015\x7023\x702C\x7032\x7034\x7037\x703C\x703E\x704E\x7051\x7058\x7069\x884D\x9152\x9D3B\x9E02\x9FCC\xD84F\xDC7F\xD84F\xDCBE\xD84F\xDD00\xD84F\xDD40\xD84F\xDDD3\xD84F\xDF7E\xD850\xDC4B\xD850\xDC96\xD850\xDD03", kRanges063, kExtras063},   // 氵 (radical 85)
-    {3, 0x72AD, u"\x3E60\x3E66\x3E68\x3E83\x3E8A\x3E94\x72AD\x72B4\x72B9\x72BE\x72C9\x72CC\x72CE\x72D0\x72D2\x72DB\x72E5\x72E9\x7302\x7307\x730A\x730D\x7313\x7322\x732F\x734D\x7375\x7377\x737C\x7383\xD851\xDFF1\xD852\xDC96", kRanges064, kExtras064},   // 犭 (radical 94)
-    {3, 0x4491, u"\x4491\x44B3\x44BE\x44D4\x4508\x450D\x4525\x4543\x457A\x5179\x52DF\x56CC\x585F\x5922\x5B73\x5B76\x5B7D\x60F9\x6479\x66AE\x68FB\x7207\x7506\x750D\x77A2\x7CF5\x7E6D\x820A\x8279\x827B\x8287\x8296\x829D\x82D7\x82ED\x82EF\x82F1\x830E\x8328\x8340\x835A\x8370\x8373\x8375\x8382\x83A2\x83B1\x83B5\x83C5\x83C7\x83CC\x83D1\x83D6\x83D8\x83E5\x83F4\x8401\x8411\x8413\x8415\x8417\x8419\x8420\x8422\x842C\x842F\x8431\x8435\x848B\x8490\x8497\x8499\x849C\x84A1\x84A6\x84AD\x84AF\x84B4\x84C4\x84D3\x84D6\x84DC\x84E7\x84EA\x84EC\x84F4\x84F7\x850C\x850E\x852F\x8543\x8546\x856D\x856F\x8577\x85A2\x85B4\x85C7\x85D5\x85ED\x8602\x861E\x8624\x8627\x8629\x862D\x8636\x8642\x8646\x87C7\x8806\x881A\x8E89\x96DA\x97EE\x9A40\xD85A\xDEFF\xD85B\xDC29\xD85B\xDC73\xD85B\xDC9E\xD85B\xDCDD\xD85B\xDE40\xD85B\xDE65\xD85B\xDF94\xD85C\xDCF4\xD85C\xDD0D\xD85C\xDD39\xD86D\xDFCF\xD86D\xDFD2", kRanges065, kExtras065},   // 䒑 (radical 140)
-    {3, 0xFA66, u"\x5DE1\x8FBF\x8FC2\x8FC8\x8FCE\x8FD1\x8FD4\x8FE6\x8FED\x8FF0\x8FFA\x8FFD\x9003\x9006\x9017\x901D\x902E\x9035\x9038\x903C\x9045\x9047\x9050\x905C\x9063\x9065\x9069\x9075\x907A\x907C\x907F\x9081\x9084\x9087\xD861\xDC55\xD861\xDD6B", kRanges066, kExtras066},   // 辶 (radical 162)
-    {3, 0x961D, u"\x49E7\x9628\x962A\x962C\x9644\x9652\x9654\x966A\x966C\x966E\x9670\x9691\xD863\xDE17\xD863\xDE1F\xD863\xDE36\xD863\xDE89\xD863\xDEEB\xD863\xDEF6\xD863\xDF32", kRanges067, kExtras067},   // 阝 (radical 170)
-    {4, 0x5FC3, u"\x4F08\x53C5\x5B5E\x5FC3\x5FC8\x5FCA\x5FD5\x5FE9\x5FF7\x5FF9\x600E\x6018\x6020\x6028\x602C\x602E\x6034\x6041\x604B\x6053\x6063\x6069\x609C\x60A8\x60B6\x60C9\x60EF\x60F3\x60F7\x60F9\x6108\x610B\x610D\x610F\x611D\x611F\x6138\x613B\x614B\x6159\x6161\x6164\x6170\x6176\x617C\x618F\x6191\x6199\x619B\x61B7\x61BF\x61C7\x61C9\x61CB\x61FB\x6C81\x82AF\x8A2B\x920A\x96B3\xD849\xDEF3\xD84A\xDC5B\xD84A\xDCAB", kRanges068, kExtras068},   // 心 (radical 61)
-    {4, 0x6208, u"\x4F10\x5212\x54B8\x54C9\x5A01\x627E\x726B\x8040\x88C1\x8F09\xD84A\xDD8F\xD84C\xDFFE\xD859\xDC02", kRanges069, kExtras069},   // 戈 (radical 62)
-    {4, 0x6236, u"\x42C6\x484E\x542F\x5992\x5E0D\x6608\x67A6\x6CAA\x7089\x7C90\x8081\x80A9\x822E\x82A6\x9229\x96C7\x99BF\x9B72\xD844\xDE74", kRanges070, kNoValues},   // 戶 (radical 63)
-    {4, 0x624B, u"\x52A7\x624B\x624F\x6257\x6259\x625D\x625F\x6262\x6270\x6272\x627F\x6281\x629A\x629D\x62A7\x62B2\x62B4\x62B8\x62C3\x62CB\x62CF\x62DC\x62EB\x62F0\x6308\x6312\x6317\x632C\x632E\x6340\x6345\x6351\x6356\x635A\x636A\x6373\x6379\x637E\x6381\x6391\x6397\x63A3\x63B3\x63BC\x63BF\x63C2\x63C5\x63C7\x63E2\x63E4\x63EB\x640E\x6411\x6415\x641D\x641F\x6421\x6423\x6427\x642B\x642E\x6450\x6459\x645E\x6462\x6475\x6477\x6479\x647C\x6486\x6494\x649C\x64A0\x64A2\x64A7\x64AA\x64AF\x64B1\x64BA\x64C0\x64C3\x64C6\x64C8\x64CA\x64D3\x64D6\x64E5\x64EE\x64F3\x64FC\x6500\x6515\x6517\x651A\x6523\x6525\x652D\x9FB5\x9FDC\xD84A\xDEB8", kRanges071, kNoValues},   // 手 (radical 64)
-    {4, 0x652F, u"\x4F0E\x5431\x5993\x5C90\x5E8B\x5FEE\x6280\x679D\x6B67\x7FC5\x80A2\x82B0\x8691\x8C49\x8DC2\x9218\x980D\x9CF7", kRanges072, kNoValues},   // 支 (radical 65)
-    {4, 0x6534, u"\x38AD\x555F\x5746\x5B5C\x6761\x679A\x7267\x73AB\x754B\x81F4\x8B8A\x8D01\x8D66\xD841\xDFC8\xD84B\xDFEB", kRanges073, kExtras073},   // 攴 (radical 66)
-    {4, 0x6587, u"\x5218\x541D\x575F\x5BFE\x5F63\x5FDE\x6C76\x7086\x739F\x82A0\x8654\x9594\x96EF\x99BC", kRanges074, kNoValues},   // 文 (radical 67)
-    {4, 0x6597, u"\x544C\x623D\x6296\x6793\x79D1\x7D0F\x86AA\x9159\x9204\x9B26\x9B41", kRanges075, kExtras075},   // 斗 (radical 68)
-    {4, 0x65A4, u"\x4F12\x52A4\x5320\x542C\x573B\x5FFB\x6240\x6298\x6615\x6790\x6B23\x6B7D\x6C82\x7098\x7948\x82B9\x869A\x8A22\x8FD1\x91FF\x9773\x980E\x9F57", kRanges076, kExtras076},   // 斤 (radical 69)
-    {4, 0x65B9, u"\x4EFF\x574A\x59A8\x5F77\x623F\x653E\x6609\x678B\x6C78\x7706\x794A\x7D21\x80AA\x81F1\x822B\x82B3\x8A2A\x90A1\x9201\x958D\x9632\x96F1\x9AE3\x9B74\x9D0B", kRanges077, kExtras077},   // 方 (radical 70)
-    {4, 0x65E0, u"\x7081", kRanges078, kExtras078},   // 无 (radical 71)
-    {4, 0x65E5, u"\x5192\x52D7\x5617\x599F\x66F3\x66F5\x6703\x6705\x6707\x6C68\x6C93\x7085\x7520\x8875\x91CF\x9224\x9593\x9633\x99B9\x9B6F\x9FA7\xD84C\xDDB6\xD84C\xDDF5\xD86D\xDF82", kRanges079, kExtras079},   // 日 (radical 72)
-    {4, 0x66F0, u"", kRanges080, kNoValues},   // 曰 (radical 73)
-    {4, 0x6708, u"\x5216\x52DD\x584D\x5AB5\x5E50\x660E\x69BA\x6ED5\x73A5\x7527\x7700\x7E22\x81A4\x87A3\x8B04\x8CF8\x8DC0\x9205\x9592\x9634\x9A30\x9C27\x9EF1\xD84C\xDF72\xD869\xDEB2", kRanges081, kExtras081},   // 月 (radical 74)
-    {4, 0x6728, u"\x4BC2\x4F11\x4F86\x51E9\x5446\x55BF\x56F0\x5B8B\x5BE8\x5E8A\x6C90\x6E20\x7240\x72C7\x7439\x76F8\x81EC\x91C7\x9591\x96C6\x9AE4\x9FC4\x9FDD\xD84C\xDFCC\xD84C\xDFD0\xD84C\xDFD5\xD84C\xDFDA\xD84C\xDFDF\xD84C\xDFE4\xD84C\xDFFE\xD84D\xDC51\xD84D\xDC65\xD84D\xDCE4\xD84D\xDD5A\xD84D\xDD94\xD84D\xDDC4\xD84D\xDE47\xD84D\xDF0C\xD84D\xDF1C\xD84D\xDF3F\xD84D\xDFE7\xD84D\xDFF1\xD84D\xDFFF\xD84E\xDC24\xD84E\xDC3D\xD854\xDD22\xD857\xDC4B\xD86D\xDF89\xD86D\xDF8B\xD86D\xDF8E", kRanges082, kExtras082},   // 木 (radical 75)
-    {4, 0x6B20, u"\x39A4\x4DBE\x5439\x574E\x5F1E\x5FFA\x627B\x6774\x708A\x780D\x7F3C\x82A1\x8D65\x8EDF\x98EE\x98F2\x9FA1", kRanges083, kNoValues},   // 欠 (radical 76)
-    {4, 0x6B62, u"\x4F01\x51EA\x5740\x626F\x6C9A\x7949\x7F36\x803B\x80AF\x82B7\x8DBE\x962F\x9FB0\xD858\xDE22", kRanges084, kExtras084},   // 止 (radical 77)
-    {4, 0x6B79, u"\x3C37\x5217\x5919\x98F1\x9FDE\xD86D\xDF94", kRanges085, kNoValues},   // 歹 (radical 78)
-    {4, 0x6BB3, u"\x5F40\x5F79\x6295\x6996\x6B81\x6CA1\x75AB\x794B\x7A40\x7CD3\x7E20\x7F96\x80A1\x822C\x829F\x89F3\x8A2D\x8C5B\x8F42\x9158\x9AB0\x9DC7\xD84E\xDE98\xD85C\xDFDA", kRanges086, kExtras086},   // 殳 (radical 79)
-    {4, 0x6BCB, u"\x6BCE\x8CAB", kRanges087, kNoValues},   // 毋 (radical 80)
-    {4, 0x6BD4, u"\x3C8B\x4EF3\x5421\x5752\x59A3\x5C41\x5E87\x6279\x6606\x6787\x6C98\x73AD\x7435\x7686\x7812\x79D5\x7C83\x7D15\x8298\x868D\x8C7C\x9B6E\xD85D\xDE31", kRanges088, kNoValues},   // 比 (radical 81)
-    {4, 0x6BDB, u"\x5C3E\x74F1\x770A\x79CF\x7AD3\x7B14\x7C8D\x8004\x8017\x82BC\x869D\x9AE6\x9B79\x9EBE", kRanges089, kNoValues},   // 毛 (radical 82)
-    {4, 0x6C0F, u"\x3CB3\x5E0B\x5FEF\x627A\x660F\x7947\x79D6\x7D19\x8210\x82AA\x8879\x89D7\x8D7F\xD84C\xDFDA", kRanges090, kNoValues},   // 氏 (radical 83)
-    {4, 0x6C14, u"\x6C7D\x9FEB", kRanges091, kNoValues},   // 气 (radical 84)
-    {4, 0x6C34, u"\x3F77\x51B0\x5447\x56E6\x5C3F\x6C34\x6C3C\x6C4C\x6C51\x6C53\x6C56\x6C58\x6C5E\x6C61\x6C69\x6C6C\x6C6E\x6C71\x6C75\x6C77\x6C7C\x6C91\x6C93\x6CA0\x6CAF\x6CC0\x6CC3\x6CCB\x6CCE\x6CD8\x6CE4\x6CE6\x6CF4\x6D0D\x6D10\x6D18\x6D37\x6D3A\x6D40\x6D5D\x6D62\x6D68\x6D6B\x6D6D\x6D86\x6D8B\x6D9A\x6DAD\x6DB3\x6DB6\x6DBE\x6DC1\x6DC3\x6DC9\x6DCD\x6DD7\x6DDC\x6DE3\x6DE7\x6DED\x6E06\x6E14\x6E16\x6E18\x6E1C\x6E28\x6E2A\x6E33\x6E35\x6E37\x6E3D\x6E50\x6E55\x6E7C\x6E81\x6E8E\x6E97\x6E9E\x6EA1\x6EA6\x6EAC\x6EB0\x6EB5\x6EBE\x6EC6\x6ECE\x6ED0\x6ED2\x6EDC\x6EF3\x6EFA\x6EFC\x6F00\x6F03\x6F05\x6F07\x6F0B\x6F0E\x6F10\x6F12\x6F17\x6F19\x6F21\x6F24\x6F2E\x6F34\x6F37\x6F3D\x6F50\x6F63\x6F65\x6F67\x6F79\x6F7B\x6F7F\x6F83\x6F85\x6F8F\x6F95\x6F99\x6F9E\x6FA2\x6FA9\x6FB2\x6FB4\x6FB8\x6FBD\x6FBF\x6FC4\x6FD9\x6FEA\x6FED\x6FF2\x6FF4\x6FFB\x6FFF\x7008\x700C\x700E\x7010\x7016\x7019\x701C\x7031\x7033\x7038\x703B\x703D\x704D\x706A\x7805\x9596\x9625\x9FF0\x9FFF\xD84F\xDD0E", kRanges092, kNoValues},   // 水 (radical 85)
-    {4, 0x706B, u"\x3B0E\x3BA1\x4F19\x51DE\x52F2\x55A3\x6770\x69F1\x6ABE\x72C4\x7551\x75A2\x7F94\x803F\x84B8\x9225\x9626\x9E83\x9ED9\x9FA6\x9FBD\x9FEA\xD841\xDE11\xD850\xDDC6\xD850\xDDFE\xD850\xDEEE\xD850\xDFBC\xD850\xDFD0", kRanges093, kExtras093},   // 火 (radical 86)
-    {4, 0x722A, u"\x396F\x53D7\x5655\x595A\x59A5\x5B5A\x5BFD\x6293\x679B\x7B0A\x8200\x8993\x91C7\x91FD", kRanges094, kExtras094},   // 爪 (radical 87)
-    {4, 0x7236, u"\x356E\x4EA4\x65A7\x91DC\x91E1\xD84C\xDFE4", kRanges095, kNoValues},   // 父 (radical 88)
-    {4, 0x723B, u"\x3E1A\x8990\x8A24\x99C1", kRanges096, kNoValues},   // 爻 (radical 89)
-    {4, 0x723F, u"\x4E2C\x599D\x6215\x72B6\x72C0", kRanges097, kExtras097},   // 爿 (radical 90)
-    {4, 0x7247, u"\x6C9C\x9B78", kRanges098, kNoValues},   // 片 (radical 91)
-    {4, 0x7259, u"", kRanges099, kExtras099},   // 牙 (radical 92)
-    {4, 0x725B, u"\x4EF6\x543D\x543F\x7A82\x89D5\x921D\xD851\xDE29\xD851\xDEA5", kRanges100, kNoValues},   // 牛 (radical 93)
-    {4, 0x72AC, u"\x3E67\x4B7E\x4F0F\x5420\x54ED\x5B8A\x623B\x623E\x67A4\x72AC\x72AE\x72B3\x72C5\x72C8\x72CD\x72CF\x72D1\x72DA\x7303\x7306\x731A\x7323\x7326\x7330\x733C\x734E\x736D\x7376\x7378\x737B\x7382\x754E\x7C7B\x9ED8", kRanges101, kExtras101},   // 犬 (radical 94)
-    {4, 0x738B, u"\x3EDA\x4E3B\x4EFC\x5321\x5448\x5669\x5F04\x5F7A\x6282\x65FA\x671B\x6722\x6789\x6C6A\x72C2\x738E\x7390\x739C\x73A2\x73AD\x73B5\x73B7\x73B9\x73C2\x73D6\x73D9\x73F1\x7411\x7413\x744B\x744D\x7455\x7457\x7476\x747E\x7483\x748B\x749C\x74B5\x74B9\x74BB\x74BF\x74CC\x74D6\x74D8\x7687\x8056\x8FCB\x958F\x980A\xD852\xDE4D", kRanges102, kExtras102},   // 王 (radical 96)
-    {4, 0x74E6, u"\x74F3\x74F5\x74F9\x7500\x7502\x7514", kRanges103, kNoValues},   // 瓦 (radical 98)
-    {4, 0x793B, u"\x4103\x793E\x7950\x7953\x7956\x7962\x7965\x7977\x79A7\x79AE\x8996\x9FC6\xD855\xDE7F", kRanges104, kNoValues},   // 礻 (radical 113)
-    {4, 0x79B8, u"\x842C", kRanges105, kNoValues},   // 禸 (radical 114)
-    {4, 0xFA5D, u"\x77A2\x7F8B\x82C5\x83D3\x8543\x8641\x96DA", kNoValues, kExtras106},   // 艹 (radical 140)
-    {4, 0x8FB6, u"\x5DE1\x66B9\x8481\x8FDA\x8FE0\x8FE8\x9008\x9039\x903C\x9047\x9072\x907D", kRanges107, kExtras107},   // 辶 (radical 162)
+    {3, 0x5EFE, u"\x5349\x5954\x7ACE\x7FBF\x8201\x99B5\x9F8F", kRanges054, kNoValues},   // 廾 (radical 55)
+    {3, 0x5F0B, u"\x4EE3\x5FD2\x6759\x6B66\x8CAE\x8CB3\x9AAE\x9CF6", kRanges055, kNoValues},   // 弋 (radical 56)
+    {3, 0x5F13, u"\x5937\x5B86\x7586\x77E4\x7A79\x7CA5\x828E\x8EAC\xD848\xDFAD\xD856\xDEE4", kRanges056, kNoValues},   // 弓 (radical 57)
+    {3, 0x5F50, u"\x3691\x591B\x5C0B\x5C39\x5E1A\x5E30\x6B78\x7075\x79C9\x96EA", kRanges057, kNoValues},   // 彐 (radical 58)
+    {3, 0x5F61, u"\x4E2F\x5C28\x6749\x7F8F\x800F\x809C\x886B\x91E4\x9808\x9B3D", kRanges058, kExtras058},   // 彡 (radical 59)
+    {3, 0x5F73, u"\x5E51\x9EF4", kRanges059, kNoValues},   // 彳 (radical 60)
+    {3, 0x5FC4, u"\x391A\x5FC4\x5FC7\x5FC9\x5FCB\x5FD6\x5FD9\x5FE1\x5FE4\x5FE8\x5FF6\x5FF8\x6007\x600A\x600D\x601F\x602D\x602F\x6033\x6035\x603A\x6040\x6054\x6057\x6064\x6068\x607E\x6088\x60A2\x60A9\x60C2\x60CF\x60EE\x60F8\x6100\x6103\x6107\x610C\x610E\x611C\x611E\x6127\x6153\x6158\x615A\x6165\x6168\x616C\x616F\x6177\x617B\x617D\x6190\x6198\x619A\x619C\x619F\x61A4\x61A7\x61B6\x61BE\x61C6\x61C8\x61CA\x61ED\x61FA\xD849\xDE09", kRanges060, kExtras060},   // 忄 (radical 61)
+    {3, 0x624C, u"\x3A5C\x3A6E\x3A73\x6258\x625E\x6268\x6271\x6273\x6276\x6280\x629E\x62A6\x62A8\x62B1\x62B3\x62C2\x62DD\x62EA\x62F1\x6307\x6311\x6313\x6316\x6318\x631F\x632D\x632F\x6346\x6392\x63B2\x63BB\x63C6\x63E3\x63E5\x6406\x640D\x641C\x641E\x6420\x6422\x643A\x6442\x644B\x6458\x6463\x6467\x646D\x6476\x6478\x647D\x6485\x6495\x64A1\x64B0\x64B9\x64C7\x64C9\x64D7\x64DA\x64E6\x64E9\x6501\x650F\x6516\x6522\x6524\x6526\x652E\x6BEE\xD84A\xDF46\xD84A\xDFA6\xD84B\xDC1D\xD84B\xDC24\xD84B\xDDE1\xD84B\xDE42\xD86D\xDF7C", kRanges061, kExtras061},   // 扌 (radical 64)
+    {3, 0x6C35, u"\x3CC3\x3CD2\x3D11\x3D1E\x3D31\x3D4E\x3D64\x3D9A\x6C35\x6C3B\x6C52\x6C57\x6C62\x6C6D\x6C76\x6C90\x6C92\x6C9F\x6CCA\x6CE5\x6CFB\x6D04\x6D07\x6D17\x6D2E\x6D41\x6D6C\x6D74\x6D7C\x6D85\x6DB2\x6DC2\x6E00\x6E13\x6E15\x6E17\x6E29\x6E32\x6E34\x6E36\x6E3E\x6E6B\x6E76\x6E7B\x6E82\x6E89\x6E93\x6E96\x6EA2\x6EA5\x6EA7\x6ECF\x6ED1\x6EE6\x6EF2\x6EF4\x6EFB\x6F04\x6F06\x6F0F\x6F11\x6F18\x6F20\x6F25\x6F38\x6F3E\x6F45\x6F4F\x6F64\x6F66\x6F68\x6F74\x6F78\x6F7A\x6F84\x6F9A\x6F9D\x6FAA\x6FB3\x6FB9\x6FBC\x6FBE\x6FD8\x6FE4\x6FF3\x700D\x700F\x7011\x7015\x7023\x702C\x7032\x7034\x7037\x703C\x703E\x704E\x7051\x7058\x7069\x884D\x9152\x9D3B\x9E02\x9FCC\xD84F\xDC7F\xD84F\xDCBE\xD84F\xDD00\xD84F\xDD40\xD84F\xDDD3\xD84F\xDF7E\xD850\xDC4B\xD850\xDC96\xD850\xDD03", kRanges062, kExtras062},   // 氵 (radical 85)
+    {3, 0x72AD, u"\x3E60\x3E66\x3E68\x3E83\x3E8A\x3E94\x72AD\x72B4\x72B9\x72BE\x72C9\x72CC\x72CE\x72D0\x72D2\x72DB\x72E5\x72E9\x7302\x7307\x730A\x730D\x7313\x7322\x732F\x734D\x7375\x7377\x737C\x7383\xD851\xDFF1\xD852\xDC96", kRanges063, kExtras063},   // 犭 (radical 94)
+    {3, 0x8279, u"\x4491\x44B3\x44BE\x44D4\x4508\x450D\x4525\x4543\x457A\x5179\x52DF\x56CC\x585F\x5922\x5B73\x5B76\x5B7D\x60F9\x6479\x66AE\x68FB\x7207\x7506\x750D\x77A2\x7CF5\x7E6D\x820A\x8279\x827B\x8287\x8296\x829D\x82D7\x82ED\x82EF\x82F1\x830E\x8328\x8340\x835A\x8370\x8373\x8375\x8382\x83A2\x83B1\x83B5\x83C5\x83C7\x83CC\x83D1\x83D6\x83D8\x83E5\x83F4\x8401\x8411\x8413\x8415\x8417\x8419\x8420\x8422\x842C\x842F\x8431\x8435\x848B\x8490\x8497\x8499\x849C\x84A1\x84A6\x84AD\x84AF\x84B4\x84C4\x84D3\x84D6\x84DC\x84E7\x84EA\x84EC\x84F4\x84F7\x850C\x850E\x852F\x8543\x8546\x856D\x856F\x8577\x85A2\x85B4\x85C7\x85D5\x85ED\x8602\x861E\x8624\x8627\x8629\x862D\x8636\x8642\x8646\x87C7\x8806\x881A\x8E89\x96DA\x97EE\x9A40\xD85A\xDEFF\xD85B\xDC29\xD85B\xDC73\xD85B\xDC9E\xD85B\xDCDD\xD85B\xDE40\xD85B\xDE65\xD85B\xDF94\xD85C\xDCF4\xD85C\xDD0D\xD85C\xDD39\xD86D\xDFCF\xD86D\xDFD2", kRanges064, kExtras064},   // 艹 (radical 140)
+    {3, 0xFA66, u"\x5DE1\x8FBF\x8FC2\x8FC8\x8FCE\x8FD1\x8FD4\x8FE6\x8FED\x8FF0\x8FFA\x8FFD\x9003\x9006\x9017\x901D\x902E\x9035\x9038\x903C\x9045\x9047\x9050\x905C\x9063\x9065\x9069\x9075\x907A\x907C\x907F\x9081\x9084\x9087\xD861\xDC55\xD861\xDD6B", kRanges065, kExtras065},   // 辶 (radical 162)
+    {3, 0x961D, u"\x49E7\x9628\x962A\x962C\x9644\x9652\x9654\x966A\x966C\x966E\x9670\x9691\xD863\xDE17\xD863\xDE1F\xD863\xDE36\xD863\xDE89\xD863\xDEEB\xD863\xDEF6\xD863\xDF32", kRanges066, kExtras066},   // 阝 (radical 170)
+    {4, 0x5FC3, u"\x4F08\x53C5\x5B5E\x5FC3\x5FC8\x5FCA\x5FD5\x5FE9\x5FF7\x5FF9\x600E\x6018\x6020\x6028\x602C\x602E\x6034\x6041\x604B\x6053\x6063\x6069\x609C\x60A8\x60B6\x60C9\x60EF\x60F3\x60F7\x60F9\x6108\x610B\x610D\x610F\x611D\x611F\x6138\x613B\x614B\x6159\x6161\x6164\x6170\x6176\x617C\x618F\x6191\x6199\x619B\x61B7\x61BF\x61C7\x61C9\x61CB\x61FB\x6C81\x82AF\x8A2B\x920A\x96B3\xD849\xDEF3\xD84A\xDC5B\xD84A\xDCAB", kRanges067, kExtras067},   // 心 (radical 61)
+    {4, 0x6208, u"\x4F10\x5212\x54B8\x54C9\x5A01\x627E\x726B\x8040\x88C1\x8F09\xD84A\xDD8F\xD84C\xDFFE\xD859\xDC02", kRanges068, kExtras068},   // 戈 (radical 62)
+    {4, 0x6236, u"\x42C6\x484E\x542F\x5992\x5E0D\x6608\x67A6\x6CAA\x7089\x7C90\x8081\x80A9\x822E\x82A6\x9229\x96C7\x99BF\x9B72\xD844\xDE74", kRanges069, kNoValues},   // 戶 (radical 63)
+    {4, 0x624B, u"\x52A7\x624B\x624F\x6257\x6259\x625D\x625F\x6262\x6270\x6272\x627F\x6281\x629A\x629D\x62A7\x62B2\x62B4\x62B8\x62C3\x62CB\x62CF\x62DC\x62EB\x62F0\x6308\x6312\x6317\x632C\x632E\x6340\x6345\x6351\x6356\x635A\x636A\x6373\x6379\x637E\x6381\x6391\x6397\x63A3\x63B3\x63BC\x63BF\x63C2\x63C5\x63C7\x63E2\x63E4\x63EB\x640E\x6411\x6415\x641D\x641F\x6421\x6423\x6427\x642B\x642E\x6450\x6459\x645E\x6462\x6475\x6477\x6479\x647C\x6486\x6494\x649C\x64A0\x64A2\x64A7\x64AA\x64AF\x64B1\x64BA\x64C0\x64C3\x64C6\x64C8\x64CA\x64D3\x64D6\x64E5\x64EE\x64F3\x64FC\x6500\x6515\x6517\x651A\x6523\x6525\x652D\x9FB5\x9FDC\xD84A\xDEB8", kRanges070, kNoValues},   // 手 (radical 64)
+    {4, 0x652F, u"\x4F0E\x5431\x5993\x5C90\x5E8B\x5FEE\x6280\x679D\x6B67\x7FC5\x80A2\x82B0\x8691\x8C49\x8DC2\x9218\x980D\x9CF7", kRanges071, kNoValues},   // 支 (radical 65)
+    {4, 0x6534, u"\x38AD\x555F\x5746\x5B5C\x6761\x679A\x7267\x73AB\x754B\x81F4\x8B8A\x8D01\x8D66\xD841\xDFC8\xD84B\xDFEB", kRanges072, kExtras072},   // 攴 (radical 66)
+    {4, 0x6587, u"\x5218\x541D\x575F\x5BFE\x5F63\x5FDE\x6C76\x7086\x739F\x82A0\x8654\x9594\x96EF\x99BC", kRanges073, kNoValues},   // 文 (radical 67)
+    {4, 0x6597, u"\x544C\x623D\x6296\x6793\x79D1\x7D0F\x86AA\x9159\x9204\x9B26\x9B41", kRanges074, kExtras074},   // 斗 (radical 68)
+    {4, 0x65A4, u"\x4F12\x52A4\x5320\x542C\x573B\x5FFB\x6240\x6298\x6615\x6790\x6B23\x6B7D\x6C82\x7098\x7948\x82B9\x869A\x8A22\x8FD1\x91FF\x9773\x980E\x9F57", kRanges075, kExtras075},   // 斤 (radical 69)
+    {4, 0x65B9, u"\x4EFF\x574A\x59A8\x5F77\x623F\x653E\x6609\x678B\x6C78\x7706\x794A\x7D21\x80AA\x81F1\x822B\x82B3\x8A2A\x90A1\x9201\x958D\x9632\x96F1\x9AE3\x9B74\x9D0B", kRanges076, kExtras076},   // 方 (radical 70)
+    {4, 0x65E0, u"\x7081", kRanges077, kExtras077},   // 无 (radical 71)
+    {4, 0x65E5, u"\x5192\x52D7\x5617\x599F\x66F3\x66F5\x6703\x6705\x6707\x6C68\x6C93\x7085\x7520\x8875\x91CF\x9224\x9593\x9633\x99B9\x9B6F\x9FA7\xD84C\xDDB6\xD84C\xDDF5\xD86D\xDF82", kRanges078, kExtras078},   // 日 (radical 72)
+    {4, 0x66F0, u"", kRanges079, kNoValues},   // 曰 (radical 73)
+    {4, 0x6708, u"\x5216\x52DD\x584D\x5AB5\x5E50\x660E\x69BA\x6ED5\x73A5\x7527\x7700\x7E22\x81A4\x87A3\x8B04\x8CF8\x8DC0\x9205\x9592\x9634\x9A30\x9C27\x9EF1\xD84C\xDF72\xD869\xDEB2", kRanges080, kExtras080},   // 月 (radical 74)
+    {4, 0x6728, u"\x4BC2\x4F11\x4F86\x51E9\x5446\x55BF\x56F0\x5B8B\x5BE8\x5E8A\x6C90\x6E20\x7240\x72C7\x7439\x76F8\x81EC\x91C7\x9591\x96C6\x9AE4\x9FC4\x9FDD\xD84C\xDFCC\xD84C\xDFD0\xD84C\xDFD5\xD84C\xDFDA\xD84C\xDFDF\xD84C\xDFE4\xD84C\xDFFE\xD84D\xDC51\xD84D\xDC65\xD84D\xDCE4\xD84D\xDD5A\xD84D\xDD94\xD84D\xDDC4\xD84D\xDE47\xD84D\xDF0C\xD84D\xDF1C\xD84D\xDF3F\xD84D\xDFE7\xD84D\xDFF1\xD84D\xDFFF\xD84E\xDC24\xD84E\xDC3D\xD854\xDD22\xD857\xDC4B\xD86D\xDF89\xD86D\xDF8B\xD86D\xDF8E", kRanges081, kExtras081},   // 木 (radical 75)
+    {4, 0x6B20, u"\x39A4\x4DBE\x5439\x574E\x5F1E\x5FFA\x627B\x6774\x708A\x780D\x7F3C\x82A1\x8D65\x8EDF\x98EE\x98F2\x9FA1", kRanges082, kNoValues},   // 欠 (radical 76)
+    {4, 0x6B62, u"\x4F01\x51EA\x5740\x626F\x6C9A\x7949\x7F36\x803B\x80AF\x82B7\x8DBE\x962F\x9FB0\xD858\xDE22", kRanges083, kExtras083},   // 止 (radical 77)
+    {4, 0x6B79, u"\x3C37\x5217\x5919\x98F1\x9FDE\xD86D\xDF94", kRanges084, kNoValues},   // 歹 (radical 78)
+    {4, 0x6BB3, u"\x5F40\x5F79\x6295\x6996\x6B81\x6CA1\x75AB\x794B\x7A40\x7CD3\x7E20\x7F96\x80A1\x822C\x829F\x89F3\x8A2D\x8C5B\x8F42\x9158\x9AB0\x9DC7\xD84E\xDE98\xD85C\xDFDA", kRanges085, kExtras085},   // 殳 (radical 79)
+    {4, 0x6BCB, u"\x6BCE\x8CAB", kRanges086, kNoValues},   // 毋 (radical 80)
+    {4, 0x6BD4, u"\x3C8B\x4EF3\x5421\x5752\x59A3\x5C41\x5E87\x6279\x6606\x6787\x6C98\x73AD\x7435\x7686\x7812\x79D5\x7C83\x7D15\x8298\x868D\x8C7C\x9B6E\xD85D\xDE31", kRanges087, kNoValues},   // 比 (radical 81)
+    {4, 0x6BDB, u"\x5C3E\x74F1\x770A\x79CF\x7AD3\x7B14\x7C8D\x8004\x8017\x82BC\x869D\x9AE6\x9B79\x9EBE", kRanges088, kNoValues},   // 毛 (radical 82)
+    {4, 0x6C0F, u"\x3CB3\x5E0B\x5FEF\x627A\x660F\x7947\x79D6\x7D19\x8210\x82AA\x8879\x89D7\x8D7F\xD84C\xDFDA", kRanges089, kNoValues},   // 氏 (radical 83)
+    {4, 0x6C14, u"\x6C7D\x9FEB", kRanges090, kNoValues},   // 气 (radical 84)
+    {4, 0x6C34, u"\x3F77\x51B0\x5447\x56E6\x5C3F\x6C34\x6C3C\x6C4C\x6C51\x6C53\x6C56\x6C58\x6C5E\x6C61\x6C69\x6C6C\x6C6E\x6C71\x6C75\x6C77\x6C7C\x6C91\x6C93\x6CA0\x6CAF\x6CC0\x6CC3\x6CCB\x6CCE\x6CD8\x6CE4\x6CE6\x6CF4\x6D0D\x6D10\x6D18\x6D37\x6D3A\x6D40\x6D5D\x6D62\x6D68\x6D6B\x6D6D\x6D86\x6D8B\x6D9A\x6DAD\x6DB3\x6DB6\x6DBE\x6DC1\x6DC3\x6DC9\x6DCD\x6DD7\x6DDC\x6DE3\x6DE7\x6DED\x6E06\x6E14\x6E16\x6E18\x6E1C\x6E28\x6E2A\x6E33\x6E35\x6E37\x6E3D\x6E50\x6E55\x6E7C\x6E81\x6E8E\x6E97\x6E9E\x6EA1\x6EA6\x6EAC\x6EB0\x6EB5\x6EBE\x6EC6\x6ECE\x6ED0\x6ED2\x6EDC\x6EF3\x6EFA\x6EFC\x6F00\x6F03\x6F05\x6F07\x6F0B\x6F0E\x6F10\x6F12\x6F17\x6F19\x6F21\x6F24\x6F2E\x6F34\x6F37\x6F3D\x6F50\x6F63\x6F65\x6F67\x6F79\x6F7B\x6F7F\x6F83\x6F85\x6F8F\x6F95\x6F99\x6F9E\x6FA2\x6FA9\x6FB2\x6FB4\x6FB8\x6FBD\x6FBF\x6FC4\x6FD9\x6FEA\x6FED\x6FF2\x6FF4\x6FFB\x6FFF\x7008\x700C\x700E\x7010\x7016\x7019\x701C\x7031\x7033\x7038\x703B\x703D\x704D\x706A\x7805\x9596\x9625\x9FF0\x9FFF\xD84F\xDD0E", kRanges091, kNoValues},   // 水 (radical 85)
+    {4, 0x706B, u"\x3B0E\x3BA1\x4F19\x51DE\x52F2\x55A3\x6770\x69F1\x6ABE\x72C4\x7551\x75A2\x7F94\x803F\x84B8\x9225\x9626\x9E83\x9ED9\x9FA6\x9FBD\x9FEA\xD841\xDE11\xD850\xDDC6\xD850\xDDFE\xD850\xDEEE\xD850\xDFBC\xD850\xDFD0", kRanges092, kExtras092},   // 火 (radical 86)
+    {4, 0x722A, u"\x396F\x53D7\x5655\x595A\x59A5\x5B5A\x5BFD\x6293\x679B\x7B0A\x8200\x8993\x91C7\x91FD", kRanges093, kExtras093},   // 爪 (radical 87)
+    {4, 0x7236, u"\x356E\x4EA4\x65A7\x91DC\x91E1\xD84C\xDFE4", kRanges094, kNoValues},   // 父 (radical 88)
+    {4, 0x723B, u"\x3E1A\x8990\x8A24\x99C1", kRanges095, kNoValues},   // 爻 (radical 89)
+    {4, 0x723F, u"\x4E2C\x599D\x6215\x72B6\x72C0", kRanges096, kExtras096},   // 爿 (radical 90)
+    {4, 0x7247, u"\x6C9C\x9B78", kRanges097, kNoValues},   // 片 (radical 91)
+    {4, 0x7259, u"\x51B4\x5440\x5C88\x6792\x7811\x7A7F\x82BD\x869C\x8A1D\x8C3A\x8FD3\x90AA\x96C5\x9D09\x9F56", kRanges098, kExtras098},   // 牙 (radical 92)
+    {4, 0x725B, u"\x4EF6\x543D\x543F\x7A82\x89D5\x921D\xD851\xDE29\xD851\xDEA5", kRanges099, kNoValues},   // 牛 (radical 93)
+    {4, 0x72AC, u"\x3E67\x4B7E\x4F0F\x5420\x54ED\x5B8A\x623B\x623E\x67A4\x72AC\x72AE\x72B3\x72C5\x72C8\x72CD\x72CF\x72D1\x72DA\x7303\x7306\x731A\x7323\x7326\x7330\x733C\x734E\x736D\x7376\x7378\x737B\x7382\x754E\x7C7B\x9ED8", kRanges100, kExtras100},   // 犬 (radical 94)
+    {4, 0x738B, u"\x3EDA\x4E3B\x4EFC\x5321\x5448\x5669\x5F04\x5F7A\x6282\x65FA\x671B\x6722\x6789\x6C6A\x72C2\x738E\x7390\x739C\x73A2\x73AD\x73B5\x73B7\x73B9\x73C2\x73D6\x73D9\x73F1\x7411\x7413\x744B\x744D\x7455\x7457\x7476\x747E\x7483\x748B\x749C\x74B5\x74B9\x74BB\x74BF\x74CC\x74D6\x74D8\x7687\x8056\x8FCB\x958F\x980A\xD852\xDE4D", kRanges101, kExtras101},   // 王 (radical 96)
+    {4, 0x74E6, u"\x4F64\x7F3B\xD852\xDF56\xD852\xDF6F", kRanges102, kNoValues},   // 瓦 (radical 98)
+    {4, 0x793B, u"\x4103\x793E\x7950\x7953\x7956\x7962\x7965\x7977\x79A7\x79AE\x8996\x9FC6\xD855\xDE7F", kRanges103, kNoValues},   // 礻 (radical 113)
+    {4, 0x79B8, u"\x842C", kRanges104, kNoValues},   // 禸 (radical 114)
+    {4, 0xFA5D, u"\x77A2\x7F8B\x82C5\x83D3\x8543\x8641\x96DA", kNoValues, kExtras105},   // 艹 (radical 140)
+    {4, 0x8FB6, u"\x5DE1\x66B9\x8481\x8FDA\x8FE0\x8FE8\x9008\x9039\x903C\x9047\x9072\x907D", kRanges106, kExtras106},   // 辶 (radical 162)
     {5, 0x6BCD, u"\x59C6\x62C7\x6BCD\x6BCF\x6BD3\x82FA\x88B0\x9267", kNoValues, kNoValues},   // 母 (radical 80)
     {5, 0x6C3A, u"\x5BE8\x6C3A\x6C97\x6CF0\x6ED5\x7714\xD84F\xDCFE\xD86A\xDDE6", kNoValues, kNoValues},   // 氺 (radical 85)
-    {5, 0x7259, u"\x51B4\x5440\x5C88\x6792\x7811\x7A7F\x82BD\x869C\x8A1D\x8C3A\x8FD3\x90AA\x96C5\x9D09\x9F56", kRanges110, kNoValues},   // 牙 (radical 92)
-    {5, 0x7384, u"\x545F\x5F26\x6621\x6CEB\x70AB\x73B9\x755C\x75C3\x7729\x7D43\x80D8\x8237\x86BF\x8852\x88A8\x8A43\x9249\xD869\xDC37", kRanges111, kNoValues},   // 玄 (radical 95)
-    {5, 0x7389, u"\x5324\x56FD\x5B9D\x66DC\x7389\x738F\x739D\x73A1\x73A7\x73AC\x73B4\x73B6\x73B8\x73BA\x73BE\x73C1\x73C7\x73DF\x73E2\x73E8\x73F6\x73FC\x7402\x7408\x7412\x7423\x7427\x7442\x7445\x744C\x7454\x7456\x7458\x7461\x7465\x7469\x746C\x747F\x7482\x7484\x748A\x749B\x749D\x74A4\x74A7\x74BA\x74CB\x74D5\x74D7\x74D9\x7821\x923A\x95A0\x9FF1\xD86D\xDF82", kRanges112, kNoValues},   // 玉 (radical 96)
-    {5, 0x74DC, u"\x74DD\x74E1\x74E5", kRanges113, kNoValues},   // 瓜 (radical 97)
-    {5, 0x74E6, u"\x4F64\x74F4\x74FF\x7501\x7F3B\xD852\xDF56\xD852\xDF6F", kRanges114, kNoValues},   // 瓦 (radical 98)
-    {5, 0x7518, u"\x5481\x5769\x62D1\x6CD4\x73B5\x75B3\x7D3A\x82F7\x86B6\x90AF\x9163\x9257\xD85E\xDFB3", kRanges115, kNoValues},   // 甘 (radical 99)
-    {5, 0x751F, u"\x591D\x59D3\x5F83\x6027\x661F\x6B85\x6CE9\x7272\x72CC\x771A\x7B19\x8CB9\x924E\x9B8F\x9F2A", kRanges116, kExtras116},   // 生 (radical 100)
-    {5, 0x7528, u"\x4F63\x82DA", kRanges117, kNoValues},   // 用 (radical 101)
-    {5, 0x7530, u"\x4F43\x5841\x596E\x601D\x6CBA\x7590\x80C3\x82D7\x923F\x96F7\x9D2B\xD853\xDC16", kRanges118, kNoValues},   // 田 (radical 102)
-    {5, 0x758B, u"\x3F70\x695A\x80E5\x86CB\xD853\xDD14", kRanges119, kNoValues},   // 疋 (radical 103)
-    {5, 0x7592, u"\xD853\xDE04\xD853\xDE0E\xD853\xDE37\xD853\xDE6A\xD853\xDE8B\xD86D\xDFAC", kRanges120, kNoValues},   // 疒 (radical 104)
-    {5, 0x7676, u"\xD85E\xDDB4", kRanges121, kNoValues},   // 癶 (radical 105)
-    {5, 0x767D, u"\x34B5\x3696\x4F2F\x52B0\x5CB6\x5E15\x5E1B\x5EF9\x6015\x62CD\x67CF\x72DB\x73C0\x7560\x7C95\x7D48\x7FD2\x8236\x8899\x8FEB\x9251\x9B44\x9B8A", kRanges122, kNoValues},   // 白 (radical 106)
-    {5, 0x76AE, u"\x5761\x5E14\x5F7C\x62AB\x67C0\x6CE2\x73BB\x75B2\x7834\x88AB\x8A56\x8DDB\x9239\x9642\x9781\x9817\x9AF2\x9B8D\x9EAC\x9FBE\xD853\xDFF2\xD857\xDE56", kRanges123, kNoValues},   // 皮 (radical 107)
-    {5, 0x76BF, u"\x5B5F\x6637\x6CF4\x7B3D\x862F\x884B\x8C54\x9E7D\xD854\xDC4A\xD854\xDC55\xD86D\xDFAF", kRanges124, kExtras124},   // 皿 (radical 108)
-    {5, 0x76EE, u"\x5177\x5192\x6CEA\x7A85\x7F52\x82DC\x9FC3\xD854\xDD22\xD854\xDDA9\xD854\xDDCD\xD854\xDDE5\xD854\xDE1E\xD854\xDE4C", kRanges125, kExtras125},   // 目 (radical 109)
-    {5, 0x77DB, u"\x52D9\x6544\x67D4\x8305\x88A4\x96FA\x9AF3", kRanges126, kNoValues},   // 矛 (radical 110)
-    {5, 0x77E2, u"\x533B\x5781\x7591\x75BE\x7B36\x9243\x96C9", kRanges127, kNoValues},   // 矢 (radical 111)
-    {5, 0x77F3, u"\x52AF\x5767\x59AC\x5B95\x5CA9\x62D3\x65AB\x67D8\x6CB0\x6CF5\x70BB\x794F\x8DD6\x9250\x9B96\x9F2B\x9FCE\x9FEC\xD855\xDC2E\xD855\xDC8E\xD855\xDCD9\xD855\xDD0E\xD855\xDDA7", kRanges128, kExtras128},   // 石 (radical 112)
-    {5, 0x793A, u"\x4F58\x5469\x5948\x5B97\x67F0\x770E\x793A\x793D\x793F\x79AF\x89C6\x9F92\x9FC5", kRanges129, kExtras129},   // 示 (radical 113)
-    {5, 0x79BE, u"\x5229\x548A\x548C\x56F7\x59D4\x5B63\x5BE8\x5D47\x76C9\x9165\x9E87\x9F9D\x9FA2\xD855\xDF71\xD855\xDFA9\xD855\xDFB4\xD856\xDC74", kRanges130, kExtras130},   // 禾 (radical 115)
-    {5, 0x7A74, u"\x3BA4\x5779\x5E18\x67FC\x6CEC\x72D6\x9D2A\xD856\xDDC4\xD856\xDDCC\xD856\xDDD4", kRanges131, kExtras131},   // 穴 (radical 116)
-    {5, 0x7ACB, u"\x4F4D\x5485\x5783\x59BE\x5CA6\x62C9\x6531\x6631\x67C6\x6CE3\x782C\x7B20\x7C92\x7FCA\x7FCC\x82D9\x925D\x9756\x98AF\x9D17", kRanges132, kExtras132},   // 立 (radical 117)
-    {5, 0x7F52, u"\x7F52\x7F54\x7F58\x7F75\x8A48\x8CB7\xD858\xDE70\xD858\xDE86", kRanges133, kExtras133},   // 罒 (radical 122)
-    {5, 0x8864, u"\x4641\x4665\x521D\x8864\x8869\x886B\x886F\x8875\x8879\x887B\x887D\x8882\x888D\x8892\x889F\x88A2\x88A8\x88AE\x88B1\x88B7\x88BA\x88C6\x88D1\x88D3\x88D5\x88D9\x88DC\x88DE\x88E1\x88FC\x88FE\x8902\x8904\x890A\x8910\x8913\x8920\x8928\x8932\x893E\x8949\x894F\x8952\x8966\x8977\xD85D\xDE31\xD85D\xDE84\xD85D\xDE93\xD85D\xDF0E\xD85D\xDF23\xD85D\xDF52", kRanges134, kExtras134},   // 衤 (radical 145)
-    {6, 0x74DC, u"\x5471\x5B64\x5F27\x67E7\x6CD2\x72D0\x74DC\x7A8A\x7B1F\x7F5B\x80CD\x82FD\x89DA\x8EF1", kRanges135, kNoValues},   // 瓜 (radical 97)
-    {6, 0x7AF9, u"\x7E82\x881E\xD856\xDED7\xD856\xDEF1\xD856\xDFB2\xD857\xDC4B\xD857\xDC64\xD857\xDDA1\xD86D\xDFBD", kRanges136, kExtras136},   // 竹 (radical 118)
-    {6, 0x7C73, u"\x4A00\x4F8E\x530A\x54AA\x5A04\x5BA9\x5C4E\x6549\x6599\x6C23\x7568\x772F\x8FF7\x92A4\x9E8B\x9FEF\xD857\xDE2E\xD857\xDE56\xD857\xDE62\xD857\xDE65\xD857\xDEC2\xD857\xDED8\xD857\xDEE8\xD857\xDF23\xD857\xDF5C", kRanges137, kExtras137},   // 米 (radical 119)
-    {6, 0x7CF8, u"\x470C\x8FAE\x92AF\xD857\xDFD4\xD857\xDFE0\xD857\xDFFB\xD858\xDC0C\xD858\xDC17\xD858\xDC60\xD858\xDCED", kRanges138, kExtras138},   // 糸 (radical 120)
-    {6, 0x7F36, u"\x530B\x5BDA\x73E4\x7A91\xD858\xDE22\xD878\xDE78", kRanges139, kNoValues},   // 缶 (radical 121)
-    {6, 0x7F51, u"\x34C1\x7F51\x7F53\x7F5E\x7F62\x7F6C\x7F6F\x7F76\x7F84\x7F89\x9FE1\xD841\xDD3F\xD858\xDE6A", kRanges140, kNoValues},   // 网 (radical 122)
-    {6, 0x7F8A, u"\x4F6F\x517B\x52B7\x54A9\x579F\x59DC\x5EA0\x5F89\x6059\x6C27\x6D0B\x70CA\x7242\x75D2\x76D6\x7740\x7965\x7FD4\x89E7\x8A73\x8B71\x990A\x9BAE\xD84F\xDD0E\xD858\xDF4C\xD866\xDCC6\xD86D\xDF65", kRanges141, kExtras141},   // 羊 (radical 123)
-    {6, 0x7FBD, u"\x6247\x6327\x6829\x6BE3\x73DD\x7CF4\x7CF6\x8A61\x8D90\xD859\xDC02", kRanges142, kExtras142},   // 羽 (radical 124)
-    {6, 0x8001, u"\x4F6C\x54BE\x59E5\x5B5D\x6833\x8356\x86EF\x92A0\x9BB1", kRanges143, kExtras143},   // 老 (radical 125)
-    {6, 0x800C, u"\x6067\x682D\x6D0F\x7CAB\x80F9\x8F00\x9700\x9AF5\x9B9E\x9D2F", kRanges144, kNoValues},   // 而 (radical 126)
-    {6, 0x8012, u"", kRanges145, kNoValues},   // 耒 (radical 127)
-    {6, 0x8033, u"\x5235\x53D6\x5F2D\x6065\x658A\x6BE6\x6D31\x73E5\x8338\x8848\x8A80\x990C\x99EC\x9D48\xD857\xDE62\xD86D\xDFC9", kRanges146, kNoValues},   // 耳 (radical 128)
-    {6, 0x807F, u"\x42D6\x43CB\x4F93\x51BF\x5EFA\x5F8B\x6D25\x73D2\x7B46\x7C9B\x831F\x9289", kRanges147, kNoValues},   // 聿 (radical 129)
-    {6, 0x8089, u"\x352E\x3B39\x5E50\x6721\x6725\x8C5A\xD859\xDE7E\xD859\xDEB0\xD859\xDF1D", kRanges148, kNoValues},   // 肉 (radical 130)
-    {6, 0x81E3, u"\x81E6\x81E9", kRanges149, kNoValues},   // 臣 (radical 131)
-    {6, 0x81EA, u"\x54B1\x606F\x6D0E\x8FA0\xD85D\xDC49", kRanges150, kExtras150},   // 自 (radical 132)
-    {6, 0x81F3, u"\x3B1C\x4F84\x5230\x5394\x54A5\x57A4\x59EA\x5BA4\x5C4B\x5EA2\x6303\x664A\x684E\x75D3\x7A92\x7D70\x80F5\x834E\x86ED\x8F0A\x90C5\x928D\x9D44\xD865\xDC90", kRanges151, kNoValues},   // 至 (radical 133)
-    {6, 0x81FC, u"\x5152\x5E20\x6855\x820A\x9F68", kRanges152, kNoValues},   // 臼 (radical 134)
-    {6, 0x820C, u"\x4E71\x4F78\x522E\x606C\x62EC\x681D\x6D3B\x751C\x7B48\x8052\x86DE\x8A71\x8F9E\x9002\x929B\x9902\x9AFA\x9D30\xD85A\xDDDD\xD85F\xDD73", kRanges153, kNoValues},   // 舌 (radical 135)
-    {6, 0x821B, u"", kRanges154, kNoValues},   // 舛 (radical 136)
-    {6, 0x821F, u"\x6B6C\x6D00\x77EA\x8F08\x9D43\xD85A\xDE1E\xD85A\xDE58\xD85A\xDE8C\xD85A\xDEB7", kRanges155, kNoValues},   // 舟 (radical 137)
-    {6, 0x826E, u"\x4F77\x57A0\x5F88\x6068\x6839\x72E0\x75D5\x773C\x831B\x8C64\x8C87\x8DDF\x9000\x9280\x9650\x9F66\x9FE5", kRanges156, kNoValues},   // 艮 (radical 138)
-    {6, 0x8272, u"\x682C\x7D76\x8D69\x92AB\x9758", kRanges157, kNoValues},   // 色 (radical 139)
-    {6, 0x8278, u"\x8278\x827A\x827C\x8282\x8288\x828C\x8297\x829C\x829E\x82A2\x82BB\x82D6\x82D8\x82DD\x82E9\x82EC\x82EE\x82F0\x82F2\x82F5\x82F8\x82FC\x82FF\x830D\x8320\x833B\x8341\x8348\x8359\x8374\x8376\x837E\x8381\x8383\x8388\x8397\x83A1\x83C6\x83C8\x83CB\x83CD\x83D0\x83D2\x83D5\x83D7\x83DE\x83F3\x83F5\x83FA\x8402\x8405\x8410\x8412\x8414\x8416\x8418\x8421\x842B\x8430\x8450\x8468\x8472\x847B\x8483\x8491\x8496\x8498\x849D\x84A0\x84A7\x84AE\x84B0\x84B3\x84C3\x84C5\x84D2\x84DB\x84EB\x84ED\x84F3\x84FE\x8501\x850D\x850F\x8512\x8516\x8519\x851D\x8520\x852E\x8542\x8547\x8554\x855B\x856C\x856E\x8578\x857C\x8592\x859A\x859E\x85A1\x85A3\x85B5\x85BB\x85C0\x85C8\x85CC\x85DB\x85DE\x85E7\x85F5\x85F8\x85FD\x8601\x8603\x860C\x860F\x8623\x8628\x862E\x8637\x863B\x863E\x9FA9\x9FB7\x9FCA\x9FE6", kRanges158, kNoValues},   // 艸 (radical 140)
-    {6, 0x864D, u"\x5F6A\x616E\x76E7\x819A\x8C66\x9B33", kRanges159, kExtras159},   // 虍 (radical 141)
-    {6, 0x866B, u"\x72EC\x89E6\x9275\x95A9\xD85C\xDFFE\xD85D\xDC10\xD85D\xDC49", kRanges160, kExtras160},   // 虫 (radical 142)
-    {6, 0x8840, u"\x4F90\x5379\x6064\x6D2B\x777E\x8CC9", kRanges161, kNoValues},   // 血 (radical 143)
-    {6, 0x884C, u"\x391A\x4BD2\x54D8\x57B3\x6841\x73E9\x7B55\x7D4E\x80FB\x8347\x88C4\x929C\x9D34\x9D46\xD86D\xDFD8", kRanges162, kNoValues},   // 行 (radical 144)
-    {6, 0x8863, u"\x342E\x44BE\x4F9D\x54C0\x56A2\x56CA\x6246\x7569\x8863\x886A\x8870\x887A\x887C\x887E\x8881\x88A9\x88B6\x88BB\x88C5\x88D2\x88D4\x88DD\x88FD\x8903\x8905\x890B\x8914\x8917\x891F\x8927\x8929\x893F\x894E\x8965\x896C\x8976\x92A5\x9FCB\xD879\xDD69", kRanges163, kNoValues},   // 衣 (radical 145)
-    {6, 0x897E, u"\x54C2\x5794\x5EFC\x62EA\x6652\x6D12\x7852\x7968\x831C\x8CC8\x8DF4\x8FFA\xD865\xDDCF", kRanges164, kNoValues},   // 襾 (radical 146)
-    {7, 0x81E3, u"\x5367\x569A\x59EB\x5BA6\x5DF8\x630B\x831E\x8CFE\xD85A\xDCDD\xD85A\xDCEA", kRanges165, kExtras165},   // 臣 (radical 131)
-    {7, 0x26951, u"\x81FE\x820B\x88D2\x91C1\xD85A\xDD51\xD85A\xDD6F\xD85A\xDD99", kRanges166, kNoValues},   // 𦥑 (radical 134)
-    {7, 0x821B, u"\x66FB\x6840\x685D\x7CA6\xD847\xDDB7", kRanges167, kNoValues},   // 舛 (radical 136)
-    {7, 0x898B, u"\x4093\x4FD4\x54EF\x5BDB\x5BEC\x5CF4\x6093\x665B\x6898\x6D80\x73FE\x774D\x786F\x7B67\x7D78\x83A7\x8706\x92E7\x975A\x9766", kRanges168, kExtras168},   // 見 (radical 147)
-    {7, 0x89D2, u"\x57C6\x6354\x659B\x6877\x786E\x9D64\xD867\xDDDB", kRanges169, kNoValues},   // 角 (radical 148)
-    {7, 0x8A00, u"\x4FE1\x5501\x5701\x60A5\x72FA\x8FAF\x9019\x9705\x9FBB\x9FC1\xD85E\xDD85\xD85E\xDDB4\xD85E\xDE84", kRanges170, kExtras170},   // 言 (radical 149)
-    {7, 0x8C37, u"\x4FD7\x537B\x5BB9\x5CEA\x6B32\x6D74\x7872\x7D8C\x88D5\x9027\x90E4\x9D52\xD841\xDDD6\xD855\xDE7F\xD85E\xDFB3\xD85E\xDFBE\xD85E\xDFC7", kRanges171, kExtras171},   // 谷 (radical 150)
-    {7, 0x8C46, u"\x5245\x58F9\x61FF\x68AA\x75D8\x767B\x77ED\x8130\x8373\x88CB\x9017\x92C0\x974A\x982D\x9916\x9FF2", kRanges172, kNoValues},   // 豆 (radical 151)
-    {7, 0x8C55, u"\x51A1\x5544\x5702\x5BB6\x7422\x7524\x87F8\x9010\xD85F\xDC3C", kRanges173, kNoValues},   // 豕 (radical 152)
-    {7, 0x8C78, u"\xD85F\xDCB8", kRanges174, kNoValues},   // 豸 (radical 153)
-    {7, 0x8C9D, u"\x3562\x5247\x54E1\x5504\x5BE6\x5BF3\x5BF6\x5C53\x621D\x6557\x6896\x72FD\x86FD\x90E5\x92C7\x95B4\x9D59\x9F4E\xD85F\xDD73\xD85F\xDDA0\xD85F\xDE10", kRanges175, kExtras175},   // 貝 (radical 154)
-    {7, 0x8D64, u"\x7103\x90DD\x9833\xD844\xDEFD\xD858\xDC17", kRanges176, kNoValues},   // 赤 (radical 155)
-    {7, 0x8D70, u"\x5F92\x8DFF\x9661\x9BD0\x9FAA", kRanges177, kExtras177},   // 走 (radical 156)
-    {7, 0x8DB3, u"\x4FC3\x6349\x6D5E\x73FF\x92DC\x9F6A\xD85F\xDFB7\xD860\xDC8A\xD860\xDCBB\xD879\xDEEA", kRanges178, kNoValues},   // 足 (radical 157)
-    {7, 0x8EAB, u"\x5C04\x7AE7\x88D1\x9D62\xD860\xDE77\xD860\xDE82", kRanges179, kNoValues},   // 身 (radical 158)
-    {7, 0x8ECA, u"\x4FE5\x5399\x5EAB\x6359\x65AC\x7868\x86FC\x9023\x9663\x9FAB\x9FC2\xD860\xDEF3\xD860\xDFCD", kRanges180, kExtras180},   // 車 (radical 159)
-    {7, 0x8F9B, u"\x4E75\x5BB0\x6893\x74E3\x8398\x92C5\x9A02\xD861\xDC0C", kRanges181, kNoValues},   // 辛 (radical 160)
-    {7, 0x8FB0, u"\x3AF3\x4FB2\x5507\x5A20\x5BB8\x632F\x6550\x6668\x66DF\x8380\x8CD1\x92E0\x9707\x9E8E", kRanges182, kNoValues},   // 辰 (radical 161)
-    {7, 0x8FB5, u"\x8FB5\x8FB9\x8FBD\x8FC3\x8FC7\x8FC9\x8FCC\x8FCF\x8FE1\x8FE7\x8FEC\x8FFC\x8FFF\x9007\x9012\x901C\x902B\x9030\x903D\x9040\x9046\x9048\x9057\x905A\x905F\x9064\x9071\x9073\x907B\x907E\x9086\x908D", kRanges183, kNoValues},   // 辵 (radical 162)
-    {7, 0x9091, u"\x460F\x4FCB\x5508\x6092\x6248\x6339\x6D65\x7941\x8036\x88DB\xD861\xDED7\xD861\xDEFA\xD862\xDDBA", kRanges184, kExtras184},   // 邑 (radical 163)
-    {7, 0x9149, u"\x6884\x8F0F\x900E", kRanges185, kNoValues},   // 酉 (radical 164)
-    {7, 0x91C6, u"\x6089\x756A", kRanges186, kNoValues},   // 釆 (radical 165)
-    {7, 0x91CC, u"\x491A\x4FDA\x5398\x54E9\x57CB\x5A0C\x609D\x68A9\x6D6C\x72F8\x7406\x74FC\x7AE5\x8243\x88CF\x88E1\x8C8D\x92F0\x9BC9", kRanges187, kNoValues},   // 里 (radical 166)
-    {8, 0x91D1, u"\x552B\x5D1F\x6366\x6B3D\x6DE6\x9FAC\x9FAF\x9FB2\x9FCF\x9FD4\x9FED\xD862\xDD46\xD862\xDD49\xD862\xDD6B\xD862\xDE1E\xD862\xDE29\xD862\xDE43\xD862\xDE71\xD862\xDE99\xD862\xDECD\xD862\xDEDD\xD862\xDEE4\xD862\xDFC1\xD862\xDFEF\xD86D\xDFF0", kRanges188, kExtras188},   // 金 (radical 167)
-    {8, 0x9577, u"\x364A\x5000\x5957\x5E33\x5F35\x60B5\x68D6\x74FA\x75EE\x7CBB\x8086\x8139\x8407\x8CEC\x92F9\x97D4\x9926\x9F1A\xD856\xDFB2\xD867\xDE15", kRanges189, kNoValues},   // 長 (radical 168)
-    {8, 0x9580, u"\x5011\x554F\x60B6\x636B\x691A\x805E\x8ABE\xD843\xDD58\xD863\xDCDD\xD863\xDD10\xD863\xDD71\xD863\xDDFB", kRanges190, kNoValues},   // 門 (radical 169)
-    {8, 0x961C, u"\x961C\x9623\x9627\x9629\x962B\x962D\x9630\x963E\x9643\x964E\x9651\x9653\x9655\x9660\x966B\x966D\x966F\x9671\x9679\x9680\x9687\x968C\x9690\x969E\x96B5\x9FE7", kRanges191, kNoValues},   // 阜 (radical 170)
-    {8, 0x96B6, u"\x57ED\x5EB7\x6378\x68E3\x902E", kRanges192, kNoValues},   // 隶 (radical 171)
-    {8, 0x96B9, u"\x4CE1\x51C6\x5806\x595E\x5BC9\x5D14\x5DB2\x5E37\x60DF\x63A8\x690E\x6DEE\x7126\x7762\x77BF\x7893\x7A1A\x7DAD\x7FDF\x813D\x8411\x873C\x8AB0\x9032\x9310\x966E\x970D\x9A05\x9B4B\x9D7B\xD863\xDFF8", kRanges193, kExtras193},   // 隹 (radical 172)
-    {8, 0x96E8, u"\x5B41\x5C5A\x9F97\x9FE8", kRanges194, kNoValues},   // 雨 (radical 173)
-    {8, 0x9751, u"\x4476\x4A3C\x5029\x51CA\x570A\x5A67\x5D1D\x60C5\x6674\x68C8\x6DF8\x6E05\x731C\x775B\x7B90\x7CBE\x7DAA\x83C1\x873B\x8ACB\x9306\x9BD6\x9D84\x9F31", kRanges195, kExtras195},   // 靑 (radical 174)
-    {8, 0x975E, u"\x4FF3\x5255\x532A\x5561\x5F98\x6249\x6392\x6590\x6683\x6E04\x7305\x7432\x75F1\x7DCB\x7F6A\x7FE1\x8153\x83F2\x871A\x8AB9\x8F29\x8F2B\x970F\x9A11\x9BE1", kRanges196, kNoValues},   // 非 (radical 175)
-    {8, 0x98E0, u"\x4B3B\x8755\x98E0\x98E2\x98EB\x98EF\x98F2\x98F4\x9903\x9905\x9909\x990C\x9913\x9921\x9928\x9945\x994B\xD865\xDF19", kRanges197, kNoValues},   // 飠 (radical 184)
+    {5, 0x7384, u"\x545F\x5F26\x6621\x6CEB\x70AB\x73B9\x755C\x75C3\x7729\x7D43\x80D8\x8237\x86BF\x8852\x88A8\x8A43\x9249\xD869\xDC37", kRanges109, kNoValues},   // 玄 (radical 95)
+    {5, 0x7389, u"\x5324\x56FD\x5B9D\x66DC\x7389\x738F\x739D\x73A1\x73A7\x73AC\x73B4\x73B6\x73B8\x73BA\x73BE\x73C1\x73C7\x73DF\x73E2\x73E8\x73F6\x73FC\x7402\x7408\x7412\x7423\x7427\x7442\x7445\x744C\x7454\x7456\x7458\x7461\x7465\x7469\x746C\x747F\x7482\x7484\x748A\x749B\x749D\x74A4\x74A7\x74BA\x74CB\x74D5\x74D7\x74D9\x7821\x923A\x95A0\x9FF1\xD86D\xDF82", kRanges110, kNoValues},   // 玉 (radical 96)
+    {5, 0x74DC, u"\x5471\x5B64\x5F27\x67E7\x6CD2\x72D0\x7A8A\x7B1F\x7F5B\x80CD\x82FD\x89DA\x8EF1", kRanges111, kNoValues},   // 瓜 (radical 97)
+    {5, 0x7518, u"\x5481\x5769\x62D1\x6CD4\x73B5\x75B3\x7D3A\x82F7\x86B6\x90AF\x9163\x9257\xD85E\xDFB3", kRanges112, kNoValues},   // 甘 (radical 99)
+    {5, 0x751F, u"\x591D\x59D3\x5F83\x6027\x661F\x6B85\x6CE9\x7272\x72CC\x771A\x7B19\x8CB9\x924E\x9B8F\x9F2A", kRanges113, kExtras113},   // 生 (radical 100)
+    {5, 0x7528, u"\x4F63\x82DA", kRanges114, kNoValues},   // 用 (radical 101)
+    {5, 0x7530, u"\x4F43\x5841\x596E\x601D\x6CBA\x7590\x80C3\x82D7\x923F\x96F7\x9D2B\xD853\xDC16", kRanges115, kNoValues},   // 田 (radical 102)
+    {5, 0x758B, u"\x3F70\x695A\x80E5\x86CB\xD853\xDD14", kRanges116, kNoValues},   // 疋 (radical 103)
+    {5, 0x7592, u"\xD853\xDE04\xD853\xDE0E\xD853\xDE37\xD853\xDE6A\xD853\xDE8B\xD86D\xDFAC", kRanges117, kNoValues},   // 疒 (radical 104)
+    {5, 0x7676, u"\xD85E\xDDB4", kRanges118, kNoValues},   // 癶 (radical 105)
+    {5, 0x767D, u"\x34B5\x3696\x4F2F\x52B0\x5CB6\x5E15\x5E1B\x5EF9\x6015\x62CD\x67CF\x72DB\x73C0\x7560\x7C95\x7D48\x7FD2\x8236\x8899\x8FEB\x9251\x9B44\x9B8A", kRanges119, kNoValues},   // 白 (radical 106)
+    {5, 0x76AE, u"\x5761\x5E14\x5F7C\x62AB\x67C0\x6CE2\x73BB\x75B2\x7834\x88AB\x8A56\x8DDB\x9239\x9642\x9781\x9817\x9AF2\x9B8D\x9EAC\x9FBE\xD853\xDFF2\xD857\xDE56", kRanges120, kNoValues},   // 皮 (radical 107)
+    {5, 0x76BF, u"\x5B5F\x6637\x6CF4\x7B3D\x862F\x884B\x8C54\x9E7D\xD854\xDC4A\xD854\xDC55\xD86D\xDFAF", kRanges121, kExtras121},   // 皿 (radical 108)
+    {5, 0x76EE, u"\x5177\x5192\x6CEA\x7A85\x7F52\x82DC\x9FC3\xD854\xDD22\xD854\xDDA9\xD854\xDDCD\xD854\xDDE5\xD854\xDE1E\xD854\xDE4C", kRanges122, kExtras122},   // 目 (radical 109)
+    {5, 0x77DB, u"\x52D9\x6544\x67D4\x8305\x88A4\x96FA\x9AF3", kRanges123, kNoValues},   // 矛 (radical 110)
+    {5, 0x77E2, u"\x533B\x5781\x7591\x75BE\x7B36\x9243\x96C9", kRanges124, kNoValues},   // 矢 (radical 111)
+    {5, 0x77F3, u"\x52AF\x5767\x59AC\x5B95\x5CA9\x62D3\x65AB\x67D8\x6CB0\x6CF5\x70BB\x794F\x8DD6\x9250\x9B96\x9F2B\x9FCE\x9FEC\xD855\xDC2E\xD855\xDC8E\xD855\xDCD9\xD855\xDD0E\xD855\xDDA7", kRanges125, kExtras125},   // 石 (radical 112)
+    {5, 0x793A, u"\x4F58\x5469\x5948\x5B97\x67F0\x770E\x793A\x793D\x793F\x79AF\x89C6\x9F92\x9FC5", kRanges126, kExtras126},   // 示 (radical 113)
+    {5, 0x79BE, u"\x5229\x548A\x548C\x56F7\x59D4\x5B63\x5BE8\x5D47\x76C9\x9165\x9E87\x9F9D\x9FA2\xD855\xDF71\xD855\xDFA9\xD855\xDFB4\xD856\xDC74", kRanges127, kExtras127},   // 禾 (radical 115)
+    {5, 0x7A74, u"\x3BA4\x5779\x5E18\x67FC\x6CEC\x72D6\x9D2A\xD856\xDDC4\xD856\xDDCC\xD856\xDDD4", kRanges128, kExtras128},   // 穴 (radical 116)
+    {5, 0x7ACB, u"\x4F4D\x5485\x5783\x59BE\x5CA6\x62C9\x6531\x6631\x67C6\x6CE3\x782C\x7B20\x7C92\x7FCA\x7FCC\x82D9\x925D\x9756\x98AF\x9D17", kRanges129, kExtras129},   // 立 (radical 117)
+    {5, 0x7F52, u"\x7F52\x7F54\x7F58\x7F75\x8A48\x8CB7\xD858\xDE70\xD858\xDE86", kRanges130, kExtras130},   // 罒 (radical 122)
+    {5, 0x8864, u"\x4641\x4665\x521D\x8864\x8869\x886B\x886F\x8875\x8879\x887B\x887D\x8882\x888D\x8892\x889F\x88A2\x88A8\x88AE\x88B1\x88B7\x88BA\x88C6\x88D1\x88D3\x88D5\x88D9\x88DC\x88DE\x88E1\x88FC\x88FE\x8902\x8904\x890A\x8910\x8913\x8920\x8928\x8932\x893E\x8949\x894F\x8952\x8966\x8977\xD85D\xDE31\xD85D\xDE84\xD85D\xDE93\xD85D\xDF0E\xD85D\xDF23\xD85D\xDF52", kRanges131, kExtras131},   // 衤 (radical 145)
+    {6, 0x7AF9, u"\x7E82\x881E\xD856\xDED7\xD856\xDEF1\xD856\xDFB2\xD857\xDC4B\xD857\xDC64\xD857\xDDA1\xD86D\xDFBD", kRanges132, kExtras132},   // 竹 (radical 118)
+    {6, 0x7C73, u"\x4A00\x4F8E\x530A\x54AA\x5A04\x5BA9\x5C4E\x6549\x6599\x6C23\x7568\x772F\x8FF7\x92A4\x9E8B\x9FEF\xD857\xDE2E\xD857\xDE56\xD857\xDE62\xD857\xDE65\xD857\xDEC2\xD857\xDED8\xD857\xDEE8\xD857\xDF23\xD857\xDF5C", kRanges133, kExtras133},   // 米 (radical 119)
+    {6, 0x7CF8, u"\x470C\x8FAE\x92AF\xD857\xDFD4\xD857\xDFE0\xD857\xDFFB\xD858\xDC0C\xD858\xDC17\xD858\xDC60\xD858\xDCED", kRanges134, kExtras134},   // 糸 (radical 120)
+    {6, 0x7F36, u"\x530B\x5BDA\x73E4\x7A91\xD858\xDE22\xD878\xDE78", kRanges135, kNoValues},   // 缶 (radical 121)
+    {6, 0x7F51, u"\x34C1\x7F51\x7F53\x7F5E\x7F62\x7F6C\x7F6F\x7F76\x7F84\x7F89\x9FE1\xD841\xDD3F\xD858\xDE6A", kRanges136, kNoValues},   // 网 (radical 122)
+    {6, 0x7F8A, u"\x4F6F\x517B\x52B7\x54A9\x579F\x59DC\x5EA0\x5F89\x6059\x6C27\x6D0B\x70CA\x7242\x75D2\x76D6\x7740\x7965\x7FD4\x89E7\x8A73\x8B71\x990A\x9BAE\xD84F\xDD0E\xD858\xDF4C\xD866\xDCC6\xD86D\xDF65", kRanges137, kExtras137},   // 羊 (radical 123)
+    {6, 0x7FBD, u"\x6247\x6327\x6829\x6BE3\x73DD\x7CF4\x7CF6\x8A61\x8D90\xD859\xDC02", kRanges138, kExtras138},   // 羽 (radical 124)
+    {6, 0x8001, u"\x4F6C\x54BE\x59E5\x5B5D\x6833\x8356\x86EF\x92A0\x9BB1", kRanges139, kExtras139},   // 老 (radical 125)
+    {6, 0x800C, u"\x6067\x682D\x6D0F\x7CAB\x80F9\x8F00\x9700\x9AF5\x9B9E\x9D2F", kRanges140, kNoValues},   // 而 (radical 126)
+    {6, 0x8012, u"", kRanges141, kNoValues},   // 耒 (radical 127)
+    {6, 0x8033, u"\x5235\x53D6\x5F2D\x6065\x658A\x6BE6\x6D31\x73E5\x8338\x8848\x8A80\x990C\x99EC\x9D48\xD857\xDE62\xD86D\xDFC9", kRanges142, kNoValues},   // 耳 (radical 128)
+    {6, 0x807F, u"\x42D6\x43CB\x4F93\x51BF\x5EFA\x5F8B\x6D25\x73D2\x7B46\x7C9B\x831F\x9289", kRanges143, kNoValues},   // 聿 (radical 129)
+    {6, 0x8089, u"\x352E\x3B39\x5E50\x6721\x6725\x8C5A\xD859\xDE7E\xD859\xDEB0\xD859\xDF1D", kRanges144, kNoValues},   // 肉 (radical 130)
+    {6, 0x81E3, u"\x5367\x569A\x59EB\x5BA6\x5DF8\x630B\x831E\x8CFE\xD85A\xDCDD\xD85A\xDCEA", kRanges145, kExtras145},   // 臣 (radical 131)
+    {6, 0x81EA, u"\x54B1\x606F\x6D0E\x8FA0\xD85D\xDC49", kRanges146, kExtras146},   // 自 (radical 132)
+    {6, 0x81F3, u"\x3B1C\x4F84\x5230\x5394\x54A5\x57A4\x59EA\x5BA4\x5C4B\x5EA2\x6303\x664A\x684E\x75D3\x7A92\x7D70\x80F5\x834E\x86ED\x8F0A\x90C5\x928D\x9D44\xD865\xDC90", kRanges147, kNoValues},   // 至 (radical 133)
+    {6, 0x81FC, u"\x5152\x5E20\x6855\x820A\x9F68", kRanges148, kNoValues},   // 臼 (radical 134)
+    {6, 0x820C, u"\x4E71\x4F78\x522E\x606C\x62EC\x681D\x6D3B\x751C\x7B48\x8052\x86DE\x8A71\x8F9E\x9002\x929B\x9902\x9AFA\x9D30\xD85A\xDDDD\xD85F\xDD73", kRanges149, kNoValues},   // 舌 (radical 135)
+    {6, 0x821B, u"\x66FB\x6840\x685D\x7CA6\xD847\xDDB7", kRanges150, kNoValues},   // 舛 (radical 136)
+    {6, 0x821F, u"\x6B6C\x6D00\x77EA\x8F08\x9D43\xD85A\xDE1E\xD85A\xDE58\xD85A\xDE8C\xD85A\xDEB7", kRanges151, kNoValues},   // 舟 (radical 137)
+    {6, 0x826E, u"\x4F77\x57A0\x5F88\x6068\x6839\x72E0\x75D5\x773C\x831B\x8C64\x8C87\x8DDF\x9000\x9280\x9650\x9F66\x9FE5", kRanges152, kNoValues},   // 艮 (radical 138)
+    {6, 0x8272, u"\x682C\x7D76\x8D69\x92AB\x9758", kRanges153, kNoValues},   // 色 (radical 139)
+    {6, 0x8278, u"\x8278\x827A\x827C\x8282\x8288\x828C\x8297\x829C\x829E\x82A2\x82BB\x82D6\x82D8\x82DD\x82E9\x82EC\x82EE\x82F0\x82F2\x82F5\x82F8\x82FC\x82FF\x830D\x8320\x833B\x8341\x8348\x8359\x8374\x8376\x837E\x8381\x8383\x8388\x8397\x83A1\x83C6\x83C8\x83CB\x83CD\x83D0\x83D2\x83D5\x83D7\x83DE\x83F3\x83F5\x83FA\x8402\x8405\x8410\x8412\x8414\x8416\x8418\x8421\x842B\x8430\x8450\x8468\x8472\x847B\x8483\x8491\x8496\x8498\x849D\x84A0\x84A7\x84AE\x84B0\x84B3\x84C3\x84C5\x84D2\x84DB\x84EB\x84ED\x84F3\x84FE\x8501\x850D\x850F\x8512\x8516\x8519\x851D\x8520\x852E\x8542\x8547\x8554\x855B\x856C\x856E\x8578\x857C\x8592\x859A\x859E\x85A1\x85A3\x85B5\x85BB\x85C0\x85C8\x85CC\x85DB\x85DE\x85E7\x85F5\x85F8\x85FD\x8601\x8603\x860C\x860F\x8623\x8628\x862E\x8637\x863B\x863E\x9FA9\x9FB7\x9FCA\x9FE6", kRanges154, kNoValues},   // 艸 (radical 140)
+    {6, 0x864D, u"\x5F6A\x616E\x76E7\x819A\x8C66\x9B33", kRanges155, kExtras155},   // 虍 (radical 141)
+    {6, 0x866B, u"\x72EC\x89E6\x9275\x95A9\xD85C\xDFFE\xD85D\xDC10\xD85D\xDC49", kRanges156, kExtras156},   // 虫 (radical 142)
+    {6, 0x8840, u"\x4F90\x5379\x6064\x6D2B\x777E\x8CC9", kRanges157, kNoValues},   // 血 (radical 143)
+    {6, 0x884C, u"\x391A\x4BD2\x54D8\x57B3\x6841\x73E9\x7B55\x7D4E\x80FB\x8347\x88C4\x929C\x9D34\x9D46\xD86D\xDFD8", kRanges158, kNoValues},   // 行 (radical 144)
+    {6, 0x8863, u"\x342E\x44BE\x4F9D\x54C0\x56A2\x56CA\x6246\x7569\x8863\x886A\x8870\x887A\x887C\x887E\x8881\x88A9\x88B6\x88BB\x88C5\x88D2\x88D4\x88DD\x88FD\x8903\x8905\x890B\x8914\x8917\x891F\x8927\x8929\x893F\x894E\x8965\x896C\x8976\x92A5\x9FCB\xD879\xDD69", kRanges159, kNoValues},   // 衣 (radical 145)
+    {6, 0x897E, u"\x54C2\x5794\x5EFC\x62EA\x6652\x6D12\x7852\x7968\x831C\x8CC8\x8DF4\x8FFA\xD865\xDDCF", kRanges160, kNoValues},   // 襾 (radical 146)
+    {7, 0x26951, u"\x81FE\x820B\x88D2\x91C1\xD85A\xDD51\xD85A\xDD6F\xD85A\xDD99", kRanges161, kNoValues},   // 𦥑 (radical 134)
+    {7, 0x898B, u"\x4093\x4FD4\x54EF\x5BDB\x5BEC\x5CF4\x6093\x665B\x6898\x6D80\x73FE\x774D\x786F\x7B67\x7D78\x83A7\x8706\x92E7\x975A\x9766", kRanges162, kExtras162},   // 見 (radical 147)
+    {7, 0x89D2, u"\x57C6\x6354\x659B\x6877\x786E\x9D64\xD867\xDDDB", kRanges163, kNoValues},   // 角 (radical 148)
+    {7, 0x8A00, u"\x4FE1\x5501\x5701\x60A5\x72FA\x8FAF\x9019\x9705\x9FBB\x9FC1\xD85E\xDD85\xD85E\xDDB4\xD85E\xDE84", kRanges164, kExtras164},   // 言 (radical 149)
+    {7, 0x8C37, u"\x4FD7\x537B\x5BB9\x5CEA\x6B32\x6D74\x7872\x7D8C\x88D5\x9027\x90E4\x9D52\xD841\xDDD6\xD855\xDE7F\xD85E\xDFB3\xD85E\xDFBE\xD85E\xDFC7", kRanges165, kExtras165},   // 谷 (radical 150)
+    {7, 0x8C46, u"\x5245\x58F9\x61FF\x68AA\x75D8\x767B\x77ED\x8130\x8373\x88CB\x9017\x92C0\x974A\x982D\x9916\x9FF2", kRanges166, kNoValues},   // 豆 (radical 151)
+    {7, 0x8C55, u"\x51A1\x5544\x5702\x5BB6\x7422\x7524\x87F8\x9010\xD85F\xDC3C", kRanges167, kNoValues},   // 豕 (radical 152)
+    {7, 0x8C78, u"\xD85F\xDCB8", kRanges168, kNoValues},   // 豸 (radical 153)
+    {7, 0x8C9D, u"\x3562\x5247\x54E1\x5504\x5BE6\x5BF3\x5BF6\x5C53\x621D\x6557\x6896\x72FD\x86FD\x90E5\x92C7\x95B4\x9D59\x9F4E\xD85F\xDD73\xD85F\xDDA0\xD85F\xDE10", kRanges169, kExtras169},   // 貝 (radical 154)
+    {7, 0x8D64, u"\x7103\x90DD\x9833\xD844\xDEFD\xD858\xDC17", kRanges170, kNoValues},   // 赤 (radical 155)
+    {7, 0x8D70, u"\x5F92\x8DFF\x9661\x9BD0\x9FAA", kRanges171, kExtras171},   // 走 (radical 156)
+    {7, 0x8DB3, u"\x4FC3\x6349\x6D5E\x73FF\x92DC\x9F6A\xD85F\xDFB7\xD860\xDC8A\xD860\xDCBB\xD879\xDEEA", kRanges172, kNoValues},   // 足 (radical 157)
+    {7, 0x8EAB, u"\x5C04\x7AE7\x88D1\x9D62\xD860\xDE77\xD860\xDE82", kRanges173, kNoValues},   // 身 (radical 158)
+    {7, 0x8ECA, u"\x4FE5\x5399\x5EAB\x6359\x65AC\x7868\x86FC\x9023\x9663\x9FAB\x9FC2\xD860\xDEF3\xD860\xDFCD", kRanges174, kExtras174},   // 車 (radical 159)
+    {7, 0x8F9B, u"\x4E75\x5BB0\x6893\x74E3\x8398\x92C5\x9A02\xD861\xDC0C", kRanges175, kNoValues},   // 辛 (radical 160)
+    {7, 0x8FB0, u"\x3AF3\x4FB2\x5507\x5A20\x5BB8\x632F\x6550\x6668\x66DF\x8380\x8CD1\x92E0\x9707\x9E8E", kRanges176, kNoValues},   // 辰 (radical 161)
+    {7, 0x8FB5, u"\x8FB5\x8FB9\x8FBD\x8FC3\x8FC7\x8FC9\x8FCC\x8FCF\x8FE1\x8FE7\x8FEC\x8FFC\x8FFF\x9007\x9012\x901C\x902B\x9030\x903D\x9040\x9046\x9048\x9057\x905A\x905F\x9064\x9071\x9073\x907B\x907E\x9086\x908D", kRanges177, kNoValues},   // 辵 (radical 162)
+    {7, 0x9091, u"\x460F\x4FCB\x5508\x6092\x6248\x6339\x6D65\x7941\x8036\x88DB\xD861\xDED7\xD861\xDEFA\xD862\xDDBA", kRanges178, kExtras178},   // 邑 (radical 163)
+    {7, 0x9149, u"\x6884\x8F0F\x900E", kRanges179, kNoValues},   // 酉 (radical 164)
+    {7, 0x91C6, u"\x6089\x756A", kRanges180, kNoValues},   // 釆 (radical 165)
+    {7, 0x91CC, u"\x491A\x4FDA\x5398\x54E9\x57CB\x5A0C\x609D\x68A9\x6D6C\x72F8\x7406\x74FC\x7AE5\x8243\x88CF\x88E1\x8C8D\x92F0\x9BC9", kRanges181, kNoValues},   // 里 (radical 166)
+    {8, 0x91D1, u"\x552B\x5D1F\x6366\x6B3D\x6DE6\x9FAC\x9FAF\x9FB2\x9FCF\x9FD4\x9FED\xD862\xDD46\xD862\xDD49\xD862\xDD6B\xD862\xDE1E\xD862\xDE29\xD862\xDE43\xD862\xDE71\xD862\xDE99\xD862\xDECD\xD862\xDEDD\xD862\xDEE4\xD862\xDFC1\xD862\xDFEF\xD86D\xDFF0", kRanges182, kExtras182},   // 金 (radical 167)
+    {8, 0x9577, u"\x364A\x5000\x5957\x5E33\x5F35\x60B5\x68D6\x74FA\x75EE\x7CBB\x8086\x8139\x8407\x8CEC\x92F9\x97D4\x9926\x9F1A\xD856\xDFB2\xD867\xDE15", kRanges183, kNoValues},   // 長 (radical 168)
+    {8, 0x9580, u"\x5011\x554F\x60B6\x636B\x691A\x805E\x8ABE\xD843\xDD58\xD863\xDCDD\xD863\xDD10\xD863\xDD71\xD863\xDDFB", kRanges184, kNoValues},   // 門 (radical 169)
+    {8, 0x961C, u"\x961C\x9623\x9627\x9629\x962B\x962D\x9630\x963E\x9643\x964E\x9651\x9653\x9655\x9660\x966B\x966D\x966F\x9671\x9679\x9680\x9687\x968C\x9690\x969E\x96B5\x9FE7", kRanges185, kNoValues},   // 阜 (radical 170)
+    {8, 0x96B6, u"\x57ED\x5EB7\x6378\x68E3\x902E", kRanges186, kNoValues},   // 隶 (radical 171)
+    {8, 0x96B9, u"\x4CE1\x51C6\x5806\x595E\x5BC9\x5D14\x5DB2\x5E37\x60DF\x63A8\x690E\x6DEE\x7126\x7762\x77BF\x7893\x7A1A\x7DAD\x7FDF\x813D\x8411\x873C\x8AB0\x9032\x9310\x966E\x970D\x9A05\x9B4B\x9D7B\xD863\xDFF8", kRanges187, kExtras187},   // 隹 (radical 172)
+    {8, 0x96E8, u"\x5B41\x5C5A\x9F97\x9FE8", kRanges188, kNoValues},   // 雨 (radical 173)
+    {8, 0x9751, u"\x4476\x4A3C\x5029\x51CA\x570A\x5A67\x5D1D\x60C5\x6674\x68C8\x6DF8\x6E05\x731C\x775B\x7B90\x7CBE\x7DAA\x83C1\x873B\x8ACB\x9306\x9BD6\x9D84\x9F31", kRanges189, kExtras189},   // 靑 (radical 174)
+    {8, 0x975E, u"\x4FF3\x5255\x532A\x5561\x5F98\x6249\x6392\x6590\x6683\x6E04\x7305\x7432\x75F1\x7DCB\x7F6A\x7FE1\x8153\x83F2\x871A\x8AB9\x8F29\x8F2B\x970F\x9A11\x9BE1", kRanges190, kNoValues},   // 非 (radical 175)
+    {8, 0x98E0, u"\x4B3B\x8755\x98E0\x98E2\x98EB\x98EF\x98F2\x98F4\x9903\x9905\x9909\x990C\x9913\x9921\x9928\x9945\x994B\xD865\xDF19", kRanges191, kNoValues},   // 飠 (radical 184)
     {8, 0x6589, u"\x346A\x5264\x6589\x658E\x6E08\x7DD5\x8415\xD859\xDF1D", kNoValues, kNoValues},   // 斉 (radical 210)
-    {9, 0x9762, u"\x506D\x52D4\x6110\x6E4E\x7DEC\x9EB5\x9EBA", kRanges199, kNoValues},   // 面 (radical 176)
-    {9, 0x9769, u"\x52D2\x7DD9\xD864\xDEA0\xD864\xDEB1", kRanges200, kNoValues},   // 革 (radical 177)
-    {9, 0x97CB, u"\x570D\x6E4B\x97CF\x97D2\x97DA\x97DF", kRanges201, kNoValues},   // 韋 (radical 178)
-    {9, 0x97ED, u"", kRanges202, kNoValues},   // 韭 (radical 179)
-    {9, 0x97F3, u"\x5063\x5591\x610F\x6114\x6220\x6697\x6B46\x7616\x8AF3\x95C7\x9D95\x9EEF", kRanges203, kExtras203},   // 音 (radical 180)
-    {9, 0x9801, u"\x56C2\x6E4F\x6F41\x7169\x71B2\x7A4E\x7E87\x9FA5\xD865\xDC90", kRanges204, kExtras204},   // 頁 (radical 181)
-    {9, 0x98A8, u"\x447A\x5051\x5D50\x6953\x6E22\x760B\x8AF7\xD865\xDDCF", kRanges205, kNoValues},   // 風 (radical 182)
-    {9, 0x98DB, u"", kRanges206, kNoValues},   // 飛 (radical 183)
-    {9, 0x98DF, u"\x4275\x4DBF\x98DF\x98E1\x98F3\x9904\xD865\xDE7F\xD865\xDEF0\xD865\xDF50", kRanges207, kExtras207},   // 食 (radical 184)
-    {9, 0x9996, u"\x6E1E", kRanges208, kNoValues},   // 首 (radical 185)
-    {9, 0x9999, u"\x697F\x9E98", kRanges209, kNoValues},   // 香 (radical 186)
-    {9, 0x9AA8, u"\x9AA9\x9AAB\x9AB1\x9AB3\x9ABA\x9AC2\x9AC5\x9AC7", kRanges210, kNoValues},   // 骨 (radical 188)
-    {9, 0x9B3C, u"\x4C1F\x9B50\x9B59", kRanges211, kNoValues},   // 鬼 (radical 194)
-    {10, 0x97CB, u"\x5049\x5E43\x5FAB\x6107\x6690\x7152\x744B\x7995\x7DEF\x8466\x885B\x8918\x8AF1\x9055\x95C8\x97E4", kRanges212, kNoValues},   // 韋 (radical 178)
-    {10, 0x99AC, u"\x450D\x55CE\x5ABD\x746A\x78BC\x79A1\x7BE4\x7F75\x879E\x95D6\x98BF\x9C22\xD866\xDCC6", kRanges213, kNoValues},   // 馬 (radical 187)
-    {10, 0x9AA8, u"\x4BCA\x4BD2\x55D7\x6430\x69BE\x6ED1\x733E\x78C6\x84C7\x9AA8\x9AAA\x9AB2\x9AC6\x9AC8\x9DBB\xD866\xDE72", kRanges214, kNoValues},   // 骨 (radical 188)
-    {10, 0x9AD8, u"\x5090\x55C3\x5859\x641E\x6572\x66A0\x6B4A\x6BC3\x6EC8\x7187\x7292\x769C\x78BB\x7BD9\x7E1E\x7FEF\x84BF\x8B1E\x9117\x93AC\x9C1D\x9DAE", kRanges215, kNoValues},   // 高 (radical 189)
-    {10, 0x9ADF, u"", kRanges216, kNoValues},   // 髟 (radical 190)
-    {10, 0x9B25, u"", kRanges217, kNoValues},   // 鬥 (radical 191)
-    {10, 0x9B2F, u"", kRanges218, kNoValues},   // 鬯 (radical 192)
-    {10, 0x9B32, u"\x55DD\x69C5\x7FEE\x8188\x9398\x9694\x9DCA", kRanges219, kNoValues},   // 鬲 (radical 193)
-    {10, 0x9B3C, u"\x37F4\x4C20\x5080\x584A\x5ABF\x5D6C\x5EC6\x6127\x69D0\x7470\x7623\x78C8\x806D\x8490\x919C\x9697\x993D\x9B48\x9B51", kRanges220, kNoValues},   // 鬼 (radical 194)
-    {11, 0x9B5A, u"\x6F01\x7A4C\x9DE0\x9FBD\x9FD0\x9FD5\x9FE9\xD867\xDD4B\xD867\xDDDB\xD867\xDE15\xD867\xDE3D\xD867\xDE49\xD867\xDE8A\xD867\xDEC4\xD867\xDEDB\xD867\xDEE9\xD86E\xDC0D", kRanges221, kNoValues},   // 魚 (radical 195)
-    {11, 0x9CE5, u"\x3800\x6A22\x7AB5\x8526\x9125\x969D\x9FC2\x9FFA\xD855\xDDA7\xD85D\xDF23\xD867\xDFCE\xD867\xDFD7\xD868\xDC1A\xD868\xDC2F\xD868\xDC82\xD868\xDCF9\xD868\xDD90", kRanges222, kExtras222},   // 鳥 (radical 196)
-    {11, 0x9E75, u"\xD86E\xDC17", kRanges223, kNoValues},   // 鹵 (radical 197)
-    {11, 0x9E7F, u"\x5875\x645D\x6A1A\x6F09\x7C0F\x8F46\x911C\x93D6\xD868\xDEB2", kRanges224, kNoValues},   // 鹿 (radical 198)
-    {11, 0x9EA5, u"\xD853\xDFF2\xD868\xDF8C", kRanges225, kNoValues},   // 麥 (radical 199)
-    {11, 0x9EBB, u"\x561B\x6469\x78E8\x7A48\x7CDC\x7E3B\x8534\x9761\x9B54", kRanges226, kNoValues},   // 麻 (radical 200)
-    {12, 0x9EC3, u"\x50D9\x5EE3\x66C2\x6A2A\x6A6B\x6F62\x71BF\x749C\x7640\x78FA\x7C27\x87E5\x9404\xD85D\xDF52", kRanges227, kNoValues},   // 黃 (radical 201)
-    {12, 0x9ECD, u"", kRanges228, kNoValues},   // 黍 (radical 202)
-    {12, 0x9ED1, u"\x5135\x563F\x58A8\xD840\xDF81\xD84D\xDE38\xD860\xDE82\xD869\xDC37", kRanges229, kExtras229},   // 黑 (radical 203)
-    {12, 0x9EF9, u"", kRanges230, kNoValues},   // 黹 (radical 204)
-    {12, 0x9F0E, u"", kRanges231, kNoValues},   // 鼎 (radical 206)
-    {12, 0x6B6F, u"\x565B\x6B6F\xD869\xDDF1\xD869\xDE02\xD869\xDE1A\xD86E\xDC1A", kRanges232, kNoValues},   // 歯 (radical 211)
-    {13, 0x9EFD, u"\x50F6\x6FA0\x8805", kRanges233, kNoValues},   // 黽 (radical 205)
-    {13, 0x9F13, u"\x77BD", kRanges234, kNoValues},   // 鼓 (radical 207)
-    {13, 0x9F20, u"", kRanges235, kNoValues},   // 鼠 (radical 208)
-    {14, 0x9F3B, u"\x5293\x568A\x5B36\x64E4\x6FDE\x8963\xD847\xDF76", kRanges236, kNoValues},   // 鼻 (radical 209)
-    {14, 0x9F4A, u"\x5115\x5291\x568C\x64E0\x6FDF\x7A67\x7E83\x81CD\x85BA\x8810\x8E8B\x96AE\x973D\x9C6D", kRanges237, kNoValues},   // 齊 (radical 210)
-    {15, 0x9F52, u"\x5699", kRanges238, kNoValues},   // 齒 (radical 211)
-    {16, 0x9F8D, u"\x5131\x56A8\x5BF5\x5DC3\x650F\x66E8\x6727\x69DE\x6AF3\x6EDD\x7027\x74CF\x7931\x7AC9\x7ADC\x7BED\x7C60\x807E\x8622\x8972\x8B8B\x8C45\x8E98\x9468\x96B4\x9747\xD85E\xDFC7\xD863\xDEEB", kRanges239, kNoValues},   // 龍 (radical 212)
-    {17, 0x9F9C, u"\x41B4\x49B0\x4E80\x7A50\xD869\xDEB2", kRanges240, kNoValues},   // 龜 (radical 213)
-    {17, 0x9FA0, u"\x7039\x721A\x79B4\x7C65\x9470\x9E19", kRanges241, kNoValues},   // 龠 (radical 214)
+    {9, 0x9762, u"\x506D\x52D4\x6110\x6E4E\x7DEC\x9EB5\x9EBA", kRanges193, kNoValues},   // 面 (radical 176)
+    {9, 0x9769, u"\x52D2\x7DD9\xD864\xDEA0\xD864\xDEB1", kRanges194, kNoValues},   // 革 (radical 177)
+    {9, 0x97CB, u"\x5049\x570D\x5E43\x5FAB\x6107\x6690\x6E4B\x7152\x744B\x7995\x7DEF\x8466\x885B\x8918\x8AF1\x9055\x95C8", kRanges195, kNoValues},   // 韋 (radical 178)
+    {9, 0x97ED, u"", kRanges196, kNoValues},   // 韭 (radical 179)
+    {9, 0x97F3, u"\x5063\x5591\x610F\x6114\x6220\x6697\x6B46\x7616\x8AF3\x95C7\x9D95\x9EEF", kRanges197, kExtras197},   // 音 (radical 180)
+    {9, 0x9801, u"\x56C2\x6E4F\x6F41\x7169\x71B2\x7A4E\x7E87\x9FA5\xD865\xDC90", kRanges198, kExtras198},   // 頁 (radical 181)
+    {9, 0x98A8, u"\x447A\x5051\x5D50\x6953\x6E22\x760B\x8AF7\xD865\xDDCF", kRanges199, kNoValues},   // 風 (radical 182)
+    {9, 0x98DB, u"", kRanges200, kNoValues},   // 飛 (radical 183)
+    {9, 0x98DF, u"\x4275\x4DBF\x98DF\x98E1\x98F3\x9904\xD865\xDE7F\xD865\xDEF0\xD865\xDF50", kRanges201, kExtras201},   // 食 (radical 184)
+    {9, 0x9996, u"\x6E1E", kRanges202, kNoValues},   // 首 (radical 185)
+    {9, 0x9999, u"\x697F\x9E98", kRanges203, kNoValues},   // 香 (radical 186)
+    {9, 0x9AA8, u"\x55D7\x6430\x69BE\x6ED1\x733E\x78C6\x84C7\x9DBB\xD866\xDE72", kRanges204, kNoValues},   // 骨 (radical 188)
+    {9, 0x9B3C, u"\x37F4\x5080\x584A\x5ABF\x5D6C\x5EC6\x6127\x69D0\x7470\x7623\x78C8\x806D\x8490\x919C\x9697\x993D", kRanges205, kNoValues},   // 鬼 (radical 194)
+    {10, 0x99AC, u"\x450D\x55CE\x5ABD\x746A\x78BC\x79A1\x7BE4\x7F75\x879E\x95D6\x98BF\x9C22\xD866\xDCC6", kRanges206, kNoValues},   // 馬 (radical 187)
+    {10, 0x9AD8, u"\x5090\x55C3\x5859\x641E\x6572\x66A0\x6B4A\x6BC3\x6EC8\x7187\x7292\x769C\x78BB\x7BD9\x7E1E\x7FEF\x84BF\x8B1E\x9117\x93AC\x9C1D\x9DAE", kRanges207, kNoValues},   // 高 (radical 189)
+    {10, 0x9ADF, u"", kRanges208, kNoValues},   // 髟 (radical 190)
+    {10, 0x9B25, u"", kRanges209, kNoValues},   // 鬥 (radical 191)
+    {10, 0x9B2F, u"", kRanges210, kNoValues},   // 鬯 (radical 192)
+    {10, 0x9B32, u"\x55DD\x69C5\x7FEE\x8188\x9398\x9694\x9DCA", kRanges211, kNoValues},   // 鬲 (radical 193)
+    {11, 0x9B5A, u"\x6F01\x7A4C\x9DE0\x9FBD\x9FD0\x9FD5\x9FE9\xD867\xDD4B\xD867\xDDDB\xD867\xDE15\xD867\xDE3D\xD867\xDE49\xD867\xDE8A\xD867\xDEC4\xD867\xDEDB\xD867\xDEE9\xD86E\xDC0D", kRanges212, kNoValues},   // 魚 (radical 195)
+    {11, 0x9CE5, u"\x3800\x6A22\x7AB5\x8526\x9125\x969D\x9FC2\x9FFA\xD855\xDDA7\xD85D\xDF23\xD867\xDFCE\xD867\xDFD7\xD868\xDC1A\xD868\xDC2F\xD868\xDC82\xD868\xDCF9\xD868\xDD90", kRanges213, kExtras213},   // 鳥 (radical 196)
+    {11, 0x9E75, u"\xD86E\xDC17", kRanges214, kNoValues},   // 鹵 (radical 197)
+    {11, 0x9E7F, u"\x5875\x645D\x6A1A\x6F09\x7C0F\x8F46\x911C\x93D6\xD868\xDEB2", kRanges215, kNoValues},   // 鹿 (radical 198)
+    {11, 0x9EA5, u"\xD853\xDFF2\xD868\xDF8C", kRanges216, kNoValues},   // 麥 (radical 199)
+    {11, 0x9EBB, u"\x561B\x6469\x78E8\x7A48\x7CDC\x7E3B\x8534\x9761\x9B54", kRanges217, kNoValues},   // 麻 (radical 200)
+    {12, 0x9EC3, u"\x50D9\x5EE3\x66C2\x6A2A\x6A6B\x6F62\x71BF\x749C\x7640\x78FA\x7C27\x87E5\x9404\xD85D\xDF52", kRanges218, kNoValues},   // 黃 (radical 201)
+    {12, 0x9ECD, u"", kRanges219, kNoValues},   // 黍 (radical 202)
+    {12, 0x9ED1, u"\x5135\x563F\x58A8\xD840\xDF81\xD84D\xDE38\xD860\xDE82\xD869\xDC37", kRanges220, kExtras220},   // 黑 (radical 203)
+    {12, 0x9EF9, u"", kRanges221, kNoValues},   // 黹 (radical 204)
+    {12, 0x9F0E, u"", kRanges222, kNoValues},   // 鼎 (radical 206)
+    {12, 0x6B6F, u"\x565B\x6B6F\xD869\xDDF1\xD869\xDE02\xD869\xDE1A\xD86E\xDC1A", kRanges223, kNoValues},   // 歯 (radical 211)
+    {13, 0x9EFD, u"\x50F6\x6FA0\x8805", kRanges224, kNoValues},   // 黽 (radical 205)
+    {13, 0x9F13, u"\x77BD", kRanges225, kNoValues},   // 鼓 (radical 207)
+    {13, 0x9F20, u"", kRanges226, kNoValues},   // 鼠 (radical 208)
+    {14, 0x9F3B, u"\x5293\x568A\x5B36\x64E4\x6FDE\x8963\xD847\xDF76", kRanges227, kNoValues},   // 鼻 (radical 209)
+    {14, 0x9F4A, u"\x5115\x5291\x568C\x64E0\x6FDF\x7A67\x7E83\x81CD\x85BA\x8810\x8E8B\x96AE\x973D\x9C6D", kRanges228, kNoValues},   // 齊 (radical 210)
+    {15, 0x9F52, u"\x5699", kRanges229, kNoValues},   // 齒 (radical 211)
+    {16, 0x9F8D, u"\x5131\x56A8\x5BF5\x5DC3\x650F\x66E8\x6727\x69DE\x6AF3\x6EDD\x7027\x74CF\x7931\x7AC9\x7ADC\x7BED\x7C60\x807E\x8622\x8972\x8B8B\x8C45\x8E98\x9468\x96B4\x9747\xD85E\xDFC7\xD863\xDEEB", kRanges230, kNoValues},   // 龍 (radical 212)
+    {17, 0x9F9C, u"\x41B4\x49B0\x4E80\x7A50\xD869\xDEB2", kRanges231, kNoValues},   // 龜 (radical 213)
+    {17, 0x9FA0, u"\x7039\x721A\x79B4\x7C65\x9470\x9E19", kRanges232, kNoValues},   // 龠 (radical 214)
 };
-const size_t kBushuRadicalCount = 242;
+const size_t kBushuRadicalCount = 233;
 
 } // namespace relatedchars
