@@ -4,6 +4,7 @@
 #include "chartable/glyphoutlinedraw.h"
 #include "document/kanveldoc.h"
 #include "document/relatedchars.h"
+#include "framework/commandids.h"
 #include "framework/screendpi.h"
 #include "platform/exceptions.h"
 #include "platform/fileerrors.h"
@@ -47,11 +48,11 @@ constexpr int kRelationshipInitialColumns = 10;
 constexpr int kRelationshipInitialRows = 2;
 
 // Menu 409's and the window's command ids.
-constexpr int kRelCmdOnlyCreated = 33371;
-constexpr int kRelCmdDispCode = 33373;
-constexpr int kRelCmdSaveList = 33447;
-constexpr int kRelCmdCopyList = 33370;
-constexpr int kRelCmdHelp = 57670;
+constexpr int kRelCmdOnlyCreated = kvcmd::kRelatedOnlyCreated;
+constexpr int kRelCmdDispCode = kvcmd::kRelatedDispCode;
+constexpr int kRelCmdSaveList = kvcmd::kRelatedSaveList;
+constexpr int kRelCmdCopyList = kvcmd::kRelatedCopyList;
+constexpr int kRelCmdHelp = kvcmd::kHelp;
 
 QCheckBox* RelationshipCheck(const QString& text, int id, bool on, QWidget* parent)
 {

@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMimeData>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -251,12 +252,25 @@ TEST_F(RelationshipWnd, TheSettingsDialogAndTheMenuChangeTheGridAndAreKept)
     });
     EXPECT_EQ(wnd->Settings().nFontSize, 48);
 
-    // The menu's toggles.
-    wnd->ToggleDispCode();
+    // The window menu's items, their check marks following the flags.
+    auto* menu = wnd->findChild<QMenu*>(QStringLiteral("409"));
+    ASSERT_NE(menu, nullptr);
+    QAction* dispCode = menu->findChild<QAction*>(QString::number(kRelatedDispCode));
+    QAction* onlyCreated = menu->findChild<QAction*>(QString::number(kRelatedOnlyCreated));
+    ASSERT_NE(dispCode, nullptr);
+    ASSERT_NE(onlyCreated, nullptr);
+    EXPECT_NE(menu->findChild<QAction*>(QString::number(kRelatedSaveList)), nullptr);
+    emit menu->aboutToShow();
+    EXPECT_TRUE(dispCode->isChecked());
+    EXPECT_FALSE(onlyCreated->isChecked());
+    dispCode->trigger();
     EXPECT_FALSE(wnd->Settings().bDispCode);
-    wnd->ToggleOnlyCreated();
+    onlyCreated->trigger();
     ASSERT_TRUE(RegReadDWORD(kRelSection, QStringLiteral("DispOnlyCreatedChar"), v));
     EXPECT_EQ(v, 1u);
+    emit menu->aboutToShow();
+    EXPECT_FALSE(dispCode->isChecked());
+    EXPECT_TRUE(onlyCreated->isChecked());
 }
 
 TEST_F(RelationshipWnd, StoredSizesAndOrderOutsideTheirRangesFallBackToTheDefaults)
