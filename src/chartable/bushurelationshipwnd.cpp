@@ -408,6 +408,18 @@ void CBushuRelationshipWnd::ToggleDispCode()
     Relayout();
 }
 
+void CBushuRelationshipWnd::OnApplicationActive(bool active)
+{
+    if (active) {
+        if (m_bHiddenWhileInactive)
+            show();
+        m_bHiddenWhileInactive = false;
+    } else if (m_settings.bHidesOnDeactivate && isVisible()) {
+        m_bHiddenWhileInactive = true;
+        hide();
+    }
+}
+
 void CBushuRelationshipWnd::RunSettingsDialog(const std::function<bool(CBushuRelationshipSetupDlg&)>& run)
 {
     CBushuRelationshipSetupDlg dialog(m_settings, this);

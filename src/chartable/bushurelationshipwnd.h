@@ -67,6 +67,9 @@ public:
     void RunSettingsDialog(const std::function<bool(CBushuRelationshipSetupDlg&)>& run);
     void ToggleOnlyCreated();   // 33371
     void ToggleDispCode();      // 33373
+    // The program became active or inactive: with bHidesOnDeactivate the window hides
+    // while it is inactive, and comes back only when it was shown before.
+    void OnApplicationActive(bool active);
 
     uint32_t CodePoint() const { return m_nCodePoint; }
     const KvRelationshipSettings& Settings() const { return m_settings; }
@@ -124,6 +127,7 @@ private:
     QScrollBar* m_hbar = nullptr;
     bool m_bSilenceSample = false;
     bool m_bScrolling = false;
+    bool m_bHiddenWhileInactive = false;
     int m_nWheelRemainder = 0;
     QImage m_backBuffer;
     KvGlyphRasterizer m_rasterizer;

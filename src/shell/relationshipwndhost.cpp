@@ -63,11 +63,8 @@ KvRelationshipWindow::KvRelationshipWindow(CKanvelDoc& doc, KvDocManager& manage
         });
     });
     // Hidden while the program is inactive, when the settings ask for it.
-    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, wnd, [wnd](Qt::ApplicationState state) {
-        if (!wnd->Settings().bHidesOnDeactivate || !wnd->isVisible() == (state == Qt::ApplicationActive))
-            return;
-        wnd->setVisible(state == Qt::ApplicationActive);
-    });
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, wnd,
+                     [wnd](Qt::ApplicationState state) { wnd->OnApplicationActive(state == Qt::ApplicationActive); });
     wnd->ShowWithSavedPlacement();
 }
 

@@ -273,6 +273,28 @@ TEST_F(RelationshipWnd, TheSettingsDialogAndTheMenuChangeTheGridAndAreKept)
     EXPECT_TRUE(onlyCreated->isChecked());
 }
 
+TEST_F(RelationshipWnd, HidesWhileTheProgramIsInactiveOnlyWhenAsked)
+{
+    CBushuRelationshipWnd* wnd = Open();
+    ASSERT_NE(wnd, nullptr);
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_TRUE(wnd->isVisible()) << "not asked to";
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    wnd->RunSettingsDialog([](CBushuRelationshipSetupDlg& d) {
+        d.findChild<QCheckBox*>(QStringLiteral("1259"))->setChecked(true);
+        return true;
+    });
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_FALSE(wnd->isVisible());
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(wnd->isVisible());
+    // A window the user closed stays closed.
+    wnd->close();
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_FALSE(wnd->isVisible());
+}
+
 TEST_F(RelationshipWnd, StoredSizesAndOrderOutsideTheirRangesFallBackToTheDefaults)
 {
     RegWriteDWORD(kRelSection, QStringLiteral("FontSize"), 5);
