@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -244,6 +245,26 @@ TEST_F(RelationshipWnd, TheSettingsDialogAndTheMenuChangeTheGridAndAreKept)
     QTest::mouseClick(wnd->Grid(), Qt::LeftButton, {}, wnd->Layout().CellOrigin(0) + QPoint(5, 5));
     shelltest::Shell::Settle();
     EXPECT_EQ(RelShownCode(m_shell->Active()), int32_t(first->first));
+
+    // With single clicks and 別ウィンドウ, a double click opens one window, not two.
+    wnd->findChild<QCheckBox*>(QStringLiteral("1254"))->setChecked(true);
+    const int frames = m_shell->FrameCount();
+    const auto second = wnd->Layout().GetCharAt(1);
+    ASSERT_TRUE(second.has_value());
+    // The press of a double click opens; its second click, which arrives as a
+    // double-click event, opens nothing more.
+    const QPointF at = wnd->Layout().CellOrigin(1) + QPoint(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, wnd->Grid()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(wnd->Grid(), &press);
+    shelltest::Shell::Settle();
+    EXPECT_EQ(m_shell->FrameCount(), frames + 1);
+    EXPECT_EQ(RelShownCode(m_shell->Active()), int32_t(second->first));
+    const QPointF again = wnd->Layout().CellOrigin(1) + QPoint(5, 5);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, again, wnd->Grid()->mapToGlobal(again), Qt::LeftButton,
+                            Qt::LeftButton, {});
+    QApplication::sendEvent(wnd->Grid(), &doubleClick);
+    shelltest::Shell::Settle();
+    EXPECT_EQ(m_shell->FrameCount(), frames + 1);
 
     // Cancel changes nothing.
     wnd->RunSettingsDialog([](CBushuRelationshipSetupDlg& d) {
