@@ -71,8 +71,13 @@ KvRelationshipWindow::KvRelationshipWindow(CKanvelDoc& doc, KvDocManager& manage
 KvRelationshipWindow::~KvRelationshipWindow()
 {
     m_alive.reset();
-    if (m_wnd)
+    if (m_wnd) {
+        // The document may be going: nothing may paint or click in the window from
+        // now on, and it goes once the events in hand are done.
+        m_wnd->openChar = nullptr;
+        m_wnd->hide();
         m_wnd->deleteLater();
+    }
 }
 
 CBushuRelationshipWnd* KvRelationshipWindow::Window() const
