@@ -215,6 +215,13 @@ inline constexpr int kCharTableListMode = 33461;         // リストで表示
 inline constexpr int kSubTableCopyOne = 33358;   // この文字をコピー
 inline constexpr int kSubTableCopyAll = 33360;   // すべての文字をコピー
 
+// --- Related-character window ---
+// Its window menu (menu 409; its ヘルプ is kHelp) and its copy command.
+inline constexpr int kRelatedOnlyCreated = 33371;   // 作成済み文字のみ表示
+inline constexpr int kRelatedDispCode = 33373;      // 文字コードを表示
+inline constexpr int kRelatedSaveList = 33447;      // 一覧をテキストファイルに保存...
+inline constexpr int kRelatedCopyList = 33370;      // 文字一覧をコピー
+
 // --- Status bar: the coordinate panes, which take part in the update pass ---
 inline constexpr int kIndicatorX = 105;
 inline constexpr int kIndicatorY = 106;

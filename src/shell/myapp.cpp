@@ -16,6 +16,7 @@
 #include "shell/fontdocument.h"
 #include "shell/mainframe.h"
 #include "shell/outlinewindows.h"
+#include "shell/relationshipwndhost.h"
 #include "shell/qttranslations.h"
 
 #include <QApplication>
@@ -215,6 +216,7 @@ bool CMyApp::InitInstance(const QStringList& arguments)
     m_pMainFrame = new CMainFrame(this);
     SetDocumentFrame(m_pMainFrame);
     InstallOutlineFrameFactory(*m_pFontTemplate, m_pMainFrame->MdiClient());
+    InstallRelationshipWindowKind(m_docManager, m_pMainFrame);
     m_host.SetParentWindow(m_pMainFrame);
     m_host.SetProgressSink([this](int mode, int percent, const QString& text) {
         if (m_pMainFrame)

@@ -111,6 +111,8 @@ bool OpenCharInEditor(KvFontDocument& document, bool newWindow, KvCharRequest re
         c.m_nCodeType = request.codeKind;
         Activate(shown);
         view->UpdateTitleAndCodeBar();
+        if (doc.IsRelationshipWndOpen())
+            SyncRelationshipWnd(doc);
         return true;
     }
 
@@ -151,6 +153,9 @@ bool OpenCharInEditor(KvFontDocument& document, bool newWindow, KvCharRequest re
         }
         frame->ShowViewState(index);
         Activate(frame);
+        // The frame may have been active already: no activation tells the window.
+        if (doc.IsRelationshipWndOpen())
+            SyncRelationshipWnd(doc);
     }
     if (table) {
         if (createdChanged)

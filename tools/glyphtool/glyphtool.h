@@ -17,6 +17,7 @@ int RunWebFont(const QStringList& args);
 int RunMinimize(const QStringList& args);
 int RunCheck(const QStringList& args);
 int RunPrint(const QStringList& args);
+int RunRelated(const QStringList& args);
 
 // Prints the usage line of a verb to standard error; returns 2.
 int VerbUsage(const char* usage);

@@ -86,7 +86,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
-        return VerbUsage("trace|import|bitmaps|webfont|minimize|check ARGS...");
+        return VerbUsage("trace|import|bitmaps|webfont|minimize|check|related ARGS...");
     const QString verb = args.takeFirst();
     if (verb == QLatin1String("trace"))
         return RunTrace(args);
@@ -102,7 +102,9 @@ int main(int argc, char** argv)
         return RunCheck(args);
     if (verb == QLatin1String("print"))
         return RunPrint(args);
-    return VerbUsage("trace|import|bitmaps|webfont|minimize|check ARGS...");
+    if (verb == QLatin1String("related"))
+        return RunRelated(args);
+    return VerbUsage("trace|import|bitmaps|webfont|minimize|check|print|related ARGS...");
 }
 
 // The sanitizer builds' leak checker ignores what system libraries keep for good.
