@@ -63,6 +63,9 @@ TEST(SelectChar, EntryFormsAndWhatTheyName)
         {"110000", kInputUnicode, false, 0, 0},                  // beyond Unicode: refused, not cut short
         {"100000000041", kInputUnicode, false, 0, 0},
         {"3042 110000", kInputUnicode, false, 0, 0},
+        {"0003042", kInputUnicode, false, 0, 0},                 // seven digits: more than a code point has
+        {"3042 00E0100", kInputUnicode, false, 0, 0},
+        {"10FFFF", kInputUnicode, true, 0x10FFFF, 0},
     };
     for (const EntryCase& c : cases) {
         const QString entry = PrepareCharInput(QString::fromUtf8(c.entry), c.method);
