@@ -36,6 +36,9 @@ packages=(
   # the whole-program tests on a virtual display: Xvfb (above), keys and clicks,
   # screenshots with ImageMagick's import (above)
   xdotool
+  # the gaiji chooser's copy read back on the virtual display: the clipboard, and
+  # its rich text as a reader sees it
+  xclip unrtf
   # Qt's own dialogs and standard buttons in Japanese
   qt6-translations-l10n
 )
