@@ -128,8 +128,13 @@ void KvCharTableList::Fill(const KvCharListSource& source, bool codeSortFirst)
         });
         return;
     }
+    // A code that is no character of the code kind reads as U+0000: it would take the
+    // glyph of U+0000 in a font that maps it, once for every such code.
+    const bool throughUnicode = kind != kTableCodeUnicode && !m_doc.IsShiftJISFormat4();
     for (uint32_t code = 0; code <= 0xFFFE; ++code) {
         if (source.onlyCreated && !inCreated(code))
+            continue;
+        if (throughUnicode && code != 0 && m_doc.CodeToUnicode(code, kind, m_doc.m_nFontKind) == 0)
             continue;
         const uint16_t glyph = m_doc.FindGlyphIndex(code, 0, kind, false);
         if (glyph != kListNoGlyph)

@@ -283,3 +283,29 @@ TEST(CharTableStrip, ASlideMovesEachSquareFromItsPlaceOneItemBackOverTenTicks)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CharTableListCodes, CodesThatAreNoCharacterOfTheKindHaveNoRows)
+{
+    // WenQuanYi Zen Hei maps U+0000; a Shift-JIS code that is no character reads as
+    // U+0000 and must not take its glyph.
+    const QString font = QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc");
+    KV_REQUIRE(QFile::exists(font)) << "WenQuanYi Zen Hei is not installed";
+    FakeHost host;
+    CKanvelDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(font));
+    ASSERT_NE(doc.FindGlyphIndex(0, 0, kTableCodeUnicode, false), kNoGlyph);
+    for (const int32_t kind : {kTableCodeShiftJIS, kTableCodeJIS}) {
+        KvCharTableList list(doc);
+        list.SetCodeKind(kind);
+        list.Fill({});
+        EXPECT_LT(list.RowCount(), 12000u) << kind;
+        EXPECT_EQ(list.FindRow(0xBFA, 0, kind), -1) << kind;
+        for (size_t i = 0; i < list.RowCount(); ++i)
+            if (list.Row(i).code != 0)
+                ASSERT_NE(doc.CodeToUnicode(list.Row(i).code, kind, doc.m_nFontKind), 0u) << kind << " " << list.Row(i).code;
+    }
+}
+
+} // namespace
