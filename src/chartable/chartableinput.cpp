@@ -599,6 +599,13 @@ void CCharTableWnd::ApplySettingsDialog(const KvCharTableDlgValues& v)
     }
     if (v.onlyCreated && (filterChanged || textFileChanged))
         m_layout.BuildCreatedList();
+    if (m_pList) {
+        // The list shows the table's characters again; it has no cells to size.
+        if (reread || filterChanged || textFileChanged)
+            FillList(m_layout.Mode() != KvCharTableMode::TextFile, -1);
+        FillModeCombo();
+        return;
+    }
 
     if (layoutChanged || sampleChanged || filterChanged || textFileChanged || reread || codesChanged) {
         UpdateCellSize();

@@ -664,6 +664,10 @@ void CCharTableWnd::RefreshTable()
 {
     if (!m_layout.OnlyCreated())
         return;
+    if (m_pList) {
+        FillList(m_layout.Mode() != KvCharTableMode::TextFile, -1);
+        return;
+    }
     UpdateColumnCount();
     if (m_layout.Mode() == KvCharTableMode::TextFile)
         m_layout.LayoutTextLines();

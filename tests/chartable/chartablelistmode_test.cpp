@@ -4,6 +4,7 @@
 // controls refilling the list, and the command that switches the form.
 
 #include "chartable/chartablelistctrl.h"
+#include "chartable/chartablesettingsdlg.h"
 #include "chartable/chartablewnd.h"
 #include "chartablesection.h"
 #include "document/kanveldoc.h"
@@ -246,6 +247,28 @@ TEST_F(CharTableListModeTest, TheBarsControlsRefillTheListKeepingItsSort)
     const int top = list.rowAt(0);
     ASSERT_GE(top, 0);
     EXPECT_EQ(list.List().Row(size_t(top)).code, 0x3041u);
+}
+
+TEST_F(CharTableListModeTest, TheSettingsDialogsFilterAndTheCreatedListRefillTheList)
+{
+    const auto wnd = Open();
+    CCharTableListCtrl& list = *wnd->ListCtrl();
+    const int all = list.model()->rowCount();
+    KvCharTableDlgValues v = wnd->SettingsDialogValues();
+    v.onlyCreated = true;
+    wnd->ApplySettingsDialog(v);
+    const size_t created = wnd->Layout().CreatedCodes().size();
+    EXPECT_EQ(size_t(list.model()->rowCount()), created);
+    EXPECT_LT(list.model()->rowCount(), all);
+    // A character taken off the created list leaves the list when the table refreshes.
+    const uint32_t first = list.List().Row(0).code;
+    ASSERT_TRUE(wnd->RemoveCreatedChar(kTableCodeShiftJIS, first, 0, false));
+    wnd->RefreshTable();
+    EXPECT_EQ(size_t(list.model()->rowCount()), created - 1);
+    EXPECT_EQ(list.List().FindRow(first, 0, kTableCodeShiftJIS), -1);
+    v.onlyCreated = false;
+    wnd->ApplySettingsDialog(v);
+    EXPECT_EQ(list.model()->rowCount(), all);
 }
 
 TEST_F(CharTableListModeTest, CopyTakesTheSelectedRowsCharacter)
