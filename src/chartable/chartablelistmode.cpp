@@ -259,7 +259,8 @@ void CCharTableWnd::DrawStrip(KvCanvas& canvas, const QRect& box)
         const uint16_t glyph = list.GlyphOf(row);
         if (glyph == kNoGlyph)
             continue;
-        if (glyph < m_doc.m_arrCharTbl.size() && !m_doc.m_arrCharTbl[glyph].m_bLoaded) {
+        const bool installed = (m_doc.m_bInstalledFont || m_doc.m_bTempInstalled) && !IsGlyphChanged(glyph);
+        if (!installed && glyph < m_doc.m_arrCharTbl.size() && !m_doc.m_arrCharTbl[glyph].m_bLoaded) {
             if (row.selector != 0)
                 m_doc.LoadVariantGlyph(m_doc.m_fontFile, row.code, row.selector);
             else
@@ -277,9 +278,22 @@ void CCharTableWnd::DrawStripItem(KvCanvas& canvas, const KvStripItem& item, uin
     // An em box of no height has no scale: the square stays empty.
     if (int(m_doc.m_nAscent) + int(m_doc.m_nDescent) == 0)
         return;
+    const int inner = item.size * 8 / 10;
+    const QRect squareClip = square.intersected(clip);
+    if ((m_doc.m_bInstalledFont || m_doc.m_bTempInstalled) && !IsGlyphChanged(glyph)) {
+        // An installed font shows its glyph as the system draws it, from the installed
+        // face (by glyph index, so that sequences and vertical forms come out too).
+        EnsureInstalledFaces();
+        if (!m_glyphTextFontFace)
+            return;
+        const int ascent = m_doc.m_nAscent, descent = m_doc.m_nDescent;
+        const int baseline = item.y + item.size / 10 + MulDiv(ascent, inner, ascent + descent);
+        DrawInstalledGlyphMask(canvas, *m_glyphTextFontFace, 0, glyph, item.x + item.size / 10, baseline, inner,
+                               squareClip, 0x000000);
+        return;
+    }
     bool live = false;
     const std::span<const CGlyphPoint> points = GetGlyphPoints(glyph, live);
-    const int inner = item.size * 8 / 10;
     DrawGlyphOutline(canvas, points, item.x + item.size / 10, item.y + item.size / 10, m_doc.m_nAscent, m_doc.m_nDescent,
-                     inner, 0x000000, square.intersected(clip));
+                     inner, 0x000000, squareClip);
 }

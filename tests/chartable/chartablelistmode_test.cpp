@@ -205,6 +205,45 @@ TEST_F(CharTableListModeTest, TheBandSlidesOverTenTicksAfterASelectionMoves)
     EXPECT_EQ(next->StripTick(), 0);
 }
 
+TEST_F(CharTableListModeTest, AnInstalledFontsBandShowsTheFaceUnlessTheGlyphWasChanged)
+{
+    m_doc.m_bInstalledFont = 1;
+    m_doc.m_strInstalledFaceName = QStringLiteral("IPAexGothic");
+    for (CCharTblData& entry : m_doc.m_arrCharTbl)
+        entry.m_bLoaded = 0;
+    const auto wnd = Open();
+    CCharTableListCtrl& list = *wnd->ListCtrl();
+    const int item = list.List().FindRow(0x82A0, 0, kTableCodeShiftJIS);   // あ
+    list.SelectItem(item);
+    wnd->StripWidget()->repaint();
+    const KvStripItem centre = wnd->StripItems()[4];
+    const QRect inner(centre.x + centre.size / 10, centre.y + centre.size / 10, centre.size * 8 / 10, centre.size * 8 / 10);
+    auto black = [&] {
+        const QImage band = wnd->StripWidget()->grab().toImage();
+        int n = 0;
+        for (int y = inner.top(); y <= inner.bottom(); ++y)
+            for (int x = inner.left(); x <= inner.right(); ++x)
+                n += qGray(band.pixel(x, y)) < 60 ? 1 : 0;
+        return n;
+    };
+    const int text = black();
+    EXPECT_GT(text, 40);
+    const uint16_t glyph = m_doc.FindGlyphIndex(0x82A0, 0, kTableCodeShiftJIS, false);
+    EXPECT_FALSE(m_doc.m_arrCharTbl[glyph].m_bLoaded) << "the file is not read for an installed font";
+    // Changed to a square over the em box: the band shows the square.
+    CCharTblData& entry = m_doc.m_arrCharTbl[glyph];
+    const int16_t top = m_doc.m_nAscent, bottom = int16_t(-m_doc.m_nDescent);
+    entry.m_arrPoints = {CGlyphPoint(int16_t(0), bottom, uint16_t(kPointOnCurve | kPointContourStart)),
+                         CGlyphPoint(int16_t(0), top, uint16_t(kPointOnCurve)),
+                         CGlyphPoint(int16_t(2048), top, uint16_t(kPointOnCurve)),
+                         CGlyphPoint(int16_t(2048), bottom, uint16_t(kPointOnCurve | kPointContourEnd))};
+    entry.m_bLoaded = 1;
+    entry.m_bModified = 1;
+    wnd->StripWidget()->repaint();
+    EXPECT_GT(black(), inner.width() * inner.height() * 3 / 4);
+    EXPECT_GT(black(), text * 2);
+}
+
 TEST_F(CharTableListModeTest, AnEmptyEmBoxLeavesTheSquaresEmpty)
 {
     m_doc.m_nAscent = 0;
