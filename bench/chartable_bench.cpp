@@ -4,12 +4,14 @@
 // the only-created layout, which fills the whole width. Goals: opening under 100 ms,
 // a repaint under 16 ms, both for a page painted again (masks kept) and for a page of
 // glyphs met for the first time (outlines read from the file and filled). The fill
-// alone is measured apart. On a loaded machine compare the CPU column: the wall time
-// then counts waiting for a core.
+// alone is measured apart. The list form: the window made with its 42,000 Unicode
+// rows under 200 ms, and sorted again by a column and repainted under 100 ms. On a
+// loaded machine compare the CPU column: the wall time then counts waiting for a core.
 //
 // The table is a widget, so this benchmark runs its own main with a GUI application
 // on the offscreen platform (the shared benchmark main starts a core application only).
 
+#include "chartable/chartablelistctrl.h"
 #include "chartable/chartablewnd.h"
 #include "chartable/glyphoutlinedraw.h"
 #include "document/kanveldoc.h"
@@ -160,6 +162,60 @@ void BM_RasteriseCellMasks(benchmark::State& state)
     state.counters["glyphs"] = double(glyphs.size());
 }
 
+// The list form of the window: made and shown with its Unicode rows filled (sorted by
+// code, as a new list is), and filled again after a header click by each column.
+void BM_OpenListTable(benchmark::State& state)
+{
+    CKanvelDoc* doc = SharedDoc();
+    if (!doc) {
+        state.SkipWithError("WenQuanYi Zen Hei is not installed");
+        return;
+    }
+    RegWriteDWORD(QStringLiteral("CharTableWnd"), QStringLiteral("CHRTBLWND_nCodeKind"), 3);
+    RegWriteDWORD(QStringLiteral("CharTableWnd"), QStringLiteral("bListMode"), 1);
+    size_t rows = 0;
+    for (auto _ : state) {
+        CCharTableWnd wnd(*doc);
+        wnd.resize(1600, 1000);
+        wnd.show();
+        QApplication::processEvents();
+        rows = wnd.ListCtrl() ? size_t(wnd.ListCtrl()->model()->rowCount()) : 0;
+    }
+    RegWriteDWORD(QStringLiteral("CharTableWnd"), QStringLiteral("bListMode"), 0);
+    state.counters["rows"] = double(rows);
+}
+
+void BM_SortListTable(benchmark::State& state)
+{
+    CKanvelDoc* doc = SharedDoc();
+    if (!doc) {
+        state.SkipWithError("WenQuanYi Zen Hei is not installed");
+        return;
+    }
+    RegWriteDWORD(QStringLiteral("CharTableWnd"), QStringLiteral("CHRTBLWND_nCodeKind"), 3);
+    RegWriteDWORD(QStringLiteral("CharTableWnd"), QStringLiteral("bListMode"), 1);
+    CCharTableWnd wnd(*doc);
+    RegWriteDWORD(QStringLiteral("CharTableWnd"), QStringLiteral("bListMode"), 0);
+    wnd.resize(1600, 1000);
+    wnd.show();
+    QApplication::processEvents();
+    CCharTableListCtrl* list = wnd.ListCtrl();
+    if (!list) {
+        state.SkipWithError("no list");
+        return;
+    }
+    const int column = int(state.range(0));
+    bool ascending = false;
+    for (auto _ : state) {
+        list->SortBy(column, ascending);
+        ascending = !ascending;
+        list->viewport()->repaint();
+    }
+    state.counters["rows"] = list->model()->rowCount();
+}
+
+BENCHMARK(BM_OpenListTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortListTable)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RasteriseCellMasks)->Arg(36)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintFreshPages)->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(BM_OpenTable)->Unit(benchmark::kMillisecond);

@@ -38,6 +38,9 @@ packages=(
   xdotool
   # the printed glyph sheets are checked as PDF: pdfinfo, pdftotext, pdffonts, pdftoppm
   poppler-utils
+  # the gaiji chooser's copy read back on the virtual display: the clipboard, and
+  # its rich text as a reader sees it
+  xclip unrtf
   # Qt's own dialogs and standard buttons in Japanese
   qt6-translations-l10n
 )

@@ -357,14 +357,17 @@ std::unique_ptr<QMenu> CCharTableWnd::BuildWindowMenu()
     QAction* created = AddCommand(*menu, kvcmd::kCharTableOnlyCreated, QStringLiteral("作成済み文字のみ表示"));
     created->setCheckable(true);
     created->setChecked(m_layout.OnlyCreated());
-    QAction* live = AddCommand(*menu, kvcmd::kCharTableLiveScroll, QStringLiteral("スライド中も画面をスクロールする"));
-    live->setCheckable(true);
-    live->setChecked(m_settings.bViewWhenScrool);
+    // The list (menu 544) has no scroll bar to slide.
+    if (!m_settings.bListMode) {
+        QAction* live = AddCommand(*menu, kvcmd::kCharTableLiveScroll, QStringLiteral("スライド中も画面をスクロールする"));
+        live->setCheckable(true);
+        live->setChecked(m_settings.bViewWhenScrool);
+    } else {
+        menu->setObjectName(QStringLiteral("544"));
+    }
     QAction* list = AddCommand(*menu, kvcmd::kCharTableListMode, QStringLiteral("リストで表示"));
     list->setCheckable(true);
     list->setChecked(m_settings.bListMode);
-    // The list form of the table is not part of this window yet.
-    list->setEnabled(false);
     AddCommand(*menu, kvcmd::kHelp, QStringLiteral("ヘルプ"));
     return menu;
 }
@@ -377,6 +380,12 @@ bool CCharTableWnd::OnTableCommand(int id)
             CopyMenuCell();
             return true;
         case kvcmd::kCharTableShowHorizontal: {
+            if (m_settings.bListMode) {
+                uint32_t code = 0, selector = 0;
+                if (SelectedListChar(code, selector))
+                    OpenChar(code, 0, m_layout.CodeKind(), false);
+                return true;
+            }
             if (m_layout.Mode() == KvCharTableMode::TextFile || m_menuCell.x() < 0)
                 return true;
             const KvTableCell cell = m_layout.CellCode(m_menuCell.x(), m_menuCell.y());
@@ -393,6 +402,12 @@ bool CCharTableWnd::OnTableCommand(int id)
             m_layout.SetOnlyCreated(on);
             m_settings.bDispOnlyCreatedChar = on;
             RegWriteDWORD(KvCharTableSettings::kSection, QStringLiteral("CHRTBLWND_bDispOnlyCreatedChar"), on ? 1 : 0);
+            if (m_settings.bListMode) {
+                if (on)
+                    m_layout.BuildCreatedList();
+                FillList(m_layout.Mode() != KvCharTableMode::TextFile, -1);
+                return true;
+            }
             UpdateMargins();
             UpdateColumnCount();
             if (m_layout.Mode() == KvCharTableMode::TextFile)
@@ -414,6 +429,10 @@ bool CCharTableWnd::OnTableCommand(int id)
                           m_settings.bViewWhenScrool ? 1 : 0);
             return true;
         case kvcmd::kCharTableListMode:
+            // The window is made again in the other form by its owner; this one keeps
+            // its own form until then, so that it stores what it shows.
+            RegWriteDWORD(KvCharTableSettings::kSection, QStringLiteral("bListMode"), m_settings.bListMode ? 0 : 1);
+            emit recreateRequested();
             return true;
         case kvcmd::kHelp:
             emit helpRequested(kvtable::kHelpContext);
@@ -432,11 +451,24 @@ bool CCharTableWnd::OnTableCommand(int id)
 
 void CCharTableWnd::CopyMenuCell()
 {
+    if (m_settings.bListMode) {
+        uint32_t code = 0, selector = 0;
+        if (SelectedListChar(code, selector))
+            CopyChar(code, selector,
+                     m_layout.Mode() == KvCharTableMode::TextFile ? kTableCodeUnicode : m_layout.CodeKind());
+        return;
+    }
     if (m_menuCell.x() < 0)
         return;
     const KvTableCell cell = m_layout.CellCode(m_menuCell.x(), m_menuCell.y());
     if (!cell.valid || cell.code == 0)
         return;
+    CopyChar(cell.code, cell.selector, cell.codeKind);
+}
+
+void CCharTableWnd::CopyChar(uint32_t code, uint32_t selector, int32_t codeKind)
+{
+    const KvTableCell cell{true, code, selector, codeKind, false};
     const bool installed = m_doc.m_bInstalledFont || m_doc.m_bTempInstalled;
     const uint16_t glyph = m_doc.FindGlyphIndex(cell.code, cell.selector, cell.codeKind,
                                                 m_layout.Mode() == KvCharTableMode::VerticalForms);
@@ -567,6 +599,13 @@ void CCharTableWnd::ApplySettingsDialog(const KvCharTableDlgValues& v)
     }
     if (v.onlyCreated && (filterChanged || textFileChanged))
         m_layout.BuildCreatedList();
+    if (m_pList) {
+        // The list shows the table's characters again; it has no cells to size.
+        if (reread || filterChanged || textFileChanged)
+            FillList(m_layout.Mode() != KvCharTableMode::TextFile, -1);
+        FillModeCombo();
+        return;
+    }
 
     if (layoutChanged || sampleChanged || filterChanged || textFileChanged || reread || codesChanged) {
         UpdateCellSize();

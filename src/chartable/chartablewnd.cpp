@@ -1,5 +1,7 @@
 #include "chartable/chartablewnd.h"
 
+#include "chartable/chartablelistctrl.h"
+
 #include "chartable/glyphoutlinedraw.h"
 #include "chartable/glyphtextfont.h"
 #include "chartable/subchartable.h"
@@ -123,6 +125,8 @@ protected:
     void resizeEvent(QResizeEvent*) override
     {
         try {
+            if (m_table.IsListMode())
+                return;
             m_table.Relayout(true);
         } catch (const std::exception&) {
         }
@@ -290,6 +294,8 @@ CCharTableWnd::CCharTableWnd(CKanvelDoc& doc, QWidget* parent) : QWidget(parent,
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setAcceptDrops(true);
     UpdateScrollBars();
+    if (m_settings.bListMode)
+        CreateListMode();
 }
 
 CCharTableWnd::~CCharTableWnd() = default;
@@ -342,7 +348,9 @@ void CCharTableWnd::BuildBar()
 
     // After each choice on the bar the keys go to the table again.
     const auto focusTable = [this] {
-        if (m_grid)
+        if (m_pList)
+            m_pList->setFocus();
+        else if (m_grid)
             m_grid->setFocus();
     };
     connect(m_codeKindCombo, &QComboBox::currentIndexChanged, this, [this, focusTable](int i) {
@@ -355,6 +363,11 @@ void CCharTableWnd::BuildBar()
         const std::vector<KvCharBlock> blocks = m_layout.Blocks();
         if (i < 0 || size_t(i) >= blocks.size())
             return;
+        if (m_pList) {
+            m_pList->ScrollItemToTop(m_pList->List().FindBlockRow(blocks[size_t(i)].code));
+            m_pList->setFocus();
+            return;
+        }
         SetFirstRow(m_layout.ScrollToCode(blocks[size_t(i)].code, m_nFirstRow, m_vScroll.visible));
         focusTable();
     });
@@ -576,6 +589,7 @@ void CCharTableWnd::SetCodeKind(int32_t kind)
     m_layout.RefreshVerticalFormCodes();
     if (m_layout.OnlyCreated())
         m_layout.BuildCreatedList();
+    FillList(true, -1);
     m_layout.UpdateRowCount();
     m_nFirstRow = 0;
     FillBlockCombo();
@@ -601,6 +615,7 @@ void CCharTableWnd::SetDisplayMode(KvCharTableMode mode)
     m_nFirstRow = 0;
     FillModeCombo();
     m_blockCombo->setEnabled(m_layout.BlockComboEnabled());
+    FillList(mode != KvCharTableMode::TextFile, -1);
     Relayout(false);
     ApplyWindowWidthRule();
 }
@@ -611,6 +626,7 @@ void CCharTableWnd::SetOnlyCreated(bool on)
     m_settings.bDispOnlyCreatedChar = on;
     if (on)
         m_layout.BuildCreatedList();
+    FillList(m_layout.Mode() != KvCharTableMode::TextFile, -1);
     m_nFirstRow = 0;
     Relayout(false);
     ApplyWindowWidthRule();
@@ -648,6 +664,10 @@ void CCharTableWnd::RefreshTable()
 {
     if (!m_layout.OnlyCreated())
         return;
+    if (m_pList) {
+        FillList(m_layout.Mode() != KvCharTableMode::TextFile, -1);
+        return;
+    }
     UpdateColumnCount();
     if (m_layout.Mode() == KvCharTableMode::TextFile)
         m_layout.LayoutTextLines();
@@ -657,6 +677,18 @@ void CCharTableWnd::RefreshTable()
 
 void CCharTableWnd::SelectChar(uint32_t code, int32_t codeKind)
 {
+    if (m_pList) {
+        // The row of the character itself: codes sharing a glyph have rows of their own.
+        if (m_doc.FindGlyphIndex(code, 0, codeKind, m_pList->List().Vertical()) == kNoGlyph)
+            return;
+        const int item = m_pList->List().FindRow(code, 0, codeKind);
+        if (item < 0)
+            return;
+        m_pList->ScrollItemToTop(item);
+        m_pList->SelectItem(item);
+        m_pList->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (m_layout.Mode() == KvCharTableMode::VerticalForms || m_vScroll.visible == 0)
         return;
     const int32_t target = m_layout.Mode() == KvCharTableMode::TextFile ? kTableCodeUnicode : m_layout.CodeKind();

@@ -17,7 +17,9 @@
 //   (false without one), for the M key.
 
 #include "chartable/chartablelayout.h"
+#include "chartable/chartablelist.h"
 #include "chartable/chartablesettings.h"
+#include "chartable/chartablestrip.h"
 #include "chartable/glyphoutlinedraw.h"
 #include "geometry/glyphpoint.h"
 
@@ -30,6 +32,7 @@
 #include <span>
 #include <unordered_map>
 
+class CCharTableListCtrl;
 class CIVSSubCharTableWnd;
 class CKanvelDoc;
 class CSubCharTableWnd;
@@ -41,6 +44,7 @@ struct KvCharTableDlgValues;
 class QCheckBox;
 class QComboBox;
 class QScrollBar;
+class QTimer;
 
 class CCharTableWnd : public QWidget {
     Q_OBJECT
@@ -142,6 +146,29 @@ public:
     void ApplySettingsDialog(const KvCharTableDlgValues& values);
     void OnSettings();
 
+    // --- List mode (the table as a sortable list with a band above it) ---
+    bool IsListMode() const { return m_settings.bListMode; }
+    CCharTableListCtrl* ListCtrl() const { return m_pList; }
+    QWidget* StripWidget() const;
+    // Refills the list for the table's code kind, mode and filter. keepSort: the
+    // list's sort is applied again (or, without one, sortColumn ascending).
+    void FillList(bool keepSort, int sortColumn);
+    // A click (or double click) on a list item.
+    void OnListClick(int item, bool doubleClick);
+    // The list's selection moved to an item.
+    void OnListItemSelected(int item);
+    // The band: the item shown in the middle at the last still frame (-1: none), the
+    // frame of the running slide (0: none), the squares of the frame to draw.
+    int StripIndex() const { return m_nStripIndex; }
+    int StripTick() const { return m_nStripTick; }
+    std::vector<KvStripItem> StripItems() const;
+    // Starts the slide after a selection change; one tick of it.
+    void StartStripAnimation();
+    void OnStripTimer();
+    // Paints the band into a picture of its size (the band's widget shows it).
+    void DrawStrip(KvCanvas& canvas, const QRect& box);
+    void DrawStripItem(KvCanvas& canvas, const KvStripItem& item, uint16_t glyph, const QRect& clip);
+
     std::function<bool(uint32_t& code, int32_t& codeKind)> activeViewChar;
 
 signals:
@@ -154,6 +181,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -161,6 +189,14 @@ protected:
 private:
     class Grid;
     friend class Grid;
+    class Strip;
+    friend class Strip;
+    void CreateListMode();
+    KvCharListSource ListSource() const;
+    // The character of the selected list item (false without one).
+    bool SelectedListChar(uint32_t& code, uint32_t& selector) const;
+    void CopyChar(uint32_t code, uint32_t selector, int32_t codeKind);
+    void UpdateStripHeight();
     friend class CSubCharTableWnd;
     friend class CIVSSubCharTableWnd;
     QWidget* GridWidget() const;
@@ -270,6 +306,16 @@ private:
     std::unordered_map<uint16_t, KeptMask> m_glyphMasks;
     std::vector<uint8_t> m_maskPool;
     int m_nMaskHeight = 0;
+    // List mode.
+    CCharTableListCtrl* m_pList = nullptr;
+    Strip* m_pStrip = nullptr;
+    QTimer* m_pStripTimer = nullptr;
+    int m_nStripIndex = -1;
+    int m_nSelectedListItem = -1;
+    // The slide's frame belongs to the window: a table made while another one slid
+    // starts still.
+    int m_nStripTick = 0;
+    QImage m_stripBuffer;
     // Installed faces: the document's own (an installed font), found once; the sample
     // face and the Mincho faces whose vertical forms the vertical-forms samples use.
     bool m_bInstalledFacesSearched = false;

@@ -26,11 +26,11 @@
 
 namespace {
 
-constexpr KvColorRef kWhite = 0xFFFFFF;
+constexpr KvColorRef kSubTableWhite = 0xFFFFFF;
 constexpr KvColorRef kGrey = 0x808080;
 constexpr KvColorRef kLightGrey = 0xC0C0C0;
 
-void Line(KvCanvas& canvas, int x1, int y1, int x2, int y2)
+void SubTableLine(KvCanvas& canvas, int x1, int y1, int x2, int y2)
 {
     canvas.MoveTo(x1, y1);
     canvas.LineTo(x2, y2);
@@ -262,21 +262,21 @@ void CSubCharTableWnd::DrawGridLines(KvCanvas& canvas)
         const int top = m_nMarginY + r * rh;
         for (int c = 0; c < m_nColumns; ++c) {
             const int x = m_nMarginX + c * W;
-            canvas.SelectPen({KvPenStyle::Solid, 0, kWhite});
-            Line(canvas, x, top, x + W, top);
+            canvas.SelectPen({KvPenStyle::Solid, 0, kSubTableWhite});
+            SubTableLine(canvas, x, top, x + W, top);
             if (HasSampleRows()) {
                 const int bottom = top + m_nSampleHeight;
                 canvas.SelectPen({KvPenStyle::Solid, 0, kLightGrey});
-                Line(canvas, x, bottom - 1, x + W - 1, bottom - 1);
-                canvas.SelectPen({KvPenStyle::Solid, 0, kWhite});
-                Line(canvas, x, bottom, x + W - 1, bottom);
+                SubTableLine(canvas, x, bottom - 1, x + W - 1, bottom - 1);
+                canvas.SelectPen({KvPenStyle::Solid, 0, kSubTableWhite});
+                SubTableLine(canvas, x, bottom, x + W - 1, bottom);
             }
             canvas.SelectPen({KvPenStyle::Solid, 0, kGrey});
-            Line(canvas, x + 1, top + rh - 1, x + W, top + rh - 1);
-            canvas.SelectPen({KvPenStyle::Solid, 0, kWhite});
-            Line(canvas, x, top, x, top + rh);
+            SubTableLine(canvas, x + 1, top + rh - 1, x + W, top + rh - 1);
+            canvas.SelectPen({KvPenStyle::Solid, 0, kSubTableWhite});
+            SubTableLine(canvas, x, top, x, top + rh);
             canvas.SelectPen({KvPenStyle::Solid, 0, kGrey});
-            Line(canvas, x + W - 1, top + 1, x + W - 1, top + rh);
+            SubTableLine(canvas, x + W - 1, top + 1, x + W - 1, top + rh);
         }
     }
 }

@@ -12,9 +12,11 @@
 #include "shell/mainframe.h"
 #include "shell/outlinewindows.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -77,6 +79,19 @@ void ConnectCharTable(CCharTableWnd& table, KvFontDocument& document, QWidget* m
     QObject::connect(&table, &CCharTableWnd::helpRequested, &table, [main](uint32_t context) {
         if (auto* frame = qobject_cast<CMainFrame*>(main.data()))
             frame->ShowHelp(context);
+    });
+    // The list form is switched by making the window again, after the command that
+    // asked for it has returned.
+    QPointer<QMdiArea> mdiArea = area;
+    QObject::connect(&table, &CCharTableWnd::recreateRequested, &table, [font, main, mdiArea] {
+        QTimer::singleShot(0, qApp, [font, main, mdiArea] {
+            try {
+                CloseCharTableOf(&font->Doc());
+                ShowCharTableWnd(*font, main.data(), mdiArea.data());
+            } catch (const std::exception& e) {
+                CurrentHost().MessageBox(QString::fromUtf8(e.what()), KvHost::Buttons::Ok, KvHost::Icon::Error);
+            }
+        });
     });
     table.activeViewChar = [](uint32_t& code, int32_t& kind) {
         CKanvelView* view = ActiveOutlineView();

@@ -37,13 +37,14 @@ bool IsHexDigits(const QString& text)
     return true;
 }
 
-// A hexadecimal field read whole; false when it is no number or lies beyond Unicode.
+// A hexadecimal field read whole; false when it is no number, lies beyond Unicode or
+// has more digits than a code point needs (six).
 bool ReadHex(const QString& text, uint32_t& value)
 {
-    if (!IsHexDigits(text))
+    if (!IsHexDigits(text) || text.size() > 6)
         return false;
     bool ok = false;
-    const qulonglong v = text.size() > 8 ? 0 : text.toULongLong(&ok, 16);
+    const qulonglong v = text.toULongLong(&ok, 16);
     if (!ok || v > kMaxCodePoint)
         return false;
     value = uint32_t(v);

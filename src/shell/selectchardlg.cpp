@@ -2,26 +2,50 @@
 
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
+#include "document/documentframe.h"
+#include "framework/commandids.h"
 #include "platform/host.h"
 #include "platform/settingsstore.h"
 #include "shell/childframe.h"
 #include "shell/fontdocument.h"
+#include "shell/mainframe.h"
 #include "shell/outlinewindows.h"
 #include "shell/selectchar.h"
+#include "shell/selectgaijicodedlg.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// The help topics of the two choosers: 0x20000 + their dialog numbers.
+constexpr uint32_t kFntSlctDlgHelpContext = 0x20000 + 130;
+constexpr uint32_t kGaijiCodeDlgHelpContext = 0x20000 + 255;
+
+}   // namespace
+
+void ShowProgramHelp(uint32_t context)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* frame = qobject_cast<CMainFrame*>(w)) {
+            frame->ShowHelp(context);
+            return;
+        }
+    }
+    CurrentHost().MessageBox(QStringLiteral("ヘルプを起動できませんでした。"), KvHost::Buttons::Ok, KvHost::Icon::Error);
+}
 
 CFntSlctDlg::CFntSlctDlg(const CKanvelDoc& doc, QWidget* parent)
     : QDialog(parent), m_doc(doc), m_pEntry(new QComboBox(this)), m_pVertical(new QCheckBox(QStringLiteral("縦書き(&V)"), this)),
@@ -57,6 +81,9 @@ CFntSlctDlg::CFntSlctDlg(const CKanvelDoc& doc, QWidget* parent)
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
     buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
+    QPushButton* help = buttons->addButton(QStringLiteral("ヘルプ(&H)"), QDialogButtonBox::HelpRole);
+    help->setObjectName(QString::number(kvcmd::kHelp));
+    connect(help, &QPushButton::clicked, this, [] { ShowProgramHelp(kFntSlctDlgHelpContext); });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -146,6 +173,16 @@ void SelectCharToEdit(KvFontDocument& document, bool newWindow, QWidget* parent)
                      {int32_t(dialog.m_nCode), int32_t(dialog.m_nSelector), dialog.m_nInputMethod, dialog.m_bVertical});
 }
 
+QString GaijiDisplayFace()
+{
+    KvDocumentFrame& frame = CurrentDocumentFrame();
+    const QString linked = frame.EudcDisplayName();
+    if (linked != QStringLiteral("Windows標準"))
+        return linked.isEmpty() ? QStringLiteral("ＭＳ Ｐゴシック") : linked;
+    const QString chosen = frame.ChooseTypefaceForEudcLink();
+    return chosen.isEmpty() ? QStringLiteral("ＭＳ Ｐゴシック") : chosen;
+}
+
 void SelectGaijiCharToEdit(KvFontDocument& document, bool newWindow, QWidget* parent)
 {
     CKanvelDoc& doc = document.Doc();
@@ -157,22 +194,32 @@ void SelectGaijiCharToEdit(KvFontDocument& document, bool newWindow, QWidget* pa
     const CCharData& c = frame->GetActiveOutlineView()->CurrentChar();
     const uint32_t initial = unicode ? doc.CodeToUnicode(uint32_t(c.m_nCode), c.m_nCodeType, doc.m_nFontKind)
                                      : doc.CodeToShiftJIS(uint32_t(c.m_nCode), c.m_nCodeType, doc.m_nFontKind);
-    bool ok = false;
-    const QString text = QInputDialog::getText(parent, QStringLiteral("コードの選択"),
-                                               unicode ? QStringLiteral("Unicode:") : QStringLiteral("SJIS:"),
-                                               QLineEdit::Normal, QString::number(initial, 16).toUpper(), &ok)
-                             .trimmed();
-    if (!ok)
+    CSelectGaijiCodeDlg dialog(doc, parent);
+    dialog.m_strDisplayFace = GaijiDisplayFace();
+    dialog.m_strFontName = CurrentDocumentFrame().EudcDisplayName();
+    dialog.m_strFileName = QFileInfo(doc.m_strPathName).fileName();
+    dialog.m_bUnicode = unicode;
+    dialog.m_nCode = initial;
+    dialog.openCodes = [&document](int32_t kind) {
+        std::vector<uint32_t> codes;
+        std::vector<uint8_t> vertical;
+        GetOpenViewCodes(document, codes, vertical, kind);
+        return codes;
+    };
+    dialog.help = [] { ShowProgramHelp(kGaijiCodeDlgHelpContext); };
+    const int result = dialog.exec();
+    if (dialog.m_bUnicode != unicode) {
+        doc.m_prefs.nSelectGaijiCodeDlgCodeKind = dialog.m_bUnicode ? 1 : 0;
+        RegWriteDWORD(QStringLiteral("Settings"), QStringLiteral("nSelectGaijiCodeDlgCodeKind"),
+                      uint32_t(doc.m_prefs.nSelectGaijiCodeDlgCodeKind));
+    }
+    if (result != QDialog::Accepted || dialog.m_nCode == initial)
         return;
-    bool read = false;
-    const uint32_t code = text.size() <= 6 ? text.toUInt(&read, 16) : 0;
-    if (!read || code == initial)
-        return;
-    const int32_t kind = unicode ? kCodeTypeUnicode : kCodeTypeShiftJIS;
-    if (code > 0x10FFFF || !doc.HasGlyphForCode(code, 0, kind)) {
+    const int32_t kind = dialog.m_bUnicode ? kCodeTypeUnicode : kCodeTypeShiftJIS;
+    if (!doc.HasGlyphForCode(dialog.m_nCode, 0, kind)) {
         CurrentHost().MessageBox(QStringLiteral("選択された外字コードは無効です。"), KvHost::Buttons::Ok,
                                  KvHost::Icon::Warning);
         return;
     }
-    OpenCharInEditor(document, newWindow, {int32_t(code), 0, kind, false});
+    OpenCharInEditor(document, newWindow, {int32_t(dialog.m_nCode), 0, kind, false});
 }

@@ -44,6 +44,9 @@ private:
 // OK keeps both (the method also in the settings) and shows the character in the
 // same window or a new one.
 void SelectCharToEdit(KvFontDocument& document, bool newWindow, QWidget* parent = nullptr);
-// The gaiji form: the code typed in the kind the settings keep (Shift-JIS or
-// Unicode); a code without a glyph is refused with "選択された外字コードは無効です。".
+// The gaiji form: the code chosen in CSelectGaijiCodeDlg, in the kind the settings
+// keep (Shift-JIS or Unicode); a code without a glyph is refused with
+// "選択された外字コードは無効です。".
 void SelectGaijiCharToEdit(KvFontDocument& document, bool newWindow, QWidget* parent = nullptr);
+// Opens the program's help at a topic through the main frame.
+void ShowProgramHelp(uint32_t context);

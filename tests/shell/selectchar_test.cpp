@@ -9,6 +9,7 @@
 #include "platform/settingsstore.h"
 #include "shell/childframe.h"
 #include "shell/selectchar.h"
+#include "shell/mainframe.h"
 #include "shell/selectchardlg.h"
 
 #include "fakehost.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
 #include <QFileInfo>
 #include <QRadioButton>
 #include <QTimer>
@@ -63,6 +65,9 @@ TEST(SelectChar, EntryFormsAndWhatTheyName)
         {"110000", kInputUnicode, false, 0, 0},                  // beyond Unicode: refused, not cut short
         {"100000000041", kInputUnicode, false, 0, 0},
         {"3042 110000", kInputUnicode, false, 0, 0},
+        {"0003042", kInputUnicode, false, 0, 0},                 // seven digits: more than a code point has
+        {"3042 00E0100", kInputUnicode, false, 0, 0},
+        {"10FFFF", kInputUnicode, true, 0x10FFFF, 0},
     };
     for (const EntryCase& c : cases) {
         const QString entry = PrepareCharInput(QString::fromUtf8(c.entry), c.method);
@@ -175,4 +180,21 @@ TEST(SelectChar, OtherCharacterCommandOpensTheChosenCharacterOrRefusesTheEntry)
     EXPECT_EQ(s.frame->MdiClient()->subWindowList().size(), 2);
     EXPECT_EQ(s.Active()->GetActiveOutlineView()->GetCurrentCode(), 0x5B57);
     ClearHistory();
+}
+
+TEST(SelectChar, HelpAsksTheMainFrameForTheDialogsTopic)
+{
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaGothic)) << "the IPA font is not installed";
+    shelltest::Shell s;
+    KvFontDocument* font = s.OpenIpag();
+    ASSERT_NE(font, nullptr);
+    CFntSlctDlg dialog(font->Doc(), s.frame);
+    auto* help = dialog.findChild<QPushButton*>(QString::number(kvcmd::kHelp));
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->text(), QStringLiteral("ヘルプ(&H)"));
+    EXPECT_TRUE(help->isEnabled());
+    // The tests' program folder holds no manual: the main frame says so.
+    ASSERT_TRUE(FindHelpFile(QCoreApplication::applicationDirPath()).isEmpty());
+    help->click();
+    EXPECT_EQ(s.host.Texts(), QStringList{QStringLiteral("ヘルプを起動できませんでした。")});
 }

@@ -10,6 +10,8 @@
 //   glyphtool minimize FONT OUT            FONT reduced to the characters with outlines
 //   glyphtool check FONT REPORT            the file check, its report written to REPORT
 //   glyphtool print [OPTIONS] FONT OUT.pdf  glyph sheets on A4 pages, as File > 印刷 prints them
+//   glyphtool tablelist FONT KIND [--sort COLUMN]   the character table's list rows, tab-separated
+//   glyphtool related FONT CODE [--order sjis|unicode] [--only-created] [--save OUT.txt]   related characters
 //
 // Outlines are written as glyph-point CSV files. Exit status: 0 done, 1 refused (the
 // program's message is printed), 2 a wrong command line.
@@ -86,7 +88,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
-        return VerbUsage("trace|import|bitmaps|webfont|minimize|check|related ARGS...");
+        return VerbUsage("trace|import|bitmaps|webfont|minimize|check|print|related|tablelist ARGS...");
     const QString verb = args.takeFirst();
     if (verb == QLatin1String("trace"))
         return RunTrace(args);
@@ -104,7 +106,9 @@ int main(int argc, char** argv)
         return RunPrint(args);
     if (verb == QLatin1String("related"))
         return RunRelated(args);
-    return VerbUsage("trace|import|bitmaps|webfont|minimize|check|print|related ARGS...");
+    if (verb == QLatin1String("tablelist"))
+        return RunTableList(args);
+    return VerbUsage("trace|import|bitmaps|webfont|minimize|check|print|related|tablelist ARGS...");
 }
 
 // The sanitizer builds' leak checker ignores what system libraries keep for good.
