@@ -51,7 +51,11 @@ CFontBitmapDoc::CFontBitmapDoc(KvBitmapDocHost* host) : m_host(host)
     On(kvcmd::kEditSelectAll, [this] { OnEditSelectAll(); }, [this](KvCmdUI& ui) { ui.Enable(!IsLocked()); });
 }
 
-CFontBitmapDoc::~CFontBitmapDoc() = default;
+CFontBitmapDoc::~CFontBitmapDoc()
+{
+    if (m_host)
+        m_host->OnDocumentDestroyed();
+}
 
 void CFontBitmapDoc::ReadOptions()
 {

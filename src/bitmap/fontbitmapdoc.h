@@ -46,6 +46,8 @@ public:
     virtual void Redraw() = 0;
     // The trace options dialog, filled with the options; false when cancelled.
     virtual bool EditOptions(KvImageTraceOptions& options, bool& wallpaper) = 0;
+    // The document is being destroyed (the program closes every document at its end).
+    virtual void OnDocumentDestroyed() {}
 };
 
 class CFontBitmapDoc : public KvDocument, public KvCommandMap {

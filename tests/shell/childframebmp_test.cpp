@@ -1,0 +1,319 @@
+// The image import window in the real main frame: opening a picture through its
+// template, drawing with the mouse, zooming, tracing with cancel, and finishing the
+// outline into the active glyph.
+
+#include "shellfixture.h"
+
+#include "bitmap/bmptoolpanel.h"
+#include "bitmap/fontbitmapdoc.h"
+#include "bitmap/fontbitmapview.h"
+#include "framework/commandids.h"
+#include "platform/bytefile.h"
+#include "require.h"
+#include "shell/childframebmp.h"
+#include "testenv.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace bmpframetest {
+
+// A white picture with a black rectangle, saved as a 24-bit BMP file.
+QString WritePictureFile(const QString& dir, int width, int height, QRect black)
+{
+    CDib dib(width, height, 24);
+    std::memset(dib.Bits(), 0xFF, dib.ImageSize());
+    for (int row = black.top(); row <= black.bottom(); ++row)
+        for (int x = black.left(); x <= black.right(); ++x)
+            std::memset(dib.Bits() + size_t(row) * dib.Stride() + size_t(x) * 3, 0, 3);
+    MemoryFile file;
+    EXPECT_TRUE(dib.WriteBmp(file));
+    const QString path = dir + QStringLiteral("/picture.bmp");
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(file.Detach());
+    return path;
+}
+
+struct ImageShell : shelltest::Shell {
+    ImageShell()
+    {
+        images = app.DocManager().AddTemplate(std::make_unique<KvDocTemplate>(
+            131, QStringLiteral("\n\n\n\n.BMP\nKanvel.BmpDocument\nKanvel BmpDocument"),
+            [] { return std::make_unique<CFontBitmapDoc>(); }));
+        InstallBitmapFrameFactory(*images, frame->MdiClient());
+    }
+    CChildFrameBmp* ActiveImage() const
+    {
+        QMdiSubWindow* sub = frame->MdiClient()->activeSubWindow();
+        return sub ? qobject_cast<CChildFrameBmp*>(sub->widget()) : nullptr;
+    }
+    KvDocTemplate* images;
+};
+
+void Click(QWidget* on, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mousePress(on, button, Qt::NoModifier, at);
+    QTest::mouseRelease(on, button, Qt::NoModifier, at);
+}
+
+void DragOver(QWidget* on, const std::vector<QPoint>& path)
+{
+    QTest::mousePress(on, Qt::LeftButton, Qt::NoModifier, path.front());
+    for (size_t i = 1; i < path.size(); ++i)
+        QTest::mouseMove(on, path[i]);
+    QTest::mouseRelease(on, Qt::LeftButton, Qt::NoModifier, path.back());
+}
+
+}   // namespace bmpframetest
+
+using namespace bmpframetest;
+
+TEST(ChildFrameBmp, OpeningAPictureShowsItWithItsBarsAndTools)
+{
+    ImageShell shell;
+    const QString path = WritePictureFile(testenv::MakeTempDir(QStringLiteral("bmpframe")), 120, 80, {10, 10, 20, 30});
+    ASSERT_NE(shell.frame->OpenImageDocument(path), nullptr);
+    CChildFrameBmp* bmp = shell.ActiveImage();
+    ASSERT_NE(bmp, nullptr);
+    const CDib& image = bmp->BitmapDocument().Pictures().image;
+    EXPECT_EQ(image.Width(), 120);
+    EXPECT_EQ(image.AbsHeight(), 80);
+    EXPECT_EQ(image.BitCount(), 1);
+    EXPECT_TRUE(image.IsZeroDark());
+    EXPECT_TRUE(image.IsBlack(15, 20, true));
+    EXPECT_EQ(bmp->ZoomBox()->count(), 7);
+    EXPECT_EQ(bmp->ZoomBox()->currentText(), QStringLiteral("等倍"));
+    for (const char* text : {"OK", "キャンセル", "輪郭ﾄﾚｰｽ", "ﾋﾞｯﾄﾏｯﾌﾟ編集", "ｵﾌﾟｼｮﾝ..."}) {
+        bool found = false;
+        for (int id : {kvbmpcmd::kImportFinish, kvbmpcmd::kImportCancel, kvbmpcmd::kTrace, kvbmpcmd::kBitmapEdit,
+                       kvbmpcmd::kTraceOptions})
+            found |= bmp->ImportButton(id)->text() == QString::fromUtf8(text);
+        EXPECT_TRUE(found) << text;
+    }
+    int tools = 0;
+    for (int id = kvbmpcmd::kToolRectSelect; id <= kvbmpcmd::kToolText; ++id)
+        tools += bmp->PaintToolBar()->findChild<QToolButton*>(QString::number(id)) != nullptr;
+    EXPECT_EQ(tools, 13);
+    // Nothing traced yet: OK and ﾋﾞｯﾄﾏｯﾌﾟ編集 wait for a trace.
+    EXPECT_FALSE(bmp->ImportButton(kvbmpcmd::kImportFinish)->isEnabled());
+    EXPECT_TRUE(bmp->ImportButton(kvbmpcmd::kTrace)->isEnabled());
+
+    // キャンセル closes the window and its document.
+    QTest::mouseClick(bmp->ImportButton(kvbmpcmd::kImportCancel), Qt::LeftButton);
+    shell.Settle();
+    EXPECT_EQ(shell.ActiveImage(), nullptr);
+    EXPECT_TRUE(shell.images->Documents().empty());
+}
+
+TEST(ChildFrameBmp, MouseGesturesDrawAndTheStatusBarShowsThePixel)
+{
+    ImageShell shell;
+    const QString path = WritePictureFile(testenv::MakeTempDir(QStringLiteral("bmpframe")), 100, 60, {0, 0, 0, 0});
+    ASSERT_NE(shell.frame->OpenImageDocument(path), nullptr);
+    CChildFrameBmp* bmp = shell.ActiveImage();
+    ASSERT_NE(bmp, nullptr);
+    CFontBitmapView* view = bmp->View();
+    CFontBitmapDoc& doc = bmp->BitmapDocument();
+    const CDib& image = doc.Pictures().image;
+    const int undoBefore = doc.Pictures().undo.Count();
+
+    // The pen (the first tool) with line width 1, dragged along row 30.
+    bmp->Route(kvbmpcmd::kToolPen);
+    doc.Editor().SetLineWidth(1);
+    DragOver(view->viewport(), {view->ImagePixelToDevice({20, 30}), view->ImagePixelToDevice({40, 30})});
+    for (int x = 20; x <= 40; ++x)
+        EXPECT_TRUE(image.IsBlack(x, 30, image.IsZeroDark())) << x;
+    EXPECT_TRUE(image.IsWhite(20, 31, image.IsZeroDark()));
+    EXPECT_EQ(doc.Pictures().undo.Count(), undoBefore + 1);
+
+    // The right button draws white.
+    QTest::mousePress(view->viewport(), Qt::RightButton, Qt::NoModifier, view->ImagePixelToDevice({30, 30}));
+    QTest::mouseRelease(view->viewport(), Qt::RightButton, Qt::NoModifier, view->ImagePixelToDevice({30, 30}));
+    EXPECT_TRUE(image.IsWhite(30, 30, image.IsZeroDark()));
+
+    // Undo through the document's command.
+    bmp->Route(kvcmd::kEditUndo);
+    EXPECT_TRUE(image.IsBlack(30, 30, image.IsZeroDark()));
+
+    // The pointer's pixel, row counted from the bottom.
+    QString x, y;
+    view->onPointerPixel = [&](const QString& a, const QString& b) {
+        x = a;
+        y = b;
+    };
+    QTest::mouseMove(view->viewport(), view->ImagePixelToDevice({7, 5}));
+    EXPECT_EQ(x, QStringLiteral("X=7"));
+    EXPECT_EQ(y, QStringLiteral("Y=5"));
+    QTest::mouseMove(view->viewport(), QPoint(2, 2));   // the margin
+    EXPECT_TRUE(x.isEmpty() && y.isEmpty());
+}
+
+TEST(ChildFrameBmp, ZoomToolWrapsAndTheBoxAndPanelFollow)
+{
+    ImageShell shell;
+    const QString path = WritePictureFile(testenv::MakeTempDir(QStringLiteral("bmpframe")), 200, 150, {0, 0, 0, 0});
+    ASSERT_NE(shell.frame->OpenImageDocument(path), nullptr);
+    CChildFrameBmp* bmp = shell.ActiveImage();
+    ASSERT_NE(bmp, nullptr);
+    CFontBitmapView* view = bmp->View();
+    bmp->Route(kvbmpcmd::kToolZoom);
+    const std::vector<int> expected = {200, 300, 400, 25, 33};
+    for (int zoom : expected) {
+        Click(view->viewport(), view->ImagePixelToDevice({100, 75}));
+        EXPECT_EQ(view->Zoom(), zoom);
+        EXPECT_EQ(bmp->ZoomBox()->currentIndex(), KvBitmapZoom::ComboIndex(zoom));
+        EXPECT_GE(view->ScrollPosition().x(), 0);
+        EXPECT_GE(view->ScrollPosition().y(), 0);
+    }
+    // The right button goes back, 25 % wrapping to 400 %.
+    Click(view->viewport(), view->ImagePixelToDevice({100, 75}), Qt::RightButton);
+    EXPECT_EQ(view->Zoom(), 25);
+    Click(view->viewport(), view->ImagePixelToDevice({100, 75}), Qt::RightButton);
+    EXPECT_EQ(view->Zoom(), 400);
+    // The zoom box keeps the canvas point at the client centre.
+    const QSize client = view->viewport()->size();
+    const QPoint before = view->ScrollPosition();
+    const int centreX = (client.width() / 2 + before.x()) * 100 / 400;
+    bmp->ZoomBox()->setCurrentIndex(2);   // 2 倍
+    EXPECT_EQ(view->Zoom(), 200);
+    const int total = 200 * 2 + 2 * CFontBitmapView::kMargin;
+    EXPECT_EQ(view->ScrollPosition().x(), KvBitmapZoom::ScrollKeepingCentre(centreX, 200, client.width(), total));
+    // The panel's zoom choice.
+    QTest::mouseClick(bmp->Panel(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
+    EXPECT_EQ(view->Zoom(), 200);
+    QTest::mouseClick(bmp->Panel(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 50));
+    EXPECT_EQ(view->Zoom(), 400);
+    EXPECT_EQ(bmp->ZoomBox()->currentIndex(), 0);
+}
+
+TEST(ChildFrameBmp, PanelBandsChooseByStrictLessThan)
+{
+    struct Case {
+        KvBmpTool tool;
+        int y;
+        int value;
+    };
+    const Case cases[] = {
+        {KvBmpTool::Eraser, 15, 4},  {KvBmpTool::Eraser, 16, 6},     {KvBmpTool::Eraser, 60, 10},
+        {KvBmpTool::Pen, 14, 1},     {KvBmpTool::Line, 51, 10},      {KvBmpTool::Curve, 27, 5},
+        {KvBmpTool::Polygon, 21, 0}, {KvBmpTool::Rectangle, 22, 1},  {KvBmpTool::Ellipse, 44, 2},
+        {KvBmpTool::Zoom, 16, 200},  {KvBmpTool::Fill, 10, -1},      {KvBmpTool::Text, 10, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PanelValueAt(int(c.tool), 5, c.y, 60, nullptr), c.value) << int(c.tool) << " y " << c.y;
+    int kind = -1;
+    const int x0 = (60 - 41) / 2;
+    EXPECT_EQ(PanelValueAt(int(KvBmpTool::Brush), x0 + 15, 40, 60, &kind), 10);
+    EXPECT_EQ(kind, 2);
+    EXPECT_EQ(PanelValueAt(int(KvBmpTool::Brush), x0 + 16, 5, 60, &kind), 4);
+    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(PanelValueAt(int(KvBmpTool::Brush), x0 + 28, 17, 60, &kind), 2);
+    EXPECT_EQ(kind, 1);
+}
+
+TEST(ChildFrameBmp, TracingIsCancelledQuicklyAndLeavesNothing)
+{
+    ImageShell shell;
+    // Many small specks: a long trace.
+    const QString dir = testenv::MakeTempDir(QStringLiteral("bmpframe"));
+    CDib dib(1200, 1200, 24);
+    std::memset(dib.Bits(), 0xFF, dib.ImageSize());
+    for (int row = 1; row < 1199; row += 4)
+        for (int x = 1; x < 1199; x += 4)
+            for (int d = 0; d < 2; ++d)
+                std::memset(dib.Bits() + size_t(row + d) * dib.Stride() + size_t(x) * 3, 0, 6);
+    MemoryFile file;
+    ASSERT_TRUE(dib.WriteBmp(file));
+    const QString path = dir + QStringLiteral("/specks.bmp");
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(file.Detach());
+    out.close();
+    ASSERT_NE(shell.frame->OpenImageDocument(path), nullptr);
+    CChildFrameBmp* bmp = shell.ActiveImage();
+    ASSERT_NE(bmp, nullptr);
+    CFontBitmapDoc& doc = bmp->BitmapDocument();
+
+    int pumps = 0;
+    QElapsedTimer sinceCancel;
+    doc.onTracePump = [&] {
+        if (++pumps == 3) {
+            EXPECT_TRUE(shell.frame->m_bTracing);
+            EXPECT_TRUE(bmp->ImportButton(kvbmpcmd::kImportCancel)->isEnabled());
+            EXPECT_FALSE(bmp->ImportButton(kvbmpcmd::kTrace)->isEnabled());
+            sinceCancel.start();
+            QTest::mouseClick(bmp->ImportButton(kvbmpcmd::kImportCancel), Qt::LeftButton);
+        }
+    };
+    bmp->Route(kvbmpcmd::kTrace);
+    ASSERT_TRUE(sinceCancel.isValid());
+    EXPECT_LT(sinceCancel.elapsed(), 200);
+    EXPECT_FALSE(doc.IsTracing());
+    EXPECT_FALSE(doc.HasTraceResult());
+    EXPECT_TRUE(doc.TracedPoints().empty());
+    EXPECT_TRUE(doc.Tracer().RawContours().empty());
+    EXPECT_FALSE(shell.frame->m_bTracing);
+    EXPECT_NE(shell.ActiveImage(), nullptr);   // the window stays
+    EXPECT_TRUE(bmp->ImportButton(kvbmpcmd::kTrace)->isEnabled());
+}
+
+TEST(ChildFrameBmp, TraceAndOkPutTheOutlineIntoTheActiveGlyph)
+{
+    KV_REQUIRE(QFile::exists(ipafonts::kIpaGothic)) << "fonts-ipafont-gothic is not installed";
+    ImageShell shell;
+    KvFontDocument* font = shell.OpenIpag();
+    ASSERT_NE(font, nullptr);
+    CChildFrame* outline = shell.Active();
+    ASSERT_NE(outline, nullptr);
+    CCharData& glyph = outline->GetActiveOutlineView()->CurrentChar();
+    const size_t pointsBefore = glyph.m_arrPoints.size();
+
+    const QString path = WritePictureFile(testenv::MakeTempDir(QStringLiteral("bmpframe")), 101, 101, QRect(QPoint(20, 10), QPoint(60, 80)));
+    ASSERT_NE(shell.frame->OpenImageDocument(path), nullptr);
+    CChildFrameBmp* bmp = shell.ActiveImage();
+    ASSERT_NE(bmp, nullptr);
+    QTest::mouseClick(bmp->ImportButton(kvbmpcmd::kTrace), Qt::LeftButton);
+    CFontBitmapDoc& doc = bmp->BitmapDocument();
+    ASSERT_TRUE(doc.HasTraceResult());
+    EXPECT_EQ(doc.TracedPoints().size(), 4u);   // a rectangle keeps its four corners
+    EXPECT_TRUE(bmp->ImportButton(kvbmpcmd::kImportFinish)->isEnabled());
+    EXPECT_FALSE(bmp->ImportButton(kvbmpcmd::kTrace)->isEnabled());
+    // The tools wait while a trace result is shown.
+    KvCmdUI pen(kvbmpcmd::kToolPen);
+    ASSERT_TRUE(bmp->View()->OnUpdate(pen));
+    EXPECT_FALSE(pen.IsEnabled());
+
+    // Back to editing and traced again, then finished.
+    QTest::mouseClick(bmp->ImportButton(kvbmpcmd::kBitmapEdit), Qt::LeftButton);
+    EXPECT_FALSE(doc.HasTraceResult());
+    QTest::mouseClick(bmp->ImportButton(kvbmpcmd::kTrace), Qt::LeftButton);
+    ASSERT_TRUE(doc.HasTraceResult());
+    QTest::mouseClick(bmp->ImportButton(kvbmpcmd::kImportFinish), Qt::LeftButton);
+    shell.Settle();
+    EXPECT_TRUE(shell.images->Documents().empty());
+    ASSERT_EQ(shell.Active(), outline);
+    CCharData& after = outline->GetActiveOutlineView()->CurrentChar();
+    ASSERT_EQ(after.m_arrPoints.size(), pointsBefore + 4);
+    // Height 101 fitted to ascent + descent: the rectangle's top at row 80 lands at
+    // 80 x scale - descent.
+    const CKanvelDoc& fontDoc = font->Doc();
+    const double scale = double(fontDoc.m_nAscent + fontDoc.m_nDescent) / 100.0;
+    int16_t yMax = -32768, xMin = 32767;
+    for (size_t i = pointsBefore; i < after.m_arrPoints.size(); ++i) {
+        yMax = std::max(yMax, after.m_arrPoints[i].y);
+        xMin = std::min(xMin, after.m_arrPoints[i].x);
+    }
+    EXPECT_NEAR(yMax, 80 * scale - fontDoc.m_nDescent, 1.0);
+    EXPECT_NEAR(xMin, 20 * scale, 1.0);
+    EXPECT_EQ(after.m_nAdvanceWidth, int(100 * scale));
+}
