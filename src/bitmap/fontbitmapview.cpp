@@ -688,14 +688,19 @@ bool CFontBitmapView::RenderText(CDib& picture, const QRect& box, bool transpare
         onTextBoxShown(false);
     if (text.isEmpty() || picture.IsEmpty())
         return false;
-    // Drawn black on white without smoothing into an image of the box, top line
-    // first, then copied into the picture's rows from the box's top down.
+    // Drawn smooth, black on white, into a grey image of the box (top line first) and
+    // made black where at least half covered: letters keep the shapes of their
+    // outlines at every size, then are copied into the picture's rows from the box's
+    // top down.
     QImage canvas(box.width(), box.height(), QImage::Format_Grayscale8);
     canvas.fill(255);
     {
         QPainter painter(&canvas);
-        painter.setRenderHint(QPainter::TextAntialiasing, false);
-        painter.setFont(m_textFont);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        QFont font = m_textFont;
+        font.setStyleStrategy(QFont::PreferAntialias);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        painter.setFont(font);
         painter.setPen(Qt::black);
         painter.drawText(QRect(0, 0, box.width(), box.height()), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
                          text);
