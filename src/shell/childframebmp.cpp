@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QHBoxLayout>
@@ -108,6 +109,26 @@ CChildFrameBmp::CChildFrameBmp(CFontBitmapDoc& document, CMainFrame* main)
         UpdateBars();
     };
     m_pView->onTextBoxShown = [this](bool shown) { ShowFontToolBar(shown); };
+
+    On(kvbmpcmd::kOpenBitmapFile, [this] { OpenBitmapFile(); },
+       [this](KvCmdUI& ui) { ui.Enable(!m_document.IsTracing()); });
+}
+
+void CChildFrameBmp::OpenBitmapFile()
+{
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setDefaultSuffix(QStringLiteral("bmp"));
+    dialog.setNameFilters({QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟ ﾌｧｲﾙ (*.bmp *.jpeg *.jpg *.jpe *.png)"), QStringLiteral("BMP (*.bmp)"),
+                           QStringLiteral("JPEG (*.jpeg *.jpg *.jpe)"), QStringLiteral("PNG (*.png)"),
+                           QStringLiteral("すべてのﾌｧｲﾙ (*.*)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    if (m_document.OpenBitmapFile(dialog.selectedFiles().front()))
+        if (QMdiSubWindow* sub = SubWindow())
+            sub->setWindowTitle(QFileInfo(m_document.GetPathName()).fileName());
 }
 
 CChildFrameBmp::~CChildFrameBmp()

@@ -68,6 +68,8 @@ private:
     void BuildImportBar(class QVBoxLayout* layout);
     void BuildToolBar(class QHBoxLayout* layout);
     void BuildFontBar();
+    // ビットマップファイルを開く: another picture into this window.
+    void OpenBitmapFile();
 
     CFontBitmapDoc& m_document;
     CMainFrame* m_pMain;

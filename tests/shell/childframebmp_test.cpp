@@ -317,3 +317,35 @@ TEST(ChildFrameBmp, TraceAndOkPutTheOutlineIntoTheActiveGlyph)
     EXPECT_NEAR(xMin, 20 * scale, 1.0);
     EXPECT_EQ(after.m_nAdvanceWidth, int(100 * scale));
 }
+
+TEST(ChildFrameBmp, ItsMenuRunsTheWindowsCommands)
+{
+    ImageShell shell;
+    const QString path = WritePictureFile(testenv::MakeTempDir(QStringLiteral("bmpframe")), 60, 60,
+                                          QRect(QPoint(10, 10), QPoint(40, 40)));
+    ASSERT_NE(shell.frame->OpenImageDocument(path), nullptr);
+    CChildFrameBmp* bmp = shell.ActiveImage();
+    ASSERT_NE(bmp, nullptr);
+    shell.Settle();
+    QMenu* transform = shelltest::MenuNamed(shell.frame->menuBar(), QStringLiteral("変形(&I)"));
+    QMenu* trace = shelltest::MenuNamed(shell.frame->menuBar(), QStringLiteral("トレース(&T)"));
+    ASSERT_NE(transform, nullptr);
+    ASSERT_NE(trace, nullptr);
+    auto item = [](QMenu* menu, const QString& text) -> QAction* {
+        for (QAction* a : menu->actions())
+            if (a->text().startsWith(text))
+                return a;
+        return nullptr;
+    };
+    // 色の反転: the picture inverted, one undo picture more.
+    const CDib& image = bmp->BitmapDocument().Pictures().image;
+    ASSERT_NE(item(transform, QStringLiteral("色の反転(&I)")), nullptr);
+    item(transform, QStringLiteral("色の反転(&I)"))->trigger();
+    EXPECT_TRUE(image.IsWhite(20, 20, image.IsZeroDark()));
+    EXPECT_TRUE(image.IsBlack(0, 0, image.IsZeroDark()));
+    EXPECT_EQ(bmp->BitmapDocument().Pictures().undo.Count(), 2);
+    item(transform, QStringLiteral("色の反転(&I)"))->trigger();
+    ASSERT_NE(item(trace, QStringLiteral("輪郭トレース(&O)")), nullptr);
+    item(trace, QStringLiteral("輪郭トレース(&O)"))->trigger();
+    EXPECT_TRUE(bmp->BitmapDocument().HasTraceResult());
+}
