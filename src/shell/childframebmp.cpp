@@ -66,6 +66,9 @@ CChildFrameBmp* CChildFrameBmp::Create(QMdiArea* area, CFontBitmapDoc& document)
     if (area->isVisible() && client.width() >= 200 && client.height() >= 100)
         size = size.boundedTo(client);
     sub->resize(size);
+    // The picture opens where it is seen whole: at the area's top-left corner, over
+    // the glyph's window, which is the window it goes back to.
+    sub->move(0, 0);
     sub->show();
     area->setActiveSubWindow(sub);
     frame->m_pView->setFocus();
