@@ -3,6 +3,7 @@
 
 #include "bitmap/bmpdialogs.h"
 #include "bitmap/fontbitmapdoc.h"
+#include "bitmap/fontbitmapview.h"
 #include "fakehost.h"
 #include "platform/bytefile.h"
 #include "platform/settingsstore.h"
@@ -11,6 +12,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTimer>
@@ -324,4 +326,39 @@ TEST(BmpDialogs, RotateEnablesAnglesOnlyForATurnAndCanvasSizeRefusesOutOfRange)
     });
     ASSERT_EQ(shear.exec(), QDialog::Accepted);
     EXPECT_EQ(shear.m_nShearX, -89);
+}
+
+TEST(FontBitmapDoc, ClipboardPicturesAreCheckedAndBoundedBeforeTheyFloat)
+{
+    FakeHost host;
+    CDib picture;
+    EXPECT_FALSE(ClipboardImageToPicture(QImage(), picture));
+    EXPECT_FALSE(ClipboardImageToPicture(QImage(16385, 2, QImage::Format_Mono), picture));
+    EXPECT_TRUE(picture.IsEmpty());
+    // A grey picture: dark pixels black, light ones white, rows upside up.
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setPixel(0, 0, qRgb(20, 20, 20));
+    image.setPixel(3, 2, qRgb(200, 200, 200));
+    ASSERT_TRUE(ClipboardImageToPicture(image, picture));
+    EXPECT_EQ(picture.Width(), 4);
+    EXPECT_EQ(picture.AbsHeight(), 3);
+    EXPECT_TRUE(picture.IsBlack(0, 2, picture.IsZeroDark()));   // the top line is the last row
+    EXPECT_FALSE(picture.IsBlack(3, 0, picture.IsZeroDark()));
+
+    // Pasted: floating at the top-left corner, one undo picture with it stamped.
+    CFontBitmapDoc doc;
+    doc.Pictures().image = CDib(10, 10, 1);
+    doc.Pictures().image.ColorTable()[0] = {0, 0, 0, 0};
+    doc.Pictures().image.ColorTable()[1] = {0xFF, 0xFF, 0xFF, 0};
+    doc.Pictures().image.Clear();
+    doc.Pictures().undo.Reset(doc.Pictures().image);
+    doc.OnEditPaste(picture);
+    EXPECT_TRUE(doc.Editor().IsFloating());
+    EXPECT_EQ(doc.Editor().SelectionRect(), QRect(0, 7, 4, 3));
+    EXPECT_EQ(doc.Pictures().undo.Count(), 2);
+    doc.OnEditClear();   // dropped: the picture stays without it
+    EXPECT_FALSE(doc.Editor().IsFloating());
+    EXPECT_TRUE(doc.Pictures().image.IsWhite(0, 9, doc.Pictures().image.IsZeroDark()));
+    EXPECT_EQ(doc.Pictures().undo.Count(), 3);
 }
