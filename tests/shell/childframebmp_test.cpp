@@ -4,6 +4,7 @@
 
 #include "shellfixture.h"
 
+#include "bitmap/bmpdialogs.h"
 #include "bitmap/bmptoolpanel.h"
 #include "bitmap/fontbitmapdoc.h"
 #include "bitmap/fontbitmapview.h"
@@ -13,7 +14,11 @@
 #include "shell/childframebmp.h"
 #include "testenv.h"
 
+#include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
@@ -348,4 +353,67 @@ TEST(ChildFrameBmp, ItsMenuRunsTheWindowsCommands)
     ASSERT_NE(item(trace, QStringLiteral("輪郭トレース(&O)")), nullptr);
     item(trace, QStringLiteral("輪郭トレース(&O)"))->trigger();
     EXPECT_TRUE(bmp->BitmapDocument().HasTraceResult());
+}
+
+TEST(ChildFrameBmp, TransformsChangeThePictureWithAnUndoPictureEach)
+{
+    ImageShell shell;
+    const QString path = WritePictureFile(testenv::MakeTempDir(QStringLiteral("bmpframe")), 30, 20,
+                                          QRect(QPoint(0, 0), QPoint(4, 4)));
+    ASSERT_NE(shell.frame->OpenImageDocument(path), nullptr);
+    CChildFrameBmp* bmp = shell.ActiveImage();
+    ASSERT_NE(bmp, nullptr);
+    CFontBitmapDoc& doc = bmp->BitmapDocument();
+    const CDib& image = doc.Pictures().image;
+    const KvBitmapUndoList& undo = doc.Pictures().undo;
+    auto answer = [](std::function<void(QDialog*)> act) {
+        QTimer::singleShot(0, [act] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                act(d);
+        });
+    };
+    // Stretch and shear left at 100, 100, 0, 0: nothing at all.
+    answer([](QDialog* d) { d->accept(); });
+    bmp->Route(kvbmpcmd::kStretchShear);
+    EXPECT_EQ(undo.Count(), 1);
+    // A half turn keeps the size; the black corner goes from bottom-left to top-right.
+    auto turn = [&](int angle) {
+        answer([angle](QDialog* d) {
+            auto* r = qobject_cast<CBmpRotateDlg*>(d);
+            r->m_pKind->button(2)->click();
+            r->m_pAngle->button(angle)->click();
+            r->accept();
+        });
+        bmp->Route(kvbmpcmd::kFlipRotate);
+    };
+    turn(1);
+    EXPECT_EQ(image.Width(), 30);
+    EXPECT_EQ(image.AbsHeight(), 20);
+    EXPECT_TRUE(image.IsBlack(29, 19, image.IsZeroDark()));
+    EXPECT_TRUE(image.IsWhite(0, 0, image.IsZeroDark()));
+    EXPECT_EQ(undo.Count(), 2);
+    // A quarter turn swaps width and height.
+    turn(0);
+    EXPECT_EQ(image.Width(), 20);
+    EXPECT_EQ(image.AbsHeight(), 30);
+    EXPECT_EQ(undo.Count(), 3);
+    // A larger canvas pads with white.
+    answer([](QDialog* d) {
+        auto* c = qobject_cast<CCampusSizeDlg*>(d);
+        c->m_pWidth->setText(QStringLiteral("50"));
+        c->m_pHeight->setText(QStringLiteral("40"));
+        c->accept();
+    });
+    bmp->Route(kvbmpcmd::kCanvasSize);
+    EXPECT_EQ(image.Width(), 50);
+    EXPECT_EQ(image.AbsHeight(), 40);
+    EXPECT_TRUE(image.IsWhite(49, 39, image.IsZeroDark()));
+    EXPECT_EQ(undo.Count(), 4);
+    // Cancelled: nothing changes, nothing is recorded.
+    answer([](QDialog* d) { d->reject(); });
+    bmp->Route(kvbmpcmd::kCanvasSize);
+    EXPECT_EQ(undo.Count(), 4);
+    // Undo goes back through them.
+    bmp->Route(kvcmd::kEditUndo);
+    EXPECT_EQ(image.Width(), 20);
 }
