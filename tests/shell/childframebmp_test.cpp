@@ -8,6 +8,7 @@
 #include "bitmap/bmptoolpanel.h"
 #include "bitmap/fontbitmapdoc.h"
 #include "bitmap/fontbitmapview.h"
+#include "bitmap/monoraster.h"
 #include "framework/commandids.h"
 #include "platform/bytefile.h"
 #include "require.h"
@@ -416,4 +417,96 @@ TEST(ChildFrameBmp, TransformsChangeThePictureWithAnUndoPictureEach)
     // Undo goes back through them.
     bmp->Route(kvcmd::kEditUndo);
     EXPECT_EQ(image.Width(), 20);
+}
+
+TEST(ChildFrameBmp, GesturesThroughTheViewGiveThePixelsOfTheRules)
+{
+    ImageShell shell;
+    const QString path = WritePictureFile(testenv::MakeTempDir(QStringLiteral("bmpframe")), 120, 100,
+                                          QRect(QPoint(0, 0), QPoint(0, 0)));
+    ASSERT_NE(shell.frame->OpenImageDocument(path), nullptr);
+    CChildFrameBmp* bmp = shell.ActiveImage();
+    ASSERT_NE(bmp, nullptr);
+    CFontBitmapView* view = bmp->View();
+    QWidget* canvas = view->viewport();
+    CFontBitmapDoc& doc = bmp->BitmapDocument();
+    KvBitmapEditModel& editor = doc.Editor();
+    CDib& image = doc.Pictures().image;
+    auto at = [&](int x, int y) { return view->ImagePixelToDevice({x, y}); };
+    auto blackCount = [&] {
+        int n = 0;
+        for (int y = 0; y < image.AbsHeight(); ++y)
+            for (int x = 0; x < image.Width(); ++x)
+                n += image.IsBlack(x, y, image.IsZeroDark());
+        return n;
+    };
+    auto clear = [&] {
+        image.Clear();
+        canvas->update();
+    };
+
+    clear();
+    // Shift with the ellipse: a circle of the smaller extent (20), solid.
+    bmp->Route(kvbmpcmd::kToolEllipse);
+    editor.SetFillStyle(KvShapeFill::Solid);
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::ShiftModifier, at(10, 10));
+    QTest::mouseMove(canvas, at(30, 50));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::ShiftModifier, at(30, 50));
+    CDib circle = image;
+    circle.Clear();
+    KvMonoPainter(circle).Ellipse({10, 10}, {30, 30}, editor.LineWidth(), true, KvShapeFill::Solid);
+    EXPECT_EQ(blackCount(), [&] {
+        int n = 0;
+        for (int y = 0; y < circle.AbsHeight(); ++y)
+            for (int x = 0; x < circle.Width(); ++x)
+                n += circle.IsBlack(x, y, circle.IsZeroDark()) && image.IsBlack(x, y, image.IsZeroDark());
+        return n;
+    }());
+    int circleCount = 0;
+    for (int y = 0; y < circle.AbsHeight(); ++y)
+        for (int x = 0; x < circle.Width(); ++x)
+            circleCount += circle.IsBlack(x, y, circle.IsZeroDark());
+    EXPECT_EQ(blackCount(), circleCount);   // the same pixels: every one in both
+    EXPECT_TRUE(image.IsBlack(20, 20, image.IsZeroDark()));
+    EXPECT_TRUE(image.IsWhite(20, 35, image.IsZeroDark()));
+    clear();
+
+    // A fast diagonal brush stroke of the rising diagonal: one piece.
+    bmp->Route(kvbmpcmd::kToolBrush);
+    editor.SetBrush(KvBrushKind::Rising, 10);
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, at(10, 10));
+    QTest::mouseMove(canvas, at(90, 60));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, at(90, 60));
+    EXPECT_GE(blackCount(), 80 * 2);
+    for (int x = 12; x < 88; ++x) {   // every column of the stroke has ink
+        bool any = false;
+        for (int y = 0; y < image.AbsHeight() && !any; ++y)
+            any = image.IsBlack(x, y, image.IsZeroDark());
+        EXPECT_TRUE(any) << x;
+    }
+    clear();
+
+    // The polygon closes when released within 4 device pixels of its first vertex.
+    bmp->Route(kvbmpcmd::kToolPolygon);
+    for (const QPoint& p : {at(20, 20), at(80, 20), at(80, 80)})
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, p);
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, at(20, 20) + QPoint(5, 0));
+    EXPECT_FALSE(editor.PolygonIdle());
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, at(20, 20) + QPoint(4, -4));
+    EXPECT_TRUE(editor.PolygonIdle());
+    EXPECT_TRUE(image.IsBlack(60, 40, image.IsZeroDark()));   // filled
+    clear();
+
+    // The curve takes three strokes; only the third draws into the picture.
+    bmp->Route(kvbmpcmd::kToolCurve);
+    const int undo = doc.Pictures().undo.Count();
+    for (const auto& [from, to] : {std::pair{at(10, 50), at(110, 50)}, std::pair{at(40, 90), at(40, 95)},
+                                   std::pair{at(80, 10), at(80, 5)}}) {
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(canvas, to);
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
+    }
+    EXPECT_EQ(doc.Pictures().undo.Count(), undo + 1);
+    EXPECT_EQ(editor.CurvePhase(), 0);
+    EXPECT_GT(blackCount(), 100);
 }
