@@ -294,6 +294,24 @@ void CFontBitmapView::paintEvent(QPaintEvent* event)
             p.drawRect(pixelRectToDevice(editor.SelectionRect()));
         }
     }
+    // The stamp under the pointer: the eraser's square as an outline, the brush's
+    // pattern at the zoom.
+    if (!editor.IsLocked() && CursorFor(m_pointer) == Qt::BlankCursor) {
+        const QPoint pixel = editor.ToImage(m_pointer);
+        const KvStamp stamp = editor.Tool() == KvBmpTool::Eraser ? EraserStamp(editor.EraserSize())
+                                                                 : BrushStamp(editor.BrushKind(), editor.BrushSize());
+        const int left = pixel.x() - stamp.size / 2, bottom = pixel.y() - stamp.size / 2;
+        if (editor.Tool() == KvBmpTool::Eraser) {
+            p.setPen(Qt::black);
+            p.setBrush(Qt::white);
+            p.drawRect(pixelRectToDevice(QRect(left, bottom, stamp.size, stamp.size)));
+        } else {
+            for (int r = 0; r < stamp.size; ++r)
+                for (int c = 0; c < stamp.size; ++c)
+                    if (stamp.IsSet(c, r))
+                        p.fillRect(pixelRectToDevice(QRect(left + c, bottom + r, 1, 1)), Qt::black);
+        }
+    }
     // Tracing: the boundary steps so far, or the traced outline with its points.
     auto toDevice = [&](double x, double y) {
         return QPointF(LogicalToDevice({int(std::lround(x * z / 100)), int(std::lround(y * z / 100))}));
@@ -416,9 +434,34 @@ void CFontBitmapView::mouseMoveEvent(QMouseEvent* event)
         else
             onPointerPixel(QString(), QString());
     }
+    viewport()->setCursor(CursorFor(logical));
     if (editor.HasCapture()) {
         editor.Drag(logical, MouseOf(event, m_rightDown));
         viewport()->update();
+    } else if (editor.Tool() == KvBmpTool::Eraser || editor.Tool() == KvBmpTool::Brush) {
+        viewport()->update();   // the stamp follows the pointer
+    }
+}
+
+Qt::CursorShape CFontBitmapView::CursorFor(QPoint logical) const
+{
+    const KvBitmapEditModel& editor = m_document.Editor();
+    if (editor.IsLocked())
+        return Qt::ArrowCursor;
+    if (editor.OverFloatingSelection(logical))
+        return Qt::SizeAllCursor;
+    if (logical.x() < 0 || logical.y() < 0 || !editor.InsideImage(editor.ToImage(logical)))
+        return Qt::ArrowCursor;
+    switch (editor.Tool()) {
+    case KvBmpTool::Fill:
+        return Qt::PointingHandCursor;
+    case KvBmpTool::Eraser:
+    case KvBmpTool::Brush:
+        return Qt::BlankCursor;   // the stamp itself shows where it lands
+    case KvBmpTool::Text:
+        return Qt::IBeamCursor;
+    default:
+        return Qt::CrossCursor;
     }
 }
 
@@ -672,6 +715,12 @@ void CFontBitmapView::PlaceTextBox()
 
 void CFontBitmapView::ShowTextBox()
 {
+    // With a transparent background the picture shows through the box.
+    const bool transparent = m_document.Editor().TransparentBackground();
+    QPalette palette = m_pTextBox->palette();
+    palette.setColor(QPalette::Base, transparent ? QColor(Qt::transparent) : QColor(Qt::white));
+    m_pTextBox->setPalette(palette);
+    m_pTextBox->viewport()->setAutoFillBackground(!transparent);
     m_pTextBox->clear();
     PlaceTextBox();
     m_pTextBox->show();

@@ -90,6 +90,9 @@ private:
     void Copy();
     void Paste();
     void AfterZoom(int oldZoom);
+    // The pointer's shape over a logical point: the tool's, the move shape over a
+    // floating selection, the arrow off the picture or while a trace is shown.
+    Qt::CursorShape CursorFor(QPoint logical) const;
 
     CFontBitmapDoc& m_document;
     QPoint m_pointer{-1, -1};   // logical

@@ -160,8 +160,18 @@ TEST(ChildFrameBmp, MouseGesturesDrawAndTheStatusBarShowsThePixel)
     QTest::mouseMove(view->viewport(), view->ImagePixelToDevice({7, 5}));
     EXPECT_EQ(x, QStringLiteral("X=7"));
     EXPECT_EQ(y, QStringLiteral("Y=5"));
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::CrossCursor);   // the pen's
     QTest::mouseMove(view->viewport(), QPoint(2, 2));   // the margin
     EXPECT_TRUE(x.isEmpty() && y.isEmpty());
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::ArrowCursor);
+    // Over a floating selection the selection tools show the move shape.
+    bmp->Route(kvbmpcmd::kToolRectSelect);
+    DragOver(view->viewport(), {view->ImagePixelToDevice({10, 10}), view->ImagePixelToDevice({50, 40})});
+    ASSERT_TRUE(doc.Editor().IsFloating());
+    QTest::mouseMove(view->viewport(), view->ImagePixelToDevice({30, 30}));
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::SizeAllCursor);
+    QTest::mouseMove(view->viewport(), view->ImagePixelToDevice({80, 30}));
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::CrossCursor);
 }
 
 TEST(ChildFrameBmp, ZoomToolWrapsAndTheBoxAndPanelFollow)
