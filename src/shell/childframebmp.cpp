@@ -8,6 +8,7 @@
 #include "framework/commandids.h"
 #include "shell/childframe.h"
 #include "shell/mainframe.h"
+#include "platform/settingsstore.h"
 #include "shell/toolbar.h"
 
 #include <QApplication>
@@ -62,7 +63,7 @@ CChildFrameBmp* CChildFrameBmp::Create(QMdiArea* area, CFontBitmapDoc& document)
     sub->installEventFilter(frame);
     sub->setWindowTitle(QFileInfo(document.GetPathName()).fileName());
     const QSize client = area->viewport()->size();
-    QSize size(640, 480);
+    QSize size = SharedSize().width() > 0 && SharedSize().height() > 0 ? SharedSize() : QSize(640, 480);
     if (area->isVisible() && client.width() >= 200 && client.height() >= 100)
         size = size.boundedTo(client);
     sub->resize(size);
@@ -267,6 +268,15 @@ void CChildFrameBmp::ShowFontToolBar(bool show)
         m_pFontBar->hide();
         return;
     }
+    // The boxes follow the view's font, but not while the user types in one.
+    if (m_pView && !m_pFontName->hasFocus()) {
+        const QSignalBlocker block(m_pFontName);
+        m_pFontName->setCurrentFont(m_pView->TextFont());
+    }
+    if (m_pView && !m_pFontSize->hasFocus()) {
+        const QSignalBlocker block(m_pFontSize);
+        m_pFontSize->setCurrentText(QString::number(m_pView->TextPointSize()));
+    }
     m_pFontBar->move(mapToGlobal(QPoint(10, -60)));
     m_pFontBar->show();
 }
@@ -418,6 +428,51 @@ bool CChildFrameBmp::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QSize& CChildFrameBmp::SharedSize()
+{
+    static QSize size(0, 0);
+    return size;
+}
+
+QSize CChildFrameBmp::ParsePlacement(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 2)
+        return {0, 0};
+    bool okWidth = false, okHeight = false;
+    int width = int(parts[0].trimmed().toUInt(&okWidth));
+    int height = int(parts[1].trimmed().toUInt(&okHeight));
+    if (!okWidth || !okHeight)
+        return {0, 0};
+    if (width != 0 && width < 200)
+        width = 200;
+    if (height != 0 && height < 100)
+        height = 100;
+    return {width, height};
+}
+
+void CChildFrameBmp::LoadPlacement()
+{
+    QString text;
+    if (RegReadString(QStringLiteral("ChildFrameBmp"), QStringLiteral("WindowPos"), text) && !text.isEmpty())
+        SharedSize() = ParsePlacement(text);
+}
+
+void CChildFrameBmp::SavePlacement()
+{
+    RegWriteString(QStringLiteral("ChildFrameBmp"), QStringLiteral("WindowPos"),
+                   QStringLiteral("%1,%2").arg(SharedSize().width()).arg(SharedSize().height()));
+}
+
+void CChildFrameBmp::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Only a restored window's size is kept: a maximised one says nothing of it.
+    QMdiSubWindow* sub = SubWindow();
+    if (sub && sub->isVisible() && !sub->isMaximized() && !sub->isMinimized())
+        SharedSize() = sub->size();
 }
 
 void InstallBitmapFrameFactory(KvDocTemplate& bitmapTemplate, QMdiArea* area)

@@ -26,6 +26,13 @@ class CChildFrameBmp final : public QWidget, public KvMdiChild, public KvBitmapD
 public:
     // Creates the frame for a document just opened, in a new sub-window of the area.
     static CChildFrameBmp* Create(QMdiArea* area, CFontBitmapDoc& document);
+    // The size shared by all picture windows, "%u,%u" as "WindowPos" of section
+    // "ChildFrameBmp" (a non-zero width at least 200, a height at least 100); 0 when
+    // none is saved.
+    static QSize& SharedSize();
+    static QSize ParsePlacement(const QString& text);
+    static void LoadPlacement();
+    static void SavePlacement();
     ~CChildFrameBmp() override;
 
     // --- KvMdiChild ---
@@ -61,6 +68,7 @@ public:
     void OnDocumentDestroyed() override;
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -214,6 +214,7 @@ bool CMyApp::InitInstance(const QStringList& arguments)
 
     // 22. The main frame; it publishes its handle so that other instances find it.
     CChildFrame::LoadPlacement();
+    CChildFrameBmp::LoadPlacement();
     m_pMainFrame = new CMainFrame(this);
     SetDocumentFrame(m_pMainFrame);
     InstallOutlineFrameFactory(*m_pFontTemplate, m_pMainFrame->MdiClient());
@@ -349,6 +350,7 @@ int CMyApp::ExitInstance()
         SetCurrentCommandRegistry(nullptr);
     m_recentFiles.Save();
     CChildFrame::SavePlacement();
+    CChildFrameBmp::SavePlacement();
     if (m_bDeleteSettings) {
         DeleteAllSettings();
         const QString dataFolder = GetAppDataFolder();

@@ -11,6 +11,7 @@
 #include "bitmap/monoraster.h"
 #include "framework/commandids.h"
 #include "platform/bytefile.h"
+#include "platform/settingsstore.h"
 #include "require.h"
 #include "shell/childframebmp.h"
 #include "testenv.h"
@@ -519,4 +520,68 @@ TEST(ChildFrameBmp, GesturesThroughTheViewGiveThePixelsOfTheRules)
     EXPECT_EQ(doc.Pictures().undo.Count(), undo + 1);
     EXPECT_EQ(editor.CurvePhase(), 0);
     EXPECT_GT(blackCount(), 100);
+}
+
+TEST(ChildFrameBmp, SharedSizeKeepsRestoredSizesOnly)
+{
+    struct Case {
+        const char* text;
+        QSize size;
+    };
+    const Case cases[] = {{"640,480", {640, 480}}, {"50,20", {200, 100}}, {"0,0", {0, 0}}, {"x,3", {0, 0}},
+                          {"300", {0, 0}}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CChildFrameBmp::ParsePlacement(QString::fromLatin1(c.text)), c.size) << c.text;
+
+    ImageShell shell;
+    CChildFrameBmp::SharedSize() = {0, 0};
+    const QString path = WritePictureFile(testenv::MakeTempDir(QStringLiteral("bmpframe")), 40, 40,
+                                          QRect(QPoint(0, 0), QPoint(0, 0)));
+    ASSERT_NE(shell.frame->OpenImageDocument(path), nullptr);
+    CChildFrameBmp* bmp = shell.ActiveImage();
+    ASSERT_NE(bmp, nullptr);
+    bmp->SubWindow()->resize(500, 350);
+    shell.Settle();
+    EXPECT_EQ(CChildFrameBmp::SharedSize(), QSize(500, 350));
+    bmp->SubWindow()->showMaximized();
+    shell.Settle();
+    EXPECT_EQ(CChildFrameBmp::SharedSize(), QSize(500, 350));
+    CChildFrameBmp::SavePlacement();
+    CChildFrameBmp::SharedSize() = {0, 0};
+    CChildFrameBmp::LoadPlacement();
+    EXPECT_EQ(CChildFrameBmp::SharedSize(), QSize(500, 350));
+    CChildFrameBmp::SharedSize() = {0, 0};
+}
+
+TEST(ChildFrameBmp, FontBarShowsWithTheTextBoxAndSetsTheViewsFont)
+{
+    ImageShell shell;
+    const QString path = WritePictureFile(testenv::MakeTempDir(QStringLiteral("bmpframe")), 200, 100,
+                                          QRect(QPoint(0, 0), QPoint(0, 0)));
+    ASSERT_NE(shell.frame->OpenImageDocument(path), nullptr);
+    CChildFrameBmp* bmp = shell.ActiveImage();
+    ASSERT_NE(bmp, nullptr);
+    CFontBitmapView* view = bmp->View();
+    bmp->Route(kvbmpcmd::kToolText);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->ImagePixelToDevice({20, 80}));
+    ASSERT_TRUE(bmp->BitmapDocument().Editor().TextBoxVisible());
+    EXPECT_TRUE(bmp->FontToolBar()->isVisible());
+    EXPECT_EQ(bmp->FontSizeBox()->currentText(), QString::number(view->TextPointSize()));
+    // Sizes from the box: 8 to 72 points; others are held to that range.
+    bmp->FontSizeBox()->setCurrentText(QStringLiteral("24"));
+    EXPECT_EQ(view->TextPointSize(), 24);
+    bmp->FontSizeBox()->setCurrentText(QStringLiteral("200"));
+    EXPECT_EQ(view->TextPointSize(), 72);
+    bmp->FontSizeBox()->setCurrentText(QStringLiteral("2"));
+    EXPECT_EQ(view->TextPointSize(), 8);
+    // Bold through its button, kept in the settings.
+    bmp->Route(kvbmpcmd::kTextBold);
+    EXPECT_TRUE(view->TextStyle(0));
+    uint32_t bold = 0;
+    EXPECT_TRUE(RegReadDWORD(QStringLiteral("FontBitmapView"), QStringLiteral("TextFontIsBold"), bold));
+    EXPECT_EQ(bold, 1u);
+    // Another tool finishes the box and hides the bar.
+    bmp->Route(kvbmpcmd::kToolPen);
+    EXPECT_FALSE(bmp->FontToolBar()->isVisible());
+    bmp->Route(kvbmpcmd::kTextBold);
 }
