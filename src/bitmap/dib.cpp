@@ -849,50 +849,78 @@ void CDib::FloodFill(int x, int row, bool toBlack)
     const int width = Width(), height = AbsHeight();
     if (x < 0 || x >= width || row < 0 || row >= height)
         return;
-    const bool zeroDark = IsZeroDark();
-    // "Filled" is black for a black fill and white for a white one.
-    auto filled = [&](int px, int py) { return IsBlack(px, py, zeroDark) == toBlack; };
-    auto fill = [&](int px, int py) { toBlack ? SetBlack(px, py, zeroDark) : SetWhite(px, py, zeroDark); };
+    // A span fill on the bits: a pixel is "filled" when its bit holds the fill's
+    // value, and whole bytes of unfilled or filled pixels are stepped over at once,
+    // so a large fill looks at each byte a few times only. Seeds are 32-bit and a
+    // seed whose pixel is filled by the time it is taken is passed over.
+    const bool filledBit = toBlack != IsZeroDark();
+    const uint8_t filledByte = filledBit ? 0xFF : 0x00;
+    const uint8_t openByte = uint8_t(~filledByte);
+    auto line = [&](int r) { return m_bits + size_t(r) * m_stride; };
+    auto isFilled = [&](const uint8_t* l, int px) { return (((l[px >> 3] >> (7 - (px & 7))) & 1) != 0) == filledBit; };
     struct Seed {
         int32_t x;
         int32_t row;
     };
-    std::vector<Seed> stack;
-    // A seed once pushed is never pushed again: its run is filled when it is popped.
-    std::vector<bool> pushed(size_t(width) * size_t(height), false);
-    auto push = [&](int px, int py) {
-        const size_t at = size_t(py) * size_t(width) + size_t(px);
-        if (pushed[at])
-            return;
-        pushed[at] = true;
-        stack.push_back({px, py});
-    };
-    push(x, row);
+    std::vector<Seed> stack{{x, row}};
     while (!stack.empty()) {
         const Seed s = stack.back();
         stack.pop_back();
-        int start = s.x;
-        while (start > 0 && !filled(start - 1, s.row))
-            --start;
-        if (start >= width || filled(start, s.row))
+        uint8_t* l = line(s.row);
+        if (isFilled(l, s.x))
             continue;
-        bool previousOpen[2] = {false, false};
-        for (int b = start; b < width && !filled(b, s.row); ++b) {
-            fill(b, s.row);
-            const int rows[2] = {s.row - 1, s.row + 1};
-            for (int k = 0; k < 2; ++k) {
-                const int r = rows[k];
-                if (r < 0 || r >= height) {
+        int left = s.x, right = s.x;
+        while (left > 0) {
+            if ((left & 7) == 0 && left >= 8 && l[(left >> 3) - 1] == openByte) {
+                left -= 8;
+                continue;
+            }
+            if (isFilled(l, left - 1))
+                break;
+            --left;
+        }
+        while (right + 1 < width) {
+            if (((right + 1) & 7) == 0 && right + 9 <= width && l[(right + 1) >> 3] == openByte) {
+                right += 8;
+                continue;
+            }
+            if (isFilled(l, right + 1))
+                break;
+            ++right;
+        }
+        // Fill left..right: partial bytes bit by bit, whole bytes at once.
+        int px = left;
+        for (; px <= right && (px & 7) != 0; ++px)
+            SetBit(px, s.row, filledBit);
+        for (; px + 7 <= right; px += 8)
+            l[px >> 3] = filledByte;
+        for (; px <= right; ++px)
+            SetBit(px, s.row, filledBit);
+        for (const int r : {s.row - 1, s.row + 1}) {
+            if (r < 0 || r >= height)
+                continue;
+            const uint8_t* n = line(r);
+            int cx = left;
+            while (cx <= right) {
+                if ((cx & 7) == 0 && cx + 7 <= right && n[cx >> 3] == filledByte) {
+                    cx += 8;
                     continue;
                 }
-                const bool open = !filled(b, r);
-                if (open && !previousOpen[k]) {
-                    int left = b;
-                    while (left > 0 && !filled(left - 1, r))
-                        --left;
-                    push(left, r);
+                if (isFilled(n, cx)) {
+                    ++cx;
+                    continue;
                 }
-                previousOpen[k] = open;
+                stack.push_back({cx, r});
+                // Past this open run: its pixels are reached from the seed.
+                while (cx <= right) {
+                    if ((cx & 7) == 0 && cx + 7 <= right && n[cx >> 3] == openByte) {
+                        cx += 8;
+                        continue;
+                    }
+                    if (isFilled(n, cx))
+                        break;
+                    ++cx;
+                }
             }
         }
     }

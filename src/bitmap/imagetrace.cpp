@@ -21,9 +21,9 @@ int ReadSetting(const char* name, int fallback)
     return int(value);
 }
 
-// The scale of one pixel in font units. A picture one pixel high (or wide) has no
-// span to divide: one pixel is one unit then.
-double ImageScale(const KvImageTraceOptions& options, const KvImageTraceTarget& target, int width, int height)
+} // namespace
+
+double ImageTraceScale(const KvImageTraceOptions& options, const KvImageTraceTarget& target, int width, int height)
 {
     double scale = 1.0;
     if (options.extension) {
@@ -39,7 +39,44 @@ double ImageScale(const KvImageTraceOptions& options, const KvImageTraceTarget& 
     return scale > 0.0 ? scale : 1.0;
 }
 
-} // namespace
+BmpChain ConvertTracedContours(const CFontBmpInfo& tracer, const KvImageTraceOptions& options, bool pixelSteps)
+{
+    BmpChain traced;
+    BmpChain chain;
+    for (const CGlyphPoint& p : tracer.KeptContours()) {
+        chain.push_back(CBmpPoint(p));
+        if (!p.IsContourEnd())
+            continue;
+        BmpChain result;
+        TraceBoundaryToContour(chain, result, options.lineLimit, options.curvePoints, pixelSteps);
+        if (result.size() > 2)
+            traced.insert(traced.end(), result.begin(), result.end());
+        chain.clear();
+    }
+    return traced;
+}
+
+void RemoveTraceNoise(BmpChain& traced, const KvImageTraceOptions& options, const KvImageTraceTarget& target,
+                      double scale)
+{
+    if (!options.deleteNoise)
+        return;
+    const double units = double((target.unitsPerEm * options.noiseThreshold) / 1024);
+    RemoveShortContoursBmp(traced, std::round(units / (scale * scale)));
+}
+
+void PlaceTracedContours(const BmpChain& traced, const KvImageTraceOptions& options,
+                         const KvImageTraceTarget& target, int width, int height, std::vector<CGlyphPoint>& points,
+                         int32_t& advanceWidth)
+{
+    const double scale = ImageTraceScale(options, target, width, height);
+    const int dx = options.extension ? options.offsetX : 0;
+    const int dy = options.extension ? options.offsetY - target.descent : -target.descent;
+    AppendScaledBmpPoints(traced, points, scale, dx, dy);
+    advanceWidth = -1;
+    if (!options.extension && options.fitKind == 0)
+        advanceWidth = int32_t(uint16_t(double(width - 1) * scale));
+}
 
 KvImageTraceOptions KvImageTraceOptions::FromSettings()
 {
@@ -77,28 +114,8 @@ bool TraceImageFile(const QString& path, const KvImageTraceOptions& options, con
     CFontBmpInfo tracer;
     if (!tracer.TraceContours(picture.MonoView(), false))
         return false;
-    BmpChain traced;
-    BmpChain chain;
-    for (const CGlyphPoint& p : tracer.KeptContours()) {
-        chain.push_back(CBmpPoint(p));
-        if (!p.IsContourEnd())
-            continue;
-        BmpChain result;
-        TraceBoundaryToContour(chain, result, options.lineLimit, options.curvePoints, false);
-        if (result.size() > 2)
-            traced.insert(traced.end(), result.begin(), result.end());
-        chain.clear();
-    }
-
-    const double scale = ImageScale(options, target, width, height);
-    if (options.deleteNoise) {
-        const double units = double((target.unitsPerEm * options.noiseThreshold) / 1024);
-        RemoveShortContoursBmp(traced, std::round(units / (scale * scale)));
-    }
-    const int dx = options.extension ? options.offsetX : 0;
-    const int dy = options.extension ? options.offsetY - target.descent : -target.descent;
-    AppendScaledBmpPoints(traced, points, scale, dx, dy);
-    if (!options.extension && options.fitKind == 0)
-        advanceWidth = int32_t(uint16_t(double(width - 1) * scale));
+    BmpChain traced = ConvertTracedContours(tracer, options);
+    RemoveTraceNoise(traced, options, target, ImageTraceScale(options, target, width, height));
+    PlaceTracedContours(traced, options, target, width, height, points, advanceWidth);
     return true;
 }

@@ -4,6 +4,7 @@
 // white, its black regions traced and fitted with curves, small specks dropped, and
 // the result scaled onto the glyph by the trace options of the settings.
 
+#include "geometry/tracefit.h"
 #include "geometry/glyphpoint.h"
 
 #include <QString>
@@ -36,6 +37,28 @@ struct KvImageTraceTarget {
     int unitsPerEm = 1000;
     int glyphAdvance = -1;      // the advance width of the glyph shown, -1 when none
 };
+
+class CFontBmpInfo;
+class CDib;
+
+// The pieces of a trace, shared by the tracing window and the unattended import.
+// The kept contours of a finished trace, each fitted into an outline contour in
+// image pixels (contours of 2 points or fewer dropped). With pixelSteps the contours
+// are only squared at their corners, not fitted.
+BmpChain ConvertTracedContours(const CFontBmpInfo& tracer, const KvImageTraceOptions& options,
+                               bool pixelSteps = false);
+// One pixel in font units by the options. A picture one pixel high (or, fitting the
+// advance width, one pixel wide) has no span to divide: one pixel is one unit then.
+double ImageTraceScale(const KvImageTraceOptions& options, const KvImageTraceTarget& target, int width,
+                       int height);
+// Removes the contours whose area is at most the noise threshold at the scale.
+void RemoveTraceNoise(BmpChain& traced, const KvImageTraceOptions& options, const KvImageTraceTarget& target,
+                      double scale);
+// The traced contours placed in the font: scaled, moved down by the descent (or by the
+// extension's offsets), and the advance width the glyph takes (-1: its own).
+void PlaceTracedContours(const BmpChain& traced, const KvImageTraceOptions& options,
+                         const KvImageTraceTarget& target, int width, int height, std::vector<CGlyphPoint>& points,
+                         int32_t& advanceWidth);
 
 // The traced contours, scaled, and the advance width the glyph takes from them (-1:
 // it keeps its own). False with the reader's message when the image cannot be read,

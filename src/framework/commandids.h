@@ -288,3 +288,42 @@ inline constexpr int kCircleFromCentreClockwise = 32888;           // 時計回�
 inline constexpr int kCircleFromCentreCounterClockwise = 32879;    // 反時計回り・円・中心
 
 } // namespace kvtoolcmd
+
+namespace kvbmpcmd {
+
+// --- The image import window: its bar (dialog bar 152), menu 131 and tool bars ---
+inline constexpr int kImportFinish = 1019;          // イメージ取り込み終了(&X), button "OK"
+inline constexpr int kImportCancel = 1020;          // button "キャンセル"
+inline constexpr int kTrace = 1021;                 // 輪郭トレース(&O), button "輪郭ﾄﾚｰｽ"
+inline constexpr int kTraceOptions = 1022;          // button "ｵﾌﾟｼｮﾝ..."
+inline constexpr int kBitmapEdit = 1324;            // ビットマップ編集(&B), button "ﾋﾞｯﾄﾏｯﾌﾟ編集"
+inline constexpr int kOpenBitmapFile = 32826;       // ビットマップファイルを開く(&O)...
+// The paint tool bar 317, in button order.
+inline constexpr int kToolFreeSelect = 33169;       // 自由選択
+inline constexpr int kToolRectSelect = 33168;       // 選択
+inline constexpr int kToolEraser = 33170;           // 消しゴム
+inline constexpr int kToolFill = 33171;             // 塗りつぶし
+inline constexpr int kToolPen = 33172;              // ペン
+inline constexpr int kToolBrush = 33173;            // ブラシ
+inline constexpr int kToolLine = 33175;             // 直線
+inline constexpr int kToolCurve = 33176;            // 曲線
+inline constexpr int kToolRectangle = 33178;        // 四角形
+inline constexpr int kToolPolygon = 33177;          // 多角形
+inline constexpr int kToolEllipse = 33179;          // 楕円
+inline constexpr int kToolText = 33183;             // テキスト
+inline constexpr int kToolZoom = 33181;             // 拡大と縮小
+// 変形(&I)
+inline constexpr int kFlipRotate = 33188;           // 反転と回転(&F)...
+inline constexpr int kStretchShear = 33189;         // 伸縮と傾き(&S)...
+inline constexpr int kInvertColors = 33190;         // 色の反転(&I)
+inline constexpr int kCanvasSize = 33191;           // キャンパスのサイズ(&A)...
+inline constexpr int kClearAll = 33192;             // すべてクリア(&C)
+inline constexpr int kOpaqueBackground = 33193;     // 背景を不透明にする(&D)
+// The font tool bar 341 of the text tool.
+inline constexpr int kTextBold = 33194;
+inline constexpr int kTextItalic = 33195;
+inline constexpr int kTextUnderline = 33196;
+inline constexpr int kTextFontName = 33377;
+inline constexpr int kTextFontSize = 33378;
+
+} // namespace kvbmpcmd

@@ -119,8 +119,11 @@ void CFontBmpInfo::TraceAllContours(bool progress, const std::function<void()>& 
     auto point = [w](int64_t pixel, uint16_t flags) {
         return CGlyphPoint(int16_t(pixel % w), int16_t(pixel / w), flags);
     };
+    // Steps are counted over the whole trace, not per contour: a picture of many
+    // small specks must let events through (and a cancel act) as often as one long
+    // boundary does.
+    uint32_t steps = 0;
     for (;;) {
-        uint32_t steps = 0;
         const int64_t start = FindStartPixel();
         if (start < 0)
             break;

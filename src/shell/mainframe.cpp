@@ -466,6 +466,8 @@ void CMainFrame::OnActiveChildChanged()
     if (KvDocument* doc = m_pTracker->ActiveDocument()) {
         if (doc->Template() && doc->Template()->ResourceId() == kMenuOutline)
             menu = kMenuOutline;
+        else if (doc->Template() && doc->Template()->ResourceId() == kMenuBitmap)
+            menu = kMenuBitmap;
     }
     SetMenu(menu);
     if (m_pApp)

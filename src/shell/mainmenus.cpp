@@ -263,6 +263,44 @@ KvMenuEntry HelpMenu()
     });
 }
 
+// Menu 131: the image import window.
+std::vector<KvMenuEntry> BitmapMenu()
+{
+    using namespace kvbmpcmd;
+    return {
+        Popup("ファイル(&F)", {
+            Item(kOpenBitmapFile, "ビットマップファイルを開く(&O)...\tCtrl+O"),
+            Separator(),
+            Item(kImportFinish, "イメージ取り込み終了(&X)"),
+        }),
+        Popup("編集(&E)", {
+            Item(kEditUndo, "元に戻す(&U)\tCtrl+Z"),
+            Item(kEditRedo, "やり直し(&R)\tCtrl+Y"),
+            Separator(),
+            Item(kEditCut, "切り取り(&T)\tCtrl+X"),
+            Item(kEditCopy, "コピー(&C)\tCtrl+C"),
+            Item(kEditPaste, "貼り付け(&P)\tCtrl+V"),
+            Item(kEditDelete, "選択範囲のクリア(&D)\tDel"),
+            Item(kEditSelectAll, "すべて選択(&A)\tCtrl+A"),
+        }),
+        Popup("トレース(&T)", {
+            Item(kTrace, "輪郭トレース(&O)"),
+            Item(kBitmapEdit, "ビットマップ編集(&B)"),
+        }),
+        Popup("変形(&I)", {
+            Item(kFlipRotate, "反転と回転(&F)...\tCtrl+R"),
+            Item(kStretchShear, "伸縮と傾き(&S)...\tCtrl+W"),
+            Item(kInvertColors, "色の反転(&I)\tCtrl+I"),
+            Item(kCanvasSize, "キャンパスのサイズ(&A)...\tCtrl+E"),
+            Item(kClearAll, "すべてクリア(&C)"),
+            Separator(),
+            Item(kOpaqueBackground, "背景を不透明にする(&D)"),
+        }),
+        WindowMenu(false),
+        HelpMenu(),
+    };
+}
+
 void AddEntries(QMenu* menu, const std::vector<KvMenuEntry>& entries, KvCommandRegistry& registry)
 {
     for (const KvMenuEntry& e : entries) {
@@ -297,6 +335,8 @@ void CollectIds(const std::vector<KvMenuEntry>& entries, std::vector<int>& ids)
 
 std::vector<KvMenuEntry> MainMenu(int resourceId)
 {
+    if (resourceId == kMenuBitmap)
+        return BitmapMenu();
     const bool outline = resourceId == kMenuOutline;
     std::vector<KvMenuEntry> menu = {Popup("ファイル(&F)", FileMenu(outline))};
     if (outline)

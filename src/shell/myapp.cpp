@@ -13,6 +13,7 @@
 #include "platform/stringtable.h"
 #include "shell/chartablehost.h"
 #include "shell/childframe.h"
+#include "shell/childframebmp.h"
 #include "shell/fontdocument.h"
 #include "shell/mainframe.h"
 #include "shell/outlinewindows.h"
@@ -199,11 +200,12 @@ bool CMyApp::InitInstance(const QStringList& arguments)
     }
     SetOtherInstances(&m_instances);
 
-    // 19. The three document templates. The bitmap documents come with their own
-    // editors; until then their templates open nothing.
+    // 19. The three document templates. The embedded-bitmap documents come with their
+    // own editor; until then their template opens nothing.
     m_pFontTemplate = m_docManager.AddTemplate(std::make_unique<KvDocTemplate>(
         kTemplateOutline, kFontDocStrings, [] { return std::make_unique<KvFontDocument>(); }));
-    m_docManager.AddTemplate(std::make_unique<KvDocTemplate>(kTemplateBitmap, kBitmapDocStrings, nullptr));
+    KvDocTemplate* imageTemplate = m_docManager.AddTemplate(std::make_unique<KvDocTemplate>(
+        kTemplateBitmap, kBitmapDocStrings, [] { return std::make_unique<CFontBitmapDoc>(); }));
     m_pEmbeddedBitmapTemplate = m_docManager.AddTemplate(
         std::make_unique<KvDocTemplate>(kTemplateEmbeddedBitmap, QString(), nullptr));
 
@@ -213,10 +215,12 @@ bool CMyApp::InitInstance(const QStringList& arguments)
 
     // 22. The main frame; it publishes its handle so that other instances find it.
     CChildFrame::LoadPlacement();
+    CChildFrameBmp::LoadPlacement();
     m_pMainFrame = new CMainFrame(this);
     SetDocumentFrame(m_pMainFrame);
     InstallOutlineFrameFactory(*m_pFontTemplate, m_pMainFrame->MdiClient());
     InstallRelationshipWindowKind(m_docManager, m_pMainFrame);
+    InstallBitmapFrameFactory(*imageTemplate, m_pMainFrame->MdiClient());
     m_host.SetParentWindow(m_pMainFrame);
     m_host.SetProgressSink([this](int mode, int percent, const QString& text) {
         if (m_pMainFrame)
@@ -348,6 +352,7 @@ int CMyApp::ExitInstance()
         SetCurrentCommandRegistry(nullptr);
     m_recentFiles.Save();
     CChildFrame::SavePlacement();
+    CChildFrameBmp::SavePlacement();
     if (m_bDeleteSettings) {
         DeleteAllSettings();
         const QString dataFolder = GetAppDataFolder();

@@ -380,3 +380,74 @@ TEST(Dib, RegionCopyTakesOnlyTheRegionsBlackPixels)
             EXPECT_EQ(target.IsBlack(x, row, target.IsZeroDark()), region.Contains(x + 1, row)) << x << "," << row;
     EXPECT_FALSE(CopyDibRegion(source, target, KvRegion()));
 }
+
+namespace floodfillcheck {
+
+// The 4-connected region of the seed's colour, pixel by pixel: what a fill must change.
+std::vector<bool> ReferenceRegion(const CDib& dib, int x, int row)
+{
+    const int w = dib.Width(), h = dib.AbsHeight();
+    const bool zeroDark = dib.IsZeroDark();
+    const bool colour = dib.IsBlack(x, row, zeroDark);
+    std::vector<bool> in(size_t(w) * size_t(h), false);
+    std::vector<std::pair<int, int>> todo{{x, row}};
+    in[size_t(row) * size_t(w) + size_t(x)] = true;
+    while (!todo.empty()) {
+        const auto [px, py] = todo.back();
+        todo.pop_back();
+        for (const auto& [nx, ny] : {std::pair{px + 1, py}, std::pair{px - 1, py}, std::pair{px, py + 1},
+                                     std::pair{px, py - 1}}) {
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h)
+                continue;
+            const size_t at = size_t(ny) * size_t(w) + size_t(nx);
+            if (!in[at] && dib.IsBlack(nx, ny, zeroDark) == colour) {
+                in[at] = true;
+                todo.push_back({nx, ny});
+            }
+        }
+    }
+    return in;
+}
+
+}   // namespace floodfillcheck
+
+TEST(Dib, FloodFillChangesExactlyTheConnectedRegion)
+{
+    // Random pictures of widths that end inside a byte and across whole bytes, in
+    // both bit senses: the fill skips whole bytes, so every edge case of a byte's
+    // bits is met here.
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (const auto& [w, h] : {std::pair{37, 29}, std::pair{64, 20}, std::pair{9, 50}, std::pair{130, 17}}) {
+        for (const bool zeroDark : {false, true}) {
+            for (int density : {20, 45}) {
+                CDib dib(w, h, 1);
+                dib.ColorTable()[zeroDark ? 0 : 1] = {0, 0, 0, 0};
+                dib.ColorTable()[zeroDark ? 1 : 0] = {0xFF, 0xFF, 0xFF, 0};
+                dib.Clear();
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        if (int(next() % 100) < density)
+                            dib.SetBlack(x, y, zeroDark);
+                const int sx = int(next() % uint32_t(w)), sy = int(next() % uint32_t(h));
+                const bool wasBlack = dib.IsBlack(sx, sy, zeroDark);
+                const std::vector<bool> region = floodfillcheck::ReferenceRegion(dib, sx, sy);
+                CDib filled = dib;
+                if (wasBlack)
+                    filled.FloodFillWhite(sx, sy);
+                else
+                    filled.FloodFillBlack(sx, sy);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const bool expected = region[size_t(y) * size_t(w) + size_t(x)] ? !wasBlack
+                                                                                         : dib.IsBlack(x, y, zeroDark);
+                        ASSERT_EQ(filled.IsBlack(x, y, zeroDark), expected)
+                            << w << "x" << h << " sense " << zeroDark << " at " << x << "," << y;
+                    }
+            }
+        }
+    }
+}

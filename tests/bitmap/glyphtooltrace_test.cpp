@@ -67,6 +67,13 @@ QByteArray RectangleBmp()
     return file.Detach();
 }
 
+// Lines of a written CSV file.
+int CsvLines(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? int(f.readAll().count("\r\n")) : -1;
+}
+
 } // namespace
 
 TEST(GlyphToolTrace, RectangleFillsTheEmBoxByHeight)
@@ -118,4 +125,85 @@ TEST(GlyphToolTrace, RefusalsExitWithTheProgramsMessage)
     EXPECT_TRUE(run.err.contains(QStringLiteral("無効なPNGファイルです。")));
 
     EXPECT_EQ(Trace({kIpaexGothic}).exitCode, 2);
+}
+
+TEST(GlyphToolTrace, OptionsOfTheDialogChangeWhatFinishingHandsOver)
+{
+    KV_REQUIRE(QFile::exists(kIpaexGothic)) << "fonts-ipaexfont is not installed";
+    const QString dir = testenv::MakeTempDir(QStringLiteral("trace"));
+    const QString image = dir + QStringLiteral("/rect.bmp");
+    const QString csv = dir + QStringLiteral("/rect.csv");
+    WriteFile(image, RectangleBmp());
+    std::vector<CGlyphPoint> points;
+    int advance = 0;
+
+    // One pixel one unit: the rectangle's corners in pixels, moved down by the
+    // descent, and the glyph keeps its own advance width.
+    ASSERT_EQ(Trace({QStringLiteral("--fit"), QStringLiteral("2"), kIpaexGothic, image, csv}).exitCode, 0);
+    advance = -1;
+    ASSERT_TRUE(CKVLCSVFile::ReadGlyphPoints(csv, points, advance));
+    EXPECT_EQ(advance, -1);   // no width line
+    ASSERT_EQ(points.size(), 4u);
+    int16_t xMin = 32767, xMax = -32768, yMin = 32767, yMax = -32768;
+    for (const CGlyphPoint& p : points) {
+        xMin = std::min(xMin, p.x), xMax = std::max(xMax, p.x);
+        yMin = std::min(yMin, p.y), yMax = std::max(yMax, p.y);
+    }
+    EXPECT_EQ(xMin, 20);
+    EXPECT_EQ(xMax, 60);
+    EXPECT_EQ(yMax - yMin, 70);
+
+    // Noise: a 5 x 5 speck, traced through its boundary pixels' centres, encloses 16
+    // square pixels; at one unit a pixel the default threshold (100/1024 of the em
+    // squared) removes it, --noise 0 keeps it.
+    CDib speck(20, 20, 24);
+    std::memset(speck.Bits(), 0xFF, speck.ImageSize());
+    for (int row = 5; row < 10; ++row)
+        std::memset(speck.Bits() + size_t(row) * speck.Stride() + 5 * 3, 0, 5 * 3);
+    MemoryFile speckFile;
+    ASSERT_TRUE(speck.WriteBmp(speckFile));
+    const QString speckPath = dir + QStringLiteral("/speck.bmp");
+    WriteFile(speckPath, speckFile.Detach());
+    ASSERT_EQ(Trace({QStringLiteral("--fit"), QStringLiteral("2"), kIpaexGothic, speckPath, csv}).exitCode, 0);
+    EXPECT_EQ(CsvLines(csv), 1);   // the heading only
+    ASSERT_EQ(Trace({QStringLiteral("--fit"), QStringLiteral("2"), QStringLiteral("--noise"), QStringLiteral("0"),
+                     kIpaexGothic, speckPath, csv})
+                  .exitCode,
+              0);
+    points.clear();
+    ASSERT_TRUE(CKVLCSVFile::ReadGlyphPoints(csv, points, advance));
+    EXPECT_EQ(points.size(), 4u);
+
+    // Out-of-range options are refused as a usage error.
+    for (const QStringList& bad : {QStringList{QStringLiteral("--median"), QStringLiteral("4")},
+                                   QStringList{QStringLiteral("--curve-points"), QStringLiteral("5")},
+                                   QStringList{QStringLiteral("--line-limit"), QStringLiteral("9")},
+                                   QStringList{QStringLiteral("--fit"), QStringLiteral("3")},
+                                   QStringList{QStringLiteral("--noise")}})
+        EXPECT_EQ(Trace(bad + QStringList{kIpaexGothic, image, csv}).exitCode, 2) << bad.join(' ').toStdString();
+    // The median filter and the curve options are taken.
+    EXPECT_EQ(Trace({QStringLiteral("--median"), QStringLiteral("3"), QStringLiteral("--curve-points"),
+                     QStringLiteral("4"), QStringLiteral("--line-limit"), QStringLiteral("100"), kIpaexGothic, image,
+                     csv})
+                  .exitCode,
+              0);
+}
+
+TEST(GlyphToolTrace, PictureOnePixelHighTracesAtOneUnitAPixel)
+{
+    KV_REQUIRE(QFile::exists(kIpaexGothic)) << "fonts-ipaexfont is not installed";
+    const QString dir = testenv::MakeTempDir(QStringLiteral("trace"));
+    CDib dib(50, 1, 24);
+    std::memset(dib.Bits(), 0, dib.ImageSize());
+    MemoryFile file;
+    ASSERT_TRUE(dib.WriteBmp(file));
+    WriteFile(dir + QStringLiteral("/line.bmp"), file.Detach());
+    // Nothing to divide by: no refusal and no division by zero; a one-pixel-high run
+    // has no contour, so the outline is empty.
+    const ToolRun run = Trace({kIpaexGothic, dir + QStringLiteral("/line.bmp"), dir + QStringLiteral("/o.csv")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(CsvLines(dir + QStringLiteral("/o.csv")), 2);   // the width and the heading
+    QFile out(dir + QStringLiteral("/o.csv"));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(out.readAll().contains("=49\r\n"));   // (width - 1) x scale 1
 }

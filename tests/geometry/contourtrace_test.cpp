@@ -130,6 +130,26 @@ TEST(ContourTrace, CancelAndObserver)
     EXPECT_FALSE(tracer.TraceContours(p.View(), true, [&] { tracer.RequestCancel(); }));
 }
 
+TEST(ContourTrace, ManySmallContoursStillLetEventsThrough)
+{
+    // 2 x 2 specks: 4 steps each, so a count per contour never reached 100.
+    TestPicture p(200, 200);
+    for (int y = 1; y < 199; y += 4)
+        for (int x = 1; x < 199; x += 4)
+            p.FillRect(x, y, 2, 2);
+    struct Counter : ITraceObserver {
+        int steps = 0;
+        void DrawTraceStep(int, int, int, int) override { ++steps; }
+    } counter;
+    CFontBmpInfo tracer;
+    tracer.SetObserver(&counter);
+    int pumps = 0;
+    EXPECT_TRUE(tracer.TraceContours(p.View(), true, [&] { ++pumps; }));
+    EXPECT_GE(pumps, counter.steps / 100 - 1);
+    EXPECT_GT(pumps, 0);
+    EXPECT_FALSE(tracer.TraceContours(p.View(), true, [&] { tracer.RequestCancel(); }));
+}
+
 TEST(TraceBoundaryToContour, RectanglesBecomeTheirFourCorners)
 {
     for (auto [w, h] : {std::pair{60, 30}, std::pair{10, 10}, std::pair{3, 200}}) {

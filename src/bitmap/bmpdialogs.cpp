@@ -1,0 +1,355 @@
+#include "bitmap/bmpdialogs.h"
+
+#include "framework/dialogbuttons.h"
+#include "platform/host.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace {
+
+// A number typed into a field; false when it is not one.
+bool FieldNumber(const QLineEdit* edit, int& value)
+{
+    bool ok = false;
+    value = edit->text().trimmed().toInt(&ok);
+    return ok;
+}
+
+// Shows a refusal and puts the focus on the field; always false.
+bool RefuseField(QLineEdit* edit, const QString& message)
+{
+    CurrentHost().MessageBox(message, KvHost::Buttons::Ok, KvHost::Icon::Warning);
+    edit->setFocus();
+    edit->selectAll();
+    return false;
+}
+
+// The field's number in [low, high], or a refusal.
+bool CheckedField(QLineEdit* edit, int low, int high, int& value)
+{
+    if (!FieldNumber(edit, value))
+        return RefuseField(edit, QStringLiteral("整数を入力してください。"));
+    const QString message = RangeMessage(value, low, high);
+    return message.isEmpty() || RefuseField(edit, message);
+}
+
+QRadioButton* AddRadio(QButtonGroup* group, QBoxLayout* layout, const QString& text, int id)
+{
+    auto* button = new QRadioButton(text);
+    group->addButton(button, id);
+    layout->addWidget(button);
+    return button;
+}
+
+} // namespace
+
+QString MedianApertureMessage(int aperture)
+{
+    if (aperture < 3 || aperture > 9)
+        return QStringLiteral("フィルタの口径は3～9の奇数で設定してください。");
+    if (aperture % 2 == 0)
+        return QStringLiteral("フィルタの口径は奇数で設定してください。");
+    return {};
+}
+
+QString RangeMessage(int value, int low, int high)
+{
+    if (value >= low && value <= high)
+        return {};
+    return QStringLiteral("%1 から %2 までの整数を入力してください。").arg(low).arg(high);
+}
+
+// --- Trace options ------------------------------------------------------------------
+
+CBmpOptionDlg::CBmpOptionDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("オプション"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* curveBox = new QGroupBox(QStringLiteral("曲線点数"));
+    auto* curveRow = new QHBoxLayout(curveBox);
+    curveRow->addWidget(new QLabel(QStringLiteral("少")));
+    m_pCurveSlider = new QSlider(Qt::Horizontal);
+    m_pCurveSlider->setObjectName(QStringLiteral("1170"));
+    m_pCurveSlider->setRange(1, 4);
+    m_pCurveSlider->setPageStep(1);
+    curveRow->addWidget(m_pCurveSlider);
+    curveRow->addWidget(new QLabel(QStringLiteral("多")));
+    m_pCurveEdit = new QLineEdit;
+    m_pCurveEdit->setReadOnly(true);
+    m_pCurveEdit->setMaximumWidth(40);
+    curveRow->addWidget(m_pCurveEdit);
+    layout->addWidget(curveBox);
+
+    auto* lineBox = new QGroupBox(QStringLiteral("曲線・直線の判別"));
+    auto* lineRow = new QHBoxLayout(lineBox);
+    lineRow->addWidget(new QLabel(QStringLiteral("直線")));
+    m_pLineSlider = new QSlider(Qt::Horizontal);
+    m_pLineSlider->setObjectName(QStringLiteral("1171"));
+    m_pLineSlider->setRange(10, 100);
+    m_pLineSlider->setPageStep(1);
+    m_pLineSlider->setTickInterval(10);
+    m_pLineSlider->setTickPosition(QSlider::TicksBelow);
+    lineRow->addWidget(m_pLineSlider);
+    lineRow->addWidget(new QLabel(QStringLiteral("曲線")));
+    m_pLineEdit = new QLineEdit;
+    m_pLineEdit->setReadOnly(true);
+    m_pLineEdit->setMaximumWidth(40);
+    lineRow->addWidget(m_pLineEdit);
+    layout->addWidget(lineBox);
+    connect(m_pCurveSlider, &QSlider::valueChanged, this, [this](int v) { m_pCurveEdit->setText(QString::number(v)); });
+    connect(m_pLineSlider, &QSlider::valueChanged, this, [this](int v) { m_pLineEdit->setText(QString::number(v)); });
+
+    m_pFit = new QButtonGroup(this);
+    AddRadio(m_pFit, layout, QStringLiteral("文字高さに合わせる(&H)"), 0);
+    AddRadio(m_pFit, layout, QStringLiteral("文字幅に合わせる(&W)"), 1);
+    AddRadio(m_pFit, layout, QStringLiteral("1ビットを１単位にする(&T)"), 2);
+    m_pWallpaper = new QCheckBox(QStringLiteral("ビットマップを編集画面の壁紙にする(&B)"));
+    layout->addWidget(m_pWallpaper);
+
+    m_pDeleteNoise = new QCheckBox(QStringLiteral("小さなゴミを削除する(&D)"));
+    layout->addWidget(m_pDeleteNoise);
+    auto* noiseForm = new QFormLayout;
+    m_pNoise = new QLineEdit;
+    m_pNoise->setObjectName(QStringLiteral("1000"));
+    noiseForm->addRow(QStringLiteral("ゴミと見なす面積(&A):"), m_pNoise);
+    layout->addLayout(noiseForm);
+
+    m_pMedian = new QCheckBox(QStringLiteral("メディアンフィルタを通してから輪郭トレースする(&M)"));
+    layout->addWidget(m_pMedian);
+    auto* medianForm = new QFormLayout;
+    m_pAperture = new QLineEdit;
+    m_pAperture->setObjectName(QStringLiteral("1333"));
+    medianForm->addRow(QStringLiteral("フィルタの口径(&F):"), m_pAperture);
+    layout->addLayout(medianForm);
+    connect(m_pDeleteNoise, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
+    connect(m_pMedian, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
+
+    auto* defaults = new QPushButton(QStringLiteral("初期設定(&I)"));
+    defaults->setObjectName(QStringLiteral("3"));
+    connect(defaults, &QPushButton::clicked, this, [this] { OnDefaults(); });
+    layout->addWidget(defaults, 0, Qt::AlignLeft);
+    AddOkCancelHelpButtons(*this, layout);
+}
+
+void CBmpOptionDlg::SetOptions(const KvImageTraceOptions& options, bool wallpaper)
+{
+    m_nCurvePoints = options.curvePoints;
+    m_nLineLimit = options.lineLimit;
+    m_nFitKind = options.fitKind;
+    m_bWallpaper = wallpaper;
+    m_bDeleteNoise = options.deleteNoise;
+    m_nNoiseThreshold = options.noiseThreshold;
+    m_bMedianFilter = options.medianFilter;
+    m_nMedianAperture = options.medianAperture;
+}
+
+void CBmpOptionDlg::GetOptions(KvImageTraceOptions& options, bool& wallpaper) const
+{
+    options.curvePoints = m_nCurvePoints;
+    options.lineLimit = m_nLineLimit;
+    options.fitKind = m_nFitKind;
+    wallpaper = m_bWallpaper;
+    options.deleteNoise = m_bDeleteNoise;
+    options.noiseThreshold = m_nNoiseThreshold;
+    options.medianFilter = m_bMedianFilter;
+    options.medianAperture = m_nMedianAperture;
+}
+
+int CBmpOptionDlg::exec()
+{
+    m_pCurveSlider->setValue(m_nCurvePoints);
+    m_pCurveEdit->setText(QString::number(m_pCurveSlider->value()));
+    m_pLineSlider->setValue(m_nLineLimit);
+    m_pLineEdit->setText(QString::number(m_pLineSlider->value()));
+    if (QAbstractButton* b = m_pFit->button(m_nFitKind))
+        b->setChecked(true);
+    m_pWallpaper->setChecked(m_bWallpaper);
+    m_pDeleteNoise->setChecked(m_bDeleteNoise);
+    m_pNoise->setText(QString::number(m_nNoiseThreshold));
+    m_pMedian->setChecked(m_bMedianFilter);
+    m_pAperture->setText(QString::number(m_nMedianAperture));
+    UpdateEnabled();
+    return QDialog::exec();
+}
+
+void CBmpOptionDlg::UpdateEnabled()
+{
+    m_pNoise->setEnabled(m_pDeleteNoise->isChecked());
+    m_pAperture->setEnabled(m_pMedian->isChecked());
+}
+
+void CBmpOptionDlg::OnDefaults()
+{
+    m_pCurveSlider->setValue(2);
+    m_pLineSlider->setValue(40);
+    m_pDeleteNoise->setChecked(true);
+    m_pNoise->setText(QStringLiteral("100"));
+    m_pMedian->setChecked(false);
+    m_pAperture->setText(QStringLiteral("5"));
+    m_pFit->button(0)->setChecked(true);
+    m_pWallpaper->setChecked(false);
+    UpdateEnabled();
+}
+
+void CBmpOptionDlg::accept()
+{
+    int noise = 0, aperture = 0;
+    if (!CheckedField(m_pNoise, 1, 1000, noise))
+        return;
+    // The aperture is checked even with the filter off, so a stored value is always
+    // one the filter can use.
+    if (!FieldNumber(m_pAperture, aperture)) {
+        RefuseField(m_pAperture, MedianApertureMessage(0));
+        return;
+    }
+    if (const QString message = MedianApertureMessage(aperture); !message.isEmpty()) {
+        RefuseField(m_pAperture, message);
+        return;
+    }
+    m_nCurvePoints = m_pCurveSlider->value();
+    m_nLineLimit = m_pLineSlider->value();
+    m_nFitKind = m_pFit->checkedId();
+    m_bWallpaper = m_pWallpaper->isChecked();
+    m_bDeleteNoise = m_pDeleteNoise->isChecked();
+    m_nNoiseThreshold = noise;
+    m_bMedianFilter = m_pMedian->isChecked();
+    m_nMedianAperture = aperture;
+    QDialog::accept();
+}
+
+// --- Flip and turn --------------------------------------------------------------------
+
+CBmpRotateDlg::CBmpRotateDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("反転と回転"));
+    auto* layout = new QVBoxLayout(this);
+    auto* box = new QGroupBox(QStringLiteral("反転と回転"));
+    auto* inner = new QVBoxLayout(box);
+    m_pKind = new QButtonGroup(this);
+    m_pAngle = new QButtonGroup(this);
+    AddRadio(m_pKind, inner, QStringLiteral("水平方向(&F)"), 0);
+    AddRadio(m_pKind, inner, QStringLiteral("垂直方向(&V)"), 1);
+    AddRadio(m_pKind, inner, QStringLiteral("角度を指定(&R)"), 2);
+    auto* angles = new QHBoxLayout;
+    AddRadio(m_pAngle, angles, QStringLiteral("90°(&9)"), 0);
+    AddRadio(m_pAngle, angles, QStringLiteral("180°(&1)"), 1);
+    AddRadio(m_pAngle, angles, QStringLiteral("270°(&2)"), 2);
+    inner->addLayout(angles);
+    layout->addWidget(box);
+    connect(m_pKind, &QButtonGroup::idClicked, this, [this] { UpdateAngleButtons(); });
+    AddOkCancelHelpButtons(*this, layout);
+}
+
+int CBmpRotateDlg::exec()
+{
+    if (QAbstractButton* b = m_pKind->button(m_nKind))
+        b->setChecked(true);
+    if (QAbstractButton* b = m_pAngle->button(m_nAngle))
+        b->setChecked(true);
+    UpdateAngleButtons();
+    return QDialog::exec();
+}
+
+void CBmpRotateDlg::UpdateAngleButtons()
+{
+    const bool turn = m_pKind->checkedId() == 2;
+    for (QAbstractButton* b : m_pAngle->buttons())
+        b->setEnabled(turn);
+}
+
+void CBmpRotateDlg::accept()
+{
+    m_nKind = m_pKind->checkedId();
+    m_nAngle = m_pAngle->checkedId();
+    QDialog::accept();
+}
+
+// --- Stretch and shear ----------------------------------------------------------------
+
+CBmpExpandShearDlg::CBmpExpandShearDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("伸縮と傾き"));
+    auto* layout = new QVBoxLayout(this);
+    const char* labels[4] = {"水平方向(&H):", "垂直方向(&V):", "水平方向(&O):", "垂直方向(&E):"};
+    const char* units[4] = {"%", "%", "度", "度"};
+    for (int group = 0; group < 2; ++group) {
+        auto* box = new QGroupBox(group == 0 ? QStringLiteral("伸縮") : QStringLiteral("傾き"));
+        auto* form = new QFormLayout(box);
+        for (int k = group * 2; k < group * 2 + 2; ++k) {
+            m_pEdits[k] = new QLineEdit;
+            m_pEdits[k]->setObjectName(QString::number(1000 + k));
+            auto* row = new QHBoxLayout;
+            row->addWidget(m_pEdits[k]);
+            row->addWidget(new QLabel(QString::fromUtf8(units[k])));
+            form->addRow(QString::fromUtf8(labels[k]), row);
+        }
+        layout->addWidget(box);
+    }
+    AddOkCancelHelpButtons(*this, layout);
+}
+
+int CBmpExpandShearDlg::exec()
+{
+    const int values[4] = {m_nScaleX, m_nScaleY, m_nShearX, m_nShearY};
+    for (int k = 0; k < 4; ++k)
+        m_pEdits[k]->setText(QString::number(values[k]));
+    return QDialog::exec();
+}
+
+void CBmpExpandShearDlg::accept()
+{
+    int values[4] = {};
+    for (int k = 0; k < 4; ++k)
+        if (!CheckedField(m_pEdits[k], k < 2 ? 1 : -89, k < 2 ? 500 : 89, values[k]))
+            return;
+    m_nScaleX = values[0];
+    m_nScaleY = values[1];
+    m_nShearX = values[2];
+    m_nShearY = values[3];
+    QDialog::accept();
+}
+
+// --- Canvas size ------------------------------------------------------------------------
+
+CCampusSizeDlg::CCampusSizeDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("キャンパスのサイズ"));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    m_pWidth = new QLineEdit;
+    m_pWidth->setObjectName(QStringLiteral("1000"));
+    m_pHeight = new QLineEdit;
+    m_pHeight->setObjectName(QStringLiteral("1105"));
+    form->addRow(QStringLiteral("幅(&W):"), m_pWidth);
+    form->addRow(QStringLiteral("高さ(&H):"), m_pHeight);
+    layout->addLayout(form);
+    AddOkCancelHelpButtons(*this, layout);
+}
+
+int CCampusSizeDlg::exec()
+{
+    m_pWidth->setText(QString::number(m_nWidth));
+    m_pHeight->setText(QString::number(m_nHeight));
+    return QDialog::exec();
+}
+
+void CCampusSizeDlg::accept()
+{
+    int width = 0, height = 0;
+    if (!CheckedField(m_pWidth, 1, 10000, width) || !CheckedField(m_pHeight, 1, 10000, height))
+        return;
+    m_nWidth = unsigned(width);
+    m_nHeight = unsigned(height);
+    QDialog::accept();
+}

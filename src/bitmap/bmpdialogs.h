@@ -1,0 +1,97 @@
+#pragma once
+// The small dialogs of the image import window: the trace options, flip and turn,
+// stretch and shear, and the canvas size. Each is filled through its members before
+// exec() and hands its results back in them; invalid numbers keep the dialog open
+// with a message.
+
+#include "bitmap/imagetrace.h"
+
+#include <QDialog>
+#include <QString>
+
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QSlider;
+class QSpinBox;
+
+// The message for a median aperture, empty when it is valid (odd, 3 to 9).
+QString MedianApertureMessage(int aperture);
+// The range message of a number field, empty when low <= value <= high.
+QString RangeMessage(int value, int low, int high);
+
+class CBmpOptionDlg final : public QDialog {
+    Q_OBJECT
+public:
+    explicit CBmpOptionDlg(QWidget* parent = nullptr);
+
+    int m_nCurvePoints = 2;       // 1..4
+    int m_nLineLimit = 40;        // 10..100
+    int m_nFitKind = -1;          // 0 height, 1 advance width, 2 one pixel one unit
+    bool m_bWallpaper = false;
+    bool m_bDeleteNoise = false;
+    int m_nNoiseThreshold = 0;    // 1..1000
+    bool m_bMedianFilter = false;
+    int m_nMedianAperture = 0;    // odd, 3..9
+
+    void SetOptions(const KvImageTraceOptions& options, bool wallpaper);
+    void GetOptions(KvImageTraceOptions& options, bool& wallpaper) const;
+
+    int exec() override;
+    void accept() override;
+    // 初期設定(&I): the defaults in the controls, nothing stored until OK.
+    void OnDefaults();
+
+    QSlider* m_pCurveSlider;
+    QSlider* m_pLineSlider;
+    QLineEdit* m_pCurveEdit;
+    QLineEdit* m_pLineEdit;
+    QButtonGroup* m_pFit;
+    QCheckBox* m_pWallpaper;
+    QCheckBox* m_pDeleteNoise;
+    QLineEdit* m_pNoise;
+    QCheckBox* m_pMedian;
+    QLineEdit* m_pAperture;
+
+private:
+    void UpdateEnabled();
+};
+
+class CBmpRotateDlg final : public QDialog {
+    Q_OBJECT
+public:
+    explicit CBmpRotateDlg(QWidget* parent = nullptr);
+    int m_nKind = -1;    // 0 mirror left-right, 1 mirror top-bottom, 2 turn
+    int m_nAngle = -1;   // 0 90°, 1 180°, 2 270°
+    int exec() override;
+    void accept() override;
+    QButtonGroup* m_pKind;
+    QButtonGroup* m_pAngle;
+
+private:
+    void UpdateAngleButtons();
+};
+
+class CBmpExpandShearDlg final : public QDialog {
+    Q_OBJECT
+public:
+    explicit CBmpExpandShearDlg(QWidget* parent = nullptr);
+    int m_nScaleX = 0, m_nScaleY = 0;   // percent, 1..500
+    int m_nShearX = 0, m_nShearY = 0;   // degrees, -89..89
+    int exec() override;
+    void accept() override;
+    QLineEdit* m_pEdits[4];
+};
+
+class CCampusSizeDlg final : public QDialog {
+    Q_OBJECT
+public:
+    explicit CCampusSizeDlg(QWidget* parent = nullptr);
+    unsigned m_nWidth = 0, m_nHeight = 0;   // 1..10000
+    int exec() override;
+    void accept() override;
+    QLineEdit* m_pWidth;
+    QLineEdit* m_pHeight;
+};

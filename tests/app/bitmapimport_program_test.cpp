@@ -1,0 +1,79 @@
+// The whole program on a virtual display: with an IPA glyph open, a picture saved by
+// ImageMagick is imported (ファイル > インポート > ビットマップファイル), drawn on with
+// the pen, traced and finished with OK; the glyph's window then shows the outline.
+// The screens are kept in test-artifacts/ (bitmap_drawn.png, bitmap_traced.png,
+// bitmap_finished.png) to be looked at.
+
+#include "ipafonts.h"
+#include "require.h"
+#include "testenv.h"
+#include "virtualdisplay.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ipafonts::kIpaGothic;
+
+class BitmapImportProgram : public KvVirtualDisplayTest {};
+
+TEST_F(BitmapImportProgram, PictureDrawnTracedAndFinishedIntoTheGlyph)
+{
+    KV_REQUIRE(QFile::exists(kIpaGothic)) << "IPA Gothic is not installed";
+    KV_REQUIRE(QFile::exists(QStringLiteral("/usr/bin/convert"))) << "ImageMagick is not installed";
+    // A white picture with a black ring, as ImageMagick saves it.
+    const QString picture = testenv::MakeTempDir(QStringLiteral("bmpimport")) + QStringLiteral("/ring.bmp");
+    QProcess convert;
+    convert.start(QStringLiteral("/usr/bin/convert"),
+                  {QStringLiteral("-size"), QStringLiteral("500x500"), QStringLiteral("xc:white"),
+                   QStringLiteral("-fill"), QStringLiteral("black"), QStringLiteral("-draw"),
+                   QStringLiteral("circle 250,250 250,60"), QStringLiteral("-fill"), QStringLiteral("white"),
+                   QStringLiteral("-draw"), QStringLiteral("circle 250,250 250,140"), QStringLiteral("-type"),
+                   QStringLiteral("truecolor"), picture});
+    ASSERT_TRUE(convert.waitForFinished(60000) && convert.exitCode() == 0);
+
+    ASSERT_TRUE(m_display.StartProgram({kIpaGothic}));
+    const QString main = m_display.WaitForMainWindow();
+    ASSERT_FALSE(main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    QThread::msleep(800);
+    // ファイル(&F) > インポート(&I) > ビットマップファイル(&B)...: the path typed in.
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("i"), QStringLiteral("b")}));
+    QThread::msleep(1500);
+    ASSERT_TRUE(m_display.Type(picture));
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
+    QThread::msleep(1500);
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("bitmap_opened")).isEmpty());
+
+    // The pen (the window's first tool) across the picture's middle: the view shows
+    // the picture from its top-left corner, under the import bar and right of the tools.
+    const std::optional<QRect> area = m_display.WindowGeometry(main);
+    ASSERT_TRUE(area.has_value());
+    const QPoint from = area->topLeft() + QPoint(area->width() / 4, area->height() / 3);
+    const QPoint to = from + QPoint(200, 40);
+    bool ok = false;
+    m_display.Xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y())}, &ok);
+    m_display.Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}, &ok);
+    for (int step = 1; step <= 10; ++step) {
+        const QPoint p = from + (to - from) * step / 10;
+        m_display.Xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}, &ok);
+        QThread::msleep(30);
+    }
+    m_display.Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}, &ok);
+    QThread::msleep(500);
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("bitmap_drawn")).isEmpty());
+
+    // トレース(&T) > 輪郭トレース(&O), then ファイル(&F) > イメージ取り込み終了(&X).
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+t"), QStringLiteral("o")}));
+    QThread::msleep(1500);
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("bitmap_traced")).isEmpty());
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("x")}));
+    QThread::msleep(1500);
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("bitmap_finished")).isEmpty());
+    EXPECT_TRUE(m_display.ProgramRunning());
+}
+
+} // namespace

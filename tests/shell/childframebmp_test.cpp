@@ -1,0 +1,587 @@
+// The image import window in the real main frame: opening a picture through its
+// template, drawing with the mouse, zooming, tracing with cancel, and finishing the
+// outline into the active glyph.
+
+#include "shellfixture.h"
+
+#include "bitmap/bmpdialogs.h"
+#include "bitmap/bmptoolpanel.h"
+#include "bitmap/fontbitmapdoc.h"
+#include "bitmap/fontbitmapview.h"
+#include "bitmap/monoraster.h"
+#include "framework/commandids.h"
+#include "platform/bytefile.h"
+#include "platform/settingsstore.h"
+#include "require.h"
+#include "shell/childframebmp.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace bmpframetest {
+
+// A white picture with a black rectangle, saved as a 24-bit BMP file.
+QString WritePictureFile(const QString& dir, int width, int height, QRect black)
+{
+    CDib dib(width, height, 24);
+    std::memset(dib.Bits(), 0xFF, dib.ImageSize());
+    for (int row = black.top(); row <= black.bottom(); ++row)
+        for (int x = black.left(); x <= black.right(); ++x)
+            std::memset(dib.Bits() + size_t(row) * dib.Stride() + size_t(x) * 3, 0, 3);
+    MemoryFile file;
+    EXPECT_TRUE(dib.WriteBmp(file));
+    const QString path = dir + QStringLiteral("/picture.bmp");
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(file.Detach());
+    return path;
+}
+
+struct ImageShell : shelltest::Shell {
+    ImageShell()
+    {
+        images = app.DocManager().AddTemplate(std::make_unique<KvDocTemplate>(
+            131, QStringLiteral("\n\n\n\n.BMP\nKanvel.BmpDocument\nKanvel BmpDocument"),
+            [] { return std::make_unique<CFontBitmapDoc>(); }));
+        InstallBitmapFrameFactory(*images, frame->MdiClient());
+    }
+    CChildFrameBmp* ActiveImage() const
+    {
+        QMdiSubWindow* sub = frame->MdiClient()->activeSubWindow();
+        return sub ? qobject_cast<CChildFrameBmp*>(sub->widget()) : nullptr;
+    }
+    KvDocTemplate* images;
+};
+
+void Click(QWidget* on, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mousePress(on, button, Qt::NoModifier, at);
+    QTest::mouseRelease(on, button, Qt::NoModifier, at);
+}
+
+void DragOver(QWidget* on, const std::vector<QPoint>& path)
+{
+    QTest::mousePress(on, Qt::LeftButton, Qt::NoModifier, path.front());
+    for (size_t i = 1; i < path.size(); ++i)
+        QTest::mouseMove(on, path[i]);
+    QTest::mouseRelease(on, Qt::LeftButton, Qt::NoModifier, path.back());
+}
+
+}   // namespace bmpframetest
+
+using namespace bmpframetest;
+
+TEST(ChildFrameBmp, OpeningAPictureShowsItWithItsBarsAndTools)
+{
+    ImageShell shell;
+    const QString path = WritePictureFile(testenv::MakeTempDir(QStringLiteral("bmpframe")), 120, 80, {10, 10, 20, 30});
+    ASSERT_NE(shell.frame->OpenImageDocument(path), nullptr);
+    CChildFrameBmp* bmp = shell.ActiveImage();
+    ASSERT_NE(bmp, nullptr);
+    const CDib& image = bmp->BitmapDocument().Pictures().image;
+    EXPECT_EQ(image.Width(), 120);
+    EXPECT_EQ(image.AbsHeight(), 80);
+    EXPECT_EQ(image.BitCount(), 1);
+    EXPECT_TRUE(image.IsZeroDark());
+    EXPECT_TRUE(image.IsBlack(15, 20, true));
+    EXPECT_EQ(bmp->ZoomBox()->count(), 7);
+    EXPECT_EQ(bmp->ZoomBox()->currentText(), QStringLiteral("等倍"));
+    for (const char* text : {"OK", "キャンセル", "輪郭ﾄﾚｰｽ", "ﾋﾞｯﾄﾏｯﾌﾟ編集", "ｵﾌﾟｼｮﾝ..."}) {
+        bool found = false;
+        for (int id : {kvbmpcmd::kImportFinish, kvbmpcmd::kImportCancel, kvbmpcmd::kTrace, kvbmpcmd::kBitmapEdit,
+                       kvbmpcmd::kTraceOptions})
+            found |= bmp->ImportButton(id)->text() == QString::fromUtf8(text);
+        EXPECT_TRUE(found) << text;
+    }
+    int tools = 0;
+    for (int id = kvbmpcmd::kToolRectSelect; id <= kvbmpcmd::kToolText; ++id)
+        tools += bmp->PaintToolBar()->findChild<QToolButton*>(QString::number(id)) != nullptr;
+    EXPECT_EQ(tools, 13);
+    // Nothing traced yet: OK and ﾋﾞｯﾄﾏｯﾌﾟ編集 wait for a trace.
+    EXPECT_FALSE(bmp->ImportButton(kvbmpcmd::kImportFinish)->isEnabled());
+    EXPECT_TRUE(bmp->ImportButton(kvbmpcmd::kTrace)->isEnabled());
+
+    // キャンセル closes the window and its document.
+    QTest::mouseClick(bmp->ImportButton(kvbmpcmd::kImportCancel), Qt::LeftButton);
+    shell.Settle();
+    EXPECT_EQ(shell.ActiveImage(), nullptr);
+    EXPECT_TRUE(shell.images->Documents().empty());
+}
+
+TEST(ChildFrameBmp, MouseGesturesDrawAndTheStatusBarShowsThePixel)
+{
+    ImageShell shell;
+    const QString path = WritePictureFile(testenv::MakeTempDir(QStringLiteral("bmpframe")), 100, 60, {0, 0, 0, 0});
+    ASSERT_NE(shell.frame->OpenImageDocument(path), nullptr);
+    CChildFrameBmp* bmp = shell.ActiveImage();
+    ASSERT_NE(bmp, nullptr);
+    CFontBitmapView* view = bmp->View();
+    CFontBitmapDoc& doc = bmp->BitmapDocument();
+    const CDib& image = doc.Pictures().image;
+    const int undoBefore = doc.Pictures().undo.Count();
+
+    // The pen (the first tool) with line width 1, dragged along row 30.
+    bmp->Route(kvbmpcmd::kToolPen);
+    doc.Editor().SetLineWidth(1);
+    DragOver(view->viewport(), {view->ImagePixelToDevice({20, 30}), view->ImagePixelToDevice({40, 30})});
+    for (int x = 20; x <= 40; ++x)
+        EXPECT_TRUE(image.IsBlack(x, 30, image.IsZeroDark())) << x;
+    EXPECT_TRUE(image.IsWhite(20, 31, image.IsZeroDark()));
+    EXPECT_EQ(doc.Pictures().undo.Count(), undoBefore + 1);
+
+    // The right button draws white.
+    QTest::mousePress(view->viewport(), Qt::RightButton, Qt::NoModifier, view->ImagePixelToDevice({30, 30}));
+    QTest::mouseRelease(view->viewport(), Qt::RightButton, Qt::NoModifier, view->ImagePixelToDevice({30, 30}));
+    EXPECT_TRUE(image.IsWhite(30, 30, image.IsZeroDark()));
+
+    // Undo through the document's command.
+    bmp->Route(kvcmd::kEditUndo);
+    EXPECT_TRUE(image.IsBlack(30, 30, image.IsZeroDark()));
+
+    // The pointer's pixel, row counted from the bottom.
+    QString x, y;
+    view->onPointerPixel = [&](const QString& a, const QString& b) {
+        x = a;
+        y = b;
+    };
+    QTest::mouseMove(view->viewport(), view->ImagePixelToDevice({7, 5}));
+    EXPECT_EQ(x, QStringLiteral("X=7"));
+    EXPECT_EQ(y, QStringLiteral("Y=5"));
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::CrossCursor);   // the pen's
+    QTest::mouseMove(view->viewport(), QPoint(2, 2));   // the margin
+    EXPECT_TRUE(x.isEmpty() && y.isEmpty());
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::ArrowCursor);
+    // Over a floating selection the selection tools show the move shape.
+    bmp->Route(kvbmpcmd::kToolRectSelect);
+    DragOver(view->viewport(), {view->ImagePixelToDevice({10, 10}), view->ImagePixelToDevice({50, 40})});
+    ASSERT_TRUE(doc.Editor().IsFloating());
+    QTest::mouseMove(view->viewport(), view->ImagePixelToDevice({30, 30}));
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::SizeAllCursor);
+    QTest::mouseMove(view->viewport(), view->ImagePixelToDevice({80, 30}));
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::CrossCursor);
+}
+
+TEST(ChildFrameBmp, ZoomToolWrapsAndTheBoxAndPanelFollow)
+{
+    ImageShell shell;
+    const QString path = WritePictureFile(testenv::MakeTempDir(QStringLiteral("bmpframe")), 200, 150, {0, 0, 0, 0});
+    ASSERT_NE(shell.frame->OpenImageDocument(path), nullptr);
+    CChildFrameBmp* bmp = shell.ActiveImage();
+    ASSERT_NE(bmp, nullptr);
+    CFontBitmapView* view = bmp->View();
+    bmp->Route(kvbmpcmd::kToolZoom);
+    const std::vector<int> expected = {200, 300, 400, 25, 33};
+    for (int zoom : expected) {
+        Click(view->viewport(), view->ImagePixelToDevice({100, 75}));
+        EXPECT_EQ(view->Zoom(), zoom);
+        EXPECT_EQ(bmp->ZoomBox()->currentIndex(), KvBitmapZoom::ComboIndex(zoom));
+        EXPECT_GE(view->ScrollPosition().x(), 0);
+        EXPECT_GE(view->ScrollPosition().y(), 0);
+    }
+    // The right button goes back, 25 % wrapping to 400 %.
+    Click(view->viewport(), view->ImagePixelToDevice({100, 75}), Qt::RightButton);
+    EXPECT_EQ(view->Zoom(), 25);
+    Click(view->viewport(), view->ImagePixelToDevice({100, 75}), Qt::RightButton);
+    EXPECT_EQ(view->Zoom(), 400);
+    // The zoom box keeps the canvas point at the client centre.
+    const QSize client = view->viewport()->size();
+    const QPoint before = view->ScrollPosition();
+    const int centreX = (client.width() / 2 + before.x()) * 100 / 400;
+    bmp->ZoomBox()->setCurrentIndex(2);   // 2 倍
+    EXPECT_EQ(view->Zoom(), 200);
+    const int total = 200 * 2 + 2 * CFontBitmapView::kMargin;
+    EXPECT_EQ(view->ScrollPosition().x(), KvBitmapZoom::ScrollKeepingCentre(centreX, 200, client.width(), total));
+    // The panel's zoom choice.
+    QTest::mouseClick(bmp->Panel(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
+    EXPECT_EQ(view->Zoom(), 200);
+    QTest::mouseClick(bmp->Panel(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 50));
+    EXPECT_EQ(view->Zoom(), 400);
+    EXPECT_EQ(bmp->ZoomBox()->currentIndex(), 0);
+}
+
+TEST(ChildFrameBmp, PanelBandsChooseByStrictLessThan)
+{
+    struct Case {
+        KvBmpTool tool;
+        int y;
+        int value;
+    };
+    const Case cases[] = {
+        {KvBmpTool::Eraser, 15, 4},  {KvBmpTool::Eraser, 16, 6},     {KvBmpTool::Eraser, 60, 10},
+        {KvBmpTool::Pen, 14, 1},     {KvBmpTool::Line, 51, 10},      {KvBmpTool::Curve, 27, 5},
+        {KvBmpTool::Polygon, 21, 0}, {KvBmpTool::Rectangle, 22, 1},  {KvBmpTool::Ellipse, 44, 2},
+        {KvBmpTool::Zoom, 16, 200},  {KvBmpTool::Fill, 10, -1},      {KvBmpTool::Text, 10, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PanelValueAt(int(c.tool), 5, c.y, 60, nullptr), c.value) << int(c.tool) << " y " << c.y;
+    int kind = -1;
+    const int x0 = (60 - 41) / 2;
+    EXPECT_EQ(PanelValueAt(int(KvBmpTool::Brush), x0 + 15, 40, 60, &kind), 10);
+    EXPECT_EQ(kind, 2);
+    EXPECT_EQ(PanelValueAt(int(KvBmpTool::Brush), x0 + 16, 5, 60, &kind), 4);
+    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(PanelValueAt(int(KvBmpTool::Brush), x0 + 28, 17, 60, &kind), 2);
+    EXPECT_EQ(kind, 1);
+}
+
+TEST(ChildFrameBmp, TracingIsCancelledQuicklyAndLeavesNothing)
+{
+    ImageShell shell;
+    // Many small specks: a long trace.
+    const QString dir = testenv::MakeTempDir(QStringLiteral("bmpframe"));
+    CDib dib(1200, 1200, 24);
+    std::memset(dib.Bits(), 0xFF, dib.ImageSize());
+    for (int row = 1; row < 1199; row += 4)
+        for (int x = 1; x < 1199; x += 4)
+            for (int d = 0; d < 2; ++d)
+                std::memset(dib.Bits() + size_t(row + d) * dib.Stride() + size_t(x) * 3, 0, 6);
+    MemoryFile file;
+    ASSERT_TRUE(dib.WriteBmp(file));
+    const QString path = dir + QStringLiteral("/specks.bmp");
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(file.Detach());
+    out.close();
+    ASSERT_NE(shell.frame->OpenImageDocument(path), nullptr);
+    CChildFrameBmp* bmp = shell.ActiveImage();
+    ASSERT_NE(bmp, nullptr);
+    CFontBitmapDoc& doc = bmp->BitmapDocument();
+
+    int pumps = 0;
+    QElapsedTimer sinceCancel;
+    doc.onTracePump = [&] {
+        if (++pumps == 3) {
+            EXPECT_TRUE(shell.frame->m_bTracing);
+            EXPECT_TRUE(bmp->ImportButton(kvbmpcmd::kImportCancel)->isEnabled());
+            EXPECT_FALSE(bmp->ImportButton(kvbmpcmd::kTrace)->isEnabled());
+            sinceCancel.start();
+            QTest::mouseClick(bmp->ImportButton(kvbmpcmd::kImportCancel), Qt::LeftButton);
+        }
+    };
+    bmp->Route(kvbmpcmd::kTrace);
+    ASSERT_TRUE(sinceCancel.isValid());
+    EXPECT_LT(sinceCancel.elapsed(), 200);
+    EXPECT_FALSE(doc.IsTracing());
+    EXPECT_FALSE(doc.HasTraceResult());
+    EXPECT_TRUE(doc.TracedPoints().empty());
+    EXPECT_TRUE(doc.Tracer().RawContours().empty());
+    EXPECT_FALSE(shell.frame->m_bTracing);
+    EXPECT_NE(shell.ActiveImage(), nullptr);   // the window stays
+    EXPECT_TRUE(bmp->ImportButton(kvbmpcmd::kTrace)->isEnabled());
+}
+
+TEST(ChildFrameBmp, TraceAndOkPutTheOutlineIntoTheActiveGlyph)
+{
+    KV_REQUIRE(QFile::exists(ipafonts::kIpaGothic)) << "fonts-ipafont-gothic is not installed";
+    ImageShell shell;
+    KvFontDocument* font = shell.OpenIpag();
+    ASSERT_NE(font, nullptr);
+    CChildFrame* outline = shell.Active();
+    ASSERT_NE(outline, nullptr);
+    CCharData& glyph = outline->GetActiveOutlineView()->CurrentChar();
+    const size_t pointsBefore = glyph.m_arrPoints.size();
+
+    const QString path = WritePictureFile(testenv::MakeTempDir(QStringLiteral("bmpframe")), 101, 101, QRect(QPoint(20, 10), QPoint(60, 80)));
+    ASSERT_NE(shell.frame->OpenImageDocument(path), nullptr);
+    CChildFrameBmp* bmp = shell.ActiveImage();
+    ASSERT_NE(bmp, nullptr);
+    QTest::mouseClick(bmp->ImportButton(kvbmpcmd::kTrace), Qt::LeftButton);
+    CFontBitmapDoc& doc = bmp->BitmapDocument();
+    ASSERT_TRUE(doc.HasTraceResult());
+    EXPECT_EQ(doc.TracedPoints().size(), 4u);   // a rectangle keeps its four corners
+    EXPECT_TRUE(bmp->ImportButton(kvbmpcmd::kImportFinish)->isEnabled());
+    EXPECT_FALSE(bmp->ImportButton(kvbmpcmd::kTrace)->isEnabled());
+    // The tools wait while a trace result is shown.
+    KvCmdUI pen(kvbmpcmd::kToolPen);
+    ASSERT_TRUE(bmp->View()->OnUpdate(pen));
+    EXPECT_FALSE(pen.IsEnabled());
+
+    // Back to editing and traced again, then finished.
+    QTest::mouseClick(bmp->ImportButton(kvbmpcmd::kBitmapEdit), Qt::LeftButton);
+    EXPECT_FALSE(doc.HasTraceResult());
+    QTest::mouseClick(bmp->ImportButton(kvbmpcmd::kTrace), Qt::LeftButton);
+    ASSERT_TRUE(doc.HasTraceResult());
+    QTest::mouseClick(bmp->ImportButton(kvbmpcmd::kImportFinish), Qt::LeftButton);
+    shell.Settle();
+    EXPECT_TRUE(shell.images->Documents().empty());
+    ASSERT_EQ(shell.Active(), outline);
+    CCharData& after = outline->GetActiveOutlineView()->CurrentChar();
+    ASSERT_EQ(after.m_arrPoints.size(), pointsBefore + 4);
+    // Height 101 fitted to ascent + descent: the rectangle's top at row 80 lands at
+    // 80 x scale - descent.
+    const CKanvelDoc& fontDoc = font->Doc();
+    const double scale = double(fontDoc.m_nAscent + fontDoc.m_nDescent) / 100.0;
+    int16_t yMax = -32768, xMin = 32767;
+    for (size_t i = pointsBefore; i < after.m_arrPoints.size(); ++i) {
+        yMax = std::max(yMax, after.m_arrPoints[i].y);
+        xMin = std::min(xMin, after.m_arrPoints[i].x);
+    }
+    EXPECT_NEAR(yMax, 80 * scale - fontDoc.m_nDescent, 1.0);
+    EXPECT_NEAR(xMin, 20 * scale, 1.0);
+    EXPECT_EQ(after.m_nAdvanceWidth, int(100 * scale));
+}
+
+TEST(ChildFrameBmp, ItsMenuRunsTheWindowsCommands)
+{
+    ImageShell shell;
+    const QString path = WritePictureFile(testenv::MakeTempDir(QStringLiteral("bmpframe")), 60, 60,
+                                          QRect(QPoint(10, 10), QPoint(40, 40)));
+    ASSERT_NE(shell.frame->OpenImageDocument(path), nullptr);
+    CChildFrameBmp* bmp = shell.ActiveImage();
+    ASSERT_NE(bmp, nullptr);
+    shell.Settle();
+    QMenu* transform = shelltest::MenuNamed(shell.frame->menuBar(), QStringLiteral("変形(&I)"));
+    QMenu* trace = shelltest::MenuNamed(shell.frame->menuBar(), QStringLiteral("トレース(&T)"));
+    ASSERT_NE(transform, nullptr);
+    ASSERT_NE(trace, nullptr);
+    auto item = [](QMenu* menu, const QString& text) -> QAction* {
+        for (QAction* a : menu->actions())
+            if (a->text().startsWith(text))
+                return a;
+        return nullptr;
+    };
+    // 色の反転: the picture inverted, one undo picture more.
+    const CDib& image = bmp->BitmapDocument().Pictures().image;
+    ASSERT_NE(item(transform, QStringLiteral("色の反転(&I)")), nullptr);
+    item(transform, QStringLiteral("色の反転(&I)"))->trigger();
+    EXPECT_TRUE(image.IsWhite(20, 20, image.IsZeroDark()));
+    EXPECT_TRUE(image.IsBlack(0, 0, image.IsZeroDark()));
+    EXPECT_EQ(bmp->BitmapDocument().Pictures().undo.Count(), 2);
+    item(transform, QStringLiteral("色の反転(&I)"))->trigger();
+    ASSERT_NE(item(trace, QStringLiteral("輪郭トレース(&O)")), nullptr);
+    item(trace, QStringLiteral("輪郭トレース(&O)"))->trigger();
+    EXPECT_TRUE(bmp->BitmapDocument().HasTraceResult());
+}
+
+TEST(ChildFrameBmp, TransformsChangeThePictureWithAnUndoPictureEach)
+{
+    ImageShell shell;
+    const QString path = WritePictureFile(testenv::MakeTempDir(QStringLiteral("bmpframe")), 30, 20,
+                                          QRect(QPoint(0, 0), QPoint(4, 4)));
+    ASSERT_NE(shell.frame->OpenImageDocument(path), nullptr);
+    CChildFrameBmp* bmp = shell.ActiveImage();
+    ASSERT_NE(bmp, nullptr);
+    CFontBitmapDoc& doc = bmp->BitmapDocument();
+    const CDib& image = doc.Pictures().image;
+    const KvBitmapUndoList& undo = doc.Pictures().undo;
+    auto answer = [](std::function<void(QDialog*)> act) {
+        QTimer::singleShot(0, [act] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                act(d);
+        });
+    };
+    // Stretch and shear left at 100, 100, 0, 0: nothing at all.
+    answer([](QDialog* d) { d->accept(); });
+    bmp->Route(kvbmpcmd::kStretchShear);
+    EXPECT_EQ(undo.Count(), 1);
+    // A half turn keeps the size; the black corner goes from bottom-left to top-right.
+    auto turn = [&](int angle) {
+        answer([angle](QDialog* d) {
+            auto* r = qobject_cast<CBmpRotateDlg*>(d);
+            r->m_pKind->button(2)->click();
+            r->m_pAngle->button(angle)->click();
+            r->accept();
+        });
+        bmp->Route(kvbmpcmd::kFlipRotate);
+    };
+    turn(1);
+    EXPECT_EQ(image.Width(), 30);
+    EXPECT_EQ(image.AbsHeight(), 20);
+    EXPECT_TRUE(image.IsBlack(29, 19, image.IsZeroDark()));
+    EXPECT_TRUE(image.IsWhite(0, 0, image.IsZeroDark()));
+    EXPECT_EQ(undo.Count(), 2);
+    // A quarter turn swaps width and height.
+    turn(0);
+    EXPECT_EQ(image.Width(), 20);
+    EXPECT_EQ(image.AbsHeight(), 30);
+    EXPECT_EQ(undo.Count(), 3);
+    // A larger canvas pads with white.
+    answer([](QDialog* d) {
+        auto* c = qobject_cast<CCampusSizeDlg*>(d);
+        c->m_pWidth->setText(QStringLiteral("50"));
+        c->m_pHeight->setText(QStringLiteral("40"));
+        c->accept();
+    });
+    bmp->Route(kvbmpcmd::kCanvasSize);
+    EXPECT_EQ(image.Width(), 50);
+    EXPECT_EQ(image.AbsHeight(), 40);
+    EXPECT_TRUE(image.IsWhite(49, 39, image.IsZeroDark()));
+    EXPECT_EQ(undo.Count(), 4);
+    // Cancelled: nothing changes, nothing is recorded.
+    answer([](QDialog* d) { d->reject(); });
+    bmp->Route(kvbmpcmd::kCanvasSize);
+    EXPECT_EQ(undo.Count(), 4);
+    // Undo goes back through them.
+    bmp->Route(kvcmd::kEditUndo);
+    EXPECT_EQ(image.Width(), 20);
+}
+
+TEST(ChildFrameBmp, GesturesThroughTheViewGiveThePixelsOfTheRules)
+{
+    ImageShell shell;
+    const QString path = WritePictureFile(testenv::MakeTempDir(QStringLiteral("bmpframe")), 120, 100,
+                                          QRect(QPoint(0, 0), QPoint(0, 0)));
+    ASSERT_NE(shell.frame->OpenImageDocument(path), nullptr);
+    CChildFrameBmp* bmp = shell.ActiveImage();
+    ASSERT_NE(bmp, nullptr);
+    CFontBitmapView* view = bmp->View();
+    QWidget* canvas = view->viewport();
+    CFontBitmapDoc& doc = bmp->BitmapDocument();
+    KvBitmapEditModel& editor = doc.Editor();
+    CDib& image = doc.Pictures().image;
+    auto at = [&](int x, int y) { return view->ImagePixelToDevice({x, y}); };
+    auto blackCount = [&] {
+        int n = 0;
+        for (int y = 0; y < image.AbsHeight(); ++y)
+            for (int x = 0; x < image.Width(); ++x)
+                n += image.IsBlack(x, y, image.IsZeroDark());
+        return n;
+    };
+    auto clear = [&] {
+        image.Clear();
+        canvas->update();
+    };
+
+    clear();
+    // Shift with the ellipse: a circle of the smaller extent (20), solid.
+    bmp->Route(kvbmpcmd::kToolEllipse);
+    editor.SetFillStyle(KvShapeFill::Solid);
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::ShiftModifier, at(10, 10));
+    QTest::mouseMove(canvas, at(30, 50));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::ShiftModifier, at(30, 50));
+    CDib circle = image;
+    circle.Clear();
+    KvMonoPainter(circle).Ellipse({10, 10}, {30, 30}, editor.LineWidth(), true, KvShapeFill::Solid);
+    EXPECT_EQ(blackCount(), [&] {
+        int n = 0;
+        for (int y = 0; y < circle.AbsHeight(); ++y)
+            for (int x = 0; x < circle.Width(); ++x)
+                n += circle.IsBlack(x, y, circle.IsZeroDark()) && image.IsBlack(x, y, image.IsZeroDark());
+        return n;
+    }());
+    int circleCount = 0;
+    for (int y = 0; y < circle.AbsHeight(); ++y)
+        for (int x = 0; x < circle.Width(); ++x)
+            circleCount += circle.IsBlack(x, y, circle.IsZeroDark());
+    EXPECT_EQ(blackCount(), circleCount);   // the same pixels: every one in both
+    EXPECT_TRUE(image.IsBlack(20, 20, image.IsZeroDark()));
+    EXPECT_TRUE(image.IsWhite(20, 35, image.IsZeroDark()));
+    clear();
+
+    // A fast diagonal brush stroke of the rising diagonal: one piece.
+    bmp->Route(kvbmpcmd::kToolBrush);
+    editor.SetBrush(KvBrushKind::Rising, 10);
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, at(10, 10));
+    QTest::mouseMove(canvas, at(90, 60));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, at(90, 60));
+    EXPECT_GE(blackCount(), 80 * 2);
+    for (int x = 12; x < 88; ++x) {   // every column of the stroke has ink
+        bool any = false;
+        for (int y = 0; y < image.AbsHeight() && !any; ++y)
+            any = image.IsBlack(x, y, image.IsZeroDark());
+        EXPECT_TRUE(any) << x;
+    }
+    clear();
+
+    // The polygon closes when released within 4 device pixels of its first vertex.
+    bmp->Route(kvbmpcmd::kToolPolygon);
+    for (const QPoint& p : {at(20, 20), at(80, 20), at(80, 80)})
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, p);
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, at(20, 20) + QPoint(5, 0));
+    EXPECT_FALSE(editor.PolygonIdle());
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, at(20, 20) + QPoint(4, -4));
+    EXPECT_TRUE(editor.PolygonIdle());
+    EXPECT_TRUE(image.IsBlack(60, 40, image.IsZeroDark()));   // filled
+    clear();
+
+    // The curve takes three strokes; only the third draws into the picture.
+    bmp->Route(kvbmpcmd::kToolCurve);
+    const int undo = doc.Pictures().undo.Count();
+    for (const auto& [from, to] : {std::pair{at(10, 50), at(110, 50)}, std::pair{at(40, 90), at(40, 95)},
+                                   std::pair{at(80, 10), at(80, 5)}}) {
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(canvas, to);
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
+    }
+    EXPECT_EQ(doc.Pictures().undo.Count(), undo + 1);
+    EXPECT_EQ(editor.CurvePhase(), 0);
+    EXPECT_GT(blackCount(), 100);
+}
+
+TEST(ChildFrameBmp, SharedSizeKeepsRestoredSizesOnly)
+{
+    struct Case {
+        const char* text;
+        QSize size;
+    };
+    const Case cases[] = {{"640,480", {640, 480}}, {"50,20", {200, 100}}, {"0,0", {0, 0}}, {"x,3", {0, 0}},
+                          {"300", {0, 0}}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CChildFrameBmp::ParsePlacement(QString::fromLatin1(c.text)), c.size) << c.text;
+
+    ImageShell shell;
+    CChildFrameBmp::SharedSize() = {0, 0};
+    const QString path = WritePictureFile(testenv::MakeTempDir(QStringLiteral("bmpframe")), 40, 40,
+                                          QRect(QPoint(0, 0), QPoint(0, 0)));
+    ASSERT_NE(shell.frame->OpenImageDocument(path), nullptr);
+    CChildFrameBmp* bmp = shell.ActiveImage();
+    ASSERT_NE(bmp, nullptr);
+    bmp->SubWindow()->resize(500, 350);
+    shell.Settle();
+    EXPECT_EQ(CChildFrameBmp::SharedSize(), QSize(500, 350));
+    bmp->SubWindow()->showMaximized();
+    shell.Settle();
+    EXPECT_EQ(CChildFrameBmp::SharedSize(), QSize(500, 350));
+    CChildFrameBmp::SavePlacement();
+    CChildFrameBmp::SharedSize() = {0, 0};
+    CChildFrameBmp::LoadPlacement();
+    EXPECT_EQ(CChildFrameBmp::SharedSize(), QSize(500, 350));
+    CChildFrameBmp::SharedSize() = {0, 0};
+}
+
+TEST(ChildFrameBmp, FontBarShowsWithTheTextBoxAndSetsTheViewsFont)
+{
+    ImageShell shell;
+    const QString path = WritePictureFile(testenv::MakeTempDir(QStringLiteral("bmpframe")), 200, 100,
+                                          QRect(QPoint(0, 0), QPoint(0, 0)));
+    ASSERT_NE(shell.frame->OpenImageDocument(path), nullptr);
+    CChildFrameBmp* bmp = shell.ActiveImage();
+    ASSERT_NE(bmp, nullptr);
+    CFontBitmapView* view = bmp->View();
+    bmp->Route(kvbmpcmd::kToolText);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->ImagePixelToDevice({20, 80}));
+    ASSERT_TRUE(bmp->BitmapDocument().Editor().TextBoxVisible());
+    EXPECT_TRUE(bmp->FontToolBar()->isVisible());
+    EXPECT_EQ(bmp->FontSizeBox()->currentText(), QString::number(view->TextPointSize()));
+    // Sizes from the box: 8 to 72 points; others are held to that range.
+    bmp->FontSizeBox()->setCurrentText(QStringLiteral("24"));
+    EXPECT_EQ(view->TextPointSize(), 24);
+    bmp->FontSizeBox()->setCurrentText(QStringLiteral("200"));
+    EXPECT_EQ(view->TextPointSize(), 72);
+    bmp->FontSizeBox()->setCurrentText(QStringLiteral("2"));
+    EXPECT_EQ(view->TextPointSize(), 8);
+    // Bold through its button, kept in the settings.
+    bmp->Route(kvbmpcmd::kTextBold);
+    EXPECT_TRUE(view->TextStyle(0));
+    uint32_t bold = 0;
+    EXPECT_TRUE(RegReadDWORD(QStringLiteral("FontBitmapView"), QStringLiteral("TextFontIsBold"), bold));
+    EXPECT_EQ(bold, 1u);
+    // Another tool finishes the box and hides the bar.
+    bmp->Route(kvbmpcmd::kToolPen);
+    EXPECT_FALSE(bmp->FontToolBar()->isVisible());
+    bmp->Route(kvbmpcmd::kTextBold);
+}
