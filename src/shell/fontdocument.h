@@ -2,6 +2,7 @@
 // The outline document as the document templates hold it: the font document of the
 // core (CKanvelDoc) with its place in the command chain.
 
+#include "commands/optionsheet.h"
 #include "framework/commandtarget.h"
 #include "framework/doctemplate.h"
 
@@ -29,7 +30,13 @@ public:
     bool OnCommand(int id) override;
     bool OnUpdate(KvCmdUI& ui) override;
 
+    // 編集 > オプション: the sheet, and what its 適用 and OK hand to the main frame.
+    void OnEditOptions();
+    void ApplyPendingOptions();
+    KvOptionSheetMemory& OptionSheetMemory() { return m_options; }
+
 private:
     std::unique_ptr<CKanvelDoc> m_pDoc;
+    KvOptionSheetMemory m_options;
     std::vector<std::unique_ptr<KvCommandTarget>> m_commandSets;   // act on the document's active edit window
 };

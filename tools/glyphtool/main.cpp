@@ -9,6 +9,9 @@
 //   glyphtool webfont FONT CODE BASE       the glyph of CODE (hex Unicode) as a one-character web font
 //   glyphtool minimize FONT OUT            FONT reduced to the characters with outlines
 //   glyphtool check FONT REPORT            the file check, its report written to REPORT
+//   glyphtool members FILE                 the full names of a collection's fonts
+//   glyphtool fontinfo FONT OUT [--name ID:LANG=TEXT]... [--ascent N] [--descent N]
+//                                          names and metrics changed as font information does
 //
 // Outlines are written as glyph-point CSV files. Exit status: 0 done, 1 refused (the
 // program's message is printed), 2 a wrong command line.
@@ -85,7 +88,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
-        return VerbUsage("trace|import|bitmaps|webfont|minimize|check ARGS...");
+        return VerbUsage("trace|import|bitmaps|webfont|minimize|check|members|fontinfo ARGS...");
     const QString verb = args.takeFirst();
     if (verb == QLatin1String("trace"))
         return RunTrace(args);
@@ -99,7 +102,11 @@ int main(int argc, char** argv)
         return RunMinimize(args);
     if (verb == QLatin1String("check"))
         return RunCheck(args);
-    return VerbUsage("trace|import|bitmaps|webfont|minimize|check ARGS...");
+    if (verb == QLatin1String("members"))
+        return RunMembers(args);
+    if (verb == QLatin1String("fontinfo"))
+        return RunFontInfo(args);
+    return VerbUsage("trace|import|bitmaps|webfont|minimize|check|members|fontinfo ARGS...");
 }
 
 // The sanitizer builds' leak checker ignores what system libraries keep for good.
