@@ -211,9 +211,15 @@ std::optional<KvNameCheckFailure> CheckNamePage(KvNameStrings& names, const KvFo
 
 std::optional<KvNameCheckFailure> CheckNameTable(KvNameStrings& names, const KvFontInfoFlags& flags)
 {
+    return CheckNameTable(names, flags, [](int) { return true; });
+}
+
+std::optional<KvNameCheckFailure> CheckNameTable(KvNameStrings& names, const KvFontInfoFlags& flags,
+                                                 const std::function<bool(int controlId)>& checked)
+{
     for (const KvNameTableControl& c : kNameTable)
         TrimTrailingSpaces(names[size_t(c.nameIndex)]);
-    const auto usable = [&](int id) { return Usable(NameTableFieldState(id, flags)); };
+    const auto usable = [&](int id) { return Usable(NameTableFieldState(id, flags)) && checked(id); };
     const auto text = [&](int id) -> const QString& { return names[size_t(NameIndexOfTableControl(id))]; };
     std::optional<KvNameCheckFailure> failure;
     const auto fail = [&](int id, const QString& message) {

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -55,6 +56,10 @@ struct KvNameCheckFailure {
 std::optional<KvNameCheckFailure> CheckNamePage(KvNameStrings& names, const KvFontInfoFlags& flags);
 // The name table dialog's eighteen rules, in their order, after trimming every field.
 std::optional<KvNameCheckFailure> CheckNameTable(KvNameStrings& names, const KvFontInfoFlags& flags);
+// The same, looking only at the usable fields for which checked(controlId) holds (a
+// tool that changes some names checks those).
+std::optional<KvNameCheckFailure> CheckNameTable(KvNameStrings& names, const KvFontInfoFlags& flags,
+                                                 const std::function<bool(int controlId)>& checked);
 
 // The length of a text in Shift-JIS bytes (a kanji counts 2).
 int ShiftJisByteLength(const QString& text);

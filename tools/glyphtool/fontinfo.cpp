@@ -4,14 +4,16 @@
 // saves the font to OUT as Save As does. LANG is "ja" or "en" (ignored for the name
 // IDs the program keeps once: 2, 5 and 6). A name given here counts as confirmed in
 // the name table dialog; the ascent and descent as typed on the metrics page, so the
-// Windows ascent and descent follow them. The names are checked by the name table
-// dialog's rules and the metrics by the page's ranges; a refusal prints the message.
+// Windows ascent and descent follow them. The names given are checked by the name
+// table dialog's rules and the metrics by the page's ranges; a refusal prints the
+// message and writes nothing.
 
 #include "glyphtool.h"
 
 #include "document/fontinfo.h"
 #include "document/kanveldoc.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -90,7 +92,15 @@ int RunFontInfo(const QStringList& arguments)
     values.committedFullNameJa = values.names[kNameFullNameJa];
     values.committedFullNameEn = values.names[kNameFullNameEn];
     const KvFontInfoFlags flags = FontInfoFlagsOf(*doc, false);
-    if (const auto failure = CheckNameTable(values.names, flags)) {
+    // Only the names given are checked: the font's own names stand as they are.
+    const auto given = [&](int controlId) {
+        for (const KvNameTableControl& c : NameTableControls()) {
+            if (c.controlId == controlId)
+                return std::any_of(names.begin(), names.end(), [&](const auto& n) { return n.first == c.nameIndex; });
+        }
+        return false;
+    };
+    if (const auto failure = CheckNameTable(values.names, flags, given)) {
         std::fprintf(stderr, "%s\n", qPrintable(failure->message));
         return 1;
     }
