@@ -54,6 +54,8 @@ KvFontDocument::KvFontDocument() : m_pDoc(std::make_unique<CKanvelDoc>())
     On(kvcmd::kFileCheck, [this] { m_pDoc->OnFileCheck(); },
        [this](KvCmdUI& ui) { ui.Enable(!m_pDoc->GetPathName().isEmpty()); });
     On(kvcmd::kEditOptions, [this] { OnEditOptions(); });
+    On(kvcmd::kSettingsCharInfo, [this] { OnCharInfo(); },
+       [this](KvCmdUI& ui) { ui.Enable(!CurrentDocumentFrame().IsEudcMode() && ActiveEditView(*m_pDoc) != nullptr); });
     On(kvcmd::kSettingsFontInfo, [this] {
         RunFontInfoCommand(*m_pDoc, CurrentDocumentFrame().IsEudcMode(), QApplication::activeWindow());
     });
@@ -157,4 +159,23 @@ void KvFontDocument::OnEditOptions()
 void KvFontDocument::ApplyPendingOptions()
 {
     ApplyOptions(*m_pDoc, m_options.pending, *OptionTargetsOf(*m_pDoc, m_options));
+}
+
+void KvFontDocument::OnCharInfo()
+{
+    if (CMainFrame* frame = OptionsMainFrame()) {
+        frame->SetMessageHandler(kvmsg::kApplyCharMetrics, [](CMainFrame& f, uintptr_t, intptr_t) {
+            if (KvFontDocument* doc = f.ActiveFontDocument())
+                doc->ApplyPendingCharMetrics();
+        });
+    }
+    RunCharInfoCommand(*m_pDoc, m_charInfo, CurrentDocumentFrame().IsEudcMode(),
+                       [] { CurrentDocumentFrame().PostMessage(kvmsg::kApplyCharMetrics, 0, 0); },
+                       QApplication::activeWindow());
+}
+
+void KvFontDocument::ApplyPendingCharMetrics()
+{
+    if (std::unique_ptr<KvActiveEdit> edit = ActiveEditOf(*m_pDoc))
+        ApplyCharMetrics(*edit, m_charInfo.pending, m_charInfo.record);
 }
