@@ -2,6 +2,10 @@
 // a damaged collection refused, and names and metrics changed and saved as the font
 // information sheet's OK and Save As do, checked with fontTools and ots-sanitize.
 
+#include "document/kanveldoc.h"
+
+#include "fakedocumentframe.h"
+#include "fakehost.h"
 #include "require.h"
 #include "testenv.h"
 
@@ -100,6 +104,15 @@ TEST(GlyphToolMembers, NamesAreThoseFontToolsFindsAndADamagedMemberIsRefused)
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("ファイルが壊れている可能性があります。"))) << refused.err.toStdString();
     EXPECT_TRUE(refused.out.isEmpty());
+
+    // Opening it: the message, no member dialog, nothing opened.
+    FakeHost host;
+    FakeDocumentFrame frame;
+    CKanvelDoc doc;
+    EXPECT_FALSE(doc.OnOpenDocument(damaged));
+    EXPECT_TRUE(host.m_memberLists.empty());
+    EXPECT_TRUE(host.Texts().contains(QStringLiteral("ファイルが壊れている可能性があります。")))
+        << host.Texts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST(GlyphToolFontInfo, NamesInBothLanguagesAndTheAscentAreSavedAndChecked)
