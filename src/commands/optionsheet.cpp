@@ -407,7 +407,9 @@ QWidget* COptionSheet::MakeGridPage()
     auto* row = new QHBoxLayout;
     row->addWidget(min);
     row->addWidget(new QLabel(QStringLiteral("[ドット]"), page));
-    form2->addRow(QStringLiteral("最小表示間隔(&D)："), row);
+    auto* minLabel = new QLabel(QStringLiteral("最小表示間隔(&D)："), page);
+    minLabel->setBuddy(min);
+    form2->addRow(minLabel, row);
     min->setEnabled(m_values.bAdjustGrid != 0);
     connect(adjust, &QCheckBox::toggled, min, &QWidget::setEnabled);
     PageLayout(page)->addStretch();
