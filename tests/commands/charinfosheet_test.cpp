@@ -4,14 +4,22 @@
 
 #include "commands/charinfosheet.h"
 
+#include "document/fontinfo.h"
+
+#include "../document/fakedocumentframe.h"
 #include "commandtestutil.h"
 #include "fakehost.h"
 #include "platform/settingsstore.h"
+#include "require.h"
 #include "testenv.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
@@ -237,3 +245,77 @@ TEST(SideBearingLists, TheReferenceDialogAddsOnceKeepsItSortedAndGivesThePairCho
 }
 
 } // namespace
+
+// A copy of IPAex Gothic: names and the ascent (+100) changed as font information's OK
+// does, then the first character's left side bearing (+20) as character information's
+// OK does; saved, then read back with fontTools.
+TEST(CharInfoRealFont, NamesAscentAndOneGlyphsMetricsAreSavedAndOneUndoRestoresTheGlyph)
+{
+    const QString ipaex = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+    KV_REQUIRE(QFile::exists(ipaex)) << "fonts-ipaexfont-gothic is not installed";
+    FakeHost host;
+    FakeDocumentFrame frame;
+    const QString dir = testenv::MakeTempDir();
+    const QString copy = dir + QStringLiteral("/ipaexg.ttf");
+    ASSERT_TRUE(QFile::copy(ipaex, copy));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    FakeEdit edit;
+    ASSERT_TRUE(edit.m_doc.OnOpenDocument(copy)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    edit.ResetUndo();
+    CKanvelDoc& doc = edit.m_doc;
+    const uint16_t glyph = edit.Char().m_nGlyphIndex;
+    ASSERT_NE(glyph, kNoGlyph);
+    const std::vector<CGlyphPoint> original = edit.Points();
+    ASSERT_FALSE(original.empty());
+
+    KvFontInfoValues info = LoadFontInfoValues(doc);
+    info.names[kNameFullNameJa] = QStringLiteral("改名ゴシック");
+    info.names[kNameFullNameEn] = QStringLiteral("Renamed Gothic");
+    info.ascent += 100;
+    ASSERT_TRUE(ApplyFontInfo(doc, info, false));
+
+    KvCharInfoRecord record;
+    KvCharInfoValues v = LoadCharInfo(edit, record);
+    ChangeLeftSideBearing(v, v.lsb + 20);
+    // あ has no vertical substitute in this font: its vertical metrics are locked.
+    EXPECT_EQ(v.vertLocked, 1);
+    ASSERT_TRUE(ApplyCharMetrics(edit, v, record));
+    EXPECT_EQ(edit.m_snapshots, 1);
+
+    const QString saved = dir + QStringLiteral("/saved.ttf");
+    ASSERT_TRUE(doc.DoSave(saved, true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    QProcess check;
+    check.start(QStringLiteral("/usr/bin/python3"),
+                {testenv::SourceDir() + QStringLiteral("/tests/document/fontinfo_check.py"), ipaex, saved,
+                 QStringLiteral("100"), QString::number(glyph)});
+    ASSERT_TRUE(check.waitForFinished(300000));
+    ASSERT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
+    const QJsonObject verdict = QJsonDocument::fromJson(check.readAllStandardOutput()).object();
+    for (const QJsonValue& e : verdict.value(QStringLiteral("errors")).toArray())
+        ADD_FAILURE() << e.toString().toStdString();
+    EXPECT_EQ(verdict.value(QStringLiteral("names")).toObject().value(QStringLiteral("3,1033,4")).toString(),
+              QStringLiteral("Renamed Gothic"));
+    const QJsonObject g = verdict.value(QStringLiteral("edited")).toObject().value(QString::number(glyph)).toObject();
+    const QJsonArray hBefore = g.value(QStringLiteral("hmtxBefore")).toArray();
+    const QJsonArray hAfter = g.value(QStringLiteral("hmtxAfter")).toArray();
+    EXPECT_EQ(hAfter.at(0).toInt(), hBefore.at(0).toInt() + 20);   // the advance follows the side bearing
+    EXPECT_EQ(hAfter.at(1).toInt(), hBefore.at(1).toInt() + 20);
+    EXPECT_EQ(g.value(QStringLiteral("xMinAfter")).toInt(), hBefore.at(1).toInt() + 20);
+    const QJsonArray vBefore = g.value(QStringLiteral("vmtxBefore")).toArray();
+    const QJsonArray vAfter = g.value(QStringLiteral("vmtxAfter")).toArray();
+    // A glyph saved from a horizontal edit window stands below the (new) ascent.
+    EXPECT_EQ(vAfter.at(1).toInt(), info.ascent - v.yMax);
+    EXPECT_EQ(vAfter.at(0).toInt(), vBefore.at(0).toInt());
+    QProcess ots;
+    ots.start(QStringLiteral("/usr/bin/ots-sanitize"), {saved, QStringLiteral("/dev/null")});
+    ASSERT_TRUE(ots.waitForFinished(120000));
+    EXPECT_EQ(ots.exitCode(), 0) << ots.readAll().toStdString();
+
+    // One undo step back is the glyph as it was opened.
+    const CViewData& view = edit.ViewData();
+    ASSERT_GE(view.m_nUndoPos, 1);
+    const std::vector<CGlyphPoint>& undone = view.m_arrUndo[size_t(view.m_nUndoPos - 1)].m_arrPoints;
+    ASSERT_EQ(undone.size(), original.size());
+    for (size_t i = 0; i < original.size(); ++i)
+        EXPECT_EQ(undone[i].x, original[i].x) << i;
+}

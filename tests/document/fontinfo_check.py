@@ -3,7 +3,7 @@
 usage: fontinfo_check.py ORIGINAL SAVED ASCENT_DELTA EDITED_GLYPHS
 
 EDITED_GLYPHS: comma-separated glyph indices whose own metrics were also changed
-(their hmtx and vmtx are not compared). Prints one JSON object: "errors" (what
+(their outline, hmtx and vmtx are not compared but reported under "edited"). Prints one JSON object: "errors" (what
 differs where it must not), "names" ("platform,language,id" -> text of the saved
 font), "hhea" (ascent, descent), "os2" (typo ascender and descender, win ascent and
 descent) and "vmtxChecked" (the glyphs whose top side bearing was compared).
@@ -34,11 +34,19 @@ def main():
         errors.append("glyph order differs")
     ga, gb = a["glyf"], b["glyf"]
     checked = 0
+    edits = {}
     for i, name in enumerate(order):
+        if i in edited:
+            gb[name].recalcBounds(gb)
+            edits[str(i)] = {
+                "hmtxBefore": list(a["hmtx"][name]), "hmtxAfter": list(b["hmtx"][name]),
+                "vmtxBefore": list(a["vmtx"][name]) if "vmtx" in a else None,
+                "vmtxAfter": list(b["vmtx"][name]) if "vmtx" in b else None,
+                "xMinAfter": getattr(gb[name], "xMin", 0),
+            }
+            continue
         if ga[name].getCoordinates(ga)[0] != gb[name].getCoordinates(gb)[0]:
             errors.append("glyph %d outline changed" % i)
-        if i in edited:
-            continue
         if a["hmtx"][name] != b["hmtx"][name]:
             errors.append("hmtx of glyph %d changed" % i)
         if "vmtx" in a:
@@ -62,6 +70,7 @@ def main():
         "hhea": [b["hhea"].ascent, b["hhea"].descent],
         "os2": [os2.sTypoAscender, os2.sTypoDescender, os2.usWinAscent, os2.usWinDescent],
         "vmtxChecked": checked,
+        "edited": edits,
     }, ensure_ascii=False))
 
 
