@@ -12,6 +12,7 @@
 #include "platform/settingsstore.h"
 #include "platform/textfunctions.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -53,6 +54,18 @@ std::optional<std::pair<int, int>> ParsePairText(const QString& text)
     if (!ok1 || !ok2)
         return std::nullopt;
     return std::make_pair(a, b);
+}
+
+// Read-only edits show grey text on RGB(240,240,240), as the information pages draw them.
+void SetMetricReadOnly(QLineEdit* edit, bool readOnly)
+{
+    edit->setReadOnly(readOnly);
+    QPalette p = QApplication::palette();
+    if (readOnly) {
+        p.setColor(QPalette::Base, QColor(240, 240, 240));
+        p.setColor(QPalette::Text, QApplication::palette().color(QPalette::Disabled, QPalette::Text));
+    }
+    edit->setPalette(p);
 }
 
 void WriteSettingFlag(const char* name, int value)
@@ -493,7 +506,7 @@ QWidget* CSetCharInfoSheet::MakeVerticalPage()
     m_vFields[1111] = Field(page, 1111, "ﾄｯﾌﾟｻｲﾄﾞﾍﾞｱﾘﾝｸﾞ(&T)：", form);
     m_vFields[1112] = Field(page, 1112, "ﾎﾞﾄﾑｻｲﾄﾞﾍﾞｱﾘﾝｸﾞ(&B)：", form);
     m_vFields[1105] = Field(page, 1105, "文字高さ(&H)：", form);
-    m_vFields[1105]->setReadOnly(true);
+    SetMetricReadOnly(m_vFields[1105], true);
     m_vFields[1119] = Field(page, 1119, "ｾﾝﾀｰﾗｲﾝ(&C)：", form);
     m_pVBySideBearing = new QCheckBox(QStringLiteral("ｻｲﾄﾞﾍﾞｱﾘﾝｸﾞで設定する(&S)"), page);
     m_pVBySideBearing->setObjectName(QStringLiteral("1110"));
@@ -536,9 +549,9 @@ void CSetCharInfoSheet::ApplyModes()
 {
     const bool widthLocked = m_values.widthLocked != 0;
     const bool bySb = m_values.setWidthBySideBearing != 0;
-    m_hFields[1016]->setReadOnly(widthLocked || bySb);
-    m_hFields[1115]->setReadOnly(widthLocked || !bySb);
-    m_hFields[1117]->setReadOnly(widthLocked || !bySb);
+    SetMetricReadOnly(m_hFields[1016], widthLocked || bySb);
+    SetMetricReadOnly(m_hFields[1115], widthLocked || !bySb);
+    SetMetricReadOnly(m_hFields[1117], widthLocked || !bySb);
     m_pHReference->setEnabled(!widthLocked && bySb);
     m_pHBySideBearing->setEnabled(!widthLocked);
     m_pMoveCentre->setEnabled(!widthLocked && !m_values.centreLocked);
@@ -547,14 +560,14 @@ void CSetCharInfoSheet::ApplyModes()
     const bool vLocked = m_values.vertLocked != 0;
     const bool vBySb = m_values.setHeightBySideBearing != 0;
     const bool topFixed = m_values.topFixed != 0;
-    m_vFields[1106]->setReadOnly(vLocked || vBySb || topFixed);
-    m_vFields[1107]->setReadOnly(vLocked || vBySb);
-    m_vFields[1111]->setReadOnly(vLocked || !vBySb || topFixed);
-    m_vFields[1112]->setReadOnly(vLocked || !vBySb);
+    SetMetricReadOnly(m_vFields[1106], vLocked || vBySb || topFixed);
+    SetMetricReadOnly(m_vFields[1107], vLocked || vBySb);
+    SetMetricReadOnly(m_vFields[1111], vLocked || !vBySb || topFixed);
+    SetMetricReadOnly(m_vFields[1112], vLocked || !vBySb);
     m_pVReference->setEnabled(!vLocked && vBySb && !topFixed);
     m_pVBySideBearing->setEnabled(!vLocked);
     // The centre follows the left side bearing while that is asked for.
-    m_vFields[1119]->setReadOnly(m_values.centreLocked || m_values.moveCentreWithLsb);
+    SetMetricReadOnly(m_vFields[1119], m_values.centreLocked || m_values.moveCentreWithLsb);
 }
 
 void CSetCharInfoSheet::OnEdited(int id, const QString& text)

@@ -199,6 +199,9 @@ TEST(CharInfoSheet, TypingALoneSignChangesNothingUntilADigitFollows)
     EXPECT_EQ(sheet.Values().advance, 895);
     // With the width set by the side bearings, the advance cannot be typed.
     EXPECT_TRUE(sheet.Page(0)->findChild<QLineEdit*>(QStringLiteral("1016"))->isReadOnly());
+    EXPECT_EQ(sheet.Page(0)->findChild<QLineEdit*>(QStringLiteral("1016"))->palette().color(QPalette::Base),
+              QColor(240, 240, 240));
+    EXPECT_NE(lsb->palette().color(QPalette::Base), QColor(240, 240, 240));
 }
 
 TEST(SideBearingLists, MalformedLinesAreSkippedAndAnUnwritableFileIsReported)
