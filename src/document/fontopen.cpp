@@ -86,8 +86,8 @@ private:
 };
 
 // The full name of the collection member whose offset table is at memberOffset:
-// name ID 4 of the first Windows record in Japanese, else of the first Windows
-// record, converted to Shift-JIS (at most what the name buffer holds) and back;
+// name ID 4 by the preference below, a Windows name converted to Shift-JIS (at most
+// what the name buffer holds, as a Macintosh name's bytes are) and back;
 // "????" without such a record. Nothing when the member's directory or one of its
 // tables does not lie inside the file, when its name table is damaged, or when the
 // reading budget of the whole collection is spent.
@@ -112,22 +112,34 @@ std::optional<QString> ReadMemberFullName(const BinaryReader& file, uint32_t mem
             const BinaryReader table = TableBytes(file, *nameRecord);
             budget.Spend(table, table.size());
             const sfnt_name name = sfnt_name::Parse(table);
+            // The full name in this order of preference, the first record in table
+            // order of each: Windows Japanese, Macintosh Japanese, any Windows, any
+            // Macintosh.
+            struct Preference {
+                uint16_t platformID;
+                int languageID;   // -1: any
+            };
+            constexpr Preference kPreferences[] = {{kPlatformWindows, kWindowsLanguageJapanese},
+                                                   {kPlatformMacintosh, kMacLanguageJapanese},
+                                                   {kPlatformWindows, -1},
+                                                   {kPlatformMacintosh, -1}};
             std::optional<size_t> chosen;
-            for (size_t i = 0; i < name.nameRecords.size() && !chosen; ++i) {
-                const sfnt_NameRecord& r = name.nameRecords[i];
-                if (r.platformID == kPlatformWindows && r.languageID == kWindowsLanguageJapanese
-                    && r.nameID == kNameIDFullName)
-                    chosen = i;
-            }
-            for (size_t i = 0; i < name.nameRecords.size() && !chosen; ++i) {
-                const sfnt_NameRecord& r = name.nameRecords[i];
-                if (r.platformID == kPlatformWindows && r.nameID == kNameIDFullName)
-                    chosen = i;
+            for (const Preference& p : kPreferences) {
+                for (size_t i = 0; i < name.nameRecords.size() && !chosen; ++i) {
+                    const sfnt_NameRecord& r = name.nameRecords[i];
+                    if (r.platformID == p.platformID && r.nameID == kNameIDFullName
+                        && (p.languageID < 0 || r.languageID == p.languageID))
+                        chosen = i;
+                }
+                if (chosen)
+                    break;
             }
             // A name of up to 65535 bytes meets a fixed buffer here: the conversion
-            // stops at the buffer's end.
-            if (chosen)
+            // stops at the buffer's end (a Macintosh name's bytes are cut there too).
+            if (chosen && name.nameRecords[*chosen].platformID == kPlatformWindows)
                 sjis = UTF16BEToShiftJIS(name.strings[*chosen], kMemberNameBufferBytes - 1);
+            else if (chosen)
+                sjis = QByteArray(name.strings[*chosen]).left(kMemberNameBufferBytes - 1);
         }
         return Cp932ToUnicodeLossy(sjis);
     } catch (const FontFormatError&) {
@@ -460,7 +472,15 @@ private:
     // The member dialog lists the members' full names; cancelled, it opens nothing.
     std::optional<int> PickedMember() const
     {
-        const int member = CurrentHost().ChooseCollectionMember(m_doc.ReadTTCMemberNames(m_file));
+        // A member whose tables leave the file makes the whole collection suspect: the
+        // dialog closes as cancelled and nothing is opened.
+        const std::optional<QStringList> names = m_doc.ReadCollectionMemberList(m_file);
+        if (!names) {
+            CurrentHost().MessageBox(QStringLiteral("ファイルが壊れている可能性があります。"), KvHost::Buttons::Ok,
+                                     KvHost::Icon::Information);
+            return std::nullopt;
+        }
+        const int member = CurrentHost().ChooseCollectionMember(*names);
         if (member < 0)
             return std::nullopt;
         return member;
@@ -576,6 +596,25 @@ QStringList CKanvelDoc::ReadTTCMemberNames(const BinaryReader& file) const
     ReadBudget budget = MemberNameBudget(file);
     for (const uint32_t offset : header.offsets)
         names << ReadMemberFullName(file, offset, budget).value_or(QString::fromLatin1(kUnnamedMember));
+    return names;
+}
+
+std::optional<QStringList> CKanvelDoc::ReadCollectionMemberList(const BinaryReader& file) const
+{
+    sfnt_TTCHeader header;
+    try {
+        header = sfnt_TTCHeader::Parse(file);
+    } catch (const FontFormatError&) {
+        return std::nullopt;
+    }
+    QStringList names;
+    ReadBudget budget = MemberNameBudget(file);
+    for (const uint32_t offset : header.offsets) {
+        std::optional<QString> name = ReadMemberFullName(file, offset, budget);
+        if (!name)
+            return std::nullopt;
+        names << *name;
+    }
     return names;
 }
 

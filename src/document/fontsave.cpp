@@ -289,7 +289,7 @@ bool CKanvelDoc::IsModified() const
         if (record.m_bModified)
             return true;
     }
-    return IsEmbeddedBitmapModified();
+    return m_bFontInfoModified || IsEmbeddedBitmapModified();
 }
 
 QString CKanvelDoc::GetTitle() const
@@ -520,6 +520,7 @@ bool CKanvelDoc::OnSaveDocument(const QString& path, bool replace)
         view.m_charData.m_bModified = 0;
     for (CCharTblData& record : m_arrCharTbl)
         record.m_bModified = 0;
+    m_bFontInfoModified = 0;
     const QFileInfo info(path);
     m_nFileTime = info.lastModified().toSecsSinceEpoch();
     m_nFileSize = int64_t(size);

@@ -46,6 +46,13 @@ int32_t ReadAsStored(const QString& section, const char* name, uint32_t defaultV
     return int32_t(ReadDword(section, name, defaultValue));
 }
 
+// A value the options sheet edits within a range: one outside it (a damaged or
+// hand-edited store) reads as the default, so that nothing downstream meets it.
+int32_t ReadInRange(const char* name, uint32_t defaultValue, uint32_t lowest, uint32_t highest)
+{
+    const uint32_t v = ReadDword(kSectionSettings, name, defaultValue);
+    return int32_t(v >= lowest && v <= highest ? v : defaultValue);
+}
 
 // The installed fonts of a family (fontconfig compares family names ignoring case
 // and blanks, as the desktop's family names are compared).
@@ -117,11 +124,11 @@ KvLogFont LogFontOfFamily(const QString& family)
 
 void KvDocPreferences::Load()
 {
-    nGridSize = ReadAsStored(kSectionSettings, "nGridSize", 4);
+    nGridSize = ReadInRange("nGridSize", 4, 1, 100);
     bSnapToGrid = ReadNormalised("bSnapToGrid", 1);
     bAdjustGrid = ReadNormalised("bAdjustGrid", 1);
     const uint32_t gridMin = ReadDword(kSectionSettings, "nViewGridSizeMin", 8);
-    nViewGridSizeMin = int32_t(gridMin >= kViewGridSizeMinLimit ? kViewGridSizeMinLimit : gridMin);
+    nViewGridSizeMin = int32_t(gridMin >= kViewGridSizeMinLimit ? kViewGridSizeMinLimit : gridMin < 2 ? 8 : gridMin);
     bEnableInternalClickSelRect = ReadNormalised("bEnableInternalClickSelRect", 1);
     bEnableClickSelectLine = ReadNormalised("bEnableClickSelectLine", 1);
     bDispSelectLineBold = ReadNormalised("bDispSelectLineBold", 1);
@@ -132,7 +139,7 @@ void KvDocPreferences::Load()
     bEnableDragContourLine = ReadNormalised("bEnableDragContourLine", 1);
     bDrawCoordinateValue = ReadNormalised("bDrawCoordinateValue", 0);
     EmbeddedBitmapSeparately = ReadAsStored(kSectionDebug, "EmbeddedBitmapSeparately", 0);
-    PasteTolerance = ReadAsStored(kSectionSettings, "PasteTolerance", 8);
+    PasteTolerance = ReadInRange("PasteTolerance", 8, 4, 20);
     bSetWidthBySideBearing = ReadNormalised("bSetWidthBySideBearing", 0);
     bSetHeightBySideBearing = ReadNormalised("bSetHeightBySideBearing", 0);
     bVertCenterIsHalfWidth = ReadNormalised("bVertCenterIsHalfWidth", 1);
@@ -150,8 +157,8 @@ void KvDocPreferences::Load()
     RegReadString(kSectionSettings, QStringLiteral("TemplateFontName"), TemplateFontName);
     EditVert = ReadAsStored(kSectionDebug, "EditVert", 0);
     EnableInstalledSave = ReadAsStored(kSectionDebug, "EnableInstalledSave", 0);
-    nPointDblClkMode = ReadAsStored(kSectionSettings, "nPointDblClkMode", 1);
-    nContourDblClkMode = ReadAsStored(kSectionSettings, "nContourDblClkMode", 1);
+    nPointDblClkMode = ReadInRange("nPointDblClkMode", 1, 0, 4);
+    nContourDblClkMode = ReadInRange("nContourDblClkMode", 1, 0, 2);
 }
 
 bool ParseFourIntegers(const QString& text, std::array<int32_t, 4>& values)

@@ -312,6 +312,11 @@ public:
     // dialog lists them and FindTTCMemberByName compares them ("????" for a member
     // without a Windows full name, or whose directory or name table is damaged).
     QStringList ReadTTCMemberNames(const BinaryReader& file) const;
+    // The names the member dialog lists: each member's full name (Windows Japanese,
+    // Macintosh Japanese, any Windows, any Macintosh record; "????" without one),
+    // cut at 511 bytes of Shift-JIS. Nothing when a member's directory, one of its
+    // tables or its name table leaves the file or is damaged.
+    std::optional<QStringList> ReadCollectionMemberList(const BinaryReader& file) const;
     // The first character shown after opening (a Unicode code with a glyph, else the
     // font's first code): in end-user-defined-character mode the first of
     // U+E000..U+E757; otherwise U+3042, U+0041, U+E000, U+F041, then the first of
@@ -1086,6 +1091,11 @@ public:
 
     // --- Preferences ---
     KvDocPreferences m_prefs;
+    // The character information sheet moves the vertical centre line with the left
+    // side bearing (not stored; lives while the document does).
+    int32_t m_bMoveVertCenterWithLsb = 0;
+    // The names or font-wide metrics were changed (font information) and not saved yet.
+    int32_t m_bFontInfoModified = 0;
 
     // The template font for a stored name: the name when it is an installed family,
     // else "游明朝" or "ＭＳ 明朝" when installed, else the installed Japanese serif

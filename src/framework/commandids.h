@@ -58,12 +58,17 @@ inline constexpr int kEditAddYExtremes = 33305;            // Y極大点を追�
 inline constexpr int kEditBolder = 33481;                  // 太くする(&B)
 inline constexpr int kEditThinner = 33482;                 // 細くする(&H)
 inline constexpr int kEditBoldSettings = 33483;            // 太くする／細くするの設定(&J)...
+inline constexpr int kEditOptions = 32918;                 // オプション(&O)...
 inline constexpr int kEditDeleteContour = 33316;           // (no item: Alt+Delete) every contour holding a selected point
 // The selection's mirror images and centring.
 inline constexpr int kMirrorLeftRight = 32904;             // 横方向鏡面反転(&V)
 inline constexpr int kMirrorTopBottom = 32902;             // 縦方向鏡面反転(&W)
 inline constexpr int kCenterHorizontally = 32923;          // 左右中央(&X)
 inline constexpr int kCenterVertically = 32942;            // 上下中央(&Y)
+
+// --- Settings menu (設定(&S)) ---
+inline constexpr int kSettingsFontInfo = 32796;            // フォント情報(&F)...
+inline constexpr int kSettingsCharInfo = 32922;            // 文字情報(&C)...
 
 // --- View menu (表示(&V)) ---
 inline constexpr int kViewToolBar = 59392;           // ツール バー(&T)

@@ -1,12 +1,12 @@
 #include "framework/widgethost.h"
 
 #include "framework/pump.h"
+#include "framework/smallfontdialogs.h"
 #include "platform/stringtable.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QMessageBox>
 
 #include <algorithm>
@@ -105,16 +105,10 @@ int KvWidgetHost::ChooseCollectionMember(const QStringList& fullNames)
 {
     if (fullNames.isEmpty())
         return -1;
-    // Members without a name all read "????": numbered, every entry is told apart.
-    QStringList items;
-    for (qsizetype i = 0; i < fullNames.size(); ++i)
-        items << QStringLiteral("%1: %2").arg(i + 1).arg(fullNames[i]);
-    bool ok = false;
-    const QString chosen =
-        QInputDialog::getItem(Parent(), QStringLiteral("フォントの指定"), QString(), items, 0, false, &ok);
-    if (!ok)
+    CFontNumberDlg dialog(fullNames, Parent());
+    if (dialog.exec() != QDialog::Accepted)
         return -1;
-    return int(items.indexOf(chosen));
+    return dialog.ChosenIndex();
 }
 
 std::optional<QString> KvWidgetHost::ChooseSaveFileName(const QString& caption, const QString& proposedPath,

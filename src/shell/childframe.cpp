@@ -5,6 +5,7 @@
 #include "chartable/chartablewnd.h"
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
+#include "framework/smallfontdialogs.h"
 #include "framework/activechildtracker.h"
 #include "framework/commandids.h"
 #include "framework/panecontrols.h"
@@ -31,7 +32,6 @@
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QImage>
 #include <QHBoxLayout>
@@ -680,14 +680,13 @@ void CChildFrame::ChooseWallpaper()
 
 void CChildFrame::ChooseTemplateFont()
 {
-    bool ok = false;
     CKanvelDoc& doc = m_document.Doc();
-    const QFont chosen = QFontDialog::getFont(&ok, QFont(doc.TemplateFont().lfFaceName), this, QString(),
-                                              QFontDialog::DontUseNativeDialog | QFontDialog::ScalableFonts);
-    if (!ok)
+    KvLogFont font = doc.TemplateFont();
+    CFontNoSizeDlg dialog(font, this);
+    if (dialog.exec() != QDialog::Accepted)
         return;
-    doc.TemplateFont().lfFaceName = chosen.family();
-    RegWriteString(QStringLiteral("Settings"), QStringLiteral("TemplateFontName"), chosen.family());
+    doc.TemplateFont().lfFaceName = font.lfFaceName;
+    RegWriteString(QStringLiteral("Settings"), QStringLiteral("TemplateFontName"), font.lfFaceName);
     m_pView->bDispTemplateFont = 1;
     for (CChildFrame* frame : OutlineFramesOf(m_document))
         frame->GetActiveOutlineView()->viewport()->update();

@@ -4,6 +4,7 @@
 #include "commands/boldthin.h"
 #include "commands/contourcommands.h"
 #include "commands/doccommands.h"
+#include "commands/fontinfosheet.h"
 #include "commands/guidecommands.h"
 #include "commands/pointcommands.h"
 #include "commands/roundcommands.h"
@@ -14,10 +15,14 @@
 #include "framework/commandids.h"
 #include "shell/fileimport.h"
 #include "shell/filesave.h"
+#include "shell/mainframe.h"
+#include "shell/myapp.h"
 #include "shell/nameglyphimport.h"
 #include "shell/viewcommands.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
 KvFontDocument::KvFontDocument() : m_pDoc(std::make_unique<CKanvelDoc>())
 {
@@ -48,6 +53,12 @@ KvFontDocument::KvFontDocument() : m_pDoc(std::make_unique<CKanvelDoc>())
        });
     On(kvcmd::kFileCheck, [this] { m_pDoc->OnFileCheck(); },
        [this](KvCmdUI& ui) { ui.Enable(!m_pDoc->GetPathName().isEmpty()); });
+    On(kvcmd::kEditOptions, [this] { OnEditOptions(); });
+    On(kvcmd::kSettingsCharInfo, [this] { OnCharInfo(); },
+       [this](KvCmdUI& ui) { ui.Enable(!CurrentDocumentFrame().IsEudcMode() && ActiveEditView(*m_pDoc) != nullptr); });
+    On(kvcmd::kSettingsFontInfo, [this] {
+        RunFontInfoCommand(*m_pDoc, CurrentDocumentFrame().IsEudcMode(), QApplication::activeWindow());
+    });
     On(kvcmd::kDebugUnicodeCidCsv, [this] { m_pDoc->WriteUnicodeCidDump(false); });
     On(kvcmd::kDebugUnicodeCidCsvGaiji, [this] { m_pDoc->WriteUnicodeCidDump(true); });
 }
@@ -88,4 +99,83 @@ QString KvFontDocument::GetPathName() const
 bool KvFontDocument::SaveModified()
 {
     return !m_pDoc->IsModified() || m_pDoc->SaveModified();
+}
+
+namespace {
+
+CMainFrame* OptionsMainFrame()
+{
+    return dynamic_cast<CMainFrame*>(&CurrentDocumentFrame());
+}
+
+KvToolbarSizeState ToolbarSizeStateOf(const CMainFrame* frame)
+{
+    KvToolbarSizeState state;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    state.dpiKind = DpiToToolbarSizeKind(screen ? qRound(screen->logicalDotsPerInchX()) : 96);
+    if (frame) {
+        state.followDpi = frame->m_bBtnSizeByOSMetrics;
+        state.runningKind = frame->m_nButtonSizeKind;
+    } else {
+        state.runningKind = state.dpiKind;
+    }
+    return state;
+}
+
+std::unique_ptr<KvOptionTargets> OptionTargetsOf(CKanvelDoc& doc, KvOptionSheetMemory& memory)
+{
+    CMainFrame* frame = OptionsMainFrame();
+    QPointer<CMainFrame> guard(frame);
+    return MakeDocumentOptionTargets(
+        doc, ToolbarSizeStateOf(frame), [&memory] { return memory.sheet && memory.sheet->isVisible(); },
+        [guard] {
+            if (RestartProgram() && guard)
+                guard->PostCommand(kvcmd::kAppExit);
+        });
+}
+
+} // namespace
+
+void KvFontDocument::OnEditOptions()
+{
+    CMainFrame* frame = OptionsMainFrame();
+    if (frame) {
+        // The sheet's two messages act on the active child's document.
+        frame->SetMessageHandler(kvmsg::kApplyOptions, [](CMainFrame& f, uintptr_t, intptr_t) {
+            if (KvFontDocument* doc = f.ActiveFontDocument())
+                doc->ApplyPendingOptions();
+        });
+        frame->SetMessageHandler(kvmsg::kCheckToolbarButtonSize, [](CMainFrame& f, uintptr_t, intptr_t) {
+            if (KvFontDocument* doc = f.ActiveFontDocument())
+                CheckToolbarButtonSizeKind(*OptionTargetsOf(doc->Doc(), doc->OptionSheetMemory()));
+        });
+    }
+    const auto post = [](uint32_t message) { CurrentDocumentFrame().PostMessage(message, 0, 0); };
+    RunOptionsCommand(*m_pDoc, m_options, ToolbarSizeStateOf(frame), CurrentDocumentFrame().IsEudcMode(),
+                      [post] { post(kvmsg::kApplyOptions); }, [post] { post(kvmsg::kCheckToolbarButtonSize); },
+                      QApplication::activeWindow());
+}
+
+void KvFontDocument::ApplyPendingOptions()
+{
+    ApplyOptions(*m_pDoc, m_options.pending, *OptionTargetsOf(*m_pDoc, m_options));
+}
+
+void KvFontDocument::OnCharInfo()
+{
+    if (CMainFrame* frame = OptionsMainFrame()) {
+        frame->SetMessageHandler(kvmsg::kApplyCharMetrics, [](CMainFrame& f, uintptr_t, intptr_t) {
+            if (KvFontDocument* doc = f.ActiveFontDocument())
+                doc->ApplyPendingCharMetrics();
+        });
+    }
+    RunCharInfoCommand(*m_pDoc, m_charInfo, CurrentDocumentFrame().IsEudcMode(),
+                       [] { CurrentDocumentFrame().PostMessage(kvmsg::kApplyCharMetrics, 0, 0); },
+                       QApplication::activeWindow());
+}
+
+void KvFontDocument::ApplyPendingCharMetrics()
+{
+    if (std::unique_ptr<KvActiveEdit> edit = ActiveEditOf(*m_pDoc))
+        ApplyCharMetrics(*edit, m_charInfo.pending, m_charInfo.record);
 }

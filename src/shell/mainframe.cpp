@@ -174,7 +174,7 @@ CMainFrame::CMainFrame(CMyApp* app)
     } else {
         uint32_t kind = 0;
         RegReadDWORD(QStringLiteral("Settings"), QStringLiteral("ToolbarBtnSizeKind"), kind);
-        m_nButtonSizeKind = int(kind);
+        m_nButtonSizeKind = kind <= 3 ? int(kind) : 0;   // a kind outside 0..3 (a damaged store) is small
     }
     m_nMenuImageKind = MenuImageKind(dpi);
 

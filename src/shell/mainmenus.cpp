@@ -113,6 +113,16 @@ KvMenuEntry EditMenu()
         Item(kEditBolder, "太くする(&B)\tCtrl+B"),
         Item(kEditThinner, "細くする(&H)\tCtrl+J"),
         Item(kEditBoldSettings, "太くする／細くするの設定(&J)..."),
+        Separator(),
+        Item(kEditOptions, "オプション(&O)..."),
+    });
+}
+
+KvMenuEntry SettingsMenu()
+{
+    return Popup("設定(&S)", {
+        Item(kSettingsFontInfo, "フォント情報(&F)..."),
+        Item(kSettingsCharInfo, "文字情報(&C)...\tCtrl+H"),
     });
 }
 
@@ -342,6 +352,8 @@ std::vector<KvMenuEntry> MainMenu(int resourceId)
     if (outline)
         menu.push_back(EditMenu());
     menu.push_back(ViewMenu(outline));
+    if (outline)
+        menu.push_back(SettingsMenu());
     menu.push_back(ToolMenu(outline));
     if (outline)
         menu.push_back(FilterMenu());

@@ -165,7 +165,7 @@ TEST_F(KanvelDocTest, PreferencesAreReadAndNormalised)
         {"Settings", "bEnableDragContourLine", 0, &KvDocPreferences::bEnableDragContourLine, 0},
         {"Settings", "bDrawCoordinateValue", 3, &KvDocPreferences::bDrawCoordinateValue, 1},
         {"Debug", "EmbeddedBitmapSeparately", 1, &KvDocPreferences::EmbeddedBitmapSeparately, 1},
-        {"Settings", "PasteTolerance", uint32_t(-2), &KvDocPreferences::PasteTolerance, -2},
+        {"Settings", "PasteTolerance", uint32_t(-2), &KvDocPreferences::PasteTolerance, 8},   // outside 4..20: the default
         {"Settings", "bSetWidthBySideBearing", 9, &KvDocPreferences::bSetWidthBySideBearing, 1},
         {"Settings", "bSetHeightBySideBearing", 1, &KvDocPreferences::bSetHeightBySideBearing, 1},
         {"Settings", "bVertCenterIsHalfWidth", 0, &KvDocPreferences::bVertCenterIsHalfWidth, 0},

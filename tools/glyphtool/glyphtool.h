@@ -19,6 +19,8 @@ int RunCheck(const QStringList& args);
 int RunPrint(const QStringList& args);
 int RunRelated(const QStringList& args);
 int RunTableList(const QStringList& args);
+int RunMembers(const QStringList& args);
+int RunFontInfo(const QStringList& args);
 
 // Prints the usage line of a verb to standard error; returns 2.
 int VerbUsage(const char* usage);

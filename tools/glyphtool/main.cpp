@@ -12,6 +12,9 @@
 //   glyphtool print [OPTIONS] FONT OUT.pdf  glyph sheets on A4 pages, as File > 印刷 prints them
 //   glyphtool tablelist FONT KIND [--sort COLUMN]   the character table's list rows, tab-separated
 //   glyphtool related FONT CODE [--order sjis|unicode] [--only-created] [--save OUT.txt]   related characters
+//   glyphtool members FILE                 the full names of a collection's fonts
+//   glyphtool fontinfo FONT OUT [--name ID:LANG=TEXT]... [--ascent N] [--descent N]
+//                                          names and metrics changed as font information does
 //
 // Outlines are written as glyph-point CSV files. Exit status: 0 done, 1 refused (the
 // program's message is printed), 2 a wrong command line.
@@ -80,6 +83,21 @@ bool TakeMemberOption(QStringList& args, int& member)
     return ok && member >= 0;
 }
 
+namespace {
+
+struct Verb {
+    const char* name;
+    int (*run)(const QStringList& args);
+};
+
+constexpr Verb kVerbs[] = {
+    {"trace", RunTrace},       {"import", RunImport},     {"bitmaps", RunBitmaps},   {"webfont", RunWebFont},
+    {"minimize", RunMinimize}, {"check", RunCheck},       {"print", RunPrint},       {"related", RunRelated},
+    {"tablelist", RunTableList}, {"members", RunMembers}, {"fontinfo", RunFontInfo},
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     // Images and outlines are drawn off screen; no display is needed.
@@ -87,28 +105,14 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.isEmpty())
-        return VerbUsage("trace|import|bitmaps|webfont|minimize|check|print|related|tablelist ARGS...");
-    const QString verb = args.takeFirst();
-    if (verb == QLatin1String("trace"))
-        return RunTrace(args);
-    if (verb == QLatin1String("import"))
-        return RunImport(args);
-    if (verb == QLatin1String("bitmaps"))
-        return RunBitmaps(args);
-    if (verb == QLatin1String("webfont"))
-        return RunWebFont(args);
-    if (verb == QLatin1String("minimize"))
-        return RunMinimize(args);
-    if (verb == QLatin1String("check"))
-        return RunCheck(args);
-    if (verb == QLatin1String("print"))
-        return RunPrint(args);
-    if (verb == QLatin1String("related"))
-        return RunRelated(args);
-    if (verb == QLatin1String("tablelist"))
-        return RunTableList(args);
-    return VerbUsage("trace|import|bitmaps|webfont|minimize|check|print|related|tablelist ARGS...");
+    const QString verb = args.isEmpty() ? QString() : args.takeFirst();
+    for (const Verb& v : kVerbs)
+        if (verb == QLatin1String(v.name))
+            return v.run(args);
+    QStringList names;
+    for (const Verb& v : kVerbs)
+        names << QLatin1String(v.name);
+    return VerbUsage((names.join(QLatin1Char('|')) + QStringLiteral(" ARGS...")).toUtf8().constData());
 }
 
 // The sanitizer builds' leak checker ignores what system libraries keep for good.

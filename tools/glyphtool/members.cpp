@@ -1,0 +1,37 @@
+// glyphtool members FILE
+//
+// The full names of a TrueType collection's fonts, one a line in member order, as the
+// collection-member dialog lists them. A collection with a member whose tables leave
+// the file is refused with the dialog's message.
+
+#include "glyphtool.h"
+
+#include "document/kanveldoc.h"
+#include "platform/binaryreader.h"
+
+#include <QFile>
+
+#include <cstdio>
+
+int RunMembers(const QStringList& args)
+{
+    if (args.size() != 1)
+        return VerbUsage("members FILE");
+    QFile file(args[0]);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(args[0]), qPrintable(file.errorString()));
+        return 1;
+    }
+    const QByteArray bytes = file.readAll();
+    const BinaryReader reader(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
+    CKanvelDoc doc;
+    const std::optional<QStringList> names = doc.ReadCollectionMemberList(reader);
+    if (!names) {
+        std::fprintf(stderr, "%s\n", "ファイルが壊れている可能性があります。");
+        return 1;
+    }
+    for (const QString& name : *names)
+        std::printf("%s\n", qPrintable(name));
+    return 0;
+}
