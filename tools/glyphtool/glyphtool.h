@@ -16,6 +16,8 @@ int RunBitmaps(const QStringList& args);
 int RunWebFont(const QStringList& args);
 int RunMinimize(const QStringList& args);
 int RunCheck(const QStringList& args);
+int RunCopy(const QStringList& args);
+int RunFilter(const QStringList& args);
 
 // Prints the usage line of a verb to standard error; returns 2.
 int VerbUsage(const char* usage);

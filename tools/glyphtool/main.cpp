@@ -9,6 +9,8 @@
 //   glyphtool webfont FONT CODE BASE       the glyph of CODE (hex Unicode) as a one-character web font
 //   glyphtool minimize FONT OUT            FONT reduced to the characters with outlines
 //   glyphtool check FONT REPORT            the file check, its report written to REPORT
+//   glyphtool copy [OPTIONS] SOURCE DEST   the batch copy (see copy.cpp for the options)
+//   glyphtool filter FONT CODE PLUGIN OUT.csv  the glyph of CODE run through a filter plug-in
 //
 // Outlines are written as glyph-point CSV files. Exit status: 0 done, 1 refused (the
 // program's message is printed), 2 a wrong command line.
@@ -85,7 +87,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
-        return VerbUsage("trace|import|bitmaps|webfont|minimize|check ARGS...");
+        return VerbUsage("trace|import|bitmaps|webfont|minimize|check|copy|filter ARGS...");
     const QString verb = args.takeFirst();
     if (verb == QLatin1String("trace"))
         return RunTrace(args);
@@ -99,7 +101,11 @@ int main(int argc, char** argv)
         return RunMinimize(args);
     if (verb == QLatin1String("check"))
         return RunCheck(args);
-    return VerbUsage("trace|import|bitmaps|webfont|minimize|check ARGS...");
+    if (verb == QLatin1String("copy"))
+        return RunCopy(args);
+    if (verb == QLatin1String("filter"))
+        return RunFilter(args);
+    return VerbUsage("trace|import|bitmaps|webfont|minimize|check|copy|filter ARGS...");
 }
 
 // The sanitizer builds' leak checker ignores what system libraries keep for good.
