@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 struct CopyToolRun {
@@ -166,6 +168,59 @@ TEST(BatchCopyTool, AFilterGivesTheSamePointsThroughTheFilterVerbAndACopy)
             EXPECT_EQ(got[i].x - got[0].x, expected[i].x - expected[0].x) << i;
             EXPECT_EQ(got[i].y, expected[i].y) << i;
             EXPECT_EQ(got[i].IsOnCurve(), expected[i].IsOnCurve()) << i;
+        }
+    }
+}
+
+TEST(BatchCopyTool, BitmapsOfACollectionMemberRenderAsTheSourcesInFreeType)
+{
+    const QString wqy = QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc");
+    KV_REQUIRE(QFileInfo::exists(wqy)) << "WenQuanYi Zen Hei is not installed";
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaexGothic)) << "IPAex Gothic is not installed";
+    KV_REQUIRE(RunChecker(fontwrite::kPython, {QStringLiteral("-c"), QStringLiteral("import freetype; print('ok')")})
+                   .startsWith(QStringLiteral("ok")))
+        << "FreeType's python binding is missing";
+    const QString dir = testenv::MakeTempDir(QStringLiteral("copybitmaps"));
+    const QString script = testenv::SourceDir() + QStringLiteral("/tests/document/batchcopy_bitmaps.py");
+    // A font of the program's own lends its hinting programs to the fixture: the
+    // member cut down to three characters with its five strikes (12 to 16 pixels).
+    const QString own = dir + QStringLiteral("/own.ttf");
+    ASSERT_EQ(RunGlyphTool({QStringLiteral("copy"), QStringLiteral("--range"), QStringLiteral("41-41"),
+                            ipafonts::kIpaexGothic, own})
+                  .exitCode,
+              0);
+    const QString fixture = dir + QStringLiteral("/fixture.ttf");
+    RunChecker(fontwrite::kPython, {script, QStringLiteral("make"), wqy, QStringLiteral("2"), own, fixture,
+                                    QStringLiteral("53E3"), QStringLiteral("4E2D"), QStringLiteral("41")});
+    ASSERT_TRUE(QFileInfo::exists(fixture));
+    auto render = [&](const QString& font, int index, const char* code, int ppem) {
+        return RunChecker(fontwrite::kPython, {script, QStringLiteral("render"), font, QString::number(index),
+                                               QLatin1String(code), QString::number(ppem)});
+    };
+    std::map<int, QString> before;
+    for (int ppem = 12; ppem <= 16; ++ppem)
+        before[ppem] = render(fixture, 0, "4E2D", ppem);
+
+    // 口 of the member onto 中 of the fixture.
+    const QString list = dir + QStringLiteral("/pairs.csv");
+    {
+        QFile f(list);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("53E3,4E2D\r\n");
+    }
+    const CopyToolRun run = RunGlyphTool({QStringLiteral("copy"), QStringLiteral("--member"), QStringLiteral("2"),
+                                          QStringLiteral("--bitmaps"), QStringLiteral("--list"), list, wqy, fixture});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    for (int ppem = 12; ppem <= 16; ++ppem) {
+        SCOPED_TRACE(ppem);
+        const QString got = render(fixture, 0, "4E2D", ppem);
+        ASSERT_TRUE(got.contains(QStringLiteral("\"bitmap\": true"))) << got.toStdString();
+        if (ppem == 13 || ppem == 15) {
+            // Strikes whose images the previous strike's share are not copied into.
+            EXPECT_EQ(got, before[ppem]);
+        } else {
+            EXPECT_EQ(got, render(wqy, 2, "53E3", ppem));
+            EXPECT_NE(got, before[ppem]);
         }
     }
 }

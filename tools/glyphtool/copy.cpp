@@ -11,6 +11,7 @@
 //   --eudc                    a new DEST is an end-user-defined-character file
 //   --bitmaps                 copy the embedded bitmaps too
 //   --filter LIBRARY          run every copied outline through a filter plug-in
+//   --member N                the member of a source collection (default 0)
 // Prints the number of glyphs and characters copied. DEST is written aside and
 // renamed: it keeps its old content (or is not created) when the copy fails.
 
@@ -30,14 +31,20 @@
 
 namespace {
 
-// Answers every question with OK and prints the messages.
+// Answers every question with OK, the collection dialog with the member asked for,
+// and prints the messages.
 class CopyToolHost final : public KvHost {
 public:
+    explicit CopyToolHost(int member) : m_member(member) {}
+    int ChooseCollectionMember(const QStringList&) override { return m_member; }
     int MessageBox(const QString& text, Buttons buttons, Icon, const QString&) override
     {
         std::fprintf(stderr, "%s\n", qPrintable(text));
         return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? IdYes : IdOk;
     }
+
+private:
+    int m_member;
 };
 
 bool TakeValue(QStringList& args, const QString& name, QString& value)
@@ -82,8 +89,11 @@ bool Hex(const QString& text, uint32_t& value)
 int RunCopy(const QStringList& arguments)
 {
     const char* usage = "copy [--kind K] [--range A-B] [--to C] [--list FILE] [--em N] [--width W] "
-                        "[--ascent A --descent D] [--eudc] [--bitmaps] [--filter LIB] SOURCE DEST";
+                        "[--ascent A --descent D] [--eudc] [--bitmaps] [--filter LIB] [--member N] SOURCE DEST";
     QStringList args = arguments;
+    int member = 0;
+    if (!TakeMemberOption(args, member))
+        return VerbUsage(usage);
     KvBatchCopySettings s;
     QString value;
     if (TakeValue(args, QStringLiteral("--kind"), value)) {
@@ -145,7 +155,7 @@ int RunCopy(const QStringList& arguments)
     s.destinationPath = args[1];
 
     FindTemplates();
-    CopyToolHost host;
+    CopyToolHost host(member);
     KvHost* previous = SetCurrentHost(&host);
     if (s.useList && !ReadBatchCopyList(listPath, s.codeType, s.rows)) {
         SetCurrentHost(previous);
