@@ -324,6 +324,13 @@ TEST(BatchCopy, RefusalsComeBeforeAnythingIsWritten)
         ASSERT_TRUE(g.open(QIODevice::WriteOnly));
         g.write("this is no font at all");
     }
+    // The source cut short inside its tables: its directory points past the end.
+    const QString truncated = f.dir + QStringLiteral("/truncated.ttf");
+    {
+        QFile t(truncated);
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write(ReadFileBytes(f.source).left(3000));
+    }
     const QString link = f.dir + QStringLiteral("/link.ttf");
     ASSERT_TRUE(QFile::link(f.source, link));
 
@@ -343,7 +350,8 @@ TEST(BatchCopy, RefusalsComeBeforeAnythingIsWritten)
         {"the same file through a link", f.source, link, QStringLiteral("コピー元とコピー先が同じです。")},
         {"the same file spelt with ./", f.source, f.dir + QStringLiteral("/./source.ttf"),
          QStringLiteral("コピー元とコピー先が同じです。")},
-        {"a damaged source", garbage, f.dest, QStringLiteral("ファイル %1が不適当です").arg(garbage)},
+        {"no font at all", garbage, f.dest, QStringLiteral("ファイル %1が不適当です").arg(garbage)},
+        {"a damaged source", truncated, f.dest, QStringLiteral("ファイルが壊れている可能性があります。")},
         {"a destination that is no font of this program", f.source, garbage,
          QStringLiteral("ファイル %1が不適当です").arg(garbage)},
         {"a destination open in another instance", f.source, f.source + QStringLiteral(".other.ttf"),
@@ -395,4 +403,71 @@ TEST(BatchCopy, TheUsageNoticeCanBeCancelledAndHiddenForNextTime)
     EXPECT_EQ(RunBatchCopy(s, ui), KvBatchCopyOutcome::Written);
     EXPECT_EQ(ui.shown, 1);
     RegDeleteValue(kSectionFontFileCopy, kValueNotDispNoticeCopyDlg);
+}
+
+TEST(BatchCopy, TheDestinationsDataVersionMustBeOneThisProgramWrites)
+{
+    BatchFixture f;
+    MakeBatchSourceFont(f.source, {BatchPt(0, 0, kBS | kBO), BatchPt(0, 100, kBO), BatchPt(100, 100, kBE | kBO)});
+    {
+        KvBatchCopySettings s;
+        s.sourcePath = f.source;
+        s.destinationPath = f.dest;
+        s.allCodes = false;
+        s.rangeStart = s.rangeEnd = 0x40;
+        KvBatchCopyUi ui;
+        ASSERT_EQ(RunBatchCopy(s, ui), KvBatchCopyOutcome::Written);
+    }
+    const QByteArray made = ReadFileBytes(f.dest);
+    // head.fontRevision, found through the table directory.
+    auto withRevision = [&](uint32_t fixed) {
+        QByteArray b = made;
+        const int tables = (uint8_t(b[4]) << 8) | uint8_t(b[5]);
+        for (int i = 0; i < tables; ++i) {
+            const int at = 12 + 16 * i;
+            if (b.mid(at, 4) == "head") {
+                const int head = (uint8_t(b[at + 8]) << 24) | (uint8_t(b[at + 9]) << 16) | (uint8_t(b[at + 10]) << 8)
+                                 | uint8_t(b[at + 11]);
+                for (int k = 0; k < 4; ++k)
+                    b[head + 4 + k] = char(fixed >> (24 - 8 * k));
+            }
+        }
+        return b;
+    };
+    struct Case {
+        const char* label;
+        uint32_t revision;   // 16.16
+        KvBatchCopyOutcome outcome;
+        QString message;
+    };
+    const Case cases[] = {
+        {"3.5", 0x00038000, KvBatchCopyOutcome::Refused,
+         QStringLiteral("コピー先ファイルは、旧バージョンで作成されたものです。\n本プログラムで新規ファイルとしてコピーしてください。")},
+        {"3.6", 0x0003999A, KvBatchCopyOutcome::Written, QString()},
+        {"14.1", 0x000E199A, KvBatchCopyOutcome::Written, QString()},
+        {"14.2", 0x000E3333, KvBatchCopyOutcome::Refused,
+         QStringLiteral("コピー先ファイルは、アップバージョンのプログラムで作成されたものです。\n本プログラムで新規ファイルとしてコピーしてください。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QByteArray bytes = withRevision(c.revision);
+        {
+            QFile d(f.dest);
+            ASSERT_TRUE(d.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            d.write(bytes);
+        }
+        f.host.m_messages.clear();
+        KvBatchCopySettings s;
+        s.sourcePath = f.source;
+        s.destinationPath = f.dest;
+        s.allCodes = false;
+        s.rangeStart = s.rangeEnd = 0x41;
+        KvBatchCopyUi ui;
+        EXPECT_EQ(RunBatchCopy(s, ui), c.outcome);
+        if (!c.message.isEmpty()) {
+            ASSERT_FALSE(f.host.m_messages.empty());
+            EXPECT_EQ(f.host.m_messages.front().text, c.message);
+            EXPECT_EQ(ReadFileBytes(f.dest), bytes);
+        }
+    }
 }

@@ -11,6 +11,8 @@
 #include "testenv.h"
 
 #include "document/kanveldoc.h"
+#include "document/kvlcsvfile.h"
+#include "editview/kanvelview.h"
 #include "document/templatefonts.h"
 #include "framework/commandids.h"
 #include "framework/commandregistry.h"
@@ -32,6 +34,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -299,4 +302,44 @@ TEST(FilterSettingsCommand, TheFilterIsChosenInItsDialogAndNoChoiceDoesNothing)
     }
     EXPECT_EQ(offered, withSettings);
     EXPECT_EQ(selectedRow, 0);
+}
+
+TEST(FilterMenu, EachFilterGivesThePointsGlyphtoolFilterGives)
+{
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaGothic)) << "IPA Gothic is not installed";
+    const QString tool = testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool");
+    KV_REQUIRE(QFileInfo::exists(tool)) << "glyphtool is not built";
+    CopyShell s;
+    auto* font = dynamic_cast<KvFontDocument*>(s.app.OpenDocumentFile(ipafonts::kIpaGothic));
+    ASSERT_NE(font, nullptr);
+    QCoreApplication::processEvents();
+    const QString dir = testenv::MakeTempDir(QStringLiteral("filtermenu"));
+    const std::vector<DynamicMenuDef>& filters = s.app.Plugins().Filters();
+    ASSERT_EQ(filters.size(), 3u);
+    for (const DynamicMenuDef& filter : filters) {
+        SCOPED_TRACE(filter.name.toStdString());
+        ASSERT_TRUE(OpenCharInEditor(*font, false, {0x53E3, 0, 3, false}));   // 口
+        QCoreApplication::processEvents();
+        CKanvelView* view = s.frame->ActiveOutlineView();
+        ASSERT_NE(view, nullptr);
+        const std::vector<CGlyphPoint> before = view->CurrentChar().m_arrPoints;
+        s.app.Commands().UpdateActions();
+        ASSERT_TRUE(CommandRouter().Execute(filter.commandId));
+        std::vector<CGlyphPoint> menu = view->CurrentChar().m_arrPoints;
+        // The same filter from the command line, on the glyph as the font holds it.
+        const QString csv = dir + QStringLiteral("/%1.csv").arg(filter.commandId);
+        QProcess p;
+        p.start(tool, {QStringLiteral("filter"), ipafonts::kIpaGothic, QStringLiteral("53E3"), filter.path, csv});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        std::vector<CGlyphPoint> tool_points;
+        int advance = 0;
+        ASSERT_TRUE(CKVLCSVFile::ReadGlyphPoints(csv, tool_points, advance));
+        for (CGlyphPoint& pt : menu)
+            pt.flags = uint16_t(pt.flags & ~kPointSelected);
+        EXPECT_NE(menu, before);
+        EXPECT_EQ(menu, tool_points);
+        // Back to the outline as it was, for the next filter.
+        view->CurrentChar().m_arrPoints = before;
+    }
 }
