@@ -5,6 +5,7 @@
 #include "document/glyphfilter.h"
 #include "document/kanveldoc.h"
 #include "document/newfont.h"
+#include "document/templatefonts.h"
 #include "fontfile/ebdttable.h"
 #include "platform/codepage932.h"
 #include "platform/exceptions.h"
@@ -458,6 +459,8 @@ private:
     // sequences, at the em asked for, with the source's metrics scaled or the ones given.
     bool CreateDestination()
     {
+        if (m_s.eudcFile)
+            return CreateEudcDestination();
         const uint16_t em = m_s.unitsPerEm;
         const uint16_t sourceEm = m_source.m_head.unitsPerEm;
         auto scaled = [&](int32_t v) {
@@ -501,6 +504,20 @@ private:
         m_dest.m_os2.usWinAscent = uint16_t(std::clamp(winAscent, 0, 0xFFFF));
         m_dest.m_os2.usWinDescent = uint16_t(std::clamp(winDescent, 0, 0xFFFF));
         m_dest.LoadPointLimits();
+        return true;
+    }
+
+    // A new end-user-defined-character font: the gaiji template of the em, with its
+    // own metrics (the private-use characters it maps keep the template's box).
+    bool CreateEudcDestination()
+    {
+        QString path;
+        if (!GetTemplateFontPath(kFontKindJapanese, false, false, path, true, m_s.unitsPerEm))
+            throw InvalidArgumentException(QStringLiteral("batch copy: no gaiji template for em %1").arg(m_s.unitsPerEm));
+        if (!ReadFontForBatch(m_dest, path))
+            return false;
+        // Built now: it is written as a new font, not over the template.
+        m_dest.m_strPathName.clear();
         return true;
     }
 

@@ -471,3 +471,27 @@ TEST(BatchCopy, TheDestinationsDataVersionMustBeOneThisProgramWrites)
         }
     }
 }
+
+TEST(BatchCopy, ANewGaijiFileIsBuiltOnTheGaijiTemplateOfTheEm)
+{
+    BatchFixture f;
+    MakeBatchSourceFont(f.source, {BatchPt(0, 0, kBS | kBO), BatchPt(0, 1000, kBO), BatchPt(1000, 1000, kBE | kBO)});
+    KvBatchCopySettings s;
+    s.sourcePath = f.source;
+    s.destinationPath = f.dir + QStringLiteral("/gaiji.ttf");
+    s.eudcFile = true;
+    s.unitsPerEm = 2048;
+    s.useList = true;
+    s.rows = {KvCopyRow{0x41, 0, 0xE000, 0, true, true}};
+    KvBatchCopyUi ui;
+    ASSERT_EQ(RunBatchCopy(s, ui), KvBatchCopyOutcome::Written);
+    // ".ttf" became ".tte", with the message saying so.
+    ASSERT_FALSE(f.host.m_messages.empty());
+    EXPECT_TRUE(f.host.m_messages.front().text.startsWith(QStringLiteral("「外字ファイル」がチェックされましたが")));
+    EXPECT_FALSE(QFileInfo::exists(s.destinationPath));
+    auto dest = ReadBatchFont(f.dir + QStringLiteral("/gaiji.tte"));
+    ASSERT_NE(dest, nullptr);
+    EXPECT_EQ(dest->m_head.unitsPerEm, 2048);
+    EXPECT_EQ(CopiedOutline(*dest, 0xE000).size(), 3u);
+    EXPECT_TRUE(CopiedOutline(*dest, 0xE001).empty());
+}
