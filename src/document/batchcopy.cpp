@@ -69,6 +69,26 @@ bool IsMonospaced(const CKanvelDoc& doc)
     return doc.m_bMonospaced != 0 || doc.m_bFixedWidth != 0;
 }
 
+// The warning that a copied outline leaves the destination's data range, at most
+// once per character (warned says whether it was shown), unless switched off.
+void WarnOutsideDataRange(CKanvelDoc& dest, bool vertical, int16_t dx, int16_t dy, bool& warned)
+{
+    if (warned || dest.m_bDataRangeWarningOff)
+        return;
+    int16_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    if (!GetOutlineBounds(dest.m_arrViewData[0].m_charData.m_arrPoints, xMin, yMin, xMax, yMax))
+        return;
+    xMin = kvnum::LowInt16(int32_t(xMin) + dx);
+    xMax = kvnum::LowInt16(int32_t(xMax) + dx);
+    yMin = kvnum::LowInt16(int32_t(yMin) + dy);
+    yMax = kvnum::LowInt16(int32_t(yMax) + dy);
+    if (xMin < dest.m_nPointLimitXMin || xMax > dest.m_nPointLimitXMax || yMin < dest.m_nPointLimitYMin
+        || yMax > dest.m_nPointLimitYMax) {
+        dest.ShowDataRangeWarning(0, vertical, xMin, yMin, xMax, yMax);
+        warned = true;
+    }
+}
+
 int32_t Rescale(int32_t v, const CKanvelDoc& to, const CKanvelDoc& from)
 {
     const uint16_t a = to.m_head.unitsPerEm;
@@ -119,7 +139,7 @@ bool ReadSourceGlyph(CKanvelDoc& source, uint32_t code, uint32_t selector, int32
 // the source's work view into the destination.
 int TransferHorizontal(CKanvelDoc& source, CKanvelDoc& dest, uint32_t sourceCode, uint32_t sourceSelector,
                        int32_t sourceType, uint32_t destCode, uint32_t destSelector, int32_t destType,
-                       const PluginLibrary* filter, bool copyBitmaps)
+                       const PluginLibrary* filter, bool copyBitmaps, bool& warned)
 {
     if (!source.HasOutlineForCode(sourceCode, sourceSelector, sourceType, false))
         return kCopyNothing;
@@ -135,6 +155,7 @@ int TransferHorizontal(CKanvelDoc& source, CKanvelDoc& dest, uint32_t sourceCode
         return kCopyFatal;
     if (HasVerticalMetrics(dest))
         dest.SetAdvanceHeight(destGlyph, dest.m_head.unitsPerEm);
+    WarnOutsideDataRange(dest, false, 0, 0, warned);
     dest.CommitWorkGlyph(0, 0);
     ++g_lastStats.copied;
     if (copyBitmaps)
@@ -152,14 +173,16 @@ const KvBatchCopyStats& LastBatchCopyStats()
 int BatchCopyVariantGlyph(CKanvelDoc& source, CKanvelDoc& dest, uint32_t sourceCode, uint32_t sourceSelector,
                           uint32_t destCode, uint32_t destSelector, const PluginLibrary* filter)
 {
+    bool warned = false;
     return TransferHorizontal(source, dest, sourceCode, sourceSelector, kCodeTypeUnicode, destCode, destSelector,
-                              kCodeTypeUnicode, filter, false);
+                              kCodeTypeUnicode, filter, false, warned);
 }
 
 int BatchCopyGlyph(CKanvelDoc& source, CKanvelDoc& dest, uint32_t sourceCode, uint32_t destCode, int32_t codeType,
                    bool horizontal, bool vertical, const PluginLibrary* filter, bool copyBitmaps)
 {
     int result = kCopyNothing;
+    bool warned = false;
     const bool editVert = dest.m_prefs.EditVert != 0;
     const bool destVerticalForm = dest.HasVerticalForm(destCode, codeType, dest.m_nFontKind);
     // A character without a vertical form of its own: its vertical glyph follows the
@@ -172,9 +195,9 @@ int BatchCopyGlyph(CKanvelDoc& source, CKanvelDoc& dest, uint32_t sourceCode, ui
         for (const uint32_t selector : SelectorsToCopy(source, dest, sourceUnicode, destUnicode)) {
             const int r = selector == 0
                               ? TransferHorizontal(source, dest, sourceCode, 0, codeType, destCode, 0, codeType,
-                                                   filter, copyBitmaps)
+                                                   filter, copyBitmaps, warned)
                               : TransferHorizontal(source, dest, sourceUnicode, selector, kCodeTypeUnicode,
-                                                   destUnicode, selector, kCodeTypeUnicode, filter, false);
+                                                   destUnicode, selector, kCodeTypeUnicode, filter, false, warned);
             if (r == kCopyFatal)
                 return kCopyFatal;
             if (r == kCopyDone)
@@ -232,6 +255,7 @@ int BatchCopyGlyph(CKanvelDoc& source, CKanvelDoc& dest, uint32_t sourceCode, ui
         return kCopyFatal;
     if (!packMetrics && HasVerticalMetrics(dest))
         dest.SetAdvanceHeight(destVertical, dest.m_head.unitsPerEm);
+    WarnOutsideDataRange(dest, true, kvnum::LowInt16(dx), kvnum::LowInt16(dy), warned);
     dest.CommitWorkGlyph(kvnum::LowInt16(dx), kvnum::LowInt16(dy));
     ++g_lastStats.copied;
     result = kCopyDone;

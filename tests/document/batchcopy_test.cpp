@@ -495,3 +495,29 @@ TEST(BatchCopy, ANewGaijiFileIsBuiltOnTheGaijiTemplateOfTheEm)
     EXPECT_EQ(CopiedOutline(*dest, 0xE000).size(), 3u);
     EXPECT_TRUE(CopiedOutline(*dest, 0xE001).empty());
 }
+
+TEST(BatchCopy, AnOutlineOutsideTheDataRangeIsWarnedOfOncePerCharacterUntilSwitchedOff)
+{
+    BatchFixture f;
+    // x = 5000 lies beyond the range of a 1024 em (up to 4096).
+    MakeBatchSourceFont(f.source, {BatchPt(0, 0, kBS | kBO), BatchPt(0, 100, kBO), BatchPt(5000, 100, kBE | kBO)},
+                        1024);
+    for (const bool tick : {false, true}) {
+        SCOPED_TRACE(tick ? "switched off at the first warning" : "left on");
+        f.host.m_notices.clear();
+        f.host.m_tickDontShowAgain = tick;
+        QFile::remove(f.dest);
+        KvBatchCopySettings s;
+        s.sourcePath = f.source;
+        s.destinationPath = f.dest;
+        s.useList = true;
+        s.rows = {KvCopyRow{0x41, 0, 0x41, 0, true, true}, KvCopyRow{0x41, 0, 0x42, 0, true, true}};
+        KvBatchCopyUi ui;
+        ASSERT_EQ(RunBatchCopy(s, ui), KvBatchCopyOutcome::Written);
+        EXPECT_EQ(f.host.m_notices.size(), tick ? 1 : 2);
+        // The copy goes on: both characters hold the outline.
+        auto dest = ReadBatchFont(f.dest);
+        ASSERT_NE(dest, nullptr);
+        EXPECT_EQ(CopiedOutline(*dest, 0x42).size(), 3u);
+    }
+}
