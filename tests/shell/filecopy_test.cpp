@@ -25,10 +25,12 @@
 #include "shell/myapp.h"
 #include "shell/outlinewindows.h"
 #include "shell/pluginlist.h"
+#include "shell/progressdlg.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -225,7 +227,8 @@ TEST(FileCopyCommand, TheDialogFilledAndAcceptedCopiesIntoANewFont)
     WhenModal<CFileCopyDlg>([&](CFileCopyDlg* d) {
         QTest::keyClicks(ControlById<QLineEdit>(d, CFileCopyDlg::kIdSource), ipafonts::kIpaexGothic);
         QTest::keyClicks(ControlById<QLineEdit>(d, CFileCopyDlg::kIdDest), dest);
-        QTest::mouseClick(ControlById<QCheckBox>(d, CFileCopyDlg::kIdAllCodes), Qt::LeftButton);
+        if (auto* all = ControlById<QCheckBox>(d, CFileCopyDlg::kIdAllCodes); all->isChecked())
+            QTest::mouseClick(all, Qt::LeftButton);
         QTest::keyClicks(ControlById<QLineEdit>(d, CFileCopyDlg::kIdRangeStart), QStringLiteral("53E3"));
         QTest::keyClicks(ControlById<QLineEdit>(d, CFileCopyDlg::kIdRangeEnd), QStringLiteral("53E3"));
         // The notice comes once OK is pressed: tick "次回から表示しない", OK.
@@ -235,6 +238,11 @@ TEST(FileCopyCommand, TheDialogFilledAndAcceptedCopiesIntoANewFont)
             box->button(QMessageBox::Ok)->click();
         });
         d->findChild<QPushButton*>(QStringLiteral("1"))->click();
+        // A refused OK leaves the dialog open: close it rather than wait for ever.
+        QTimer::singleShot(10000, d, [d] {
+            ADD_FAILURE() << "the dialog stayed open";
+            d->reject();
+        });
     });
     ASSERT_TRUE(CommandRouter().Execute(kFileBatchCopy));
     EXPECT_TRUE(noticeShown);
@@ -342,4 +350,57 @@ TEST(FilterMenu, EachFilterGivesThePointsGlyphtoolFilterGives)
         // Back to the outline as it was, for the next filter.
         view->CurrentChar().m_arrPoints = before;
     }
+}
+
+TEST(FileCopyCommand, CancelInTheProgressWindowLeavesAnExistingDestinationAsItWas)
+{
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaexGothic)) << "IPAex Gothic is not installed";
+    const QString tool = testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool");
+    KV_REQUIRE(QFileInfo::exists(tool)) << "glyphtool is not built";
+    const QString dest = testenv::MakeTempDir(QStringLiteral("filecopycancel")) + QStringLiteral("/own.ttf");
+    {
+        QProcess make;
+        make.start(tool, {QStringLiteral("copy"), QStringLiteral("--range"), QStringLiteral("41-41"),
+                          ipafonts::kIpaexGothic, dest});
+        ASSERT_TRUE(make.waitForFinished(60000));
+        ASSERT_EQ(make.exitCode(), 0);
+    }
+    QFile file(dest);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    CopyShell s;
+    RegWriteDWORD(kSectionFontFileCopy, kValueNotDispNoticeCopyDlg, 1);
+    bool cancelled = false;
+    WhenModal<CFileCopyDlg>([&](CFileCopyDlg* d) {
+        QTest::keyClicks(ControlById<QLineEdit>(d, CFileCopyDlg::kIdSource), ipafonts::kIpaexGothic);
+        QTest::keyClicks(ControlById<QLineEdit>(d, CFileCopyDlg::kIdDest), dest);
+        // All codes (the dialog opens with the choice of the last OK in this process).
+        if (auto* all = ControlById<QCheckBox>(d, CFileCopyDlg::kIdAllCodes); !all->isChecked())
+            QTest::mouseClick(all, Qt::LeftButton);
+        // Once the copy pumps, Cancel in its progress window.
+        QTimer::singleShot(0, [&] {
+            CDlgProgress* progress = s.frame->BatchProgressDialog();
+            if (progress && progress->isVisible()) {
+                progress->reject();
+                cancelled = true;
+            }
+        });
+        d->findChild<QPushButton*>(QStringLiteral("1"))->click();
+        // A refused OK leaves the dialog open: close it rather than wait for ever.
+        QTimer::singleShot(10000, d, [d] {
+            ADD_FAILURE() << "the dialog stayed open";
+            d->reject();
+        });
+    });
+    ASSERT_TRUE(CommandRouter().Execute(kFileBatchCopy));
+    RegDeleteValue(kSectionFontFileCopy, kValueNotDispNoticeCopyDlg);
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(s.frame->m_bBatchCopyRunning);
+    EXPECT_EQ(s.frame->BatchProgressDialog(), nullptr);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    // Nothing but the font is in its folder.
+    EXPECT_EQ(QDir(QFileInfo(dest).path()).entryList(QDir::Files), QStringList{QStringLiteral("own.ttf")});
 }
