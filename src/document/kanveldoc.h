@@ -118,6 +118,20 @@ struct CVertInfo : CLMT_vert {
     uint32_t code = 0;
 };
 
+class PluginLibrary;
+
+// One glyph handed from a batch source to a destination: the source's metrics and
+// the outline, in the source's units.
+struct KvWorkGlyphBlock {
+    int16_t ascent = 0;
+    int16_t descent = 0;
+    uint16_t unitsPerEm = 0;
+    uint16_t advanceWidth = 0;
+    uint16_t advanceHeight = 0;    // 0 when the source has no vertical metrics
+    int16_t topSideBearing = 0;    // likewise
+    std::vector<CGlyphPoint> points;
+};
+
 class CKanvelDoc {
 public:
     // Builds an empty document: one default view state, every table slot -1, and the
@@ -599,6 +613,41 @@ public:
     void BuildDefaultVmtx(int16_t ascender);
     // The document holds a font the program built: its cmap is rebuilt on save.
     int32_t m_bBuiltByProgram = 0;
+
+    // =====================================================================
+    // Batch work without a window (batchfont.cpp): a font read from bytes into a
+    // document that no window shows, one work character edited in view state 0,
+    // and the edited font laid out again in memory in one pass.
+
+    // Reads a font from bytes held for path (the member of a collection chosen
+    // through the host) and derives its lookup data; the glyph store is sized and
+    // empty. False, with the refusal shown, for a file that is not a TrueType font,
+    // a damaged one or a cancelled member choice.
+    bool ReadFontFileForBatch(LargeByteBuffer bytes, const QString& path);
+    // The edited font laid out in memory (WriteFontFile: glyphs, metrics, names and
+    // bitmaps written once). False, with the message shown, when it cannot be.
+    bool WriteBackFontTables(SfntImage& image);
+    // View state 0 becomes the one work character: code, glyph (the vertical
+    // substitute when vertical), no points, its layout flags.
+    void LoadCharToWorkView(uint32_t code, uint32_t variationSelector, int32_t codeType, bool vertical);
+    // The work glyph with the document's metrics and the advances given; nothing when
+    // it has no points.
+    std::optional<KvWorkGlyphBlock> PackWorkGlyph(uint16_t advanceWidth, uint16_t advanceHeight,
+                                                  int16_t topSideBearing) const;
+    // The block's outline becomes the work glyph: scaled to this document's em
+    // (halves away from zero), each contour starting on-curve, flags normalised; the
+    // advances stored as the rules for this font say. Nothing for no block.
+    void UnpackWorkGlyph(const std::optional<KvWorkGlyphBlock>& block, bool vertical);
+    // Runs an initialised filter on the work glyph with this document's metrics.
+    // 0 when the filter cannot be called or reports a failure; 1 otherwise (a
+    // malformed result is dropped and the glyph stays). No point is selected after.
+    int ApplyFilterToWorkGlyph(const PluginLibrary& library);
+    // The work glyph, moved by (dx, dy), into the glyph store as an edit the next
+    // write-back encodes. The work view itself is left unmodified.
+    void CommitWorkGlyph(int16_t dx, int16_t dy);
+    // Whether the font was made by this program: it carries the program's own
+    // hinting programs (fpgm, prep and cvt).
+    bool IsMadeByProgram() const { return HasDefaultHintingTables(); }
 
     // =====================================================================
     // cmap builder (cmapbuild.cpp, over src/fontfile/cmapbuilder.cpp).

@@ -123,6 +123,8 @@ public:
     void EnableToolBars(bool enable);
     // The progress dialog of the running batch copy (null when none runs).
     CDlgProgress* BatchProgressDialog() const;
+    // The application the frame belongs to (null in tests that build a frame alone).
+    CMyApp* App() const { return m_pApp; }
     // Hides the buttons the bars show only on request (a new or reset bar).
     void HideOptionalButtons();
     // The drawing bar's drop-down: the command runs, then the rectangle (32818) or

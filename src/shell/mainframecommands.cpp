@@ -24,7 +24,9 @@
 #include "shell/charopen.h"
 #include "shell/chartablehost.h"
 #include "shell/childframe.h"
+#include "shell/filecopy.h"
 #include "shell/fileimport.h"
+#include "shell/filecopydlg.h"
 #include "shell/fontdocument.h"
 #include "shell/glyphfilterrun.h"
 #include "shell/myapp.h"
@@ -39,7 +41,6 @@
 #include <QLayout>
 #include <QDir>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -131,13 +132,12 @@ private:
         }
         if (withSettings.empty())
             return;
-        bool ok = false;
-        const QString chosen = QInputDialog::getItem(&m_frame, QStringLiteral("フィルタの選択"),
-                                                     QStringLiteral("環境設定するフィルタを選んでください。"), names,
-                                                     std::clamp(m_lastChoice, 0, int(names.size()) - 1), false, &ok);
-        const int position = int(names.indexOf(chosen));
-        // Nothing chosen chooses no filter.
-        if (!ok || position < 0)
+        CSelectFilterDlg dialog(names, std::clamp(m_lastChoice, 0, int(names.size()) - 1), &m_frame);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        const int position = dialog.Chosen();
+        // OK with nothing selected chooses no filter.
+        if (position < 0 || position >= int(withSettings.size()))
             return;
         m_lastChoice = position;
         CKanvelView* view = m_frame.ActiveOutlineView();
@@ -751,5 +751,7 @@ void CMainFrame::OnFileCopy()
     KvBatchCopyRun run(m_bBatchCopyRunning, m_nBatchCopyAbort, m_bExitAfterBatchCopy, std::move(hooks));
     if (const KvBatchCopyBody& body = BatchCopyBodySlot().Get())
         body(run);
+    else
+        RunFileCopyBody(*this, run);
     run.End();
 }

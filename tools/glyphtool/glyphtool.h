@@ -21,6 +21,8 @@ int RunRelated(const QStringList& args);
 int RunTableList(const QStringList& args);
 int RunMembers(const QStringList& args);
 int RunFontInfo(const QStringList& args);
+int RunCopy(const QStringList& args);
+int RunFilter(const QStringList& args);
 
 // Prints the usage line of a verb to standard error; returns 2.
 int VerbUsage(const char* usage);

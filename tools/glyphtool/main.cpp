@@ -15,6 +15,8 @@
 //   glyphtool members FILE                 the full names of a collection's fonts
 //   glyphtool fontinfo FONT OUT [--name ID:LANG=TEXT]... [--ascent N] [--descent N]
 //                                          names and metrics changed as font information does
+//   glyphtool copy [OPTIONS] SOURCE DEST   the batch copy (see copy.cpp for the options)
+//   glyphtool filter FONT CODE PLUGIN OUT.csv  the glyph of CODE run through a filter plug-in
 //
 // Outlines are written as glyph-point CSV files. Exit status: 0 done, 1 refused (the
 // program's message is printed), 2 a wrong command line.
@@ -94,6 +96,7 @@ constexpr Verb kVerbs[] = {
     {"trace", RunTrace},       {"import", RunImport},     {"bitmaps", RunBitmaps},   {"webfont", RunWebFont},
     {"minimize", RunMinimize}, {"check", RunCheck},       {"print", RunPrint},       {"related", RunRelated},
     {"tablelist", RunTableList}, {"members", RunMembers}, {"fontinfo", RunFontInfo},
+    {"copy", RunCopy},         {"filter", RunFilter},
 };
 
 } // namespace

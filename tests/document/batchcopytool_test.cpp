@@ -1,0 +1,226 @@
+// glyphtool copy and glyphtool filter on a real font, checked from outside: all of
+// IPAex Gothic (em 2048) copied into a new em-1024 font and then again into that
+// font (now one the program made) has every outline and advance the source's
+// scaled, halves away from zero (fontTools, within one unit); HarfBuzz maps the
+// characters and the vertical forms; ots-sanitize passes. A filter gives the same
+// points through glyphtool filter as through a copy.
+
+#include "fontwritechecks.h"
+#include "ipafonts.h"
+#include "require.h"
+#include "testenv.h"
+
+#include "document/kanveldoc.h"
+#include "document/kvlcsvfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+struct CopyToolRun {
+    int exitCode = -1;
+    QString out, err;
+};
+
+CopyToolRun RunGlyphTool(const QStringList& arguments)
+{
+    const QString tool = testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool");
+    CopyToolRun run;
+    if (!QFile::exists(tool)) {
+        ADD_FAILURE() << "glyphtool is not built";
+        return run;
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("print_suppressions=0"));
+    p.setProcessEnvironment(env);
+    p.start(tool, arguments);
+    if (!p.waitForFinished(240000) || p.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << "glyphtool did not finish";
+        return run;
+    }
+    run.exitCode = p.exitCode();
+    run.out = QString::fromUtf8(p.readAllStandardOutput());
+    run.err = QString::fromUtf8(p.readAllStandardError());
+    return run;
+}
+
+QString RunChecker(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(240000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+}
+
+QJsonObject CompareWithSource(const QString& source, const QString& dest)
+{
+    const QString out = RunChecker(fontwrite::kPython,
+                                   {testenv::SourceDir() + QStringLiteral("/tests/document/batchcopy_check.py"), source,
+                                    dest});
+    return QJsonDocument::fromJson(out.toUtf8()).object();
+}
+
+// The glyph ids hb-shape gives a text, in order.
+QStringList ShapedGlyphs(const QString& font, const QString& text, bool vertical)
+{
+    QStringList args{QStringLiteral("--no-glyph-names"), QStringLiteral("--no-positions"),
+                     QStringLiteral("--no-clusters"), font, text};
+    if (vertical)
+        args.prepend(QStringLiteral("--direction=ttb"));
+    QString out = RunChecker(QStringLiteral("hb-shape"), args).trimmed();
+    out.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    return out.split(QLatin1Char('|'));
+}
+
+} // namespace
+
+TEST(BatchCopyTool, AllOfARealFontIntoANewFontAndIntoOneTheProgramMade)
+{
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaexGothic)) << "IPAex Gothic is not installed";
+    KV_REQUIRE(fontwrite::CheckersInstalled()) << "fontTools or ots-sanitize is missing";
+    KV_REQUIRE(QFileInfo::exists(QStringLiteral("/usr/bin/hb-shape"))) << "hb-shape is missing";
+    const QString dir = testenv::MakeTempDir(QStringLiteral("copytool"));
+    const QString dest = dir + QStringLiteral("/copy1024.ttf");
+
+    auto checkAgainstSource = [&] {
+        const QString ots = RunChecker(fontwrite::kOts, {dest, QStringLiteral("/dev/null")});
+        EXPECT_TRUE(ots.contains(QStringLiteral("successfully"))) << ots.toStdString();
+        const QJsonObject result = CompareWithSource(ipafonts::kIpaexGothic, dest);
+        EXPECT_GT(result.value(QStringLiteral("compared")).toInt(), 7000);
+        EXPECT_EQ(result.value(QStringLiteral("bad_points")).toInt(-1), 0)
+            << QJsonDocument(result).toJson().toStdString();
+        EXPECT_EQ(result.value(QStringLiteral("bad_advances")).toInt(-1), 0);
+        EXPECT_GT(result.value(QStringLiteral("vertical_compared")).toInt(), 100);
+        EXPECT_EQ(result.value(QStringLiteral("bad_vertical")).toInt(-1), 0);
+    };
+    const CopyToolRun made = RunGlyphTool({QStringLiteral("copy"), QStringLiteral("--em"), QStringLiteral("1024"),
+                                           ipafonts::kIpaexGothic, dest});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    {
+        SCOPED_TRACE("a new font");
+        checkAgainstSource();
+    }
+    // Into the font just made (now an existing font of the program's own): all again.
+    const CopyToolRun again = RunGlyphTool({QStringLiteral("copy"), ipafonts::kIpaexGothic, dest});
+    ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+    {
+        SCOPED_TRACE("a font the program made");
+        checkAgainstSource();
+    }
+
+    // HarfBuzz: the characters map to glyphs, and the vertical forms replace the
+    // punctuation in vertical text.
+    const QStringList horizontal = ShapedGlyphs(dest, QStringLiteral("口、。「"), false);
+    const QStringList vertical = ShapedGlyphs(dest, QStringLiteral("口、。「"), true);
+    ASSERT_EQ(horizontal.size(), 4);
+    ASSERT_EQ(vertical.size(), 4);
+    EXPECT_FALSE(horizontal.contains(QStringLiteral("0")));
+    for (int i = 1; i < 4; ++i)
+        EXPECT_NE(vertical[i], horizontal[i]) << i;
+}
+
+TEST(BatchCopyTool, AFilterGivesTheSamePointsThroughTheFilterVerbAndACopy)
+{
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaexGothic)) << "IPAex Gothic is not installed";
+    const QString dir = testenv::MakeTempDir(QStringLiteral("filtertool"));
+    for (const char* name : {"bold", "slim", "hollow"}) {
+        SCOPED_TRACE(name);
+        const QString plugin = testenv::BinaryDir() + QStringLiteral("/Filter/%1.so").arg(QLatin1String(name));
+        KV_REQUIRE(QFileInfo::exists(plugin)) << "the filter plug-ins are not built";
+        const QString csv = dir + QStringLiteral("/%1.csv").arg(QLatin1String(name));
+        const QString dest = dir + QStringLiteral("/%1.ttf").arg(QLatin1String(name));
+        // 口 (U+53E3) into a new font of the source's em, so that nothing is scaled.
+        const CopyToolRun filtered =
+            RunGlyphTool({QStringLiteral("filter"), ipafonts::kIpaexGothic, QStringLiteral("53E3"), plugin, csv});
+        ASSERT_EQ(filtered.exitCode, 0) << filtered.err.toStdString();
+        const CopyToolRun copied =
+            RunGlyphTool({QStringLiteral("copy"), QStringLiteral("--em"), QStringLiteral("2048"),
+                          QStringLiteral("--range"), QStringLiteral("53E3-53E3"), QStringLiteral("--filter"), plugin,
+                          ipafonts::kIpaexGothic, dest});
+        ASSERT_EQ(copied.exitCode, 0) << copied.err.toStdString();
+
+        std::vector<CGlyphPoint> expected;
+        int advance = 0;
+        ASSERT_TRUE(CKVLCSVFile::ReadGlyphPoints(csv, expected, advance));
+        CKanvelDoc doc;
+        QFile f(dest);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        ASSERT_TRUE(doc.ReadFontFileForBatch(
+            LargeByteBuffer::CopyOf(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), size_t(bytes.size()))),
+            dest));
+        std::vector<CGlyphPoint> got;
+        doc.ReadGlyphOfIndex(got, doc.FindGlyphIndex(0x53E3, 0, kCodeTypeUnicode, false), doc.m_fontFile.Reader());
+        ASSERT_EQ(got.size(), expected.size());
+        // The written glyph stands at its own left side bearing: compare relative to
+        // the first point.
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].x - got[0].x, expected[i].x - expected[0].x) << i;
+            EXPECT_EQ(got[i].y, expected[i].y) << i;
+            EXPECT_EQ(got[i].IsOnCurve(), expected[i].IsOnCurve()) << i;
+        }
+    }
+}
+
+TEST(BatchCopyTool, BitmapsOfACollectionMemberRenderAsTheSourcesInFreeType)
+{
+    const QString wqy = QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc");
+    KV_REQUIRE(QFileInfo::exists(wqy)) << "WenQuanYi Zen Hei is not installed";
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaexGothic)) << "IPAex Gothic is not installed";
+    KV_REQUIRE(RunChecker(fontwrite::kPython, {QStringLiteral("-c"), QStringLiteral("import freetype; print('ok')")})
+                   .startsWith(QStringLiteral("ok")))
+        << "FreeType's python binding is missing";
+    const QString dir = testenv::MakeTempDir(QStringLiteral("copybitmaps"));
+    const QString script = testenv::SourceDir() + QStringLiteral("/tests/document/batchcopy_bitmaps.py");
+    // A font of the program's own lends its hinting programs to the fixture: the
+    // member cut down to three characters with its five strikes (12 to 16 pixels).
+    const QString own = dir + QStringLiteral("/own.ttf");
+    ASSERT_EQ(RunGlyphTool({QStringLiteral("copy"), QStringLiteral("--range"), QStringLiteral("41-41"),
+                            ipafonts::kIpaexGothic, own})
+                  .exitCode,
+              0);
+    const QString fixture = dir + QStringLiteral("/fixture.ttf");
+    RunChecker(fontwrite::kPython, {script, QStringLiteral("make"), wqy, QStringLiteral("2"), own, fixture,
+                                    QStringLiteral("53E3"), QStringLiteral("4E2D"), QStringLiteral("41")});
+    ASSERT_TRUE(QFileInfo::exists(fixture));
+    auto render = [&](const QString& font, int index, const char* code, int ppem) {
+        return RunChecker(fontwrite::kPython, {script, QStringLiteral("render"), font, QString::number(index),
+                                               QLatin1String(code), QString::number(ppem)});
+    };
+    std::map<int, QString> before;
+    for (int ppem = 12; ppem <= 16; ++ppem)
+        before[ppem] = render(fixture, 0, "4E2D", ppem);
+
+    // 口 of the member onto 中 of the fixture.
+    const QString list = dir + QStringLiteral("/pairs.csv");
+    {
+        QFile f(list);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("53E3,4E2D\r\n");
+    }
+    const CopyToolRun run = RunGlyphTool({QStringLiteral("copy"), QStringLiteral("--member"), QStringLiteral("2"),
+                                          QStringLiteral("--bitmaps"), QStringLiteral("--list"), list, wqy, fixture});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    for (int ppem = 12; ppem <= 16; ++ppem) {
+        SCOPED_TRACE(ppem);
+        const QString got = render(fixture, 0, "4E2D", ppem);
+        ASSERT_TRUE(got.contains(QStringLiteral("\"bitmap\": true"))) << got.toStdString();
+        if (ppem == 13 || ppem == 15) {
+            // Strikes whose images the previous strike's share are not copied into.
+            EXPECT_EQ(got, before[ppem]);
+        } else {
+            EXPECT_EQ(got, render(wqy, 2, "53E3", ppem));
+            EXPECT_NE(got, before[ppem]);
+        }
+    }
+}
