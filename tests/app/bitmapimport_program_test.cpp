@@ -10,6 +10,7 @@
 #include "virtualdisplay.h"
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QThread>
 
@@ -40,6 +41,12 @@ TEST_F(BitmapImportProgram, PictureDrawnTracedAndFinishedIntoTheGlyph)
     const QString main = m_display.WaitForMainWindow();
     ASSERT_FALSE(main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
     QThread::msleep(800);
+    // The edit window's drawing of あ, before and after the import.
+    const std::optional<QRect> window = m_display.WindowGeometry(main);
+    ASSERT_TRUE(window.has_value());
+    const QRect glyphArea = QRect(60, 150, 430, 300).translated(window->topLeft());
+    const QImage before = m_display.SettledRegion(glyphArea, QStringLiteral("bitmap_before"));
+    ASSERT_FALSE(before.isNull());
     // ファイル(&F) > インポート(&I) > ビットマップファイル(&B)...: the path typed in.
     ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("i"), QStringLiteral("b")}));
     QThread::msleep(1500);
@@ -71,8 +78,20 @@ TEST_F(BitmapImportProgram, PictureDrawnTracedAndFinishedIntoTheGlyph)
     QThread::msleep(1500);
     EXPECT_FALSE(m_display.Screenshot(QStringLiteral("bitmap_traced")).isEmpty());
     ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("x")}));
-    QThread::msleep(1500);
-    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("bitmap_finished")).isEmpty());
+    // The traced ring joined あ's outline: its edit window draws it.
+    const QImage after = m_display.SettledRegion(glyphArea, QStringLiteral("bitmap_finished"),
+                                                 [&before](const QImage& now) { return now != before; });
+    EXPECT_NE(after, before) << "the traced outline did not reach the edit window";
+    // Its points come selected, drawn as filled red and blue squares.
+    const auto markerPixels = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const QRgb c = image.pixel(x, y) & 0xFFFFFF; c == 0xFF0000 || c == 0x0000FF)
+                    ++count;
+        return count;
+    };
+    EXPECT_GT(markerPixels(after), markerPixels(before) + 500);
     EXPECT_TRUE(m_display.ProgramRunning());
 }
 
