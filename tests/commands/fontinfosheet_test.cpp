@@ -94,7 +94,7 @@ TEST(NameTableDialog, EveryRuleShowsItsMessageAndFocusesItsField)
         dialog.accept();
         ASSERT_EQ(host.m_messages.size(), 1u);
         EXPECT_EQ(host.m_messages[0].text, c.message);
-        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_EQ(field->window()->focusWidget(), field);
         EXPECT_EQ(dialog.result(), 0);
     }
 }
@@ -148,7 +148,7 @@ TEST(FontInfoSheet, NamePageChecksFocusTheFieldAndTheDetailDialogProposesTheNewN
     sheet.accept();
     ASSERT_EQ(host.m_messages.size(), 1u);
     EXPECT_EQ(host.m_messages[0].text, KvLoadString(10142));
-    EXPECT_EQ(QApplication::focusWidget(), fullJa);
+    EXPECT_EQ(fullJa->window()->focusWidget(), fullJa);
     EXPECT_EQ(sheet.result(), 0);
     EXPECT_EQ(sheet.Page(0)->findChild<QLabel*>(QStringLiteral("1129"))->text(), KvLoadString(10034));
 

@@ -141,7 +141,7 @@ TEST(PrintCommand, DialogChecksItsRangesAndStaysOpen)
                 ASSERT_EQ(s.host.m_messages.size(), 1u);
                 EXPECT_EQ(s.host.m_messages[0].text, QString::fromUtf8(c.message));
                 EXPECT_TRUE(dialog->isVisible());
-                EXPECT_EQ(QApplication::focusWidget(), Child<QWidget>(dialog, c.focus));
+                EXPECT_EQ(dialog->focusWidget(), Child<QWidget>(dialog, c.focus));   // the window may not be active
             }
             // An empty last code takes the first one and the dialog closes.
             Child<QLineEdit>(dialog, kIdcPrintStaCode)->setText(QStringLiteral("3042"));
