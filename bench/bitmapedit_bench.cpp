@@ -6,21 +6,16 @@
 //   cmake --build <build> --target bench_bitmapedit_bench
 //   <build>/bench/bench_bitmapedit_bench
 
+#include "benchmain.h"
 #include "bitmap/fontbitmapdoc.h"
 #include "bitmap/fontbitmapview.h"
-#include "platform/host.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-class QuietBenchHost final : public KvHost {
-public:
-    int MessageBox(const QString&, Buttons, Icon, const QString&) override { return IdOk; }
-};
 
 CDib WhiteBenchPicture(int size)
 {
@@ -98,19 +93,5 @@ BENCHMARK(BM_FloodFill4096)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QuietBenchHost host;
-    SetCurrentHost(&host);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    SetCurrentHost(nullptr);
-    return 0;
+    return RunBenchmarks(argc, argv, true);
 }

@@ -11,16 +11,15 @@
 // The table is a widget, so this benchmark runs its own main with a GUI application
 // on the offscreen platform (the shared benchmark main starts a core application only).
 
+#include "benchmain.h"
 #include "chartable/chartablelistctrl.h"
 #include "chartable/chartablewnd.h"
 #include "chartable/glyphoutlinedraw.h"
 #include "document/kanveldoc.h"
-#include "platform/host.h"
 #include "platform/settingsstore.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -30,10 +29,6 @@ namespace {
 
 const QString kFontPath = QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc");
 
-class QuietHost final : public KvHost {
-public:
-    int MessageBox(const QString&, Buttons, Icon, const QString&) override { return IdOk; }
-};
 
 CKanvelDoc* SharedDoc()
 {
@@ -226,21 +221,5 @@ BENCHMARK(BM_RepaintCreatedListMiddle)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    {
-        QApplication app(argc, argv);
-        QuietHost host;
-        SetCurrentHost(&host);
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv))
-            return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        SetCurrentHost(nullptr);
-    }
-    return 0;
+    return RunBenchmarks(argc, argv, true);
 }

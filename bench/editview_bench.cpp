@@ -10,13 +10,12 @@
 // The view is a widget, so this benchmark runs its own main with a GUI application on
 // the offscreen platform (the shared benchmark main starts a core application only).
 
+#include "benchmain.h"
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
-#include "platform/host.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -26,10 +25,6 @@ namespace {
 
 const QString kFontPath = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
 
-class QuietHost final : public KvHost {
-public:
-    int MessageBox(const QString&, Buttons, Icon, const QString&) override { return IdOk; }
-};
 
 struct Fixture {
     std::unique_ptr<CKanvelDoc> doc;
@@ -205,24 +200,9 @@ BENCHMARK(BM_RepaintFittedFilled)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        QuietHost host;
-        SetCurrentHost(&host);
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv))
-            return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+    // The shared view goes while the application still exists.
+    return RunBenchmarks(argc, argv, true, [] {
         if (Fixture* f = Shared())
             f->view.reset();
-        SetCurrentHost(nullptr);
-    }
-    return result;
+    });
 }

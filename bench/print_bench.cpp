@@ -7,13 +7,11 @@
 // Drawing needs a GUI application, so this benchmark runs its own main on the
 // offscreen platform.
 
+#include "benchmain.h"
 #include "document/kanveldoc.h"
 #include "editview/docprintfont.h"
 #include "editview/printpainter.h"
-#include "framework/windowsfaces.h"
-#include "platform/host.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -30,10 +28,6 @@ const QString kFontPath = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-go
 const QPageLayout kA4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 constexpr int kPreviewWidth = 600;   // pixels of a preview page
 
-class QuietHost final : public KvHost {
-public:
-    int MessageBox(const QString&, Buttons, Icon, const QString&) override { return IdOk; }
-};
 
 std::unique_ptr<CKanvelDoc> OpenFont()
 {
@@ -136,22 +130,5 @@ BENCHMARK(BM_CharacterListToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    {
-        QApplication app(argc, argv);
-        SubstituteWindowsFaces();
-        QuietHost host;
-        SetCurrentHost(&host);
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv))
-            return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        SetCurrentHost(nullptr);
-    }
-    return 0;
+    return RunBenchmarks(argc, argv, true);
 }

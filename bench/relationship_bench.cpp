@@ -8,14 +8,13 @@
 // The window is a widget, so this benchmark runs its own main with a GUI application
 // on the offscreen platform.
 
+#include "benchmain.h"
 #include "chartable/bushurelationshipwnd.h"
 #include "document/kanveldoc.h"
 #include "document/relatedchars.h"
-#include "platform/host.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -27,10 +26,6 @@ const QString kMinchoPath = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-
 constexpr uint32_t kSea = 0x6D77;    // 海
 constexpr uint32_t kBody = 0x4F53;   // 体
 
-class RelationshipQuietHost final : public KvHost {
-public:
-    int MessageBox(const QString&, Buttons, Icon, const QString&) override { return IdOk; }
-};
 
 CKanvelDoc* MinchoDoc()
 {
@@ -97,21 +92,5 @@ BENCHMARK(BM_MoveToLargestGroupAndPaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    {
-        QApplication app(argc, argv);
-        RelationshipQuietHost host;
-        SetCurrentHost(&host);
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv))
-            return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        SetCurrentHost(nullptr);
-    }
-    return 0;
+    return RunBenchmarks(argc, argv, true);
 }
