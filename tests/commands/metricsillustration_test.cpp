@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -100,6 +101,22 @@ TEST(MetricsIllustration, EachMetricsPageShowsThePictureOfItsFields)
     ASSERT_EQ(fontInfo.PageCount(), 2);
     EXPECT_TRUE(Pictures(fontInfo.Page(0)).empty());
     EXPECT_EQ(Pictures(fontInfo.Page(1)), (Map{{QStringLiteral("1132"), KvIllustration::AscentDescent}}));
+
+    // Kept for a look at the pictures in their pages (the name page of an empty font
+    // would not let the sheet leave it).
+    CFontInfoSheet metricsOnly(KvFontInfoValues{}, 1000, KvFontInfoFlags{}, false);
+    const QString folder = testenv::BinaryDir() + QStringLiteral("/test-artifacts");
+    QDir().mkpath(folder);
+    for (const auto& [sheet, index, name] : {std::tuple<CCBPropertySheet*, int, const char*>{&options, 2, "vert"},
+                                             {&options, 4, "body"},
+                                             {&charInfo, 0, "hmtx"},
+                                             {&charInfo, 1, "vmtx"},
+                                             {&metricsOnly, 0, "metrics"}}) {
+        sheet->Tabs()->setCurrentIndex(index);
+        sheet->show();
+        sheet->grab().save(folder + QStringLiteral("/illustration-page-%1.png").arg(QLatin1String(name)));
+        sheet->hide();
+    }
 }
 
 } // namespace
