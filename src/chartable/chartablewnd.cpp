@@ -194,10 +194,17 @@ private:
     int m_hwheel = 0;
 };
 
+void CCharTableWnd::UpdateTitle()
+{
+    const QString title = m_doc.FaceName() + QStringLiteral(" - 文字一覧");
+    if (windowTitle() != title)
+        setWindowTitle(title);
+}
+
 CCharTableWnd::CCharTableWnd(CKanvelDoc& doc, QWidget* parent) : QWidget(parent, Qt::Window), m_doc(doc), m_layout(doc)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowTitle(doc.FaceName() + QStringLiteral(" - 文字一覧"));
+    UpdateTitle();
     const int32_t fontKind = doc.m_nFontKind;
     const QColor face = palette().color(QPalette::Button);
     m_settings.Load(fontKind, KvRgb(face.red(), face.green(), face.blue()));

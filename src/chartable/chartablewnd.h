@@ -67,6 +67,8 @@ public:
     void RefreshTable();
     // Makes a character (of codeKind) visible in the grid.
     void SelectChar(uint32_t code, int32_t codeKind);
+    // Titles the window with the document's face name (set only when it differs).
+    void UpdateTitle();
 
     // --- Display state ---
     void SetCodeKind(int32_t kind);

@@ -1,5 +1,6 @@
 #include "commands/charinfosheet.h"
 
+#include "commands/metricsillustration.h"
 #include "document/kanveldoc.h"
 #include "editview/activeedit.h"
 #include "editview/selectiontransform.h"
@@ -27,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -480,6 +482,8 @@ QWidget* CSetCharInfoSheet::MakeHorizontalPage()
     layout->addWidget(m_pHBySideBearing);
     layout->addWidget(m_pMoveCentre);
     layout->addWidget(m_pHReference, 0, Qt::AlignRight);
+    layout->addWidget(new CMetricsIllustration(KvIllustration::SideBearings, QStringLiteral("1375"), page), 0,
+                      Qt::AlignHCenter);
     layout->addStretch();
     connect(m_pHBySideBearing, &QCheckBox::toggled, this, [this](bool on) {
         m_values.setWidthBySideBearing = on;
@@ -515,6 +519,15 @@ QWidget* CSetCharInfoSheet::MakeVerticalPage()
     m_pVReference->setObjectName(QStringLiteral("1146"));
     layout->addWidget(m_pVBySideBearing);
     layout->addWidget(m_pVReference, 0, Qt::AlignRight);
+    // Two pictures side by side: the lines and side bearings, and the centre line.
+    auto* pictures = new QHBoxLayout;
+    for (const auto& [kind, id] : {std::pair{KvIllustration::VerticalMetrics, "1376"},
+                                   std::pair{KvIllustration::CentreLine, "1377"}}) {
+        auto* picture = new CMetricsIllustration(kind, QString::fromLatin1(id), page);
+        picture->setFixedSize(picture->sizeHint() * 4 / 5);
+        pictures->addWidget(picture);
+    }
+    layout->addLayout(pictures);
     layout->addStretch();
     connect(m_pVBySideBearing, &QCheckBox::toggled, this, [this](bool on) {
         m_values.setHeightBySideBearing = on;

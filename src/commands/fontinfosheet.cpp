@@ -1,5 +1,6 @@
 #include "commands/fontinfosheet.h"
 
+#include "commands/metricsillustration.h"
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
 #include "framework/dialogbuttons.h"
@@ -266,6 +267,8 @@ QWidget* CFontInfoSheet::MakeMetricsPage()
     detail->setObjectName(ControlName(kDetailButton));
     connect(detail, &QPushButton::clicked, this, &CFontInfoSheet::OnMetricsDetail);
     layout->addWidget(detail, 0, Qt::AlignRight);
+    layout->addWidget(new CMetricsIllustration(KvIllustration::AscentDescent, QStringLiteral("1132"), page), 0,
+                      Qt::AlignHCenter);
     auto* group = new QGroupBox(QStringLiteral("説明"), page);
     auto* groupLayout = new QVBoxLayout(group);
     m_pMetricsHelp = new QLabel(KvLoadString(10039), group);

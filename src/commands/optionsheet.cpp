@@ -1,5 +1,6 @@
 #include "commands/optionsheet.h"
 
+#include "commands/metricsillustration.h"
 #include "commands/pointdialogs.h"
 #include "document/kanveldoc.h"
 #include "editview/activeedit.h"
@@ -421,6 +422,8 @@ QWidget* COptionSheet::MakeVertPage()
     QWidget* page = NewPage();
     page->setObjectName(QStringLiteral("229"));
     Check(page, 1120, "縦書きセンターラインの位置は、横書き時の文字幅中央とする(&V)", &m_values.bVertCenterIsHalfWidth);
+    PageLayout(page)->addWidget(new CMetricsIllustration(KvIllustration::HalfWidthCentre, OptionControlName(1375), page),
+                                0, Qt::AlignHCenter);
     PageLayout(page)->addStretch();
     return page;
 }
@@ -451,6 +454,8 @@ QWidget* COptionSheet::MakeBoundingBoxPage()
     form->addRow(QStringLiteral("上(&T)："), Number(page, 1222, m_values.boundingBoxOffset[2]));
     form->addRow(QStringLiteral("下(&B)："), Number(page, 1223, m_values.boundingBoxOffset[3]));
     Check(page, 1230, "レジストリに保存する(&G)", &m_values.bSaveRegBoundingBoxOffset);
+    PageLayout(page)->addWidget(new CMetricsIllustration(KvIllustration::BodyOffsets, OptionControlName(1375), page), 0,
+                                Qt::AlignHCenter);
     PageLayout(page)->addStretch();
     return page;
 }

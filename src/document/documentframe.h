@@ -82,6 +82,9 @@ public:
     virtual void RefreshZoomBox() {}
     // Repaints the character-table window, when it is open.
     virtual void InvalidateCharTableWnd() {}
+    // Retitles the character-table window, when it is open and shows doc, from the
+    // document's face name (its names have changed).
+    virtual void RetitleCharTableWnd(const CKanvelDoc& doc) { (void)doc; }
     // Gives the character-table window, when it is open, a character created in the font.
     virtual void AddCreatedCharToCharTable(uint32_t code, int32_t codeType) { (void)code; (void)codeType; }
 

@@ -486,5 +486,8 @@ bool ApplyFontInfo(CKanvelDoc& doc, const KvFontInfoValues& v, bool eudcMode)
         if (frame.MainWindowTitle() != title)
             frame.SetMainWindowTitle(title);
     }
+
+    // 9. The character table's title follows the new face name.
+    CurrentDocumentFrame().RetitleCharTableWnd(doc);
     return true;
 }

@@ -676,6 +676,12 @@ void CMainFrame::InvalidateCharTableWnd()
         table->update();
 }
 
+void CMainFrame::RetitleCharTableWnd(const CKanvelDoc& doc)
+{
+    if (CCharTableWnd* table = CurrentCharTable(); table && &table->Document() == &doc)
+        table->UpdateTitle();
+}
+
 std::unique_ptr<KvFileCheckProgress> CMainFrame::BeginFileCheck(CKanvelDoc& doc)
 {
     return BeginMainFrameFileCheck(*this, doc);

@@ -221,6 +221,7 @@ public:
     int32_t FindOutlineViewIndex(const CKanvelDoc& doc) override;
     void RefreshGridView(bool commitEdit) override;
     void InvalidateCharTableWnd() override;
+    void RetitleCharTableWnd(const CKanvelDoc& doc) override;
     // The progress dialog, the disabled window and the check flag of a file check.
     std::unique_ptr<KvFileCheckProgress> BeginFileCheck(CKanvelDoc& doc) override;
 

@@ -11,6 +11,8 @@
 #include "framework/commandregistry.h"
 #include "framework/commandrouter.h"
 #include "platform/settingsstore.h"
+#include "chartable/chartablewnd.h"
+#include "shell/chartablehost.h"
 #include "shell/childframe.h"
 #include "shell/fontdocument.h"
 #include "shell/outlinewindows.h"
@@ -19,11 +21,13 @@
 #include "ipafonts.h"
 #include "require.h"
 #include "shellfixture.h"
+#include "testenv.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -230,6 +234,40 @@ TEST(OptionCommands, TheSettingsMenuCarriesFontAndCharacterInformation)
     }});
     ASSERT_TRUE(CommandRouter().Execute(kvcmd::kSettingsFontInfo));
     EXPECT_TRUE(sawNamePage);
+}
+
+TEST(OptionCommands, FontInformationRetitlesTheMainWindowAndTheOpenCharacterTable)
+{
+    KV_REQUIRE(QFile::exists(ipafonts::kIpaexGothic)) << "fonts-ipaexfont-gothic is not installed";
+    // A copy of the font: the installed file's full names may not be edited.
+    const QString path = testenv::MakeTempDir(QStringLiteral("retitle")) + QStringLiteral("/ipaexg.ttf");
+    ASSERT_TRUE(QFile::copy(ipafonts::kIpaexGothic, path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    Shell s;
+    auto* font = dynamic_cast<KvFontDocument*>(s.app.OpenDocumentFile(path));
+    ASSERT_NE(font, nullptr);
+    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kViewCharTable));
+    Shell::Settle();
+    CCharTableWnd* table = CurrentCharTable();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->windowTitle(), font->Doc().FaceName() + QStringLiteral(" - 文字一覧"));
+
+    const QString newName = QStringLiteral("試験用ゴシック");
+    WhileModal({[&](QWidget* w) {
+        auto* sheet = qobject_cast<CFontInfoSheet*>(w);
+        ASSERT_NE(sheet, nullptr);
+        auto* fullJa = sheet->findChild<QLineEdit*>(QStringLiteral("1051"));
+        ASSERT_NE(fullJa, nullptr);
+        ASSERT_FALSE(fullJa->isReadOnly());
+        fullJa->setText(newName);
+        SheetButton(w, QDialogButtonBox::Ok)->click();
+    }});
+    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kSettingsFontInfo));
+    Shell::Settle();
+    ASSERT_EQ(font->Doc().FaceName(), newName);
+    EXPECT_TRUE(s.frame->windowTitle().startsWith(newName + QStringLiteral(" [")));
+    ASSERT_EQ(CurrentCharTable(), table);
+    EXPECT_EQ(table->windowTitle(), newName + QStringLiteral(" - 文字一覧"));
 }
 
 } // namespace
