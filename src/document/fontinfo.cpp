@@ -220,7 +220,11 @@ std::optional<KvNameCheckFailure> CheckNameTable(KvNameStrings& names, const KvF
     for (const KvNameTableControl& c : kNameTable)
         TrimTrailingSpaces(names[size_t(c.nameIndex)]);
     const auto usable = [&](int id) { return Usable(NameTableFieldState(id, flags)) && checked(id); };
-    const auto text = [&](int id) -> const QString& { return names[size_t(NameIndexOfTableControl(id))]; };
+    const auto text = [&](int id) -> const QString& {
+        static const QString none;
+        const int index = NameIndexOfTableControl(id);
+        return index >= 0 ? names[size_t(index)] : none;
+    };
     std::optional<KvNameCheckFailure> failure;
     const auto fail = [&](int id, const QString& message) {
         failure = KvNameCheckFailure{id, message};
