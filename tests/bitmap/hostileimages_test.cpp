@@ -1,7 +1,8 @@
-// Pictures from outside that would take the program's memory: a few header bytes
-// may declare any size, so the BMP, PNG and JPEG readers (and the tracer) refuse a
-// picture over the pixel budget before allocating for it, with their own messages,
-// and still take one at the budget. The files are made here, as small as their
+// Pictures from outside that would take the program's memory or its thread: a few
+// header bytes may declare any size, so the BMP, PNG and JPEG readers (and the
+// tracer) refuse a picture over the pixel budget before allocating for it, with
+// their own messages, and still take one at the budget; a named pipe in a picture's
+// place is refused instead of waited on. The files are made here, as small as their
 // format allows.
 
 #include "bitmap/dib.h"
@@ -11,6 +12,7 @@
 #include "geometry/contourtrace.h"
 #include "platform/bytefile.h"
 
+#include "fifoprobe.h"
 #include "testenv.h"
 
 #include <QFile>
@@ -186,5 +188,23 @@ TEST(PixelBudget, TheTracerRefusesAPictureOverTheBudget)
         CFontBmpInfo tracer;
         EXPECT_EQ(tracer.TraceContours(view, false), traced);
         EXPECT_TRUE(tracer.KeptContours().empty());
+    }
+}
+
+TEST(ImageFiles, APipeNamedLikeAPictureIsRefusedWithoutWaiting)
+{
+    const QString dir = testenv::MakeTempDir(QStringLiteral("pipes"));
+    for (const char* name : {"picture.jpg", "picture.png", "picture.bmp"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir + QLatin1Char('/') + QLatin1String(name);
+        ASSERT_TRUE(fifoprobe::MakeFifo(path));
+        CDib picture;
+        QString message;
+        bool read = true;
+        EXPECT_TRUE(fifoprobe::ReturnsWithoutWaiting(path, [&] { read = ReadImageFileAsMonochrome(path, picture, &message); }));
+        EXPECT_FALSE(read);
+        EXPECT_FALSE(message.isEmpty());
+        if (QLatin1String(name).endsWith(QLatin1String(".jpg")))
+            EXPECT_EQ(message, QStringLiteral("JPEGファイルのオープンに失敗しました。"));
     }
 }
