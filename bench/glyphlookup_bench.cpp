@@ -135,4 +135,35 @@ void BM_BuildUnicodeIVSList(benchmark::State& state)
 }
 BENCHMARK(BM_BuildUnicodeIVSList)->Unit(benchmark::kMillisecond);
 
+// The reverse map of a cmap whose format-12 groups claim every 32-bit code a
+// thousand times over (and one group inverted): the build walks only what a glyph
+// can be reached from, so it stays near the time of a real font's.
+void BM_BuildGlyphToCodeMapOfHostileGroups(benchmark::State& state)
+{
+    CKanvelDoc doc;
+    doc.m_maxp.numGlyphs = 100;
+    doc.m_loca.longFormat = true;
+    doc.m_loca.offsets.clear();
+    for (uint32_t i = 0; i <= 100; ++i)
+        doc.m_loca.offsets.push_back(4 * i);
+    doc.m_hhea.numberOfHMetrics = 100;
+    doc.m_hmtx.hMetrics.assign(100, {1000, 10});
+    std::vector<sfnt_cmap_Format12_Group> groups;
+    for (uint32_t i = 0; i < 1000; ++i)
+        groups.push_back({0, 0xFFFFFFFF, 5 + i});
+    groups.push_back({0x50000, 0x40000, 1});
+    doc.m_cmap.format12.groups = std::move(groups);
+    doc.m_cmap.format12.numGroups = uint32_t(doc.m_cmap.format12.groups.size());
+    doc.m_cmap.hasFormat12 = true;
+    doc.m_cmap.encodingRecords.push_back({3, 10, 0});
+    doc.m_cmap.numTables = 1;
+    doc.m_cmap.format12Record = 0;
+    for (auto _ : state) {
+        doc.BuildGlyphToCodeMap();
+        doc.UpdateCodeRange();
+        benchmark::DoNotOptimize(doc.m_arrGlyphToCode.data());
+    }
+}
+BENCHMARK(BM_BuildGlyphToCodeMapOfHostileGroups)->Unit(benchmark::kMillisecond);
+
 } // namespace

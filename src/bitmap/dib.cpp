@@ -163,6 +163,8 @@ bool CheckDib(const uint8_t* block, uint64_t headerBytes, uint64_t bitsAvailable
         out.table = block + tableAt;
     }
     out.absHeight = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    if (uint64_t(h.biWidth) * uint64_t(out.absHeight) > kMaxImagePixels)
+        return false;
     out.stride = StrideFor(h.biWidth, bits);
     out.imageBytes = out.stride * uint64_t(out.absHeight);
     if (out.stride > CDib::maxImageBytes || out.imageBytes > CDib::maxImageBytes)

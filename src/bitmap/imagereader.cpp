@@ -11,6 +11,8 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,9 +29,13 @@ bool ReadImageFileAsBmp(const QString& path, MemoryFile& bmp, QString* message)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") || suffix == QLatin1String("jpe")) {
-        FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
-        if (!file)
+        const int fd = OpenRegularFile(QFile::encodeName(path), O_RDONLY);
+        FILE* file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+        if (!file) {
+            if (fd >= 0)
+                ::close(fd);
             return Fail(message, QStringLiteral("JPEGファイルのオープンに失敗しました。"));
+        }
         CJPEG jpeg;
         const bool read = jpeg.Read(file);
         std::fclose(file);

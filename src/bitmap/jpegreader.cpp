@@ -51,6 +51,10 @@ bool CJPEG::Read(FILE* file)
     created = true;
     jpeg_stdio_src(&cinfo, file);
     jpeg_read_header(&cinfo, TRUE);
+    // Starting the decoder allocates by the declared size (a progressive file holds
+    // every coefficient of the picture): the budget comes first.
+    if (uint64_t(cinfo.image_width) * uint64_t(cinfo.image_height) > kMaxImagePixels)
+        ERREXIT(&cinfo, JERR_IMAGE_TOO_BIG);
     jpeg_start_decompress(&cinfo);
     const int components = cinfo.output_components;
     const uint64_t stride = (uint64_t(cinfo.output_width) * 3 + 3) & ~uint64_t(3);

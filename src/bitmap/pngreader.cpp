@@ -12,6 +12,9 @@
 
 namespace {
 
+// The longest side a PNG picture may declare: the longest a trace can take.
+constexpr png_uint_32 kMaxPngSide = 32767;
+
 // Reads from the ByteFile registered as the I/O pointer; a short read is an error.
 void PngReadCallback(png_structp png, png_bytep data, png_size_t length)
 {
@@ -79,10 +82,15 @@ bool CPNG::Read(ByteFile& file)
         return false;
     }
     png_set_read_fn(png, &file, PngReadCallback);
+    // The decoder's row buffers follow the declared width before any pixel arrives,
+    // so libpng itself refuses a longer side.
+    png_set_user_limits(png, kMaxPngSide, kMaxPngSide);
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colorType = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
+    if (uint64_t(width) * uint64_t(height) > kMaxImagePixels)
+        png_error(png, "over the pixel budget");
     if (bitDepth == 16)
         png_set_strip_16(png);
     if (bitDepth < 8)

@@ -1,5 +1,6 @@
 #include "chartable/textfilechars.h"
 
+#include "platform/bytefile.h"
 #include "platform/codepage932.h"
 #include "platform/stringtable.h"
 #include "platform/surrogates.h"
@@ -67,7 +68,7 @@ KvTextFileError ReadTextFileChars(const QString& path, std::vector<CTextCharInfo
     if (path.isEmpty() || !info.exists())
         return KvTextFileError::Missing;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenRegularFileForReading(file))
         return KvTextFileError::CannotOpen;
     const qint64 size = file.size();
     if (size > kMaxTextFileBytes)

@@ -1,14 +1,15 @@
 // The document's temporary installation: a copy of its saved file in the user's
 // font folder, installed for other programs and for this program's text output.
 
-#include "platform/installedfonts.h"
 #include "document/kanveldoc.h"
-#include "platform/tracelog.h"
-#include "platform/temporaryfonts.h"
-#include "platform/exceptions.h"
+#include "platform/bytefile.h"
 #include "platform/checkedarray.h"
+#include "platform/exceptions.h"
 #include "platform/fileerrors.h"
 #include "platform/host.h"
+#include "platform/installedfonts.h"
+#include "platform/temporaryfonts.h"
+#include "platform/tracelog.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,9 +36,8 @@ bool CKanvelDoc::InstallTemporaryFont()
         RemoveTemporaryFont(false);
 
     QFile source(m_strPathName);
-    if (!source.open(QIODevice::ReadOnly))
-        throw FileException(source.error() == QFileDevice::OpenError && !source.exists() ? FileException::fileNotFound
-                                                                                          : FileException::accessDenied,
+    if (!OpenRegularFileForReading(source))
+        throw FileException(!source.exists() ? FileException::fileNotFound : FileException::accessDenied,
                             m_strPathName);
     // The font configuration is started before the copy lands in the user's font
     // folder: started later it would find the copy there as an ordinary installed

@@ -131,18 +131,26 @@ void CKanvelView::DrawGuideLines(KvCanvas& canvas)
             return KvPen{KvPenStyle::Solid, 1, g.m_clrLocked};
         return KvPen{KvPenStyle::Dot, 1, g.m_clrNormal};
     };
+    // Only the stretch inside the visible area (a pixel wider each way) is drawn: a
+    // guide read from a file may be as steep or as far off as its numbers allow.
     auto horizontal = [&](const CGuideLine& g, bool dragged) {
         const double y0 = g.m_nOffset * z, t = slope(g);
+        double from = 0, to = 0;
+        if (!GuideStretchInBox(y0, t, left, right, bottom - 1, top + 1, from, to))
+            return;
         const KvPen old = canvas.SelectPen(penOf(g, dragged));
-        canvas.MoveTo(lt.x(), kvnum::Round(y0 + t * left));
-        canvas.LineTo(rb.x(), kvnum::Round(y0 + t * right));
+        canvas.MoveTo(kvnum::Round(from), kvnum::Round(y0 + t * from));
+        canvas.LineTo(kvnum::Round(to), kvnum::Round(y0 + t * to));
         canvas.SelectPen(old);
     };
     auto vertical = [&](const CGuideLine& g, bool dragged) {
         const double x0 = g.m_nOffset * z, t = slope(g);
+        double from = 0, to = 0;
+        if (!GuideStretchInBox(x0, -t, top, bottom, left - 1, right + 1, from, to))
+            return;
         const KvPen old = canvas.SelectPen(penOf(g, dragged));
-        canvas.MoveTo(kvnum::Round(x0 - t * top), lt.y());
-        canvas.LineTo(kvnum::Round(x0 - t * bottom), rb.y());
+        canvas.MoveTo(kvnum::Round(x0 - t * to), kvnum::Round(to));
+        canvas.LineTo(kvnum::Round(x0 - t * from), kvnum::Round(from));
         canvas.SelectPen(old);
     };
     const KvToolFeedback feedback = ToolFeedback();

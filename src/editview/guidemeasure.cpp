@@ -351,3 +351,28 @@ std::vector<KvBoxDimension> LayoutBoxDimensions(const KvBoxDimensionInput& in,
     }
     return dims;
 }
+
+bool GuideStretchInBox(double offset, double slope, double alongLo, double alongHi, double crossLo, double crossHi,
+                       double& from, double& to)
+{
+    if (alongLo > alongHi)
+        std::swap(alongLo, alongHi);
+    if (crossLo > crossHi)
+        std::swap(crossLo, crossHi);
+    if (!std::isfinite(offset) || !std::isfinite(slope) || !std::isfinite(alongLo) || !std::isfinite(alongHi) ||
+        !std::isfinite(crossLo) || !std::isfinite(crossHi))
+        return false;
+    if (slope == 0.0) {
+        if (offset < crossLo || offset > crossHi)
+            return false;
+        from = alongLo;
+        to = alongHi;
+        return true;
+    }
+    // Where the line meets the two cross bounds, solved for `along` rather than
+    // evaluated from far ends, so that a steep line keeps its precision.
+    const double a = (crossLo - offset) / slope, b = (crossHi - offset) / slope;
+    from = std::max(alongLo, std::min(a, b));
+    to = std::min(alongHi, std::max(a, b));
+    return from <= to;
+}

@@ -51,6 +51,14 @@ struct KvGuideSpan {
 [[nodiscard]] KvGuideSpan VerticalGuideSpan(double offset, double angleDegrees, double aw, double ascent,
                                             double descent);
 
+// The stretch of the line cross = offset + slope · along that lies in the box
+// alongLo … alongHi by crossLo … crossHi (either order), as its first and last
+// `along` values: false when the line misses the box or a value is not finite. A
+// guide's drawing takes its ends from here, so a steep or far guide never hands the
+// canvas a number larger than the box.
+[[nodiscard]] bool GuideStretchInBox(double offset, double slope, double alongLo, double alongHi, double crossLo,
+                                     double crossHi, double& from, double& to);
+
 // Every crossing of the line (x1, y1)–(x2, y2) with the outline's segments, in segment
 // order: straight segments with their ends included, curves through 100 chords (a
 // chord's end belongs to the next chord). A curve is only flattened when the line

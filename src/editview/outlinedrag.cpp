@@ -1,6 +1,7 @@
 #include "editview/outlinedrag.h"
 
 #include "editview/selectiontransform.h"
+#include "platform/bytefile.h"
 #include "platform/numbers.h"
 #include "platform/runtimefolder.h"
 
@@ -58,14 +59,11 @@ int OpenSharedFile(int flags)
     const QString path = SharedDragBlockPath();
     if (path.isEmpty())
         return -1;
-    int fd;
-    do {
-        fd = ::open(QFile::encodeName(path).constData(), flags | O_NOFOLLOW | O_CLOEXEC, 0600);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = OpenRegularFile(QFile::encodeName(path), flags | O_NOFOLLOW, 0600);
     if (fd < 0)
         return -1;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
+    if (fstat(fd, &st) != 0 || st.st_uid != getuid()) {
         ::close(fd);
         return -1;
     }

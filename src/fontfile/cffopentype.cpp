@@ -1,4 +1,5 @@
 #include "fontfile/cffopentype.h"
+#include "platform/bytefile.h"
 
 #include <QFile>
 
@@ -7,7 +8,7 @@
 bool IsCFFOpenTypeFile(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenRegularFileForReading(file))
         return false;
     const auto readU32 = [&file](uint32_t& value) {
         uchar b[4];

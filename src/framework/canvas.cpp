@@ -50,14 +50,25 @@ KvCanvas::~KvCanvas()
     m_painter->end();
 }
 
+// Positions are summed wide and held to kMaxCanvasCoordinate, so that numbers from a
+// file far off the picture stay far off it instead of wrapping round onto it.
+static int ClampCanvasCoordinate(int64_t v)
+{
+    return int(std::clamp<int64_t>(v, -kMaxCanvasCoordinate, kMaxCanvasCoordinate));
+}
+
 QPoint KvCanvas::LPtoDP(QPoint p) const
 {
-    return {m_origin.x() + p.x(), m_yUp ? m_origin.y() - p.y() : m_origin.y() + p.y()};
+    const int64_t x = int64_t(m_origin.x()) + p.x();
+    const int64_t y = m_yUp ? int64_t(m_origin.y()) - p.y() : int64_t(m_origin.y()) + p.y();
+    return {ClampCanvasCoordinate(x), ClampCanvasCoordinate(y)};
 }
 
 QPoint KvCanvas::DPtoLP(QPoint p) const
 {
-    return {p.x() - m_origin.x(), m_yUp ? m_origin.y() - p.y() : p.y() - m_origin.y()};
+    const int64_t x = int64_t(p.x()) - m_origin.x();
+    const int64_t y = m_yUp ? int64_t(m_origin.y()) - p.y() : int64_t(p.y()) - m_origin.y();
+    return {ClampCanvasCoordinate(x), ClampCanvasCoordinate(y)};
 }
 
 QRect KvCanvas::LogicalRectToDevice(int x1, int y1, int x2, int y2) const
@@ -224,6 +235,41 @@ void KvCanvas::DeviceLine(QPoint a, QPoint b, bool lastPixel)
         m_painter->drawLine(a, b);
         m_painter->setCompositionMode(saved);
         return;
+    }
+    // A line wholly to one side of the picture puts no pixel on it: not walked.
+    const QRect area = m_clipped ? m_clip : m_imageRect;
+    if ((a.x() < area.left() && b.x() < area.left()) || (a.x() > area.right() && b.x() > area.right()) ||
+        (a.y() < area.top() && b.y() < area.top()) || (a.y() > area.bottom() && b.y() > area.bottom()))
+        return;
+    // A line reaching far beyond the picture is cut to it first, so that the walk
+    // below stays as long as the picture is wide; lines of ordinary drawings are
+    // walked whole, pixel for pixel as before.
+    constexpr int kFarOff = 1 << 16;
+    const QRect near = area.adjusted(-kFarOff, -kFarOff, kFarOff, kFarOff);
+    if (!near.contains(a) || !near.contains(b)) {
+        const QRectF box = QRectF(area).adjusted(-2, -2, 2, 2);
+        const double dx = double(b.x()) - a.x(), dy = double(b.y()) - a.y();
+        double t0 = 0.0, t1 = 1.0;
+        const double p[4] = {-dx, dx, -dy, dy};
+        const double q[4] = {a.x() - box.left(), box.right() - a.x(), a.y() - box.top(), box.bottom() - a.y()};
+        for (int i = 0; i < 4; ++i) {
+            if (p[i] == 0.0) {
+                if (q[i] < 0.0)
+                    return;
+                continue;
+            }
+            const double r = q[i] / p[i];
+            if (p[i] < 0.0)
+                t0 = std::max(t0, r);
+            else
+                t1 = std::min(t1, r);
+        }
+        if (t0 > t1)
+            return;
+        const QPoint from(int(std::lround(a.x() + t0 * dx)), int(std::lround(a.y() + t0 * dy)));
+        const QPoint to(int(std::lround(a.x() + t1 * dx)), int(std::lround(a.y() + t1 * dy)));
+        a = from;
+        b = to;
     }
     const QRgb color = ToRgb(m_pen.color);
     const bool dotted = m_pen.style == KvPenStyle::Dot;

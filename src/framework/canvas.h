@@ -100,6 +100,11 @@ inline constexpr uint8_t kDrawLineTo = 0x02;
 inline constexpr uint8_t kDrawBezierTo = 0x04;   // three in a row: two controls and the end
 inline constexpr uint8_t kDrawMoveTo = 0x06;
 
+// The farthest a device position may lie from the picture's corner, either way: far
+// beyond any picture, and small enough that sums and doubled differences of two
+// positions stay inside int.
+inline constexpr int kMaxCanvasCoordinate = 1 << 26;
+
 class KvCanvas {
 public:
     // Draws on image, which must outlive the canvas. The viewport origin starts at
@@ -120,6 +125,7 @@ public:
     // device).
     void SetYUp(bool yUp) { m_yUp = yUp; }
     bool IsYUp() const { return m_yUp; }
+    // Positions beyond ±kMaxCanvasCoordinate are held at it.
     QPoint LPtoDP(QPoint logical) const;
     QPoint DPtoLP(QPoint device) const;
     // A logical rectangle given by two corners, as the device rectangle it covers

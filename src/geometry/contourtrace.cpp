@@ -200,9 +200,9 @@ bool CFontBmpInfo::TraceContours(const MonoBitmapView& picture, bool progress, c
     m_kept.clear();
     m_raw.clear();
     if (m_width == 0 || m_height == 0 || m_width < 0 || m_height < 0 || m_width > kMaxTraceSide ||
-        m_height > kMaxTraceSide || !picture.bits) {
+        m_height > kMaxTraceSide || uint64_t(m_width) * uint64_t(m_height) > kMaxImagePixels || !picture.bits) {
         // An empty picture has no contours; one beyond the 16-bit coordinates of the
-        // points (or without bits) cannot be traced.
+        // points, over the pixel budget (or without bits) cannot be traced.
         const bool empty = (m_width == 0 || m_height == 0) && m_width >= 0 && m_height >= 0;
         m_masks.clear();
         m_width = m_height = 0;

@@ -12,6 +12,11 @@
 
 #include "geometry/glyphpoint.h"
 
+// The most pixels a picture may have to be read or traced: far above anything a
+// glyph needs, and low enough that what a few header bytes declare cannot take the
+// machine's memory (a trace holds two bytes a pixel, a colour picture three).
+inline constexpr uint64_t kMaxImagePixels = uint64_t(64) << 20;
+
 // A one-bit picture as the tracer reads it. Pixel (x, row) is bit 0x80 >> (x % 8) of
 // byte x / 8 of row `row`, the row starting at bits + row * stride. blackBit is the
 // bit value that means black. Rows count as the bit array does (row 0 first).

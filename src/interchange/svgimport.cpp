@@ -2,6 +2,8 @@
 
 #include "interchange/cubicsplit.h"
 
+#include <QXmlStreamReader>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -325,9 +327,15 @@ double CSVG::GetUnitFactor(const QString& unit)
 bool CSVG::Parse(const QDomDocument& document, double tolerance)
 {
     m_dTolerance = tolerance;
+    m_nDepth = 0;
+    m_bTooDeep = false;
     const QDomElement root = document.documentElement();
     if (!root.isNull())
         ParseElement(root);
+    if (m_bTooDeep) {
+        m_arrFigures.clear();
+        return false;
+    }
     for (CSVGFigure& figure : m_arrFigures)
         for (CDBGlyphPoint& p : figure.points) {
             p.x -= m_ptOrigin.x;
@@ -404,10 +412,17 @@ void CSVG::ParseElement(const QDomElement& element)
             }
         }
     }
-    if (!visitChildren)
+    if (!visitChildren || m_bTooDeep)
         return;
-    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+    if (m_nDepth >= kMaxSvgNesting) {
+        m_bTooDeep = !element.firstChildElement().isNull();
+        return;
+    }
+    ++m_nDepth;
+    for (QDomElement child = element.firstChildElement(); !child.isNull() && !m_bTooDeep;
+         child = child.nextSiblingElement())
         ParseElement(child);
+    --m_nDepth;
 }
 
 void CSVG::FinishFigure(const QDomElement& element, CSVGFigure& figure)
@@ -1185,10 +1200,22 @@ SvgReadResult PlaceSvgFigures(const CSVG& svg, int ascent, int descent, SvgOutli
 
 SvgReadResult ReadSvgOutline(const QByteArray& bytes, int ascent, int descent, double tolerance, SvgOutline& outline)
 {
+    // The document tree is built, freed and walked one call deeper per level: the
+    // nesting is measured first by a reader that keeps no tree.
+    QXmlStreamReader scan(bytes);
+    int depth = 0;
+    while (!scan.atEnd()) {
+        const QXmlStreamReader::TokenType token = scan.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > kMaxSvgNesting + 1)
+            return SvgReadResult::NotLoaded;
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
     QDomDocument document;
     if (!document.setContent(bytes, false))
         return SvgReadResult::NotLoaded;
     CSVG svg;
-    svg.Parse(document, tolerance);
+    if (!svg.Parse(document, tolerance))
+        return SvgReadResult::NotLoaded;
     return PlaceSvgFigures(svg, ascent, descent, outline);
 }

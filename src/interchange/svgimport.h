@@ -45,7 +45,8 @@ public:
     virtual ~CSVG() = default;
 
     // Walks the document from its root element, then moves every point by minus the
-    // canvas origin. Always true.
+    // canvas origin. False, with no figure kept, when elements nest deeper than
+    // kMaxSvgNesting: the walk goes one call deeper per level.
     bool Parse(const QDomDocument& document, double tolerance);
     void ParseElement(const QDomElement& element);
 
@@ -97,12 +98,19 @@ private:
     void FinishFigure(const QDomElement& element, CSVGFigure& figure);
     void ParsePointList(const QDomElement& element, bool polygon);
     void ReadCanvas(const QDomElement& element);
+
+    int m_nDepth = 0;
+    bool m_bTooDeep = false;
 };
+
+// The deepest nesting of elements an SVG file may have; drawings nest a few levels,
+// and a deeper file is refused before a document tree is built for it.
+inline constexpr int kMaxSvgNesting = 256;
 
 // Results of ReadSvgOutline.
 enum class SvgReadResult {
     Ok,            // outline (possibly empty) and advance width set
-    NotLoaded,     // not well-formed XML, or not readable
+    NotLoaded,     // not well-formed XML, not readable, or nested deeper than kMaxSvgNesting
     NoCanvas,      // no usable canvas height: the drawing has no scale
     OutOfRange,    // a point falls outside the 16-bit coordinate range
 };

@@ -96,19 +96,68 @@ void DiskFile::Open(const QString& path, OpenMode mode)
     const QByteArray native = QFile::encodeName(path);
     if (native.isEmpty())
         throw FileException::FromErrno(ENOENT, path);
-    int fd;
-    do {
-        fd = ::open(native.constData(), OpenFlags(mode) | O_CLOEXEC, kNewFileMode);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        throw FileException::FromErrno(errno, path);
-    struct stat st {};
-    const int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-    if (err != 0) {
-        ::close(fd);
-        throw FileException::FromErrno(err, path);
+    int fd = -1;
+    if (mode == OpenMode::read || mode == OpenMode::readWrite) {
+        fd = OpenRegularFile(native, OpenFlags(mode), kNewFileMode);
+        if (fd < 0)
+            throw FileException::FromErrno(errno, path);
+    } else {
+        // Written files go through the safe save, which refuses pipes itself; a
+        // device written to on purpose stays writable.
+        do {
+            fd = ::open(native.constData(), OpenFlags(mode) | O_CLOEXEC, kNewFileMode);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0)
+            throw FileException::FromErrno(errno, path);
+        struct stat st {};
+        const int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+        if (err != 0) {
+            ::close(fd);
+            throw FileException::FromErrno(err, path);
+        }
     }
     m_fd = fd;
+}
+
+int OpenRegularFile(const QByteArray& nativePath, int flags, unsigned mode)
+{
+    int fd;
+    do {
+        fd = ::open(nativePath.constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode_t(mode));
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        // ENXIO: a pipe without a reader, opened for writing.
+        if (errno == ENXIO)
+            errno = EACCES;
+        return -1;
+    }
+    struct stat st {};
+    const int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? EACCES : 0;
+    if (err != 0) {
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    // Reads of a regular file never wait; the flag goes so that it reads as usual.
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status != -1)
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
+bool OpenRegularFileForReading(QFile& file)
+{
+    const QByteArray native = QFile::encodeName(file.fileName());
+    if (native.isEmpty())
+        return false;
+    const int fd = OpenRegularFile(native, O_RDONLY);
+    if (fd < 0)
+        return false;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
 }
 
 void DiskFile::Attach(int fd, const QString& path)

@@ -1,5 +1,6 @@
 #include "shell/instanceregistry.h"
 
+#include "platform/bytefile.h"
 #include "platform/runtimefolder.h"
 
 #include <QDir>
@@ -49,11 +50,8 @@ bool StillNamedBy(int fd, const QString& path)
 
 int OpenNoFollow(const QString& path, int flags, mode_t mode = 0600)
 {
-    int fd;
-    do {
-        fd = ::open(Native(path).constData(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    // A pipe put in the place of a block would stop every new instance at its start.
+    return OpenRegularFile(Native(path), flags | O_NOFOLLOW, mode);
 }
 
 // Locks without waiting; a signal interrupting the call retries it.

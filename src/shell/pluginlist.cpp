@@ -2,6 +2,7 @@
 
 #include "framework/commandids.h"
 #include "interchange/csvfile.h"
+#include "platform/bytefile.h"
 #include "platform/codepage932.h"
 #include "platform/pluginlibrary.h"
 
@@ -113,7 +114,7 @@ void KvPluginList::LoadToolMenu(const QString& programFolder)
     if (programFolder.isEmpty())
         return;
     QFile file(QDir(programFolder).absoluteFilePath(QStringLiteral("tool.csv")));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenRegularFileForReading(file))
         return;
     const QByteArray bytes = file.readAll();
     file.close();

@@ -1,5 +1,6 @@
 #include "shell/syncpeers.h"
 
+#include "platform/bytefile.h"
 #include "platform/host.h"
 #include "platform/runtimefolder.h"
 #include "platform/stringtable.h"
@@ -54,7 +55,7 @@ std::vector<KvSyncCandidate> SiblingSyncCandidates()
             || info.size() != KvInstanceRegistry::kOpenFileInfoBytes)
             continue;
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!OpenRegularFileForReading(file))
             continue;
         const QByteArray bytes = file.read(KvInstanceRegistry::kOpenFileInfoBytes);
         if (bytes.size() != KvInstanceRegistry::kOpenFileInfoBytes)

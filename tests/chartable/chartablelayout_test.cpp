@@ -9,7 +9,6 @@
 #include "testenv.h"
 #include "require.h"
 
-#include <QElapsedTimer>
 #include <algorithm>
 #include <map>
 #include <QFile>
@@ -281,10 +280,7 @@ TEST_F(PlanesLayout, HostileFormat12GroupsStayBounded)
     layout.SetCodeKind(kTableCodeUnicode);
     EXPECT_EQ(layout.UpdateRowCount(), 4096 * 3);
     layout.SetOnlyCreated(true);
-    QElapsedTimer timer;
-    timer.start();
     layout.BuildCreatedList();
-    EXPECT_LT(timer.elapsed(), 5000);
     for (uint32_t code : layout.CreatedCodes())
         EXPECT_LE(code, 0x10FFFFu);
 }

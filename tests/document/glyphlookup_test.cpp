@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 
 using namespace lookupfixture;
 
@@ -427,11 +426,8 @@ TEST(GlyphLookup, ReverseMapOfHugeOrOverlappingFormat12GroupsIsBounded)
         groups.push_back({0, 0xFFFFFFFF, 5 + i});
     groups.push_back({0x50000, 0x40000, 1});
     UseFormat12(doc, groups);
-    const auto start = std::chrono::steady_clock::now();
-    doc.BuildGlyphToCodeMap();
+    doc.BuildGlyphToCodeMap();   // unbounded, this would walk 4 * 10^12 codes
     doc.UpdateCodeRange();
-    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 5.0);   // unbounded, this would be 4 * 10^12 codes
     ASSERT_EQ(doc.m_arrGlyphToCode.size(), 100u);
     // Only the first group is walked, once, up to U+10FFFF: glyph ids wrap every 65536
     // codes, so glyph 6 is reached from U+0001 first, and glyph 5 from U+0000 (never

@@ -6,6 +6,8 @@
 
 #include <QImage>
 
+#include <climits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,6 +51,29 @@ TEST(Canvas, LogicalPointsMapWithYUpAroundTheOrigin)
     EXPECT_EQ(canvas.DPtoLP({15, 23}), QPoint(5, 7));
     canvas.SetYUp(false);
     EXPECT_EQ(canvas.LPtoDP({5, 7}), QPoint(15, 37));
+}
+
+TEST(Canvas, PositionsFarOffThePictureStayFarOffInsteadOfWrapping)
+{
+    QImage image = White();
+    KvCanvas canvas(image);
+    canvas.SetViewportOrigin({10, 30});
+    EXPECT_EQ(canvas.LPtoDP({INT_MAX, INT_MIN}), QPoint(kMaxCanvasCoordinate, kMaxCanvasCoordinate));
+    EXPECT_EQ(canvas.LPtoDP({INT_MIN, INT_MAX}), QPoint(-kMaxCanvasCoordinate, -kMaxCanvasCoordinate));
+    EXPECT_EQ(canvas.DPtoLP({INT_MIN, INT_MIN}), QPoint(-kMaxCanvasCoordinate, kMaxCanvasCoordinate));
+    // A fill between the extremes covers the whole picture; a line far off it on one
+    // side draws nothing, and one across it draws its pixels.
+    canvas.FillRect(INT_MIN, INT_MAX, INT_MAX, INT_MIN, {KvBrushStyle::Solid, 0});
+    EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(image.width() - 1, image.height() - 1), qRgb(0, 0, 0));
+    canvas.SelectPen({KvPenStyle::Solid, 1, 0xFFFFFF});
+    canvas.MoveTo(INT_MIN, INT_MIN);
+    canvas.LineTo(INT_MAX, INT_MIN);
+    canvas.MoveTo(INT_MIN, 20);
+    canvas.LineTo(INT_MAX, 20);
+    EXPECT_EQ(image.pixel(0, 10), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(image.width() - 1, 10), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(0, 11), qRgb(0, 0, 0));
 }
 
 TEST(Canvas, RectangleLeavesOutItsRightAndBottomEdges)

@@ -98,7 +98,12 @@ TEST(FuzzCorpus, RoundTripSeedsAreSavedAndOpenAgain)
     ASSERT_GE(seeds.size(), 3) << "round-trip seed corpus missing";
     for (const QFileInfo& seed : seeds) {
         SCOPED_TRACE(seed.fileName().toStdString());
-        EXPECT_EQ(RoundTrip(seed.filePath()), RoundTripOutcome::Saved);
+        // A seed whose save is refused is a normal outcome of the round trip: the
+        // entry reports it and the fuzzer goes on with the next input.
+        RoundTripOutcome outcome = RoundTripOutcome::NotOpened;
+        ASSERT_NO_THROW(outcome = RoundTrip(seed.filePath()));
+        EXPECT_EQ(outcome, seed.fileName().startsWith(QLatin1String("refused_save_")) ? RoundTripOutcome::NotSaved
+                                                                                      : RoundTripOutcome::Saved);
     }
 }
 

@@ -146,9 +146,15 @@ RoundTripOutcome FuzzFontRoundTrip(const uint8_t* data, size_t size)
     }
 
     // Laid out in memory, as Save lays out the bytes it hands to the safe-save file.
+    // A save refused by an exception (a table the layout cannot take) is refused
+    // all the same: the fuzzer goes on with its next input.
     SfntImage image;
-    if (!doc.WriteFontFile(image))
+    try {
+        if (!doc.WriteFontFile(image))
+            return RoundTripOutcome::NotSaved;
+    } catch (const KvException&) {
         return RoundTripOutcome::NotSaved;
+    }
 
     CKanvelDoc again;
     if (!OpenImage(again, std::move(image.bytes)))

@@ -58,4 +58,18 @@ j = load("valid_baseline.jpg")
 save("broken_jpeg_garbage.jpg", j[:2] + b"\xff\xc0\x00\x05garbage garbage garbage")
 d = j[:]; i = d.find(b"\xff\xc0"); d[i + 5:i + 7] = b"\xff\xff"; d[i + 7:i + 9] = b"\xff\xff"
 save("broken_jpeg_huge.jpg", d)
+# Pictures of a few hundred bytes that declare far more pixels than the readers'
+# budget: refused before anything is allocated for them.
+rle = b"\x00\x01"
+head = struct.pack("<IiiHHIIiiII", 40, 32767, 32767, 1, 8, 1, len(rle), 0, 0, 0, 0)
+save("broken_bmp_rle8_over_budget.bmp",
+     struct.pack("<HIHHI", 0x4D42, 14 + 40 + 1024 + len(rle), 0, 0, 14 + 40 + 1024) + head + bytes(1024) + rle)
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+row = bytes(1 + 26000 // 8)
+idat = zlib.compress(row * 64, 9)   # the rows stop long before the declared height
+save("broken_png_over_budget.png", b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 26000, 26000, 1, 0, 0, 0, 0))
+     + chunk(b"IDAT", idat) + chunk(b"IEND", b""))
+d = j[:]; i = d.find(b"\xff\xc0"); d[i + 5:i + 7] = struct.pack(">H", 26000); d[i + 7:i + 9] = struct.pack(">H", 26000)
+save("broken_jpeg_over_budget.jpg", d)
 PY

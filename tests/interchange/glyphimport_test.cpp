@@ -153,6 +153,14 @@ TEST_F(GlyphImport, RefusedSvgShowsTheMessageAndChangesNothing)
         EXPECT_EQ(m_host.m_messages[0].text, QStringLiteral("ファイルの読み込みに失敗しました。"));
         ExpectUnchanged();
     }
+    // Groups nested past the bound, each level a call deeper in the reader.
+    m_host.m_messages.clear();
+    const QByteArray deep = "<svg viewBox='0 0 1 1'>" + QByteArray("<g>").repeated(100000) + "<rect width='1' height='1'/>" +
+                            QByteArray("</g>").repeated(100000) + "</svg>";
+    EXPECT_FALSE(ImportSvgFile(m_doc, Write(QStringLiteral("deep.svg"), deep), 0.8, true));
+    ASSERT_EQ(m_host.m_messages.size(), 1u);
+    EXPECT_EQ(m_host.m_messages[0].text, QStringLiteral("ファイルの読み込みに失敗しました。"));
+    ExpectUnchanged();
     // Messages off: nothing shown.
     m_host.m_messages.clear();
     EXPECT_FALSE(ImportSvgFile(m_doc, Write(QStringLiteral("bad.svg"), bad[0]), 0.8, false));

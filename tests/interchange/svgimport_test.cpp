@@ -400,3 +400,41 @@ TEST(SvgLoading, NoExternalEntitiesAndBoundedExpansion)
     laughs += "]><svg viewBox='0 0 10 10'><rect width='&j;' height='1'/></svg>";
     EXPECT_NE(ReadSvgOutline(laughs, 800, 200, 0.8, outline), SvgReadResult::OutOfRange);
 }
+
+TEST(SvgLoading, NestingIsBoundedAndADeeperFileIsRefused)
+{
+    // A rectangle inside `groups` nested groups: at the bound it is read, one level
+    // deeper the file is refused, and tens of thousands of levels are refused
+    // without walking them.
+    auto nested = [](int groups) {
+        QByteArray text = "<svg viewBox='0 0 10 10'>";
+        for (int i = 0; i < groups; ++i)
+            text += "<g>";
+        text += "<rect x='1' y='1' width='2' height='2'/>";
+        for (int i = 0; i < groups; ++i)
+            text += "</g>";
+        return text + "</svg>";
+    };
+    const struct {
+        int groups;
+        SvgReadResult result;
+    } cases[] = {
+        {kMaxSvgNesting - 1, SvgReadResult::Ok},
+        {kMaxSvgNesting, SvgReadResult::NotLoaded},
+        {100000, SvgReadResult::NotLoaded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.groups);
+        SvgOutline outline;
+        EXPECT_EQ(ReadSvgOutline(nested(c.groups), 800, 200, 0.8, outline), c.result);
+        EXPECT_EQ(outline.points.size(), c.result == SvgReadResult::Ok ? 4u : 0u);
+    }
+    // The walk holds the same bound over a document tree built elsewhere.
+    for (int groups : {kMaxSvgNesting - 1, kMaxSvgNesting}) {
+        QDomDocument doc;
+        ASSERT_TRUE(doc.setContent(nested(groups), false));
+        CSVG svg;
+        EXPECT_EQ(svg.Parse(doc, 0.8), groups < kMaxSvgNesting);
+        EXPECT_EQ(svg.m_arrFigures.size(), groups < kMaxSvgNesting ? 1u : 0u);
+    }
+}

@@ -1,5 +1,6 @@
 #include "platform/bytefile.h"
 
+#include "fifoprobe.h"
 #include "testenv.h"
 
 #include <QFile>
@@ -9,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -230,4 +233,45 @@ TEST(ByteFile, ReadWholeFileReadsRealFilesAndReportsErrors)
     EXPECT_EQ(CatchFileError([&] { ReadWholeFile(dir + QStringLiteral("/none")); }).m_cause,
               FileException::fileNotFound);
     EXPECT_EQ(CatchFileError([&] { ReadWholeFile(dir); }).m_cause, FileException::accessDenied);
+}
+
+TEST(ByteFile, APipeOrFolderInAFilesPlaceIsRefusedWithoutWaiting)
+{
+    // A named pipe opened for reading waits for a writer, for ever when none comes:
+    // every open for reading refuses it (and a folder) at once.
+    const QString dir = testenv::MakeTempDir(QStringLiteral("fifo"));
+    const QString fifo = dir + QStringLiteral("/block.bin");
+    ASSERT_TRUE(fifoprobe::MakeFifo(fifo));
+    const std::vector<std::pair<const char*, std::function<void()>>> opens = {
+        {"ReadWholeFile", [&] { ReadWholeFile(fifo); }},
+        {"DiskFile read", [&] { DiskFile(fifo, DiskFile::OpenMode::read); }},
+        {"DiskFile readWrite", [&] { DiskFile(fifo, DiskFile::OpenMode::readWrite); }},
+    };
+    for (const auto& [name, open] : opens) {
+        SCOPED_TRACE(name);
+        FileException caught(FileException::none, QString());
+        EXPECT_TRUE(fifoprobe::ReturnsWithoutWaiting(fifo, [&] { caught = CatchFileError(open); }));
+        EXPECT_EQ(caught.m_cause, FileException::accessDenied);
+        EXPECT_EQ(caught.m_strFileName, fifo);
+    }
+    for (const QString& path : {fifo, dir}) {
+        QFile file(path);
+        bool opened = true;
+        EXPECT_TRUE(fifoprobe::ReturnsWithoutWaiting(fifo, [&] { opened = OpenRegularFileForReading(file); }));
+        EXPECT_FALSE(opened);
+        EXPECT_FALSE(file.isOpen());
+    }
+    errno = 0;
+    EXPECT_EQ(OpenRegularFile(QFile::encodeName(dir), O_RDONLY), -1);
+    EXPECT_EQ(errno, EISDIR);
+    // A regular file opens, and reads as usual.
+    const QString plain = dir + QStringLiteral("/plain.bin");
+    {
+        QFile out(plain);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("abc");
+    }
+    QFile in(plain);
+    ASSERT_TRUE(OpenRegularFileForReading(in));
+    EXPECT_EQ(in.readAll(), QByteArray("abc"));
 }

@@ -7,6 +7,7 @@
 #include "shell/instancechannel.h"
 #include "shell/instanceregistry.h"
 
+#include "fifoprobe.h"
 #include "testenv.h"
 #include "testfiles.h"
 
@@ -219,3 +220,25 @@ TEST(InstanceChannel, AMessageReachesTheListeningInstanceAndUnknownOnesAreDroppe
 }
 
 } // namespace
+
+TEST(InstanceRegistry, PipesInPlaceOfItsFilesStopNothing)
+{
+    // Opening a named pipe for reading waits for a writer: in place of another
+    // instance's block or of the mutex it would stop every new instance at its start.
+    const QString block = Folder() + QLatin1Char('/') + KvInstanceRegistry::BlockName(3);
+    const QString mutex = Folder() + QStringLiteral("/KanvelMutexName");
+    ASSERT_TRUE(fifoprobe::MakeFifo(block));
+    ASSERT_TRUE(fifoprobe::MakeFifo(mutex));
+    bool exists = true;
+    EXPECT_TRUE(fifoprobe::ReturnsWithoutWaiting(mutex, [&] { exists = KvInstanceRegistry::MutexExists(); }));
+    EXPECT_FALSE(exists);
+    KvInstanceRegistry a;
+    size_t live = 0;
+    EXPECT_TRUE(fifoprobe::ReturnsWithoutWaiting(block, [&] {
+        ASSERT_TRUE(a.Create());
+        live = a.LiveInstances().size();
+    }));
+    EXPECT_EQ(live, 1u);
+    QFile::remove(block);
+    QFile::remove(mutex);
+}

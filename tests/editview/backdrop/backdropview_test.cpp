@@ -349,6 +349,34 @@ TEST_F(BackdropViewTest, GuideLinesAndTheirDimensions)
     EXPECT_GT(CountColour(picture, 0x787878), 3 * 40);
 }
 
+TEST_F(BackdropViewTest, SteepAndNonsenseGuideAnglesDrawOnlyWhatCrossesTheView)
+{
+    // A guide file may hold any angle. A horizontal guide a hair short of upright
+    // runs down the column of x = 0 over the whole picture; below the descent line
+    // only the frame's dotted line shares that column, so its pixels show. Angles without a usable slope
+    // draw nothing wrong and stop nothing.
+    auto view = MakeView(0.3);
+    view->CurrentChar().m_arrPoints.clear();
+    CGuideLine steep(500, 89.9999999);
+    steep.m_bLocked = 1;
+    steep.m_clrLocked = 0x00C0FF;
+    view->m_arrHorzGuides = {steep, CGuideLine(0, 1e300), CGuideLine(0, std::nan(""))};
+    view->m_arrVertGuides = {CGuideLine(300, 1e300), CGuideLine(300, std::nan(""))};
+    const QImage& picture = Render(*view);
+    const KvViewMapping& m = view->Mapping();
+    const int column = m.FontToDevice(0, 0).x();
+    const int from = m.FontToDevice(0, -m_doc.m_nDescent).y() + 3;
+    ASSERT_GE(picture.height() - from, 30) << "the picture must show some way below the descent line";
+    // The frame's dotted line down x = 0 takes every other pixel; the guide the rest.
+    int guide = 0;
+    for (int y = from; y < picture.height(); ++y) {
+        const uint32_t ref = RefAt(picture, {column, y});
+        EXPECT_TRUE(ref == steep.m_clrLocked || ref == 0x0000FF) << y;
+        guide += ref == steep.m_clrLocked;
+    }
+    EXPECT_GE(guide, (picture.height() - from) / 2 - 1);
+}
+
 TEST_F(BackdropViewTest, ADraggedGuideInvertsItsRulerAndIsDrawnDotted)
 {
     auto view = MakeView(0.3);

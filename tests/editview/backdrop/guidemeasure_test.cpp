@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -270,4 +271,34 @@ TEST(GuideMeasure, DimensionsWhoseEdgeIsOffScreenAreLeftOut)
     EXPECT_EQ(dims[1].kind, KvBoxDimension::BottomDistance);
     // The row follows the middle of the visible range: (−300 + 600) / 2 font units.
     EXPECT_EQ(dims[0].from.y(), 75);
+}
+
+TEST(GuideMeasure, AGuidesStretchInTheViewKeepsSteepLinesExact)
+{
+    // cross = offset + slope · along, in the box along -400 … 400, cross -300 … 300.
+    const struct {
+        double offset, slope;
+        bool inside;
+        double from, to;
+    } cases[] = {
+        {100, 0, true, -400, 400},                      // level: the whole width
+        {500, 0, false, 0, 0},                          // level, above the box
+        {0, 1, true, -300, 300},                        // leaves by the cross bounds
+        {500, 1e12, true, -800e-12, -200e-12},          // all but upright: just left of along = 0
+        {500, -1e12, true, 200e-12, 800e-12},
+        {0, std::nan(""), false, 0, 0},
+        {0, std::numeric_limits<double>::infinity(), false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offset << " " << c.slope);
+        double from = 0, to = 0;
+        ASSERT_EQ(GuideStretchInBox(c.offset, c.slope, 400, -400, 300, -300, from, to), c.inside);
+        if (!c.inside)
+            continue;
+        EXPECT_GE(from, -400);
+        EXPECT_LE(to, 400);
+        EXPECT_LE(from, to);
+        EXPECT_NEAR(from, c.from, 1e-15);
+        EXPECT_NEAR(to, c.to, 1e-15);
+    }
 }

@@ -6,6 +6,7 @@
 #include "editview/outlinedrag.h"
 #include "platform/runtimefolder.h"
 
+#include "fifoprobe.h"
 #include "pointlists.h"
 #include "shell/instanceregistry.h"
 
@@ -14,6 +15,8 @@
 #include <QMimeData>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -231,4 +234,16 @@ TEST(SharedDragBlock, TheDragDataOwnCopyWins)
     data->removeFormat(kDragBlockMimeFormat);
     EXPECT_EQ(DragBlockOf(*data), (KvDragBlock{0, 0, 10, 10, 0, 0, 1000}));
     QFile::remove(SharedDragBlockPath());
+}
+
+TEST(SharedDragBlock, APipeInItsPlaceIsRefusedWithoutWaiting)
+{
+    // Outline data dragged over the window reads the block: a named pipe there would
+    // stop the window until some program wrote to it.
+    const QString path = SharedDragBlockPath();
+    ASSERT_TRUE(fifoprobe::MakeFifo(path));
+    std::optional<KvDragBlock> read = KvDragBlock{};
+    EXPECT_TRUE(fifoprobe::ReturnsWithoutWaiting(path, [&] { read = ReadSharedDragBlock(); }));
+    EXPECT_FALSE(read);
+    QFile::remove(path);
 }
