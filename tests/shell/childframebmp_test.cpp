@@ -118,6 +118,37 @@ TEST(ChildFrameBmp, OpeningAPictureShowsItWithItsBarsAndTools)
     EXPECT_TRUE(shell.images->Documents().empty());
 }
 
+TEST(ChildFrameBmp, ToolAndFontButtonsFollowTheButtonSizeKind)
+{
+    ImageShell shell;
+    const QString path = WritePictureFile(testenv::MakeTempDir(QStringLiteral("bmpframe")), 60, 40, {0, 0, 0, 0});
+    const struct {
+        int kind;
+        int image;
+    } cases[] = {{0, 16}, {1, 24}, {2, 32}, {3, 48}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        shell.frame->m_nButtonSizeKind = c.kind;
+        ASSERT_NE(shell.frame->OpenImageDocument(path), nullptr);
+        CChildFrameBmp* bmp = shell.ActiveImage();
+        ASSERT_NE(bmp, nullptr);
+        const QSize button(c.image + 8, c.image + 6);
+        QToolButton* pen = bmp->PaintToolBar()->findChild<QToolButton*>(QString::number(kvbmpcmd::kToolPen));
+        QToolButton* zoom = bmp->PaintToolBar()->findChild<QToolButton*>(QString::number(kvbmpcmd::kToolZoom));
+        QToolButton* bold = bmp->FontToolBar()->findChild<QToolButton*>(QString::number(kvbmpcmd::kTextBold));
+        ASSERT_TRUE(pen && zoom && bold);
+        EXPECT_EQ(pen->size(), button);
+        EXPECT_EQ(zoom->size(), button);
+        EXPECT_EQ(bold->size(), button);
+        EXPECT_EQ(bmp->PaintToolBar()->iconSize(), QSize(c.image, c.image));
+        // Two buttons a row, the options panel under the last row.
+        EXPECT_EQ(zoom->y() - pen->y(), 4 * button.height());
+        EXPECT_GE(bmp->Panel()->y(), zoom->geometry().bottom());
+        QTest::mouseClick(bmp->ImportButton(kvbmpcmd::kImportCancel), Qt::LeftButton);
+        shell.Settle();
+    }
+}
+
 TEST(ChildFrameBmp, MouseGesturesDrawAndTheStatusBarShowsThePixel)
 {
     ImageShell shell;
