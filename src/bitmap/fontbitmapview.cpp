@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -749,10 +750,27 @@ bool CFontBitmapView::RenderText(CDib& picture, const QRect& box, bool transpare
         QFont font = m_textFont;
         font.setStyleStrategy(QFont::PreferAntialias);
         font.setHintingPreference(QFont::PreferNoHinting);
-        painter.setFont(font);
         painter.setPen(Qt::black);
-        painter.drawText(QRect(0, 0, box.width(), box.height()), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
-                         text);
+        // Text metrics in whole pixels: the first baseline lies the font's ascent in
+        // whole rows below the box's top and every further line a whole line height
+        // lower, so a flat stroke edge stays on a pixel edge whatever the size.
+        const QFontMetrics whole(font, &canvas);
+        QString lines = text;
+        lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        QTextLayout layout(lines, font, &canvas);
+        QTextOption option(Qt::AlignLeft);
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (int top = 0;; top += whole.height()) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(box.width());
+            line.setPosition(QPointF(0, top + whole.ascent() - line.ascent()));
+        }
+        layout.endLayout();
+        layout.draw(&painter, QPointF(0, 0));
     }
     const bool zeroDark = picture.IsZeroDark();
     for (int line = 0; line < canvas.height(); ++line) {

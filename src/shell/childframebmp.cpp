@@ -10,6 +10,7 @@
 #include "shell/mainframe.h"
 #include "platform/settingsstore.h"
 #include "shell/toolbar.h"
+#include "shell/toolbarimages.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -94,6 +95,7 @@ CChildFrameBmp::CChildFrameBmp(CFontBitmapDoc& document, CMainFrame* main)
     row->addWidget(m_pView, 1);
     layout->addLayout(row, 1);
     BuildFontBar();
+    SizeBarButtons();
 
     m_pView->onPointerPixel = [this](const QString& x, const QString& y) {
         if (CMainFrame* main = m_pMain ? m_pMain : BmpFrameMainFrame(this))
@@ -211,7 +213,7 @@ void CChildFrameBmp::BuildToolBar(QHBoxLayout* layout)
         action->setCheckable(true);
         const int id = b.id;
         connect(action, &QAction::triggered, this, [this, id] { Route(id); });
-        m_pTools->AddCommand(action);
+        m_barButtons.push_back(m_pTools->AddCommand(action));
         m_toolActions.push_back({id, action});
     }
     m_pPanel = new CImpBmpToolBarSubitem;
@@ -256,8 +258,34 @@ void CChildFrameBmp::BuildFontBar()
         const int command = id;
         connect(button, &QToolButton::clicked, this, [this, command] { Route(command); });
         row->addWidget(button);
+        m_barButtons.push_back(button);
     }
     m_pFontBar->hide();
+}
+
+int CChildFrameBmp::BarImageSize() const
+{
+    const CMainFrame* main = m_pMain ? m_pMain : BmpFrameMainFrame(this);
+    return ToolbarImageSize(main ? main->m_nButtonSizeKind : 0);
+}
+
+void CChildFrameBmp::SizeBarButtons()
+{
+    // The tool and font buttons follow the button size the user chose for every bar,
+    // framed as the main frame's palettes frame theirs. Their faces are characters:
+    // they grow with the button as an image would.
+    const int image = BarImageSize();
+    const QSize button(image + 8, image + 6);
+    QFont face = font();
+    face.setPixelSize(image * 3 / 4);
+    for (QToolButton* b : m_barButtons) {
+        b->setFont(face);
+        b->setIconSize(QSize(image, image));
+        if (b->parentWidget() == m_pFontBar)
+            b->setFixedSize(button);
+    }
+    m_pTools->setIconSize(QSize(image, image));
+    m_pTools->SetButtonSize(button);
 }
 
 void CChildFrameBmp::ShowFontToolBar(bool show)

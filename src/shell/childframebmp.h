@@ -76,6 +76,10 @@ private:
     void BuildImportBar(class QVBoxLayout* layout);
     void BuildToolBar(class QHBoxLayout* layout);
     void BuildFontBar();
+    // The image size of the bars' buttons by the main frame's button size kind
+    // (16, 24, 32 or 48 pixels).
+    int BarImageSize() const;
+    void SizeBarButtons();
     // ビットマップファイルを開く: another picture into this window.
     void OpenBitmapFile();
 
@@ -87,6 +91,7 @@ private:
     CSubitemToolBar* m_pTools = nullptr;
     CImpBmpToolBarSubitem* m_pPanel = nullptr;
     std::vector<std::pair<int, QAction*>> m_toolActions;
+    std::vector<QToolButton*> m_barButtons;   // of the tool bar and the font bar
     QWidget* m_pFontBar = nullptr;
     QFontComboBox* m_pFontName = nullptr;
     QComboBox* m_pFontSize = nullptr;

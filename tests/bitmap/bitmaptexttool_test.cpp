@@ -82,41 +82,93 @@ TEST(BitmapTextTool, TypedTextAgreesWithHarfBuzzRendering)
     const QString family = QFontDatabase::applicationFontFamilies(fontId).value(0);
     const QString text = QStringLiteral("永字八法");
 
+    // 50 px: 0.88 em of ascent, a whole pixel in both. 72 px: 63.36 pixels of ascent,
+    // which the text metrics make whole rows.
+    for (const int size : {50, 72}) {
+        SCOPED_TRACE(size);
+        CFontBitmapDoc doc;
+        doc.Pictures().image = WhiteTextPicture(420, 130);
+        doc.Pictures().undo.Reset(doc.Pictures().image);
+        CFontBitmapView view(doc);
+        view.resize(600, 300);
+        view.show();
+        view.SetTextFont(family, size);
+        KvBitmapEditModel& editor = doc.Editor();
+        editor.SetTool(KvBmpTool::Text);
+        QWidget* canvas = view.viewport();
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, view.ImagePixelToDevice({5, 110}));
+        QTest::mouseMove(canvas, view.ImagePixelToDevice({390, 10}));
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, view.ImagePixelToDevice({390, 10}));
+        ASSERT_TRUE(editor.TextBoxVisible());
+        ASSERT_TRUE(view.TextBox()->isVisible());
+        view.TextBox()->setPlainText(text);
+        editor.SetTool(KvBmpTool::Pen);   // finishes the box into the picture
+        EXPECT_FALSE(view.TextBox()->isVisible());
+        EXPECT_EQ(doc.Pictures().undo.Count(), 2);
+
+        const QString png = testenv::MakeTempDir(QStringLiteral("texttool")) + QStringLiteral("/hb%1.png").arg(size);
+        QProcess hb;
+        hb.start(QStringLiteral("/usr/bin/hb-view"),
+                 {QStringLiteral("--font-size=") + QString::number(size), QStringLiteral("--margin=4"), QStringLiteral("--output-format=png"),
+                  QStringLiteral("--output-file=") + png, ipafonts::kIpaexGothic, text});
+        ASSERT_TRUE(hb.waitForFinished(60000) && hb.exitCode() == 0) << hb.readAllStandardError().toStdString();
+        const QImage reference = QImage(png).convertToFormat(QImage::Format_Grayscale8);
+        ASSERT_FALSE(reference.isNull());
+        const double agreement = InkAgreement(PictureToGrey(doc.Pictures().image), reference);
+        if (qEnvironmentVariableIsSet("KANVEL_DUMP_TEXT")) {
+            PictureToGrey(doc.Pictures().image).save(QStringLiteral("/tmp/i47_ours%1.png").arg(size));
+            reference.save(QStringLiteral("/tmp/i47_hb%1.png").arg(size));
+        }
+        EXPECT_GE(agreement, 0.98);
+        RecordProperty("agreement" + std::to_string(size), QString::number(agreement).toStdString());
+    }
+}
+
+TEST(BitmapTextTool, LinesFollowEachOtherByWholeLineHeights)
+{
+    KV_REQUIRE(QFile::exists(ipafonts::kIpaexGothic)) << "fonts-ipaexfont is not installed";
+    FakeHost host;
+    const int fontId = QFontDatabase::addApplicationFont(ipafonts::kIpaexGothic);
+    ASSERT_GE(fontId, 0);
+    const QString family = QFontDatabase::applicationFontFamilies(fontId).value(0);
+    // A line is the font's ascent and descent for the screen (1802 and 401 of 2048
+    // units) in whole pixels: at 72 px 63 + 14 rows, not the 77.4 of the design; the
+    // same stroke on the next line lies exactly that much lower.
     CFontBitmapDoc doc;
-    doc.Pictures().image = WhiteTextPicture(400, 120);
+    doc.Pictures().image = WhiteTextPicture(120, 200);
     doc.Pictures().undo.Reset(doc.Pictures().image);
     CFontBitmapView view(doc);
-    view.resize(600, 300);
+    view.resize(400, 400);
     view.show();
-    view.SetTextFont(family, 50);   // 0.88 em of ascent: the baseline on a whole pixel in both
-    KvBitmapEditModel& editor = doc.Editor();
-    editor.SetTool(KvBmpTool::Text);
+    view.SetTextFont(family, 72);
+    doc.Editor().SetTool(KvBmpTool::Text);
     QWidget* canvas = view.viewport();
-    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, view.ImagePixelToDevice({5, 110}));
-    QTest::mouseMove(canvas, view.ImagePixelToDevice({390, 10}));
-    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, view.ImagePixelToDevice({390, 10}));
-    ASSERT_TRUE(editor.TextBoxVisible());
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, view.ImagePixelToDevice({2, 195}));
+    QTest::mouseMove(canvas, view.ImagePixelToDevice({110, 5}));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, view.ImagePixelToDevice({110, 5}));
     ASSERT_TRUE(view.TextBox()->isVisible());
-    view.TextBox()->setPlainText(text);
-    editor.SetTool(KvBmpTool::Pen);   // finishes the box into the picture
-    EXPECT_FALSE(view.TextBox()->isVisible());
-    EXPECT_EQ(doc.Pictures().undo.Count(), 2);
-
-    const QString png = testenv::MakeTempDir(QStringLiteral("texttool")) + QStringLiteral("/hb.png");
-    QProcess hb;
-    hb.start(QStringLiteral("/usr/bin/hb-view"),
-             {QStringLiteral("--font-size=50"), QStringLiteral("--margin=4"), QStringLiteral("--output-format=png"),
-              QStringLiteral("--output-file=") + png, ipafonts::kIpaexGothic, text});
-    ASSERT_TRUE(hb.waitForFinished(60000) && hb.exitCode() == 0) << hb.readAllStandardError().toStdString();
-    const QImage reference = QImage(png).convertToFormat(QImage::Format_Grayscale8);
-    ASSERT_FALSE(reference.isNull());
-    const double agreement = InkAgreement(PictureToGrey(doc.Pictures().image), reference);
-    if (qEnvironmentVariableIsSet("KANVEL_DUMP_TEXT")) {
-        PictureToGrey(doc.Pictures().image).save(QStringLiteral("/tmp/i47_ours.png"));
-        reference.save(QStringLiteral("/tmp/i47_hb.png"));
+    view.TextBox()->setPlainText(QStringLiteral("一\n一"));
+    doc.Editor().SetTool(KvBmpTool::Pen);
+    const QImage picture = PictureToGrey(doc.Pictures().image);
+    std::vector<int> inkRows;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) < 128) {
+                inkRows.push_back(y);
+                break;
+            }
+    ASSERT_FALSE(inkRows.empty());
+    // Two strokes of equal thickness, one line apart.
+    std::vector<std::pair<int, int>> runs;
+    for (int y : inkRows) {
+        if (runs.empty() || y != runs.back().second + 1)
+            runs.push_back({y, y});
+        else
+            runs.back().second = y;
     }
-    EXPECT_GE(agreement, 0.98);
-    RecordProperty("agreement", QString::number(agreement).toStdString());
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1].first - runs[0].first, 77);
+    EXPECT_EQ(runs[1].second - runs[1].first, runs[0].second - runs[0].first);
 }
 
 TEST(BitmapTextTool, TransparentBoxKeepsBlackUnderTheLettersAndAClickMakesOneLine)
