@@ -40,6 +40,8 @@ const QString kMsgSourceNoBitmaps = QStringLiteral(
     "コピー元ファイルにはビットマップが含まれていないため、ビットマップはコピーされません。");
 const QString kMsgDestNoBitmaps = QStringLiteral(
     "コピー先ファイルにはビットマップを含めることができないため、ビットマップはコピーされません。");
+const QString kMsgBitmapModeDiffers = QStringLiteral(
+    "コピー先ファイルを保存した時のビットマップ作成モードが現在の設定と異なるため、ビットマップはコピーされません。");
 const QString kFormatFilterLoad = QStringLiteral("%1のロードに失敗しました。");
 const QString kMsgFilterInit = QStringLiteral("フィルタの初期化に失敗しました。");
 const QString kMsgNoMemory = QStringLiteral("メモリが足りません。");
@@ -87,6 +89,16 @@ void WarnOutsideDataRange(CKanvelDoc& dest, bool vertical, int16_t dx, int16_t d
         dest.ShowDataRangeWarning(0, vertical, xMin, yMin, xMax, yMax);
         warned = true;
     }
+}
+
+// Whether the destination's strikes were saved in the other bitmap mode than the
+// current one: with their images shared between strikes of paired sizes while they
+// are now kept apart, or the other way round. Copying into it would mix the two.
+bool DestinationStrikesDisagree(const CKanvelDoc& dest)
+{
+    const bool together = dest.m_prefs.EmbeddedBitmapSeparately != 1;
+    const int32_t saved = dest.CompareEmbeddedBitmapStrikes();
+    return (saved == 1 && together) || (saved == 2 && !together);
 }
 
 int32_t Rescale(int32_t v, const CKanvelDoc& to, const CKanvelDoc& from)
@@ -450,6 +462,8 @@ private:
                 why = kMsgSourceNoBitmaps;
             else if (!m_dest.HasTable(kSlotEBLC) || !m_dest.HasTable(kSlotEBDT) || m_dest.m_eblc.strikes.empty())
                 why = kMsgDestNoBitmaps;
+            else if (DestinationStrikesDisagree(m_dest))
+                why = kMsgBitmapModeDiffers;
             if (!why.isEmpty()) {
                 if (m_host.MessageBox(why, KvHost::Buttons::OkCancel, KvHost::Icon::Warning) != KvHost::IdOk)
                     return KvBatchCopyOutcome::Cancelled;
