@@ -708,6 +708,27 @@ private:
 
 } // namespace
 
+uint16_t ReadDestinationUnitsPerEm(const QString& path)
+{
+    const QString dest = WithExtension(path);
+    if (path.isEmpty() || !QFileInfo(dest).isFile())
+        return 0;
+    KvDocumentFrame windowless;
+    struct FrameScope {
+        KvDocumentFrame* previous;
+        ~FrameScope() { SetDocumentFrame(previous); }
+    } frame{SetDocumentFrame(&windowless)};
+    try {
+        CKanvelDoc doc;
+        return ReadFontForBatch(doc, dest) ? doc.m_head.unitsPerEm : uint16_t(0);
+    } catch (const std::bad_alloc&) {
+        CurrentHost().MessageBox(kMsgNoMemory, KvHost::Buttons::Ok, KvHost::Icon::Error);
+    } catch (const KvException& e) {
+        CurrentHost().MessageBox(e.message(), KvHost::Buttons::Ok, KvHost::Icon::Error);
+    }
+    return 0;
+}
+
 KvBatchCopyOutcome RunBatchCopy(KvBatchCopySettings settings, KvBatchCopyUi& ui)
 {
     // The two fonts belong to no window: what a document tells its frame (titles,
