@@ -497,8 +497,6 @@ private:
     // sequences, at the em asked for, with the source's metrics scaled or the ones given.
     bool CreateDestination()
     {
-        if (m_s.eudcFile)
-            return CreateEudcDestination();
         const uint16_t em = m_s.unitsPerEm;
         const uint16_t sourceEm = m_source.m_head.unitsPerEm;
         auto scaled = [&](int32_t v) {
@@ -518,6 +516,8 @@ private:
             winAscent = scaled(srcWinAscent);
             winDescent = srcWinAscent + srcWinDescent == sourceEm ? em - winAscent : scaled(srcWinDescent);
         }
+        if (m_s.eudcFile)
+            return CreateEudcDestination(ascent, descent, winAscent, winDescent);
         KvNewFontSettings settings;
         settings.origin = KvNewFontOrigin::Wizard;
         settings.fontKind = std::clamp(m_source.m_nFontKind, int32_t(kFontKindJapanese), int32_t(kFontKindSymbol));
@@ -545,10 +545,14 @@ private:
         return true;
     }
 
-    // A new end-user-defined-character font: the gaiji template of the em, with its
-    // own metrics (the private-use characters it maps keep the template's box).
-    bool CreateEudcDestination()
+    // A new end-user-defined-character font: the gaiji template of the em with the
+    // metrics asked for. The template is made for its em: its other metrics and its
+    // .notdef stay as they are.
+    bool CreateEudcDestination(int32_t ascent, int32_t descent, int32_t winAscent, int32_t winDescent)
     {
+        if (ascent < 0 || descent < 0 || ascent > 0x7FFF || descent > 0x7FFF)
+            throw InvalidArgumentException(
+                QStringLiteral("batch copy: gaiji ascent %1, descent %2").arg(ascent).arg(descent));
         QString path;
         if (!GetTemplateFontPath(kFontKindJapanese, false, false, path, true, m_s.unitsPerEm))
             throw InvalidArgumentException(QStringLiteral("batch copy: no gaiji template for em %1").arg(m_s.unitsPerEm));
@@ -556,6 +560,13 @@ private:
             return false;
         // Built now: it is written as a new font, not over the template.
         m_dest.m_strPathName.clear();
+        m_dest.m_hhea.ascender = m_dest.m_os2.sTypoAscender = int16_t(ascent);
+        m_dest.m_hhea.descender = m_dest.m_os2.sTypoDescender = int16_t(-descent);
+        m_dest.m_os2.usWinAscent = uint16_t(std::clamp(winAscent, 0, 0xFFFF));
+        m_dest.m_os2.usWinDescent = uint16_t(std::clamp(winDescent, 0, 0xFFFF));
+        m_dest.m_nDefaultTop = m_dest.m_nAscent = int16_t(ascent);
+        m_dest.m_nDefaultBottom = m_dest.m_nDescent = int16_t(descent);
+        m_dest.LoadPointLimits();
         return true;
     }
 
