@@ -40,6 +40,8 @@ const QString kMsgSourceNoBitmaps = QStringLiteral(
     "コピー元ファイルにはビットマップが含まれていないため、ビットマップはコピーされません。");
 const QString kMsgDestNoBitmaps = QStringLiteral(
     "コピー先ファイルにはビットマップを含めることができないため、ビットマップはコピーされません。");
+const QString kMsgBitmapModeDiffers = QStringLiteral(
+    "コピー先ファイルを保存した時のビットマップ作成モードが現在の設定と異なるため、ビットマップはコピーされません。");
 const QString kFormatFilterLoad = QStringLiteral("%1のロードに失敗しました。");
 const QString kMsgFilterInit = QStringLiteral("フィルタの初期化に失敗しました。");
 const QString kMsgNoMemory = QStringLiteral("メモリが足りません。");
@@ -87,6 +89,16 @@ void WarnOutsideDataRange(CKanvelDoc& dest, bool vertical, int16_t dx, int16_t d
         dest.ShowDataRangeWarning(0, vertical, xMin, yMin, xMax, yMax);
         warned = true;
     }
+}
+
+// Whether the destination's strikes were saved in the other bitmap mode than the
+// current one: with their images shared between strikes of paired sizes while they
+// are now kept apart, or the other way round. Copying into it would mix the two.
+bool DestinationStrikesDisagree(const CKanvelDoc& dest)
+{
+    const bool together = dest.m_prefs.EmbeddedBitmapSeparately != 1;
+    const int32_t saved = dest.CompareEmbeddedBitmapStrikes();
+    return (saved == 1 && together) || (saved == 2 && !together);
 }
 
 int32_t Rescale(int32_t v, const CKanvelDoc& to, const CKanvelDoc& from)
@@ -450,6 +462,8 @@ private:
                 why = kMsgSourceNoBitmaps;
             else if (!m_dest.HasTable(kSlotEBLC) || !m_dest.HasTable(kSlotEBDT) || m_dest.m_eblc.strikes.empty())
                 why = kMsgDestNoBitmaps;
+            else if (DestinationStrikesDisagree(m_dest))
+                why = kMsgBitmapModeDiffers;
             if (!why.isEmpty()) {
                 if (m_host.MessageBox(why, KvHost::Buttons::OkCancel, KvHost::Icon::Warning) != KvHost::IdOk)
                     return KvBatchCopyOutcome::Cancelled;
@@ -483,8 +497,6 @@ private:
     // sequences, at the em asked for, with the source's metrics scaled or the ones given.
     bool CreateDestination()
     {
-        if (m_s.eudcFile)
-            return CreateEudcDestination();
         const uint16_t em = m_s.unitsPerEm;
         const uint16_t sourceEm = m_source.m_head.unitsPerEm;
         auto scaled = [&](int32_t v) {
@@ -504,6 +516,8 @@ private:
             winAscent = scaled(srcWinAscent);
             winDescent = srcWinAscent + srcWinDescent == sourceEm ? em - winAscent : scaled(srcWinDescent);
         }
+        if (m_s.eudcFile)
+            return CreateEudcDestination(ascent, descent, winAscent, winDescent);
         KvNewFontSettings settings;
         settings.origin = KvNewFontOrigin::Wizard;
         settings.fontKind = std::clamp(m_source.m_nFontKind, int32_t(kFontKindJapanese), int32_t(kFontKindSymbol));
@@ -531,10 +545,14 @@ private:
         return true;
     }
 
-    // A new end-user-defined-character font: the gaiji template of the em, with its
-    // own metrics (the private-use characters it maps keep the template's box).
-    bool CreateEudcDestination()
+    // A new end-user-defined-character font: the gaiji template of the em with the
+    // metrics asked for. The template is made for its em: its other metrics and its
+    // .notdef stay as they are.
+    bool CreateEudcDestination(int32_t ascent, int32_t descent, int32_t winAscent, int32_t winDescent)
     {
+        if (ascent < 0 || descent < 0 || ascent > 0x7FFF || descent > 0x7FFF)
+            throw InvalidArgumentException(
+                QStringLiteral("batch copy: gaiji ascent %1, descent %2").arg(ascent).arg(descent));
         QString path;
         if (!GetTemplateFontPath(kFontKindJapanese, false, false, path, true, m_s.unitsPerEm))
             throw InvalidArgumentException(QStringLiteral("batch copy: no gaiji template for em %1").arg(m_s.unitsPerEm));
@@ -542,6 +560,13 @@ private:
             return false;
         // Built now: it is written as a new font, not over the template.
         m_dest.m_strPathName.clear();
+        m_dest.m_hhea.ascender = m_dest.m_os2.sTypoAscender = int16_t(ascent);
+        m_dest.m_hhea.descender = m_dest.m_os2.sTypoDescender = int16_t(-descent);
+        m_dest.m_os2.usWinAscent = uint16_t(std::clamp(winAscent, 0, 0xFFFF));
+        m_dest.m_os2.usWinDescent = uint16_t(std::clamp(winDescent, 0, 0xFFFF));
+        m_dest.m_nDefaultTop = m_dest.m_nAscent = int16_t(ascent);
+        m_dest.m_nDefaultBottom = m_dest.m_nDescent = int16_t(descent);
+        m_dest.LoadPointLimits();
         return true;
     }
 
@@ -693,6 +718,27 @@ private:
 };
 
 } // namespace
+
+uint16_t ReadDestinationUnitsPerEm(const QString& path)
+{
+    const QString dest = WithExtension(path);
+    if (path.isEmpty() || !QFileInfo(dest).isFile())
+        return 0;
+    KvDocumentFrame windowless;
+    struct FrameScope {
+        KvDocumentFrame* previous;
+        ~FrameScope() { SetDocumentFrame(previous); }
+    } frame{SetDocumentFrame(&windowless)};
+    try {
+        CKanvelDoc doc;
+        return ReadFontForBatch(doc, dest) ? doc.m_head.unitsPerEm : uint16_t(0);
+    } catch (const std::bad_alloc&) {
+        CurrentHost().MessageBox(kMsgNoMemory, KvHost::Buttons::Ok, KvHost::Icon::Error);
+    } catch (const KvException& e) {
+        CurrentHost().MessageBox(e.message(), KvHost::Buttons::Ok, KvHost::Icon::Error);
+    }
+    return 0;
+}
 
 KvBatchCopyOutcome RunBatchCopy(KvBatchCopySettings settings, KvBatchCopyUi& ui)
 {

@@ -105,6 +105,11 @@ inline const QString kValueNotDispNoticeCopyDlg = QStringLiteral("NotDispNoticeC
 // ends it as Failed.
 KvBatchCopyOutcome RunBatchCopy(KvBatchCopySettings settings, KvBatchCopyUi& ui);
 
+// The units per em of the font a copy into path would write into: the file there
+// (".ttf" added to a name without one) read as the copy reads it. 0 when there is
+// no such file or it cannot be read (the reader's message shown).
+uint16_t ReadDestinationUnitsPerEm(const QString& path);
+
 // The counts of a run, for tests and the developer tool.
 struct KvBatchCopyStats {
     int copied = 0;        // glyphs written (horizontal, variants and vertical)

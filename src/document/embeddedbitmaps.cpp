@@ -407,3 +407,25 @@ void CKanvelDoc::DiscardEmbeddedBitmapSave()
     m_ebdtPending.shrink_to_fit();
     m_bEmbeddedPending = 0;
 }
+
+int32_t CKanvelDoc::CompareEmbeddedBitmapStrikes() const
+{
+    // A strike of odd size is saved either with images of its own or pointing at the
+    // images of the strike before it; the first glyph with an image tells which.
+    for (size_t s = 1; s < m_eblc.strikes.size(); ++s) {
+        const EBLC_bitmapSizeTable& strike = m_eblc.strikes[s];
+        const EBLC_bitmapSizeTable& before = m_eblc.strikes[s - 1];
+        if (strike.ppemX % 2 == 0 || strike.subTables.empty() || before.subTables.empty())
+            continue;
+        const EBLC_indexSubTable& a = before.subTables.front();
+        const EBLC_indexSubTable& b = strike.subTables.front();
+        if (a.imageDataOffset != b.imageDataOffset)
+            return 1;
+        const size_t count = std::min(a.offsets.size(), b.offsets.size());
+        for (size_t i = 0; i < count; ++i) {
+            if (a.offsets[i] != 0 || b.offsets[i] != 0)
+                return a.offsets[i] == b.offsets[i] ? 2 : 1;
+        }
+    }
+    return 0;
+}

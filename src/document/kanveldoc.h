@@ -1200,6 +1200,11 @@ public:
     void CommitEmbeddedBitmapSave();
     // Drops a rebuild that was not saved.
     void DiscardEmbeddedBitmapSave();
+    // How the strikes were saved: 1 when a strike of odd size holds images of its
+    // own beside the strike before it, 2 when it shares that strike's images, 0 when
+    // no such pair tells (the first odd strike with an image in its first index
+    // subtable decides).
+    int32_t CompareEmbeddedBitmapStrikes() const;
 
     // --- Embedded bitmaps: state ---
     sfnt_EBLC m_eblc;                      // strikes as read (or as last saved)

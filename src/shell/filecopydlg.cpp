@@ -427,7 +427,12 @@ void CFileCopyDlg::OnFilterSettings()
     const int choice = m_filter->currentIndex() - 1;
     if (choice < 0 || size_t(choice) >= m_filters.size())
         return;
-    OpenFilterSettings(m_filters[size_t(choice)], uint16_t(BatchSettingsFromFields(Fields(), {}).unitsPerEm), this);
+    // The filter's amounts are kept per em: an existing destination keeps its own em,
+    // whatever the em choice (disabled for it) shows.
+    uint16_t em = ReadDestinationUnitsPerEm(m_dest->text());
+    if (em == 0)
+        em = uint16_t(BatchSettingsFromFields(Fields(), {}).unitsPerEm);
+    OpenFilterSettings(m_filters[size_t(choice)], em, this);
 }
 
 void CFileCopyDlg::EnableNewFontControls()

@@ -7,6 +7,7 @@
 
 #include "fakehost.h"
 #include "filefaults.h"
+#include "fontwritechecks.h"
 #include "testenv.h"
 
 #include "document/batchcopy.h"
@@ -22,9 +23,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -494,6 +499,76 @@ TEST(BatchCopy, ANewGaijiFileIsBuiltOnTheGaijiTemplateOfTheEm)
     EXPECT_EQ(dest->m_head.unitsPerEm, 2048);
     EXPECT_EQ(CopiedOutline(*dest, 0xE000).size(), 3u);
     EXPECT_TRUE(CopiedOutline(*dest, 0xE001).empty());
+}
+
+TEST(BatchCopy, ANewGaijiFileTakesTheMetricsAskedFor)
+{
+    KV_REQUIRE(QFileInfo::exists(fontwrite::kPython)) << "python3 is missing";
+    BatchFixture f;
+    MakeBatchSourceFont(f.source, {BatchPt(0, 0, kBS | kBO), BatchPt(0, 1000, kBO), BatchPt(1000, 1000, kBE | kBO)});
+    auto source = ReadBatchFont(f.source);
+    ASSERT_NE(source, nullptr);
+    // The source's metrics at another em, halves away from zero; a descent that makes
+    // up the em with the ascent stays the rest of the em.
+    auto scaled = [&](int v, int em) { return int(std::lround(double(v) * em / source->m_head.unitsPerEm)); };
+    ASSERT_EQ(source->m_nAscent + source->m_nDescent, source->m_head.unitsPerEm);
+    ASSERT_EQ(source->m_os2.usWinAscent + source->m_os2.usWinDescent, source->m_head.unitsPerEm);
+
+    struct Case {
+        const char* label;
+        uint16_t em;
+        bool sameMetrics;
+        int ascent, descent, winAscent, winDescent;
+    };
+    const Case cases[] = {
+        {"the dialog's metrics", 2048, false, 1700, 300, 1700, 300},
+        {"the dialog's metrics at 256", 256, false, 200, 50, 200, 50},
+        {"the source's metrics scaled", 1024, true, scaled(source->m_nAscent, 1024),
+         1024 - scaled(source->m_nAscent, 1024), scaled(source->m_os2.usWinAscent, 1024),
+         1024 - scaled(source->m_os2.usWinAscent, 1024)},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        KvBatchCopySettings s;
+        s.sourcePath = f.source;
+        s.destinationPath = f.dir + QStringLiteral("/gaiji%1.tte").arg(++n);
+        s.eudcFile = true;
+        s.unitsPerEm = c.em;
+        s.sameMetrics = c.sameMetrics;
+        s.ascent = c.ascent;
+        s.descent = c.descent;
+        s.useList = true;
+        s.rows = {KvCopyRow{0x41, 0, 0xE000, 0, true, true}};
+        KvBatchCopyUi ui;
+        ASSERT_EQ(RunBatchCopy(s, ui), KvBatchCopyOutcome::Written);
+
+        QProcess p;
+        p.start(fontwrite::kPython,
+                {QStringLiteral("-c"),
+                 QStringLiteral("import json, sys\n"
+                                "from fontTools.ttLib import TTFont\n"
+                                "f = TTFont(sys.argv[1])\n"
+                                "h, o = f['hhea'], f['OS/2']\n"
+                                "print(json.dumps([f['head'].unitsPerEm, h.ascent, h.descent, o.sTypoAscender,"
+                                " o.sTypoDescender, o.usWinAscent, o.usWinDescent]))\n"),
+                 s.destinationPath});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QByteArray out = p.readAllStandardOutput();
+        const QJsonArray got = QJsonDocument::fromJson(out).array();
+        ASSERT_EQ(got.size(), 7) << out.toStdString() << p.readAllStandardError().toStdString();
+        EXPECT_EQ(got[0].toInt(), c.em);
+        EXPECT_EQ(got[1].toInt(), c.ascent);
+        EXPECT_EQ(got[2].toInt(), -c.descent);
+        EXPECT_EQ(got[3].toInt(), c.ascent);
+        EXPECT_EQ(got[4].toInt(), -c.descent);
+        EXPECT_EQ(got[5].toInt(), c.winAscent);
+        EXPECT_EQ(got[6].toInt(), c.winDescent);
+        // The copied glyph is where it was asked to go.
+        auto dest = ReadBatchFont(s.destinationPath);
+        ASSERT_NE(dest, nullptr);
+        EXPECT_EQ(CopiedOutline(*dest, 0xE000).size(), 3u);
+    }
 }
 
 TEST(BatchCopy, AnOutlineOutsideTheDataRangeIsWarnedOfOncePerCharacterUntilSwitchedOff)

@@ -3,15 +3,20 @@
 // font (now one the program made) has every outline and advance the source's
 // scaled, halves away from zero (fontTools, within one unit); HarfBuzz maps the
 // characters and the vertical forms; ots-sanitize passes. A filter gives the same
-// points through glyphtool filter as through a copy.
+// points through glyphtool filter as through a copy. Bitmaps reach a destination
+// only when its strikes were saved in the bitmap mode now set.
 
+#include "fakehost.h"
 #include "fontwritechecks.h"
 #include "ipafonts.h"
 #include "require.h"
 #include "testenv.h"
+#include "testfiles.h"
 
+#include "document/batchcopy.h"
 #include "document/kanveldoc.h"
 #include "document/kvlcsvfile.h"
+#include "platform/settingsstore.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -208,19 +213,49 @@ TEST(BatchCopyTool, BitmapsOfACollectionMemberRenderAsTheSourcesInFreeType)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("53E3,4E2D\r\n");
     }
-    const CopyToolRun run = RunGlyphTool({QStringLiteral("copy"), QStringLiteral("--member"), QStringLiteral("2"),
-                                          QStringLiteral("--bitmaps"), QStringLiteral("--list"), list, wqy, fixture});
+    const QStringList copyBitmaps{QStringLiteral("copy"), QStringLiteral("--member"), QStringLiteral("2"),
+                                  QStringLiteral("--bitmaps"), QStringLiteral("--list"), list, wqy, fixture};
+
+    // The fixture's strikes of odd size hold images of their own, as a font saved with
+    // strikes kept apart does: while they are saved together (the default), no bitmap
+    // is copied into it, after a question that may also stop the run.
+    const QString modeMessage = QStringLiteral(
+        "コピー先ファイルを保存した時のビットマップ作成モードが現在の設定と異なるため、ビットマップはコピーされません。");
+    {
+        FakeHost host;
+        host.m_memberAnswers.push_back(2);
+        host.Answer(KvHost::IdCancel);
+        const QByteArray before = testfiles::ReadAll(fixture);
+        KvBatchCopySettings s;
+        s.sourcePath = wqy;
+        s.destinationPath = fixture;
+        s.useList = true;
+        s.rows = {KvCopyRow{0x53E3, 0, 0x4E2D, 0, true, true}};
+        s.copyBitmaps = true;
+        KvBatchCopyUi ui;
+        EXPECT_EQ(RunBatchCopy(s, ui), KvBatchCopyOutcome::Cancelled);
+        EXPECT_TRUE(host.Texts().contains(modeMessage)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(testfiles::ReadAll(fixture), before);
+    }
+    const CopyToolRun withoutBitmaps = RunGlyphTool(copyBitmaps);
+    ASSERT_EQ(withoutBitmaps.exitCode, 0) << withoutBitmaps.err.toStdString();
+    EXPECT_TRUE(withoutBitmaps.err.contains(modeMessage)) << withoutBitmaps.err.toStdString();
+    for (int ppem = 12; ppem <= 16; ++ppem) {
+        SCOPED_TRACE(ppem);
+        EXPECT_EQ(render(fixture, 0, "4E2D", ppem), before[ppem]);
+    }
+
+    // Kept apart, every strike receives the source's image.
+    ASSERT_TRUE(RegWriteDWORD(QStringLiteral("Debug"), QStringLiteral("EmbeddedBitmapSeparately"), 1));
+    const CopyToolRun run = RunGlyphTool(copyBitmaps);
+    RegDeleteValue(QStringLiteral("Debug"), QStringLiteral("EmbeddedBitmapSeparately"));
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(modeMessage));
     for (int ppem = 12; ppem <= 16; ++ppem) {
         SCOPED_TRACE(ppem);
         const QString got = render(fixture, 0, "4E2D", ppem);
         ASSERT_TRUE(got.contains(QStringLiteral("\"bitmap\": true"))) << got.toStdString();
-        if (ppem == 13 || ppem == 15) {
-            // Strikes whose images the previous strike's share are not copied into.
-            EXPECT_EQ(got, before[ppem]);
-        } else {
-            EXPECT_EQ(got, render(wqy, 2, "53E3", ppem));
-            EXPECT_NE(got, before[ppem]);
-        }
+        EXPECT_EQ(got, render(wqy, 2, "53E3", ppem));
+        EXPECT_NE(got, before[ppem]);
     }
 }

@@ -298,3 +298,45 @@ TEST_F(EmbeddedBitmaps, ACopyLeavesTheBitmapEditsUnsavedAndTheTablesAsRead)
     EXPECT_EQ(doc.m_bEmbeddedPending, 0);
     EXPECT_EQ(SavedBox(copy, 1, 0), Box(1, 0));
 }
+
+TEST_F(EmbeddedBitmaps, TheStrikeComparisonTellsSharedImagesFromImagesOfTheirOwn)
+{
+    struct Case {
+        const char* label;
+        std::vector<bitmapfont::Strike> strikes;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"one strike", Strikes({16}), 0},
+        {"no strike of odd size", Strikes({12, 16}), 0},
+        {"an odd strike with nothing before it", Strikes({17}), 0},
+        {"an odd strike with images of its own", Strikes({16, 17}), 1},
+        {"the first odd strike decides", Strikes({11, 16, 17}), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CKanvelDoc fresh;
+        std::vector<testfont::Table> tables = testfont::MinimalFont(kGlyphs);
+        auto [eblc, ebdt] = bitmapfont::Build(c.strikes);
+        testfont::SetTable(tables, testfont::Tag("EBDT"), std::move(ebdt));
+        testfont::SetTable(tables, testfont::Tag("EBLC"), std::move(eblc));
+        const QString file = dir + QStringLiteral("/compare.ttf");
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(testfont::ToQByteArray(testfont::BuildSfnt(tables)));
+        f.close();
+        ASSERT_TRUE(fresh.OnOpenDocument(file));
+        EXPECT_EQ(fresh.CompareEmbeddedBitmapStrikes(), c.expected);
+    }
+
+    // Saved with strikes of paired sizes together, the 17-pixel strike points at the
+    // 16-pixel images.
+    Open(Strikes({16, 17}));
+    Box(3, 0);
+    doc.SetEmbeddedBitmapPixel(3, 0, 2, 2, 2);
+    const QString saved = dir + QStringLiteral("/together.ttf");
+    ASSERT_TRUE(doc.DoSave(saved, true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    CKanvelDoc again;
+    ASSERT_TRUE(again.OnOpenDocument(saved));
+    EXPECT_EQ(again.CompareEmbeddedBitmapStrikes(), 2);
+}

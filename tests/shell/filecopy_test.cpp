@@ -39,6 +39,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 
@@ -215,6 +216,66 @@ TEST(FileCopyDlg, ChoicesEnableTheirControls)
     }
     // The installed-font chooser is not there yet.
     EXPECT_FALSE(ControlById<QPushButton>(&dialog, CFileCopyDlg::kIdInstalled)->isEnabled());
+}
+
+TEST(FileCopyDlg, TheFilterSettingsAreForTheEmOfTheDestination)
+{
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaexGothic)) << "IPAex Gothic is not installed";
+    CopyShell s;
+    int withSettings = -1;
+    for (size_t i = 0; i < s.app.Plugins().Filters().size() && withSettings < 0; ++i) {
+        if (s.app.Plugins().Filters()[i].hasSettings)
+            withSettings = int(i);
+    }
+    KV_REQUIRE(withSettings >= 0) << "no filter with settings was built";
+    // The filters keep the em their amounts were set for beside them.
+    const QString iniFolder = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Tornvik System/Kanvel/");
+    auto storedEm = [&] {
+        for (const char* ini : {"FilterBOLD.ini", "FilterSLIM.ini"}) {
+            QSettings stored(iniFolder + QLatin1String(ini), QSettings::IniFormat);
+            if (stored.contains(QStringLiteral("Environment/UnitsPerEm")))
+                return stored.value(QStringLiteral("Environment/UnitsPerEm")).toInt();
+        }
+        return -1;
+    };
+    auto removeStored = [&] {
+        QFile::remove(iniFolder + QStringLiteral("FilterBOLD.ini"));
+        QFile::remove(iniFolder + QStringLiteral("FilterSLIM.ini"));
+    };
+
+    struct Case {
+        const char* label;
+        QString dest;
+        int emChoice;
+        int expected;
+    };
+    const Case cases[] = {
+        {"an existing destination of em 2048, 512 chosen", ipafonts::kIpaexGothic, 1, 2048},
+        {"a new destination, 512 chosen", testenv::MakeTempDir() + QStringLiteral("/new.ttf"), 1, 512},
+        {"a new destination, 4096 chosen", testenv::MakeTempDir() + QStringLiteral("/new.ttf"), 4, 4096},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        removeStored();
+        CFileCopyDlg dialog(s.app.Plugins().Filters(), s.frame);
+        dialog.show();
+        ControlById<QComboBox>(&dialog, CFileCopyDlg::kIdEm)->setCurrentIndex(c.emChoice);
+        ControlById<QLineEdit>(&dialog, CFileCopyDlg::kIdDest)->setText(c.dest);
+        ControlById<QComboBox>(&dialog, CFileCopyDlg::kIdFilter)->setCurrentIndex(withSettings + 1);
+        bool shown = false;
+        WhenModal<QDialog>([&](QDialog* d) {
+            shown = true;
+            auto* ok = d->findChild<QPushButton*>(QStringLiteral("1"));
+            if (ok)
+                ok->click();
+            else
+                d->reject();
+        });
+        QTest::mouseClick(ControlById<QPushButton>(&dialog, CFileCopyDlg::kIdFilterSettings), Qt::LeftButton);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(storedEm(), c.expected);
+    }
+    removeStored();
 }
 
 TEST(FileCopyCommand, TheDialogFilledAndAcceptedCopiesIntoANewFont)
