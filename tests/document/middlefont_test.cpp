@@ -412,3 +412,65 @@ TEST(MiddleFont, TrialKeepsBothFontsAndSelectsEveryPoint)
               QStringLiteral("フォント1とフォント2の仮想ボディサイズが異なります。"));
     EXPECT_EQ(trial.Reads(), 3);
 }
+
+namespace {
+
+// A gaiji font on the program's template of em 1024 with one outline at U+E000.
+void MakeGaijiFont(const QString& path, const std::vector<CGlyphPoint>& outline)
+{
+    CKanvelDoc doc;
+    QFile t(testenv::BinaryDir() + QStringLiteral("/System/GJ2_1024_1.bin"));
+    ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+    const QByteArray bytes = t.readAll();
+    ASSERT_TRUE(doc.ReadFontFileForBatch(
+        LargeByteBuffer::CopyOf(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), size_t(bytes.size()))),
+        path));
+    doc.LoadCharToWorkView(0xE000, 0, kCodeTypeUnicode, false);
+    doc.m_arrViewData[0].m_charData.m_arrPoints = outline;
+    doc.CommitWorkGlyph(0, 0);
+    SfntImage image;
+    ASSERT_TRUE(doc.WriteBackFontTables(image));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(image.bytes.data()), qint64(image.bytes.size()));
+}
+
+} // namespace
+
+TEST(MiddleFont, GaijiFontsBuildOnTheGaijiTemplate)
+{
+    FakeHost host;
+    MiddleTemplates templates;
+    const QString dir = testenv::MakeTempDir(QStringLiteral("middlegaiji"));
+    const QString font1 = dir + QStringLiteral("/EUDC.TTE");
+    const QString font2 = dir + QStringLiteral("/other.tte");
+    MakeGaijiFont(font1, Square(100, 100, 400, 0));
+    MakeGaijiFont(font2, Square(120, 140, 440, 0));
+    KvMiddleFontSettings s;
+    s.font1Path = font1;
+    s.font2Path = font2;
+    s.rate = -50;
+    KvMiddleFontUi ui;
+    ASSERT_EQ(RunMiddleFont(s, ui), KvMiddleFontOutcome::Written) << host.Texts().join('\n').toStdString();
+    const QString out = LastMiddleFontStats().outputPath;
+    EXPECT_EQ(QFileInfo(out).fileName(), QStringLiteral("EUDC_M50.tte"));
+
+    CKanvelDoc doc;
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_TRUE(doc.ReadFontFileForBatch(
+        LargeByteBuffer::CopyOf(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), size_t(bytes.size()))),
+        out));
+    EXPECT_EQ(doc.m_head.unitsPerEm, 1024);
+    std::vector<CGlyphPoint> points;
+    doc.ReadGlyph(points, 0xE000, 0, kCodeTypeUnicode, false, doc.m_fontFile.Reader());
+    // -50 %: 100 - 20 / 2 = 90 on the left, 500 - 60 / 2 = 470 on the right, 500 -
+    // 80 / 2 = 460 at the top.
+    std::vector<std::pair<int, int>> got;
+    for (const CGlyphPoint& p : points)
+        got.emplace_back(p.x, p.y);
+    std::sort(got.begin(), got.end());
+    const std::vector<std::pair<int, int>> want{{90, 80}, {90, 460}, {280, 500}, {470, 80}, {470, 460}};
+    EXPECT_EQ(got, want);
+}
