@@ -30,6 +30,7 @@
 #include "shell/filecopydlg.h"
 #include "shell/fontdocument.h"
 #include "shell/glyphfilterrun.h"
+#include "shell/makemiddlefiledlg.h"
 #include "shell/myapp.h"
 #include "shell/outlinewindows.h"
 #include "shell/pluginlist.h"
@@ -193,6 +194,7 @@ void CMainFrame::BindCommands()
     m_pFilterTarget = std::make_unique<KvFilterCommands>(*this, m_pApp);
 
     On(kFileBatchCopy, [this] { OnFileCopy(); });
+    On(kFileMakeMiddleFont, [this] { RunMakeMiddleFileCommand(*this); });
     m_pPrint = std::make_unique<KvPrintCommand>(*this);
     On(kFilePrint, [this] { m_pPrint->PrintGlyphs(); }, [this](KvCmdUI& ui) { ui.Enable(ActiveOutlineView() != nullptr); });
     SetMessageHandler(kvmsg::kPrintFromPreview, [](CMainFrame& frame, uintptr_t, intptr_t) {

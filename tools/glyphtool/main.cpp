@@ -17,6 +17,7 @@
 //                                          names and metrics changed as font information does
 //   glyphtool copy [OPTIONS] SOURCE DEST   the batch copy (see copy.cpp for the options)
 //   glyphtool filter FONT CODE PLUGIN OUT.csv  the glyph of CODE run through a filter plug-in
+//   glyphtool middle FONT1 FONT2 RATE OUT [--modify-order]   the middle-weight font of two fonts
 //
 // Outlines are written as glyph-point CSV files. Exit status: 0 done, 1 refused (the
 // program's message is printed), 2 a wrong command line.
@@ -97,6 +98,7 @@ constexpr Verb kVerbs[] = {
     {"minimize", RunMinimize}, {"check", RunCheck},       {"print", RunPrint},       {"related", RunRelated},
     {"tablelist", RunTableList}, {"members", RunMembers}, {"fontinfo", RunFontInfo},
     {"copy", RunCopy},         {"filter", RunFilter},
+    {"middle", RunMiddle},
 };
 
 } // namespace
