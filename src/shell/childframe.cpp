@@ -175,19 +175,8 @@ CChildFrame::~CChildFrame()
         m_pEmbeddedBitmapFrame->close();
     // Once the window is gone: tabbed display ends with fewer than two frames, and the
     // main window's caption is the program's when no child window is left active.
-    if (CMainFrame* main = MainFrameOf(this)) {
-        QPointer<CMainFrame> frame(main);
-        QTimer::singleShot(0, main, [frame] {
-            if (!frame)
-                return;
-            LeaveTabsIfSingleChild(*frame);
-            if (!frame->ActiveChildTracker()->ActiveSubWindow()) {
-                const QString title = KvLoadString(kIdsProgramName);
-                if (frame->windowTitle() != title)
-                    frame->setWindowTitle(title);
-            }
-        });
-    }
+    if (CMainFrame* main = MainFrameOf(this))
+        AfterChildFrameClosed(*main);
 }
 
 CChildFrame* CChildFrame::Create(QMdiArea* area, KvFontDocument& document, int32_t viewIndex)
@@ -302,13 +291,8 @@ bool CChildFrame::eventFilter(QObject* watched, QEvent* event)
             // The user maximising a window shows the windows as tabs; minimising or
             // restoring one leaves the tabs.
             if (m_bShown && sub->isVisible()) {
-                const auto old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
-                CMainFrame* main = MainFrameOf(this);
-                if (main && sub->isMaximized() && !old.testFlag(Qt::WindowMaximized))
-                    SetTabbedMDI(*main, true);
-                else if (main && !sub->isMaximized() && old.testFlag(Qt::WindowMaximized)
-                         && main->MdiClient()->viewMode() == QMdiArea::SubWindowView)
-                    SetTabbedMDI(*main, false);
+                if (CMainFrame* main = MainFrameOf(this))
+                    FollowChildWindowState(*main, *sub, static_cast<QWindowStateChangeEvent*>(event)->oldState());
             }
             [[fallthrough]];
         case QEvent::Resize:

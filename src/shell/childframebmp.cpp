@@ -6,9 +6,10 @@
 #include "bitmap/imagereader.h"
 #include "document/kanveldoc.h"
 #include "framework/commandids.h"
+#include "platform/settingsstore.h"
 #include "shell/childframe.h"
 #include "shell/mainframe.h"
-#include "platform/settingsstore.h"
+#include "shell/outlinewindows.h"
 #include "shell/toolbar.h"
 #include "shell/toolbarimages.h"
 
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
 
 namespace {
 
@@ -71,10 +73,16 @@ CChildFrameBmp* CChildFrameBmp::Create(QMdiArea* area, CFontBitmapDoc& document)
     // The picture opens where it is seen whole: at the area's top-left corner, over
     // the glyph's window, which is the window it goes back to.
     sub->move(0, 0);
-    sub->show();
+    // With the windows shown as tabs the picture is one more tab.
+    CMainFrame* main = qobject_cast<CMainFrame*>(area->window());
+    if (main && main->m_bTabbedMDI)
+        sub->showMaximized();
+    else
+        sub->show();
     area->setActiveSubWindow(sub);
     frame->m_pView->setFocus();
     frame->UpdateBars();
+    frame->m_bShown = true;
     return frame;
 }
 
@@ -139,6 +147,9 @@ void CChildFrameBmp::OpenBitmapFile()
 
 CChildFrameBmp::~CChildFrameBmp()
 {
+    // (A main window being destroyed is no CMainFrame any more: nothing is scheduled.)
+    if (CMainFrame* main = qobject_cast<CMainFrame*>(window()))
+        AfterChildFrameClosed(*main);
     // The view goes before its document, the document with its window.
     delete m_pView;
     m_pView = nullptr;
@@ -454,6 +465,12 @@ bool CChildFrameBmp::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Close && m_document.IsTracing()) {
         event->ignore();
         return true;
+    }
+    // Maximising it shows the windows as tabs, as the outline windows do.
+    QMdiSubWindow* sub = SubWindow();
+    if (watched == sub && event->type() == QEvent::WindowStateChange && m_bShown && sub->isVisible()) {
+        if (CMainFrame* main = qobject_cast<CMainFrame*>(window()))
+            FollowChildWindowState(*main, *sub, static_cast<QWindowStateChangeEvent*>(event)->oldState());
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -96,6 +96,7 @@ private:
     QFontComboBox* m_pFontName = nullptr;
     QComboBox* m_pFontSize = nullptr;
     bool m_bClosing = false;
+    bool m_bShown = false;   // shown by Create: state changes from then on are the user's
     bool m_bDocumentGone = false;
 };
 

@@ -373,11 +373,11 @@ void CMainFrame::SetMenu(int resourceId)
     QAction* stepIn = commands.Action(kViewZoomStepIn);
     stepIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
                           QKeySequence(Qt::CTRL | Qt::Key_Semicolon),
-                          QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus)});
+                          QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus))});
     addAction(stepIn);
     QAction* stepOut = commands.Action(kViewZoomStepOut);
     stepOut->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::Key_Minus), QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus)});
+        {QKeySequence(Qt::CTRL | Qt::Key_Minus), QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus))});
     addAction(stepOut);
     QAction* fit = commands.Action(kViewFitWindow);
     fit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_At));

@@ -9,6 +9,7 @@
 #include "framework/doctemplate.h"
 #include "platform/host.h"
 #include "platform/runtimefolder.h"
+#include "platform/stringtable.h"
 #include "shell/chartablehost.h"
 #include "shell/childframe.h"
 #include "shell/fontdocument.h"
@@ -20,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTabBar>
+#include <QTimer>
 
 namespace {
 
@@ -279,6 +281,30 @@ void LeaveTabsIfSingleChild(CMainFrame& frame)
 {
     if (frame.m_bTabbedMDI && frame.CountChildFrames() < 2)
         SetTabbedMDI(frame, false);
+}
+
+void FollowChildWindowState(CMainFrame& frame, const QMdiSubWindow& sub, Qt::WindowStates old)
+{
+    if (sub.isMaximized() && !old.testFlag(Qt::WindowMaximized))
+        SetTabbedMDI(frame, true);
+    else if (!sub.isMaximized() && old.testFlag(Qt::WindowMaximized)
+             && frame.MdiClient()->viewMode() == QMdiArea::SubWindowView)
+        SetTabbedMDI(frame, false);
+}
+
+void AfterChildFrameClosed(CMainFrame& frame)
+{
+    QPointer<CMainFrame> main(&frame);
+    QTimer::singleShot(0, &frame, [main] {
+        if (!main)
+            return;
+        LeaveTabsIfSingleChild(*main);
+        if (!main->ActiveChildTracker()->ActiveSubWindow()) {
+            const QString title = KvLoadString(kIdsProgramName);
+            if (main->windowTitle() != title)
+                main->setWindowTitle(title);
+        }
+    });
 }
 
 void CloseOtherChildFrames(CMainFrame& frame, QWidget* keep)

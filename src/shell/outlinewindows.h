@@ -6,6 +6,8 @@
 #include "platform/windowsystem.h"
 #include "shell/charopen.h"
 
+#include <Qt>
+
 #include <vector>
 
 class CChildFrame;
@@ -16,6 +18,7 @@ class KvDocTemplate;
 class QWidget;
 class KvFontDocument;
 class QMdiArea;
+class QMdiSubWindow;
 struct KvInstanceMessage;
 
 // Makes the template show every font it opens in an outline frame of the area (the
@@ -83,6 +86,13 @@ void SyncRelationshipWnd(CKanvelDoc& doc);
 void SetTabbedMDI(CMainFrame& frame, bool tabbed);
 // Leaves tabbed display when fewer than two child frames remain.
 void LeaveTabsIfSingleChild(CMainFrame& frame);
+// A child window's state changed from old: the user maximising it shows the windows as
+// tabs; minimising or restoring a maximised one leaves them.
+void FollowChildWindowState(CMainFrame& frame, const QMdiSubWindow& sub, Qt::WindowStates old);
+// Once a child window is gone (called as it goes): tabbed display ends with fewer than
+// two frames, and the main window's caption is the program's when no child window is
+// left active.
+void AfterChildFrameClosed(CMainFrame& frame);
 // Closes every child window of the main frame's area except keep's (when at least two
 // child frames exist); each goes through its own closing rules.
 void CloseOtherChildFrames(CMainFrame& frame, QWidget* keep);

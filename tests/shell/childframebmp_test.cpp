@@ -2,6 +2,7 @@
 // template, drawing with the mouse, zooming, tracing with cancel, and finishing the
 // outline into the active glyph.
 
+#include "shell/outlinewindows.h"
 #include "shellfixture.h"
 
 #include "bitmap/bmpdialogs.h"
@@ -20,6 +21,8 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTimer>
 #include <QElapsedTimer>
 #include <QFile>
@@ -116,6 +119,46 @@ TEST(ChildFrameBmp, OpeningAPictureShowsItWithItsBarsAndTools)
     shell.Settle();
     EXPECT_EQ(shell.ActiveImage(), nullptr);
     EXPECT_TRUE(shell.images->Documents().empty());
+}
+
+// The picture's window is one of the child windows: it opens as a tab while the
+// windows are tabs, maximising it makes them tabs, and closing it leaves the tabs
+// when one window remains.
+TEST(ChildFrameBmp, TakesPartInTheTabsOfTheChildWindows)
+{
+    KV_REQUIRE(QFile::exists(ipafonts::kIpaGothic)) << "fonts-ipafont-gothic is not installed";
+    ImageShell shell;
+    KvFontDocument* font = shell.OpenIpag();
+    ASSERT_NE(font, nullptr);
+    const QString path = WritePictureFile(testenv::MakeTempDir(QStringLiteral("bmptabs")), 120, 80, {10, 10, 20, 30});
+
+    // Maximising the picture beside the outline window makes the windows tabs.
+    ASSERT_NE(shell.frame->OpenImageDocument(path), nullptr);
+    CChildFrameBmp* bmp = shell.ActiveImage();
+    ASSERT_NE(bmp, nullptr);
+    EXPECT_FALSE(shell.frame->m_bTabbedMDI);
+    bmp->SubWindow()->showMaximized();
+    EXPECT_TRUE(shell.frame->m_bTabbedMDI);
+    EXPECT_EQ(shell.frame->MdiClient()->viewMode(), QMdiArea::TabbedView);
+    // Closing it leaves one window: the tabs end.
+    bmp->SubWindow()->close();
+    shell.Settle();
+    ASSERT_EQ(shell.FrameCount(), 1);
+    EXPECT_FALSE(shell.frame->m_bTabbedMDI);
+
+    // While the windows are tabs, a picture opens as one more tab.
+    shell.frame->MdiClient()->subWindowList().front()->showMaximized();
+    ASSERT_TRUE(OpenCharInEditor(*font, true, KvCharRequest{0x6F22, 0, kCodeTypeUnicode, false}));
+    ASSERT_TRUE(shell.frame->m_bTabbedMDI);
+    ASSERT_NE(shell.frame->OpenImageDocument(path), nullptr);
+    ASSERT_NE(shell.ActiveImage(), nullptr);
+    EXPECT_TRUE(shell.ActiveImage()->SubWindow()->isMaximized());
+    EXPECT_EQ(shell.FrameCount(), 3);
+    // The picture goes first, as the program's end closes the main window first: the
+    // fixture closing every document in one go would activate frames whose documents
+    // are already gone.
+    shell.ActiveImage()->SubWindow()->close();
+    shell.Settle();
 }
 
 TEST(ChildFrameBmp, ToolAndFontButtonsFollowTheButtonSizeKind)
