@@ -36,7 +36,9 @@ public:
     ~CChildFrameBmp() override;
 
     // --- KvMdiChild ---
-    KvDocument* Document() const override { return &m_document; }
+    // Nothing once the document is gone: its window closes from the document's
+    // destructor, and whatever that activates must not reach the document.
+    KvDocument* Document() const override { return m_bDocumentGone ? nullptr : &m_document; }
     KvCommandTarget* ActiveView() const override;
 
     CFontBitmapDoc& BitmapDocument() const { return m_document; }

@@ -155,8 +155,8 @@ TEST(ChildFrameBmp, TakesPartInTheTabsOfTheChildWindows)
     EXPECT_TRUE(shell.ActiveImage()->SubWindow()->isMaximized());
     EXPECT_EQ(shell.FrameCount(), 3);
     // The picture goes first, as the program's end closes the main window first: the
-    // fixture closing every document in one go would activate frames whose documents
-    // are already gone.
+    // fixture closing every document in one go would activate outline frames whose
+    // documents are already gone.
     shell.ActiveImage()->SubWindow()->close();
     shell.Settle();
 }
