@@ -3,6 +3,7 @@
 // the Filter menu, dropped files, the pending imported outline, and the frame's side
 // of the batch copy.
 
+#include "framework/mdichild.h"
 #include "shell/mainframe.h"
 
 #include "bitmap/fontbitmapdoc.h"
@@ -428,16 +429,21 @@ bool CMainFrame::ImportImageFile(const QString& path, bool finishNow)
     if (!image || !image->IsLoaded())
         return false;
     if (finishNow)
-        HideActiveChildFrame();
+        HideFrameOf(*image);
     const size_t before = m_nOutlinesInserted;
     image->FinishImport();
     return m_nOutlinesInserted != before;
 }
 
-void CMainFrame::HideActiveChildFrame()
+void CMainFrame::HideFrameOf(const KvDocument& document)
 {
-    if (QMdiSubWindow* sub = m_pMdiClient->activeSubWindow())
-        sub->hide();
+    // By its document, not by activation: a window opened on a loaded machine is not
+    // always the active one yet, and hiding another would hide the user's.
+    for (QMdiSubWindow* sub : m_pMdiClient->subWindowList()) {
+        const KvMdiChild* child = KvActiveChildTracker::ChildFrameOf(sub);
+        if (child && child->Document() == &document)
+            sub->hide();
+    }
 }
 
 // --- Tools ------------------------------------------------------------------
