@@ -175,8 +175,8 @@ public:
     // active glyph at once (its window hidden when finishing now); true when an
     // outline reached a glyph.
     bool ImportImageFile(const QString& path, bool finishNow);
-    // Hides the window of a document (it stays open), whichever window is active.
-    void HideFrameOf(const KvDocument& document);
+    // Hides the active MDI child window (it stays open).
+    void HideActiveChildFrame();
     KvDocument* OpenImageDocument(const QString& path);
 
     // Opens the program's manual (at a help topic when it has one); a manual that

@@ -3,7 +3,6 @@
 // the Filter menu, dropped files, the pending imported outline, and the frame's side
 // of the batch copy.
 
-#include "framework/mdichild.h"
 #include "shell/mainframe.h"
 
 #include "bitmap/fontbitmapdoc.h"
@@ -429,21 +428,16 @@ bool CMainFrame::ImportImageFile(const QString& path, bool finishNow)
     if (!image || !image->IsLoaded())
         return false;
     if (finishNow)
-        HideFrameOf(*image);
+        HideActiveChildFrame();
     const size_t before = m_nOutlinesInserted;
     image->FinishImport();
     return m_nOutlinesInserted != before;
 }
 
-void CMainFrame::HideFrameOf(const KvDocument& document)
+void CMainFrame::HideActiveChildFrame()
 {
-    // By its document, not by activation: a window opened on a loaded machine is not
-    // always the active one yet, and hiding another would hide the user's.
-    for (QMdiSubWindow* sub : m_pMdiClient->subWindowList()) {
-        const KvMdiChild* child = KvActiveChildTracker::ChildFrameOf(sub);
-        if (child && child->Document() == &document)
-            sub->hide();
-    }
+    if (QMdiSubWindow* sub = m_pMdiClient->activeSubWindow())
+        sub->hide();
 }
 
 // --- Tools ------------------------------------------------------------------
