@@ -1,5 +1,6 @@
 #include "shell/fileimport.h"
 
+#include "bitmap/imagetrace.h"
 #include "chartable/chartablewnd.h"
 #include "commands/doccommands.h"
 #include "document/kanveldoc.h"
@@ -32,6 +33,31 @@ namespace {
 const QString kSliderPosName = QStringLiteral("ImportEmfFileDlgSliderPos");
 const QString kImportBmpAutoName = QStringLiteral("ImportBMPAuto");
 
+// The picture traced at once with the stored trace options, scaled onto the font.
+bool TraceImageIntoGlyph(CKanvelDoc& doc, const QString& path, bool showMessages)
+{
+    const int32_t viewIndex = CurrentDocumentFrame().ActiveViewIndex(doc);
+    if (viewIndex < 0 || size_t(viewIndex) >= doc.m_arrViewData.size())
+        return false;
+    KvImageTraceTarget target;
+    target.ascent = doc.m_nAscent;
+    target.descent = doc.m_nDescent;
+    target.unitsPerEm = doc.m_head.unitsPerEm;
+    target.glyphAdvance = doc.m_arrViewData[size_t(viewIndex)].m_charData.m_nAdvanceWidth;
+    std::vector<CGlyphPoint> points;
+    int32_t advanceWidth = -1;
+    QString message;
+    if (!TraceImageFile(path, KvImageTraceOptions::FromSettings(), target, points, advanceWidth, &message)) {
+        if (showMessages && !message.isEmpty())
+            CurrentHost().MessageBox(message, KvHost::Buttons::Ok, KvHost::Icon::Warning);
+        return false;
+    }
+    if (points.empty())
+        return false;
+    return doc.AppendImportedOutline(std::move(points), advanceWidth,
+                                     CKanvelDoc::kImportCleanPoints | CKanvelDoc::kImportFixNewContours);
+}
+
 bool ReadIntoGlyph(CKanvelDoc& doc, KvImportKind kind, const QString& path, double tolerance, bool showMessages)
 {
     switch (kind) {
@@ -42,7 +68,7 @@ bool ReadIntoGlyph(CKanvelDoc& doc, KvImportKind kind, const QString& path, doub
     case KvImportKind::Svg:
         return ImportSvgFile(doc, path, tolerance, showMessages);
     case KvImportKind::Image:
-        break;   // through the main frame, see ImportFileIntoActiveGlyph
+        return TraceImageIntoGlyph(doc, path, showMessages);
     }
     return false;
 }
@@ -90,24 +116,9 @@ void StoreImportSliderPosition(uint32_t position)
     RegWriteDWORD(kvsettings::kSectionSettings, kSliderPosName, position);
 }
 
-CMainFrame* CurrentMainFrame()
-{
-    return dynamic_cast<CMainFrame*>(&CurrentDocumentFrame());
-}
-
 bool ImportFileIntoActiveGlyph(CKanvelDoc& doc, KvImportKind kind, const QString& path, double tolerance,
                                bool showMessages)
 {
-    if (kind == KvImportKind::Image) {
-        // A picture is traced and finished by its own image document, which hands the
-        // outline to the active glyph through the main frame.
-        CMainFrame* frame = CurrentMainFrame();
-        if (!frame || !frame->ImportImageFile(path, true))
-            return false;
-        if (CCharTableWnd* table = CurrentCharTable())
-            table->update();
-        return true;
-    }
     if (!ReadIntoGlyph(doc, kind, path, tolerance, showMessages))
         return false;
     if (std::unique_ptr<KvActiveEdit> edit = ActiveEditOf(doc)) {
@@ -138,6 +149,11 @@ void OnFileImport(CKanvelDoc& doc, KvImportKind kind, QWidget* parent)
     ImportFileIntoActiveGlyph(doc, kind, path, double(sliderPos) / 10.0, true);
 }
 
+CMainFrame* CurrentMainFrame()
+{
+    return dynamic_cast<CMainFrame*>(&CurrentDocumentFrame());
+}
+
 void OnFileImportImage(QWidget* parent)
 {
     if (!parent)
@@ -153,8 +169,8 @@ void OnFileImportImage(QWidget* parent)
     if (CMainFrame* frame = CurrentMainFrame()) {
         if (dialog.m_bAutoRun)
             frame->ImportImageFile(path, true);
-        else
-            frame->OpenImageDocument(path);
+        else if (!frame->OpenImageDocument(path))
+            frame->ImportImageFile(path, false);
     }
     RegWriteDWORD(kvsettings::kSectionSettings, kImportBmpAutoName, uint32_t(dialog.m_bAutoRun ? 1 : 0));
 }

@@ -20,7 +20,7 @@ enum class KvImportKind {
     PointCsv,   // the program's own glyph-point list
     Metafile,
     Svg,
-    Image,      // BMP, JPEG or PNG, traced at once by its image document
+    Image,      // BMP, JPEG or PNG, traced at once with the stored trace options
 };
 
 // The conversion tolerance of the metafile and SVG imports as the import dialog's

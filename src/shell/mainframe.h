@@ -171,12 +171,7 @@ public:
 
     // --- Dropped files and image import ---
     void HandleDroppedFiles(const QStringList& paths);
-    // Opens the picture in its image document and has it traced and finished into the
-    // active glyph at once (its window hidden when finishing now); true when an
-    // outline reached a glyph.
-    bool ImportImageFile(const QString& path, bool finishNow);
-    // Hides the active MDI child window (it stays open).
-    void HideActiveChildFrame();
+    void ImportImageFile(const QString& path, bool finishNow);
     KvDocument* OpenImageDocument(const QString& path);
 
     // Opens the program's manual (at a help topic when it has one); a manual that
@@ -233,7 +228,6 @@ public:
     // --- Fields other parts of the program read and set ---
     std::vector<CGlyphPoint> m_arrPendingOutline;   // outline prepared by an image import
     int m_nPendingAdvance = -1;                     // its advance width; negative: none
-    size_t m_nOutlinesInserted = 0;                 // pending outlines that reached a glyph
     bool m_bTracing = false;
     bool m_bExitAfterBatchCopy = false;
     bool m_bExitAfterMiddleFont = false;

@@ -5,7 +5,6 @@
 
 #include "shell/mainframe.h"
 
-#include "bitmap/fontbitmapdoc.h"
 #include "chartable/chartablewnd.h"
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
@@ -343,8 +342,7 @@ void CMainFrame::OnPointCountWarning()
         if (!frame)
             continue;
         m_pMdiClient->setActiveSubWindow(windows[i]);
-        if (frame->FontDocument().Doc().InsertPendingOutline(std::move(points), advance))
-            ++m_nOutlinesInserted;
+        frame->FontDocument().Doc().InsertPendingOutline(std::move(points), advance);
         break;
     }
     if (CCharTableWnd* table = CurrentCharTable())
@@ -417,27 +415,14 @@ KvDocument* CMainFrame::OpenImageDocument(const QString& path)
     return images ? images->OpenDocumentFile(path) : nullptr;
 }
 
-bool CMainFrame::ImportImageFile(const QString& path, bool finishNow)
+void CMainFrame::ImportImageFile(const QString& path, bool finishNow)
 {
-    // The picture opens in its own document as for tracing by hand, and that document
-    // traces and finishes it at once: one way for every outline made from a picture.
-    // Finished unattended, its window is hidden first and closes with the finish.
-    if (!m_pOutlineDoc)
-        return false;
-    auto* image = dynamic_cast<CFontBitmapDoc*>(OpenImageDocument(path));
-    if (!image || !image->IsLoaded())
-        return false;
-    if (finishNow)
-        HideActiveChildFrame();
-    const size_t before = m_nOutlinesInserted;
-    image->FinishImport();
-    return m_nOutlinesInserted != before;
-}
-
-void CMainFrame::HideActiveChildFrame()
-{
-    if (QMdiSubWindow* sub = m_pMdiClient->activeSubWindow())
-        sub->hide();
+    // Asked to finish at once, or without a tracing window to open it in, the
+    // picture is traced straight into the active glyph with the stored trace options.
+    if (!finishNow && OpenImageDocument(path))
+        return;
+    if (m_pOutlineDoc)
+        ImportFileIntoActiveGlyph(*m_pOutlineDoc, KvImportKind::Image, path, 0.0, true);
 }
 
 // --- Tools ------------------------------------------------------------------

@@ -26,9 +26,7 @@
 #include <QTimer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -57,7 +55,13 @@ QString WritePictureFile(const QString& dir, int width, int height, QRect black)
 }
 
 struct ImageShell : shelltest::Shell {
-    ImageShell() : images(shelltest::AddImageTemplate(app, *frame)) {}
+    ImageShell()
+    {
+        images = app.DocManager().AddTemplate(std::make_unique<KvDocTemplate>(
+            131, QStringLiteral("\n\n\n\n.BMP\nKanvel.BmpDocument\nKanvel BmpDocument"),
+            [] { return std::make_unique<CFontBitmapDoc>(); }));
+        InstallBitmapFrameFactory(*images, frame->MdiClient());
+    }
     CChildFrameBmp* ActiveImage() const
     {
         QMdiSubWindow* sub = frame->MdiClient()->activeSubWindow();
@@ -403,87 +407,6 @@ TEST(ChildFrameBmp, TraceAndOkPutTheOutlineIntoTheActiveGlyph)
     EXPECT_NEAR(yMax, 80 * scale - fontDoc.m_nDescent, 1.0);
     EXPECT_NEAR(xMin, 20 * scale, 1.0);
     EXPECT_EQ(after.m_nAdvanceWidth, int(100 * scale));
-}
-
-TEST(ChildFrameBmp, AnUnattendedImportGivesThePointsOfTheInteractiveOk)
-{
-    KV_REQUIRE(QFile::exists(ipafonts::kIpaGothic)) << "fonts-ipafont-gothic is not installed";
-    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
-    KV_REQUIRE(!convert.isEmpty()) << "ImageMagick's convert is not installed";
-    ImageShell shell;
-    ASSERT_NE(shell.OpenIpag(), nullptr);
-    CChildFrame* outline = shell.Active();
-    ASSERT_NE(outline, nullptr);
-    CCharData& glyph = outline->GetActiveOutlineView()->CurrentChar();
-    const QString dir = testenv::MakeTempDir(QStringLiteral("bmpauto"));
-
-    // A ring and a slanted bar: curves, a hole and diagonals, as each file format
-    // carries them.
-    for (const char* format : {"png", "bmp", "jpg"}) {
-        SCOPED_TRACE(format);
-        const QString path = dir + QStringLiteral("/picture.") + QLatin1String(format);
-        ASSERT_EQ(QProcess::execute(convert, {QStringLiteral("-size"), QStringLiteral("160x140"), QStringLiteral("xc:white"),
-                                              QStringLiteral("-fill"), QStringLiteral("black"), QStringLiteral("-draw"),
-                                              QStringLiteral("circle 60,70 60,20"), QStringLiteral("-fill"),
-                                              QStringLiteral("white"), QStringLiteral("-draw"),
-                                              QStringLiteral("circle 60,70 60,45"), QStringLiteral("-fill"),
-                                              QStringLiteral("black"), QStringLiteral("-draw"),
-                                              QStringLiteral("polygon 120,10 140,10 110,130 90,130"), path}),
-                  0);
-
-        glyph.m_arrPoints.clear();
-        ASSERT_NE(shell.frame->OpenImageDocument(path), nullptr);
-        CChildFrameBmp* bmp = shell.ActiveImage();
-        ASSERT_NE(bmp, nullptr);
-        QTest::mouseClick(bmp->ImportButton(kvbmpcmd::kTrace), Qt::LeftButton);
-        QTest::mouseClick(bmp->ImportButton(kvbmpcmd::kImportFinish), Qt::LeftButton);
-        shell.Settle();
-        ASSERT_EQ(shell.Active(), outline);
-        const std::vector<CGlyphPoint> byHand = outline->GetActiveOutlineView()->CurrentChar().m_arrPoints;
-        const int handAdvance = outline->GetActiveOutlineView()->CurrentChar().m_nAdvanceWidth;
-        ASSERT_GT(byHand.size(), 8u);
-
-        // Unattended: the same document traces and finishes while its window is hidden.
-        glyph.m_arrPoints.clear();
-        bool sawWindow = false;
-        bool windowVisible = true;
-        QTimer::singleShot(0, [&] {
-            for (QMdiSubWindow* sub : shell.frame->MdiClient()->subWindowList())
-                if (qobject_cast<CChildFrameBmp*>(sub->widget())) {
-                    sawWindow = true;
-                    windowVisible = sub->isVisible();
-                }
-        });
-        EXPECT_TRUE(shell.frame->ImportImageFile(path, true));
-        shell.Settle();
-        EXPECT_TRUE(sawWindow) << "the trace lets events through while the image document is open";
-        EXPECT_FALSE(windowVisible);
-        EXPECT_TRUE(shell.images->Documents().empty());
-        EXPECT_EQ(shell.FrameCount(), 1);
-        ASSERT_EQ(shell.Active(), outline);
-        const CCharData& unattended = outline->GetActiveOutlineView()->CurrentChar();
-        ASSERT_EQ(unattended.m_arrPoints.size(), byHand.size());
-        for (size_t i = 0; i < byHand.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(unattended.m_arrPoints[i].x, byHand[i].x);
-            EXPECT_EQ(unattended.m_arrPoints[i].y, byHand[i].y);
-            EXPECT_EQ(unattended.m_arrPoints[i].IsOnCurve(), byHand[i].IsOnCurve());
-            EXPECT_EQ(unattended.m_arrPoints[i].IsContourEnd(), byHand[i].IsContourEnd());
-        }
-        EXPECT_EQ(unattended.m_nAdvanceWidth, handAdvance);
-    }
-
-    // A file that is no picture finishes nothing and leaves no window behind.
-    const QString broken = dir + QStringLiteral("/broken.png");
-    QFile file(broken);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not a picture");
-    file.close();
-    const size_t before = glyph.m_arrPoints.size();
-    EXPECT_FALSE(shell.frame->ImportImageFile(broken, true));
-    shell.Settle();
-    EXPECT_EQ(glyph.m_arrPoints.size(), before);
-    EXPECT_EQ(shell.FrameCount(), 1);
 }
 
 TEST(ChildFrameBmp, ItsMenuRunsTheWindowsCommands)

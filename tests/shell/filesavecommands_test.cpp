@@ -40,8 +40,6 @@ using namespace kvcmd;
 
 // A copy of IPA Gothic in a folder of its own, open with 口 in the active window.
 struct SaveShell : shelltest::Shell {
-    // Pictures are imported through their image documents.
-    SaveShell() { shelltest::AddImageTemplate(app, *frame); }
     KvFontDocument* font = nullptr;
     QString dir;
     QString path;

@@ -2,9 +2,7 @@
 // A main frame with the outline template and its frames, offscreen, for the tests
 // of the child frames and the commands they route; a menu of a menu bar by its title.
 
-#include "bitmap/fontbitmapdoc.h"
 #include "framework/commandregistry.h"
-#include "shell/childframebmp.h"
 #include "shell/childframe.h"
 #include "shell/fontdocument.h"
 #include "shell/mainframe.h"
@@ -67,17 +65,6 @@ struct Shell {
         }
     }
 };
-
-// The template of image documents as the program registers it, opening its pictures
-// in image windows of the frame.
-inline KvDocTemplate* AddImageTemplate(CMyApp& app, CMainFrame& frame)
-{
-    KvDocTemplate* images = app.DocManager().AddTemplate(std::make_unique<KvDocTemplate>(
-        131, QStringLiteral("\n\n\n\n.BMP\nKanvel.BmpDocument\nKanvel BmpDocument"),
-        [] { return std::make_unique<CFontBitmapDoc>(); }));
-    InstallBitmapFrameFactory(*images, frame.MdiClient());
-    return images;
-}
 
 // The menu of the bar's entry with that title (accelerator marks included); null when
 // there is none.
