@@ -501,7 +501,11 @@ void CFontBitmapView::contextMenuEvent(QContextMenuEvent* event)
                                                  {"貼り付け(&P)", kvcmd::kEditPaste},
                                                  {"選択範囲のクリア(&D)", kvcmd::kEditDelete},
                                                  {"すべて選択(&L)", kvcmd::kEditSelectAll}};
-    for (const auto& [text, id] : items) {
+    for (const auto& item : items) {
+        // Plain copies: the lambda below captures the id, which a structured binding
+        // cannot be for every compiler this is built with.
+        const char* const text = item.first;
+        const int id = item.second;
         KvCmdUI ui(id);
         const bool handled = OnUpdate(ui) || m_document.OnUpdate(ui);
         QAction* action = menu.addAction(QString::fromUtf8(text));
@@ -550,7 +554,9 @@ void CFontBitmapView::RunTransform(const std::function<bool()>& action, bool res
 void CFontBitmapView::BindCommands()
 {
     KvBitmapEditModel& editor = m_document.Editor();
-    for (const auto& [id, tool] : kToolCommands) {
+    for (const auto& entry : kToolCommands) {
+        const int id = entry.first;
+        const auto tool = entry.second;
         const int toolNumber = int(tool);
         On(id, [this, toolNumber] { SelectTool(toolNumber); },
            [this, &editor, tool](KvCmdUI& ui) {
