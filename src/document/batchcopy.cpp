@@ -6,6 +6,7 @@
 #include "document/kanveldoc.h"
 #include "document/newfont.h"
 #include "document/templatefonts.h"
+#include "document/windowlessrun.h"
 #include "fontfile/ebdttable.h"
 #include "platform/codepage932.h"
 #include "platform/exceptions.h"
@@ -44,7 +45,6 @@ const QString kMsgBitmapModeDiffers = QStringLiteral(
     "コピー先ファイルを保存した時のビットマップ作成モードが現在の設定と異なるため、ビットマップはコピーされません。");
 const QString kFormatFilterLoad = QStringLiteral("%1のロードに失敗しました。");
 const QString kMsgFilterInit = QStringLiteral("フィルタの初期化に失敗しました。");
-const QString kMsgNoMemory = QStringLiteral("メモリが足りません。");
 
 // Data versions a destination may have (head.fontRevision), with the Fixed type's
 // resolution as tolerance.
@@ -724,40 +724,21 @@ uint16_t ReadDestinationUnitsPerEm(const QString& path)
     const QString dest = WithExtension(path);
     if (path.isEmpty() || !QFileInfo(dest).isFile())
         return 0;
-    KvDocumentFrame windowless;
-    struct FrameScope {
-        KvDocumentFrame* previous;
-        ~FrameScope() { SetDocumentFrame(previous); }
-    } frame{SetDocumentFrame(&windowless)};
-    try {
+    uint16_t unitsPerEm = 0;
+    RunWithoutWindow([&] {
         CKanvelDoc doc;
-        return ReadFontForBatch(doc, dest) ? doc.m_head.unitsPerEm : uint16_t(0);
-    } catch (const std::bad_alloc&) {
-        CurrentHost().MessageBox(kMsgNoMemory, KvHost::Buttons::Ok, KvHost::Icon::Error);
-    } catch (const KvException& e) {
-        CurrentHost().MessageBox(e.message(), KvHost::Buttons::Ok, KvHost::Icon::Error);
-    }
-    return 0;
+        if (ReadFontForBatch(doc, dest))
+            unitsPerEm = doc.m_head.unitsPerEm;
+    });
+    return unitsPerEm;
 }
 
 KvBatchCopyOutcome RunBatchCopy(KvBatchCopySettings settings, KvBatchCopyUi& ui)
 {
-    // The two fonts belong to no window: what a document tells its frame (titles,
-    // the character table) goes nowhere while they are built.
-    KvDocumentFrame windowless;
-    struct FrameScope {
-        KvDocumentFrame* previous;
-        ~FrameScope() { SetDocumentFrame(previous); }
-    } frame{SetDocumentFrame(&windowless)};
-    try {
+    KvBatchCopyOutcome outcome = KvBatchCopyOutcome::Failed;
+    RunWithoutWindow([&] {
         BatchCopyRun run(std::move(settings), ui);
-        return run.Run();
-    } catch (const FileException& e) {
-        ReportFileAccessError(e);
-    } catch (const std::bad_alloc&) {
-        CurrentHost().MessageBox(kMsgNoMemory, KvHost::Buttons::Ok, KvHost::Icon::Error);
-    } catch (const KvException& e) {
-        CurrentHost().MessageBox(e.message(), KvHost::Buttons::Ok, KvHost::Icon::Error);
-    }
-    return KvBatchCopyOutcome::Failed;
+        outcome = run.Run();
+    });
+    return outcome;
 }

@@ -6,8 +6,10 @@
 #include "document/fontkind.h"
 #include "document/glyphfilter.h"
 #include "document/kanveldoc.h"
+#include "document/windowlessrun.h"
 #include "fontfile/fontmessages.h"
 #include "platform/exceptions.h"
+#include "platform/fileerrors.h"
 #include "platform/host.h"
 #include "platform/numbers.h"
 #include "platform/pluginlibrary.h"
@@ -248,4 +250,24 @@ void CKanvelDoc::CommitWorkGlyph(int16_t dx, int16_t dy)
     // Written as an edit of no window: measured from the font's default top.
     record.m_nOwnerView = -1;
     chr.m_bModified = 0;
+}
+
+bool RunWithoutWindow(const std::function<void()>& work)
+{
+    KvDocumentFrame windowless;
+    struct FrameScope {
+        KvDocumentFrame* previous;
+        ~FrameScope() { SetDocumentFrame(previous); }
+    } frame{SetDocumentFrame(&windowless)};
+    try {
+        work();
+        return true;
+    } catch (const FileException& e) {
+        ReportFileAccessError(e);
+    } catch (const std::bad_alloc&) {
+        CurrentHost().MessageBox(QStringLiteral("メモリが足りません。"), KvHost::Buttons::Ok, KvHost::Icon::Error);
+    } catch (const KvException& e) {
+        CurrentHost().MessageBox(e.message(), KvHost::Buttons::Ok, KvHost::Icon::Error);
+    }
+    return false;
 }

@@ -7,6 +7,7 @@
 #include "document/kanveldoc.h"
 #include "document/newfont.h"
 #include "document/templatefonts.h"
+#include "document/windowlessrun.h"
 #include "fontfile/fontnumbers.h"
 #include "platform/exceptions.h"
 #include "platform/fileerrors.h"
@@ -489,23 +490,12 @@ const KvMiddleFontStats& LastMiddleFontStats()
 
 KvMiddleFontOutcome RunMiddleFont(KvMiddleFontSettings settings, KvMiddleFontUi& ui)
 {
-    // The fonts belong to no window: what a document tells its frame goes nowhere.
-    KvDocumentFrame windowless;
-    struct FrameScope {
-        KvDocumentFrame* previous;
-        ~FrameScope() { SetDocumentFrame(previous); }
-    } frame{SetDocumentFrame(&windowless)};
-    try {
+    KvMiddleFontOutcome outcome = KvMiddleFontOutcome::Failed;
+    RunWithoutWindow([&] {
         MiddleFontRun run(std::move(settings), ui);
-        return run.Run();
-    } catch (const FileException& e) {
-        ReportFileAccessError(e);
-    } catch (const std::bad_alloc&) {
-        CurrentHost().MessageBox(kMsgMiddleNoMemory, KvHost::Buttons::Ok, KvHost::Icon::Error);
-    } catch (const KvException& e) {
-        CurrentHost().MessageBox(e.message(), KvHost::Buttons::Ok, KvHost::Icon::Error);
-    }
-    return KvMiddleFontOutcome::Failed;
+        outcome = run.Run();
+    });
+    return outcome;
 }
 
 struct KvMiddleTrial::Held {
