@@ -8,6 +8,7 @@
 #include "fakehost.h"
 #include "ipafonts.h"
 #include "require.h"
+#include "shellfixture.h"
 #include "testenv.h"
 
 #include "document/kanveldoc.h"
@@ -81,27 +82,8 @@ struct CopyShell {
     }
 };
 
-template <typename W>
-W* ControlById(QWidget* dialog, int id)
-{
-    return dialog->findChild<W*>(QString::number(id));
-}
-
-// Runs action on the next modal dialog of type D once it shows.
-template <typename D>
-void WhenModal(std::function<void(D*)> action)
-{
-    QTimer::singleShot(0, [action] {
-        for (int i = 0; i < 200; ++i) {
-            if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
-                action(d);
-                return;
-            }
-            QTest::qWait(10);
-        }
-        ADD_FAILURE() << "no dialog showed";
-    });
-}
+using shelltest::ControlById;
+using shelltest::WhenModal;
 
 } // namespace
 

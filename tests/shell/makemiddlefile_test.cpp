@@ -35,27 +35,8 @@
 
 namespace {
 
-template <typename W>
-W* MiddleControl(QWidget* dialog, int id)
-{
-    return dialog->findChild<W*>(QString::number(id));
-}
-
-// Runs action on the next modal dialog of type D once it shows.
-template <typename D>
-void WhenMiddleModal(std::function<void(D*)> action)
-{
-    QTimer::singleShot(0, [action] {
-        for (int i = 0; i < 500; ++i) {
-            if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
-                action(d);
-                return;
-            }
-            QTest::qWait(10);
-        }
-        ADD_FAILURE() << "no dialog showed";
-    });
-}
+using shelltest::ControlById;
+using shelltest::WhenModal;
 
 } // namespace
 
@@ -107,9 +88,9 @@ TEST(MakeMiddleFileDlg, TrialGoesToTheClipboardAndTheWholeBuildIsWritten)
     QApplication::clipboard()->clear();
 
     bool trialChecked = false;
-    WhenMiddleModal<CMakeMiddleFileDlg>([&](CMakeMiddleFileDlg* d) {
+    WhenModal<CMakeMiddleFileDlg>([&](CMakeMiddleFileDlg* d) {
         // The characters edit and the vertical box follow the target.
-        EXPECT_FALSE(MiddleControl<QLineEdit>(d, CMakeMiddleFileDlg::kIdChars)->isEnabled());
+        EXPECT_FALSE(ControlById<QLineEdit>(d, CMakeMiddleFileDlg::kIdChars)->isEnabled());
         KvMakeMiddleFields f;
         f.font1Path = font1;
         f.font2Path = ipafonts::kIpaexGothic;
@@ -117,8 +98,8 @@ TEST(MakeMiddleFileDlg, TrialGoesToTheClipboardAndTheWholeBuildIsWritten)
         f.targetType = 1;
         f.characters = QStringLiteral("あ");
         d->SetFields(f);
-        EXPECT_TRUE(MiddleControl<QLineEdit>(d, CMakeMiddleFileDlg::kIdChars)->isEnabled());
-        QTest::mouseClick(MiddleControl<QPushButton>(d, 1), Qt::LeftButton);
+        EXPECT_TRUE(ControlById<QLineEdit>(d, CMakeMiddleFileDlg::kIdChars)->isEnabled());
+        QTest::mouseClick(ControlById<QPushButton>(d, 1), Qt::LeftButton);
         // The trial leaves the dialog open with the block on the clipboard.
         EXPECT_TRUE(d->isVisible());
         const QMimeData* data = QApplication::clipboard()->mimeData();
@@ -131,13 +112,13 @@ TEST(MakeMiddleFileDlg, TrialGoesToTheClipboardAndTheWholeBuildIsWritten)
         trialChecked = true;
 
         // Then the whole file, the save dialog answered with the default name.
-        WhenMiddleModal<QFileDialog>([&](QFileDialog* save) {
+        WhenModal<QFileDialog>([&](QFileDialog* save) {
             EXPECT_EQ(QFileInfo(save->selectedFiles().value(0)).fileName(), QStringLiteral("ipaexg_P50.ttf"));
             save->selectFile(out);
             QMetaObject::invokeMethod(save, "accept", Qt::QueuedConnection);
         });
-        MiddleControl<QRadioButton>(d, CMakeMiddleFileDlg::kIdWholeFile)->setChecked(true);
-        QTest::mouseClick(MiddleControl<QPushButton>(d, 1), Qt::LeftButton);
+        ControlById<QRadioButton>(d, CMakeMiddleFileDlg::kIdWholeFile)->setChecked(true);
+        QTest::mouseClick(ControlById<QPushButton>(d, 1), Qt::LeftButton);
     });
     s.app.Commands().UpdateActions();
     ASSERT_TRUE(s.app.Commands().Action(kFileMakeMiddleFont)->isEnabled());

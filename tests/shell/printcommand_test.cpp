@@ -47,30 +47,7 @@ W* Child(QWidget* parent, int id)
     return parent->findChild<W*>(QString::number(id));
 }
 
-// Runs act on the next modal dialog of type D once it shows (polling, as a modal
-// dialog's own event loop is what runs the timer).
-template <class D>
-void WhenModal(std::function<void(D*)> act, int* seen = nullptr)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    auto elapsed = std::make_shared<QElapsedTimer>();
-    elapsed->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, act, seen, elapsed] {
-        if (auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            if (seen)
-                ++*seen;
-            act(dialog);
-        } else if (elapsed->elapsed() > 20000) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no modal dialog showed";
-        }
-    });
-    timer->start();
-}
+using shelltest::WhenModal;
 
 int PdfPages(const QString& pdf)
 {

@@ -13,10 +13,19 @@
 #include "ipafonts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace shelltest {
 
@@ -75,6 +84,38 @@ inline QMenu* MenuNamed(QMenuBar* bar, const QString& title)
             return a->menu();
     }
     return nullptr;
+}
+
+// A dialog's control by its id (the object name every dialog gives its controls).
+template <class W>
+W* ControlById(QWidget* dialog, int id)
+{
+    return dialog->findChild<W*>(QString::number(id));
+}
+
+// Runs act on the next modal dialog of type D once it shows (polling, as a modal
+// dialog's own event loop is what runs the timer); seen counts the dialogs acted on.
+template <class D>
+void WhenModal(std::function<void(D*)> act, int* seen = nullptr)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    auto elapsed = std::make_shared<QElapsedTimer>();
+    elapsed->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, act, seen, elapsed] {
+        if (auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            if (seen)
+                ++*seen;
+            act(dialog);
+        } else if (elapsed->elapsed() > 20000) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "no modal dialog showed";
+        }
+    });
+    timer->start();
 }
 
 }   // namespace shelltest
