@@ -62,20 +62,24 @@ public:
     int paints = 0;
 };
 
-// Runs steps one after another inside the modal loop of the sheet the command shows.
-void WhileModal(std::vector<std::function<void(QWidget*)>> steps)
+using ModalSteps = std::vector<std::function<void(QWidget*)>>;
+
+// Each timer holds the steps and the index it runs, so no closure owns itself and nothing
+// outlives the last step.
+void RunModalStep(std::shared_ptr<const ModalSteps> steps, size_t index)
 {
-    auto shared = std::make_shared<std::vector<std::function<void(QWidget*)>>>(std::move(steps));
-    auto index = std::make_shared<size_t>(0);
-    auto next = std::make_shared<std::function<void()>>();
-    *next = [shared, index, next] {
-        if (*index >= shared->size())
+    QTimer::singleShot(50, [steps, index] {
+        if (index >= steps->size())
             return;
-        QWidget* modal = QApplication::activeModalWidget();
-        (*shared)[(*index)++](modal);
-        QTimer::singleShot(50, *next);
-    };
-    QTimer::singleShot(50, *next);
+        (*steps)[index](QApplication::activeModalWidget());
+        RunModalStep(steps, index + 1);
+    });
+}
+
+// Runs steps one after another inside the modal loop of the sheet the command shows.
+void WhileModal(ModalSteps steps)
+{
+    RunModalStep(std::make_shared<const ModalSteps>(std::move(steps)), 0);
 }
 
 QAbstractButton* SheetButton(QWidget* sheet, QDialogButtonBox::StandardButton which)
