@@ -9,6 +9,7 @@
 #include "geometry/overlapremoval.h"
 #include "platform/checkedarray.h"
 #include "platform/fileerrors.h"
+#include "platform/host.h"
 
 #include <algorithm>
 
@@ -153,8 +154,15 @@ bool CKanvelDoc::ReadPointsCsvFile(const QString& path, bool reportErrors)
     // Read into an array of its own: a file that fails half way adds nothing.
     std::vector<CGlyphPoint> points;
     int width = -1;
-    if (!CKVLCSVFile::ParseGlyphPoints(bytes, points, width))
+    int badLine = 0;
+    if (!CKVLCSVFile::ParseGlyphPoints(bytes, points, width, &badLine)) {
+        if (reportErrors && badLine > 0)
+            CurrentHost().MessageBox(CKVLCSVFile::BadLineText(path, badLine), KvHost::Buttons::Ok,
+                                     KvHost::Icon::Error);
         return false;
+    }
+    if (points.empty() && width < 0)
+        return false;   // only contours too short to keep: nothing changes, no undo step
     return AppendImportedOutline(std::move(points), width, kImportSelectTool);
 }
 

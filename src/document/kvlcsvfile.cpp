@@ -4,6 +4,7 @@
 #include "platform/codepage932.h"
 #include "platform/exceptions.h"
 #include "platform/fileerrors.h"
+#include "platform/host.h"
 #include "platform/safesavefile.h"
 
 #include <QStringList>
@@ -46,20 +47,22 @@ bool ScanInt(QStringView text, qsizetype& pos, int& value)
     return true;
 }
 
-// "%d,%d,%d": the values the line holds up to the first that does not parse; the
-// rest stay 0.
-void ScanPointLine(QStringView line, int values[3])
+// A point record "%d[,%d[,%d]]": one to three whole numbers separated by commas and
+// nothing else; values the line leaves out stay 0. False for any other line (an
+// empty one too), so prose, binary bytes or blank lines are never taken for points.
+bool ScanPointRecord(QStringView line, int values[3])
 {
     qsizetype pos = 0;
     for (int k = 0; k < 3; ++k) {
-        if (k > 0) {
-            if (pos >= line.size() || line[pos] != u',')
-                return;
-            ++pos;
-        }
         if (!ScanInt(line, pos, values[k]))
-            return;
+            return false;
+        if (pos == line.size())
+            return true;
+        if (line[pos] != u',')
+            return false;
+        ++pos;
     }
+    return false;   // a fourth field
 }
 
 int16_t ClampToInt16(int value)
@@ -100,30 +103,37 @@ QByteArray CKVLCSVFile::FormatGlyphPoints(const std::vector<CGlyphPoint>& points
     return UnicodeToCp932(text).bytes;
 }
 
-bool CKVLCSVFile::ParseGlyphPoints(QByteArrayView bytes, std::vector<CGlyphPoint>& points, int& advanceWidth)
+bool CKVLCSVFile::ParseGlyphPoints(QByteArrayView bytes, std::vector<CGlyphPoint>& points, int& advanceWidth,
+                                   int* badLine)
 {
-    if (bytes.isEmpty())
-        return false;
-    // Lines as a text-mode file gives them: CR LF or LF ends, no line after the last end.
-    QStringList lines = Cp932ToUnicodeLossy(bytes).split(u'\n');
-    if (lines.size() > 1 && lines.back().isEmpty())
-        lines.removeLast();
+    if (badLine)
+        *badLine = 0;
+    // Lines as a text-mode file gives them: CR LF or LF ends. Empty lines at the end
+    // (an editor's last line breaks) are no records.
+    QStringList lines = DecodeUtf8OrCp932Text(bytes).split(u'\n');
     for (QString& line : lines) {
         if (line.endsWith(u'\r'))
             line.chop(1);
         line.remove(u' ');
     }
+    while (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    if (lines.isEmpty())
+        return false;
 
     qsizetype next = 0;
     QString line = lines[next++];
+    int width = advanceWidth;
     if (line.startsWith(QStringLiteral("文字幅"))) {
         const qsizetype equals = line.indexOf(u'=');
-        int width = 0;
+        int value = 0;
         qsizetype pos = equals + 1;
-        if (equals >= 0 && ScanInt(line, pos, width) && width >= 0)
+        if (equals >= 0 && ScanInt(line, pos, value) && value >= 0)
+            width = value;
+        if (next >= lines.size()) {
             advanceWidth = width;
-        if (next >= lines.size())
             return true;
+        }
         line = lines[next++];
     }
     if (line.isEmpty() || !line[0].isDigit() || line[0].unicode() > 0x7F) {
@@ -132,28 +142,41 @@ bool CKVLCSVFile::ParseGlyphPoints(QByteArrayView bytes, std::vector<CGlyphPoint
         line = lines[next++];
     }
 
+    // Read into a copy: a file refused half way changes nothing.
+    std::vector<CGlyphPoint> result = points;
     bool first = true;
     for (;;) {
         int values[3] = {0, 0, 0};
-        ScanPointLine(line, values);
+        if (!ScanPointRecord(line, values)) {
+            if (badLine)
+                *badLine = int(std::min<qsizetype>(next, INT_MAX));
+            return false;
+        }
         const int kind = values[0];
         const int16_t x = ClampToInt16(values[1]);
         const int16_t y = ClampToInt16(values[2]);
-        if (first && (points.empty() || points.back().IsContourEnd())) {
-            points.emplace_back(x, y, uint16_t(kPointContourStart | kPointOnCurve));
+        if (first && (result.empty() || result.back().IsContourEnd())) {
+            result.emplace_back(x, y, uint16_t(kPointContourStart | kPointOnCurve));
         } else if (kind == kKindStart) {
-            CloseLastContour(points);
-            points.emplace_back(x, y, uint16_t(kPointContourStart | kPointOnCurve));
+            CloseLastContour(result);
+            result.emplace_back(x, y, uint16_t(kPointContourStart | kPointOnCurve));
         } else {
-            points.emplace_back(x, y, uint16_t(kind == kKindOnCurve ? kPointOnCurve : 0));
+            result.emplace_back(x, y, uint16_t(kind == kKindOnCurve ? kPointOnCurve : 0));
         }
         first = false;
         if (next >= lines.size())
             break;
         line = lines[next++];
     }
-    CloseLastContour(points);
+    CloseLastContour(result);
+    points.swap(result);
+    advanceWidth = width;
     return true;
+}
+
+QString CKVLCSVFile::BadLineText(const QString& path, int line)
+{
+    return QStringLiteral("%1 の %2 行目は点のデータではありません。").arg(path).arg(line);
 }
 
 bool CKVLCSVFile::WriteGlyphPoints(const QString& path, const std::vector<CGlyphPoint>& points, int advanceWidth)
@@ -182,5 +205,10 @@ bool CKVLCSVFile::ReadGlyphPoints(const QString& path, std::vector<CGlyphPoint>&
         ReportFileReadError(e);
         return false;
     }
-    return ParseGlyphPoints(bytes, points, advanceWidth);
+    int badLine = 0;
+    if (ParseGlyphPoints(bytes, points, advanceWidth, &badLine))
+        return true;
+    if (badLine > 0)
+        CurrentHost().MessageBox(BadLineText(path, badLine), KvHost::Buttons::Ok, KvHost::Icon::Error);
+    return false;
 }

@@ -7,7 +7,7 @@
 //   1,100,0              kind 1 contour start, 2 on-curve, 3 off-curve; x; y
 //
 // Contour ends are not written: a contour ends before the next kind-1 line or at the
-// end of the file. The file is code page 932 text with CR LF line ends.
+// end of the file. The file is written as code page 932 text with CR LF line ends.
 
 #include "geometry/glyphpoint.h"
 
@@ -24,10 +24,17 @@ public:
 
     // Appends the points that the file's bytes hold to the array (which may already
     // hold an outline). A width line of 0 or more sets advanceWidth. FALSE when the
-    // text is empty or has nothing after its header. Every contour the read leaves
-    // has an end flag; contours of one or two points are dropped, as the glyph
-    // reader drops them. Coordinates beyond the 16-bit range are clamped to it.
-    static bool ParseGlyphPoints(QByteArrayView bytes, std::vector<CGlyphPoint>& points, int& advanceWidth);
+    // text is empty or has nothing after its header, and when a line after the
+    // header is not a point record (one to three whole numbers separated by commas):
+    // then badLine, when given, is that line's number counted from 1, and neither
+    // the array nor the width changes. Every contour the read leaves has an end
+    // flag; contours of one or two points are dropped, as the glyph reader drops
+    // them. Coordinates beyond the 16-bit range are clamped to it. The text is
+    // UTF-16 or UTF-8 by its byte-order mark, UTF-8 when valid, else code page 932.
+    static bool ParseGlyphPoints(QByteArrayView bytes, std::vector<CGlyphPoint>& points, int& advanceWidth,
+                                 int* badLine = nullptr);
+    // The message for a line that is not a point record.
+    static QString BadLineText(const QString& path, int line);
 
     // The file forms. Writing replaces the file only once it is complete; a file
     // error is reported (ReportFileWriteError, ReportFileReadError) and gives FALSE,

@@ -12,19 +12,6 @@ namespace {
 constexpr QChar kQuote = QLatin1Char('"');
 constexpr QChar kComma = QLatin1Char(',');
 
-QString DecodeUtf16(const QByteArray& bytes, bool bigEndian)
-{
-    QString text;
-    const qsizetype units = (bytes.size() - 2) / 2;
-    text.reserve(units);
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData()) + 2;
-    for (qsizetype i = 0; i < units; ++i) {
-        const uint8_t a = data[2 * i], b = data[2 * i + 1];
-        text.append(QChar(bigEndian ? char16_t((a << 8) | b) : char16_t((b << 8) | a)));
-    }
-    return text;
-}
-
 // sscanf "%x": blanks, an optional sign, an optional 0x, hex digits. False when no
 // digit stands there.
 bool ScanHex(const QString& text, qsizetype& pos, uint32_t& value)
@@ -82,13 +69,8 @@ void ReadCode(const QString& field, uint32_t& code, uint32_t& selector)
 
 QString CCSVFile::DecodeText(const QByteArray& bytes)
 {
-    if (bytes.size() >= 2) {
-        const auto b0 = uint8_t(bytes[0]), b1 = uint8_t(bytes[1]);
-        if (b0 == 0xFF && b1 == 0xFE)
-            return DecodeUtf16(bytes, false);
-        if (b0 == 0xFE && b1 == 0xFF)
-            return DecodeUtf16(bytes, true);
-    }
+    if (std::optional<QString> marked = DecodeMarkedText(bytes))
+        return *std::move(marked);
     return Cp932ToUnicodeLossy(bytes);
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/largebuffer.h"
 
+#include <QStringDecoder>
+
 #include <vector>
 
 namespace {
@@ -114,6 +116,38 @@ QString Cp932ToUnicodeLossy(QByteArrayView bytes)
         return true;
     });
     return out;
+}
+
+std::optional<QString> DecodeMarkedText(QByteArrayView bytes)
+{
+    const auto byteAt = [&](qsizetype i) { return uint8_t(bytes[i]); };
+    if (bytes.size() >= 3 && byteAt(0) == 0xEF && byteAt(1) == 0xBB && byteAt(2) == 0xBF)
+        return QString::fromUtf8(bytes.sliced(3));
+    if (bytes.size() < 2)
+        return std::nullopt;
+    const bool little = byteAt(0) == 0xFF && byteAt(1) == 0xFE;
+    const bool big = byteAt(0) == 0xFE && byteAt(1) == 0xFF;
+    if (!little && !big)
+        return std::nullopt;
+    QString text;
+    const qsizetype units = (bytes.size() - 2) / 2;
+    text.reserve(units);
+    for (qsizetype i = 0; i < units; ++i) {
+        const uint8_t a = byteAt(2 + 2 * i), b = byteAt(3 + 2 * i);
+        text.append(QChar(big ? char16_t((a << 8) | b) : char16_t((b << 8) | a)));
+    }
+    return text;
+}
+
+QString DecodeUtf8OrCp932Text(QByteArrayView bytes)
+{
+    if (std::optional<QString> marked = DecodeMarkedText(bytes))
+        return *std::move(marked);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return Cp932ToUnicodeLossy(bytes);
 }
 
 uint16_t Cp932EncodeChar(char32_t cp)

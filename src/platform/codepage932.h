@@ -38,6 +38,15 @@ constexpr bool Cp932IsTrailByte(uint8_t b) { return b >= 0x40 && b <= 0xFC && b 
 // delimiter after a stray lead byte is never swallowed.
 [[nodiscard]] QString Cp932ToUnicodeLossy(QByteArrayView bytes);
 
+// Text that a byte-order mark names: UTF-16 little- or big-endian or UTF-8, the mark
+// dropped (an odd last byte of UTF-16 is dropped too); nullopt without a mark.
+[[nodiscard]] std::optional<QString> DecodeMarkedText(QByteArrayView bytes);
+
+// A text file's characters where the file may come from any editor: the encoding
+// its byte-order mark names, else UTF-8 when the bytes are valid UTF-8 (ASCII is
+// both), else code page 932 as Cp932ToUnicodeLossy decodes it.
+[[nodiscard]] QString DecodeUtf8OrCp932Text(QByteArrayView bytes);
+
 struct Cp932Result {
     QByteArray bytes;
     bool usedDefaultChar = false;   // some character had no code and became the default character

@@ -58,6 +58,7 @@ struct ReadCase {
     bool result;
     Points after;
     int width;                 // -1: untouched
+    int badLine = 0;           // the line a refusal names, 0 for none
 };
 
 class GlyphPointCsvRead : public testing::TestWithParam<ReadCase> {};
@@ -67,9 +68,11 @@ TEST_P(GlyphPointCsvRead, GivesThePoints)
     const ReadCase& c = GetParam();
     Points points = c.before;
     int width = -1;
-    EXPECT_EQ(CKVLCSVFile::ParseGlyphPoints(Cp932(c.text), points, width), c.result);
+    int badLine = -1;
+    EXPECT_EQ(CKVLCSVFile::ParseGlyphPoints(Cp932(c.text), points, width, &badLine), c.result);
     EXPECT_EQ(points, c.after);
     EXPECT_EQ(width, c.width);
+    EXPECT_EQ(badLine, c.badLine);
 }
 
 const Points kOpenContour = {{10, 10, 0x0101}, {20, 20, 1}};
@@ -93,14 +96,55 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, 0, 0x0101}, {10, 0, 1}, {0, 10, 0x0201}, {1, 1, 0x0101}, {2, 2, 1}, {3, 3, 0x0200}}, -1},
         ReadCase{"BlanksIgnored", "1, 7, 8\r\n2 ,9, 10\r\n3,11 ,12\r\n", {}, true,
                  {{7, 8, 0x0101}, {9, 10, 1}, {11, 12, 0x0200}}, -1},
-        ReadCase{"BlankLineIsOffCurveOrigin", "1,7,8\r\n\r\n2,9,10\r\n", {}, true,
-                 {{7, 8, 0x0101}, {0, 0, 0}, {9, 10, 0x0201}}, -1},
+        ReadCase{"ShortRecordsFillWithZero", "1,7\r\n2\r\n2,9,10\r\n", {}, true,
+                 {{7, 0, 0x0101}, {0, 0, 1}, {9, 10, 0x0201}}, -1},
+        ReadCase{"EmptyLinesAtTheEndAreNoRecords", "1,1,1\r\n2,2,2\r\n2,3,3\r\n\r\n\r\n", {}, true,
+                 {{1, 1, 0x0101}, {2, 2, 1}, {3, 3, 0x0201}}, -1},
+        // Anything else after the header refuses the whole file, naming the line, and
+        // leaves both the outline and the width as they were.
+        ReadCase{"BlankLineInsideRefused", "文字幅=9\r\n1,7,8\r\n\r\n2,9,10\r\n", kClosedTriangle, false,
+                 kClosedTriangle, -1, 3},
+        ReadCase{"EmptyLinesOnlyRefused", "\r\n\r\n\r\n\r\n", {}, false, {}, -1},
+        ReadCase{"ProseRefused", "Dear reader,\r\nthis is a letter, not 3 points.\r\n", {}, false, {}, -1, 2},
+        ReadCase{"TextAfterANumberRefused", "1,2,3\r\n2,4,5abc\r\n", kOpenContour, false, kOpenContour, -1, 2},
+        ReadCase{"FourthFieldRefused", "\"種別\",\"X\",\"Y\"\r\n1,2,3,4\r\n", {}, false, {}, -1, 2},
+        ReadCase{"SignWithoutDigitsRefused", "1,2,3\r\n2,-,5\r\n", {}, false, {}, -1, 2},
+        ReadCase{"BinaryRefused", "\xFF\xD8\xFF\xE0\r\n1,2,3\r\nJFIF\r\n", {}, false, {}, -1, 3},
         ReadCase{"LineFeedOnlyEnds", "1,1,1\n2,2,2\n2,3,3\n", {}, true,
                  {{1, 1, 0x0101}, {2, 2, 1}, {3, 3, 0x0201}}, -1},
         // Beyond the 16-bit range a coordinate is held at its limit, never wrapped.
         ReadCase{"CoordinatesClamped", "1,40000,-40000\r\n2,99999999999,0\r\n3,0,0\r\n", {}, true,
                  {{32767, -32768, 0x0101}, {32767, 0, 1}, {0, 0, 0x0200}}, -1}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+TEST(GlyphPointCsv, ReadsTheEncodingsEditorsWrite)
+{
+    const QString text = QStringLiteral("文字幅=700\r\n\"種別\",\"X\",\"Y\"\r\n1,0,0\r\n2,100,0\r\n2,0,100\r\n");
+    QByteArray utf16le("\xFF\xFE", 2), utf16be("\xFE\xFF", 2);
+    for (QChar c : text) {
+        utf16le += char(c.unicode() & 0xFF);
+        utf16le += char(c.unicode() >> 8);
+        utf16be += char(c.unicode() >> 8);
+        utf16be += char(c.unicode() & 0xFF);
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"code page 932", Cp932("文字幅=700\r\n\"種別\",\"X\",\"Y\"\r\n1,0,0\r\n2,100,0\r\n2,0,100\r\n")},
+        {"UTF-16 little-endian", utf16le},
+        {"UTF-16 big-endian", utf16be},
+        {"UTF-8 with a mark", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+        {"UTF-8", text.toUtf8()},
+    };
+    for (const auto& c : cases) {
+        Points points;
+        int width = -1;
+        EXPECT_TRUE(CKVLCSVFile::ParseGlyphPoints(c.bytes, points, width)) << c.name;
+        EXPECT_EQ(points, (Points{{0, 0, 0x0101}, {100, 0, 1}, {0, 100, 0x0201}})) << c.name;
+        EXPECT_EQ(width, 700) << c.name;
+    }
+}
 
 TEST(GlyphPointCsv, FilesWriteWholeAndAFailedReadChangesNothing)
 {
@@ -123,6 +167,17 @@ TEST(GlyphPointCsv, FilesWriteWholeAndAFailedReadChangesNothing)
     // A folder that does not exist cannot take the file: reported, nothing written.
     EXPECT_FALSE(CKVLCSVFile::WriteGlyphPoints(dir.filePath(QStringLiteral("no/such.csv")), kOneContour, 1));
     EXPECT_EQ(host.Texts().size(), 2);
+
+    // A line that is no point record is named in the box; nothing is appended.
+    const QString prose = dir.filePath(QStringLiteral("prose.csv"));
+    QFile file(prose);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1,0,0\r\n2,5,5\r\nnot a point\r\n");
+    file.close();
+    EXPECT_FALSE(CKVLCSVFile::ReadGlyphPoints(prose, untouched, width));
+    EXPECT_EQ(untouched, kClosedTriangle);
+    ASSERT_EQ(host.Texts().size(), 3);
+    EXPECT_EQ(host.Texts()[2], CKVLCSVFile::BadLineText(prose, 3));
 }
 
 } // namespace

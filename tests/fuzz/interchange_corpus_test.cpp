@@ -15,6 +15,13 @@
 
 namespace {
 
+// The reader each kind of broken seed is made for, by the seed's name.
+const std::pair<const char*, int> kBrokenSeedReaders[] = {
+    {"broken_svg_", kSvgReader},        {"broken_emf_", kMetafileReader},
+    {"broken_wmf_", kMetafileReader},   {"broken_placeable_", kMetafileReader},
+    {"broken_csv_", kCodePairReader},   {"broken_glyph_points_", kGlyphPointReader},
+};
+
 int RunReaders(const QString& path)
 {
     const QByteArray bytes = ReadWholeFile(path);
@@ -32,12 +39,23 @@ TEST(InterchangeFuzzCorpus, EverySeedIsReadOrRefused)
     int accepted = 0;
     for (const QFileInfo& seed : seeds) {
         SCOPED_TRACE(seed.fileName().toStdString());
-        // The seeds named valid_ hold something at least one reader takes.
+        // The seeds named valid_ hold something at least one reader takes; those named
+        // broken_ are damaged files of one format, which its reader must refuse (the
+        // same bytes may well be something another reader takes).
         const int n = RunReaders(seed.filePath());
-        if (seed.fileName().startsWith(QLatin1String("valid_"))) {
-            EXPECT_GE(n, 1);
+        const QString name = seed.fileName();
+        if (name.startsWith(QLatin1String("valid_")))
+            EXPECT_NE(n, 0);
+        bool known = false;
+        for (const auto& [prefix, reader] : kBrokenSeedReaders) {
+            if (name.startsWith(QLatin1String(prefix))) {
+                known = true;
+                EXPECT_EQ(n & reader, 0) << "taken by the reader it breaks";
+            }
         }
-        accepted += n;
+        if (name.startsWith(QLatin1String("broken_")))
+            EXPECT_TRUE(known) << "a broken seed names the reader it is for";
+        accepted |= n;
     }
     EXPECT_GT(accepted, 0);
 }

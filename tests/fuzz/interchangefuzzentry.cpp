@@ -14,19 +14,19 @@ int FuzzInterchangeReaders(const uint8_t* data, size_t size)
 
     SvgOutline outline;
     if (ReadSvgOutline(bytes, 800, 200, 0.8, outline) == SvgReadResult::Ok)
-        ++accepted;
+        accepted |= kSvgReader;
 
     std::vector<CGlyphPoint> points;
     if (ImportMetafileBytes(bytes, 800, 200, 1000, 0.8, points))
-        ++accepted;
+        accepted |= kMetafileReader;
 
     CodePairList pairs;
     if (CCopyCodeFile::ParseCodePairs(bytes, pairs) && !pairs.sourceCodes.empty())
-        ++accepted;
+        accepted |= kCodePairReader;
 
     std::vector<CGlyphPoint> glyph;
     int width = -1;
     if (CKVLCSVFile::ParseGlyphPoints(bytes, glyph, width))
-        ++accepted;
+        accepted |= kGlyphPointReader;
     return accepted;
 }

@@ -7,5 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
-// How many of the readers accepted the bytes (0..4).
+// The readers, as bits of what FuzzInterchangeReaders returns.
+enum InterchangeReader : int {
+    kSvgReader = 1,
+    kMetafileReader = 2,
+    kCodePairReader = 4,
+    kGlyphPointReader = 8,
+};
+
+// Which readers accepted the bytes (an or of InterchangeReader bits).
 int FuzzInterchangeReaders(const uint8_t* data, size_t size);
