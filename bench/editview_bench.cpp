@@ -191,6 +191,36 @@ void BM_HoverAt400(benchmark::State& state)
 BENCHMARK(BM_HoverFitted)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HoverAt400)->Unit(benchmark::kMicrosecond);
 
+// A repaint fitted to the window with 100,000 guides as a guide-line file may hold:
+// half horizontal, half vertical, offsets over the whole 16-bit range (so many fall on
+// one pixel), every fifth at an angle, every hundredth showing its dimensions.
+// Goal: under 16 ms per repaint.
+void BM_RepaintWith100000Guides(benchmark::State& state)
+{
+    Fixture* f = Shared();
+    if (!f) {
+        state.SkipWithError("IPAex Gothic is not installed");
+        return;
+    }
+    CKanvelView& view = *f->view;
+    view.bDispFill = 0;
+    view.ZoomToFitWindow();
+    const double angles[] = {0.0, 0.0, 0.0, 0.0, 12.5, 0.0, -30.0, 0.0, 0.0, 45.0};
+    for (int i = 0; i < 100000; ++i) {
+        CGuideLine guide(int16_t(-32768 + (i * 37) % 65536), angles[i % 10]);
+        guide.m_bShowDimensions = i % 100 == 0 ? 1 : 0;
+        (i % 2 == 0 ? view.m_arrHorzGuides : view.m_arrVertGuides).push_back(guide);
+    }
+    for (auto _ : state) {
+        view.RenderPicture();
+        benchmark::DoNotOptimize(view.PictureBuffer().constBits());
+    }
+    view.m_arrHorzGuides.clear();
+    view.m_arrVertGuides.clear();
+    state.counters["guides"] = 100000;
+}
+BENCHMARK(BM_RepaintWith100000Guides)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_RepaintAt100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintAt400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintFitted)->Unit(benchmark::kMillisecond);

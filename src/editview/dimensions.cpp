@@ -14,6 +14,7 @@
 #include <QFontMetrics>
 
 #include <cmath>
+#include <unordered_set>
 #include <numbers>
 
 namespace {
@@ -33,6 +34,19 @@ QSize TextExtent(const QFont& font, const QString& text)
 {
     const QFontMetrics metrics(font);
     return {metrics.horizontalAdvance(text), metrics.height()};
+}
+
+// The drawing area of the picture in logical units (font units times the zoom, y up),
+// right of and below the rulers when they are shown.
+struct VisibleArea {
+    double left, right, bottom, top;
+};
+VisibleArea VisibleLogicalArea(KvCanvas& canvas, int rulerX, int rulerY)
+{
+    const QSize size = canvas.Image().size();
+    const QPoint lt = canvas.DPtoLP({rulerX, rulerY});
+    const QPoint rb = canvas.DPtoLP({size.width(), size.height()});
+    return {double(lt.x()), double(rb.x()), double(rb.y()), double(lt.y())};
 }
 
 // A label box (logical, y up) filled with the brush, with the text centred in it.
@@ -120,16 +134,50 @@ void CKanvelView::DrawGlyphBoundingBox(KvCanvas& canvas)
 void CKanvelView::DrawGuideLines(KvCanvas& canvas)
 {
     const double z = Zoom();
-    const QSize size = canvas.Image().size();
-    const int rulerX = bDispScale ? m_nRulerWidth : 0, rulerY = bDispScale ? m_nRulerHeight : 0;
-    const QPoint lt = canvas.DPtoLP({rulerX, rulerY});
-    const QPoint rb = canvas.DPtoLP({size.width(), size.height()});
-    const double left = lt.x(), right = rb.x(), top = lt.y(), bottom = rb.y();
-    auto slope = [](const CGuideLine& g) { return std::tan(g.m_dAngle * std::numbers::pi / 180.0); };
+    const VisibleArea area =
+        VisibleLogicalArea(canvas, bDispScale ? m_nRulerWidth : 0, bDispScale ? m_nRulerHeight : 0);
+    const double left = area.left, right = area.right, top = area.top, bottom = area.bottom;
+    // Guides of a file mostly share a few angles: the slope of the last one is kept.
+    double lastAngle = 0.0, lastSlope = 0.0;
+    auto slope = [&](const CGuideLine& g) {
+        if (g.m_dAngle != lastAngle) {
+            lastAngle = g.m_dAngle;
+            lastSlope = std::tan(g.m_dAngle * std::numbers::pi / 180.0);
+        }
+        return lastSlope;
+    };
     auto penOf = [](const CGuideLine& g, bool dragged) {
         if (g.m_bLocked && !dragged)
             return KvPen{KvPenStyle::Solid, 1, g.m_clrLocked};
         return KvPen{KvPenStyle::Dot, 1, g.m_clrNormal};
+    };
+    // A guide-line file may hold far more guides than the window has pixels, and many
+    // of them then fall on the same pixels: a line already drawn with the same pen is
+    // not walked again.
+    struct Stroke {
+        int32_t x0, y0, x1, y1;
+        KvPenStyle style;
+        KvColorRef color;
+        bool operator==(const Stroke&) const = default;
+    };
+    struct StrokeHash {
+        size_t operator()(const Stroke& s) const
+        {
+            uint64_t h = 1469598103934665603ull;
+            for (const uint64_t v : {uint64_t(uint32_t(s.x0)), uint64_t(uint32_t(s.y0)), uint64_t(uint32_t(s.x1)),
+                                     uint64_t(uint32_t(s.y1)), uint64_t(s.style), uint64_t(s.color)})
+                h = (h ^ v) * 1099511628211ull;
+            return size_t(h);
+        }
+    };
+    std::unordered_set<Stroke, StrokeHash> drawn;
+    auto stroke = [&](const KvPen& pen, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool dragged) {
+        if (!dragged && !drawn.insert(Stroke{x0, y0, x1, y1, pen.style, pen.color}).second)
+            return;
+        const KvPen old = canvas.SelectPen(pen);
+        canvas.MoveTo(x0, y0);
+        canvas.LineTo(x1, y1);
+        canvas.SelectPen(old);
     };
     // Only the stretch inside the visible area (a pixel wider each way) is drawn: a
     // guide read from a file may be as steep or as far off as its numbers allow.
@@ -138,20 +186,16 @@ void CKanvelView::DrawGuideLines(KvCanvas& canvas)
         double from = 0, to = 0;
         if (!GuideStretchInBox(y0, t, left, right, bottom - 1, top + 1, from, to))
             return;
-        const KvPen old = canvas.SelectPen(penOf(g, dragged));
-        canvas.MoveTo(kvnum::Round(from), kvnum::Round(y0 + t * from));
-        canvas.LineTo(kvnum::Round(to), kvnum::Round(y0 + t * to));
-        canvas.SelectPen(old);
+        stroke(penOf(g, dragged), kvnum::Round(from), kvnum::Round(y0 + t * from), kvnum::Round(to),
+               kvnum::Round(y0 + t * to), dragged);
     };
     auto vertical = [&](const CGuideLine& g, bool dragged) {
         const double x0 = g.m_nOffset * z, t = slope(g);
         double from = 0, to = 0;
         if (!GuideStretchInBox(x0, -t, top, bottom, left - 1, right + 1, from, to))
             return;
-        const KvPen old = canvas.SelectPen(penOf(g, dragged));
-        canvas.MoveTo(kvnum::Round(x0 - t * to), kvnum::Round(to));
-        canvas.LineTo(kvnum::Round(x0 - t * from), kvnum::Round(from));
-        canvas.SelectPen(old);
+        stroke(penOf(g, dragged), kvnum::Round(x0 - t * to), kvnum::Round(to), kvnum::Round(x0 - t * from),
+               kvnum::Round(from), dragged);
     };
     const KvToolFeedback feedback = ToolFeedback();
     for (const CGuideLine& g : m_arrHorzGuides)
@@ -169,17 +213,27 @@ void CKanvelView::DrawGuideDimensions(KvCanvas& canvas)
     const CCharData& chr = CurrentChar();
     const double aw = m_doc.GetAdvanceWidth(chr.m_nGlyphIndex);
     const double ascent = m_doc.m_nAscent, descent = m_doc.m_nDescent;
-    for (const CGuideLine& g : m_arrHorzGuides) {
-        if (!g.m_bShowDimensions)
-            continue;
-        const KvGuideSpan span = HorizontalGuideSpan(g.m_nOffset, g.m_dAngle, aw, ascent, descent);
+    // The labels sit on the span, a text's extent around it at most: a span farther
+    // than this from the picture puts nothing on it and is not measured.
+    const double z = Zoom();
+    const double reach = ScaleToDpi(256, m_nDpiX);
+    const VisibleArea area =
+        VisibleLogicalArea(canvas, bDispScale ? m_nRulerWidth : 0, bDispScale ? m_nRulerHeight : 0);
+    auto measure = [&](const KvGuideSpan& span) {
+        const double x0 = std::min(span.p1.x, span.p2.x) * z, x1 = std::max(span.p1.x, span.p2.x) * z;
+        const double y0 = std::min(span.p1.y, span.p2.y) * z, y1 = std::max(span.p1.y, span.p2.y) * z;
+        if (!(x1 >= area.left - reach && x0 <= area.right + reach && y1 >= area.bottom - reach
+              && y0 <= area.top + reach))
+            return;
         DrawLineMeasurement(canvas, span.p1, span.p2, chr.m_arrPoints, false, false, false, true);
+    };
+    for (const CGuideLine& g : m_arrHorzGuides) {
+        if (g.m_bShowDimensions)
+            measure(HorizontalGuideSpan(g.m_nOffset, g.m_dAngle, aw, ascent, descent));
     }
     for (const CGuideLine& g : m_arrVertGuides) {
-        if (!g.m_bShowDimensions)
-            continue;
-        const KvGuideSpan span = VerticalGuideSpan(g.m_nOffset, g.m_dAngle, aw, ascent, descent);
-        DrawLineMeasurement(canvas, span.p1, span.p2, chr.m_arrPoints, false, false, false, true);
+        if (g.m_bShowDimensions)
+            measure(VerticalGuideSpan(g.m_nOffset, g.m_dAngle, aw, ascent, descent));
     }
 }
 

@@ -186,8 +186,9 @@ QBrush KvCanvas::QtBrush() const
 
 void KvCanvas::PutPixel(int x, int y, QRgb color, KvRop2 rop)
 {
+    // Inline bounds test: this runs once per pixel of every line and dot.
     const QRect& clip = m_clipped ? m_clip : m_imageRect;
-    if (!clip.contains(x, y))
+    if (x < clip.left() || x > clip.right() || y < clip.top() || y > clip.bottom())
         return;
     QRgb* line = reinterpret_cast<QRgb*>(m_bits + qsizetype(y) * m_stride);
     QRgb& d = line[x];

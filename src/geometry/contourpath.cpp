@@ -1,6 +1,7 @@
 #include "geometry/contourpath.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/numbers.h"
 
@@ -81,25 +82,175 @@ KvRegion CreateContourRegion(const std::vector<CGlyphPoint>& outline, int start,
     return KvRegion::FromPath(path, KvFillRule::Winding);
 }
 
+namespace {
+
+// The nesting of an outline's contours, asked contour by contour. Each complete
+// contour's box is measured once and its path built at most once, and a contour is
+// only tested against those whose box holds all its on-curve points. Those are found
+// through a grid over the outline: a contour's box is listed in the cells it covers
+// (a box covering many cells is kept in a short list of large ones instead), and a
+// box holding the query's lower-left corner is listed in that corner's cell. So an
+// outline of many contours beside each other costs about one cell per contour
+// instead of a comparison per pair.
+class ContourNesting {
+public:
+    explicit ContourNesting(const std::vector<CGlyphPoint>& outline) : m_outline(outline)
+    {
+        for (const auto& [s, e] : CompleteContours(outline)) {
+            Container c{s, e};
+            for (int i = s; i <= e; ++i) {
+                const CGlyphPoint& p = outline[size_t(i)];
+                c.box.Add(p.x, p.y);
+                m_bounds.Add(p.x, p.y);
+            }
+            m_containers.push_back(std::move(c));
+        }
+        BuildGrid();
+    }
+
+    int Parity(int start, int end)
+    {
+        // The on-curve points' box; none at all counts as inside every other contour.
+        Box points;
+        for (int i = start; i <= end; ++i) {
+            const CGlyphPoint& p = m_outline[size_t(i)];
+            if (p.IsOnCurve())
+                points.Add(p.x, p.y);
+        }
+        int containers = 0;
+        const auto consider = [&](Container& c) {
+            if (c.start == start || c.start == c.end)
+                return;
+            if (!points.empty && !c.box.Holds(points))
+                return;   // some on-curve point lies outside: not inside it
+            containers += Inside(c, start, end) ? 1 : 0;
+        };
+        if (points.empty) {
+            for (Container& c : m_containers)
+                consider(c);
+        } else {
+            for (const int k : m_large)
+                consider(m_containers[size_t(k)]);
+            const int64_t cell = CellOf(points.x0, points.y0);
+            if (cell >= 0) {
+                for (uint32_t i = m_cellStart[size_t(cell)]; i < m_cellStart[size_t(cell) + 1]; ++i)
+                    consider(m_containers[m_cellItems[i]]);
+            }
+        }
+        return containers % 2 + 1;
+    }
+
+private:
+    struct Box {
+        bool empty = true;
+        int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        void Add(int32_t x, int32_t y)
+        {
+            x0 = empty ? x : std::min(x0, x);
+            y0 = empty ? y : std::min(y0, y);
+            x1 = empty ? x : std::max(x1, x);
+            y1 = empty ? y : std::max(y1, y);
+            empty = false;
+        }
+        // A filled cell can stand one unit beyond the points that bound its path.
+        bool Holds(const Box& b) const
+        {
+            return !empty && b.x0 >= x0 - 1 && b.x1 <= x1 + 1 && b.y0 >= y0 - 1 && b.y1 <= y1 + 1;
+        }
+    };
+    struct Container {
+        int start = 0;
+        int end = 0;
+        Box box;
+        bool built = false;
+        KvPath path;
+    };
+
+    static constexpr int64_t kMaxCellsPerBox = 64;
+
+    // The grid cell of a position, or -1 beyond the grid (where no box reaches).
+    int64_t CellOf(int64_t x, int64_t y) const
+    {
+        const int64_t cx = (x - m_gridX0) / m_cellSize, cy = (y - m_gridY0) / m_cellSize;
+        if (x < m_gridX0 || y < m_gridY0 || cx >= m_cells || cy >= m_cells)
+            return -1;
+        return cy * m_cells + cx;
+    }
+
+    void BuildGrid()
+    {
+        if (m_containers.empty())
+            return;
+        // Boxes widened by the unit that Holds allows, in a square grid of about one
+        // cell per contour.
+        m_gridX0 = int64_t(m_bounds.x0) - 1;
+        m_gridY0 = int64_t(m_bounds.y0) - 1;
+        const int64_t span = std::max<int64_t>(m_bounds.x1 - m_bounds.x0, m_bounds.y1 - m_bounds.y0) + 3;
+        m_cells = std::clamp<int64_t>(int64_t(std::ceil(std::sqrt(double(m_containers.size())))), 1, 1024);
+        m_cellSize = std::max<int64_t>(1, (span + m_cells - 1) / m_cells);
+        struct Range {
+            int64_t cx0, cy0, cx1, cy1;
+        };
+        std::vector<Range> ranges(m_containers.size());
+        std::vector<uint32_t> counts(size_t(m_cells * m_cells) + 1, 0);
+        for (size_t k = 0; k < m_containers.size(); ++k) {
+            const Box& b = m_containers[k].box;
+            Range& r = ranges[k];
+            r = {(b.x0 - 1 - m_gridX0) / m_cellSize, (b.y0 - 1 - m_gridY0) / m_cellSize,
+                 std::min(m_cells - 1, (b.x1 + 1 - m_gridX0) / m_cellSize),
+                 std::min(m_cells - 1, (b.y1 + 1 - m_gridY0) / m_cellSize)};
+            if ((r.cx1 - r.cx0 + 1) * (r.cy1 - r.cy0 + 1) > kMaxCellsPerBox) {
+                m_large.push_back(int(k));
+                r.cx1 = r.cx0 - 1;   // listed in no cell
+                continue;
+            }
+            for (int64_t cy = r.cy0; cy <= r.cy1; ++cy)
+                for (int64_t cx = r.cx0; cx <= r.cx1; ++cx)
+                    ++counts[size_t(cy * m_cells + cx)];
+        }
+        m_cellStart.assign(counts.size(), 0);
+        for (size_t i = 1; i < counts.size(); ++i)
+            m_cellStart[i] = m_cellStart[i - 1] + counts[i - 1];
+        m_cellItems.resize(m_cellStart.back());
+        std::vector<uint32_t> fill(m_cellStart.begin(), m_cellStart.end() - 1);
+        for (size_t k = 0; k < ranges.size(); ++k) {
+            const Range& r = ranges[k];
+            for (int64_t cy = r.cy0; cy <= r.cy1 && r.cx1 >= r.cx0; ++cy)
+                for (int64_t cx = r.cx0; cx <= r.cx1; ++cx)
+                    m_cellItems[fill[size_t(cy * m_cells + cx)]++] = uint32_t(k);
+        }
+    }
+
+    bool Inside(Container& c, int start, int end)
+    {
+        if (!c.built) {
+            BuildContourPolyDraw(m_outline, c.start, c.end, c.path);
+            c.built = true;
+        }
+        for (int i = start; i <= end; ++i) {
+            const CGlyphPoint& p = m_outline[size_t(i)];
+            if (p.IsOnCurve() && !PathContainsCell(c.path, KvFillRule::Winding, p.x, p.y))
+                return false;
+        }
+        return true;
+    }
+
+    const std::vector<CGlyphPoint>& m_outline;
+    std::vector<Container> m_containers;
+    Box m_bounds;
+    int64_t m_gridX0 = 0, m_gridY0 = 0, m_cells = 0, m_cellSize = 1;
+    std::vector<int> m_large;            // boxes over too many cells, tried for every query
+    std::vector<uint32_t> m_cellStart;   // cell i lists m_cellItems[m_cellStart[i] .. m_cellStart[i + 1])
+    std::vector<uint32_t> m_cellItems;
+};
+
+} // namespace
+
 int GetContourNestingParity(const std::vector<CGlyphPoint>& outline, int start, int end)
 {
     if (!ValidRange(outline, start, end))
         return kNestingEven;
-    int containers = 0;
-    for (const auto& [s, e] : CompleteContours(outline)) {
-        if (s == start || s == e)
-            continue;
-        KvPath path;
-        BuildContourPolyDraw(outline, s, e, path);
-        bool inside = true;
-        for (int i = start; i <= end && inside; ++i) {
-            const CGlyphPoint& p = outline[size_t(i)];
-            if (p.IsOnCurve())
-                inside = PathContainsCell(path, KvFillRule::Winding, p.x, p.y);
-        }
-        containers += inside ? 1 : 0;
-    }
-    return containers % 2 + 1;
+    return ContourNesting(outline).Parity(start, end);
 }
 
 int GetContourOrientation(const std::vector<CGlyphPoint>& outline, int start, int end)
@@ -132,6 +283,7 @@ bool FixContourDirections(std::vector<CGlyphPoint>& outline)
 {
     std::vector<CGlyphPoint> rebuilt;
     rebuilt.reserve(outline.size());
+    ContourNesting nesting(outline);
     bool reversed = false;
     int pending = -1;   // index of a start flag whose contour is not closed yet
     auto flushPending = [&](int upTo) {
@@ -160,7 +312,7 @@ bool FixContourDirections(std::vector<CGlyphPoint>& outline)
             continue;
         const int s = pending;
         pending = -1;
-        const bool keep = GetContourNestingParity(outline, s, i) == GetContourOrientation(outline, s, i);
+        const bool keep = nesting.Parity(s, i) == GetContourOrientation(outline, s, i);
         rebuilt.push_back(outline[size_t(s)]);
         if (keep) {
             for (int k = s + 1; k <= i; ++k)

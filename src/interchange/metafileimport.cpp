@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -433,6 +434,17 @@ bool SameContour(const Contour& a, const Contour& b)
     return true;
 }
 
+// A hash of everything SameContour compares.
+size_t ContourHash(const Contour& c)
+{
+    uint64_t h = 1469598103934665603ull ^ c.size();
+    for (const MetaPoint& p : c) {
+        for (const uint64_t v : {uint64_t(uint32_t(p.x)), uint64_t(uint32_t(p.y)), uint64_t(p.flags)})
+            h = (h ^ v) * 1099511628211ull;
+    }
+    return size_t(h);
+}
+
 struct DPoint {
     double x, y;
     uint16_t flags;
@@ -451,17 +463,18 @@ bool EmfToGlyphContours(const std::vector<MetaRecord>& records, int ascent, int 
     if (work.empty())
         return false;
 
-    // A path drawn twice (filled, then outlined) is kept once.
+    // A path drawn twice (filled, then outlined) is kept once. Contours are found
+    // again by their hash, so a drawing of many shapes is not compared pair by pair.
     std::vector<Contour> kept;
+    std::unordered_multimap<size_t, size_t> keptByHash;
     for (Contour& c : SplitContours(work)) {
-        bool repeat = false;
-        for (const Contour& k : kept)
-            if (SameContour(k, c)) {
-                repeat = true;
-                break;
-            }
-        if (!repeat)
-            kept.push_back(std::move(c));
+        const size_t hash = ContourHash(c);
+        const auto [from, to] = keptByHash.equal_range(hash);
+        const bool repeat = std::any_of(from, to, [&](const auto& entry) { return SameContour(kept[entry.second], c); });
+        if (repeat)
+            continue;
+        keptByHash.emplace(hash, kept.size());
+        kept.push_back(std::move(c));
     }
 
     double minX = 0, maxX = 0, minY = 0, maxY = 0;

@@ -154,6 +154,38 @@ TEST(ContourPath, FixDirectionsOnRealGlyphs)
     }
 }
 
+TEST(ContourPath, FixDirectionsOnManyContoursNestedAndSideBySide)
+{
+    // A frame around a field of squares, every third square with a hole, a long bar
+    // across the field under the squares' row gaps, and squares touching on their
+    // edges: each drawn the wrong way round. The fix must give every contour the sense
+    // its depth asks, whichever contours the lookup compares it with.
+    Outline o;
+    struct Expected {
+        int first, last;
+        bool clockwise;
+    };
+    std::vector<Expected> expected;
+    const auto add = [&](const Outline& c, bool clockwise) {
+        expected.push_back({int(o.size()), int(o.size() + c.size()) - 1, clockwise});
+        o.insert(o.end(), c.begin(), c.end());
+    };
+    add(Rect(-10, -10, 4010, 4010, true), true);
+    for (int row = 0; row < 40; ++row) {
+        for (int col = 0; col < 40; ++col) {
+            const int x = col * 100, y = row * 100;
+            add(Rect(x, y, x + 100, y + 90), false);   // neighbours share their left and right edges
+            if ((row * 40 + col) % 3 == 0)
+                add(Rect(x + 20, y + 20, x + 60, y + 60, true), true);
+        }
+    }
+    add(Rect(0, 3991, 4000, 3999), false);   // in the frame, beside every square of the last row
+    EXPECT_TRUE(FixContourDirections(o));
+    for (const Expected& e : expected)
+        ASSERT_EQ(IsClockwise(o, e.first, e.last), e.clockwise) << "contour from point " << e.first;
+    EXPECT_FALSE(FixContourDirections(o));
+}
+
 TEST(ContourPath, SortContourStartsBySizeThenDistance)
 {
     const Outline o = Join({Rect(50, 50, 60, 60), Contour({{0, 0}, {0, 5}, {0, 10}, {5, 10}, {10, 10}, {10, 5}, {10, 0}, {5, 0}}),
