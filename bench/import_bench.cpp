@@ -1,0 +1,175 @@
+// Importing drawings of many shapes into a glyph, as the import commands do (read,
+// placed in the font's metrics, cleaned, contour directions fixed, appended): an SVG
+// of 10,000 small rectangles, an EMF of 10,000 and one of 100,000 rectangles, and an
+// SVG path of 2,000 cubic segments. Goal: under 1 s each on one core; the work grows
+// linearly with the shapes (the 100,000-rectangle EMF about ten times the 10,000).
+//
+// The drawings are made here, written to a temporary folder once, and imported into
+// an empty glyph of a fresh document with IPAex Gothic's metrics each iteration.
+
+#include "benchmain.h"
+#include "document/kanveldoc.h"
+#include "interchange/metafileimport.h"
+#include "interchange/svgimport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr double kTolerance = 0.8;
+
+class ImportFrame final : public KvDocumentFrame {
+public:
+    int32_t ActiveViewIndex(const CKanvelDoc&) const override { return 0; }
+};
+
+QByteArray RectanglesSvg(int count)
+{
+    const int perRow = int(std::ceil(std::sqrt(double(count))));
+    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\" viewBox=\"0 0 "
+                     + QByteArray::number(perRow * 10) + " " + QByteArray::number(perRow * 10) + "\">";
+    for (int i = 0; i < count; ++i)
+        svg += "<rect x=\"" + QByteArray::number(i % perRow * 10) + "\" y=\"" + QByteArray::number(i / perRow * 10)
+               + "\" width=\"5\" height=\"5\"/>";
+    return svg + "</svg>";
+}
+
+// A closed path of cubic segments around a wavy circle.
+QByteArray CubicPathSvg(int segments)
+{
+    auto at = [](double angle, double r) {
+        return QByteArray::number(500 + r * std::cos(angle), 'f', 2) + ' '
+               + QByteArray::number(500 + r * std::sin(angle), 'f', 2);
+    };
+    QByteArray d = "M " + at(0, 400);
+    for (int i = 0; i < segments; ++i) {
+        const double a = 2 * M_PI * i / segments, b = 2 * M_PI * (i + 1) / segments;
+        const double r = 400 + 50 * std::sin(i);
+        d += " C " + at(a + (b - a) / 3, r) + ' ' + at(a + 2 * (b - a) / 3, r) + ' ' + at(b, i + 1 == segments ? 400 : r);
+    }
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\" viewBox=\"0 0 1000 1000\">"
+           "<path d=\"" + d + " Z\"/></svg>";
+}
+
+void Append32(QByteArray& out, uint32_t v)
+{
+    const char bytes[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    out.append(bytes, 4);
+}
+
+// An enhanced metafile of rectangle records in a square grid.
+QByteArray RectanglesEmf(int count)
+{
+    const int perRow = int(std::ceil(std::sqrt(double(count))));
+    const int size = perRow * 10;
+    QByteArray records;
+    for (int i = 0; i < count; ++i) {
+        const int x = i % perRow * 10, y = i / perRow * 10;
+        for (const uint32_t v : {43u, 24u, uint32_t(x), uint32_t(y), uint32_t(x + 5), uint32_t(y + 5)})
+            Append32(records, v);
+    }
+    for (const uint32_t v : {14u, 20u, 0u, 0u, 20u})
+        Append32(records, v);
+    QByteArray header;
+    for (const uint32_t v : {1u, 88u, 0u, 0u, uint32_t(size), uint32_t(size), 0u, 0u, uint32_t(size * 100),
+                             uint32_t(size * 100), 0x464D4520u, 0x10000u, uint32_t(88 + records.size()),
+                             uint32_t(count + 2)})
+        Append32(header, v);
+    header.append("\x01\x00\x00\x00", 4);   // handles, reserved
+    for (const uint32_t v : {0u, 0u, 0u, 1000u, 1000u, 1000u, 1000u})
+        Append32(header, v);
+    return header + records;
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::unique_ptr<CKanvelDoc> font;   // for its metrics
+    QString Write(const char* name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(QLatin1String(name));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+        return path;
+    }
+};
+
+Fixture* Shared()
+{
+    static std::unique_ptr<Fixture> fixture = [] {
+        auto f = std::make_unique<Fixture>();
+        f->font = std::make_unique<CKanvelDoc>();
+        if (!f->font->OnOpenDocument(QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf")))
+            f->font.reset();
+        return f;
+    }();
+    return fixture->font ? fixture.get() : nullptr;
+}
+
+template <typename Import>
+void RunImport(benchmark::State& state, const QString& path, Import import)
+{
+    Fixture* f = Shared();
+    if (!f) {
+        state.SkipWithError("IPAex Gothic is not installed");
+        return;
+    }
+    ImportFrame frame;
+    KvDocumentFrame* previous = SetDocumentFrame(&frame);
+    size_t points = 0;
+    for (auto _ : state) {
+        CCharData& chr = f->font->m_arrViewData.at(0).m_charData;
+        state.PauseTiming();
+        chr.m_arrPoints.clear();
+        f->font->m_arrViewData.at(0).m_arrUndo.clear();
+        f->font->m_arrViewData.at(0).m_nUndoPos = -1;
+        state.ResumeTiming();
+        if (!import(*f->font, path)) {
+            state.SkipWithError("the import failed");
+            break;
+        }
+        points = chr.m_arrPoints.size();
+    }
+    SetDocumentFrame(previous);
+    state.counters["points"] = double(points);
+}
+
+void BM_ImportSvg10000Rectangles(benchmark::State& state)
+{
+    Fixture* f = Shared();
+    const QString path = f ? f->Write("rects.svg", RectanglesSvg(10000)) : QString();
+    RunImport(state, path, [](CKanvelDoc& doc, const QString& p) { return ImportSvgFile(doc, p, kTolerance, false); });
+}
+
+void BM_ImportSvgPathOf2000Cubics(benchmark::State& state)
+{
+    Fixture* f = Shared();
+    const QString path = f ? f->Write("cubics.svg", CubicPathSvg(2000)) : QString();
+    RunImport(state, path, [](CKanvelDoc& doc, const QString& p) { return ImportSvgFile(doc, p, kTolerance, false); });
+}
+
+void BM_ImportEmfRectangles(benchmark::State& state)
+{
+    Fixture* f = Shared();
+    const QString path = f ? f->Write("rects.emf", RectanglesEmf(int(state.range(0)))) : QString();
+    RunImport(state, path,
+              [](CKanvelDoc& doc, const QString& p) { return ConvertEnhMetafileToPoints(doc, p, kTolerance, false); });
+}
+
+BENCHMARK(BM_ImportSvg10000Rectangles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportSvgPathOf2000Cubics)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportEmfRectangles)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunBenchmarks(argc, argv, false, [] {});
+}
