@@ -69,11 +69,38 @@ void CKanvelDoc::ReadEbdtTable(const BinaryReader& file)
     } catch (const FontFormatError&) {
         m_ebdt.clear();
     }
+    // Every subtable's images must lie inside EBDT for a save to rebuild the tables.
+    // A strike whose offsets wrap or point past the table (which other checkers may
+    // accept) leaves the bitmaps as read: carried through every save unchanged, not
+    // offered for editing, so the outlines can still be edited and saved.
+    for (const EBLC_bitmapSizeTable& strike : m_eblc.strikes) {
+        for (const EBLC_indexSubTable& sub : strike.subTables) {
+            uint64_t start = 0, length = 0;
+            if (!sub.ImageSpan(start, length) || start > m_ebdt.size() || length > m_ebdt.size() - start) {
+                KV_TRACE_LOG(QStringLiteral("EBLC: images of glyphs %1..%2 lie outside EBDT")
+                                 .arg(sub.firstGlyphIndex)
+                                 .arg(sub.lastGlyphIndex));
+                m_eblc = sfnt_EBLC();
+                m_bEblcDamaged = 1;
+                return;
+            }
+        }
+    }
+}
+
+bool CKanvelDoc::IsEditableStrike(int32_t strikeIndex) const
+{
+    // The editor and the rebuild work on one bit per pixel; strikes of grey levels are
+    // carried through a save as they are.
+    return strikeIndex >= 0 && size_t(strikeIndex) < m_eblc.strikes.size()
+           && m_eblc.strikes[size_t(strikeIndex)].bitDepth == 1;
 }
 
 bool CKanvelDoc::GetEBDTDataSub(uint16_t glyph, int32_t strikeIndex, CEmbeddedBitmapData& data) const
 {
     const EBLC_bitmapSizeTable& strike = At(m_eblc.strikes, strikeIndex);
+    if (!IsEditableStrike(strikeIndex))
+        return false;
     const int ppem = strike.ppemX;
     const size_t boxSize = size_t(ppem) * size_t(BoxRowBytes(ppem));
     EBDT_GlyphImage image;
@@ -187,14 +214,19 @@ void CKanvelDoc::RedoEmbeddedBitmap(uint16_t glyph, int32_t strike)
 
 void CKanvelDoc::SetEmbeddedBitmapModified(uint16_t glyph, int32_t strike)
 {
-    if (CEmbeddedBitmapCharData* record = FindEmbeddedBitmapRecord(glyph))
-        At(record->m_arrStrikes, strike).m_bModified = 1;
+    if (CEmbeddedBitmapCharData* record = FindEmbeddedBitmapRecord(glyph)) {
+        CEmbeddedBitmapData& data = At(record->m_arrStrikes, strike);
+        if (IsEditableStrike(strike))
+            data.m_bModified = 1;
+    }
 }
 
 void CKanvelDoc::SetEmbeddedBitmapWidth(uint16_t glyph, int32_t strike, uint8_t width)
 {
     if (CEmbeddedBitmapCharData* record = FindEmbeddedBitmapRecord(glyph)) {
         CEmbeddedBitmapData& data = At(record->m_arrStrikes, strike);
+        if (!IsEditableStrike(strike))
+            return;
         data.m_metrics[kMetricWidth] = width;
         data.m_bModified = 1;
     }
@@ -207,6 +239,8 @@ void CKanvelDoc::SetEmbeddedBitmapPixel(uint16_t glyph, int32_t strike, int32_t 
         return;
     CEmbeddedBitmapData& data = At(record->m_arrStrikes, strike);
     const int ppem = At(m_eblc.strikes, strike).ppemX;
+    if (!IsEditableStrike(strike))
+        return;
     // Only pixels of the box: a position left of or above it would index before the
     // bitmap, one right of it would reach the padding or the next row.
     if (x < 0 || y < 0 || x >= ppem || y >= ppem)
@@ -251,7 +285,7 @@ bool CKanvelDoc::RebuildEBDTData(bool& changed)
             const uint16_t glyph = uint16_t(record.m_nGlyph);
             for (size_t s = 0; s < record.m_arrStrikes.size() && s < strikeCount; ++s) {
                 CEmbeddedBitmapData& data = record.m_arrStrikes[s];
-                if (!data.m_bModified)
+                if (!data.m_bModified || !IsEditableStrike(int32_t(s)))
                     continue;
                 changed = true;
                 const EBLC_bitmapSizeTable& strike = m_eblc.strikes[s];
@@ -333,7 +367,8 @@ bool CKanvelDoc::RebuildEBDTData(bool& changed)
         std::vector<bool> share(strikeCount, false);
         if (m_prefs.EmbeddedBitmapSeparately != 1) {
             for (size_t s = 1; s < strikeCount; ++s)
-                share[s] = IsSharedStrikeSize(m_eblc.strikes[s].ppemX)
+                share[s] = IsSharedStrikeSize(m_eblc.strikes[s].ppemX) && IsEditableStrike(int32_t(s))
+                           && IsEditableStrike(int32_t(s - 1))
                            && CanShareStrikeImages(m_eblc.strikes[s - 1], m_eblc.strikes[s]);
         }
 

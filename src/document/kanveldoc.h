@@ -1162,10 +1162,15 @@ public:
     // Reads the strikes; -1 without EBLC. A damaged EBLC leaves no strike (the font
     // keeps its tables as they are; only their bitmaps cannot be edited).
     int32_t ReadEblcTable(const BinaryReader& file);
+    // Reads EBDT (after ReadEblcTable). A subtable whose images do not lie inside it
+    // makes EBLC count as damaged, as above.
     void ReadEbdtTable(const BinaryReader& file);
+    // Whether the strike's bitmaps can be edited: one bit per pixel. Strikes of grey
+    // levels are kept as read.
+    bool IsEditableStrike(int32_t strikeIndex) const;
     // The glyph's bitmap of the strike, expanded into the strike's square box, into
     // data, whose history then starts from it. False when the strike has no image
-    // of the glyph.
+    // of the glyph or cannot be edited.
     bool GetEBDTDataSub(uint16_t glyph, int32_t strike, CEmbeddedBitmapData& data) const;
     // Finds or makes the glyph's record (every strike read at once) and gives the
     // strike's bitmap, its size (width = height = the strike's ppem) and metrics;

@@ -340,3 +340,97 @@ TEST_F(EmbeddedBitmaps, TheStrikeComparisonTellsSharedImagesFromImagesOfTheirOwn
     ASSERT_TRUE(again.OnOpenDocument(saved));
     EXPECT_EQ(again.CompareEmbeddedBitmapStrikes(), 2);
 }
+
+namespace {
+
+// The bytes of one table of a font file.
+QByteArray SfntTable(const QByteArray& font, const char* tag)
+{
+    const auto u16 = [&](qsizetype at) { return uint16_t(uint8_t(font[at]) << 8 | uint8_t(font[at + 1])); };
+    const auto u32 = [&](qsizetype at) { return uint32_t(u16(at)) << 16 | u16(at + 2); };
+    for (int i = 0; i < u16(4); ++i) {
+        const qsizetype record = 12 + 16 * i;
+        if (font.mid(record, 4) == tag)
+            return font.mid(qsizetype(u32(record + 8)), qsizetype(u32(record + 12)));
+    }
+    return {};
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST_F(EmbeddedBitmaps, AStrikeOfGreyLevelsIsNotEditedAndSavedAsItWas)
+{
+    // Strike 1 says 8 bits per pixel: its images are not one-bit bitmaps.
+    auto [eblc, ebdt] = bitmapfont::Build(Strikes({12, 16}));
+    constexpr size_t kBitDepthOfStrike1 = 8 + 48 * 1 + 46;
+    eblc[kBitDepthOfStrike1] = 8;
+    Open(Strikes({12, 16}), {{testfont::Tag("EBLC"), eblc}, {testfont::Tag("EBDT"), ebdt}});
+    EXPECT_TRUE(doc.IsEditableStrike(0));
+    EXPECT_FALSE(doc.IsEditableStrike(1));
+    EXPECT_FALSE(Box(3, 0).empty());
+    EXPECT_TRUE(Box(3, 1).empty());
+    // Edits of the grey strike are refused; the one-bit strike takes them.
+    doc.SetEmbeddedBitmapPixel(3, 1, 2, 2, 2);
+    doc.SetEmbeddedBitmapWidth(3, 1, 3);
+    doc.SetEmbeddedBitmapModified(3, 1);
+    EXPECT_FALSE(doc.IsEmbeddedBitmapModified());
+    std::vector<uint8_t> edited = Box(3, 0);
+    doc.SetEmbeddedBitmapPixel(3, 0, 0, 0, 2);
+    edited[0] ^= 0x80;
+    EXPECT_TRUE(doc.IsEmbeddedBitmapModified());
+
+    const QString saved = dir + QStringLiteral("/grey.ttf");
+    ASSERT_TRUE(doc.DoSave(saved, true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(SavedBox(saved, 3, 0), edited);
+    CKanvelDoc again;
+    ASSERT_TRUE(again.OnOpenDocument(saved));
+    ASSERT_EQ(again.m_eblc.strikes.size(), 2u);
+    EXPECT_EQ(again.m_eblc.strikes[1].bitDepth, 8);
+    const sfnt_EBLC read = sfnt_EBLC::Parse(testfont::Reader(eblc));
+    const EBLC_bitmapSizeTable& readStrike = read.strikes[1];
+    for (uint16_t g = 1; g <= 7; ++g) {
+        EBDT_GlyphImage before, after;
+        const EbdtImageKind kindBefore = ReadGlyphImage(std::span<const uint8_t>(ebdt), readStrike, g, before);
+        EXPECT_EQ(ReadGlyphImage(again.m_ebdt, again.m_eblc.strikes[1], g, after), kindBefore) << g;
+        EXPECT_EQ(after.data, before.data) << g;
+        EXPECT_EQ(after.metrics, before.metrics) << g;
+    }
+}
+
+TEST_F(EmbeddedBitmaps, DamagedBitmapTablesAreKeptAsTheyWereThroughAnOutlineEdit)
+{
+    // Image offsets past EBDT (they wrap in 32 bits), a subtable offset past EBLC, a
+    // strike count past EBLC: the font opens, offers no strike, and an edited outline
+    // saves with both tables byte for byte as they were.
+    for (const char* name : {"ebitmap_damaged_ebdt_image_offset.ttf", "ebitmap_damaged_eblc_subtable_offset.ttf",
+                             "ebitmap_damaged_eblc_num_sizes.ttf"}) {
+        SCOPED_TRACE(name);
+        const QString source = testenv::SourceDir() + QStringLiteral("/tests/fuzz/corpus/") + QLatin1String(name);
+        CKanvelDoc damaged;
+        ASSERT_TRUE(damaged.OnOpenDocument(source));
+        EXPECT_TRUE(damaged.m_eblc.strikes.empty());
+        EXPECT_EQ(damaged.m_bEblcDamaged, 1);
+        CCharTblData& record = damaged.m_arrCharTbl.at(1);
+        record.m_arrPoints = {{0, 0, 0x0101}, {0, 100, 1}, {100, 100, 1}, {100, 0, 0x0201}};
+        record.m_bLoaded = 1;
+        record.m_bModified = 1;
+        const QString saved = dir + QStringLiteral("/kept.ttf");
+        ASSERT_TRUE(damaged.DoSave(saved, true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+        const QByteArray before = FileBytes(source), after = FileBytes(saved);
+        for (const char* tag : {"EBLC", "EBDT"}) {
+            EXPECT_FALSE(SfntTable(after, tag).isEmpty()) << tag;
+            EXPECT_EQ(SfntTable(after, tag), SfntTable(before, tag)) << tag;
+        }
+        CKanvelDoc again;
+        ASSERT_TRUE(again.OnOpenDocument(saved));
+        std::vector<CGlyphPoint> points;
+        again.ReadGlyphOfIndex(points, 1, again.m_fontFile.Reader());
+        EXPECT_EQ(points.size(), 4u);
+    }
+}

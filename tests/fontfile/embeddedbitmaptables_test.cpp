@@ -399,4 +399,7 @@ TEST(EmbeddedBitmapTables, WriteFuzzSeeds)
     broken[ebdt + 4] = 0xFF;   // the first image's height
     broken[ebdt + 5] = 0xFF;
     write("ebitmap_damaged_ebdt_image_size.ttf", broken);
+    broken = font;
+    broken[eblc + 8 + 46] = 8;   // the first strike's bit depth: grey levels, kept as read
+    write("ebitmap_grey_strike.ttf", broken);
 }
