@@ -153,7 +153,7 @@ uint32_t CKanvelDoc::AssignTableOffsets()
         r.offset = uint32_t(offset);
         end = offset + r.length;
         if (end > 0xFFFFFFFFu)
-            throw InvalidArgumentException(QStringLiteral("a font of %1 bytes cannot be addressed").arg(end));
+            throw InvalidArgumentException(QStringLiteral("フォントが %1 バイトになり、4 GB を超えます。").arg(end));
     }
     return uint32_t(end);
 }
@@ -173,7 +173,7 @@ SfntImage CKanvelDoc::BuildFontImage(const BinaryReader& source, const std::vect
 SfntImage CKanvelDoc::BuildFontImage(const BinaryReader& source, std::span<const SfntTableView> replacements)
 {
     if (m_bIsCollection)
-        throw InvalidArgumentException(QStringLiteral("a member of a collection is not written back"));
+        throw InvalidArgumentException(QStringLiteral("フォントコレクションの中のフォントはそのファイルに書き戻せません。"));
     const size_t count = std::min<size_t>(m_offsetTable.numTables, kMaxTableRecords);
 
     // The tables in the order they lie in the source (directory order among equals).
@@ -202,7 +202,7 @@ SfntImage CKanvelDoc::BuildFontImage(const BinaryReader& source, std::span<const
             tables.push_back({replacements[k].tag, replacements[k].bytes});
     }
     if (tables.size() > size_t(kMaxTableRecords))
-        throw InvalidArgumentException(QStringLiteral("%1 tables exceed the directory's %2").arg(tables.size()).arg(kMaxTableRecords));
+        throw InvalidArgumentException(QStringLiteral("テーブルが %1 個あり、%2 個を超えます。").arg(tables.size()).arg(kMaxTableRecords));
 
     SfntImage image = BuildSfnt(m_offsetTable.sfntVersion, tables);
 

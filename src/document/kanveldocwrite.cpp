@@ -38,7 +38,7 @@ std::vector<uint8_t> CKanvelDoc::SerializeTable(TableSlot slot) const
     case kSlotGPOS: SerializeGpos(m_gpos, m_gposMarkBase, out); break;
     default:
         throw InvalidArgumentException(
-            QStringLiteral("table %1 has no writer").arg(TagToString(kSlotTags.at(size_t(slot)))));
+            QStringLiteral("テーブル %1 は書き込めません。").arg(TagToString(kSlotTags.at(size_t(slot)))));
     }
     return out.release();
 }
@@ -74,7 +74,7 @@ namespace {
 void WriteOverRecord(ByteFile& file, const sfnt_TableRecord& record, std::span<const uint8_t> bytes)
 {
     if (bytes.size() > record.length)
-        throw InvalidArgumentException(QStringLiteral("%1 bytes of %2 do not fit its %3 bytes in the file")
+        throw InvalidArgumentException(QStringLiteral("テーブル %2 の %1 バイトがファイルの中の %3 バイトに収まりません。")
                                            .arg(bytes.size())
                                            .arg(TagToString(record.TagValue()))
                                            .arg(record.length));

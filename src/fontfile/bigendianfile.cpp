@@ -72,7 +72,7 @@ void WriteBigEndianItems(ByteFile& file, const void* source, int itemSize, int c
     // A 3-byte item is written high byte first like the others, so a 24-bit value can
     // never reach a file the wrong way round.
     if (!IsReversedSize(itemSize))
-        throw InvalidArgumentException(QStringLiteral("items of %1 bytes cannot be written").arg(itemSize));
+        throw InvalidArgumentException(QStringLiteral("%1 バイトの項目は書き込めません。").arg(itemSize));
     uint8_t scratch[8];
     for (int i = 0; i < count; ++i) {
         const uint8_t* item = in + size_t(i) * size_t(itemSize);

@@ -53,7 +53,7 @@ void sfnt_cmap_Format12::Serialize(BinaryWriter& out) const
 {
     const uint64_t length = 16 + 12 * uint64_t(groups.size());
     if (length > 0xFFFFFFFF)
-        throw InvalidArgumentException(QStringLiteral("cmap format 12 of %1 groups").arg(groups.size()));
+        throw InvalidArgumentException(QStringLiteral("cmap テーブル（フォーマット 12）のグループが %1 個あり、書き込める数を超えます。").arg(groups.size()));
     out.u16(format);
     out.u16(reserved);
     out.u32(uint32_t(length));

@@ -47,7 +47,7 @@ void sfnt_cmap_Format2::Serialize(BinaryWriter& out) const
     const size_t valueWords = words.size() > headerWords ? words.size() - headerWords : 0;
     const size_t length = 2 * (headerWords + valueWords);
     if (length > 0xFFFF)
-        throw InvalidArgumentException(QStringLiteral("cmap format 2 of %1 bytes").arg(length));
+        throw InvalidArgumentException(QStringLiteral("cmap テーブル（フォーマット 2）が %1 バイトになり、65535 バイトを超えます。").arg(length));
     out.u16(format);
     out.u16(uint16_t(length));
     out.u16(language);

@@ -38,11 +38,11 @@ void sfnt_cmap_Format4::Serialize(BinaryWriter& out) const
     const size_t segCount = SegCount();
     if (endCode.size() != segCount || startCode.size() != segCount || idDelta.size() != segCount
         || idRangeOffsetAndGlyphIdArray.size() < segCount)
-        throw InvalidArgumentException(QStringLiteral("cmap format 4 arrays do not hold %1 segments").arg(segCount));
+        throw InvalidArgumentException(QStringLiteral("cmap テーブル（フォーマット 4）の配列が %1 個のセグメントを持っていません。").arg(segCount));
     // Header and pad (16 bytes), three segment arrays, then idRangeOffset and glyph ids.
     const size_t length = 16 + 6 * segCount + 2 * idRangeOffsetAndGlyphIdArray.size();
     if (length > 0xFFFF)
-        throw InvalidArgumentException(QStringLiteral("cmap format 4 of %1 bytes").arg(length));
+        throw InvalidArgumentException(QStringLiteral("cmap テーブル（フォーマット 4）が %1 バイトになり、65535 バイトを超えます。").arg(length));
     out.u16(format);
     out.u16(uint16_t(length));
     out.u16(language);

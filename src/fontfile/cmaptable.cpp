@@ -121,7 +121,7 @@ void sfnt_cmap::Serialize(BinaryWriter& out) const
             continue;
         if (h.record < 0 || size_t(h.record) >= encodingRecords.size())
             throw InvalidArgumentException(
-                QStringLiteral("cmap format %1 has no encoding record (%2)").arg(h.format).arg(h.record));
+                QStringLiteral("cmap テーブルのフォーマット %1 にエンコーディングレコード（%2）がありません。").arg(h.format).arg(h.record));
         const uint32_t offset = encodingRecords[size_t(h.record)].offset;
         for (size_t j = 0; j < encodingRecords.size(); ++j) {
             if (encodingRecords[j].offset == offset)

@@ -42,7 +42,7 @@ std::array<uint8_t, 4> Tag(const char (&text)[5])
 void CheckPairCount(size_t n, size_t bytesPerPair, size_t fixedBytes)
 {
     if (n > (0xFFFFu - fixedBytes) / bytesPerPair)
-        throw InvalidArgumentException(QStringLiteral("%1 vertical pairs do not fit a GSUB's 16-bit offsets").arg(n));
+        throw InvalidArgumentException(QStringLiteral("縦書き用の置き換えが %1 組あり、GSUB テーブルの 16 ビットのオフセットに収まりません。").arg(n));
 }
 
 } // namespace

@@ -123,17 +123,17 @@ void EBLC_indexSubTable::Serialize(BinaryWriter& out) const
     case 3:
         for (uint32_t o : offsets) {
             if (o > 0xFFFF)
-                throw InvalidArgumentException(QStringLiteral("offset %1 does not fit index format 3").arg(o));
+                throw InvalidArgumentException(QStringLiteral("EBLC テーブルのオフセット %1 はインデックス形式 3 に収まりません。").arg(o));
             out.u16(uint16_t(o));
         }
         break;
     case 4:
         if (glyphIds.size() != offsets.size() || offsets.empty())
-            throw InvalidArgumentException(QStringLiteral("index format 4 with unpaired glyph ids"));
+            throw InvalidArgumentException(QStringLiteral("EBLC テーブルのインデックス形式 4 でグリフ番号とオフセットの数が合いません。"));
         out.u32(uint32_t(offsets.size() - 1));
         for (size_t i = 0; i < offsets.size(); ++i) {
             if (offsets[i] > 0xFFFF)
-                throw InvalidArgumentException(QStringLiteral("offset %1 does not fit index format 4").arg(offsets[i]));
+                throw InvalidArgumentException(QStringLiteral("EBLC テーブルのオフセット %1 はインデックス形式 4 に収まりません。").arg(offsets[i]));
             out.u16(glyphIds[i]);
             out.u16(uint16_t(offsets[i]));
         }
@@ -146,7 +146,7 @@ void EBLC_indexSubTable::Serialize(BinaryWriter& out) const
             out.u16(id);
         break;
     default:
-        throw InvalidArgumentException(QStringLiteral("index format %1 cannot be written").arg(indexFormat));
+        throw InvalidArgumentException(QStringLiteral("EBLC テーブルのインデックス形式 %1 は書き込めません。").arg(indexFormat));
     }
     out.zeros(begin + SerializedSize() - out.size());
 }
@@ -281,7 +281,7 @@ std::vector<uint8_t> sfnt_EBLC::Serialize()
         s.indexTablesSize = uint32_t(at);
         pos += at;
         if (pos > 0xFFFFFFFFu)
-            throw InvalidArgumentException(QStringLiteral("EBLC grows past 4 GB"));
+            throw InvalidArgumentException(QStringLiteral("EBLC テーブルが 4 GB を超えます。"));
     }
 
     BinaryWriter out{size_t(pos)};

@@ -29,7 +29,7 @@ uint32_t CalcTableChecksum(const uint8_t* data, size_t length)
     if (length == 0)
         return 0;
     if (data == nullptr)
-        throw InvalidArgumentException(QStringLiteral("checksum of %1 bytes without data").arg(qulonglong(length)));
+        throw InvalidArgumentException(QStringLiteral("%1 バイトのチェックサムを計算するデータがありません。").arg(qulonglong(length)));
     // Two words per load, each turned around in a register: a font is summed whole at
     // every save, several megabytes of it.
     uint32_t sum = 0;

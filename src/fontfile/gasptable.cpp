@@ -18,7 +18,7 @@ sfnt_gasp sfnt_gasp::Parse(BinaryReader in)
 void sfnt_gasp::Serialize(BinaryWriter& out) const
 {
     if (ranges.size() < numRanges)
-        throw InvalidArgumentException(QStringLiteral("%1 gasp ranges held, %2 to be written").arg(ranges.size()).arg(numRanges));
+        throw InvalidArgumentException(QStringLiteral("gasp テーブルの範囲が %1 個しかなく、%2 個を書き込めません。").arg(ranges.size()).arg(numRanges));
     out.u16(version);
     out.u16(numRanges);
     for (size_t i = 0; i < numRanges; ++i) {

@@ -21,7 +21,7 @@ uint16_t ListOffset(const BinaryWriter& out, size_t start)
 {
     const size_t offset = out.size() - start;
     if (offset > 0xFFFF)
-        throw InvalidArgumentException(QStringLiteral("GPOS list at %1 is beyond a 16-bit offset").arg(offset));
+        throw InvalidArgumentException(QStringLiteral("GPOS テーブルのリストの位置 %1 が 16 ビットのオフセットで指せません。").arg(offset));
     return uint16_t(offset);
 }
 
@@ -33,7 +33,7 @@ void SerializeGpos(const LMT_LayoutTable& lists, const LMT_MarkBasePos& markBase
     constexpr size_t kMostAnchors = (0xFFFF - 2) / 10;
     if (markBase.marks.size() > kMostAnchors || markBase.bases.size() > kMostAnchors)
         throw InvalidArgumentException(
-            QStringLiteral("%1 marks and %2 bases").arg(markBase.marks.size()).arg(markBase.bases.size()));
+            QStringLiteral("GPOS テーブルのマーク %1 個と基底 %2 個は書き込める数を超えます。").arg(markBase.marks.size()).arg(markBase.bases.size()));
     const size_t start = out.size();
     out.u16(uint16_t(lists.version >> 16));
     out.u16(uint16_t(lists.version));

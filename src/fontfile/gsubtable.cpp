@@ -41,7 +41,7 @@ void ReadScriptList(LMT_LayoutTable& t, const BinaryReader& gsub, ReadBudget& bu
     const BinaryReader scriptList = gsub.sliceFrom(t.scriptListOffset);
     BinaryReader in = scriptList;
     t.scriptCount = in.u16();
-    CheckCount(in, t.scriptCount, 6, "script records");
+    CheckCount(in, t.scriptCount, 6, "スクリプトレコード");
     t.scriptRecords.resize(t.scriptCount);
     for (LMT_ScriptRecord& r : t.scriptRecords) {
         r.scriptTag = ReadTag(in);
@@ -53,7 +53,7 @@ void ReadScriptList(LMT_LayoutTable& t, const BinaryReader& gsub, ReadBudget& bu
         LMT_Script& script = t.scripts[i];
         script.defaultLangSysOffset = s.u16();
         script.langSysCount = s.u16();
-        CheckCount(s, script.langSysCount, 6, "language-system records");
+        CheckCount(s, script.langSysCount, 6, "言語システムレコード");
         budget.Spend(s, script.langSysCount);
         script.langSysRecords.resize(script.langSysCount);
         for (LMT_LangSysRecord& r : script.langSysRecords) {
@@ -83,7 +83,7 @@ void ReadFeatureList(LMT_LayoutTable& t, const BinaryReader& gsub, ReadBudget& b
     const BinaryReader featureList = gsub.sliceFrom(t.featureListOffset);
     BinaryReader in = featureList;
     t.featureCount = in.u16();
-    CheckCount(in, t.featureCount, 6, "feature records");
+    CheckCount(in, t.featureCount, 6, "フィーチャーレコード");
     t.featureRecords.resize(t.featureCount);
     for (LMT_FeatureRecord& r : t.featureRecords) {
         r.featureTag = ReadTag(in);
@@ -257,13 +257,13 @@ void WriteTag(BinaryWriter& out, const std::array<uint8_t, 4>& tag)
 void CheckHeld(size_t held, size_t count, const char* what)
 {
     if (held < count)
-        throw InvalidArgumentException(QStringLiteral("%1 %2 held, %3 to be written").arg(held).arg(QLatin1String(what)).arg(count));
+        throw InvalidArgumentException(QStringLiteral("GSUB テーブルの%2が %1 個しかなく、%3 個を書き込めません。").arg(held).arg(QString::fromUtf8(what)).arg(count));
 }
 
 void WriteGlyphArray(BinaryWriter& out, const LMT_GlyphArray& a)
 {
     if (a.glyphs.size() > 0xFFFF)
-        throw InvalidArgumentException(QStringLiteral("%1 glyphs in one array").arg(a.glyphs.size()));
+        throw InvalidArgumentException(QStringLiteral("GSUB テーブルの一つの配列にグリフが %1 個あり、65535 個を超えます。").arg(a.glyphs.size()));
     out.u16(uint16_t(a.glyphs.size()));
     for (uint16_t g : a.glyphs)
         out.u16(g);
@@ -274,7 +274,7 @@ uint16_t OffsetHere(const BinaryWriter& out, size_t tableStart)
 {
     const size_t offset = out.size() - tableStart;
     if (offset > 0xFFFF)
-        throw InvalidArgumentException(QStringLiteral("layout list at %1 is beyond a 16-bit offset").arg(offset));
+        throw InvalidArgumentException(QStringLiteral("GSUB テーブルのリストの位置 %1 が 16 ビットのオフセットで指せません。").arg(offset));
     return uint16_t(offset);
 }
 
@@ -282,9 +282,9 @@ uint16_t OffsetHere(const BinaryWriter& out, size_t tableStart)
 
 void LMT_LayoutTable::SerializeScriptList(BinaryWriter& out) const
 {
-    CheckHeld(scriptRecords.size(), scriptCount, "script records");
-    CheckHeld(scripts.size(), scriptCount, "scripts");
-    CheckHeld(defaultLangSys.size(), scriptCount, "default language systems");
+    CheckHeld(scriptRecords.size(), scriptCount, "スクリプトレコード");
+    CheckHeld(scripts.size(), scriptCount, "スクリプト");
+    CheckHeld(defaultLangSys.size(), scriptCount, "既定の言語システム");
     out.u16(scriptCount);
     for (size_t i = 0; i < scriptCount; ++i) {
         WriteTag(out, scriptRecords[i].scriptTag);
@@ -292,7 +292,7 @@ void LMT_LayoutTable::SerializeScriptList(BinaryWriter& out) const
     }
     for (size_t i = 0; i < scriptCount; ++i) {
         const LMT_Script& s = scripts[i];
-        CheckHeld(s.langSysRecords.size(), s.langSysCount, "language-system records");
+        CheckHeld(s.langSysRecords.size(), s.langSysCount, "言語システムレコード");
         out.u16(s.defaultLangSysOffset);
         out.u16(s.langSysCount);
         for (size_t k = 0; k < s.langSysCount; ++k) {
@@ -300,7 +300,7 @@ void LMT_LayoutTable::SerializeScriptList(BinaryWriter& out) const
             out.u16(s.langSysRecords[k].langSysOffset);
         }
         const LMT_LangSys& l = defaultLangSys[i];
-        CheckHeld(l.featureIndices.size(), l.featureIndexCount, "feature indices");
+        CheckHeld(l.featureIndices.size(), l.featureIndexCount, "フィーチャーの番号");
         out.u16(l.lookupOrderOffset);
         out.u16(l.requiredFeatureIndex);
         out.u16(l.featureIndexCount);
@@ -311,8 +311,8 @@ void LMT_LayoutTable::SerializeScriptList(BinaryWriter& out) const
 
 void LMT_LayoutTable::SerializeFeatureList(BinaryWriter& out) const
 {
-    CheckHeld(featureRecords.size(), featureCount, "feature records");
-    CheckHeld(features.size(), featureCount, "features");
+    CheckHeld(featureRecords.size(), featureCount, "フィーチャーレコード");
+    CheckHeld(features.size(), featureCount, "フィーチャー");
     out.u16(featureCount);
     for (size_t i = 0; i < featureCount; ++i) {
         WriteTag(out, featureRecords[i].featureTag);
@@ -320,7 +320,7 @@ void LMT_LayoutTable::SerializeFeatureList(BinaryWriter& out) const
     }
     for (size_t i = 0; i < featureCount; ++i) {
         const LMT_Feature& f = features[i];
-        CheckHeld(f.lookupListIndices.size(), f.lookupIndexCount, "lookup indices");
+        CheckHeld(f.lookupListIndices.size(), f.lookupIndexCount, "ルックアップの番号");
         out.u16(f.featureParamsOffset);
         out.u16(f.lookupIndexCount);
         for (size_t k = 0; k < f.lookupIndexCount; ++k)
@@ -331,8 +331,8 @@ void LMT_LayoutTable::SerializeFeatureList(BinaryWriter& out) const
 void LMT_LayoutTable::SerializeLookupList(BinaryWriter& out) const
 {
     if (lookupOffsets.size() > 0xFFFF)
-        throw InvalidArgumentException(QStringLiteral("%1 lookups").arg(lookupOffsets.size()));
-    CheckHeld(lookups.size(), lookupOffsets.size(), "lookups");
+        throw InvalidArgumentException(QStringLiteral("GSUB テーブルのルックアップが %1 個あり、65535 個を超えます。").arg(lookupOffsets.size()));
+    CheckHeld(lookups.size(), lookupOffsets.size(), "ルックアップ");
     out.u16(uint16_t(lookupOffsets.size()));
     for (uint16_t offset : lookupOffsets)
         out.u16(offset);

@@ -58,7 +58,7 @@ void SerializeLongMetrics(BinaryWriter& out, uint16_t count, uint16_t numGlyphs,
 {
     const size_t trailingCount = count < numGlyphs ? size_t(numGlyphs - count) : 0;
     if (pairs.size() < count || trailing.size() < trailingCount)
-        throw InvalidArgumentException(QStringLiteral("%1 metrics and %2 side bearings held, %3 and %4 to be written")
+        throw InvalidArgumentException(QStringLiteral("メトリックス（hmtx・vmtx）の組が %1 個、サイドベアリングが %2 個しかなく、%3 個と %4 個を書き込めません。")
                                            .arg(pairs.size())
                                            .arg(trailing.size())
                                            .arg(count)

@@ -19,14 +19,14 @@ void sfnt_loca::Serialize(BinaryWriter& out, bool longEntries, uint16_t numGlyph
     const size_t entries = size_t(numGlyphs) + 1;
     if (offsets.size() < entries)
         throw InvalidArgumentException(
-            QStringLiteral("loca holds %1 entries, %2 are to be written").arg(offsets.size()).arg(entries));
+            QStringLiteral("loca テーブルの項目が %1 個しかなく、%2 個を書き込めません。").arg(offsets.size()).arg(entries));
     for (size_t i = 0; i < entries; ++i) {
         if (longEntries) {
             out.u32(offsets[i]);
         } else {
             if (offsets[i] > 0xFFFF)
                 throw InvalidArgumentException(
-                    QStringLiteral("glyph data at %1 lies beyond the reach of the short loca").arg(2 * uint64_t(offsets[i])));
+                    QStringLiteral("位置 %1 のグリフデータは短い形式の loca テーブルでは指せません。").arg(2 * uint64_t(offsets[i])));
             out.u16(uint16_t(offsets[i]));
         }
     }

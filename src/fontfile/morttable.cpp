@@ -26,7 +26,7 @@ void sfnt_mort::Serialize(BinaryWriter& out) const
 {
     if (pairs.size() != PairCount())
         throw InvalidArgumentException(
-            QStringLiteral("mort holds %1 pairs, its header counts %2").arg(pairs.size()).arg(PairCount()));
+            QStringLiteral("mort テーブルの組が %1 個あり、ヘッダーの数 %2 と合いません。").arg(pairs.size()).arg(PairCount()));
     for (uint32_t v : header32)
         out.u32(v);
     out.u16(header16);

@@ -57,7 +57,7 @@ void sfnt_name::Serialize(BinaryWriter& out) const
 {
     if (nameRecords.size() > 0xFFFF || strings.size() != nameRecords.size())
         throw InvalidArgumentException(
-            QStringLiteral("%1 name records with %2 strings").arg(nameRecords.size()).arg(strings.size()));
+            QStringLiteral("name テーブルのレコード %1 個に文字列が %2 個あり、書き込めません。").arg(nameRecords.size()).arg(strings.size()));
     const size_t recordsEnd = 6 + 12 * nameRecords.size();
     BinaryWriter head(recordsEnd);
     head.u16(format);
@@ -67,10 +67,10 @@ void sfnt_name::Serialize(BinaryWriter& out) const
         const sfnt_NameRecord& r = nameRecords[i];
         if (r.length != 0 && stringOffset < recordsEnd)
             throw InvalidArgumentException(
-                QStringLiteral("name strings at %1 would overlap %2 bytes of records").arg(stringOffset).arg(recordsEnd));
+                QStringLiteral("name テーブルの文字列の位置 %1 が %2 バイトのレコードと重なります。").arg(stringOffset).arg(recordsEnd));
         if (strings[i].size() < r.length)
             throw InvalidArgumentException(
-                QStringLiteral("name record %1 has %2 string bytes, not %3").arg(i).arg(strings[i].size()).arg(r.length));
+                QStringLiteral("name テーブルのレコード %1 の文字列が %2 バイトで、%3 バイトではありません。").arg(i).arg(strings[i].size()).arg(r.length));
         head.u16(r.platformID);
         head.u16(r.encodingID);
         head.u16(r.languageID);

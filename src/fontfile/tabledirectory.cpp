@@ -58,11 +58,11 @@ SfntImage BuildSfnt(uint32_t sfntVersion, const std::vector<SfntTableData>& tabl
 SfntImage BuildSfnt(uint32_t sfntVersion, std::span<const SfntTableView> tables)
 {
     if (tables.size() > 0xFFFF)
-        throw InvalidArgumentException(QStringLiteral("%1 tables in one font").arg(tables.size()));
+        throw InvalidArgumentException(QStringLiteral("テーブルが %1 個あり、一つのフォントに書き込める数を超えます。").arg(tables.size()));
     std::set<uint32_t> tags;
     for (const SfntTableView& t : tables) {
         if (!tags.insert(t.TagValue()).second)
-            throw InvalidArgumentException(QStringLiteral("table %1 given twice").arg(TagToString(t.TagValue())));
+            throw InvalidArgumentException(QStringLiteral("テーブル %1 が二度書き込まれようとしました。").arg(TagToString(t.TagValue())));
     }
 
     SfntImage image;
@@ -82,7 +82,7 @@ SfntImage BuildSfnt(uint32_t sfntVersion, std::span<const SfntTableView> tables)
         r.checkSum = TableRecordChecksum(r.TagValue(), tables[i].bytes);
         offset += (uint64_t(tables[i].bytes.size()) + 3) & ~uint64_t(3);
         if (offset > 0xFFFFFFFFu)
-            throw InvalidArgumentException(QStringLiteral("a font of %1 bytes cannot be addressed").arg(offset));
+            throw InvalidArgumentException(QStringLiteral("フォントが %1 バイトになり、4 GB を超えます。").arg(offset));
         if (r.TagValue() == kTagHead && r.length >= kHeadChecksumAdjustmentOffset + 4)
             headOffset.push_back(r.offset);
     }

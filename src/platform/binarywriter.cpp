@@ -7,7 +7,7 @@
 void BinaryWriter::u24(uint32_t v)
 {
     if (v > 0xFFFFFFu)
-        throw InvalidArgumentException(QStringLiteral("value %1 does not fit 24 bits").arg(v));
+        throw InvalidArgumentException(QStringLiteral("値 %1 は 24 ビットに収まりません。").arg(v));
     const uint8_t b[3] = {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
     append(b, 3);
 }
@@ -16,7 +16,7 @@ void BinaryWriter::checkSlot(size_t offset, size_t width) const
 {
     if (offset > m_data.size() || width > m_data.size() - offset)
         throw InvalidArgumentException(
-            QStringLiteral("slot at %1 lies outside the %2 bytes written").arg(offset).arg(m_data.size()));
+            QStringLiteral("位置 %1 は書き込んだ %2 バイトの外にあります。").arg(offset).arg(m_data.size()));
 }
 
 BinaryWriter::BinaryWriter(size_t reserveBytes)

@@ -1358,3 +1358,28 @@ TEST_F(SmallFontSave, TheQuestionBeforeClosingSavesDropsOrCancels)
 }
 
 } // namespace
+
+// A save the writer cannot lay out says why in the program's language: the message
+// names the file, the table and the cause, and the file on disk stays as it was.
+TEST(RefusedSave, TheCauseIsNamedInJapanese)
+{
+    FakeHost host;
+    FakeDocumentFrame frame;
+    const QString dir = testenv::MakeTempDir();
+    const QString path = dir + QStringLiteral("/twice.ttf");
+    ASSERT_TRUE(QFile::copy(testenv::SourceDir() + QStringLiteral("/tests/fuzz/corpus_roundtrip/refused_save_table_twice.ttf"),
+                            path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray original = ReadBytes(path);
+    CKanvelDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    host.m_messages.clear();
+    EXPECT_FALSE(doc.DoSave(path, true));
+    ASSERT_EQ(host.m_messages.size(), 1u);
+    const QString text = host.m_messages[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("の書き込みに失敗しました。"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("二度"))) << text.toStdString();
+    // No sentence of internal English: the only Latin words are names (file, table).
+    EXPECT_FALSE(text.contains(QStringLiteral(" given "))) << text.toStdString();
+    EXPECT_EQ(ReadBytes(path), original);
+}
