@@ -249,6 +249,7 @@ void CKanvelDoc::CommitWorkGlyph(int16_t dx, int16_t dy)
     record.m_bModified = 1;
     // Written as an edit of no window: measured from the font's default top.
     record.m_nOwnerView = -1;
+    record.m_nWriteTop = CCharTblData::kNoWriteTop;
     chr.m_bModified = 0;
 }
 

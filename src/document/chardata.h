@@ -13,6 +13,7 @@
 #include "document/glyphpoints.h"
 #include "document/toolmode.h"
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -129,7 +130,12 @@ struct CCharTblData {
     int32_t m_bModified = 0;   // committed from an edit view; differs from the font file
     int32_t m_bLoaded = 0;     // the points hold the glyph (read or committed); 0 = not read yet
     int32_t m_nOwnerView = 0;  // index of the view state that last showed this glyph
+    // For a glyph written without a window (m_nOwnerView -1): the top its top side
+    // bearing is measured from, when not the font's default top; kNoWriteTop for that.
+    int32_t m_nWriteTop = kNoWriteTop;
     GlyphPoints m_arrPoints;   // read from the file: in the document's point arena
+
+    static constexpr int32_t kNoWriteTop = INT32_MIN;
 };
 
 // The glyph store: one entry per glyph index, filled as the font is read.

@@ -191,6 +191,8 @@ std::vector<GlyphWrite> PlanGlyphWrites(const CKanvelDoc& doc)
         w.view = viewOf(g, record.m_nOwnerView);
         w.vertical = w.view >= 0 && doc.m_arrViewData[size_t(w.view)].m_charData.m_bVertical;
         w.top = w.vertical ? doc.m_arrViewData[size_t(w.view)].m_charData.m_nVertTop : doc.m_nDefaultTop;
+        if (w.view < 0 && record.m_nWriteTop != CCharTblData::kNoWriteTop)
+            w.top = record.m_nWriteTop;
     }
     if (doc.m_prefs.EditVert != 0)
         return plan;

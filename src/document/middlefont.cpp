@@ -360,13 +360,26 @@ private:
         const bool fixedAdvance = m_dest.m_arrViewData[0].m_charData.m_bWidthLock != 0;
         if (!fixedAdvance && !IsMiddleMonospaced(m_dest) && !vertical)
             m_dest.SetAdvanceWidth(destGlyph, m_font1.GetAdvanceWidth(glyph1));
+        // The vertical form of a proportional font keeps font 1's vertical origin: its
+        // top side bearing is font 1's, moved by the difference of the two tops of ink,
+        // which is measuring it from font 1's top (yMax + top side bearing).
+        int32_t writeTop = CCharTblData::kNoWriteTop;
         if (m_dest.HasTable(kSlotVhea) && m_dest.HasTable(kSlotVmtx)) {
-            if (!vertical || IsMiddleMonospaced(m_dest))
+            if (!vertical || IsMiddleMonospaced(m_dest)) {
                 m_dest.SetAdvanceHeight(destGlyph, m_dest.m_head.unitsPerEm);
-            else if (m_font1.HasTable(kSlotVhea) && m_font1.HasTable(kSlotVmtx))
+            } else if (m_font1.HasTable(kSlotVhea) && m_font1.HasTable(kSlotVmtx)) {
                 m_dest.SetAdvanceHeight(destGlyph, m_font1.GetAdvanceHeight(glyph1));
+                const std::vector<CGlyphPoint>& points1 = m_font1.m_arrViewData[0].m_charData.m_arrPoints;
+                if (!points1.empty()) {
+                    const int32_t yMax1 = std::max_element(points1.begin(), points1.end(), [](const auto& a, const auto& b) {
+                                              return a.y < b.y;
+                                          })->y;
+                    writeTop = yMax1 + m_font1.GetTopSideBearing(glyph1);
+                }
+            }
         }
         m_dest.CommitWorkGlyph(0, 0);
+        m_dest.m_arrCharTbl.at(destGlyph).m_nWriteTop = writeTop;
     }
 
     KvMiddleFontSettings m_s;

@@ -13,7 +13,9 @@ make FONT1 OUT
 check FONT1 FONT2 OUT RATE
     Prints one JSON object: how many glyphs matched round-half-away-from-zero of
     P + (Q - P) * rate / 100 point by point, the mismatches, the glyphs that are
-    empty, and the metrics of OUT beside FONT1's.
+    empty, the metrics of OUT beside FONT1's, and the vertical forms (GSUB 'vert')
+    whose advance height is not FONT1's or whose top is not FONT1's top
+    (yMax + top side bearing), the vertical origin a proportional font keeps.
 """
 
 import json
@@ -110,6 +112,49 @@ def points(font, name):
     return list(coords), list(ends), [f & 1 for f in flags]
 
 
+def vertical_forms(font):
+    """Code -> the glyph name of its vertical form, by the single substitutions of 'vert'."""
+    forms = {}
+    if "GSUB" not in font:
+        return forms
+    gsub = font["GSUB"].table
+    lookups = set()
+    for record in gsub.FeatureList.FeatureRecord:
+        if record.FeatureTag == "vert":
+            lookups.update(record.Feature.LookupListIndex)
+    mapping = {}
+    for index in sorted(lookups):
+        for sub in gsub.LookupList.Lookup[index].SubTable:
+            if hasattr(sub, "mapping"):
+                mapping.update(sub.mapping)
+    for code, name in font.getBestCmap().items():
+        if name in mapping:
+            forms[code] = mapping[name]
+    return forms
+
+
+def vertical_tops(f1, out):
+    """(forms checked, forms whose advance height or top differs from FONT1's)."""
+    if "vmtx" not in f1 or "vmtx" not in out:
+        return 0, []
+    v1, vo = vertical_forms(f1), vertical_forms(out)
+    checked, wrong = 0, []
+    for code, name1 in sorted(v1.items()):
+        if code not in vo:
+            continue
+        g1, go = f1["glyf"][name1], out["glyf"][vo[code]]
+        if g1.numberOfContours <= 0 or go.numberOfContours <= 0:
+            continue
+        g1.recalcBounds(f1["glyf"])
+        go.recalcBounds(out["glyf"])
+        h1, t1 = f1["vmtx"][name1]
+        ho, to = out["vmtx"][vo[code]]
+        checked += 1
+        if ho != h1 or to + go.yMax != t1 + g1.yMax:
+            wrong.append("%04X" % code)
+    return checked, wrong
+
+
 def check(f1path, f2path, outpath, rate):
     f1, f2, out = TTFont(f1path), TTFont(f2path), TTFont(outpath)
     c1, c2, co = f1.getBestCmap(), f2.getBestCmap(), out.getBestCmap()
@@ -152,8 +197,10 @@ def check(f1path, f2path, outpath, rate):
                      and out["head"].created == out["head"].modified],
         "family": [str(f1["name"].getDebugName(1)), str(out["name"].getDebugName(1))],
     }
+    vertical_checked, vertical_wrong = vertical_tops(f1, out)
     print(json.dumps({"matched": matched, "reordered": reordered, "mismatched": mismatched[:20], "mismatchCount": len(mismatched),
-                      "empty": empty, "skipped": skipped, "advances": advances, "metrics": metrics}))
+                      "empty": empty, "skipped": skipped, "advances": advances, "metrics": metrics,
+                      "verticalChecked": vertical_checked, "verticalWrong": vertical_wrong[:20]}))
 
 
 if __name__ == "__main__":

@@ -310,6 +310,9 @@ TEST(MiddleFont, WholeIpaexBuildsMatchFontToolsAtEveryRate)
             const QJsonArray pair = it.value().toArray();
             EXPECT_EQ(pair[0], pair[1]) << it.key().toStdString();
         }
+        // Vertical forms keep font 1's vertical origin and advance height.
+        EXPECT_GT(r[QStringLiteral("verticalChecked")].toInt(), 100) << report.toStdString();
+        EXPECT_EQ(r[QStringLiteral("verticalWrong")].toArray(), QJsonArray()) << report.toStdString();
         const QJsonObject advances = r[QStringLiteral("advances")].toObject();
         EXPECT_FALSE(advances.isEmpty());
         for (auto it = advances.begin(); it != advances.end(); ++it) {
