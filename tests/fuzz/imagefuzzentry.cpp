@@ -12,7 +12,10 @@
 
 namespace {
 
-constexpr uint64_t kFuzzMaxPixelBytes = 16u << 20;
+// The readers' byte caps are set at four bytes a pixel of the program's pixel budget,
+// so that a declared size is refused by that budget (the check under test), not by a
+// cap of the fuzzer's own.
+constexpr uint64_t kFuzzMaxPixelBytes = kMaxImagePixels * 4;
 // Tracing cost grows with the area: only small pictures are traced.
 constexpr int kFuzzMaxTraceSide = 512;
 
