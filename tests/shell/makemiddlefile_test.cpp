@@ -133,3 +133,50 @@ TEST(MakeMiddleFileDlg, TrialGoesToTheClipboardAndTheWholeBuildIsWritten)
     EXPECT_EQ(saved.rateText, QStringLiteral("50"));
     SetProgramFolderForTemplates(QString());
 }
+
+// Closing the main window during the build (abort state 2) stops it, writes no font
+// and ends the program once the command has given back the frame's state.
+TEST(MakeMiddleFileDlg, AMainWindowClosedDuringTheBuildEndsTheProgramWithoutAFont)
+{
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaexGothic)) << "IPAex Gothic is not installed";
+    shelltest::Shell s;
+    SetProgramFolderForTemplates(testenv::BinaryDir());
+    const QString dir = testenv::MakeTempDir(QStringLiteral("middleclosed"));
+    const QString font1 = dir + QStringLiteral("/ipaexg.ttf");
+    ASSERT_TRUE(QFile::copy(ipafonts::kIpaexGothic, font1));
+    const QString out = dir + QStringLiteral("/closed.ttf");
+
+    WhenModal<CMakeMiddleFileDlg>([&](CMakeMiddleFileDlg* d) {
+        KvMakeMiddleFields f;
+        f.font1Path = font1;
+        f.font2Path = ipafonts::kIpaexGothic;
+        f.rateText = QStringLiteral("50");
+        f.targetType = 0;
+        d->SetFields(f);
+        WhenModal<QFileDialog>([&](QFileDialog* save) {
+            save->selectFile(out);
+            QMetaObject::invokeMethod(save, "accept", Qt::QueuedConnection);
+        });
+        QTest::mouseClick(ControlById<QPushButton>(d, 1), Qt::LeftButton);
+    });
+    // What the close handler sets once the user confirms, seen by the build's loop.
+    bool abortSet = false;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (s.frame->m_bMiddleFontRunning && !abortSet) {
+            s.frame->m_nMiddleFontAbort = 2;
+            abortSet = true;
+        }
+    });
+    watch.start();
+    QTimer::singleShot(0, [] { CommandRouter().Execute(kFileMakeMiddleFont); });
+    QTimer::singleShot(60000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(s.app.Run(), 0);
+    watch.stop();
+    EXPECT_TRUE(abortSet);
+    EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_FALSE(s.frame->m_bMiddleFontRunning);
+    EXPECT_FALSE(s.frame->isVisible());
+    SetProgramFolderForTemplates(QString());
+}
