@@ -12,6 +12,7 @@
 // on the offscreen platform (the shared benchmark main starts a core application only).
 
 #include "benchmain.h"
+#include "chartable/chartablelayout.h"
 #include "chartable/chartablelistctrl.h"
 #include "chartable/chartablewnd.h"
 #include "chartable/glyphoutlinedraw.h"
@@ -209,6 +210,36 @@ void BM_SortListTable(benchmark::State& state)
     state.counters["rows"] = list->model()->rowCount();
 }
 
+// The created-character list of a font whose cmap format 12 adds hostile groups (one
+// claiming codes up to 0xFFFFFFFF, one ending before it starts, two past plane 16):
+// bounded by the Unicode range, whatever the groups claim.
+void BM_CreatedListWithHostileGroups(benchmark::State& state)
+{
+    CKanvelDoc* doc = SharedDoc();
+    if (!doc) {
+        state.SkipWithError("WenQuanYi Zen Hei is not installed");
+        return;
+    }
+    auto& groups = doc->m_cmap.format12.groups;
+    const size_t kept = groups.size();
+    groups.push_back({0x10FFF0, 0xFFFFFFFF, 5});
+    groups.push_back({0x2A000, 0x29000, 5});
+    groups.push_back({0x110000, 0x110010, 5});
+    groups.push_back({0xFFFFFF00, 0xFFFFFFFF, 5});
+    size_t codes = 0;
+    for (auto _ : state) {
+        KvCharTableLayout layout(*doc);
+        layout.SetCodeKind(kTableCodeUnicode);
+        layout.UpdateRowCount();
+        layout.SetOnlyCreated(true);
+        layout.BuildCreatedList();
+        codes = layout.CreatedCodes().size();
+    }
+    groups.resize(kept);
+    state.counters["codes"] = double(codes);
+}
+
+BENCHMARK(BM_CreatedListWithHostileGroups)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenListTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortListTable)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RasteriseCellMasks)->Arg(36)->Arg(64)->Unit(benchmark::kMillisecond);
