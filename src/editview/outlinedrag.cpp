@@ -1,6 +1,9 @@
 #include "editview/outlinedrag.h"
 
+#include "document/contourops.h"
+#include "document/pointedits.h"
 #include "editview/selectiontransform.h"
+#include "geometry/cubictoquad.h"
 #include "platform/bytefile.h"
 #include "platform/numbers.h"
 #include "platform/runtimefolder.h"
@@ -9,6 +12,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -317,6 +321,64 @@ std::optional<std::vector<CGlyphPoint>> OutlineForPaste(const KvOutlineBlock& bl
             out.emplace_back(kvnum::RoundToInt16(p.x * s), kvnum::RoundToInt16(p.y * s), flags);
     }
     RebuildContourFlags(out);
+    return out;
+}
+
+std::optional<std::vector<CGlyphPoint>> CubicOutlineForPaste(const KvOutlineBlock& block, uint16_t unitsPerEm,
+                                                             double tolerance)
+{
+    if (block.unitsPerEm == 0 || block.points.empty())
+        return std::nullopt;
+    const double f = double(unitsPerEm) / block.unitsPerEm;
+    const std::vector<CGlyphPoint>& r = block.points;
+    const auto at = [&](size_t k) { return tagDBPOINT{r[k].x * f, r[k].y * f}; };
+    const auto append = [](std::vector<CGlyphPoint>& out, tagDBPOINT p, uint16_t flags) {
+        out.emplace_back(kvnum::RoundToInt16(p.x), kvnum::RoundToInt16(p.y), flags);
+    };
+    constexpr uint16_t kShapeFlags = kPointOnCurve | kPointContourStart | kPointContourEnd;
+    std::vector<CGlyphPoint> out;
+    out.reserve(r.size());
+    tagDBPOINT start{0, 0}, last{0, 0};
+    std::vector<CDBGlyphPoint> chain;
+    for (size_t k = 0; k < r.size(); ++k) {
+        const tagDBPOINT p = at(k);
+        if (r[k].IsContourStart())
+            start = p;
+        if (r[k].IsOnCurve()) {
+            last = p;
+            append(out, p, uint16_t(r[k].flags & kShapeFlags));
+            continue;
+        }
+        if (k + 1 >= r.size())
+            break;   // a lone control point at the very end draws nothing
+        const tagDBPOINT c1 = p;
+        const tagDBPOINT c2 = at(++k);
+        // The curve ends at the contour's start when the second control point closes
+        // the contour, or when the block ends before the point that would end it.
+        const bool closes = r[k].IsContourEnd() || k + 1 >= r.size();
+        const tagDBPOINT e = closes ? start : at(k + 1);
+        const tagDBPOINT q1{1.5 * c1.x - 0.5 * last.x, 1.5 * c1.y - 0.5 * last.y};
+        const tagDBPOINT q2{1.5 * c2.x - 0.5 * e.x, 1.5 * c2.y - 0.5 * e.y};
+        const tagDBPOINT m{(q1.x + q2.x) / 2, (q1.y + q2.y) / 2};
+        const CubicCoords cubic{last.x, last.y, c1.x, c1.y, c2.x, c2.y, e.x, e.y};
+        const bool near = std::abs(kvnum::Round(q1.x) - kvnum::Round(q2.x)) <= 2
+                          && std::abs(kvnum::Round(q1.y) - kvnum::Round(q2.y)) <= 2;
+        if (near && MaxCubicQuadDeviation(cubic, {last.x, last.y, m.x, m.y, e.x, e.y}) <= tolerance) {
+            append(out, m, 0);
+        } else {
+            chain.clear();
+            ConvertCubicToQuadratic(last.x, last.y, c1.x, c1.y, c2.x, c2.y, e.x, e.y, tolerance, chain);
+            for (size_t i = 1; i + 1 < chain.size(); ++i)
+                append(out, {chain[i].x, chain[i].y}, uint16_t(chain[i].flags & kPointOnCurve));
+        }
+        if (closes && !out.empty())
+            out.back().flags |= kPointContourEnd;
+    }
+    RemoveImpliedOnCurvePoints(out);
+    if (out.size() <= 2)
+        return std::nullopt;
+    RebuildContourFlags(out);
+    ReverseContours(out, false);
     return out;
 }
 

@@ -126,6 +126,18 @@ std::optional<KvOutlineBlock> DecodeOutlineBlock(const QByteArray& bytes);
 // points. Nothing when the block gives no usable source em or two points or fewer.
 std::optional<std::vector<CGlyphPoint>> OutlineForPaste(const KvOutlineBlock& block, uint16_t unitsPerEm);
 
+// The outline of a cubic editor's block ("PellaneFormat": the same bytes, but an
+// off-curve record is the first of a pair of cubic control points) as this font
+// pastes it: positions scaled by this em / the block's unitsPerEm, each cubic
+// replaced by one quadratic control point when that is within tolerance (font
+// units) and by a fitted chain otherwise, implied on-curve points removed, contour
+// flags rebuilt, every contour reversed (the cubic editor winds the other way).
+// A cubic whose closing record is missing (the block ends inside it) closes to its
+// contour's start. Nothing for a block with unitsPerEm 0 or that gives two points or
+// fewer.
+std::optional<std::vector<CGlyphPoint>> CubicOutlineForPaste(const KvOutlineBlock& block, uint16_t unitsPerEm,
+                                                             double tolerance);
+
 // Moves the pasted points by (+step, −step) for as long as they occur as a run in
 // other (same x, y and on-curve/start/end flags), so a second paste lands aside.
 void OffsetWhileDuplicated(std::vector<CGlyphPoint>& pasted, const std::vector<CGlyphPoint>& other, int32_t step);
