@@ -249,38 +249,6 @@ QPoint DropOffset(const KvDragBlock& b, uint16_t unitsPerEm, const KvDragFeedbac
 
 // --- The outline block ------------------------------------------------------------
 
-QByteArray EncodeOutlineBlock(int16_t ascent, int16_t descent, uint16_t unitsPerEm,
-                              const std::vector<CGlyphPoint>& points)
-{
-    QByteArray out;
-    out.reserve(kOutlineHeaderBytes + kOutlineRecordBytes * int(points.size()));
-    PutLe16(out, uint16_t(ascent));
-    PutLe16(out, uint16_t(descent));
-    PutLe16(out, unitsPerEm);
-    PutLe32(out, 0);
-    PutLe16(out, 0);   // the count, patched below
-    int n = 0;
-    for (size_t s = 0; s < points.size();) {
-        size_t e = s;
-        while (e + 1 < points.size() && !points[e].IsContourEnd())
-            ++e;
-        const bool whole = std::all_of(points.begin() + ptrdiff_t(s), points.begin() + ptrdiff_t(e) + 1,
-                                       [](const CGlyphPoint& p) { return p.flags & kPointSelected; });
-        if (whole && points[e].IsContourEnd() && n + int(e - s + 1) <= INT16_MAX) {
-            for (size_t k = s; k <= e; ++k) {
-                PutLe16(out, uint16_t(points[k].x));
-                PutLe16(out, uint16_t(points[k].y));
-                PutLe16(out, points[k].flags);
-                ++n;
-            }
-        }
-        s = e + 1;
-    }
-    out[10] = char(n & 0xFF);
-    out[11] = char(n >> 8);
-    return out;
-}
-
 std::optional<KvOutlineBlock> DecodeOutlineBlock(const QByteArray& bytes)
 {
     if (bytes.size() < kOutlineHeaderBytes)
