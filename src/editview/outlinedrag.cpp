@@ -104,12 +104,28 @@ bool SameShape(const CGlyphPoint& a, const CGlyphPoint& b)
     return a.x == b.x && a.y == b.y && (a.flags & kShapeFlags) == (b.flags & kShapeFlags);
 }
 
+// Whether run occurs as a contiguous stretch of other, by shape. A linear search
+// (Knuth-Morris-Pratt over the shape equality): a glyph of many equal points, as a
+// traced picture can give, must not make every paste quadratic.
 bool OccursIn(const std::vector<CGlyphPoint>& run, const std::vector<CGlyphPoint>& other)
 {
-    if (run.empty() || run.size() > other.size())
+    const size_t m = run.size();
+    if (m == 0 || m > other.size())
         return false;
-    for (size_t i = 0; i + run.size() <= other.size(); ++i) {
-        if (std::equal(run.begin(), run.end(), other.begin() + ptrdiff_t(i), SameShape))
+    std::vector<size_t> border(m, 0);
+    for (size_t i = 1, k = 0; i < m; ++i) {
+        while (k > 0 && !SameShape(run[i], run[k]))
+            k = border[k - 1];
+        if (SameShape(run[i], run[k]))
+            ++k;
+        border[i] = k;
+    }
+    for (size_t i = 0, k = 0; i < other.size(); ++i) {
+        while (k > 0 && !SameShape(other[i], run[k]))
+            k = border[k - 1];
+        if (SameShape(other[i], run[k]))
+            ++k;
+        if (k == m)
             return true;
     }
     return false;
