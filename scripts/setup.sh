@@ -43,6 +43,8 @@ packages=(
   xclip unrtf
   # Qt's own dialogs and standard buttons in Japanese
   qt6-translations-l10n
+  # the glyph clipboard's real inputs and checks: rich text of one character from a word processor, metafiles converted both ways
+  libreoffice-writer-nogui inkscape
 )
 
 missing=()
