@@ -10,6 +10,7 @@
 #include "testenv.h"
 #include "virtualdisplay.h"
 
+#include "commands/glyphclipboard.h"
 #include "editview/outlinedrag.h"
 
 #include <QFile>
@@ -19,6 +20,9 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <tuple>
 
 namespace {
 
@@ -42,6 +46,41 @@ protected:
             return {};
         return p.readAllStandardOutput();
     }
+    // Another program owning the clipboard with these bytes of one format, until the
+    // process is ended.
+    std::unique_ptr<QProcess> Offer(const QString& target, const QByteArray& bytes, const QString& name) const
+    {
+        const QString path = m_display.ProgramHome() + QLatin1Char('/') + name;
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return nullptr;
+        f.write(bytes);
+        f.close();
+        auto offer = std::make_unique<QProcess>();
+        offer->setProcessEnvironment(DisplayEnv());
+        offer->start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                               QStringLiteral("-t"), target, QStringLiteral("-i"), path});
+        if (!offer->waitForStarted())
+            return nullptr;
+        QThread::msleep(800);
+        return offer;
+    }
+    // Pastes what is offered, then copies the selection back; the block copied.
+    QByteArray PasteAndCopyBack(std::unique_ptr<QProcess> offer, const QString& main, const QByteArray& before,
+                                const QString& shot)
+    {
+        m_display.Focus(main);
+        m_display.Keys({QStringLiteral("ctrl+v")});
+        QThread::msleep(1200);
+        m_display.Screenshot(shot);
+        if (offer) {
+            offer->kill();
+            offer->waitForFinished(3000);
+        }
+        m_display.Keys({QStringLiteral("ctrl+c")});
+        return CopiedBlock(before);
+    }
+
     // The block on the clipboard once it changes from what it was.
     QByteArray CopiedBlock(const QByteArray& before) const
     {
@@ -115,26 +154,17 @@ TEST_F(GlyphClipboardProgram, CopyPasteTwiceAndAPictureOfferedByAnotherProgram)
     const auto [aside, asideText] = Check(second, 8, -8);
     EXPECT_EQ(aside, 0) << asideText;
 
-    // Another program offers a picture: a black square on white, 101 pixels high.
-    QImage picture(101, 101, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    QPainter(&picture).fillRect(QRect(20, 30, 40, 40), Qt::black);
+    // Another program offers a picture (ImageMagick's): a black square on white, 101
+    // pixels high.
     const QString png = folder + QStringLiteral("/square.png");
-    ASSERT_TRUE(picture.save(png));
-    QProcess offer;
-    offer.setProcessEnvironment(DisplayEnv());
-    offer.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                          QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-i"), png});
-    ASSERT_TRUE(offer.waitForStarted());
-    QThread::msleep(800);
-    ASSERT_TRUE(m_display.Focus(main));
-    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+v")}));
-    QThread::msleep(1500);
-    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("glyphclipboard_pasted_picture")).isEmpty());
-    offer.kill();
-    offer.waitForFinished(3000);
-    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+c")}));
-    const QByteArray traced = CopiedBlock(second);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("101x101"), QStringLiteral("xc:white"),
+                                                           QStringLiteral("-fill"), QStringLiteral("black"), QStringLiteral("-draw"),
+                                                           QStringLiteral("rectangle 20,30 59,69"), png}),
+              0);
+    QFile pngFile(png);
+    ASSERT_TRUE(pngFile.open(QIODevice::ReadOnly));
+    const QByteArray traced = PasteAndCopyBack(Offer(QStringLiteral("image/png"), pngFile.readAll(), QStringLiteral("offer.png")), main,
+                                               second, QStringLiteral("glyphclipboard_pasted_picture"));
     const std::optional<KvOutlineBlock> square = DecodeOutlineBlock(traced);
     ASSERT_TRUE(square) << "the traced picture was not pasted";
     int minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
@@ -148,6 +178,39 @@ TEST_F(GlyphClipboardProgram, CopyPasteTwiceAndAPictureOfferedByAnotherProgram)
     // the square is 40 pixels, about 820 units, wide and high.
     EXPECT_NEAR(maxX - minX, 820, 60);
     EXPECT_NEAR(maxY - minY, 820, 60);
+
+    // The block of a 1000-unit font: scaled to this font's 2048 units.
+    QByteArray thousand;
+    for (const int v : {880, 120, 1000, 0, 0, 4})
+        thousand += char(v & 0xFF), thousand += char((v >> 8) & 0xFF);
+    for (const auto& [x, y, f] : {std::tuple{0, 0, 0x0501}, {0, 500, 0x0401}, {500, 500, 0x0401}, {500, 0, 0x0601}}) {
+        for (const int v : {x, y, f})
+            thousand += char(v & 0xFF), thousand += char((v >> 8) & 0xFF);
+    }
+    const QByteArray scaled = PasteAndCopyBack(Offer(kOutlineMimeFormat, thousand, QStringLiteral("block1000.bin")), main,
+                                               traced, QStringLiteral("glyphclipboard_pasted_block1000"));
+    const std::optional<KvOutlineBlock> big = DecodeOutlineBlock(scaled);
+    ASSERT_TRUE(big);
+    ASSERT_EQ(big->points.size(), 4u);
+    EXPECT_EQ(big->points[2].x, 1024);
+    EXPECT_EQ(big->points[2].y, 1024);
+
+    // Damaged data (a block whose count its bytes do not hold) changes nothing: the
+    // selection copied again is the square pasted before.
+    const QByteArray damaged = PasteAndCopyBack(Offer(kOutlineMimeFormat, thousand.left(20), QStringLiteral("damaged.bin")), main,
+                                                QByteArray(), QStringLiteral("glyphclipboard_pasted_damaged"));
+    EXPECT_EQ(damaged, scaled);
+
+    // Rich text naming IPAex Mincho's 永: that glyph, at this font's em.
+    KV_REQUIRE(QProcess::execute(QStringLiteral("fc-list"), {QStringLiteral("IPAexMincho")}) == 0) << "fc-list is missing";
+    const QByteArray rtf("{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil\\fcharset128 IPAexMincho;}}\\f0\\fs20 \\u27704?}");
+    const QByteArray ei = PasteAndCopyBack(Offer(QStringLiteral("text/rtf"), rtf, QStringLiteral("ei.rtf")), main, damaged,
+                                           QStringLiteral("glyphclipboard_pasted_rtf"));
+    const std::optional<KvOutlineBlock> eiBlock = DecodeOutlineBlock(ei);
+    ASSERT_TRUE(eiBlock) << "the rich text gave no glyph";
+    std::vector<CGlyphPoint> direct;
+    ASSERT_TRUE(LoadEmOutlineFromFont(QStringLiteral("IPAexMincho"), U'永', 0, 2048, 0.8, direct));
+    EXPECT_EQ(eiBlock->points.size(), direct.size());
 }
 
 } // namespace

@@ -140,6 +140,20 @@ TEST(GlyphClipboardShell, TheEditMenuOffersGlyphImportWhileNoContourIsBeingDrawn
         &seen);
     ASSERT_TRUE(CommandRouter().Execute(kEditImportGlyph));
     EXPECT_EQ(seen, 1);
-    EXPECT_GT(s.View().CurrentChar().m_arrPoints.size(), before);
+    const size_t imported = s.View().CurrentChar().m_arrPoints.size();
+    EXPECT_GT(imported, before);
     EXPECT_TRUE(s.View().CurrentChar().m_arrPoints.back().flags & kPointSelected);
+
+    // The next import opens on the font chosen last; cancelling changes nothing.
+    shelltest::WhenModal<CFontImportDlg>(
+        [](CFontImportDlg* dlg) {
+            auto* family = dlg->findChild<QComboBox*>(QStringLiteral("1136"));
+            ASSERT_TRUE(family);
+            EXPECT_EQ(family->currentText(), QStringLiteral("IPAexMincho"));
+            dlg->reject();
+        },
+        &seen);
+    ASSERT_TRUE(CommandRouter().Execute(kEditImportGlyph));
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(s.View().CurrentChar().m_arrPoints.size(), imported);
 }
