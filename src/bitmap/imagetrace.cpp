@@ -7,7 +7,13 @@
 #include "document/contourops.h"
 #include "geometry/contourtrace.h"
 #include "geometry/tracefit.h"
+#include "platform/bytefile.h"
 #include "platform/settingsstore.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -96,16 +102,12 @@ KvImageTraceOptions KvImageTraceOptions::FromSettings()
     return options;
 }
 
-bool TraceImageFile(const QString& path, const KvImageTraceOptions& options, const KvImageTraceTarget& target,
-                    std::vector<CGlyphPoint>& points, int32_t& advanceWidth, QString* message)
+namespace {
+
+// The trace of a one-bit picture, bottom-up, placed in the font.
+bool TraceMonochromePicture(CDib& picture, const KvImageTraceOptions& options, const KvImageTraceTarget& target,
+                            std::vector<CGlyphPoint>& points, int32_t& advanceWidth)
 {
-    points.clear();
-    advanceWidth = -1;
-    CDib picture;
-    if (!ReadImageFileAsMonochrome(path, picture, message))
-        return false;
-    if (message)
-        message->clear();
     if (options.medianFilter && !picture.MedianFilter(options.medianAperture))
         return false;
     const int width = picture.Width();
@@ -118,4 +120,65 @@ bool TraceImageFile(const QString& path, const KvImageTraceOptions& options, con
     RemoveTraceNoise(traced, options, target, ImageTraceScale(options, target, width, height));
     PlaceTracedContours(traced, options, target, width, height, points, advanceWidth);
     return true;
+}
+
+} // namespace
+
+bool TraceImageFile(const QString& path, const KvImageTraceOptions& options, const KvImageTraceTarget& target,
+                    std::vector<CGlyphPoint>& points, int32_t& advanceWidth, QString* message)
+{
+    points.clear();
+    advanceWidth = -1;
+    CDib picture;
+    if (!ReadImageFileAsMonochrome(path, picture, message))
+        return false;
+    if (message)
+        message->clear();
+    return TraceMonochromePicture(picture, options, target, points, advanceWidth);
+}
+
+bool TracePictureBytes(const QByteArray& bytes, const KvImageTraceOptions& options, const KvImageTraceTarget& target,
+                       std::vector<CGlyphPoint>& points)
+{
+    points.clear();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        return false;
+    // Transparency on white, then the picture as a BMP file image that the program's
+    // own reader checks and makes black and white as an imported file is.
+    QImage opaque(image.size(), QImage::Format_RGB32);
+    opaque.fill(Qt::white);
+    {
+        QPainter painter(&opaque);
+        painter.drawImage(0, 0, image);
+    }
+    QBuffer bmp;
+    bmp.open(QIODevice::WriteOnly);
+    if (!opaque.save(&bmp, "BMP"))
+        return false;
+    try {
+        MemoryFile colour(bmp.data());
+        CDib read;
+        if (!read.ReadBmp(colour, nullptr, false))
+            return false;
+        MemoryFile mono;
+        if (!read.WriteMonochromeBmp(mono))
+            return false;
+        CDib picture;
+        if (!picture.ReadBmp(mono, nullptr, false))
+            return false;
+        if (picture.Height() < 0) {
+            picture.FlipVertical();
+            picture.Header()->biHeight = picture.AbsHeight();
+        }
+        int32_t advanceWidth = -1;
+        return TraceMonochromePicture(picture, options, target, points, advanceWidth);
+    } catch (const std::exception&) {
+        points.clear();
+        return false;
+    }
 }

@@ -7,6 +7,7 @@
 #include "geometry/tracefit.h"
 #include "geometry/glyphpoint.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -65,3 +66,12 @@ void PlaceTracedContours(const BmpChain& traced, const KvImageTraceOptions& opti
 // or with an empty message when the trace could not run.
 bool TraceImageFile(const QString& path, const KvImageTraceOptions& options, const KvImageTraceTarget& target,
                     std::vector<CGlyphPoint>& points, int32_t& advanceWidth, QString* message);
+
+// A picture from the clipboard (PNG or BMP bytes, or any format the toolkit's
+// checked reader knows), traced as the image import traces a file: transparent parts
+// count as white, pixels darker than half intensity as black. Nothing is placed when
+// the bytes are no picture the reader accepts (its size limits included) or the
+// trace cannot run; false then.
+bool TracePictureBytes(const QByteArray& bytes, const KvImageTraceOptions& options, const KvImageTraceTarget& target,
+                       std::vector<CGlyphPoint>& points);
+

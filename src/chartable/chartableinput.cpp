@@ -5,7 +5,9 @@
 #include "chartable/chartablewnd.h"
 #include "chartable/subchartable.h"
 #include "document/fontkind.h"
+#include "document/fontfileimage.h"
 #include "document/kanveldoc.h"
+#include "document/outlineblock.h"
 #include "framework/commandids.h"
 #include "framework/screendpi.h"
 #include "platform/codepage932.h"
@@ -477,10 +479,46 @@ void CCharTableWnd::CopyChar(uint32_t code, uint32_t selector, int32_t codeKind)
     // reaches other programs as that text.
     const bool withRtf = installed && m_layout.Mode() != KvCharTableMode::VerticalForms && !modified;
     const KvCharCopyText text = BuildCharCopyText(m_doc, cell.code, cell.selector, cell.codeKind, withRtf);
-    if (text.rtf.isEmpty() && text.shiftJis.isEmpty() && text.unicode.isEmpty())
+    const QByteArray outline = CharOutlineBlock(m_doc, cell, m_layout.Mode() == KvCharTableMode::VerticalForms);
+    if (text.rtf.isEmpty() && text.shiftJis.isEmpty() && text.unicode.isEmpty() && outline.isEmpty())
         return;
+    QMimeData* data = MakeCopyMimeData(text);
+    // The outline itself, so that an edit window can paste the glyph even where no
+    // other program knows the font.
+    if (!outline.isEmpty())
+        data->setData(kOutlineMimeFormat, outline);
     if (QClipboard* clipboard = QGuiApplication::clipboard())
-        clipboard->setMimeData(MakeCopyMimeData(text));
+        clipboard->setMimeData(data);
+    else
+        delete data;
+}
+
+QByteArray CharOutlineBlock(CKanvelDoc& doc, const KvTableCell& cell, bool vertical)
+{
+    std::vector<CGlyphPoint> points;
+    const uint16_t glyph = doc.FindGlyphIndex(cell.code, cell.selector, cell.codeKind, vertical);
+    // An edit window's outline is what the user sees, saved or not.
+    bool open = false;
+    for (const CViewData& v : doc.m_arrViewData) {
+        if (glyph != kNoGlyph && v.m_charData.m_nGlyphIndex == glyph) {
+            points = v.m_charData.m_arrPoints;
+            open = true;
+        }
+    }
+    if (!open && doc.HasOutlineForCode(cell.code, cell.selector, cell.codeKind, vertical)) {
+        try {
+            KvFontFileImage file;
+            file.Open(doc.GetPathName());
+            doc.ReadGlyph(points, cell.code, cell.selector, cell.codeKind, vertical, file.Reader());
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
+    if (points.empty())
+        return {};
+    for (CGlyphPoint& p : points)
+        p.flags |= kPointSelected;
+    return EncodeOutlineBlock(doc.m_nAscent, doc.m_nDescent, doc.m_head.unitsPerEm, points);
 }
 
 KvCharTableDlgValues CCharTableWnd::SettingsDialogValues() const

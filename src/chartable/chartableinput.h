@@ -44,6 +44,12 @@ struct KvCharCopyText {
     QByteArray shiftJis;   // the Shift-JIS bytes, lead byte first; empty: none
     QString unicode;       // the code point and its selector in UTF-16; empty: none
 };
+// The outline block ("KanvelFormat") of a character of the table: the outline of its
+// edit window when one shows it, else the glyph as the file holds it, every contour
+// whole. Empty for a character without an outline or a file that cannot be read.
+struct KvTableCell;
+QByteArray CharOutlineBlock(CKanvelDoc& doc, const KvTableCell& cell, bool vertical);
+
 // The texts of a character of the table (code in codeKind, selector 0 for none).
 // withRtf: the RTF names the font, which other programs only have when it is installed.
 KvCharCopyText BuildCharCopyText(const CKanvelDoc& doc, uint32_t code, uint32_t selector, int32_t codeKind,

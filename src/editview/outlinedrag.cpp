@@ -1,6 +1,9 @@
 #include "editview/outlinedrag.h"
 
+#include "document/contourops.h"
+#include "document/pointedits.h"
 #include "editview/selectiontransform.h"
+#include "geometry/cubictoquad.h"
 #include "platform/bytefile.h"
 #include "platform/numbers.h"
 #include "platform/runtimefolder.h"
@@ -9,6 +12,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -100,12 +104,28 @@ bool SameShape(const CGlyphPoint& a, const CGlyphPoint& b)
     return a.x == b.x && a.y == b.y && (a.flags & kShapeFlags) == (b.flags & kShapeFlags);
 }
 
+// Whether run occurs as a contiguous stretch of other, by shape. A linear search
+// (Knuth-Morris-Pratt over the shape equality): a glyph of many equal points, as a
+// traced picture can give, must not make every paste quadratic.
 bool OccursIn(const std::vector<CGlyphPoint>& run, const std::vector<CGlyphPoint>& other)
 {
-    if (run.empty() || run.size() > other.size())
+    const size_t m = run.size();
+    if (m == 0 || m > other.size())
         return false;
-    for (size_t i = 0; i + run.size() <= other.size(); ++i) {
-        if (std::equal(run.begin(), run.end(), other.begin() + ptrdiff_t(i), SameShape))
+    std::vector<size_t> border(m, 0);
+    for (size_t i = 1, k = 0; i < m; ++i) {
+        while (k > 0 && !SameShape(run[i], run[k]))
+            k = border[k - 1];
+        if (SameShape(run[i], run[k]))
+            ++k;
+        border[i] = k;
+    }
+    for (size_t i = 0, k = 0; i < other.size(); ++i) {
+        while (k > 0 && !SameShape(other[i], run[k]))
+            k = border[k - 1];
+        if (SameShape(other[i], run[k]))
+            ++k;
+        if (k == m)
             return true;
     }
     return false;
@@ -245,38 +265,6 @@ QPoint DropOffset(const KvDragBlock& b, uint16_t unitsPerEm, const KvDragFeedbac
 
 // --- The outline block ------------------------------------------------------------
 
-QByteArray EncodeOutlineBlock(int16_t ascent, int16_t descent, uint16_t unitsPerEm,
-                              const std::vector<CGlyphPoint>& points)
-{
-    QByteArray out;
-    out.reserve(kOutlineHeaderBytes + kOutlineRecordBytes * int(points.size()));
-    PutLe16(out, uint16_t(ascent));
-    PutLe16(out, uint16_t(descent));
-    PutLe16(out, unitsPerEm);
-    PutLe32(out, 0);
-    PutLe16(out, 0);   // the count, patched below
-    int n = 0;
-    for (size_t s = 0; s < points.size();) {
-        size_t e = s;
-        while (e + 1 < points.size() && !points[e].IsContourEnd())
-            ++e;
-        const bool whole = std::all_of(points.begin() + ptrdiff_t(s), points.begin() + ptrdiff_t(e) + 1,
-                                       [](const CGlyphPoint& p) { return p.flags & kPointSelected; });
-        if (whole && points[e].IsContourEnd() && n + int(e - s + 1) <= INT16_MAX) {
-            for (size_t k = s; k <= e; ++k) {
-                PutLe16(out, uint16_t(points[k].x));
-                PutLe16(out, uint16_t(points[k].y));
-                PutLe16(out, points[k].flags);
-                ++n;
-            }
-        }
-        s = e + 1;
-    }
-    out[10] = char(n & 0xFF);
-    out[11] = char(n >> 8);
-    return out;
-}
-
 std::optional<KvOutlineBlock> DecodeOutlineBlock(const QByteArray& bytes)
 {
     if (bytes.size() < kOutlineHeaderBytes)
@@ -317,6 +305,64 @@ std::optional<std::vector<CGlyphPoint>> OutlineForPaste(const KvOutlineBlock& bl
             out.emplace_back(kvnum::RoundToInt16(p.x * s), kvnum::RoundToInt16(p.y * s), flags);
     }
     RebuildContourFlags(out);
+    return out;
+}
+
+std::optional<std::vector<CGlyphPoint>> CubicOutlineForPaste(const KvOutlineBlock& block, uint16_t unitsPerEm,
+                                                             double tolerance)
+{
+    if (block.unitsPerEm == 0 || block.points.empty())
+        return std::nullopt;
+    const double f = double(unitsPerEm) / block.unitsPerEm;
+    const std::vector<CGlyphPoint>& r = block.points;
+    const auto at = [&](size_t k) { return tagDBPOINT{r[k].x * f, r[k].y * f}; };
+    const auto append = [](std::vector<CGlyphPoint>& out, tagDBPOINT p, uint16_t flags) {
+        out.emplace_back(kvnum::RoundToInt16(p.x), kvnum::RoundToInt16(p.y), flags);
+    };
+    constexpr uint16_t kShapeFlags = kPointOnCurve | kPointContourStart | kPointContourEnd;
+    std::vector<CGlyphPoint> out;
+    out.reserve(r.size());
+    tagDBPOINT start{0, 0}, last{0, 0};
+    std::vector<CDBGlyphPoint> chain;
+    for (size_t k = 0; k < r.size(); ++k) {
+        const tagDBPOINT p = at(k);
+        if (r[k].IsContourStart())
+            start = p;
+        if (r[k].IsOnCurve()) {
+            last = p;
+            append(out, p, uint16_t(r[k].flags & kShapeFlags));
+            continue;
+        }
+        if (k + 1 >= r.size())
+            break;   // a lone control point at the very end draws nothing
+        const tagDBPOINT c1 = p;
+        const tagDBPOINT c2 = at(++k);
+        // The curve ends at the contour's start when the second control point closes
+        // the contour, or when the block ends before the point that would end it.
+        const bool closes = r[k].IsContourEnd() || k + 1 >= r.size();
+        const tagDBPOINT e = closes ? start : at(k + 1);
+        const tagDBPOINT q1{1.5 * c1.x - 0.5 * last.x, 1.5 * c1.y - 0.5 * last.y};
+        const tagDBPOINT q2{1.5 * c2.x - 0.5 * e.x, 1.5 * c2.y - 0.5 * e.y};
+        const tagDBPOINT m{(q1.x + q2.x) / 2, (q1.y + q2.y) / 2};
+        const CubicCoords cubic{last.x, last.y, c1.x, c1.y, c2.x, c2.y, e.x, e.y};
+        const bool near = std::abs(kvnum::Round(q1.x) - kvnum::Round(q2.x)) <= 2
+                          && std::abs(kvnum::Round(q1.y) - kvnum::Round(q2.y)) <= 2;
+        if (near && MaxCubicQuadDeviation(cubic, {last.x, last.y, m.x, m.y, e.x, e.y}) <= tolerance) {
+            append(out, m, 0);
+        } else {
+            chain.clear();
+            ConvertCubicToQuadratic(last.x, last.y, c1.x, c1.y, c2.x, c2.y, e.x, e.y, tolerance, chain);
+            for (size_t i = 1; i + 1 < chain.size(); ++i)
+                append(out, {chain[i].x, chain[i].y}, uint16_t(chain[i].flags & kPointOnCurve));
+        }
+        if (closes && !out.empty())
+            out.back().flags |= kPointContourEnd;
+    }
+    RemoveImpliedOnCurvePoints(out);
+    if (out.size() <= 2)
+        return std::nullopt;
+    RebuildContourFlags(out);
+    ReverseContours(out, false);
     return out;
 }
 

@@ -17,6 +17,7 @@
 // Plain: no widget here; the edit view calls these from its drag and drop events.
 
 #include "document/chardata.h"
+#include "document/outlineblock.h"
 
 #include <QByteArray>
 #include <QPoint>
@@ -29,7 +30,6 @@
 class QMimeData;
 
 // The data formats of a dragged outline.
-inline const QString kOutlineMimeFormat = QStringLiteral("KanvelFormat");
 inline const QString kDragBlockMimeFormat = QStringLiteral("KanvelDragBlock");
 
 // unitsPerEm values a font can really have (the head table allows 16..16384).
@@ -99,10 +99,7 @@ QPoint DropOffset(const KvDragBlock& block, uint16_t unitsPerEm, const KvDragFee
 
 // --- The outline block ("KanvelFormat") --------------------------------------------
 
-// Little-endian 16-bit fields: ascent, descent, unitsPerEm, four zero bytes, the
-// number of points n, then n records of x, y and flags.
-inline constexpr int kOutlineHeaderBytes = 12;
-inline constexpr int kOutlineRecordBytes = 6;
+// The block's layout and its writer: document/outlineblock.h.
 
 struct KvOutlineBlock {
     int16_t ascent = 0;
@@ -111,10 +108,6 @@ struct KvOutlineBlock {
     std::vector<CGlyphPoint> points;
 };
 
-// The block of the fully selected contours of points, in contour order; n is 0 when no
-// contour is fully selected.
-QByteArray EncodeOutlineBlock(int16_t ascent, int16_t descent, uint16_t unitsPerEm,
-                              const std::vector<CGlyphPoint>& points);
 // Nothing for a block shorter than its header, with no points (n ≤ 0), or whose bytes
 // end before its n records do.
 std::optional<KvOutlineBlock> DecodeOutlineBlock(const QByteArray& bytes);
@@ -125,6 +118,18 @@ std::optional<KvOutlineBlock> DecodeOutlineBlock(const QByteArray& bytes);
 // rebuilt so that each contour starts on an on-curve point and holds at least three
 // points. Nothing when the block gives no usable source em or two points or fewer.
 std::optional<std::vector<CGlyphPoint>> OutlineForPaste(const KvOutlineBlock& block, uint16_t unitsPerEm);
+
+// The outline of a cubic editor's block ("PellaneFormat": the same bytes, but an
+// off-curve record is the first of a pair of cubic control points) as this font
+// pastes it: positions scaled by this em / the block's unitsPerEm, each cubic
+// replaced by one quadratic control point when that is within tolerance (font
+// units) and by a fitted chain otherwise, implied on-curve points removed, contour
+// flags rebuilt, every contour reversed (the cubic editor winds the other way).
+// A cubic whose closing record is missing (the block ends inside it) closes to its
+// contour's start. Nothing for a block with unitsPerEm 0 or that gives two points or
+// fewer.
+std::optional<std::vector<CGlyphPoint>> CubicOutlineForPaste(const KvOutlineBlock& block, uint16_t unitsPerEm,
+                                                             double tolerance);
 
 // Moves the pasted points by (+step, −step) for as long as they occur as a run in
 // other (same x, y and on-curve/start/end flags), so a second paste lands aside.

@@ -243,6 +243,9 @@ inline constexpr int kIdwDrawToolBar2 = 350;
 inline constexpr int kIdwSubToolBar1 = 198;
 inline constexpr int kIdwSubToolBar2 = 200;
 
+// 編集(&E): the glyph import from an installed font.
+inline constexpr int kEditImportGlyph = 32934;              // グリフ取り込み(&I)...
+
 } // namespace kvcmd
 
 // Tools: the drawing tools of the edit window (ツール > 描画ツールバー, drawing bars 1 and 2)

@@ -5,6 +5,7 @@
 #include "commands/contourcommands.h"
 #include "commands/doccommands.h"
 #include "commands/fontinfosheet.h"
+#include "commands/glyphclipboard.h"
 #include "commands/guidecommands.h"
 #include "commands/pointcommands.h"
 #include "commands/roundcommands.h"
@@ -31,6 +32,7 @@ KvFontDocument::KvFontDocument() : m_pDoc(std::make_unique<CKanvelDoc>())
     const auto activeEdit = [this] { return ActiveEditOf(*m_pDoc); };
     m_commandSets.push_back(std::make_unique<KvDocEditCommands>(activeEdit));
     m_commandSets.push_back(std::make_unique<KvPointCommands>(activeEdit));
+    m_commandSets.push_back(std::make_unique<KvClipboardCommands>(activeEdit));
     m_commandSets.push_back(std::make_unique<KvBoldThinCommands>(activeEdit));
     m_commandSets.push_back(std::make_unique<KvCornerRoundCommands>(activeEdit));
     m_commandSets.push_back(std::make_unique<KvGuideCommands>(*m_pDoc));

@@ -367,6 +367,10 @@ void CMainFrame::SetMenu(int resourceId)
     QAction* help = commands.Action(kHelp);
     help->setShortcut(QKeySequence(Qt::Key_F1));
     addAction(help);
+    // The clipboard's second keys.
+    commands.Action(kEditCopy)->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
+    commands.Action(kEditCut)->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
+    commands.Action(kEditPaste)->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
     // The zoom keys as the JIS and the US layouts produce them: "+" is Shift with ";"
     // or "=", whose unshifted keys count too (as the key that carries "+" does), and
     // the numeric pad's + and -.

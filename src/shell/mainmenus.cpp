@@ -97,6 +97,7 @@ KvMenuEntry EditMenu()
         Item(kEditCopy, "コピー(&C)\tCtrl+C"),
         Item(kEditPaste, "貼り付け(&P)\tCtrl+V"),
         Item(kEditDelete, "削除(&D)\tDel"),
+        Item(kEditImportGlyph, "グリフ取り込み(&I)..."),
         Separator(),
         Item(kEditSelectAll, "すべて選択(&L)\tCtrl+A"),
         Item(kEditSelectNone, "選択解除(&N)\tCtrl+D"),

@@ -6,7 +6,9 @@
 #include "chartable/chartablesettingsdlg.h"
 #include "chartable/chartablewnd.h"
 #include "chartable/subchartable.h"
+#include "document/fontfileimage.h"
 #include "document/kanveldoc.h"
+#include "document/outlineblock.h"
 #include "fakehost.h"
 #include "framework/screendpi.h"
 #include "ipafonts.h"
@@ -360,4 +362,40 @@ TEST_F(CharTableInputTest, ChoicesOnTheBarGiveTheKeysBackToTheTable)
     ASSERT_NE(QApplication::focusWidget(), Grid(*wnd));
     codeKind->setCurrentIndex((codeKind->currentIndex() + 1) % codeKind->count());
     EXPECT_EQ(QApplication::focusWidget(), Grid(*wnd));
+}
+
+TEST_F(CharTableInputTest, CopyAddsTheOutlineBlockOfTheGlyphOrOfItsEditWindow)
+{
+    auto wnd = Open();
+    const auto copyCell = [&](uint32_t code) -> QByteArray {
+        if (!wnd->PrepareContextMenu(CellCentre(*wnd, code, 0)))
+            return {};
+        const std::unique_ptr<QMenu> menu = wnd->BuildContextMenu();
+        if (menu->actions().isEmpty() || !wnd->OnTableCommand(menu->actions()[0]->objectName().toInt()))
+            return {};
+        return QGuiApplication::clipboard()->mimeData()->data(kOutlineMimeFormat);
+    };
+    // The font is not installed, so no other program could draw it: the outline goes
+    // along, as the file holds it, every contour whole.
+    std::vector<CGlyphPoint> fromFile;
+    {
+        KvFontFileImage file;
+        file.Open(m_doc.GetPathName());
+        m_doc.ReadGlyph(fromFile, 0x82A0, 0, kTableCodeShiftJIS, false, file.Reader());
+    }
+    ASSERT_FALSE(fromFile.empty());
+    for (CGlyphPoint& p : fromFile)
+        p.flags |= kPointSelected;
+    const QByteArray block = copyCell(0x82A0);
+    EXPECT_EQ(block, EncodeOutlineBlock(m_doc.m_nAscent, m_doc.m_nDescent, m_doc.m_head.unitsPerEm, fromFile));
+    EXPECT_EQ(block.size(), kOutlineHeaderBytes + kOutlineRecordBytes * int(fromFile.size()));
+
+    // An edit window shows the glyph changed: its outline is what is copied.
+    CViewData edited;
+    edited.m_charData.m_nGlyphIndex = m_doc.FindGlyphIndex(0x82A0, 0, kTableCodeShiftJIS, false);
+    edited.m_charData.m_arrPoints = {CGlyphPoint(0, 0, 0x0101), CGlyphPoint(0, 9, 1), CGlyphPoint(9, 0, 0x0201)};
+    m_doc.m_arrViewData.push_back(edited);
+    const QByteArray changed = copyCell(0x82A0);
+    ASSERT_EQ(changed.size(), kOutlineHeaderBytes + 3 * kOutlineRecordBytes);
+    EXPECT_EQ(uint8_t(changed[10]), 3);
 }

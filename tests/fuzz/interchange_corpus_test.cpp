@@ -20,6 +20,7 @@ const std::pair<const char*, int> kBrokenSeedReaders[] = {
     {"broken_svg_", kSvgReader},        {"broken_emf_", kMetafileReader},
     {"broken_wmf_", kMetafileReader},   {"broken_placeable_", kMetafileReader},
     {"broken_csv_", kCodePairReader},   {"broken_glyph_points_", kGlyphPointReader},
+    {"broken_rtf_", kRichTextReader},
 };
 
 int RunReaders(const QString& path)

@@ -3,6 +3,8 @@
 #include "document/kvlcsvfile.h"
 #include "interchange/csvfile.h"
 #include "interchange/metafileimport.h"
+#include "interchange/metafilewriter.h"
+#include "interchange/richtextchar.h"
 #include "interchange/svgimport.h"
 
 #include <QByteArray>
@@ -17,8 +19,19 @@ int FuzzInterchangeReaders(const uint8_t* data, size_t size)
         accepted |= kSvgReader;
 
     std::vector<CGlyphPoint> points;
-    if (ImportMetafileBytes(bytes, 800, 200, 1000, 0.8, points))
+    if (ImportMetafileBytes(bytes, 800, 200, 1000, 0.8, points)) {
         accepted |= kMetafileReader;
+        // What the metafile paste gives goes back out as the copy's metafile, which
+        // the reader must take again.
+        const QByteArray written = WriteOutlineEmf(points, 800, 200);
+        std::vector<CGlyphPoint> again;
+        if (!written.isEmpty() && !ImportMetafileBytes(written, 800, 200, 1000, 0.8, again))
+            __builtin_trap();
+    }
+
+    // The rich text the paste reads from the clipboard.
+    if (ParseRichTextChar(bytes))
+        accepted |= kRichTextReader;
 
     CodePairList pairs;
     if (CCopyCodeFile::ParseCodePairs(bytes, pairs) && !pairs.sourceCodes.empty())

@@ -1,6 +1,7 @@
 #pragma once
 // The fuzz entry over the interchange readers: the SVG reader and its placement, the
-// metafile record reader and player, the CSV and code-pair reader, and the glyph-point
+// metafile record reader and player (and the metafile writer on what it gives), the
+// rich text of the paste, the CSV and code-pair reader, and the glyph-point
 // CSV reader. Each reader sees the same bytes; none may crash, hang or read outside
 // them, whatever they hold.
 
@@ -13,6 +14,7 @@ enum InterchangeReader : int {
     kMetafileReader = 2,
     kCodePairReader = 4,
     kGlyphPointReader = 8,
+    kRichTextReader = 16,
 };
 
 // Which readers accepted the bytes (an or of InterchangeReader bits).

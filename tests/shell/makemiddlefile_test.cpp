@@ -35,6 +35,8 @@
 
 namespace {
 
+using namespace kvcmd;
+
 using shelltest::ControlById;
 using shelltest::WhenModal;
 

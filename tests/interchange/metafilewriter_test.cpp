@@ -1,0 +1,120 @@
+// The enhanced metafile written for other programs: the PolyDraw path of an outline,
+// the refusals (no width or height, an em height that is not positive), and the
+// metafile read back by the program's own metafile reader as the same shape.
+
+#include "interchange/metafileimport.h"
+#include "interchange/metafilewriter.h"
+
+#include "pointlists.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using pointlists::E;
+using pointlists::O;
+using pointlists::Pt;
+using pointlists::S;
+
+double FilledArea(const std::vector<CGlyphPoint>& points)
+{
+    // Flattened winding-filled area of the outline, by the toolkit's path code.
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    size_t first = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (!points[i].IsContourEnd())
+            continue;
+        const size_t n = i - first + 1;
+        const auto at = [&](size_t k) { return QPointF(points[first + k % n].x, points[first + k % n].y); };
+        path.moveTo(at(0));
+        for (size_t k = 1; k <= n; ++k) {
+            if (points[first + k % n].IsOnCurve()) {
+                path.lineTo(at(k));
+            } else {
+                const QPointF next = points[first + (k + 1) % n].IsOnCurve() ? at(k + 1) : (at(k) + at(k + 1)) / 2;
+                path.quadTo(at(k), next);
+                if (points[first + (k + 1) % n].IsOnCurve())
+                    ++k;
+            }
+        }
+        path.closeSubpath();
+        first = i + 1;
+    }
+    // Pixels covered, one pixel a unit, with room around the outline.
+    QImage image(1200, 1200, QImage::Format_Grayscale8);
+    image.fill(255);
+    QPainter painter(&image);
+    painter.translate(200, 200);
+    painter.fillPath(path, Qt::black);
+    painter.end();
+    double area = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* row = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x)
+            area += row[x] < 128 ? 1 : 0;
+    }
+    return area;
+}
+
+} // namespace
+
+TEST(MetafileWriter, ThePolyDrawPathTracesEachQuadraticAsOneCubic)
+{
+    // A contour starting on-curve, a control point between two on-curve points, and
+    // two control points in a row (their midpoint implied), closed by a control point.
+    const std::vector<CGlyphPoint> points{Pt(0, 0, S | O), Pt(300, 0, O), Pt(300, 300, 0), Pt(0, 300, 0),
+                                          Pt(-30, 150, E)};
+    const std::vector<KvPolyDrawPoint> path = OutlinePolyDrawPath(points);
+    const std::vector<KvPolyDrawPoint> expected{
+        {0, 0, kPolyDrawMoveTo},
+        {300, 0, kPolyDrawLineTo},
+        // (300,0) → (300,300) → (150,300): controls (2Q + P0) / 3 and (E + 2Q) / 3.
+        {300, 200, kPolyDrawBezierTo},
+        {250, 300, kPolyDrawBezierTo},
+        {150, 300, kPolyDrawBezierTo},
+        // (150,300) → (0,300) → (-15,225)
+        {50, 300, kPolyDrawBezierTo},
+        {-5, 275, kPolyDrawBezierTo},
+        {-15, 225, kPolyDrawBezierTo},
+        // the closing control point curves back to the start
+        {-25, 175, kPolyDrawBezierTo},
+        {-20, 100, kPolyDrawBezierTo},
+        {0, 0, kPolyDrawBezierTo | kPolyDrawCloseFigure},
+    };
+    EXPECT_EQ(path, expected);
+}
+
+TEST(MetafileWriter, RefusesAFlatOutlineAndAnEmWithoutHeight)
+{
+    const std::vector<CGlyphPoint> line{Pt(0, 100, S | O), Pt(200, 100, O), Pt(400, 100, E | O)};
+    EXPECT_TRUE(WriteOutlineEmf(line, 880, 120).isEmpty());
+    const std::vector<CGlyphPoint> square = pointlists::Square(0, 0, 100, 100);
+    EXPECT_TRUE(WriteOutlineEmf(square, 0, 0).isEmpty());
+    EXPECT_TRUE(WriteOutlineEmf(square, 100, -300).isEmpty());
+    EXPECT_FALSE(WriteOutlineEmf(square, 880, 120).isEmpty());
+    EXPECT_FALSE(WriteOutlineEmf(square, 880, 0).isEmpty()) << "a font without descent still has an em height";
+}
+
+TEST(MetafileWriter, TheMetafileReadsBackAsTheSameShape)
+{
+    // A ring of curves (an O) with its counter: the reader fits the picture's height
+    // to the em, so the writer's em height gives back the outline's own size.
+    const std::vector<CGlyphPoint> ring{
+        Pt(0, 400, S | O), Pt(0, 800, 0), Pt(400, 800, O), Pt(800, 800, 0), Pt(800, 400, O), Pt(800, 0, 0),
+        Pt(400, 0, O), Pt(0, 0, E),
+        Pt(200, 400, S | O), Pt(200, 200, 0), Pt(400, 200, O), Pt(600, 200, 0), Pt(600, 400, O),
+        Pt(600, 600, 0), Pt(400, 600, O), Pt(200, 600, E)};
+    const QByteArray emf = WriteOutlineEmf(ring, 800, 0);
+    ASSERT_FALSE(emf.isEmpty());
+    const std::optional<std::vector<MetaRecord>> records = ReadMetafileRecords(emf);
+    ASSERT_TRUE(records) << "the program's own reader takes the metafile";
+    std::vector<CGlyphPoint> back;
+    ASSERT_TRUE(ImportMetafileBytes(emf, 800, 0, 800, 0.8, back));
+    const double want = FilledArea(ring), got = FilledArea(back);
+    EXPECT_NEAR(got, want, want * 0.02);
+}
