@@ -167,6 +167,7 @@ bool CMyApp::InitInstance(const QStringList& arguments)
     // 2-8. The user interface's own services; the system answers as a modern desktop.
     m_pPreviousHost = SetCurrentHost(&m_host);
     m_pPreviousNewFontHost = SetNewFontHost(&m_newFontHost);
+    m_pPreviousFontResources = SetFontResources(&m_fontResources);
     m_bLogging = QGuiApplication::queryKeyboardModifiers().testFlags(Qt::ShiftModifier | Qt::ControlModifier);
     KvAppPaths::SetLoggingOn(m_bLogging);
     // Japanese where the system has it; a missing locale is no reason not to start.
@@ -358,7 +359,11 @@ int CMyApp::ExitInstance()
         const QString dataFolder = GetAppDataFolder();
         if (!dataFolder.isEmpty())
             DeleteFolderTree(dataFolder);
+        // The links went with the settings: the desktop stops using them too.
+        QFile::remove(EudcFragmentPath());
     }
+    if (&CurrentFontResources() == &m_fontResources)
+        SetFontResources(m_pPreviousFontResources);
     if (&CurrentHost() == &m_host)
         SetCurrentHost(m_pPreviousHost);
     if (&CurrentNewFontHost() == &m_newFontHost)
