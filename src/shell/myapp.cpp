@@ -18,6 +18,7 @@
 #include "shell/mainframe.h"
 #include "shell/outlinewindows.h"
 #include "shell/relationshipwndhost.h"
+#include "shell/selectinstalleddlg.h"
 #include "shell/qttranslations.h"
 
 #include <QApplication>
@@ -127,6 +128,7 @@ CMyApp::CMyApp()
     // A new font: made here when no font is open, else in a new instance.
     On(kFileNew, [this] { OnFileNew(); });
     On(kFileOpen, [this] { OnFileOpen(); });
+    On(kFileOpenInstalled, [this] { OnFileOpenInstalled(); });
     On(kQuitAll, [this] { OnQuitAll(); });
     On(kAppExit, [this] { OnAppExit(); });
     OnRange(kFileMruFirst, kFileMruLast, [this](int id) { OnOpenRecentFile(id); }, [this](KvCmdUI& ui) {
@@ -464,6 +466,13 @@ void CMyApp::OnFileOpen()
 {
     const QString path = QFileDialog::getOpenFileName(m_pMainFrame, QString(), QString(),
                                                       FileDialogFilter(FileOpenFilter()));
+    if (!path.isEmpty())
+        OpenDocumentFile(path);
+}
+
+void CMyApp::OnFileOpenInstalled()
+{
+    const QString path = RunSelectInstalledDialog(m_pMainFrame);
     if (!path.isEmpty())
         OpenDocumentFile(path);
 }

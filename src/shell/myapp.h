@@ -97,6 +97,7 @@ public:
     // Commands.
     void OnFileNew();
     void OnFileOpen();
+    void OnFileOpenInstalled();
     void OnQuitAll();
     void OnAppExit();
     void OnOpenRecentFile(int id);
