@@ -24,9 +24,6 @@
 #include "platform/settingsstore.h"
 #include "shell/filecopydlg.h"
 #include "shell/selectinstalleddlg.h"
-#include "platform/eudclinks.h"
-#include <QTreeWidget>
-#include <QTreeWidget>
 #include "shell/fontdocument.h"
 #include "shell/mainframe.h"
 #include "shell/myapp.h"
@@ -35,6 +32,7 @@
 #include "shell/progressdlg.h"
 
 #include <QApplication>
+#include <QTreeWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
