@@ -23,7 +23,6 @@
 #include "framework/doctemplate.h"
 #include "platform/settingsstore.h"
 #include "shell/filecopydlg.h"
-#include "shell/selectinstalleddlg.h"
 #include "shell/fontdocument.h"
 #include "shell/mainframe.h"
 #include "shell/myapp.h"
