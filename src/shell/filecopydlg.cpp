@@ -1,4 +1,5 @@
 #include "shell/filecopydlg.h"
+#include "shell/selectinstalleddlg.h"
 
 #include "framework/editcontrols.h"
 #include "platform/host.h"
@@ -130,9 +131,13 @@ CFileCopyDlg::CFileCopyDlg(const std::vector<DynamicMenuDef>& filters, QWidget* 
     m_source = Named(new CDropFileEdit(sourceBox), kIdSource);
     m_source->setMaxLength(256);
     auto* browseSource = Named(new QPushButton(QStringLiteral("..."), sourceBox), kIdBrowseSource);
-    // The installed-font chooser is not there yet.
     auto* installed = Named(new QPushButton(QStringLiteral("ｲﾝｽﾄｰﾙ済みを参照(&I)..."), sourceBox), kIdInstalled);
-    installed->setEnabled(false);
+    connect(installed, &QPushButton::clicked, this, [this] {
+        CSelectInstalledDlg chooser(this);
+        chooser.SetPathToSelect(m_source->text());
+        if (chooser.exec() == QDialog::Accepted && !chooser.ChosenPath().isEmpty())
+            m_source->setText(chooser.ChosenPath());
+    });
     sourceRow->addWidget(m_source, 1);
     sourceRow->addWidget(browseSource);
     sourceRow->addWidget(installed);

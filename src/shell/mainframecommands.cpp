@@ -21,6 +21,7 @@
 #include "platform/stringtable.h"
 #include "shell/aboutdlg.h"
 #include "shell/batchcopyrun.h"
+#include "shell/gaijicreation.h"
 #include "shell/charopen.h"
 #include "shell/chartablehost.h"
 #include "shell/childframe.h"
@@ -193,6 +194,7 @@ void CMainFrame::BindCommands()
     m_pFilterTarget = std::make_unique<KvFilterCommands>(*this, m_pApp);
 
     On(kFileBatchCopy, [this] { OnFileCopy(); });
+    On(kFileGaiji, [this] { RunFileCreateGaiji(*this); });
     On(kFileMakeMiddleFont, [this] { RunMakeMiddleFileCommand(*this); });
     m_pPrint = std::make_unique<KvPrintCommand>(*this);
     On(kFilePrint, [this] { m_pPrint->PrintGlyphs(); }, [this](KvCmdUI& ui) { ui.Enable(ActiveOutlineView() != nullptr); });

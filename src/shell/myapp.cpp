@@ -18,6 +18,7 @@
 #include "shell/mainframe.h"
 #include "shell/outlinewindows.h"
 #include "shell/relationshipwndhost.h"
+#include "shell/selectinstalleddlg.h"
 #include "shell/qttranslations.h"
 
 #include <QApplication>
@@ -127,6 +128,7 @@ CMyApp::CMyApp()
     // A new font: made here when no font is open, else in a new instance.
     On(kFileNew, [this] { OnFileNew(); });
     On(kFileOpen, [this] { OnFileOpen(); });
+    On(kFileOpenInstalled, [this] { OnFileOpenInstalled(); });
     On(kQuitAll, [this] { OnQuitAll(); });
     On(kAppExit, [this] { OnAppExit(); });
     OnRange(kFileMruFirst, kFileMruLast, [this](int id) { OnOpenRecentFile(id); }, [this](KvCmdUI& ui) {
@@ -167,6 +169,7 @@ bool CMyApp::InitInstance(const QStringList& arguments)
     // 2-8. The user interface's own services; the system answers as a modern desktop.
     m_pPreviousHost = SetCurrentHost(&m_host);
     m_pPreviousNewFontHost = SetNewFontHost(&m_newFontHost);
+    m_pPreviousFontResources = SetFontResources(&m_fontResources);
     m_bLogging = QGuiApplication::queryKeyboardModifiers().testFlags(Qt::ShiftModifier | Qt::ControlModifier);
     KvAppPaths::SetLoggingOn(m_bLogging);
     // Japanese where the system has it; a missing locale is no reason not to start.
@@ -358,7 +361,11 @@ int CMyApp::ExitInstance()
         const QString dataFolder = GetAppDataFolder();
         if (!dataFolder.isEmpty())
             DeleteFolderTree(dataFolder);
+        // The links went with the settings: the desktop stops using them too.
+        QFile::remove(EudcFragmentPath());
     }
+    if (&CurrentFontResources() == &m_fontResources)
+        SetFontResources(m_pPreviousFontResources);
     if (&CurrentHost() == &m_host)
         SetCurrentHost(m_pPreviousHost);
     if (&CurrentNewFontHost() == &m_newFontHost)
@@ -459,6 +466,13 @@ void CMyApp::OnFileOpen()
 {
     const QString path = QFileDialog::getOpenFileName(m_pMainFrame, QString(), QString(),
                                                       FileDialogFilter(FileOpenFilter()));
+    if (!path.isEmpty())
+        OpenDocumentFile(path);
+}
+
+void CMyApp::OnFileOpenInstalled()
+{
+    const QString path = RunSelectInstalledDialog(m_pMainFrame);
     if (!path.isEmpty())
         OpenDocumentFile(path);
 }

@@ -9,6 +9,7 @@
 #include "framework/commandtarget.h"
 #include "framework/doctemplate.h"
 #include "framework/widgethost.h"
+#include "platform/eudclinks.h"
 #include "platform/otherinstances.h"
 #include "shell/commandline.h"
 #include "shell/instancechannel.h"
@@ -96,6 +97,7 @@ public:
     // Commands.
     void OnFileNew();
     void OnFileOpen();
+    void OnFileOpenInstalled();
     void OnQuitAll();
     void OnAppExit();
     void OnOpenRecentFile(int id);
@@ -127,6 +129,9 @@ private:
     KvShellNewFontHost m_newFontHost{[this] { return static_cast<QWidget*>(MainFrameWidget()); },
                                      [this] { return IsBatchCopyRunning(); }};
     KvNewFontHost* m_pPreviousNewFontHost = nullptr;
+    // Installed fonts and gaiji links from the desktop's font configuration.
+    KvSystemFontResources m_fontResources;
+    KvFontResources* m_pPreviousFontResources = nullptr;
     QWidget* MainFrameWidget() const;
     bool IsBatchCopyRunning() const;
     KvInstanceRegistry m_registry;

@@ -16,6 +16,8 @@
 #include "editview/kanvelview.h"
 #include "document/templatefonts.h"
 #include "framework/commandids.h"
+#include "platform/eudclinks.h"
+#include "shell/selectinstalleddlg.h"
 #include "framework/commandregistry.h"
 #include "framework/commandrouter.h"
 #include "framework/doctemplate.h"
@@ -29,6 +31,7 @@
 #include "shell/progressdlg.h"
 
 #include <QApplication>
+#include <QTreeWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -196,8 +199,21 @@ TEST(FileCopyDlg, ChoicesEnableTheirControls)
         EXPECT_EQ(ControlById<QPushButton>(&dialog, CFileCopyDlg::kIdFilterSettings)->isEnabled(),
                   s.app.Plugins().Filters()[i].hasSettings);
     }
-    // The installed-font chooser is not there yet.
-    EXPECT_FALSE(ControlById<QPushButton>(&dialog, CFileCopyDlg::kIdInstalled)->isEnabled());
+    // The installed-font chooser fills the source.
+    int chosen = 0;
+    WhenModal<CSelectInstalledDlg>(
+        [](CSelectInstalledDlg* d) {
+            ASSERT_GT(d->List()->topLevelItemCount(), 0);
+            d->List()->setCurrentItem(d->List()->topLevelItem(0));
+            ControlById<QPushButton>(d, 1)->click();
+        },
+        &chosen);
+    KvSystemFontResources resources;
+    KvFontResources* previous = SetFontResources(&resources);
+    ControlById<QPushButton>(&dialog, CFileCopyDlg::kIdInstalled)->click();
+    SetFontResources(previous);
+    EXPECT_EQ(chosen, 1);
+    EXPECT_TRUE(QFileInfo::exists(ControlById<QLineEdit>(&dialog, CFileCopyDlg::kIdSource)->text()));
 }
 
 TEST(FileCopyDlg, TheFilterSettingsAreForTheEmOfTheDestination)

@@ -1,0 +1,99 @@
+#include "document/eudclinkfile.h"
+
+#include "document/fontkind.h"
+#include "document/templatefonts.h"
+#include "platform/eudclinks.h"
+#include "platform/filepaths.h"
+#include "platform/settingsstore.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Writes all of data to an open descriptor; FALSE on any failure.
+bool WriteAll(int fd, const QByteArray& data)
+{
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+} // namespace
+
+bool FileBeginsAsTrueType(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4);
+    return head.size() == 4 && head == QByteArray("\x00\x01\x00\x00", 4);
+}
+
+bool CreateGaijiFileFromTemplate(const QString& path, uint16_t unitsPerEm)
+{
+    QString templatePath;
+    if (!GetTemplateFontPath(kFontKindJapanese, false, false, templatePath, true, unitsPerEm))
+        return false;
+    QFile source(templatePath);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = source.readAll();
+    if (bytes.isEmpty())
+        return false;
+    // Exclusive: a file that appeared meanwhile (or a link planted there) is left alone.
+    const QByteArray target = QFile::encodeName(path);
+    const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(target.constData());
+        return false;
+    }
+    // A fresh file of the user's, dated now (the template's own dates do not count).
+    ::utimensat(AT_FDCWD, target.constData(), nullptr, 0);
+    return true;
+}
+
+KvEudcLinkResult LinkEudcFile(const QString& face, const QString& path)
+{
+    KvEudcLink link{face, QString()};
+    if (!path.isEmpty()) {
+        if (path.size() < 4 || !path.startsWith(u'/'))
+            return KvEudcLinkResult::MalformedPath;
+        // A folder opens on this system but is no font.
+        if (QFileInfo(path).isDir())
+            return KvEudcLinkResult::NotTrueType;
+        QFile probe(path);
+        if (probe.open(QIODevice::ReadOnly)) {
+            probe.close();
+            if (!FileBeginsAsTrueType(path))
+                return KvEudcLinkResult::NotTrueType;
+        } else if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+            if (IsSameFilePath(path, DefaultEudcFilePath()))
+                return KvEudcLinkResult::NoDefaultFile;
+            const int em = kvsettings::GaijiEmSizeFromIndex(ReadSettingOrDefault(kvsettings::kGaijiEMSquareIndex));
+            if (!CreateGaijiFileFromTemplate(path, uint16_t(em)))
+                return KvEudcLinkResult::CannotCreate;
+        }
+        // A file that exists but cannot be opened is linked unchecked.
+        link.m_strFilePath = path;
+    }
+    const KvEudcWriteResult written = WriteEudcLinks({link});
+    if (written.failed)
+        return KvEudcLinkResult::WriteFailed;
+    return KvEudcLinkResult::Linked;
+}

@@ -1,0 +1,525 @@
+#include "platform/eudclinks.h"
+
+#include "platform/apppaths.h"
+#include "platform/host.h"
+#include "platform/installedfonts.h"
+#include "platform/serviceslot.h"
+#include "platform/settingsstore.h"
+#include "platform/stringtable.h"
+#include "platform/tracelog.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <map>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kIdsRegistryWriteFailed = 10154;   // "レジストリの書き込みに失敗しました。"
+constexpr int kEudcCacheTimeoutMs = 60000;
+
+const QString kFragmentFileName = QStringLiteral("65-kanvel-eudc-links.conf");
+const QString kLinkFolderName = QStringLiteral("EUDCLinks");
+const QString kDefaultEudcFileName = QStringLiteral("EUDC.TTE");
+const QString kGaijiFamilyPrefix = QStringLiteral("Kanvel EUDC ");
+const QString kJoin = QStringLiteral(" & ");
+
+// The two names one typeface goes by: its links read as one under the Japanese name
+// and are stored under the English one.
+const QString kPGothicJapanese = QStringLiteral("ＭＳ Ｐゴシック");
+const QString kPGothicEnglish = QStringLiteral("MS PGothic");
+
+KvHookSlot<KvEudcCacheRefresher> g_eudcRefresher;
+
+// An installed file with the names it is found by.
+struct InstalledEntry {
+    CInstalledFont font;
+    QString japaneseName;   // the members' Japanese family names joined, else the stored name
+};
+
+QString NameForLanguage(const QStringList& names, const QStringList& languages, QLatin1StringView language)
+{
+    for (qsizetype i = 0; i < names.size() && i < languages.size(); ++i) {
+        if (languages[i] == language || languages[i].startsWith(language + u'-'))
+            return names[i];
+    }
+    return {};
+}
+
+std::vector<InstalledEntry> ListInstalledEntries()
+{
+    // Members grouped by file in the configuration's order of files.
+    struct FileMembers {
+        QString path;
+        std::map<int, KvInstalledFontFile> members;   // by member index
+    };
+    std::vector<FileMembers> files;
+    std::map<QString, size_t> fileIndex;
+    for (KvInstalledFontFile& f : ListInstalledFontFiles()) {
+        // Named instances of a variable font are the same file and member.
+        if ((f.faceIndex >> 16) != 0 || f.faceIndex < 0 || f.familyNames.isEmpty())
+            continue;
+        auto [it, inserted] = fileIndex.try_emplace(f.filePath, files.size());
+        if (inserted)
+            files.push_back(FileMembers{f.filePath, {}});
+        files[it->second].members.try_emplace(f.faceIndex, std::move(f));
+    }
+
+    std::vector<InstalledEntry> entries;
+    entries.reserve(files.size());
+    for (const FileMembers& file : files) {
+        // A collection is judged by its first member, as the desktop does.
+        if (file.members.begin()->second.format != KvFontFormat::TrueType)
+            continue;
+        QStringList names;
+        QStringList japaneseNames;
+        for (const auto& [index, member] : file.members) {
+            (void)index;
+            QString english = NameForLanguage(member.familyNames, member.familyLanguages, QLatin1StringView("en"));
+            if (english.isEmpty())
+                english = member.familyNames.first();
+            QString japanese = NameForLanguage(member.familyNames, member.familyLanguages, QLatin1StringView("ja"));
+            if (japanese.isEmpty())
+                japanese = english;
+            if (!names.contains(english))
+                names << english;
+            if (!japaneseNames.contains(japanese))
+                japaneseNames << japanese;
+        }
+        InstalledEntry e;
+        e.font.m_strFaceName = names.join(kJoin);
+        e.font.m_strFullPath = file.path;
+        e.font.m_strFileName = file.path;
+        e.japaneseName = japaneseNames.join(kJoin);
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+bool NameListHas(const QString& stored, const QString& face)
+{
+    if (!stored.contains(kJoin))
+        return stored == face;
+    return stored.split(kJoin).contains(face);
+}
+
+// XML 1.0 cannot carry most control characters, the non-characters U+FFFE and
+// U+FFFF, nor a surrogate without its partner: a name holding one is left out.
+bool XmlCanCarry(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+            return false;
+        if (c == 0xFFFE || c == 0xFFFF)
+            return false;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= text.size() || !text[i + 1].isLowSurrogate())
+                return false;
+            ++i;
+        } else if (QChar::isLowSurrogate(c)) {
+            return false;
+        }
+    }
+    return !text.isEmpty();
+}
+
+QString XmlEscaped(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'&': out += QStringLiteral("&amp;"); break;
+        case u'<': out += QStringLiteral("&lt;"); break;
+        case u'>': out += QStringLiteral("&gt;"); break;
+        case u'"': out += QStringLiteral("&quot;"); break;
+        case u'\'': out += QStringLiteral("&apos;"); break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+QString StringElement(const QString& text)
+{
+    return QStringLiteral("<string>") + XmlEscaped(text) + QStringLiteral("</string>");
+}
+
+QString LinkNameForFile(const QString& path)
+{
+    const QByteArray hash = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QString::fromLatin1(hash.left(16));
+}
+
+void RunFcCacheForced(const QString& folder)
+{
+    QProcess process;
+    process.setProgram(QStringLiteral("fc-cache"));
+    process.setArguments({QStringLiteral("-f"), folder});
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start();
+    if (!process.waitForStarted())
+        return;   // no fc-cache: other programs see the change at their next scan
+    if (!process.waitForFinished(kEudcCacheTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+    }
+}
+
+void RefreshCache(const QString& folder)
+{
+    const KvEudcCacheRefresher& refresher = g_eudcRefresher.Get();
+    if (refresher)
+        refresher(folder);
+    else
+        RunFcCacheForced(folder);
+}
+
+// Makes the folder hold exactly one link per wanted name, each pointing at its file;
+// links of earlier writes that are no longer wanted go. FALSE when a link could not
+// be made.
+bool SyncLinkFolder(const QString& folder, const std::map<QString, QString>& wanted)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    QDir dir(folder);
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const auto it = wanted.find(info.fileName());
+        if (it == wanted.end() || !info.isSymLink() || info.symLinkTarget() != it->second)
+            QFile::remove(info.filePath());
+    }
+    bool ok = true;
+    for (const auto& [name, target] : wanted) {
+        const QString linkPath = folder + u'/' + name;
+        if (QFileInfo(linkPath).isSymLink())
+            continue;
+        const QByteArray link = QFile::encodeName(linkPath);
+        const QByteArray to = QFile::encodeName(target);
+        if (::symlink(to.constData(), link.constData()) != 0)
+            ok = false;
+    }
+    return ok;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Installed fonts
+
+std::vector<CInstalledFont> ListInstalledTrueTypeFonts()
+{
+    std::vector<CInstalledFont> fonts;
+    for (InstalledEntry& e : ListInstalledEntries())
+        fonts.push_back(std::move(e.font));
+    return fonts;
+}
+
+QString GetFontFilePath(const QString& face)
+{
+    const bool logging = KvAppPaths::LoggingOn();
+    if (logging)
+        WriteLogFormat("----- GetFontFilePath() -----\n");
+    const std::vector<InstalledEntry> entries = ListInstalledEntries();
+    QString result;
+    for (const InstalledEntry& e : entries) {
+        if (logging)
+            WriteLogFormat("書体名=%s ファイルパス=%s\n", qUtf8Printable(e.font.m_strFaceName),
+                           qUtf8Printable(e.font.m_strFullPath));
+        if (NameListHas(e.font.m_strFaceName, face) || NameListHas(e.japaneseName, face)) {
+            result = e.font.m_strFullPath;
+            break;
+        }
+    }
+    if (logging)
+        WriteLogFormat("GetFontFilePath() 書体名=%s ファイルパス=%s\n", qUtf8Printable(face), qUtf8Printable(result));
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Links
+
+QString EudcFontsFolder()
+{
+    QString folder;
+    if (!GetSpecialFolderPath(kCsidlFonts, folder) || folder.isEmpty())
+        return {};
+    while (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    return folder;
+}
+
+QString DefaultEudcFilePath()
+{
+    const QString data = GetAppDataFolder();
+    return data.isEmpty() ? QString() : data + u'/' + kDefaultEudcFileName;
+}
+
+QString ResolveStoredEudcPath(const QString& stored)
+{
+    if (stored.startsWith(u'/'))
+        return stored;
+    const QString fonts = EudcFontsFolder();
+    if (fonts.isEmpty())
+        return stored;
+    return fonts + u'/' + stored;
+}
+
+bool ReadEudcLinks(std::vector<KvEudcLink>& links)
+{
+    links.clear();
+    QStringList names;
+    if (!RegEnumValueNames(kEudcLinkSection, names))
+        return false;
+    for (const QString& name : names) {
+        QString stored;
+        if (!RegReadString(kEudcLinkSection, name, stored))
+            continue;   // not a string: not a link
+        links.push_back(KvEudcLink{name, ResolveStoredEudcPath(stored)});
+    }
+    // Both names of one typeface read as one link under its Japanese name.
+    auto lastOf = [&links](const QString& face) {
+        for (auto i = qsizetype(links.size()) - 1; i >= 0; --i) {
+            if (links[size_t(i)].m_strTypeface == face)
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    const qsizetype japanese = lastOf(kPGothicJapanese);
+    const qsizetype english = lastOf(kPGothicEnglish);
+    if (english >= 0) {
+        if (japanese < 0)
+            links[size_t(english)].m_strTypeface = kPGothicJapanese;
+        else
+            links.erase(links.begin() + english);
+    }
+    return true;
+}
+
+KvEudcWriteResult WriteEudcLinks(const std::vector<KvEudcLink>& links)
+{
+    KvEudcWriteResult result;
+    auto fail = [&result]() {
+        result.failed = true;
+        CurrentHost().MessageBox(KvLoadString(kIdsRegistryWriteFailed), KvHost::Buttons::Ok, KvHost::Icon::Error);
+    };
+    if (SettingsStorePath().isEmpty()) {
+        fail();
+        return result;
+    }
+    for (const KvEudcLink& link : links) {
+        QString valueName = link.m_strTypeface;
+        if (valueName.isEmpty())
+            continue;   // a value without a name would address the section itself
+        if (valueName == kPGothicJapanese) {
+            valueName = kPGothicEnglish;
+            RegDeleteValue(kEudcLinkSection, kPGothicJapanese);
+        }
+        QString stored;
+        const bool exists = RegReadString(kEudcLinkSection, valueName, stored);
+        if (exists && ResolveStoredEudcPath(stored) == link.m_strFilePath)
+            continue;
+        if (!exists && link.m_strFilePath.isEmpty())
+            continue;
+        bool ok = false;
+        if (link.m_strFilePath.isEmpty()) {
+            if (KvAppPaths::LoggingOn())
+                WriteLogFormat("外字のレジストリをクリア 書体名=%s\n", qUtf8Printable(link.m_strTypeface));
+            ok = RegDeleteValue(kEudcLinkSection, valueName);
+        } else {
+            ok = RegWriteString(kEudcLinkSection, valueName, link.m_strFilePath);
+        }
+        if (!ok) {
+            fail();
+            break;
+        }
+        result.changed = true;
+    }
+    if (result.changed)
+        ApplyEudcLinksToFontConfiguration();
+    return result;
+}
+
+QString GetEudcFilePath(const QString& face)
+{
+    std::vector<KvEudcLink> links;
+    ReadEudcLinks(links);
+    QString path;
+    for (const KvEudcLink& link : links) {
+        if (link.m_strTypeface == face) {
+            path = link.m_strFilePath;
+            break;
+        }
+    }
+    if (KvAppPaths::LoggingOn())
+        WriteLogFormat("GetEudcFilePath() 書体名=%s リンクファイルパス=%s\n", qUtf8Printable(face), qUtf8Printable(path));
+    return path;
+}
+
+// ---------------------------------------------------------------------------
+// The font-configuration fragment
+
+QString EudcFragmentPath()
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (config.isEmpty())
+        return {};
+    return config + QStringLiteral("/fontconfig/conf.d/") + kFragmentFileName;
+}
+
+QString EudcLinkFolder()
+{
+    const QString data = GetAppDataFolder();
+    return data.isEmpty() ? QString() : data + u'/' + kLinkFolderName;
+}
+
+QString EudcFamilyForFile(const QString& path)
+{
+    return kGaijiFamilyPrefix + LinkNameForFile(path);
+}
+
+QStringList FamilyNamesOfFace(const QString& face)
+{
+    QStringList names{face};
+    for (const KvInstalledFontFile& f : ListInstalledFontFiles()) {
+        if (!f.familyNames.contains(face))
+            continue;
+        for (const QString& name : f.familyNames) {
+            if (!names.contains(name))
+                names << name;
+        }
+    }
+    return names;
+}
+
+QByteArray BuildEudcFragment(const QString& linkFolder, const std::vector<KvEudcFragmentLink>& links)
+{
+    QString xml = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+        "<!-- Written by Kanvel for its end-user-defined-character links; replaced whole at every change. -->\n"
+        "<fontconfig>\n");
+    if (!XmlCanCarry(linkFolder) || links.empty())
+        return (xml + QStringLiteral("</fontconfig>\n")).toUtf8();
+
+    xml += QStringLiteral("  <dir>") + XmlEscaped(linkFolder) + QStringLiteral("</dir>\n");
+    std::vector<const KvEudcFragmentLink*> usable;
+    QStringList renamed;
+    for (const KvEudcFragmentLink& link : links) {
+        if (!XmlCanCarry(link.linkPath) || !XmlCanCarry(link.gaijiFamily))
+            continue;
+        usable.push_back(&link);
+        // Each file once under its own family, whatever family it names itself.
+        if (renamed.contains(link.linkPath))
+            continue;
+        renamed << link.linkPath;
+        xml += QStringLiteral("  <match target=\"scan\">\n    <test name=\"file\">") + StringElement(link.linkPath)
+               + QStringLiteral("</test>\n    <edit name=\"family\" mode=\"assign_replace\">")
+               + StringElement(link.gaijiFamily) + QStringLiteral("</edit>\n  </match>\n");
+    }
+    // The file for all typefaces goes right after the first family asked for; a
+    // typeface's own file, inserted after that typeface below, then comes before it.
+    for (const KvEudcFragmentLink* link : usable) {
+        if (!link->faceNames.isEmpty())
+            continue;
+        xml += QStringLiteral("  <match target=\"pattern\">\n    <test qual=\"first\" name=\"family\" compare=\"not_eq\">")
+               + StringElement(link->gaijiFamily)
+               + QStringLiteral("</test>\n    <edit name=\"family\" mode=\"append\" binding=\"strong\">")
+               + StringElement(link->gaijiFamily) + QStringLiteral("</edit>\n  </match>\n");
+    }
+    for (const KvEudcFragmentLink* link : usable) {
+        for (const QString& face : link->faceNames) {
+            if (!XmlCanCarry(face))
+                continue;
+            xml += QStringLiteral("  <match target=\"pattern\">\n    <test qual=\"any\" name=\"family\">")
+                   + StringElement(face)
+                   + QStringLiteral("</test>\n    <edit name=\"family\" mode=\"append\" binding=\"strong\">")
+                   + StringElement(link->gaijiFamily) + QStringLiteral("</edit>\n  </match>\n");
+        }
+    }
+    xml += QStringLiteral("</fontconfig>\n");
+    return xml.toUtf8();
+}
+
+bool ApplyEudcLinksToFontConfiguration()
+{
+    const QString folder = EudcLinkFolder();
+    const QString fragmentPath = EudcFragmentPath();
+    if (folder.isEmpty() || fragmentPath.isEmpty())
+        return false;
+    std::vector<KvEudcLink> links;
+    ReadEudcLinks(links);
+
+    std::map<QString, QString> wanted;   // link name → file
+    std::vector<KvEudcFragmentLink> parts;
+    for (const KvEudcLink& link : links) {
+        if (link.m_strFilePath.isEmpty())
+            continue;
+        const QString name = LinkNameForFile(link.m_strFilePath) + QStringLiteral(".ttf");
+        wanted[name] = link.m_strFilePath;
+        KvEudcFragmentLink part;
+        if (link.m_strTypeface != kSystemDefaultEudcFace)
+            part.faceNames = FamilyNamesOfFace(link.m_strTypeface);
+        part.linkPath = folder + u'/' + name;
+        part.gaijiFamily = EudcFamilyForFile(link.m_strFilePath);
+        parts.push_back(std::move(part));
+    }
+    const bool linksMade = SyncLinkFolder(folder, wanted);
+
+    if (!QDir().mkpath(QFileInfo(fragmentPath).absolutePath()))
+        return false;
+    QSaveFile out(fragmentPath);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray text = BuildEudcFragment(folder, parts);
+    if (out.write(text) != text.size() || !out.commit())
+        return false;
+    RefreshCache(folder);
+    return linksMade;
+}
+
+void RefreshEudcLinkCache()
+{
+    const QString folder = EudcLinkFolder();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        RefreshCache(folder);
+}
+
+KvEudcCacheRefresher SetEudcCacheRefresher(KvEudcCacheRefresher refresher)
+{
+    return g_eudcRefresher.Install(std::move(refresher));
+}
+
+// ---------------------------------------------------------------------------
+// The services
+
+std::vector<CInstalledFont> KvSystemFontResources::InstalledFonts()
+{
+    return ListInstalledTrueTypeFonts();
+}
+
+std::vector<KvEudcLink> KvSystemFontResources::EudcLinks()
+{
+    std::vector<KvEudcLink> links;
+    ReadEudcLinks(links);
+    return links;
+}
+
+void KvSystemFontResources::EnableEudc(bool enable)
+{
+    if (enable)
+        RefreshEudcLinkCache();
+}
+
+void KvSystemFontResources::BroadcastFontChange()
+{
+    RefreshEudcLinkCache();
+}

@@ -1,0 +1,248 @@
+// The installed-font chooser: row texts, the ordering of each column (sizes as
+// numbers, names ignoring case, equal rows kept in order), selection, OK, options
+// applied in place and the settings written at closing.
+
+#include "shell/installedfontrows.h"
+#include "shell/selectinstalleddlg.h"
+
+#include "platform/settingsstore.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+KvFontRow Row(const QString& face, const QString& path, int64_t kb, const QString& time)
+{
+    KvFontRow r;
+    r.face = face;
+    r.path = path;
+    r.sizeKb = kb;
+    r.sizeText = FontSizeText(kb * 1024);
+    r.timeText = time;
+    return r;
+}
+
+QStringList Faces(const std::vector<KvFontRow>& rows)
+{
+    QStringList faces;
+    for (const KvFontRow& r : rows)
+        faces << r.face;
+    return faces;
+}
+
+TEST(InstalledFontRows, Texts)
+{
+    struct Case {
+        int64_t bytes;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "0 KB"}, Case{511, "0 KB"}, Case{512, "1 KB"}, Case{1024 * 987, "987 KB"},
+                          Case{1024 * 1234, "1,234 KB"}, Case{1024LL * 1234567, "1,234,567 KB"}})
+        EXPECT_EQ(FontSizeText(c.bytes), QString::fromUtf8(c.text)) << c.bytes;
+    EXPECT_EQ(FontTimeText(QDateTime(QDate(2024, 1, 31), QTime(9, 5, 59))), QStringLiteral("2024/01/31 09:05"));
+    const QString ninety(90, u'x');
+    EXPECT_EQ(CutFaceForList(ninety), QString(80, u'x') + QStringLiteral("..."));
+    EXPECT_EQ(CutFaceForList(QString(82, u'y')), QString(82, u'y'));
+    EXPECT_EQ(SampleFaceOfRow(QStringLiteral("MS Gothic & MS PGothic"), QStringLiteral("/f/msgothic.TTC")),
+              QStringLiteral("MS Gothic"));
+    EXPECT_EQ(SampleFaceOfRow(QStringLiteral("A & B"), QStringLiteral("/f/ab.ttf")), QStringLiteral("A & B"));
+    EXPECT_EQ(SampleFaceFallback(QStringLiteral("IPAGothic Bold ")), QStringLiteral("IPAGothic"));
+    EXPECT_EQ(SampleFaceFallback(QStringLiteral("IPAGothic")), QString());
+}
+
+TEST(InstalledFontRows, EveryColumnSortsBothWaysAndKeepsEqualRowsInOrder)
+{
+    const std::vector<KvFontRow> rows = {
+        Row(QStringLiteral("beta"), QStringLiteral("/b.ttf"), 1234, QStringLiteral("2024/01/02 00:00")),
+        Row(QStringLiteral("Alpha"), QStringLiteral("/c.ttf"), 987, QStringLiteral("2023/05/01 00:00")),
+        Row(QStringLiteral("gamma"), QStringLiteral("/A.ttf"), 987, QStringLiteral("2025/01/01 00:00")),
+        Row(QStringLiteral("alpha"), QStringLiteral("/d.ttf"), 5, QStringLiteral("2022/01/01 00:00")),
+    };
+    struct Case {
+        int column;
+        bool up;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {kColFace, true, {"Alpha", "alpha", "beta", "gamma"}},
+        {kColFace, false, {"gamma", "beta", "alpha", "Alpha"}},
+        {kColPath, true, {"gamma", "beta", "Alpha", "alpha"}},
+        // 987 KB before 1,234 KB (not as texts); the two 987 KB rows keep their order.
+        {kColSize, true, {"alpha", "Alpha", "gamma", "beta"}},
+        {kColSize, false, {"beta", "Alpha", "gamma", "alpha"}},
+        {kColTime, true, {"alpha", "Alpha", "beta", "gamma"}},
+        {kColSample, true, {"beta", "Alpha", "gamma", "alpha"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<KvFontRow> sorted = rows;
+        SortFontRows(sorted, c.column, c.up);
+        EXPECT_EQ(Faces(sorted), c.expected) << c.column << " " << c.up;
+    }
+}
+
+class SelectInstalledDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegDeleteSection(kvsettings::kSectionInstalledDlg); }
+    void TearDown() override { RegDeleteSection(kvsettings::kSectionInstalledDlg); }
+    static std::vector<KvFontRow> Rows()
+    {
+        return {Row(QStringLiteral("Big"), QStringLiteral("/f/big.ttf"), 1234, QStringLiteral("2024/01/02 00:00")),
+                Row(QStringLiteral("Small"), QStringLiteral("/f/small.ttf"), 987, QStringLiteral("2024/01/01 00:00")),
+                Row(QStringLiteral("IPAGothic"), QStringLiteral("/f/ipag.ttf"), 6000,
+                    QStringLiteral("2020/01/01 00:00"))};
+    }
+    template <typename T>
+    static T* Control(QWidget& dlg, int id)
+    {
+        return dlg.findChild<T*>(QString::number(id));
+    }
+};
+
+TEST_F(SelectInstalledDlgTest, HeaderClicksSortBySizeAsNumbers)
+{
+    CSelectInstalledDlg dlg(Rows(), nullptr);
+    QTreeWidget* list = dlg.List();
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("Big"));   // by face, ascending
+    dlg.show();
+    // A click on the size header: ascending first time, descending the second.
+    const QHeaderView* header = list->header();
+    const QPoint sizeHeader(header->sectionViewportPosition(kColSize) + 5, header->height() / 2);
+    QTest::mouseClick(list->header()->viewport(), Qt::LeftButton, {}, sizeHeader);
+    EXPECT_EQ(list->topLevelItem(0)->text(kColSize), QStringLiteral("987 KB"));
+    EXPECT_EQ(list->topLevelItem(1)->text(kColSize), QStringLiteral("1,234 KB"));
+    EXPECT_EQ(list->topLevelItem(2)->text(kColSize), QStringLiteral("6,000 KB"));
+    QTest::mouseClick(list->header()->viewport(), Qt::LeftButton, {}, sizeHeader);
+    EXPECT_EQ(list->topLevelItem(0)->text(kColSize), QStringLiteral("6,000 KB"));
+    dlg.reject();
+    EXPECT_EQ(ReadSettingOrDefault(kvsettings::installeddlg::kSortColumn), 2u);
+    EXPECT_EQ(ReadSettingOrDefault(kvsettings::installeddlg::kSortUpFileSize), 0u);
+    EXPECT_EQ(ReadSettingOrDefault(kvsettings::installeddlg::kSortUpFaceName), 0u);
+}
+
+TEST_F(SelectInstalledDlgTest, SelectsByFaceAndOkNeedsARow)
+{
+    {
+        CSelectInstalledDlg dlg(Rows(), nullptr);
+        auto* ok = Control<QPushButton>(dlg, 1);
+        ASSERT_NE(ok, nullptr);
+        EXPECT_FALSE(ok->isEnabled());
+        dlg.accept();   // no row: stays open
+        EXPECT_EQ(dlg.result(), 0);
+        EXPECT_TRUE(dlg.ChosenPath().isEmpty());
+    }
+    {
+        // The face wins over the path.
+        CSelectInstalledDlg dlg(Rows(), nullptr);
+        dlg.SetFaceToSelect(QStringLiteral("Small"));
+        dlg.SetPathToSelect(QStringLiteral("/f/ipag.ttf"));
+        dlg.show();
+        ASSERT_NE(dlg.List()->currentItem(), nullptr);
+        EXPECT_EQ(dlg.List()->currentItem()->text(0), QStringLiteral("Small"));
+        EXPECT_TRUE(Control<QPushButton>(dlg, 1)->isEnabled());
+    }
+    CSelectInstalledDlg again(Rows(), nullptr);
+    again.SetPathToSelect(QStringLiteral("/f/ipag.ttf"));
+    again.show();
+    QTreeWidget* list = again.List();
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_EQ(list->currentItem()->text(0), QStringLiteral("IPAGothic"));
+    QTreeWidgetItem* item = list->findItems(QStringLiteral("Small"), Qt::MatchExactly).value(0);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    const QPoint at = list->visualItemRect(item).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(again.result(), QDialog::Accepted);
+    EXPECT_EQ(again.ChosenPath(), QStringLiteral("/f/small.ttf"));
+}
+
+TEST_F(SelectInstalledDlgTest, OptionsApplyInPlaceAndAreStored)
+{
+    CSelectInstalledDlg dlg(Rows(), nullptr);
+    dlg.show();
+    auto* samples = Control<QCheckBox>(dlg, 1385);
+    auto* tall = Control<QCheckBox>(dlg, 1386);
+    auto* listView = Control<QPushButton>(dlg, 1062);
+    ASSERT_TRUE(samples && tall && listView);
+    QTreeWidget* list = dlg.List();
+    EXPECT_TRUE(list->isColumnHidden(kColSample));
+    EXPECT_FALSE(tall->isEnabled());
+    const int lowRow = list->visualItemRect(list->topLevelItem(0)).height();
+
+    samples->click();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(list->isColumnHidden(kColSample));
+    EXPECT_EQ(ReadSettingOrDefault(kvsettings::installeddlg::kDrawSample), 1u);
+    ASSERT_TRUE(tall->isEnabled());
+    tall->click();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_GT(list->visualItemRect(list->topLevelItem(0)).height(), lowRow);
+    EXPECT_EQ(ReadSettingOrDefault(kvsettings::installeddlg::kLargeValueHeight), 1u);
+
+    listView->click();
+    EXPECT_TRUE(list->isColumnHidden(kColPath));
+    EXPECT_FALSE(samples->isEnabled());
+    dlg.reject();
+    EXPECT_EQ(ReadSettingOrDefault(kvsettings::installeddlg::kViewKind), 3u);
+    // Columns were hidden at closing: no widths are stored.
+    uint32_t width = 0;
+    EXPECT_FALSE(RegReadDWORD(kvsettings::kSectionInstalledDlg, QStringLiteral("ColumnWidth1"), width));
+}
+
+} // namespace
+
+// The command through the real main frame: the chooser lists the installed fonts of
+// the font services, and the chosen one opens as an installed font.
+#include "shellfixture.h"
+#include "platform/eudclinks.h"
+
+namespace {
+
+TEST(OpenInstalledCommand, OpensTheChosenFontAsInstalled)
+{
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaGothic)) << "fonts-ipafont-gothic missing";
+    RegDeleteSection(kvsettings::kSectionInstalledDlg);
+    shelltest::Shell s;
+    KvSystemFontResources resources;
+    KvFontResources* previous = SetFontResources(&resources);
+    int seen = 0;
+    shelltest::WhenModal<CSelectInstalledDlg>(
+        [](CSelectInstalledDlg* d) {
+            // No CFF font is offered; the IPA Gothic file is.
+            QTreeWidgetItem* ipag = nullptr;
+            for (int i = 0; i < d->List()->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* item = d->List()->topLevelItem(i);
+                EXPECT_FALSE(item->text(kColPath).contains(QStringLiteral("NotoSansCJK")));
+                if (item->text(kColPath) == ipafonts::kIpaGothic)
+                    ipag = item;
+            }
+            if (!ipag) {
+                ADD_FAILURE() << "IPA Gothic not listed";
+                d->reject();
+                return;
+            }
+            d->List()->setCurrentItem(ipag);
+            shelltest::ControlById<QPushButton>(d, 1)->click();
+        },
+        &seen);
+    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kFileOpenInstalled));
+    EXPECT_EQ(seen, 1);
+    shelltest::Shell::Settle();
+    SetFontResources(previous);
+    ASSERT_EQ(s.tmpl->Documents().size(), 1u);
+    auto* doc = dynamic_cast<KvFontDocument*>(s.tmpl->Documents().front().get());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->Doc().GetPathName(), ipafonts::kIpaGothic);
+    EXPECT_EQ(doc->Doc().m_bInstalledFont, 1);
+    EXPECT_EQ(doc->Doc().m_strInstalledFaceName, QStringLiteral("IPAGothic"));
+    RegDeleteSection(kvsettings::kSectionInstalledDlg);
+}
+
+} // namespace
