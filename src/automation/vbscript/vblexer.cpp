@@ -330,12 +330,12 @@ std::vector<Token> VbTokenize(std::u16string_view src)
             t.line = line;
             t.text = std::move(text);
             t.key = std::move(key);
-            t.dotFollows = i < n && src[i] == u'.';
             out.push_back(std::move(t));
             continue;
         }
         Tok kind;
         size_t len = 1;
+        const bool spaceBefore = i > 0 && IsBlank(src[i - 1]);
         switch (c) {
         case u':': kind = Tok::Colon; break;
         case u'(': kind = Tok::LParen; break;
@@ -373,6 +373,7 @@ std::vector<Token> VbTokenize(std::u16string_view src)
             LexFail(vberr::kInvalidCharacter, line);
         }
         push(kind);
+        out.back().spaceBefore = spaceBefore;
         i += len;
     }
     push(Tok::Newline);

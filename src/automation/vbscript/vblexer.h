@@ -20,7 +20,7 @@ enum class Tok : uint8_t {
 struct Token {
     Tok kind = Tok::End;
     int line = 0;
-    bool dotFollows = false;   // Ident: written with "." right after it (a.b, not "a .b")
+    bool spaceBefore = false;  // blanks before it: "a .b" is a and a With member, "a.b" a member of a
     std::u16string text;       // Ident: as written
     std::u16string key;        // Ident: in lower case
     VbValue value;             // Literal

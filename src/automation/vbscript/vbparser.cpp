@@ -495,7 +495,7 @@ private:
     {
         ExprPtr e = ParsePrimary();
         for (;;) {
-            if (Is(Tok::Dot) && (e->kind != ExprKind::Literal)) {
+            if (Is(Tok::Dot) && !Cur().spaceBefore && e->kind != ExprKind::Literal) {
                 Next();
                 if (!Is(Tok::Ident))
                     Fail(vberr::kExpectedIdentifier);
