@@ -978,7 +978,8 @@ private:
         }
         if (held->size() + parts.size() > kMaxStringLength)
             Fail(vberr::kOutOfStringSpace);
-        if (ref.var->IsString() && ref.var->SharedStr().get() == held.get() && held.use_count() == 2) {
+        // Still the same buffer, held by the variable and `held` alone.
+        if (ref.var->IsString() && &ref.var->Str() == held.get() && held.use_count() == 2) {
             held.reset();
             std::u16string* buffer = ref.var->UniqueStr();
             if (buffer) {
