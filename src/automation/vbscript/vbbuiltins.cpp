@@ -19,8 +19,8 @@ using BuiltinFn = VbValue (*)(VbBuiltinContext&, Args&);
 
 struct Builtin {
     std::u16string_view name;
-    int8_t minArgs;
-    int8_t maxArgs;
+    int16_t minArgs;
+    int16_t maxArgs;
     BuiltinFn fn;
 };
 
@@ -815,7 +815,7 @@ const Builtin kBuiltins[] = {
      }},
 
     // Arrays and inspection.
-    {u"array", 0, 127, [](VbBuiltinContext&, Args& a) {
+    {u"array", 0, 32767, [](VbBuiltinContext&, Args& a) {
          std::vector<VbValue> items(a.begin(), a.end());
          for (const VbValue& v : items)
              if (v.IsMissing())

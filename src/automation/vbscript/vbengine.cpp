@@ -603,7 +603,7 @@ private:
     static void WriteBackElements(std::vector<ElementRef>& elements, const std::vector<VbValue>& values)
     {
         for (ElementRef& el : elements) {
-            if (!el.array->IsArray())
+            if (el.argIndex >= values.size() || !el.array->IsArray())
                 continue;
             VbArray* arr = el.array->MutableArr();
             if (VbValue* item = arr->At(el.indices.data(), el.indices.size()))
@@ -622,7 +622,6 @@ private:
         if (value)
             values.push_back(*value);
         VbValue result = obj->Invoke(name, kind, values);
-        values.resize(std::max(argCount, std::min(values.size(), argCount)));
         // The member's by-reference outputs go back to the variables passed.
         for (size_t i = 0; i < argCount && i < values.size(); ++i)
             if (refs[i])
