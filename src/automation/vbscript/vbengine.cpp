@@ -897,6 +897,13 @@ private:
             if (!ref.var || ref.isConst)
                 Fail(vberr::kIllegalAssignment, NameOf(target));
             if (!target.hasParens) {
+                // The copy of a declared-size array is an ordinary one that ReDim may
+                // resize.
+                if (value.IsArray() && value.Arr()->fixed) {
+                    auto copy = std::make_shared<VbArray>(*value.Arr());
+                    copy->fixed = false;
+                    value = VbValue::Array(std::move(copy));
+                }
                 *ref.var = std::move(value);
                 return;
             }

@@ -100,9 +100,7 @@ VbArray* VbValue::MutableArr()
     if (m_type != VbType::Array)
         return nullptr;
     if (m_ref.use_count() > 1) {
-        auto copy = std::make_shared<VbArray>(*static_cast<VbArray*>(m_ref.get()));
-        copy->fixed = false;
-        m_ref = std::move(copy);
+        m_ref = std::make_shared<VbArray>(*static_cast<VbArray*>(m_ref.get()));
     }
     return static_cast<VbArray*>(m_ref.get());
 }

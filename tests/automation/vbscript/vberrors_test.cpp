@@ -32,6 +32,7 @@ TEST(VbErrors, FaultsGiveTheReferenceNumberAndLine)
         {"subscript out of range", "Dim a(2)\na(3) = 1", 9, 2},
         {"UBound of a dimension that is not there", "Dim a(2)\nx = UBound(a, 2)", 9, 2},
         {"ReDim of a fixed array", "Dim a(2)\nReDim a(5)", 10, 2},
+        {"ReDim Preserve of a first dimension", "ReDim a(1, 1)\nReDim Preserve a(2, 1)", 9, 2},
         {"invalid use of Null", "x = CStr(Null)", 94, 1},
         {"invalid procedure call", "x = Mid(\"abc\", 0)", 5, 1},
         {"object required", "x = 5\nx.Foo", 424, 2},

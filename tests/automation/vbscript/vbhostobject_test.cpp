@@ -167,3 +167,14 @@ TEST(VbHostObject, NothingButTheAddedObjectsIsReachable)
         EXPECT_TRUE(run.ErrorNumber() == 13 || run.ErrorNumber() == 424) << code << " " << run.ErrorNumber();
     }
 }
+
+TEST(VbHostObject, DatesAndTimesComeFromTheHostsClock)
+{
+    vbs::VbScriptEngine engine;
+    // 2024-02-29 18:30:15
+    engine.SetClock([] { return 45351.0 + (18 * 3600 + 30 * 60 + 15) / 86400.0; });
+    const VbScriptRun run = RunVbScript(engine, QStringLiteral(
+        "MsgBox Now & \"|\" & Date & \"|\" & Time & \"|\" & Timer & \"|\" & Year(Now) & Month(Date) & Day(Now) & Hour(Now)"));
+    EXPECT_TRUE(run.NoError());
+    EXPECT_EQ(run.output, QStringLiteral("2024/02/29 18:30:15|2024/02/29|18:30:15|66615|202422918"));
+}
