@@ -836,7 +836,7 @@ const Builtin kBuiltins[] = {
 
     // The user.
     {u"msgbox", 1, 5, [](VbBuiltinContext& c, Args& a) {
-         const std::u16string prompt = a[0].IsNull() ? std::u16string(u"Null") : VbToString(a[0]);
+         const std::u16string prompt = VbToString(a[0]);
          const int buttons = Given(a, 1) ? Long(a, 1) : 0;
          const std::u16string title = Given(a, 2) ? Str(a, 2) : std::u16string(u"VBScript");
          return VbValue::Integer(int16_t(c.MessageBox(prompt, buttons, title)));

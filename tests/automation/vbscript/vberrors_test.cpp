@@ -34,6 +34,7 @@ TEST(VbErrors, FaultsGiveTheReferenceNumberAndLine)
         {"ReDim of a fixed array", "Dim a(2)\nReDim a(5)", 10, 2},
         {"ReDim Preserve of a first dimension", "ReDim a(1, 1)\nReDim Preserve a(2, 1)", 9, 2},
         {"invalid use of Null", "x = CStr(Null)", 94, 1},
+        {"MsgBox of Null", "x = 1\nMsgBox Null", 94, 2},
         {"invalid procedure call", "x = Mid(\"abc\", 0)", 5, 1},
         {"object required", "x = 5\nx.Foo", 424, 2},
         {"Nothing has no members", "Set o = Nothing\no.Foo", 91, 2},
