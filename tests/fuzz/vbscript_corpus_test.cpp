@@ -21,8 +21,9 @@ TEST(VbScriptFuzzCorpus, EverySeedIsParsedOrRefusedAndRunsToAnEnd)
         const QByteArray bytes = ReadWholeFile(seed.filePath());
         const int parsed = FuzzVbScript(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
         // The seeds named valid_ are macros the engine must read.
-        if (seed.fileName().startsWith(QLatin1String("valid_")))
+        if (seed.fileName().startsWith(QLatin1String("valid_"))) {
             EXPECT_EQ(parsed, 1);
+        }
         // Every prefix: a macro cut anywhere is refused or run, never a crash.
         for (qsizetype cut = 1; cut < bytes.size(); cut += std::max<qsizetype>(1, bytes.size() / 23))
             FuzzVbScript(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(cut));
