@@ -126,6 +126,7 @@ struct Proc {
         int32_t sym = -1;
         bool declared = false;   // a parameter, Dim or Const; otherwise an implicit name
         bool isConst = false;
+        bool redim = false;      // named by a ReDim: a local unless a global has the name
     };
     std::u16string name;
     int32_t sym = -1;

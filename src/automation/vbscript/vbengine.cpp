@@ -390,7 +390,7 @@ private:
                 return {&g->value, g->isConst};
             if (FindProc(e.sym) || e.builtin >= 0)
                 return {};
-            if (f.optionExplicit)
+            if (f.optionExplicit && !s.redim)
                 Fail(vberr::kVariableUndefined, NameOf(e));
             return {f.refs[size_t(e.slot)], false};
         }
@@ -1002,7 +1002,11 @@ private:
     void ExecReDim(const Stmt& s)
     {
         for (const ReDimItem& item : s.redims) {
-            const VarRef ref = LookupVar(*item.target, true);
+            // ReDim declares a name no global has, Option Explicit or not.
+            const Expr& name = *item.target;
+            const bool declaresLocal = m_frame->proc && name.slot >= 0
+                                       && !m_frame->proc->locals[size_t(name.slot)].declared && !FindGlobal(name.sym);
+            const VarRef ref = declaresLocal ? VarRef{m_frame->refs[size_t(name.slot)], false} : LookupVar(name, true);
             if (!ref.var || ref.isConst)
                 Fail(vberr::kIllegalAssignment, NameOf(*item.target));
             std::vector<int32_t> upper;

@@ -154,9 +154,11 @@ private:
     int32_t Declare(int32_t sym, bool isConst, bool redim = false)
     {
         if (m_proc) {
+            // ReDim in a procedure resizes a global of that name when there is one,
+            // which only the run can tell: the name stays implicit here.
             if (redim) {
                 const int32_t slot = SlotOf(sym, false);
-                m_proc->locals[size_t(slot)].declared = true;
+                m_proc->locals[size_t(slot)].redim = true;
                 return slot;
             }
             return SlotOf(sym, true, isConst);
