@@ -1,8 +1,8 @@
 #pragma once
 // The VBScript engine the macro host runs .vbs macros with: code is added (its
-// top-level statements run at once, as a script control's AddCode does), then a
-// procedure is run by name. Only the objects the host adds are reachable: the
-// language has no file, process or module object here.
+// top-level statements run at once), then a procedure is run by name. Only the
+// objects the host adds are reachable: the language has no file, process or module
+// object here.
 //
 // Safety on any text: nesting is bounded when the text is read, procedure calls by
 // the stack they use ("out of stack space", 28), arrays and strings by their size

@@ -166,7 +166,7 @@ TEST(VbLanguage, BuiltInFunctionsGiveTheReferenceResults)
         {"Asc and Chr on code page 932",
          "MsgBox Asc(\"A\") & \",\" & Asc(\"あ\") & \",\" & Chr(-32096) & Chr(&H82A0) & \",\" & Asc(\"ｱ\") & \",\" & AscW(\"あ\")",
          "65,-32096,ああ,177,12354"},
-        {"Chr of a Windows choice", "MsgBox AscW(Chr(&H8160)) & \",\" & ChrW(12354)", "-162,あ"},
+        {"Chr of a code page 932 choice (0x8160 is U+FF5E)", "MsgBox AscW(Chr(&H8160)) & \",\" & ChrW(12354)", "-162,あ"},
         {"CInt and CLng round half to even",
          "MsgBox CInt(2.5) & CInt(3.5) & CInt(-2.5) & \",\" & CLng(\"1234.5\") & \",\" & CInt(\"&H10\")", "24-2,1234,16"},
         {"Round", "MsgBox Round(2.5) & \",\" & Round(3.14159, 2) & \",\" & Round(-1.5) & \",\" & Round(1.005, 2)",
