@@ -37,6 +37,7 @@ fuzz_targets=(
   "fuzz_font_roundtrip tests/fuzz/corpus_roundtrip tests/fuzz/corpus"
   "fuzz_image_readers tests/fuzz/corpus_images"
   "fuzz_interchange_readers tests/fuzz/corpus_interchange"
+  "fuzz_vbscript tests/fuzz/corpus_vbscript"
 )
 stage "fuzz: build"
 if bash scripts/build.sh fuzz; then

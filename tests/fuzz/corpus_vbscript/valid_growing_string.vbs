@@ -1,0 +1,5 @@
+Sub Main
+Do
+s = s & s & "x"
+Loop
+End Sub
