@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 // A face that cannot be opened measures as the desktop's fall-back does.
@@ -114,16 +116,21 @@ KvPreviewFaces::FaceData* KvPreviewFaces::Data(const QString& faceName)
         return it->second.get();
     auto data = std::make_unique<FaceData>();
     data->face = KvFontFace::OpenFamily(faceName);
-    if (data->face) {
-        data->em = data->face->UnitsPerEm();
-        data->ascent = data->em * kPreviewFallbackAscent / 1024;
-        data->descent = data->em * kPreviewFallbackDescent / 1024;
-        if (const auto m = data->face->Metrics()) {
-            data->ascent = m->ascent;
-            data->descent = m->descent;
+    FillMetrics(*data);
+    return m_faces.emplace(faceName, std::move(data)).first->second.get();
+}
+
+void KvPreviewFaces::FillMetrics(FaceData& data)
+{
+    if (FaceData* d = &data; d->face) {
+        d->em = d->face->UnitsPerEm();
+        d->ascent = d->em * kPreviewFallbackAscent / 1024;
+        d->descent = d->em * kPreviewFallbackDescent / 1024;
+        if (const auto m = d->face->Metrics()) {
+            d->ascent = m->ascent;
+            d->descent = m->descent;
         }
     }
-    return m_faces.emplace(faceName, std::move(data)).first->second.get();
 }
 
 const KvFontFace* KvPreviewFaces::Face(const QString& faceName)
@@ -227,4 +234,54 @@ void KvPreviewFaces::Draw(QPainter& painter, const CGlyphPreviewWaku& frame, con
         painter.drawPath(t.map(path));
     }
     painter.restore();
+}
+
+KvPreviewLayout KvPreviewFaces::Layout(CGlyphPreviewWaku& frame)
+{
+    if (auto* one = dynamic_cast<CPreview1CodeMultiSizeWaku*>(&frame))
+        return LayoutMultiSize(*one, MeasureFn());
+    return LayoutMultiCode(static_cast<CPreview1SizeMultiCodeWaku&>(frame), MeasureFn());
+}
+
+void KvPreviewFaces::SetFaceFile(const QString& faceName, const KvFontFaceRef& ref)
+{
+    auto data = std::make_unique<FaceData>();
+    data->face = KvFontFace::Open(ref);
+    FillMetrics(*data);
+    m_faces[faceName] = std::move(data);
+}
+
+void DrawPreviewFrames(QPainter& painter, const QRect& area, KvPreviewFrames& frames, KvPreviewFaces& faces)
+{
+    painter.fillRect(area, Qt::white);
+    const bool several =
+        std::count_if(frames.begin(), frames.end(), [](const auto& f) { return f->m_bSelected; }) > 1;
+    for (auto& f : frames) {
+        const KvPreviewLayout layout = faces.Layout(*f);
+        painter.save();
+        if (f->m_nKind == CPreview1SizeMultiCodeWaku::kKind)
+            painter.setClipRect(f->Rect());
+        faces.Draw(painter, *f, layout);
+        painter.restore();
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(0, 0, 255), 1, Qt::DotLine));
+        painter.drawRect(f->Rect());
+        if (f->m_bSelected) {
+            // The grey band just outside the frame.
+            const QRect band = f->Rect().adjusted(-kPreviewBand, -kPreviewBand, kPreviewBand, kPreviewBand);
+            QPainterPath ring;
+            ring.addRect(band);
+            ring.addRect(f->Rect());
+            painter.fillPath(ring, QColor(210, 210, 210));
+            if (!several && f->m_nKind == CPreview1SizeMultiCodeWaku::kKind) {
+                painter.setPen(Qt::black);
+                painter.setBrush(Qt::white);
+                for (int h = 1; h <= 8; ++h)
+                    painter.drawRect(PreviewHandleRect(f->Rect(), h).adjusted(0, 0, -1, -1));
+            }
+        }
+        painter.restore();
+    }
 }

@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 class KvFontFace;
+struct KvFontFaceRef;
 class QPainter;
 
 class KvPreviewFaces {
@@ -36,6 +37,10 @@ public:
     uint32_t GlyphOf(const CGlyphPreviewWaku& frame, uint32_t code, uint32_t selector);
     // Draws the placed characters of a frame in black.
     void Draw(QPainter& painter, const CGlyphPreviewWaku& frame, const KvPreviewLayout& layout);
+    // Lays out a frame's characters (a kind-1 frame takes its size from them).
+    KvPreviewLayout Layout(CGlyphPreviewWaku& frame);
+    // Draws faceName from a font file instead of the installed family of that name.
+    void SetFaceFile(const QString& faceName, const KvFontFaceRef& ref);
     // Forgets every face: the installed fonts changed.
     void Reset();
 
@@ -44,8 +49,13 @@ public:
 private:
     struct FaceData;
     FaceData* Data(const QString& faceName);
+    static void FillMetrics(FaceData& data);
     const QPainterPath& Outline(FaceData& data, uint32_t glyph);
 
     std::map<QString, std::unique_ptr<FaceData>> m_faces;
     int m_dpiX = 96, m_dpiY = 96;
 };
+
+// Paints a set of frames as the preview view shows them: white ground, each frame's
+// characters, its dotted blue outline, and the selection band and handles.
+void DrawPreviewFrames(QPainter& painter, const QRect& area, KvPreviewFrames& frames, KvPreviewFaces& faces);

@@ -314,43 +314,12 @@ Qt::CursorShape CGlyphPreviewView::HitTest(QPoint point, int& index, int& handle
 
 KvPreviewLayout CGlyphPreviewView::LayoutOf(CGlyphPreviewWaku& frame)
 {
-    if (auto* one = dynamic_cast<CPreview1CodeMultiSizeWaku*>(&frame))
-        return LayoutMultiSize(*one, m_faces.MeasureFn());
-    return LayoutMultiCode(static_cast<CPreview1SizeMultiCodeWaku&>(frame), m_faces.MeasureFn());
+    return m_faces.Layout(frame);
 }
 
 void CGlyphPreviewView::Render(QPainter& painter)
 {
-    painter.fillRect(rect(), Qt::white);
-    const bool several = SelectedCount() > 1;
-    for (auto& f : m_frames) {
-        const KvPreviewLayout layout = LayoutOf(*f);
-        painter.save();
-        if (f->m_nKind == CPreview1SizeMultiCodeWaku::kKind)
-            painter.setClipRect(f->Rect());
-        m_faces.Draw(painter, *f, layout);
-        painter.restore();
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(QColor(0, 0, 255), 1, Qt::DotLine));
-        painter.drawRect(f->Rect());
-        if (f->m_bSelected) {
-            // The grey band just outside the frame.
-            const QRect band = f->Rect().adjusted(-kPreviewBand, -kPreviewBand, kPreviewBand, kPreviewBand);
-            QPainterPath ring;
-            ring.addRect(band);
-            ring.addRect(f->Rect());
-            painter.fillPath(ring, QColor(210, 210, 210));
-            if (!several && f->m_nKind == CPreview1SizeMultiCodeWaku::kKind) {
-                painter.setPen(Qt::black);
-                painter.setBrush(Qt::white);
-                for (int h = 1; h <= 8; ++h)
-                    painter.drawRect(PreviewHandleRect(f->Rect(), h).adjusted(0, 0, -1, -1));
-            }
-        }
-        painter.restore();
-    }
+    DrawPreviewFrames(painter, rect(), m_frames, m_faces);
     if (m_bRubberBand) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(Qt::black, 1, Qt::DotLine));

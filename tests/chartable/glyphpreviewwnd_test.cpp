@@ -8,6 +8,7 @@
 #include "fakehost.h"
 #include "framework/commandids.h"
 #include "platform/installedfonts.h"
+#include "ipafonts.h"
 #include "require.h"
 
 #include <QAction>
@@ -34,13 +35,12 @@
 namespace {
 
 const QString kMinchoFamily = QStringLiteral("IPAexMincho");
-const QString kMinchoFile = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-mincho/ipaexm.ttf");
 
 // The family resolves to Debian's IPAex Mincho file, whatever else is installed.
 bool MinchoResolvesToItsFile()
 {
     const auto ref = MatchInstalledFont(kMinchoFamily);
-    return ref && QFileInfo(ref->filePath).canonicalFilePath() == kMinchoFile;
+    return ref && QFileInfo(ref->filePath).canonicalFilePath() == ipafonts::kIpaexMincho;
 }
 
 struct PreviewFixture : ::testing::Test {
@@ -339,7 +339,7 @@ TEST(PreviewDialogs, TextsParseToCharactersAndFacesListJapaneseFirst)
 std::vector<int> HbAdvances(const QString& text, const QStringList& extra = {})
 {
     QProcess p;
-    p.start(QStringLiteral("hb-shape"), QStringList{QStringLiteral("--output-format=json"), kMinchoFile, text} + extra);
+    p.start(QStringLiteral("hb-shape"), QStringList{QStringLiteral("--output-format=json"), ipafonts::kIpaexMincho, text} + extra);
     p.waitForFinished(30000);
     std::vector<int> out;
     const QString json = QString::fromUtf8(p.readAllStandardOutput());
@@ -353,7 +353,7 @@ std::vector<uint32_t> HbGlyphs(const QString& text, const QStringList& extra)
 {
     QProcess p;
     p.start(QStringLiteral("hb-shape"), QStringList{QStringLiteral("--no-glyph-names"), QStringLiteral("--no-positions"),
-                                                   QStringLiteral("--no-clusters"), kMinchoFile, text} + extra);
+                                                   QStringLiteral("--no-clusters"), ipafonts::kIpaexMincho, text} + extra);
     p.waitForFinished(30000);
     std::vector<uint32_t> out;
     for (const QString& g : QString::fromUtf8(p.readAllStandardOutput()).remove('[').remove(']').trimmed().split('|'))

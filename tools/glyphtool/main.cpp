@@ -99,6 +99,7 @@ constexpr Verb kVerbs[] = {
     {"tablelist", RunTableList}, {"members", RunMembers}, {"fontinfo", RunFontInfo},
     {"copy", RunCopy},         {"filter", RunFilter},
     {"middle", RunMiddle},
+    {"preview", RunPreview},
 };
 
 } // namespace
