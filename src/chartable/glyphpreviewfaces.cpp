@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -99,6 +100,12 @@ struct KvPreviewFaces::FaceData {
     int32_t descent = kPreviewFallbackDescent;
     std::unordered_map<uint64_t, int32_t> advances;   // (code, selector) → font units
     std::unordered_map<uint32_t, QPainterPath> outlines;
+    // Glyphs filled once per size (and half-pixel start): a repaint only copies them.
+    struct GlyphImage {
+        QImage image;
+        QPoint offset;   // of the image's top-left from the pen (origin, baseline)
+    };
+    std::unordered_map<uint64_t, GlyphImage> images;
 };
 
 KvPreviewFaces::KvPreviewFaces() = default;
@@ -207,20 +214,13 @@ void KvPreviewFaces::Draw(QPainter& painter, const CGlyphPreviewWaku& frame, con
     if (!data->face)
         return;
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::black);
     for (const KvPlacedChar& c : layout.chars) {
         const uint32_t glyph = GlyphOf(frame, c.code, c.selector);
         if (glyph == 0)
             continue;
-        const QPainterPath& path = Outline(*data, glyph);
-        if (path.isEmpty())
-            continue;
         // The em is the font's pixel height at the size, as a font made for the
         // screen asks for it.
         const int pixels = std::max(1, kvnum::Round(double(c.points) * m_dpiY / 72.0));
-        const double scale = double(pixels) / data->em;
         double originX = c.x, baseline = c.y;
         if (frame.m_bVertical) {
             // Upright in its cell: centred across the column, the em's ascent part
@@ -228,10 +228,35 @@ void KvPreviewFaces::Draw(QPainter& painter, const CGlyphPreviewWaku& frame, con
             originX = c.x - c.line + (c.line - c.advance) / 2.0;
             baseline = c.y + double(c.advance) * data->ascent / std::max(1, data->ascent + data->descent);
         }
-        QTransform t;
-        t.translate(originX, baseline);
-        t.scale(scale, -scale);
-        painter.drawPath(t.map(path));
+        const int penX = int(std::floor(originX));
+        const int halfStep = originX - penX >= 0.5 ? 1 : 0;
+        const int penY = kvnum::Round(baseline);
+        const uint64_t key = uint64_t(glyph) << 32 | uint64_t(pixels) << 1 | uint64_t(halfStep);
+        auto it = data->images.find(key);
+        if (it == data->images.end()) {
+            FaceData::GlyphImage made;
+            const QPainterPath& path = Outline(*data, glyph);
+            if (!path.isEmpty()) {
+                const double scale = double(pixels) / data->em;
+                QTransform t;
+                t.translate(halfStep * 0.5, 0);
+                t.scale(scale, -scale);
+                const QRectF bounds = t.mapRect(path.boundingRect());
+                const QRect box(QPoint(int(std::floor(bounds.left())) - 1, int(std::floor(bounds.top())) - 1),
+                                QPoint(int(std::ceil(bounds.right())) + 1, int(std::ceil(bounds.bottom())) + 1));
+                made.offset = box.topLeft();
+                made.image = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+                made.image.fill(Qt::transparent);
+                QPainter glyphPainter(&made.image);
+                glyphPainter.setRenderHint(QPainter::Antialiasing, true);
+                glyphPainter.translate(-box.left(), -box.top());
+                glyphPainter.setTransform(t, true);
+                glyphPainter.fillPath(path, Qt::black);
+            }
+            it = data->images.emplace(key, std::move(made)).first;
+        }
+        if (!it->second.image.isNull())
+            painter.drawImage(QPoint(penX, penY) + it->second.offset, it->second.image);
     }
     painter.restore();
 }
