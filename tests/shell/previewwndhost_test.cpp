@@ -56,10 +56,14 @@ TEST(PreviewWindowHost, TheCommandOpensFollowsAndClosesTheDocumentsWindow)
     EXPECT_EQ(one->m_faceName, QStringLiteral("IPAゴシック"));
     EXPECT_NE(wnd->View()->Faces().Face(one->m_faceName), nullptr);
 
-    // Another character in the edit window: the frames follow it.
-    one->SetChar(0, 0);
-    UpdatePreviewWnd(doc);
-    EXPECT_EQ(one->m_code, shown);
+    // The next character in the same edit window: the frames follow it.
+    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kViewNextSame));
+    const uint32_t next = doc.CodeToUnicode(uint32_t(view->GetCurrentCode()), view->GetCurrentCodeType(),
+                                            doc.m_nFontKind);
+    ASSERT_NE(next, shown);
+    EXPECT_EQ(one->m_code, next);
+    auto* multi = dynamic_cast<CPreview1SizeMultiCodeWaku*>(wnd->View()->Frames()[2].get());
+    EXPECT_EQ(multi->m_chars, (std::vector<tagGLYPHPREVIEWCHAR>{{shown, 0, 0}, {next, 0, 0}}));
 
     ASSERT_TRUE(CommandRouter().Update(kvcmd::kViewPreview).IsChecked());
     ASSERT_TRUE(CommandRouter().Execute(kvcmd::kViewPreview));
