@@ -2,8 +2,10 @@
 // (renamed, so that it does not clash with the installed one) asks for a temporary
 // installation, shows the font as installed, follows the edited character, and shows
 // the edited shape once the font is saved. The screens are kept in test-artifacts/
-// (preview_opened.png, preview_next.png, preview_saved.png) to be looked at.
+// (preview_opened.png, preview_next.png, preview_saved.png) to be looked at. The
+// frames copied there are read back from the clipboard with xclip.
 
+#include "chartable/glyphpreviewwaku.h"
 #include "ipafonts.h"
 #include "require.h"
 #include "testenv.h"
@@ -113,6 +115,31 @@ TEST_F(GlyphPreviewProgram, TheTemporarilyInstalledFontFollowsTheEditedCharacter
     const QString saved = m_display.Screenshot(QStringLiteral("preview_saved"));
     EXPECT_LT(DarkPixels(saved, *area), darkNext * 3 / 4) << "the preview still shows the old shape";
 
+    // All frames copied in the preview: the private data and the text, read from the
+    // clipboard by another program.
+    m_display.Focus(preview);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}));
+    QThread::msleep(800);
+    const auto clipboard = [&](const QString& target) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display.Display());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                          QStringLiteral("-t"), target, QStringLiteral("-o")});
+        p.waitForFinished(20000);
+        return p.readAllStandardOutput();
+    };
+    const QString text = QString::fromUtf8(clipboard(QStringLiteral("UTF8_STRING")));
+    EXPECT_EQ(text, QString::fromUtf16(u"ぃ\nぃ\nあぃ\nあぃ"));
+    const QByteArray payload = clipboard(QStringLiteral("GlyphPreviewWaku"));
+    const KvPreviewFrames copied =
+        ParseClipboardData({reinterpret_cast<const uint8_t*>(payload.constData()), size_t(payload.size())});
+    ASSERT_EQ(copied.size(), 4u) << payload.toHex().toStdString();
+    EXPECT_EQ(copied[0]->m_faceName, kCopyFamily);
+    EXPECT_EQ(dynamic_cast<const CPreview1SizeMultiCodeWaku*>(copied[2].get())->m_chars.size(), 2u);
+
+    m_display.Focus(main);
     ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("x")}));
     ASSERT_TRUE(m_display.WaitForProgramEnd(30000)) << m_display.ProgramWindowTitles().toStdString();
 }
