@@ -38,7 +38,7 @@ bool WriteRenamedCopy(const QString& from, const QString& to)
 }
 
 // Dark pixels of a screenshot inside a rectangle.
-int DarkPixels(const QString& screenshot, const QRect& area)
+int DarkPixelsIn(const QString& screenshot, const QRect& area)
 {
     const QImage image(screenshot);
     int dark = 0;
@@ -90,7 +90,7 @@ TEST_F(GlyphPreviewProgram, TheTemporarilyInstalledFontFollowsTheEditedCharacter
     QThread::msleep(1500);
     const QString opened = m_display.Screenshot(QStringLiteral("preview_opened"));
     ASSERT_FALSE(opened.isEmpty());
-    const int darkOpened = DarkPixels(opened, *area);
+    const int darkOpened = DarkPixelsIn(opened, *area);
     EXPECT_GT(darkOpened, 3000) << "the preview draws nothing";
 
     // The next character in the edit window: the frames follow it.
@@ -98,7 +98,7 @@ TEST_F(GlyphPreviewProgram, TheTemporarilyInstalledFontFollowsTheEditedCharacter
     ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+Next")}));
     QThread::msleep(1500);
     const QString next = m_display.Screenshot(QStringLiteral("preview_next"));
-    const int darkNext = DarkPixels(next, *area);
+    const int darkNext = DarkPixelsIn(next, *area);
     EXPECT_NE(darkNext, darkOpened) << "the preview did not follow the next character";
 
     // Its points deleted and the font saved: the kind-1 frames now show an empty glyph.
@@ -113,7 +113,7 @@ TEST_F(GlyphPreviewProgram, TheTemporarilyInstalledFontFollowsTheEditedCharacter
     }, 20000)) << "Ctrl+S did not save";
     QThread::msleep(2500);
     const QString saved = m_display.Screenshot(QStringLiteral("preview_saved"));
-    EXPECT_LT(DarkPixels(saved, *area), darkNext * 3 / 4) << "the preview still shows the old shape";
+    EXPECT_LT(DarkPixelsIn(saved, *area), darkNext * 3 / 4) << "the preview still shows the old shape";
 
     // All frames copied in the preview: the private data and the text, read from the
     // clipboard by another program.

@@ -6,6 +6,7 @@
 #include "ipafonts.h"
 #include "require.h"
 #include "testenv.h"
+#include "testfiles.h"
 
 #include <QFile>
 #include <QImage>
@@ -43,12 +44,6 @@ QString GlyphTool()
     return testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool");
 }
 
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 KvPreviewFrames SampleFrames()
 {
     KvPreviewFrames frames;
@@ -79,7 +74,7 @@ TEST(PreviewFileOutside, APythonReaderOfTheLayoutDecodesWhatTheProgramWrites)
     KV_REQUIRE(QFile::exists(QStringLiteral("/usr/bin/python3"))) << "python3 is not installed";
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("frames.prev"));
-    ASSERT_TRUE(WriteFile(path, SavePreviewData(SampleFrames())));
+    ASSERT_TRUE(testfiles::WriteFile(path, SavePreviewData(SampleFrames())));
     const ToolRun run = RunProgram(QStringLiteral("/usr/bin/python3"),
                                    {testenv::SourceDir() + QStringLiteral("/tests/chartable/prevfile_reader.py"), path});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -131,7 +126,7 @@ TEST(PreviewFileOutside, GlyphtoolRefusesDamagedFilesAndDrawsAGoodOne)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QString::fromLatin1(c.name));
-        ASSERT_TRUE(WriteFile(path, c.bytes));
+        ASSERT_TRUE(testfiles::WriteFile(path, c.bytes));
         const ToolRun run =
             RunProgram(GlyphTool(), {QStringLiteral("preview"), ipafonts::kIpaexMincho, path, QStringLiteral("3042"),
                                      dir.filePath(QStringLiteral("out.png"))});
@@ -141,7 +136,7 @@ TEST(PreviewFileOutside, GlyphtoolRefusesDamagedFilesAndDrawsAGoodOne)
 
     const QString path = dir.filePath(QStringLiteral("good.prev"));
     const QString png = dir.filePath(QStringLiteral("good.png"));
-    ASSERT_TRUE(WriteFile(path, good));
+    ASSERT_TRUE(testfiles::WriteFile(path, good));
     const ToolRun run = RunProgram(GlyphTool(), {QStringLiteral("preview"), ipafonts::kIpaexMincho, path, QStringLiteral("U+3042"),
                                                  png, QStringLiteral("--dump")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
