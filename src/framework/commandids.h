@@ -335,3 +335,27 @@ inline constexpr int kTextFontName = 33377;
 inline constexpr int kTextFontSize = 33378;
 
 } // namespace kvbmpcmd
+
+namespace kvprevcmd {
+
+// --- Glyph preview window: its toolbar, accelerators 405 and menus 386 and 387 ---
+inline constexpr int kSelectTool = 33330;          // 選択
+inline constexpr int kAddMultiSizeH = 33331;       // 横書複数サイズ文字枠の追加
+inline constexpr int kAddMultiSizeV = 33332;       // 縦書複数サイズ文字枠の追加
+inline constexpr int kAddMultiCodeH = 33333;       // 横書複数文字枠の追加
+inline constexpr int kAddMultiCodeV = 33334;       // 縦書複数文字枠の追加
+inline constexpr int kDelete = 33335;              // 削除(&D)
+inline constexpr int kSelectAll = 33339;           // すべて選択(&L)
+inline constexpr int kSaveMenu = 33341;            // 保存 (menu 386)
+inline constexpr int kFormat = 33342;              // 書式設定(&S)...
+inline constexpr int kSaveAsDefault = 33343;       // 初期値として保存
+inline constexpr int kSaveAs = 33344;              // 名前を付けて保存...
+inline constexpr int kOpen = 33345;                // 開く
+inline constexpr int kCut = 33346;                 // 切り取り(&T)
+inline constexpr int kCopy = 33347;                // コピー(&C)
+inline constexpr int kPaste = 33348;               // 貼り付け(&P)
+inline constexpr int kDeselectAll = 33350;         // 選択解除(&N)
+inline constexpr int kHelp = 33356;                // ヘルプ
+inline constexpr int kClearChars = 33357;          // すべての文字を削除(&F)
+
+} // namespace kvprevcmd

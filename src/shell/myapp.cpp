@@ -19,6 +19,7 @@
 #include "shell/outlinewindows.h"
 #include "shell/relationshipwndhost.h"
 #include "shell/selectinstalleddlg.h"
+#include "shell/previewwndhost.h"
 #include "shell/qttranslations.h"
 
 #include <QApplication>
@@ -223,6 +224,7 @@ bool CMyApp::InitInstance(const QStringList& arguments)
     SetDocumentFrame(m_pMainFrame);
     InstallOutlineFrameFactory(*m_pFontTemplate, m_pMainFrame->MdiClient());
     InstallRelationshipWindowKind(m_docManager, m_pMainFrame);
+    InstallPreviewWindowKind(m_pMainFrame);
     InstallBitmapFrameFactory(*imageTemplate, m_pMainFrame->MdiClient());
     m_host.SetParentWindow(m_pMainFrame);
     m_host.SetProgressSink([this](int mode, int percent, const QString& text) {

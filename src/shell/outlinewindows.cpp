@@ -115,6 +115,8 @@ bool OpenCharInEditor(KvFontDocument& document, bool newWindow, KvCharRequest re
         view->UpdateTitleAndCodeBar();
         if (doc.IsRelationshipWndOpen())
             SyncRelationshipWnd(doc);
+        if (doc.IsPreviewWndOpen())
+            UpdatePreviewWnd(doc);
         return true;
     }
 
@@ -155,9 +157,11 @@ bool OpenCharInEditor(KvFontDocument& document, bool newWindow, KvCharRequest re
         }
         frame->ShowViewState(index);
         Activate(frame);
-        // The frame may have been active already: no activation tells the window.
+        // The frame may have been active already: no activation tells the windows.
         if (doc.IsRelationshipWndOpen())
             SyncRelationshipWnd(doc);
+        if (doc.IsPreviewWndOpen())
+            UpdatePreviewWnd(doc);
     }
     if (table) {
         if (createdChanged)

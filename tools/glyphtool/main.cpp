@@ -100,6 +100,7 @@ constexpr Verb kVerbs[] = {
     {"copy", RunCopy},         {"filter", RunFilter},
     {"middle", RunMiddle},
     {"fromfont", RunFromFont},
+    {"preview", RunPreview},
 };
 
 } // namespace

@@ -1,0 +1,147 @@
+// The whole program on a virtual display: the glyph preview of a copy of IPA Gothic
+// (renamed, so that it does not clash with the installed one) asks for a temporary
+// installation, shows the font as installed, follows the edited character, and shows
+// the edited shape once the font is saved. The screens are kept in test-artifacts/
+// (preview_opened.png, preview_next.png, preview_saved.png) to be looked at. The
+// frames copied there are read back from the clipboard with xclip.
+
+#include "chartable/glyphpreviewwaku.h"
+#include "ipafonts.h"
+#include "require.h"
+#include "testenv.h"
+#include "virtualdisplay.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ipafonts::kIpaGothic;
+
+const QString kCopyFamily = QStringLiteral("KvPreviewGothic");
+
+// Every name of the font becomes kCopyFamily (fontTools, from Debian's python3).
+bool WriteRenamedCopy(const QString& from, const QString& to)
+{
+    const QString script = QStringLiteral(
+        "import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
+        "for r in f['name'].names:\n    if r.nameID in (1, 3, 4, 6, 16, 17, 18, 21, 22):\n"
+        "        r.string = sys.argv[3] if r.nameID != 6 else sys.argv[3].replace(' ', '')\n"
+        "f.save(sys.argv[2])\n");
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, from, to, kCopyFamily});
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Dark pixels of a screenshot inside a rectangle.
+int DarkPixelsIn(const QString& screenshot, const QRect& area)
+{
+    const QImage image(screenshot);
+    int dark = 0;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            dark += qGray(image.pixel(x, y)) < 96;
+    return dark;
+}
+
+class GlyphPreviewProgram : public KvVirtualDisplayTest {
+protected:
+    QString MainWindow() { return m_display.WaitForMainWindow(); }
+};
+
+TEST_F(GlyphPreviewProgram, TheTemporarilyInstalledFontFollowsTheEditedCharacterAndShowsTheSavedShape)
+{
+    KV_REQUIRE(QFile::exists(kIpaGothic)) << "IPA Gothic is not installed";
+    KV_REQUIRE(QFile::exists(QStringLiteral("/usr/bin/fc-list"))) << "fontconfig's tools are not installed";
+    const QString dir = testenv::MakeTempDir(QStringLiteral("previewprogram"));
+    const QString font = dir + QStringLiteral("/previewgothic.ttf");
+    ASSERT_TRUE(WriteRenamedCopy(kIpaGothic, font)) << "fontTools could not write the copy";
+    ASSERT_TRUE(m_display.StartProgram({font}));
+    const QString main = MainWindow();
+    ASSERT_FALSE(main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+
+    // 表示(&V) > プレビュー(&E): the font is not installed, so the program asks to
+    // install it for now; はい(Y). Another item of the menu shares its E, so the first
+    // press only moves to it.
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+v"), QStringLiteral("e"), QStringLiteral("Return")}));
+    QThread::msleep(1500);
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("preview_question")).isEmpty());
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("y")}));
+    const QString preview = m_display.WaitForWindow(QStringLiteral("^プレビュー - "), 20000);
+    ASSERT_FALSE(preview.isEmpty()) << "no preview window; windows:\n" << m_display.ProgramWindowTitles().toStdString();
+    EXPECT_TRUE(m_display.WindowTitle(preview).contains(kCopyFamily));
+
+    QString listed;
+    m_display.InProgramHome([&] {
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/fc-list"), {QStringLiteral(":"), QStringLiteral("family")});
+        p.waitForFinished(30000);
+        listed = QString::fromUtf8(p.readAllStandardOutput());
+    });
+    EXPECT_TRUE(listed.contains(kCopyFamily)) << "fc-list does not list the temporarily installed copy";
+
+    const std::optional<QRect> area = m_display.WindowGeometry(preview);
+    ASSERT_TRUE(area);
+    QThread::msleep(1500);
+    const QString opened = m_display.Screenshot(QStringLiteral("preview_opened"));
+    ASSERT_FALSE(opened.isEmpty());
+    const int darkOpened = DarkPixelsIn(opened, *area);
+    EXPECT_GT(darkOpened, 3000) << "the preview draws nothing";
+
+    // The next character in the edit window: the frames follow it.
+    m_display.Focus(main);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+Next")}));
+    QThread::msleep(1500);
+    const QString next = m_display.Screenshot(QStringLiteral("preview_next"));
+    const int darkNext = DarkPixelsIn(next, *area);
+    EXPECT_NE(darkNext, darkOpened) << "the preview did not follow the next character";
+
+    // Its points deleted and the font saved: the kind-1 frames now show an empty glyph.
+    m_display.Focus(main);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+a"), QStringLiteral("Delete")}));
+    QThread::msleep(500);
+    const QByteArray before = [&] { QFile f(font); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+s")}));
+    EXPECT_TRUE(KvVirtualDisplay::WaitUntil([&] {
+        QFile f(font);
+        return f.open(QIODevice::ReadOnly) && f.readAll() != before;
+    }, 20000)) << "Ctrl+S did not save";
+    QThread::msleep(2500);
+    const QString saved = m_display.Screenshot(QStringLiteral("preview_saved"));
+    EXPECT_LT(DarkPixelsIn(saved, *area), darkNext * 3 / 4) << "the preview still shows the old shape";
+
+    // All frames copied in the preview: the private data and the text, read from the
+    // clipboard by another program.
+    m_display.Focus(preview);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}));
+    QThread::msleep(800);
+    const auto clipboard = [&](const QString& target) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display.Display());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                          QStringLiteral("-t"), target, QStringLiteral("-o")});
+        p.waitForFinished(20000);
+        return p.readAllStandardOutput();
+    };
+    const QString text = QString::fromUtf8(clipboard(QStringLiteral("UTF8_STRING")));
+    EXPECT_EQ(text, QString::fromUtf16(u"ぃ\nぃ\nあぃ\nあぃ"));
+    const QByteArray payload = clipboard(QStringLiteral("GlyphPreviewWaku"));
+    const KvPreviewFrames copied =
+        ParseClipboardData({reinterpret_cast<const uint8_t*>(payload.constData()), size_t(payload.size())});
+    ASSERT_EQ(copied.size(), 4u) << payload.toHex().toStdString();
+    EXPECT_EQ(copied[0]->m_faceName, kCopyFamily);
+    EXPECT_EQ(dynamic_cast<const CPreview1SizeMultiCodeWaku*>(copied[2].get())->m_chars.size(), 2u);
+
+    m_display.Focus(main);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("x")}));
+    ASSERT_TRUE(m_display.WaitForProgramEnd(30000)) << m_display.ProgramWindowTitles().toStdString();
+}
+
+} // namespace

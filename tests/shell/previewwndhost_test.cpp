@@ -1,0 +1,76 @@
+// The glyph preview window in the program: command 33329 on a real child frame of
+// the IPA font opens it in the document's slot, its frames take the font's
+// installed face and follow the edited character, and the command closes it again.
+
+#include "chartable/glyphpreviewwnd.h"
+#include "document/kanveldoc.h"
+#include "document/toolwindows.h"
+#include "editview/kanvelview.h"
+#include "framework/commandids.h"
+#include "framework/commandrouter.h"
+#include "platform/settingsstore.h"
+#include "shell/childframe.h"
+#include "shell/previewwndhost.h"
+
+#include "fakehost.h"
+#include "ipafonts.h"
+#include "require.h"
+#include "shellfixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PreviewWindowHost, TheCommandOpensFollowsAndClosesTheDocumentsWindow)
+{
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaGothic)) << "the IPA font is not installed";
+    QFile::remove(CGlyphPreviewView::DefaultFilePath());
+    auto shell = std::make_unique<shelltest::Shell>();
+    const KvToolWindowKinds before = ToolWindowKinds().Get();
+    InstallPreviewWindowKind(shell->frame);
+    KvFontDocument* font = shell->OpenIpag();
+    ASSERT_NE(font, nullptr);
+    CKanvelDoc& doc = font->Doc();
+    CKanvelView* view = shell->Active()->GetActiveOutlineView();
+    ASSERT_NE(view, nullptr);
+    // The file is the installed font's own (as "open installed font" marks it), so
+    // no temporary installation is asked for.
+    doc.m_bInstalledFont = 1;
+
+    ASSERT_TRUE(CommandRouter().Update(kvcmd::kViewPreview).IsEnabled());
+    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kViewPreview));
+    auto* host = dynamic_cast<KvPreviewWindow*>(doc.m_pPreviewWnd.get());
+    ASSERT_NE(host, nullptr);
+    CGlyphPreviewWnd* wnd = host->Window();
+    ASSERT_NE(wnd, nullptr);
+    EXPECT_TRUE(wnd->isVisible());
+    EXPECT_EQ(wnd->windowTitle(), QStringLiteral("プレビュー - IPAゴシック"));
+    const uint32_t shown = doc.CodeToUnicode(uint32_t(view->GetCurrentCode()), view->GetCurrentCodeType(),
+                                             doc.m_nFontKind);
+    ASSERT_EQ(wnd->View()->Frames().size(), 4u);
+    auto* one = dynamic_cast<CPreview1CodeMultiSizeWaku*>(wnd->View()->Frames()[0].get());
+    EXPECT_EQ(one->m_code, shown);
+    EXPECT_EQ(one->m_faceName, QStringLiteral("IPAゴシック"));
+    EXPECT_NE(wnd->View()->Faces().Face(one->m_faceName), nullptr);
+
+    // The next character in the same edit window: the frames follow it.
+    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kViewNextSame));
+    const uint32_t next = doc.CodeToUnicode(uint32_t(view->GetCurrentCode()), view->GetCurrentCodeType(),
+                                            doc.m_nFontKind);
+    ASSERT_NE(next, shown);
+    EXPECT_EQ(one->m_code, next);
+    auto* multi = dynamic_cast<CPreview1SizeMultiCodeWaku*>(wnd->View()->Frames()[2].get());
+    EXPECT_EQ(multi->m_chars, (std::vector<tagGLYPHPREVIEWCHAR>{{shown, 0, 0}, {next, 0, 0}}));
+
+    ASSERT_TRUE(CommandRouter().Update(kvcmd::kViewPreview).IsChecked());
+    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kViewPreview));
+    EXPECT_EQ(doc.m_pPreviewWnd, nullptr);
+    shelltest::Shell::Settle();
+    shell.reset();
+    ToolWindowKinds().Install(before);
+}
+
+} // namespace
