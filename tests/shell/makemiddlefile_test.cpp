@@ -121,8 +121,8 @@ TEST(MakeMiddleFileDlg, TrialGoesToTheClipboardAndTheWholeBuildIsWritten)
         QTest::mouseClick(ControlById<QPushButton>(d, 1), Qt::LeftButton);
     });
     s.app.Commands().UpdateActions();
-    ASSERT_TRUE(s.app.Commands().Action(kFileMakeMiddleFont)->isEnabled());
-    ASSERT_TRUE(CommandRouter().Execute(kFileMakeMiddleFont));
+    ASSERT_TRUE(s.app.Commands().Action(kvcmd::kFileMakeMiddleFont)->isEnabled());
+    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kFileMakeMiddleFont));
     EXPECT_TRUE(trialChecked);
     EXPECT_TRUE(QFileInfo::exists(out));
     EXPECT_EQ(s.host.Texts().last(), QStringLiteral("正常に終了しました。"));
