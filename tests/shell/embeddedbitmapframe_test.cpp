@@ -479,13 +479,22 @@ TEST_F(EmbeddedBitmapFrameTest, BitmapsFromTheOutlineAgreeWithFreeTypeCoverageAt
         std::vector<uint8_t> coverage;
         EXPECT_TRUE(FreeTypeCoverage(copy, glyph, ascent, descent, n, n, coverage));
         const uint8_t* bits = doc.GetEmbeddedBitmapBits(glyph, strike);
-        int same = 0;
+        int same = 0, ink = 0;
         for (int y = 0; y < n; ++y)
             for (int x = 0; x < n; ++x) {
                 const bool mine = bits[size_t(y) * ((n + 7) / 8) + x / 8] & (0x80 >> (x % 8));
                 const bool theirs = int(coverage[size_t(y) * n + x]) * 100 >= percent * 10 * 255;
                 same += mine == theirs;
+                ink += mine;
             }
+        // At 10 and 30 % 漢 inks a good part of its box, never all of it (its thin
+        // strokes leave few pixels 90 % covered).
+        if (percent <= 3) {
+            EXPECT_GT(ink, n * n / 5) << "strike " << strike;
+            EXPECT_LT(ink, n * n * 4 / 5) << "strike " << strike;
+        } else {
+            EXPECT_GT(ink, 0) << "strike " << strike;
+        }
         return double(same) / (n * n);
     };
     for (int strike = 0; strike < int(doc.m_eblc.strikes.size()); ++strike) {
