@@ -402,3 +402,31 @@ TEST_F(EmbeddedBitmapEditTest, AnImageReachingOutsideTheBoxIsFound)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EmbeddedBitmapEditTest, PixelsDrawnBelowOrAboveTheImageAreSavedAndUneditedGlyphsKeepTheirBytes)
+{
+    // Glyph 1 at 16 pixels lies in rows 0 .. 11 of the box; draw on rows 13 and 15.
+    editor.SetTool(KvEmbeddedBitmapEditor::kToolPen);
+    editor.BeginStroke(false);
+    editor.StrokeAt(2, 15);
+    editor.StrokeAt(3, 13);
+    ASSERT_TRUE(editor.EndStroke());
+    const std::vector<uint8_t> edited = Bits();
+    CEmbeddedBitmapData untouched;
+    ASSERT_TRUE(doc.GetEBDTDataSub(2, 2, untouched));
+
+    const QString saved = dir + QStringLiteral("/saved.ttf");
+    ASSERT_TRUE(doc.DoSave(saved, true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    CKanvelDoc again;
+    ASSERT_TRUE(again.OnOpenDocument(saved));
+    CEmbeddedBitmapData data;
+    ASSERT_TRUE(again.GetEBDTDataSub(1, 2, data));
+    EXPECT_EQ(data.Bitmap(), edited);
+    CEmbeddedBitmapData other;
+    ASSERT_TRUE(again.GetEBDTDataSub(2, 2, other));
+    EXPECT_EQ(other.Bitmap(), untouched.Bitmap());
+}
+
+} // namespace
