@@ -354,9 +354,11 @@ void CChildFrameEmbeddedBitmap::resizeEvent(QResizeEvent* event)
         SharedSize() = sub->size();
 }
 
+void InstallOutlineCoverage() { OutlineCoverageSlot().Install(RasteriseOutlineCoverage); }
+
 void InstallEmbeddedBitmapFrameFactory(KvDocTemplate& embeddedTemplate, QMdiArea* area)
 {
-    OutlineCoverageSlot().Install(RasteriseOutlineCoverage);
+    InstallOutlineCoverage();
     QPointer<QMdiArea> where(area);
     KvDocTemplate* kind = &embeddedTemplate;
     CChildFrame::EmbeddedBitmapWindowKind().Install([where, kind](CChildFrame& outline) -> QWidget* {

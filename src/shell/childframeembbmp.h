@@ -9,11 +9,11 @@
 #include "bitmap/embeddedbitmapview.h"
 #include "framework/doctemplate.h"
 #include "framework/mdichild.h"
+#include "shell/childframe.h"
 
 #include <QPointer>
 #include <QWidget>
 
-class CChildFrame;
 class CChildFrameEmbeddedBitmap;
 class CToolBarEmbeddedBitmap;
 class KvFontDocument;
@@ -112,6 +112,10 @@ private:
     CToolBarEmbeddedBitmap* m_pToolBar = nullptr;
     bool m_bShown = false;
 };
+
+// Makes bitmaps from outlines through the table windows' rasteriser (what the
+// window and the developer tool install).
+void InstallOutlineCoverage();
 
 // Template 298: its documents, and the outline frames' command 33122 opening them.
 void InstallEmbeddedBitmapFrameFactory(KvDocTemplate& embeddedTemplate, QMdiArea* area);

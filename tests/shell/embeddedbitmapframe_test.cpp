@@ -11,6 +11,7 @@
 #include "fontfile/ebdttable.h"
 #include "framework/commandids.h"
 #include "framework/commandrouter.h"
+#include "fontwritechecks.h"
 #include "require.h"
 #include "shell/childframeembbmp.h"
 #include "shell/mainmenus.h"
@@ -20,6 +21,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
@@ -509,4 +511,49 @@ TEST_F(EmbeddedBitmapFrameTest, BitmapsFromTheOutlineAgreeWithFreeTypeCoverageAt
         ASSERT_TRUE(editor.MakeFromOutline(points, ascent, descent, percent, false));
         EXPECT_GE(agreement(5, percent), 0.97) << percent;
     }
+}
+
+TEST_F(EmbeddedBitmapFrameTest, TheToolMakesTheSameBitmapsAsTheWindow)
+{
+    OpenFont(kUmingPath, 0);
+    CChildFrameEmbeddedBitmap* frame = OpenWindow();
+    ASSERT_NE(frame, nullptr);
+    CKanvelDoc& doc = font->Doc();
+    const uint16_t glyph = frame->Editor().Glyph();
+    int ascent = 0, descent = 0;
+    frame->OutlineMetrics(ascent, descent);
+    ASSERT_TRUE(frame->Editor().MakeFromOutline(frame->OutlinePoints(), ascent, descent, 5, true));
+
+    const QString tool = testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool");
+    ASSERT_TRUE(QFile::exists(tool)) << "glyphtool is not built";
+    const QString out = dir + QStringLiteral("/tool.ttf");
+    QProcess p;
+    p.start(tool, {QStringLiteral("bitmap-from-outline"), copy, QStringLiteral("U+6F22"), out,
+                   QStringLiteral("--percent"), QStringLiteral("5"), QStringLiteral("--all-strikes")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+
+    // Both fonts as written read the same in FreeType, strike by strike.
+    const QString fromWindow = dir + QStringLiteral("/window.ttf");
+    ASSERT_TRUE(doc.DoSave(fromWindow, true)) << s.host.Texts().join(QLatin1Char('\n')).toStdString();
+    for (int strike = 0; strike < int(doc.m_eblc.strikes.size()); ++strike) {
+        const int n = doc.m_eblc.strikes[size_t(strike)].ppemX;
+        std::vector<uint8_t> mine, theirs;
+        ASSERT_TRUE(FreeTypeBox(fromWindow, glyph, n, mine)) << strike;
+        ASSERT_TRUE(FreeTypeBox(out, glyph, n, theirs)) << strike;
+        EXPECT_EQ(theirs, mine) << "strike " << strike;
+        EXPECT_NE(std::count(mine.begin(), mine.end(), 0), ptrdiff_t(mine.size())) << "strike " << strike;
+    }
+    // Both pass the sanitiser browsers use.
+    KV_REQUIRE(fontwrite::CheckersInstalled()) << "ots-sanitize (opentype-sanitizer) is not installed";
+    for (const QString& written : {fromWindow, out}) {
+        const fontwrite::OtsResult ots = fontwrite::RunOts(written);
+        EXPECT_EQ(ots.exitCode, 0) << ots.output;
+    }
+
+    // A wrong command line is refused as such.
+    p.start(tool, {QStringLiteral("bitmap-from-outline"), copy, QStringLiteral("U+6F22"), out,
+                   QStringLiteral("--percent"), QStringLiteral("12")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 2);
 }

@@ -24,6 +24,7 @@ int RunFontInfo(const QStringList& args);
 int RunCopy(const QStringList& args);
 int RunFilter(const QStringList& args);
 int RunMiddle(const QStringList& args);
+int RunBitmapFromOutline(const QStringList& args);
 
 // Prints the usage line of a verb to standard error; returns 2.
 int VerbUsage(const char* usage);

@@ -99,6 +99,7 @@ constexpr Verb kVerbs[] = {
     {"tablelist", RunTableList}, {"members", RunMembers}, {"fontinfo", RunFontInfo},
     {"copy", RunCopy},         {"filter", RunFilter},
     {"middle", RunMiddle},
+    {"bitmap-from-outline", RunBitmapFromOutline},
 };
 
 } // namespace
