@@ -42,6 +42,7 @@ int32_t CKanvelDoc::ReadEblcTable(const BinaryReader& file)
 {
     m_eblc = sfnt_EBLC();
     m_arrEmbeddedBitmaps.clear();
+    m_embeddedBitmapIndex.clear();
     m_bEblcDamaged = 0;
     DiscardEmbeddedBitmapSave();
     if (!HasTable(kSlotEBLC))
@@ -114,9 +115,19 @@ bool CKanvelDoc::GetEBDTDataSub(uint16_t glyph, int32_t strikeIndex, CEmbeddedBi
 
 CEmbeddedBitmapCharData* CKanvelDoc::FindEmbeddedBitmapRecord(uint16_t glyph)
 {
-    for (CEmbeddedBitmapCharData& record : m_arrEmbeddedBitmaps) {
-        if (uint16_t(record.m_nGlyph) == glyph)
-            return &record;
+    const auto it = m_embeddedBitmapIndex.find(glyph);
+    if (it != m_embeddedBitmapIndex.end() && it->second < m_arrEmbeddedBitmaps.size()
+        && uint16_t(m_arrEmbeddedBitmaps[it->second].m_nGlyph) == glyph)
+        return &m_arrEmbeddedBitmaps[it->second];
+    // Every record indexed where it lies: the glyph has none.
+    if (it == m_embeddedBitmapIndex.end() && m_embeddedBitmapIndex.size() == m_arrEmbeddedBitmaps.size())
+        return nullptr;
+    // Not indexed (or the records changed): search, and index what is found.
+    for (size_t i = 0; i < m_arrEmbeddedBitmaps.size(); ++i) {
+        if (uint16_t(m_arrEmbeddedBitmaps[i].m_nGlyph) == glyph) {
+            m_embeddedBitmapIndex[glyph] = i;
+            return &m_arrEmbeddedBitmaps[i];
+        }
     }
     return nullptr;
 }
@@ -138,6 +149,7 @@ bool CKanvelDoc::GetEmbeddedBitmap(uint16_t glyph, int32_t code, int32_t strike,
         fresh.m_nGlyph = glyph;
         fresh.m_nCode = code;
         m_arrEmbeddedBitmaps.push_back(std::move(fresh));
+        m_embeddedBitmapIndex[glyph] = m_arrEmbeddedBitmaps.size() - 1;
         record = &m_arrEmbeddedBitmaps.back();
     }
     if (strike < 0 || size_t(strike) >= record->m_arrStrikes.size() || size_t(strike) >= m_eblc.strikes.size())
