@@ -42,6 +42,7 @@ int32_t CKanvelDoc::ReadEblcTable(const BinaryReader& file)
 {
     m_eblc = sfnt_EBLC();
     m_arrEmbeddedBitmaps.clear();
+    m_embeddedBitmapIndex.clear();
     m_bEblcDamaged = 0;
     DiscardEmbeddedBitmapSave();
     if (!HasTable(kSlotEBLC))
@@ -141,9 +142,19 @@ bool CKanvelDoc::GetEBDTDataSub(uint16_t glyph, int32_t strikeIndex, CEmbeddedBi
 
 CEmbeddedBitmapCharData* CKanvelDoc::FindEmbeddedBitmapRecord(uint16_t glyph)
 {
-    for (CEmbeddedBitmapCharData& record : m_arrEmbeddedBitmaps) {
-        if (uint16_t(record.m_nGlyph) == glyph)
-            return &record;
+    const auto it = m_embeddedBitmapIndex.find(glyph);
+    if (it != m_embeddedBitmapIndex.end() && it->second < m_arrEmbeddedBitmaps.size()
+        && uint16_t(m_arrEmbeddedBitmaps[it->second].m_nGlyph) == glyph)
+        return &m_arrEmbeddedBitmaps[it->second];
+    // Every record indexed where it lies: the glyph has none.
+    if (it == m_embeddedBitmapIndex.end() && m_embeddedBitmapIndex.size() == m_arrEmbeddedBitmaps.size())
+        return nullptr;
+    // Not indexed (or the records changed): search, and index what is found.
+    for (size_t i = 0; i < m_arrEmbeddedBitmaps.size(); ++i) {
+        if (uint16_t(m_arrEmbeddedBitmaps[i].m_nGlyph) == glyph) {
+            m_embeddedBitmapIndex[glyph] = i;
+            return &m_arrEmbeddedBitmaps[i];
+        }
     }
     return nullptr;
 }
@@ -165,6 +176,7 @@ bool CKanvelDoc::GetEmbeddedBitmap(uint16_t glyph, int32_t code, int32_t strike,
         fresh.m_nGlyph = glyph;
         fresh.m_nCode = code;
         m_arrEmbeddedBitmaps.push_back(std::move(fresh));
+        m_embeddedBitmapIndex[glyph] = m_arrEmbeddedBitmaps.size() - 1;
         record = &m_arrEmbeddedBitmaps.back();
     }
     if (strike < 0 || size_t(strike) >= record->m_arrStrikes.size() || size_t(strike) >= m_eblc.strikes.size())
@@ -323,6 +335,34 @@ bool CKanvelDoc::RebuildEBDTData(bool& changed)
                     data.m_metrics[kMetricVertBearingX] = uint8_t(int8_t(-(width / 2)));
                 }
 
+                // Rows inked above or below the glyph's rectangle (the editor shows the
+                // whole box, with nothing to tell where the image ended) grow the image,
+                // so a drawn pixel is never dropped.
+                if (data.m_nBitmapSize != 0 && width > 0) {
+                    const std::vector<uint8_t>& box = data.Bitmap();
+                    const int rowBytes = BoxRowBytes(ppem);
+                    int inkTop = -1, inkBottom = -1;
+                    for (int y = 0; y < ppem && size_t(y + 1) * size_t(rowBytes) <= box.size(); ++y) {
+                        for (int x = column; x < std::min(ppem, column + width); ++x) {
+                            if (box[size_t(y) * rowBytes + size_t(x / 8)] & (0x80 >> (x % 8))) {
+                                if (inkTop < 0)
+                                    inkTop = y;
+                                inkBottom = y;
+                                break;
+                            }
+                        }
+                    }
+                    const int top = inkTop >= 0 ? std::min(row, inkTop) : row;
+                    const int bottom = inkTop >= 0 ? std::max(row + height - 1, inkBottom) : row + height - 1;
+                    if (top != row || bottom != row + height - 1) {
+                        data.m_metrics[kMetricHeight] = uint8_t(bottom - top + 1);
+                        data.m_metrics[kMetricHoriBearingY] =
+                            uint8_t(int8_t(int(int8_t(data.m_metrics[kMetricHoriBearingY])) + row - top));
+                        row = top;
+                    }
+                }
+                const int imageHeight = data.m_metrics[kMetricHeight];
+
                 // The new image: the glyph's rectangle of the box, bit-aligned with big
                 // metrics; no image when it holds no ink.
                 std::vector<uint8_t> image;
@@ -330,7 +370,7 @@ bool CKanvelDoc::RebuildEBDTData(bool& changed)
                     const std::vector<uint8_t>& box = data.Bitmap();
                     const size_t from = std::min(box.size(), size_t(row) * size_t(BoxRowBytes(ppem)));
                     std::vector<uint8_t> bits;
-                    PackBitmapRows(bits, std::span<const uint8_t>(box).subspan(from), ppem, width, height, column);
+                    PackBitmapRows(bits, std::span<const uint8_t>(box).subspan(from), ppem, width, imageHeight, column);
                     if (HasInk(bits))
                         image = EncodeImageFormat7(data.m_metrics, bits);
                 }

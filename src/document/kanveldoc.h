@@ -49,6 +49,7 @@
 
 #include <array>
 #include <deque>
+#include <unordered_map>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -1217,6 +1218,10 @@ public:
     // In the order first asked for; a deque, so that the bitmaps handed out stay in
     // place while records are added.
     std::deque<CEmbeddedBitmapCharData> m_arrEmbeddedBitmaps;
+    // Where each glyph's record lies in m_arrEmbeddedBitmaps: a linear search made
+    // bitmaps from the outlines of a whole CJK font quadratic. Checked at each use and
+    // rebuilt when the records changed behind it.
+    std::unordered_map<uint16_t, size_t> m_embeddedBitmapIndex;
     int32_t m_bEblcDamaged = 0;            // EBLC could not be read: its strikes are not offered
     sfnt_EBLC m_eblcPending;               // a rebuild waiting for its save to complete
     std::vector<uint8_t> m_ebdtPending;

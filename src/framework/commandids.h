@@ -359,3 +359,17 @@ inline constexpr int kHelp = 33356;                // ヘルプ
 inline constexpr int kClearChars = 33357;          // すべての文字を削除(&F)
 
 } // namespace kvprevcmd
+
+namespace kvembcmd {
+
+// --- The embedded-bitmap window: its menu 298 and tool bar 299 ---
+inline constexpr int kToolPen = 33126;              // ペン
+inline constexpr int kToolEraser = 33127;           // 消しゴム
+inline constexpr int kToolSelect = 33128;           // 選択
+inline constexpr int kSetWidth = 33129;             // 文字幅を設定する
+inline constexpr int kFromOutline = 33132;          // アウトラインから作成
+inline constexpr int kShowOutline = 33133;          // アウトラインを表示
+inline constexpr int kInvert = 33134;               // 白黒反転(&R)
+inline constexpr int kOpaqueBackground = 33135;     // 背景色を不透明にする(&D)
+
+} // namespace kvembcmd

@@ -15,7 +15,7 @@
 
 namespace {
 
-bool IsVariationSelector(uint32_t cp)
+bool IsSelectorCodePoint(uint32_t cp)
 {
     return (cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0xE0100 && cp <= 0xE01EF);
 }
@@ -63,7 +63,7 @@ std::vector<CCharCode> CopyCharListFromText(const QString& text)
             uint32_t value = 0;
             if (ParseNumericCharRef(text, pos, value) && pos < n && text[pos] == QLatin1Char(';')) {
                 i = pos;
-                if (IsVariationSelector(value))
+                if (IsSelectorCodePoint(value))
                     takeSelector(value);
                 else
                     takeBase(value);
@@ -81,7 +81,7 @@ std::vector<CCharCode> CopyCharListFromText(const QString& text)
                 continue;
             }
         }
-        if (IsVariationSelector(cp))
+        if (IsSelectorCodePoint(cp))
             takeSelector(cp);
         else
             takeBase(cp);

@@ -5,6 +5,7 @@
 #include "framework/commandids.h"
 #include "interchange/csvfiledialog.h"
 #include "platform/host.h"
+#include "shell/childframeembbmp.h"
 #include "shell/outlinewindows.h"
 
 #include <QApplication>
@@ -19,12 +20,14 @@ public:
         CKanvelDoc* document = &doc;
         On(kvcmd::kFileSave,
            [document] {
+               CommitEmbeddedBitmapSelections(*document);
                if (document->OnFileSave())
                    UpdatePreviewWnd(*document);
            },
            [document](KvCmdUI& ui) { ui.Enable(!document->IsFileSaveRefused() && document->IsModified()); });
         On(kvcmd::kFileSaveAs,
            [document] {
+               CommitEmbeddedBitmapSelections(*document);
                if (document->OnFileSaveAs())
                    UpdatePreviewWnd(*document);
            },

@@ -472,6 +472,8 @@ void CMainFrame::OnActiveChildChanged()
             menu = kMenuOutline;
         else if (doc->Template() && doc->Template()->ResourceId() == kMenuBitmap)
             menu = kMenuBitmap;
+        else if (doc->Template() && doc->Template()->ResourceId() == kMenuEmbeddedBitmap)
+            menu = kMenuEmbeddedBitmap;
     }
     SetMenu(menu);
     if (m_pApp)

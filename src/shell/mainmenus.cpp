@@ -312,6 +312,44 @@ std::vector<KvMenuEntry> BitmapMenu()
     };
 }
 
+// Menu 298: the embedded-bitmap window.
+std::vector<KvMenuEntry> EmbeddedBitmapMenu()
+{
+    return {
+        Popup("ファイル(&F)", {
+            Item(kFileSave, "上書き保存(&S)\tCtrl+S"),
+            Item(kFileSaveAs, "名前を付けて保存(&A)..."),
+        }),
+        Popup("編集(&E)", {
+            Item(kEditUndo, "元に戻す(&U)\tCtrl+Z"),
+            Item(kEditRedo, "やり直し(&R)\tCtrl+Y"),
+            Separator(),
+            Item(kEditCut, "切り取り(&T)\tCtrl+X"),
+            Item(kEditCopy, "コピー(&C)\tCtrl+C"),
+            Item(kEditPaste, "貼り付け(&P)\tCtrl+V"),
+            Item(kEditDelete, "削除(&D)\tDel"),
+            Separator(),
+            Item(kEditSelectAll, "すべて選択(&L)\tCtrl+A"),
+            Item(kEditSelectNone, "選択解除(&N)"),
+        }),
+        Popup("ツール(&T)", {
+            Item(kvembcmd::kToolSelect, "選択"),
+            Item(kvembcmd::kToolPen, "ペン"),
+            Item(kvembcmd::kToolEraser, "消しゴム"),
+            Separator(),
+            Item(kvembcmd::kSetWidth, "文字幅を設定する"),
+            Item(kvembcmd::kFromOutline, "アウトラインから作成"),
+            Item(kvembcmd::kShowOutline, "アウトラインを表示"),
+        }),
+        Popup("変形(&I)", {
+            Item(kvembcmd::kInvert, "白黒反転(&R)"),
+            Item(kvembcmd::kOpaqueBackground, "背景色を不透明にする(&D)"),
+        }),
+        WindowMenu(false),
+        HelpMenu(),
+    };
+}
+
 void AddEntries(QMenu* menu, const std::vector<KvMenuEntry>& entries, KvCommandRegistry& registry)
 {
     for (const KvMenuEntry& e : entries) {
@@ -348,6 +386,8 @@ std::vector<KvMenuEntry> MainMenu(int resourceId)
 {
     if (resourceId == kMenuBitmap)
         return BitmapMenu();
+    if (resourceId == kMenuEmbeddedBitmap)
+        return EmbeddedBitmapMenu();
     const bool outline = resourceId == kMenuOutline;
     std::vector<KvMenuEntry> menu = {Popup("ファイル(&F)", FileMenu(outline))};
     if (outline)

@@ -22,6 +22,7 @@ struct KvMenuEntry {
 inline constexpr int kMenuMainFrame = 128;   // no outline window active
 inline constexpr int kMenuOutline = 129;     // an outline window active
 inline constexpr int kMenuBitmap = 131;      // an image import window active
+inline constexpr int kMenuEmbeddedBitmap = 298;   // an embedded-bitmap window active
 
 // The menu of a resource id (128 or 129; any other id gives menu 128).
 std::vector<KvMenuEntry> MainMenu(int resourceId);

@@ -14,6 +14,7 @@
 #include "shell/chartablehost.h"
 #include "shell/childframe.h"
 #include "shell/childframebmp.h"
+#include "shell/childframeembbmp.h"
 #include "shell/fontdocument.h"
 #include "shell/mainframe.h"
 #include "shell/outlinewindows.h"
@@ -204,14 +205,14 @@ bool CMyApp::InitInstance(const QStringList& arguments)
     }
     SetOtherInstances(&m_instances);
 
-    // 19. The three document templates. The embedded-bitmap documents come with their
-    // own editor; until then their template opens nothing.
+    // 19. The three document templates.
     m_pFontTemplate = m_docManager.AddTemplate(std::make_unique<KvDocTemplate>(
         kTemplateOutline, kFontDocStrings, [] { return std::make_unique<KvFontDocument>(); }));
     KvDocTemplate* imageTemplate = m_docManager.AddTemplate(std::make_unique<KvDocTemplate>(
         kTemplateBitmap, kBitmapDocStrings, [] { return std::make_unique<CFontBitmapDoc>(); }));
     m_pEmbeddedBitmapTemplate = m_docManager.AddTemplate(
-        std::make_unique<KvDocTemplate>(kTemplateEmbeddedBitmap, QString(), nullptr));
+        std::make_unique<KvDocTemplate>(kTemplateEmbeddedBitmap, QString(),
+                                        [] { return std::make_unique<KvEmbeddedBitmapDocument>(); }));
 
     // 20. The plug-in and tool lists, found beside the program.
     m_plugins.ScanFilterPlugins(KvPluginList::ProgramFolder());
@@ -220,12 +221,14 @@ bool CMyApp::InitInstance(const QStringList& arguments)
     // 22. The main frame; it publishes its handle so that other instances find it.
     CChildFrame::LoadPlacement();
     CChildFrameBmp::LoadPlacement();
+    CChildFrameEmbeddedBitmap::LoadPlacement();
     m_pMainFrame = new CMainFrame(this);
     SetDocumentFrame(m_pMainFrame);
     InstallOutlineFrameFactory(*m_pFontTemplate, m_pMainFrame->MdiClient());
     InstallRelationshipWindowKind(m_docManager, m_pMainFrame);
     InstallPreviewWindowKind(m_pMainFrame);
     InstallBitmapFrameFactory(*imageTemplate, m_pMainFrame->MdiClient());
+    InstallEmbeddedBitmapFrameFactory(*m_pEmbeddedBitmapTemplate, m_pMainFrame->MdiClient());
     m_host.SetParentWindow(m_pMainFrame);
     m_host.SetProgressSink([this](int mode, int percent, const QString& text) {
         if (m_pMainFrame)
@@ -358,6 +361,7 @@ int CMyApp::ExitInstance()
     m_recentFiles.Save();
     CChildFrame::SavePlacement();
     CChildFrameBmp::SavePlacement();
+    CChildFrameEmbeddedBitmap::SavePlacement();
     if (m_bDeleteSettings) {
         DeleteAllSettings();
         const QString dataFolder = GetAppDataFolder();

@@ -26,6 +26,7 @@ int RunFilter(const QStringList& args);
 int RunMiddle(const QStringList& args);
 int RunFromFont(const QStringList& args);
 int RunPreview(const QStringList& args);
+int RunBitmapFromOutline(const QStringList& args);
 
 // Prints the usage line of a verb to standard error; returns 2.
 int VerbUsage(const char* usage);

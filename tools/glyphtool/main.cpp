@@ -101,6 +101,7 @@ constexpr Verb kVerbs[] = {
     {"middle", RunMiddle},
     {"fromfont", RunFromFont},
     {"preview", RunPreview},
+    {"bitmap-from-outline", RunBitmapFromOutline},
 };
 
 } // namespace

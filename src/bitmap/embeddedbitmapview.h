@@ -1,0 +1,160 @@
+#pragma once
+// The two panes of the embedded-bitmap window and its width dialog: the pixel editor
+// (CEmbeddedBitmapEditView), the strike list (CEmbeddedBitmapTableView) and CEmbBmpWidth.
+// Their logic is KvEmbeddedBitmapEditor and KvStrikeListModel; what they need of the
+// character being edited (the outline window's glyph, outline and locks) comes through
+// KvEmbeddedBitmapViewHost, which the child frame implements.
+
+#include "bitmap/embeddedbitmapedit.h"
+#include "framework/commandtarget.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QWidget>
+
+#include <set>
+#include <utility>
+
+class QScrollBar;
+class QSpinBox;
+class QCheckBox;
+
+class KvEmbeddedBitmapViewHost {
+public:
+    virtual ~KvEmbeddedBitmapViewHost() = default;
+    // Points the editor at the outline window's character (glyph and Unicode value);
+    // false when that window is gone.
+    virtual bool RefreshCharacter(KvEmbeddedBitmapEditor& editor) = 0;
+    // The character's outline and the font's ascent and descent that size it.
+    virtual std::vector<CGlyphPoint> OutlinePoints() const = 0;
+    virtual void OutlineMetrics(int& ascent, int& descent) const = 0;
+    // The character's width may be changed (its width lock is clear).
+    virtual bool IsWidthEditable() const = 0;
+    // The font carries this program's mark (widths are only edited then).
+    virtual bool IsMadeByThisProgram() const = 0;
+    virtual bool IsFixedPitch() const = 0;
+    // The bitmaps changed: the strike list repaints, the font counts as modified.
+    virtual void BitmapsChanged() = 0;
+};
+
+class CEmbeddedBitmapEditView final : public QWidget, public KvCommandMap {
+    Q_OBJECT
+public:
+    CEmbeddedBitmapEditView(KvEmbeddedBitmapEditor& editor, KvEmbeddedBitmapViewHost& host, QWidget* parent = nullptr);
+
+    KvEmbeddedBitmapEditor& Editor() const { return m_editor; }
+    // The grid as the last paint laid it out (cells of 0 until then).
+    KvEmbBmpGrid Grid() const;
+    bool ShowOutline() const { return m_bShowOutline; }
+    void SetShowOutline(bool on);
+    int OutlinePercent() const { return m_nPercent; }
+
+    // The frame's commands.
+    void InvertSelection();
+    void MakeFromOutline();
+    void EditWidth();
+    void ToggleOpaqueBackground();
+    // Drops and empties the selection (before saving, when the character changes).
+    void CommitSelection();
+    // Ends any gesture as the button's release would (a lost mouse capture).
+    void EndGesture();
+    // Asks once per glyph and strike before editing a glyph whose stored image
+    // reaches outside the strike's box; false when the user declines.
+    bool ConfirmEdit();
+
+    // Copy the selection's picture and a paste of a picture, for tests and the
+    // clipboard commands.
+    QImage SelectionImage() const;
+    bool PasteImage(const QImage& image);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void BindCommands();
+    void Changed();
+    void Draw(QImage& image);
+    void UpdateCursor(const QPoint& pos);
+    QRect SelectionClientRect(const KvEmbBmpGrid& grid) const;
+
+    KvEmbeddedBitmapEditor& m_editor;
+    KvEmbeddedBitmapViewHost& m_host;
+    int m_nOriginX = 10;
+    int m_nOriginY = 10;
+    bool m_bWidthDrag = false;
+    bool m_bSelecting = false;
+    bool m_bGesture = false;
+    QPoint m_pressPos;
+    bool m_bShowOutline = false;
+    bool m_bDebugLine = false;
+    int m_nPercent = 3;
+    std::set<std::pair<uint16_t, int32_t>> m_confirmed;   // glyph and strike the user agreed to edit
+};
+
+class CEmbeddedBitmapTableView final : public QWidget {
+    Q_OBJECT
+public:
+    CEmbeddedBitmapTableView(KvEmbeddedBitmapEditor& editor, KvEmbeddedBitmapViewHost& host, QWidget* parent = nullptr);
+
+    KvStrikeListModel& Model() { return m_model; }
+    QScrollBar* ScrollBar() const { return m_pScroll; }
+    // Makes another strike current: the editor's selection is dropped first.
+    void ChooseStrike(int strike);
+    // The list follows the font's strikes.
+    void Reload();
+
+signals:
+    void StrikeChanged(int strike);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void SyncScrollBar();
+    int ListWidth() const;
+
+    KvEmbeddedBitmapEditor& m_editor;
+    KvEmbeddedBitmapViewHost& m_host;
+    KvStrikeListModel m_model;
+    QScrollBar* m_pScroll = nullptr;
+    bool m_bSyncing = false;
+};
+
+// The width dialog (dialog 301 "文字幅"): edit 1000 with its spin, 1 .. maximum.
+class CEmbBmpWidth final : public QDialog {
+    Q_OBJECT
+public:
+    CEmbBmpWidth(unsigned maximum, unsigned width, QWidget* parent = nullptr);
+    unsigned Width() const;
+    QSpinBox* Edit() const { return m_pEdit; }
+    // Whether a typed value is one the dialog accepts.
+    static bool Accepts(unsigned value, unsigned maximum) { return value >= 1 && value <= maximum; }
+
+private:
+    QSpinBox* m_pEdit = nullptr;
+};
+
+// The percentage and the all-strikes box of making bitmaps from the outline.
+class KvOutlinePercentDialog final : public QDialog {
+    Q_OBJECT
+public:
+    KvOutlinePercentDialog(int percent, QWidget* parent = nullptr);
+    int Percent() const;
+    bool AllStrikes() const;
+    QSpinBox* PercentBox() const { return m_pPercent; }
+    QCheckBox* AllStrikesBox() const { return m_pAll; }
+
+private:
+    QSpinBox* m_pPercent = nullptr;
+    QCheckBox* m_pAll = nullptr;
+};

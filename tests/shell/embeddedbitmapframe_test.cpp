@@ -1,0 +1,559 @@
+// The embedded-bitmap window on real fonts, offscreen: opened by the outline frame's
+// command for its character, titled after it and closed with it; the strike list and
+// the pixel editor driven with the mouse and keys, their edits checked on the font
+// document and, after saving, in FreeType.
+
+#include "shellfixture.h"
+
+#include "bitmap/embeddedbitmapview.h"
+#include "document/kanveldoc.h"
+#include "editview/kanvelview.h"
+#include "fontfile/ebdttable.h"
+#include "framework/commandids.h"
+#include "framework/commandrouter.h"
+#include "fontwritechecks.h"
+#include "require.h"
+#include "shell/childframeembbmp.h"
+#include "shell/mainmenus.h"
+#include "shell/outlinewindows.h"
+#include "testenv.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTest>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+namespace {
+
+using shelltest::Shell;
+
+const QString kUmingPath = QStringLiteral("/usr/share/fonts/truetype/arphic/uming.ttc");
+const QString kZenHeiPath = QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc");
+
+// Template 298 and the outline frames' opener, for as long as the test runs.
+struct EmbeddedBitmapKind {
+    explicit EmbeddedBitmapKind(Shell& s)
+    {
+        tmpl = s.app.DocManager().AddTemplate(std::make_unique<KvDocTemplate>(
+            kTemplateEmbeddedBitmap, QString(), [] { return std::make_unique<KvEmbeddedBitmapDocument>(); }));
+        previous = CChildFrame::EmbeddedBitmapWindowKind().Get();
+        InstallEmbeddedBitmapFrameFactory(*tmpl, s.frame->MdiClient());
+    }
+    ~EmbeddedBitmapKind() { CChildFrame::EmbeddedBitmapWindowKind().Install(previous); }
+    KvDocTemplate* tmpl = nullptr;
+    CChildFrame::EmbeddedBitmapOpener previous;
+};
+
+CChildFrameEmbeddedBitmap* ActiveEmbeddedFrame(Shell& s)
+{
+    QMdiSubWindow* sub = s.frame->MdiClient()->activeSubWindow();
+    return sub ? qobject_cast<CChildFrameEmbeddedBitmap*>(sub->widget()) : nullptr;
+}
+
+// The centre of a cell of the pixel editor.
+QPoint CellCentre(const CEmbeddedBitmapEditView& view, int column, int row)
+{
+    const KvEmbBmpGrid grid = view.Grid();
+    return {grid.originX + column * grid.cell + grid.cell / 2, grid.originY + row * grid.cell + grid.cell / 2};
+}
+
+// FreeType's monochrome image of the glyph at the strike, placed into the strike's
+// square box as the editor holds it (rows of (ppem + 7) / 8 bytes).
+bool FreeTypeBox(const QString& path, uint16_t glyph, int ppem, std::vector<uint8_t>& box)
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return false;
+    FT_Face face = nullptr;
+    bool ok = false;
+    if (FT_New_Face(library, QFile::encodeName(path).constData(), 0, &face) == 0) {
+        for (int i = 0; i < face->num_fixed_sizes; ++i) {
+            if (face->available_sizes[i].y_ppem >> 6 == ppem && FT_Select_Size(face, i) == 0) {
+                ok = FT_Load_Glyph(face, glyph, FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO | FT_LOAD_SBITS_ONLY
+                                                    | FT_LOAD_RENDER)
+                     == 0;
+                break;
+            }
+        }
+        if (ok) {
+            int16_t ascent = 0, descent = 0;
+            GetStrikeAscentDescent(ppem, ascent, descent);
+            const FT_Bitmap& b = face->glyph->bitmap;
+            const int rowBytes = (ppem + 7) / 8;
+            box.assign(size_t(rowBytes) * ppem, 0);
+            const int top = ascent - face->glyph->bitmap_top;
+            const int left = face->glyph->bitmap_left;
+            for (int r = 0; r < int(b.rows); ++r)
+                for (int c = 0; c < int(b.width); ++c) {
+                    const int y = top + r, x = left + c;
+                    if (((b.buffer[ptrdiff_t(r) * b.pitch + c / 8] >> (7 - c % 8)) & 1) && x >= 0 && y >= 0
+                        && x < ppem && y < ppem)
+                        box[size_t(y) * rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
+                }
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return ok;
+}
+
+class EmbeddedBitmapFrameTest : public ::testing::Test {
+protected:
+    void OpenFont(const QString& source, int member)
+    {
+        KV_REQUIRE(QFileInfo::exists(source)) << source.toStdString() << " is not installed";
+        copy = dir + QStringLiteral("/font.ttc");
+        ASSERT_TRUE(QFile::copy(source, copy));
+        s.host.m_memberAnswers.push_back(member);
+        font = dynamic_cast<KvFontDocument*>(s.tmpl->OpenDocumentFile(copy));
+        ASSERT_NE(font, nullptr) << s.host.Texts().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(OpenCharInEditor(*font, false, {0x6F22, 0, kCodeTypeUnicode, false}));
+        outline = s.Active();
+        ASSERT_NE(outline, nullptr);
+    }
+    CChildFrameEmbeddedBitmap* OpenWindow()
+    {
+        EXPECT_TRUE(CommandRouter().Update(kvcmd::kViewBitmapFontWindow).IsEnabled());
+        CommandRouter().Execute(kvcmd::kViewBitmapFontWindow);
+        Shell::Settle();
+        return ActiveEmbeddedFrame(s);
+    }
+    int History(const KvEmbeddedBitmapEditor& e) const
+    {
+        return font->Doc().GetEmbeddedBitmapHistoryCount(e.Glyph(), e.Strike());
+    }
+    void TearDown() override
+    {
+        s.app.DocManager().CloseAllDocuments();
+        Shell::Settle();
+    }
+
+    Shell s;
+    EmbeddedBitmapKind kind{s};
+    const QString dir = testenv::MakeTempDir();
+    QString copy;
+    KvFontDocument* font = nullptr;
+    CChildFrame* outline = nullptr;
+};
+
+} // namespace
+
+TEST_F(EmbeddedBitmapFrameTest, OpensForTheOutlineCharacterTitledAfterItAndClosesWithIt)
+{
+    OpenFont(kUmingPath, 0);
+    CChildFrameEmbeddedBitmap* frame = OpenWindow();
+    ASSERT_NE(frame, nullptr);
+    QMdiSubWindow* sub = s.frame->MdiClient()->activeSubWindow();
+    EXPECT_EQ(sub->windowTitle(), outline->SubWindow()->windowTitle() + QStringLiteral(" - ビットマップフォント"));
+    EXPECT_EQ(frame->Editor().Glyph(), outline->GetActiveOutlineView()->CurrentChar().m_nGlyphIndex);
+    EXPECT_NE(shelltest::MenuNamed(s.frame->menuBar(), QStringLiteral("ツール(&T)")), nullptr);
+    EXPECT_NE(shelltest::MenuNamed(s.frame->menuBar(), QStringLiteral("変形(&I)")), nullptr);
+    // The outline frame's command is checked while its window is open.
+    EXPECT_TRUE(outline->EmbeddedBitmapFrame() != nullptr);
+
+    // The size is kept for the next window.
+    sub->resize(520, 430);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CChildFrameEmbeddedBitmap::SharedSize(), QSize(520, 430));
+    EXPECT_EQ(CChildFrameEmbeddedBitmap::ParsePlacement(QStringLiteral("150,50")), QSize(200, 100));
+
+    const int before = s.FrameCount();
+    outline->SubWindow()->close();
+    Shell::Settle();
+    EXPECT_EQ(s.FrameCount(), before - 2);
+    EXPECT_TRUE(kind.tmpl->Documents().empty());
+}
+
+TEST_F(EmbeddedBitmapFrameTest, TheStrikeListFollowsClicksKeysAndTheWheel)
+{
+    OpenFont(kUmingPath, 0);
+    CChildFrameEmbeddedBitmap* frame = OpenWindow();
+    ASSERT_NE(frame, nullptr);
+    CEmbeddedBitmapTableView* list = frame->GetTableView();
+    list->resize(90, 150);   // two rows of 60 on show
+    KvStrikeListModel& model = list->Model();
+    ASSERT_FALSE(model.IsPaired());   // not made by this program: one row per strike
+    ASSERT_EQ(model.Rows(), 6);
+    EXPECT_EQ(model.VisibleRows(), 2);
+    EXPECT_EQ(frame->CurrentStrike(), 0);
+
+    QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(20, 70));
+    EXPECT_EQ(frame->CurrentStrike(), 1);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(frame->CurrentStrike(), 2);
+    EXPECT_EQ(model.FirstRow(), 1);
+    EXPECT_EQ(list->ScrollBar()->value(), 1);
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(frame->CurrentStrike(), 5);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(frame->CurrentStrike(), 5);
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_EQ(frame->CurrentStrike(), 0);
+    EXPECT_EQ(model.FirstRow(), 0);
+    QWheelEvent wheel(QPointF(20, 20), list->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(list, &wheel);
+    EXPECT_EQ(model.FirstRow(), 1);
+    list->ScrollBar()->setValue(4);
+    EXPECT_EQ(model.FirstRow(), 4);
+    EXPECT_EQ(frame->CurrentStrike(), 0);   // scrolling chooses nothing
+    // The edit view draws the chosen strike.
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(frame->GetEditView()->Editor().StrikeSize(), 16);
+}
+
+TEST_F(EmbeddedBitmapFrameTest, ZenHeiSharpListsItsStrikesTwelveToSixteen)
+{
+    OpenFont(kZenHeiPath, 2);
+    ASSERT_EQ(font->Doc().m_eblc.strikes.size(), 5u);
+    CChildFrameEmbeddedBitmap* frame = OpenWindow();
+    ASSERT_NE(frame, nullptr);
+    KvStrikeListModel& model = frame->GetTableView()->Model();
+    const bool paired = font->Doc().IsMadeByProgram() && font->Doc().m_prefs.EmbeddedBitmapSeparately != 1;
+    EXPECT_EQ(model.IsPaired(), paired);
+    EXPECT_EQ(model.Rows(), paired ? 2 : 5);
+    EXPECT_EQ(font->Doc().m_eblc.strikes[0].ppemX, 12);
+    EXPECT_EQ(font->Doc().m_eblc.strikes[4].ppemX, 16);
+    // A paired list labels a row with both sizes.
+    EXPECT_EQ(KvStrikeListModel::Label(12, true), QStringLiteral("12,13ﾄﾞｯﾄ"));
+    frame->GetTableView()->resize(90, 600);
+    QTest::mouseClick(frame->GetTableView(), Qt::LeftButton, {}, QPoint(20, 70));
+    EXPECT_EQ(frame->CurrentStrike(), paired ? 2 : 1);
+}
+
+TEST_F(EmbeddedBitmapFrameTest, PenEraserPasteInvertUndoAndSaveEditTheDocumentAndFreeTypeReadsThem)
+{
+    OpenFont(kUmingPath, 0);
+    CChildFrameEmbeddedBitmap* frame = OpenWindow();
+    ASSERT_NE(frame, nullptr);
+    CEmbeddedBitmapEditView* view = frame->GetEditView();
+    KvEmbeddedBitmapEditor& editor = frame->Editor();
+    CKanvelDoc& doc = font->Doc();
+    QTest::keyClick(frame->GetTableView(), Qt::Key_End);   // 16 pixels
+    ASSERT_EQ(editor.StrikeSize(), 16);
+    ASSERT_NE(editor.Bitmap(), nullptr);
+    ASSERT_FALSE(GlyphImageExceedsBox(doc, editor.Glyph(), editor.Strike()));
+    view->resize(400, 300);
+    ASSERT_EQ(view->Grid().cell, 17);
+
+    // Edits stay inside the glyph's image rectangle: saving writes that rectangle.
+    std::array<uint8_t, 8> metrics{};
+    ASSERT_NE(editor.Bitmap(&metrics), nullptr);
+    const int left = int8_t(metrics[kMetricHoriBearingX]);
+    const int top = 14 - int8_t(metrics[kMetricHoriBearingY]);
+    const int right = left + metrics[kMetricWidth] - 1;
+    const int bottom = top + metrics[kMetricHeight] - 1;
+    ASSERT_GE(right - left, 5);
+    ASSERT_GE(bottom - top, 5);
+    ASSERT_GE(left, 0);
+    ASSERT_GE(top, 0);
+
+    // Pen: a white cell becomes black, one history entry; the right button erases.
+    int wx = -1, wy = -1;
+    for (int y = top; y <= bottom && wx < 0; ++y)
+        for (int x = left; x <= right && wx < 0; ++x)
+            if (!editor.IsInk(x, y)) {
+                wx = x;
+                wy = y;
+            }
+    ASSERT_GE(wx, 0);
+    const int start = History(editor);
+    CommandRouter().Execute(kvembcmd::kToolPen);
+    EXPECT_TRUE(CommandRouter().Update(kvembcmd::kToolPen).IsChecked());
+    QTest::mouseClick(view, Qt::LeftButton, {}, CellCentre(*view, wx, wy));
+    EXPECT_TRUE(editor.IsInk(wx, wy));
+    EXPECT_EQ(History(editor), start + 1);
+    QTest::mouseClick(view, Qt::RightButton, {}, CellCentre(*view, wx, wy));
+    EXPECT_FALSE(editor.IsInk(wx, wy));
+    EXPECT_EQ(History(editor), start + 2);
+
+    // Eraser: the left button clears a black cell; a drag is one entry.
+    const int row = bottom - 1;
+    CommandRouter().Execute(kvembcmd::kToolEraser);
+    QTest::mousePress(view, Qt::LeftButton, {}, CellCentre(*view, left, row));
+    QTest::mouseMove(view, CellCentre(*view, left + 3, row));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, CellCentre(*view, left + 3, row));
+    EXPECT_FALSE(editor.IsInk(left, row));
+    EXPECT_FALSE(editor.IsInk(left + 3, row));
+
+    // A lost capture ends the gesture as a release: its entry is pushed.
+    CommandRouter().Execute(kvembcmd::kToolPen);
+    const int beforeLost = History(editor);
+    QTest::mousePress(view, Qt::LeftButton, {}, CellCentre(*view, left + 3, row));
+    QFocusEvent lost(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(view, &lost);
+    EXPECT_EQ(History(editor), beforeLost + 1);
+    EXPECT_TRUE(editor.IsInk(left + 3, row));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, CellCentre(*view, left + 3, row));
+    EXPECT_EQ(History(editor), beforeLost + 1);
+
+    // Undo and redo walk this strike's history only.
+    const int otherStrike = doc.GetEmbeddedBitmapHistoryCount(editor.Glyph(), 1);
+    CommandRouter().Execute(kvcmd::kEditUndo);
+    EXPECT_FALSE(editor.IsInk(left + 3, row));
+    CommandRouter().Execute(kvcmd::kEditRedo);
+    EXPECT_TRUE(editor.IsInk(left + 3, row));
+    EXPECT_EQ(doc.GetEmbeddedBitmapHistoryCount(editor.Glyph(), 1), otherStrike);
+
+    // Select tool: drag a selection and move it by two cells.
+    CommandRouter().Execute(kvembcmd::kToolSelect);
+    QTest::mousePress(view, Qt::LeftButton, {}, CellCentre(*view, left, top));
+    QTest::mouseMove(view, CellCentre(*view, left + 2, top + 2));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, CellCentre(*view, left + 2, top + 2));
+    EXPECT_EQ(editor.Selection(), (KvEmbBmpRect{left, top, left + 2, top + 2}));
+    const bool inkMoved = editor.IsInk(left + 1, top + 1);
+    QTest::mousePress(view, Qt::LeftButton, {}, CellCentre(*view, left + 1, top + 1));
+    QTest::mouseMove(view, CellCentre(*view, left + 3, top + 2));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, CellCentre(*view, left + 3, top + 2));
+    EXPECT_TRUE(editor.HasFloating());
+    EXPECT_EQ(editor.Selection(), (KvEmbBmpRect{left + 2, top + 1, left + 4, top + 3}));
+    CommandRouter().Execute(kvcmd::kEditSelectNone);
+    if (inkMoved)
+        EXPECT_TRUE(editor.IsInk(left + 3, top + 2));
+
+    // Invert with no selection inverts the whole bitmap, one entry.
+    std::vector<uint8_t> before(editor.Bitmap(), editor.Bitmap() + 32);
+    CommandRouter().Execute(kvembcmd::kInvert);
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(editor.Bitmap()[i], uint8_t(~before[i])) << i;
+    CommandRouter().Execute(kvcmd::kEditUndo);
+    EXPECT_EQ(std::vector<uint8_t>(editor.Bitmap(), editor.Bitmap() + 32), before);
+
+    // Paste a picture: it floats at the top-left corner until the save commits it.
+    QImage picture(3, 3, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QApplication::clipboard()->setImage(picture);
+    ASSERT_TRUE(CommandRouter().Update(kvcmd::kEditPaste).IsEnabled());
+    CommandRouter().Execute(kvcmd::kEditPaste);
+    ASSERT_TRUE(editor.HasFloating());
+    EXPECT_EQ(editor.Selection(), (KvEmbBmpRect{0, 0, 2, 2}));
+    QTest::mousePress(view, Qt::LeftButton, {}, CellCentre(*view, 1, 1));
+    QTest::mouseMove(view, CellCentre(*view, left + 1, top + 1));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, CellCentre(*view, left + 1, top + 1));
+    EXPECT_EQ(editor.Selection(), (KvEmbBmpRect{left, top, left + 2, top + 2}));
+    CommandRouter().Execute(kvcmd::kFileSave);
+    EXPECT_FALSE(editor.HasFloating());
+    EXPECT_TRUE(editor.IsSelectionEmpty());
+    EXPECT_TRUE(editor.IsInk(left + 2, top + 2));
+
+    // A second strike of the same glyph and the pen in it.
+    QTest::mouseClick(frame->GetTableView(), Qt::LeftButton, {}, QPoint(20, 70));
+    ASSERT_EQ(editor.Strike(), 1);
+    ASSERT_NE(editor.Bitmap(&metrics), nullptr);
+    int16_t ascent12 = 0, descent12 = 0;
+    GetStrikeAscentDescent(editor.StrikeSize(), ascent12, descent12);
+    const QPoint inside(int8_t(metrics[kMetricHoriBearingX]) + 1,
+                        ascent12 - int8_t(metrics[kMetricHoriBearingY]) + 1);
+    const bool wasInk = editor.IsInk(inside.x(), inside.y());
+    CommandRouter().Execute(wasInk ? kvembcmd::kToolEraser : kvembcmd::kToolPen);
+    QTest::mouseClick(view, Qt::LeftButton, {}, CellCentre(*view, inside.x(), inside.y()));
+    EXPECT_NE(editor.IsInk(inside.x(), inside.y()), wasInk);
+
+    const uint16_t glyph = editor.Glyph();
+    std::vector<std::vector<uint8_t>> edited;
+    for (int strike : {1, 5}) {
+        const int ppem = doc.m_eblc.strikes[size_t(strike)].ppemX;
+        const uint8_t* bits = doc.GetEmbeddedBitmapBits(glyph, strike);
+        edited.emplace_back(bits, bits + ppem * ((ppem + 7) / 8));
+    }
+    // An unedited glyph: its bitmap must come back as it was.
+    const uint16_t other = uint16_t(glyph + 1);
+    std::vector<uint8_t> untouched;
+    ASSERT_TRUE(FreeTypeBox(copy, other, 16, untouched));
+
+    const QString saved = dir + QStringLiteral("/saved.ttf");
+    ASSERT_TRUE(doc.DoSave(saved, true)) << s.host.Texts().join(QLatin1Char('\n')).toStdString();
+    std::vector<uint8_t> box;
+    ASSERT_TRUE(FreeTypeBox(saved, glyph, 12, box));
+    EXPECT_EQ(box, edited[0]);
+    ASSERT_TRUE(FreeTypeBox(saved, glyph, 16, box));
+    EXPECT_EQ(box, edited[1]);
+    ASSERT_TRUE(FreeTypeBox(saved, other, 16, box));
+    EXPECT_EQ(box, untouched);
+}
+
+TEST_F(EmbeddedBitmapFrameTest, NothingIsDrawnWhileTheGridHasNoCells)
+{
+    OpenFont(kUmingPath, 0);
+    CChildFrameEmbeddedBitmap* frame = OpenWindow();
+    ASSERT_NE(frame, nullptr);
+    CEmbeddedBitmapEditView* view = frame->GetEditView();
+    KvEmbeddedBitmapEditor& editor = frame->Editor();
+    view->resize(20, 20);
+    ASSERT_EQ(view->Grid().cell, 0);
+    const std::vector<uint8_t> before(editor.Bitmap(), editor.Bitmap() + 22);
+    const int history = History(editor);
+    for (int tool : {kvembcmd::kToolPen, kvembcmd::kToolEraser, kvembcmd::kToolSelect}) {
+        CommandRouter().Execute(tool);
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(11, 5));
+    }
+    EXPECT_EQ(std::vector<uint8_t>(editor.Bitmap(), editor.Bitmap() + 22), before);
+    EXPECT_EQ(History(editor), history);
+}
+
+TEST(EmbBmpWidthDialog, AcceptsOneToTheStrikeSize)
+{
+    CEmbBmpWidth dialog(16, 9);
+    EXPECT_EQ(dialog.Width(), 9u);
+    EXPECT_EQ(dialog.Edit()->objectName(), QStringLiteral("1000"));
+    dialog.Edit()->setValue(0);
+    EXPECT_EQ(dialog.Width(), 1u);
+    dialog.Edit()->setValue(17);
+    EXPECT_EQ(dialog.Width(), 16u);
+    EXPECT_FALSE(CEmbBmpWidth::Accepts(0, 16));
+    EXPECT_FALSE(CEmbBmpWidth::Accepts(17, 16));
+    EXPECT_TRUE(CEmbBmpWidth::Accepts(16, 16));
+}
+
+namespace {
+
+// FreeType's anti-aliased coverage of the glyph's outline with the em from ascent to
+// descent spanning h pixels and the baseline descent x h / (a + d) above the bottom,
+// as the window draws the outline into a strike's box; alpha w x h, rows top first.
+bool FreeTypeCoverage(const QString& path, uint16_t glyph, int ascent, int descent, int w, int h,
+                      std::vector<uint8_t>& alpha)
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return false;
+    FT_Face face = nullptr;
+    bool ok = false;
+    if (FT_New_Face(library, QFile::encodeName(path).constData(), 0, &face) == 0) {
+        const double unitsToPixels = double(h) / (ascent + descent);
+        FT_Size_RequestRec request{};
+        request.type = FT_SIZE_REQUEST_TYPE_NOMINAL;
+        request.height = FT_Long(std::lround(unitsToPixels * face->units_per_EM * 64));
+        request.width = request.height;
+        if (FT_Request_Size(face, &request) == 0
+            && FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0
+            && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+            FT_Outline_Translate(&face->glyph->outline, 0, FT_Pos(std::lround(descent * unitsToPixels * 64)));
+            alpha.assign(size_t(w) * h, 0);
+            FT_Bitmap bitmap{};
+            bitmap.rows = unsigned(h);
+            bitmap.width = unsigned(w);
+            bitmap.pitch = w;
+            bitmap.buffer = alpha.data();
+            bitmap.num_grays = 256;
+            bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+            ok = FT_Outline_Get_Bitmap(library, &face->glyph->outline, &bitmap) == 0;
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return ok;
+}
+
+} // namespace
+
+TEST_F(EmbeddedBitmapFrameTest, BitmapsFromTheOutlineAgreeWithFreeTypeCoverageAtEachThreshold)
+{
+    OpenFont(kUmingPath, 0);
+    CChildFrameEmbeddedBitmap* frame = OpenWindow();
+    ASSERT_NE(frame, nullptr);
+    KvEmbeddedBitmapEditor& editor = frame->Editor();
+    CKanvelDoc& doc = font->Doc();
+    const uint16_t glyph = editor.Glyph();
+    int ascent = 0, descent = 0;
+    frame->OutlineMetrics(ascent, descent);
+    ASSERT_GT(ascent + descent, 0);
+
+    // Through the window: every strike at 30 %, the dialog's box ticked.
+    int seen = 0;
+    shelltest::WhenModal<KvOutlinePercentDialog>([](KvOutlinePercentDialog* dialog) {
+        dialog->PercentBox()->setValue(3);
+        dialog->AllStrikesBox()->setChecked(true);
+        dialog->accept();
+    }, &seen);
+    CommandRouter().Execute(kvembcmd::kFromOutline);
+    ASSERT_EQ(seen, 1);
+
+    auto agreement = [&](int strike, int percent) {
+        const int n = doc.m_eblc.strikes[size_t(strike)].ppemX;
+        std::vector<uint8_t> coverage;
+        EXPECT_TRUE(FreeTypeCoverage(copy, glyph, ascent, descent, n, n, coverage));
+        const uint8_t* bits = doc.GetEmbeddedBitmapBits(glyph, strike);
+        int same = 0, ink = 0;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const bool mine = bits[size_t(y) * ((n + 7) / 8) + x / 8] & (0x80 >> (x % 8));
+                const bool theirs = int(coverage[size_t(y) * n + x]) * 100 >= percent * 10 * 255;
+                same += mine == theirs;
+                ink += mine;
+            }
+        // At 10 and 30 % 漢 inks a good part of its box, never all of it (its thin
+        // strokes leave few pixels 90 % covered).
+        if (percent <= 3) {
+            EXPECT_GT(ink, n * n / 5) << "strike " << strike;
+            EXPECT_LT(ink, n * n * 4 / 5) << "strike " << strike;
+        } else {
+            EXPECT_GT(ink, 0) << "strike " << strike;
+        }
+        return double(same) / (n * n);
+    };
+    for (int strike = 0; strike < int(doc.m_eblc.strikes.size()); ++strike) {
+        EXPECT_GE(agreement(strike, 3), 0.97) << "strike " << strike;
+        EXPECT_EQ(doc.GetEmbeddedBitmapHistoryCount(glyph, strike), 2) << strike;
+    }
+
+    // Thresholds 1 and 9 on the 16-pixel strike.
+    editor.SetStrike(5);
+    const std::vector<CGlyphPoint> points = frame->OutlinePoints();
+    for (int percent : {1, 9}) {
+        ASSERT_TRUE(editor.MakeFromOutline(points, ascent, descent, percent, false));
+        EXPECT_GE(agreement(5, percent), 0.97) << percent;
+    }
+}
+
+TEST_F(EmbeddedBitmapFrameTest, TheToolMakesTheSameBitmapsAsTheWindow)
+{
+    OpenFont(kUmingPath, 0);
+    CChildFrameEmbeddedBitmap* frame = OpenWindow();
+    ASSERT_NE(frame, nullptr);
+    CKanvelDoc& doc = font->Doc();
+    const uint16_t glyph = frame->Editor().Glyph();
+    int ascent = 0, descent = 0;
+    frame->OutlineMetrics(ascent, descent);
+    ASSERT_TRUE(frame->Editor().MakeFromOutline(frame->OutlinePoints(), ascent, descent, 5, true));
+
+    const QString tool = testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool");
+    ASSERT_TRUE(QFile::exists(tool)) << "glyphtool is not built";
+    const QString out = dir + QStringLiteral("/tool.ttf");
+    QProcess p;
+    p.start(tool, {QStringLiteral("bitmap-from-outline"), copy, QStringLiteral("U+6F22"), out,
+                   QStringLiteral("--percent"), QStringLiteral("5"), QStringLiteral("--all-strikes")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+
+    // Both fonts as written read the same in FreeType, strike by strike.
+    const QString fromWindow = dir + QStringLiteral("/window.ttf");
+    ASSERT_TRUE(doc.DoSave(fromWindow, true)) << s.host.Texts().join(QLatin1Char('\n')).toStdString();
+    for (int strike = 0; strike < int(doc.m_eblc.strikes.size()); ++strike) {
+        const int n = doc.m_eblc.strikes[size_t(strike)].ppemX;
+        std::vector<uint8_t> mine, theirs;
+        ASSERT_TRUE(FreeTypeBox(fromWindow, glyph, n, mine)) << strike;
+        ASSERT_TRUE(FreeTypeBox(out, glyph, n, theirs)) << strike;
+        EXPECT_EQ(theirs, mine) << "strike " << strike;
+        EXPECT_NE(std::count(mine.begin(), mine.end(), 0), ptrdiff_t(mine.size())) << "strike " << strike;
+    }
+    // Both pass the sanitiser browsers use.
+    KV_REQUIRE(fontwrite::CheckersInstalled()) << "ots-sanitize (opentype-sanitizer) is not installed";
+    for (const QString& written : {fromWindow, out}) {
+        const fontwrite::OtsResult ots = fontwrite::RunOts(written);
+        EXPECT_EQ(ots.exitCode, 0) << ots.output;
+    }
+
+    // A wrong command line is refused as such.
+    p.start(tool, {QStringLiteral("bitmap-from-outline"), copy, QStringLiteral("U+6F22"), out,
+                   QStringLiteral("--percent"), QStringLiteral("12")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 2);
+}
