@@ -229,7 +229,9 @@ bool CMyApp::InitInstance(const QStringList& arguments)
     SetCurrentCommandRegistry(m_pCommands.get());
     m_pCommands->WatchApplicationEvents();
     m_pChannel = new KvInstanceChannel(this);
-    m_pChannel->SetHandler([this](const KvInstanceMessage& message) { OnInstanceMessage(message); });
+    m_pChannel->SetAnswerer([this](const KvInstanceMessage& message, KvWindowHandle sender) {
+        return OnInstanceMessage(message, sender);
+    });
     const KvWindowHandle handle = KvWindowHandle(getpid());
     if (m_pChannel->Listen(handle))
         m_registry.SetSharedMainWindow(handle);
@@ -408,7 +410,7 @@ void CMyApp::HandleDroppedFiles(const QStringList& paths)
     }
 }
 
-void CMyApp::OnInstanceMessage(const KvInstanceMessage& message)
+std::optional<KvInstanceMessage> CMyApp::OnInstanceMessage(const KvInstanceMessage& message, KvWindowHandle sender)
 {
     if (message.message == kMsgCommand && message.wParam == kAppExit) {
         QTimer::singleShot(0, this, [] { CommandRouter().Execute(kAppExit); });
@@ -420,11 +422,12 @@ void CMyApp::OnInstanceMessage(const KvInstanceMessage& message)
         for (const auto& document : m_pFontTemplate->Documents()) {
             auto* font = dynamic_cast<KvFontDocument*>(document.get());
             if (font && (!m_pMainFrame->m_pOutlineDoc || &font->Doc() == m_pMainFrame->m_pOutlineDoc)) {
-                HandleCharShownMessage(font, message);
+                HandleCharShownMessage(font, message, sender);
                 break;
             }
         }
     }
+    return std::nullopt;
 }
 
 QString CMyApp::FileOpenFilter()
