@@ -3,6 +3,7 @@
 // the Filter menu, dropped files, the pending imported outline, and the frame's side
 // of the batch copy.
 
+#include "shell/windowtilingcommands.h"
 #include "shell/mainframe.h"
 
 #include "chartable/chartablewnd.h"
@@ -232,6 +233,11 @@ void CMainFrame::BindCommands()
         }
     }, whileChildActive);
     On(kWindowList, [this] { OnWindowList(); }, [this](KvCmdUI& ui) { ui.Enable(CountChildFrames() >= 1); });
+    // The main windows of all running instances, this one's included.
+    On(kArrangeAllCascade, [this] { ArrangeAllInstances(*this, KvArrangement::Cascade); });
+    On(kArrangeAllHorizontal, [this] { ArrangeAllInstances(*this, KvArrangement::SideBySide); });
+    On(kArrangeAllVertical, [this] { ArrangeAllInstances(*this, KvArrangement::Stacked); });
+    On(kArrangeAllTile, [this] { ArrangeAllInstances(*this, KvArrangement::Tile); });
     On(kAppAbout, [this] { OnAppAbout(); });
     // Help: the manual beside the program, opened in the desktop's viewer; context
     // help asks the widget under the next click for its explanation.

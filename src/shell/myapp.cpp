@@ -1,3 +1,4 @@
+#include "shell/windowtilingcommands.h"
 #include "shell/myapp.h"
 
 #include "document/documentframe.h"
@@ -417,6 +418,13 @@ std::optional<KvInstanceMessage> CMyApp::OnInstanceMessage(const KvInstanceMessa
     } else if (message.message == kMsgSysCommand && message.wParam == kScRestore) {
         if (m_pMainFrame)
             m_pMainFrame->RestoreAndActivate();
+    } else if (message.message == kMsgQueryMainWindow) {
+        if (m_pMainFrame)
+            return ReportMainWindow(*m_pMainFrame);
+    } else if (message.message == kMsgPlaceMainWindow) {
+        // Answered either way, so the instance that arranges goes on to the next window.
+        const bool placed = m_pMainFrame && PlaceMainWindow(*m_pMainFrame, PlaceMainWindowRect(message));
+        return KvInstanceMessage{placed ? 1u : 0u, 0, 0};
     } else if (message.message == kMsgCharShown && m_pFontTemplate && m_pMainFrame) {
         // The character another instance shows, in this instance's current font.
         for (const auto& document : m_pFontTemplate->Documents()) {
