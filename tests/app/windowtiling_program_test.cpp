@@ -1,0 +1,153 @@
+// Arranging the main windows of all running instances, with real instances under a
+// window manager: after each of the four commands the windows are where the layouts
+// put them (read back from the window system), a minimised instance stays put, and
+// the screen is kept as a picture.
+
+#include "ipafonts.h"
+#include "require.h"
+#include "virtualdisplay.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ipafonts::kIpaexGothic;
+using ipafonts::kIpaGothic;
+
+// The work area under openbox without panels: the whole screen of the fixture.
+const QRect kWork(0, 0, 1280, 1024);
+
+class WindowTilingProgram : public KvVirtualDisplayTest {
+protected:
+    // Runs one item of ウィンドウ > 全Kanvelを整列して表示 in the window by its mnemonic.
+    void Arrange(const QString& window, const QString& mnemonic)
+    {
+        ASSERT_TRUE(m_display.Focus(window));
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+w"), QStringLiteral("e"), mnemonic}));
+    }
+    // Where the window's client area is on the screen. The size is xdotool's; its
+    // position of a window inside a window manager's frame counts the offset in the
+    // frame twice, so the position is xwininfo's.
+    QRect ClientRect(const QString& window)
+    {
+        const std::optional<QRect> sized = m_display.WindowGeometry(window);
+        QProcess info;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display.Display());
+        info.setProcessEnvironment(env);
+        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+        if (!sized || !info.waitForFinished(5000))
+            return {};
+        int x = 0, y = 0;
+        for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            const QString t = line.trimmed();
+            if (t.startsWith(QLatin1String("Absolute upper-left X:")))
+                x = t.section(QLatin1Char(':'), 1).trimmed().toInt();
+            else if (t.startsWith(QLatin1String("Absolute upper-left Y:")))
+                y = t.section(QLatin1Char(':'), 1).trimmed().toInt();
+        }
+        return QRect(QPoint(x, y), sized->size());
+    }
+    // Waits until the windows' client areas stop changing, and gives them.
+    std::vector<QRect> Settled(const QStringList& windows)
+    {
+        std::vector<QRect> last;
+        KvVirtualDisplay::WaitUntil(
+            [&] {
+                std::vector<QRect> now;
+                for (const QString& w : windows)
+                    now.push_back(ClientRect(w));
+                const bool same = now == last;
+                last = now;
+                return same;
+            },
+            5000, 400);
+        return last;
+    }
+};
+
+// The client area lies in the cell, short of it by no more than the window frame.
+void ExpectInCell(const QRect& client, const QRect& cell, const char* what)
+{
+    EXPECT_TRUE(cell.contains(client)) << what << ": " << client.x() << "," << client.y() << " " << client.width()
+                                       << "x" << client.height() << " not in " << cell.x() << "," << cell.y() << " "
+                                       << cell.width() << "x" << cell.height();
+    EXPECT_GE(client.width(), cell.width() - 20) << what;
+    EXPECT_GE(client.height(), cell.height() - 60) << what;
+}
+
+}   // namespace
+
+TEST_F(WindowTilingProgram, TheFourLayoutsPlaceEveryInstancesWindowAndLeaveAMinimisedOne)
+{
+    KV_REQUIRE(!QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) << "openbox is not installed";
+    KV_REQUIRE(!QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty()) << "xprop is not installed";
+    KV_REQUIRE(QFile::exists(kIpaexGothic) && QFile::exists(kIpaGothic)) << "the IPA fonts are not installed";
+    ASSERT_TRUE(m_display.StartWindowManager());
+    ASSERT_TRUE(m_display.StartProgram({kIpaexGothic}));
+    const QString a = m_display.WaitForMainWindow();
+    ASSERT_FALSE(a.isEmpty());
+    const qint64 pidB = m_display.StartOtherProgram({kIpaGothic});
+    ASSERT_NE(pidB, 0);
+    QString b;
+    ASSERT_TRUE(KvVirtualDisplay::WaitUntil(
+        [&] {
+            const QStringList windows = m_display.WindowsOf(pidB, QStringLiteral("Kanvel$"));
+            b = windows.isEmpty() ? QString() : windows.first();
+            return !b.isEmpty();
+        },
+        30000));
+    Settled({a, b});
+
+    // Tile, two windows: two columns of the whole height; each window in a cell of
+    // its own.
+    Arrange(a, QStringLiteral("t"));
+    std::vector<QRect> r = Settled({a, b});
+    const QRect left(0, 0, 640, 1024), right(640, 0, 640, 1024);
+    ASSERT_NE(r[0].center().x() < 640, r[1].center().x() < 640) << "both windows in one column";
+    ExpectInCell(r[0], r[0].center().x() < 640 ? left : right, "tile, A");
+    ExpectInCell(r[1], r[1].center().x() < 640 ? left : right, "tile, B");
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("windowtiling_tile")).isEmpty());
+
+    // One above the other: two rows of the whole width.
+    Arrange(a, QStringLiteral("v"));
+    r = Settled({a, b});
+    const QRect top(0, 0, 1280, 512), bottom(0, 512, 1280, 512);
+    ASSERT_NE(r[0].center().y() < 512, r[1].center().y() < 512) << "both windows in one row";
+    ExpectInCell(r[0], r[0].center().y() < 512 ? top : bottom, "stacked, A");
+    ExpectInCell(r[1], r[1].center().y() < 512 ? top : bottom, "stacked, B");
+
+    // Side by side: both windows share a centre x, so the order they were found in
+    // decides; each gets a column.
+    Arrange(a, QStringLiteral("h"));
+    r = Settled({a, b});
+    ASSERT_NE(r[0].center().x() < 640, r[1].center().x() < 640);
+    ExpectInCell(r[0], r[0].center().x() < 640 ? left : right, "side by side, A");
+    ExpectInCell(r[1], r[1].center().x() < 640 ? left : right, "side by side, B");
+
+    // Cascade: B at the corner, A (the window that arranges) one step right and down,
+    // both of A's size.
+    const QSize sizeA = r[0].size();
+    Arrange(a, QStringLiteral("c"));
+    r = Settled({a, b});
+    EXPECT_EQ(r[0].size(), sizeA);
+    EXPECT_EQ(r[1].size(), sizeA);
+    EXPECT_LT(r[1].x(), 20);
+    EXPECT_LT(r[1].y(), 60);
+    EXPECT_EQ(r[0].x() - r[1].x(), r[0].y() - r[1].y());
+    EXPECT_GT(r[0].x() - r[1].x(), 10);   // 10 pixels and the caption
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("windowtiling_cascade")).isEmpty());
+
+    // B minimised: tile places A alone over the whole work area, and B stays.
+    m_display.Xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), b});
+    const std::optional<QRect> minimised = m_display.WindowGeometry(b);
+    Arrange(a, QStringLiteral("t"));
+    r = Settled({a});
+    ExpectInCell(r[0], kWork, "tile alone, A");
+    EXPECT_EQ(m_display.WindowGeometry(b), minimised);
+    EXPECT_TRUE(m_display.WindowsOf(pidB, QStringLiteral("Kanvel$")).isEmpty());   // still minimised
+}
