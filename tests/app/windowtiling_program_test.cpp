@@ -3,13 +3,18 @@
 // put them (read back from the window system), a minimised instance stays put, and
 // the screen is kept as a picture.
 
+#include "platform/runtimefolder.h"
+
+#include "fontwritechecks.h"
 #include "ipafonts.h"
 #include "require.h"
+#include "testenv.h"
 #include "virtualdisplay.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -150,4 +155,49 @@ TEST_F(WindowTilingProgram, TheFourLayoutsPlaceEveryInstancesWindowAndLeaveAMini
     ExpectInCell(r[0], kWork, "tile alone, A");
     EXPECT_EQ(m_display.WindowGeometry(b), minimised);
     EXPECT_TRUE(m_display.WindowsOf(pidB, QStringLiteral("Kanvel$")).isEmpty());   // still minimised
+}
+
+TEST_F(WindowTilingProgram, AFakeInstanceSendingNonsenseMovesAndOpensNothing)
+{
+    KV_REQUIRE(QFile::exists(fontwrite::kPython)) << "Debian's python3 is missing";
+    KV_REQUIRE(QFile::exists(kIpaGothic)) << "IPA Gothic is not installed";
+    ASSERT_TRUE(m_display.StartProgram({kIpaGothic}));
+    const QString main = m_display.WaitForMainWindow();
+    ASSERT_FALSE(main.isEmpty());
+    const QRect before = ClientRect(main);
+    const QImage shownBefore = m_display.SettledRegion(before, QStringLiteral("fakepeer_before"));
+    QString folder;
+    m_display.InProgramHome([&] { folder = PrivateRuntimeFolder(); });
+    ASSERT_FALSE(folder.isEmpty());
+
+    // Malformed and out-of-range frames, each on a connection of its own.
+    QProcess peer;
+    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    peer.start(fontwrite::kPython, {testenv::SourceDir() + QStringLiteral("/tests/app/instancepeer_program_check.py"),
+                                    folder, QString::number(m_display.ProgramPid()), QStringLiteral("8")});
+    QByteArray said;
+    ASSERT_TRUE(KvVirtualDisplay::WaitUntil(
+        [&] {
+            peer.waitForReadyRead(100);
+            said += peer.readAllStandardOutput();
+            return said.contains("ready") || peer.state() == QProcess::NotRunning;
+        },
+        15000));
+    ASSERT_TRUE(said.contains("sent 14")) << said.constData();
+    QThread::msleep(500);
+    EXPECT_TRUE(m_display.ProgramRunning());
+    EXPECT_EQ(ClientRect(main), before);
+    EXPECT_EQ(m_display.SettledRegion(before, QStringLiteral("fakepeer_after")), shownBefore)
+        << "a window opened or moved";
+
+    // The program arranges: the fake instance answers its question with nonsense and
+    // is left out, so this window alone takes the whole screen.
+    Arrange(main, QStringLiteral("t"));
+    const std::vector<QRect> alone = Settled({main});
+    EXPECT_EQ(alone[0], kWork);
+    ASSERT_TRUE(peer.waitForFinished(20000));
+    said += peer.readAllStandardOutput();
+    EXPECT_TRUE(said.contains("asked 1")) << said.constData();
+    EXPECT_TRUE(m_display.ProgramRunning());
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("fakepeer_arranged")).isEmpty());
 }
