@@ -11,6 +11,7 @@
 #include "testenv.h"
 #include "virtualdisplay.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -200,4 +201,85 @@ TEST_F(WindowTilingProgram, AFakeInstanceSendingNonsenseMovesAndOpensNothing)
     EXPECT_TRUE(said.contains("asked 1")) << said.constData();
     EXPECT_TRUE(m_display.ProgramRunning());
     EXPECT_FALSE(m_display.Screenshot(QStringLiteral("fakepeer_arranged")).isEmpty());
+}
+
+namespace {
+
+const QString kChainMinchoFont = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-mincho/ipaexm.ttf");
+
+}   // namespace
+
+TEST_F(WindowTilingProgram, ACharacterShownInOneInstanceReachesAChainOfPeers)
+{
+    KV_REQUIRE(!QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) << "openbox is not installed";
+    KV_REQUIRE(QFile::exists(kIpaexGothic) && QFile::exists(kChainMinchoFont) && QFile::exists(kIpaGothic))
+        << "the IPA fonts are not installed";
+    ASSERT_TRUE(m_display.StartWindowManager());
+    ASSERT_TRUE(m_display.StartProgram({kIpaexGothic}));
+    const QString a = m_display.WaitForMainWindow();
+    ASSERT_FALSE(a.isEmpty());
+    const auto startOther = [&](const QString& font, qint64& pid) {
+        pid = m_display.StartOtherProgram({font});
+        QString window;
+        KvVirtualDisplay::WaitUntil(
+            [&] {
+                const QStringList windows = m_display.WindowsOf(pid, QStringLiteral("Kanvel$"));
+                window = windows.isEmpty() ? QString() : windows.first();
+                return !window.isEmpty();
+            },
+            30000);
+        return window;
+    };
+    qint64 pidB = 0, pidC = 0;
+    const QString b = startOther(kChainMinchoFont, pidB);
+    const QString c = startOther(kIpaGothic, pidC);
+    ASSERT_FALSE(b.isEmpty());
+    ASSERT_FALSE(c.isEmpty());
+    // Side by side, so each shows its character on the screen.
+    Arrange(a, QStringLiteral("t"));
+    std::vector<QRect> at = Settled({a, b, c});
+
+    // A chooses B (the first listed), B chooses C (the second listed after A).
+    // 表示 > 他のKanvelを同期する, the last item but one (its mnemonic is ツール バー's too).
+    const QString dialogTitle = QStringLiteral("同期するKanvelの選択");
+    const auto choose = [&](const QString& window, qint64 pid, const QStringList& keys, const QString& picture) {
+        ASSERT_TRUE(m_display.Focus(window));
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+v")}));
+        QThread::msleep(700);   // the menu opens
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Return")}));
+        ASSERT_TRUE(KvVirtualDisplay::WaitUntil([&] { return !m_display.WindowsOf(pid, dialogTitle).isEmpty(); },
+                                                10000));
+        ASSERT_TRUE(m_display.Focus(m_display.WindowsOf(pid, dialogTitle).first()));
+        ASSERT_TRUE(m_display.Keys(keys));
+        EXPECT_FALSE(m_display.Screenshot(picture).isEmpty());
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
+        EXPECT_TRUE(KvVirtualDisplay::WaitUntil([&] { return m_display.WindowsOf(pid, dialogTitle).isEmpty(); }, 10000));
+    };
+    choose(a, m_display.ProgramPid(), {QStringLiteral("Home"), QStringLiteral("space")},
+           QStringLiteral("syncchain_dialog_a"));
+    choose(b, pidB, {QStringLiteral("Home"), QStringLiteral("Down"), QStringLiteral("space")},
+           QStringLiteral("syncchain_dialog_b"));
+    at = Settled({a, b, c});
+    const QImage shownB = m_display.SettledRegion(at[1], QStringLiteral("syncchain_b_before"));
+    const QImage shownC = m_display.SettledRegion(at[2], QStringLiteral("syncchain_c_before"));
+
+    // The next character in A's window: B follows, and C through B.
+    ASSERT_TRUE(m_display.Focus(a));
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+Next")}));
+    EXPECT_TRUE(KvVirtualDisplay::WaitUntil(
+        [&] { return m_display.SettledRegion(at[2], QStringLiteral("syncchain_c_after")) != shownC; }, 10000))
+        << "C did not follow";
+    EXPECT_NE(m_display.SettledRegion(at[1], QStringLiteral("syncchain_b_after")), shownB) << "B did not follow";
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("syncchain")).isEmpty());
+
+    // B killed: A's next change still goes through at once, and A goes on running.
+    m_display.KillOtherProgram(pidB);
+    const QImage shownA = m_display.SettledRegion(at[0], QStringLiteral("syncchain_a_before"));
+    ASSERT_TRUE(m_display.Focus(a));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+Next")}));
+    EXPECT_TRUE(KvVirtualDisplay::WaitUntil(
+        [&] { return m_display.SettledRegion(at[0], QStringLiteral("syncchain_a_after")) != shownA; }, 5000));
+    EXPECT_TRUE(m_display.ProgramRunning());
 }
