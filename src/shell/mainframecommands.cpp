@@ -3,7 +3,6 @@
 // the Filter menu, dropped files, the pending imported outline, and the frame's side
 // of the batch copy.
 
-#include "shell/windowtilingcommands.h"
 #include "shell/mainframe.h"
 
 #include "chartable/chartablewnd.h"
@@ -37,6 +36,7 @@
 #include "shell/printcommand.h"
 #include "shell/progressdlg.h"
 #include "shell/windowmanagerdlg.h"
+#include "shell/windowtilingcommands.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>

@@ -1,4 +1,3 @@
-#include "shell/windowtilingcommands.h"
 #include "shell/myapp.h"
 
 #include "document/documentframe.h"
@@ -20,6 +19,7 @@
 #include "shell/outlinewindows.h"
 #include "shell/relationshipwndhost.h"
 #include "shell/qttranslations.h"
+#include "shell/windowtilingcommands.h"
 
 #include <QApplication>
 #include <QCoreApplication>
