@@ -257,7 +257,8 @@ TEST_F(WindowTilingProgram, ACharacterShownInOneInstanceReachesAChainOfPeers)
     };
     choose(a, m_display.ProgramPid(), {QStringLiteral("Home"), QStringLiteral("space")},
            QStringLiteral("syncchain_dialog_a"));
-    choose(b, pidB, {QStringLiteral("Home"), QStringLiteral("Down"), QStringLiteral("space")},
+    // B ticks A as well: A and B are peers of each other.
+    choose(b, pidB, {QStringLiteral("Home"), QStringLiteral("space"), QStringLiteral("Down"), QStringLiteral("space")},
            QStringLiteral("syncchain_dialog_b"));
     at = Settled({a, b, c});
     const QImage shownB = m_display.SettledRegion(at[1], QStringLiteral("syncchain_b_before"));
@@ -271,6 +272,22 @@ TEST_F(WindowTilingProgram, ACharacterShownInOneInstanceReachesAChainOfPeers)
         << "C did not follow";
     EXPECT_NE(m_display.SettledRegion(at[1], QStringLiteral("syncchain_b_after")), shownB) << "B did not follow";
     EXPECT_FALSE(m_display.Screenshot(QStringLiteral("syncchain")).isEmpty());
+
+    // 表示 > 次の文字 > 別ウィンドウ in A: B and C follow in windows of their own, and
+    // the exchange between A and B comes to rest (every screen settles).
+    const QImage followedB = m_display.SettledRegion(at[1], QStringLiteral("syncchain_b_same"));
+    const QImage followedC = m_display.SettledRegion(at[2], QStringLiteral("syncchain_c_same"));
+    ASSERT_TRUE(m_display.Focus(a));
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+v")}));
+    QThread::msleep(700);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("x")}));
+    QThread::msleep(500);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("a")}));
+    EXPECT_TRUE(KvVirtualDisplay::WaitUntil(
+        [&] { return m_display.SettledRegion(at[2], QStringLiteral("syncchain_c_new")) != followedC; }, 10000))
+        << "C did not follow into a new window";
+    EXPECT_NE(m_display.SettledRegion(at[1], QStringLiteral("syncchain_b_new")), followedB);
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("syncchain_new_window")).isEmpty());
 
     // B killed: A's next change still goes through at once, and A goes on running.
     m_display.KillOtherProgram(pidB);
