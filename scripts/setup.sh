@@ -43,6 +43,8 @@ packages=(
   xclip unrtf
   # Qt's own dialogs and standard buttons in Japanese
   qt6-translations-l10n
+  # arranging all instances' windows under a window manager, their frames read back
+  openbox x11-utils
 )
 
 missing=()

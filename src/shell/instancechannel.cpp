@@ -6,15 +6,20 @@
 
 #include "shell/instanceregistry.h"
 
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QTimer>
 
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include <poll.h>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -47,11 +52,22 @@ static bool IsCharShownFrame(const KvInstanceMessage& message)
     return message.message == kMsgCharShown && DecodeCharShown(message.wParam, message.lParam, request, newWindow);
 }
 
+static bool IsPlaceWindowFrame(const KvInstanceMessage& message)
+{
+    // A size of nothing, or one that does not fit a window system's 16 bits, asks for
+    // no sensible window.
+    const int width = int(uint32_t(message.lParam) & 0xFFFF);
+    const int height = int(uint32_t(message.lParam) >> 16);
+    return message.message == kMsgPlaceMainWindow && width >= 1 && width <= 0x7FFF && height >= 1
+           && height <= 0x7FFF;
+}
+
 bool IsAcceptedInstanceMessage(const KvInstanceMessage& message)
 {
     return (message.message == kMsgCommand && message.wParam == kvcmd::kAppExit && message.lParam == 0)
            || (message.message == kMsgSysCommand && message.wParam == kScRestore && message.lParam == 0)
-           || IsCharShownFrame(message);
+           || (message.message == kMsgQueryMainWindow && message.wParam == 0 && message.lParam == 0)
+           || IsPlaceWindowFrame(message) || IsCharShownFrame(message);
 }
 
 QByteArray EncodeInstanceMessage(const KvInstanceMessage& message)
@@ -91,9 +107,156 @@ bool IsPeerSameUser(int socketDescriptor)
     return credentials.uid == getuid();
 }
 
+KvWindowHandle PeerProcessId(int socketDescriptor)
+{
+    struct ucred credentials {};
+    socklen_t length = sizeof credentials;
+    if (getsockopt(socketDescriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0
+        || length != sizeof credentials || credentials.pid <= 0)
+        return kNoWindow;
+    return KvWindowHandle(credentials.pid);
+}
+
 bool SendInstanceMessage(KvWindowHandle window, const KvInstanceMessage& message, int timeoutMs)
 {
     return SendMessageToSocket(InstanceSocketPath(window), message, timeoutMs);
+}
+
+namespace {
+
+// One connection of ExchangeWithSockets, from connecting to the answer.
+struct PendingExchange {
+    enum class Step { Connect, Answer, Done };
+    QByteArray address;   // the socket path, as the system names files
+    int fd = -1;
+    Step step = Step::Connect;
+    QByteArray received;
+    KvExchange outcome;
+};
+
+// Tries to connect; a listener whose queue is full is tried again later (a Unix
+// socket cannot be waited on for that), one that is gone is final.
+void TryConnect(PendingExchange& p)
+{
+    sockaddr_un address{};
+    if (p.address.isEmpty() || size_t(p.address.size()) >= sizeof address.sun_path) {
+        p.step = PendingExchange::Step::Done;
+        return;
+    }
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, p.address.constData(), size_t(p.address.size()));
+    if (p.fd < 0)
+        p.fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (p.fd < 0) {
+        p.step = PendingExchange::Step::Done;
+        return;
+    }
+    if (::connect(p.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return;   // connected: the caller writes
+    if (errno == EAGAIN || errno == EINPROGRESS || errno == EINTR)
+        return;   // still Connect: tried again
+    if (errno == ENOENT || errno == ECONNREFUSED)
+        p.outcome.result = KvSendResult::Gone;
+    p.step = PendingExchange::Step::Done;
+}
+
+bool IsConnected(int fd)
+{
+    sockaddr_un peer{};
+    socklen_t length = sizeof peer;
+    return ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0;
+}
+
+}   // namespace
+
+std::vector<KvExchange> ExchangeWithSockets(const std::vector<QString>& paths, const KvInstanceMessage& message,
+                                            bool awaitAnswer, int timeoutMs)
+{
+    // How often a listener whose queue is full is tried again.
+    constexpr int kRetryMs = 5;
+    const QByteArray frame = EncodeInstanceMessage(message);
+    std::vector<PendingExchange> pending(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i)
+        pending[i].address = paths[i].isEmpty() ? QByteArray() : QFile::encodeName(paths[i]);
+
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        // Connect what is not connected, write to what is, until nothing is left but
+        // answers to wait for.
+        std::vector<pollfd> waits;
+        std::vector<size_t> waiting;
+        bool retry = false;
+        for (size_t i = 0; i < pending.size(); ++i) {
+            PendingExchange& p = pending[i];
+            if (p.step == PendingExchange::Step::Connect) {
+                TryConnect(p);
+                if (p.step == PendingExchange::Step::Done)
+                    continue;
+                if (!IsConnected(p.fd)) {
+                    retry = true;
+                    continue;
+                }
+                // The frame is smaller than any socket buffer: it goes at once or not at all.
+                if (!IsPeerSameUser(p.fd) || ::send(p.fd, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL)
+                                                 != ssize_t(frame.size())) {
+                    p.step = PendingExchange::Step::Done;
+                    continue;
+                }
+                if (!awaitAnswer) {
+                    p.outcome.result = KvSendResult::Delivered;
+                    p.step = PendingExchange::Step::Done;
+                    continue;
+                }
+                p.step = PendingExchange::Step::Answer;
+            }
+            if (p.step == PendingExchange::Step::Answer) {
+                waits.push_back({p.fd, POLLIN, 0});
+                waiting.push_back(i);
+            }
+        }
+        const qint64 left = timeoutMs - clock.elapsed();
+        if ((waits.empty() && !retry) || left <= 0)
+            break;
+        const int wait = retry ? int(std::min<qint64>(left, kRetryMs)) : int(left);
+        if (::poll(waits.data(), waits.size(), wait) < 0 && errno != EINTR)
+            break;
+        for (size_t w = 0; w < waits.size(); ++w) {
+            if (!waits[w].revents)
+                continue;
+            PendingExchange& p = pending[waiting[w]];
+            char buffer[kFrameBytes];
+            const ssize_t got = ::recv(p.fd, buffer, size_t(kFrameBytes - p.received.size()), 0);
+            if (got <= 0) {
+                if (got < 0 && (errno == EAGAIN || errno == EINTR))
+                    continue;
+                p.step = PendingExchange::Step::Done;   // closed without an answer
+                continue;
+            }
+            p.received.append(buffer, got);
+            if (p.received.size() == kFrameBytes) {
+                if (DecodeInstanceMessage(p.received, p.outcome.answer))
+                    p.outcome.result = KvSendResult::Delivered;
+                p.step = PendingExchange::Step::Done;
+            }
+        }
+    }
+    std::vector<KvExchange> outcomes;
+    for (PendingExchange& p : pending) {
+        if (p.fd >= 0)
+            ::close(p.fd);
+        outcomes.push_back(p.outcome);
+    }
+    return outcomes;
+}
+
+bool AskInstance(KvWindowHandle window, const KvInstanceMessage& message, KvInstanceMessage& answer, int timeoutMs)
+{
+    const std::vector<KvExchange> outcome = ExchangeWithSockets({InstanceSocketPath(window)}, message, true, timeoutMs);
+    if (outcome[0].result != KvSendResult::Delivered)
+        return false;
+    answer = outcome[0].answer;
+    return true;
 }
 
 bool SendMessageToSocket(const QString& path, const KvInstanceMessage& message, int timeoutMs)
@@ -112,6 +275,18 @@ bool SendMessageToSocket(const QString& path, const KvInstanceMessage& message, 
     const bool sent = socket.waitForBytesWritten(timeoutMs);
     socket.disconnectFromServer();
     return sent;
+}
+
+void KvInstanceChannel::SetHandler(std::function<void(const KvInstanceMessage&)> handler)
+{
+    if (!handler) {
+        m_answerer = nullptr;
+        return;
+    }
+    m_answerer = [handler = std::move(handler)](const KvInstanceMessage& message, KvWindowHandle) {
+        handler(message);
+        return std::optional<KvInstanceMessage>();
+    };
 }
 
 KvInstanceChannel::KvInstanceChannel(QObject* parent) : QObject(parent), m_server(new QLocalServer(this))
@@ -141,12 +316,14 @@ void RemoveStaleInstanceSockets()
             continue;
         address.sun_family = AF_UNIX;
         std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // Without waiting: a hung instance whose queue is full would otherwise stop
+        // this one here for good.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0)
             return;
         // Nobody listens on a socket its instance left behind: the connection is
         // refused at once. A live instance accepts it, and the closed connection is
-        // dropped there as a message of the wrong size.
+        // dropped there as a message of the wrong size; a hung one is left alone.
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 && errno == ECONNREFUSED)
             ::unlink(path.constData());
         ::close(fd);
@@ -185,16 +362,26 @@ void KvInstanceChannel::OnReadyRead(QLocalSocket* socket)
         return;
     const QByteArray frame = socket->read(kFrameBytes);
     const bool extra = socket->bytesAvailable() > 0;
-    socket->disconnectFromServer();
     KvInstanceMessage message;
     // One frame per connection: anything more makes the whole connection suspect.
-    if (extra || !DecodeInstanceMessage(frame, message) || !IsAcceptedInstanceMessage(message))
+    if (extra || !DecodeInstanceMessage(frame, message) || !IsAcceptedInstanceMessage(message) || !m_answerer) {
+        socket->disconnectFromServer();
         return;
-    if (!m_handler)
-        return;
+    }
+    const KvWindowHandle sender = PeerProcessId(int(socket->socketDescriptor()));
+    // The handler may run the event loop (a message box): the socket may go meanwhile.
+    QPointer<QLocalSocket> guard(socket);
+    std::optional<KvInstanceMessage> answer;
     try {
-        m_handler(message);
+        answer = m_answerer(message, sender);
     } catch (...) {
         // A message another instance sent never takes this one down.
     }
+    if (!guard)
+        return;
+    if (answer) {
+        socket->write(EncodeInstanceMessage(*answer));
+        socket->flush();
+    }
+    socket->disconnectFromServer();
 }

@@ -12,9 +12,12 @@
 #include "platform/windowsystem.h"
 
 #include <QObject>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 class QLocalServer;
 class QLocalSocket;
@@ -23,6 +26,11 @@ class QLocalSocket;
 inline constexpr uint32_t kMsgCommand = 0x0111;        // wParam: a command id (kvcmd::kAppExit only)
 inline constexpr uint32_t kMsgSysCommand = 0x0112;     // wParam: kScRestore
 inline constexpr uint32_t kScRestore = 0xF120;         // restore the window and bring it to the front
+// The arrangement of all instances' main windows: the instance that arranges asks each
+// one where its window is, then tells each where to put it (see arrangewindows.h).
+// Both are answered on the same connection.
+inline constexpr uint32_t kMsgQueryMainWindow = 0x4D0;   // wParam 0, lParam 0
+inline constexpr uint32_t kMsgPlaceMainWindow = 0x4D1;   // wParam x | y << 16, lParam width | height << 16
 
 struct KvInstanceMessage {
     uint32_t message = 0;
@@ -45,6 +53,25 @@ QString InstanceSocketPath(KvWindowHandle window);
 // Sends a message to the instance with that window handle; false when it cannot be
 // reached in time or is not this user's.
 bool SendInstanceMessage(KvWindowHandle window, const KvInstanceMessage& message, int timeoutMs = 2000);
+
+// What became of a message sent to one listener.
+enum class KvSendResult {
+    Delivered,   // written to a listener of this user (and answered, when an answer was awaited)
+    Gone,        // nobody listens there any more: the instance has ended
+    NoAnswer,    // not reached, refused or not answered within the time limit, or not this user's
+};
+struct KvExchange {
+    KvSendResult result = KvSendResult::NoAnswer;
+    KvInstanceMessage answer;   // when an answer was awaited and came
+};
+// Sends the message to every socket path at once and waits for them together, so the
+// whole send takes at most the time limit however many listeners hang. With
+// awaitAnswer, each listener's answer frame is read as well. One result per path, in
+// order.
+std::vector<KvExchange> ExchangeWithSockets(const std::vector<QString>& paths, const KvInstanceMessage& message,
+                                            bool awaitAnswer, int timeoutMs);
+// Sends the message to one instance and reads its answer; false when none came in time.
+bool AskInstance(KvWindowHandle window, const KvInstanceMessage& message, KvInstanceMessage& answer, int timeoutMs);
 // The same to whatever listens at a socket path (a sibling editor's window): the
 // listener must run as this user, and nobody is waited for beyond the limit.
 bool SendMessageToSocket(const QString& path, const KvInstanceMessage& message, int timeoutMs);
@@ -60,14 +87,18 @@ public:
     // when it cannot.
     bool Listen(KvWindowHandle window);
     // What is done with each accepted message (on the user-interface thread).
-    void SetHandler(std::function<void(const KvInstanceMessage&)> handler) { m_handler = std::move(handler); }
+    void SetHandler(std::function<void(const KvInstanceMessage&)> handler);
+    // The same, told which instance sent it (the sender's window handle: its process
+    // id) and able to answer: an answer given is written back on the connection.
+    using Answerer = std::function<std::optional<KvInstanceMessage>(const KvInstanceMessage&, KvWindowHandle sender)>;
+    void SetAnswerer(Answerer answerer) { m_answerer = std::move(answerer); }
 
 private:
     void OnNewConnection();
     void OnReadyRead(QLocalSocket* socket);
 
     QLocalServer* m_server;
-    std::function<void(const KvInstanceMessage&)> m_handler;
+    Answerer m_answerer;
 };
 
 // Removes the sockets in the runtime folder that nobody listens on any more (left by
@@ -76,3 +107,5 @@ void RemoveStaleInstanceSockets();
 
 // Whether the process at the other end of a connected local socket runs as this user.
 bool IsPeerSameUser(int socketDescriptor);
+// The process id at the other end of a connected local socket; 0 when unknown.
+KvWindowHandle PeerProcessId(int socketDescriptor);

@@ -37,6 +37,7 @@
 #include "shell/printcommand.h"
 #include "shell/progressdlg.h"
 #include "shell/windowmanagerdlg.h"
+#include "shell/windowtilingcommands.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -234,6 +235,11 @@ void CMainFrame::BindCommands()
         }
     }, whileChildActive);
     On(kWindowList, [this] { OnWindowList(); }, [this](KvCmdUI& ui) { ui.Enable(CountChildFrames() >= 1); });
+    // The main windows of all running instances, this one's included.
+    On(kArrangeAllCascade, [this] { ArrangeAllInstances(*this, KvArrangement::Cascade); });
+    On(kArrangeAllHorizontal, [this] { ArrangeAllInstances(*this, KvArrangement::SideBySide); });
+    On(kArrangeAllVertical, [this] { ArrangeAllInstances(*this, KvArrangement::Stacked); });
+    On(kArrangeAllTile, [this] { ArrangeAllInstances(*this, KvArrangement::Tile); });
     On(kAppAbout, [this] { OnAppAbout(); });
     // Help: the manual beside the program, opened in the desktop's viewer; context
     // help asks the widget under the next click for its explanation.

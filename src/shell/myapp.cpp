@@ -22,6 +22,7 @@
 #include "shell/selectinstalleddlg.h"
 #include "shell/previewwndhost.h"
 #include "shell/qttranslations.h"
+#include "shell/windowtilingcommands.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -237,7 +238,9 @@ bool CMyApp::InitInstance(const QStringList& arguments)
     SetCurrentCommandRegistry(m_pCommands.get());
     m_pCommands->WatchApplicationEvents();
     m_pChannel = new KvInstanceChannel(this);
-    m_pChannel->SetHandler([this](const KvInstanceMessage& message) { OnInstanceMessage(message); });
+    m_pChannel->SetAnswerer([this](const KvInstanceMessage& message, KvWindowHandle sender) {
+        return OnInstanceMessage(message, sender);
+    });
     const KvWindowHandle handle = KvWindowHandle(getpid());
     if (m_pChannel->Listen(handle))
         m_registry.SetSharedMainWindow(handle);
@@ -421,23 +424,31 @@ void CMyApp::HandleDroppedFiles(const QStringList& paths)
     }
 }
 
-void CMyApp::OnInstanceMessage(const KvInstanceMessage& message)
+std::optional<KvInstanceMessage> CMyApp::OnInstanceMessage(const KvInstanceMessage& message, KvWindowHandle sender)
 {
     if (message.message == kMsgCommand && message.wParam == kAppExit) {
         QTimer::singleShot(0, this, [] { CommandRouter().Execute(kAppExit); });
     } else if (message.message == kMsgSysCommand && message.wParam == kScRestore) {
         if (m_pMainFrame)
             m_pMainFrame->RestoreAndActivate();
+    } else if (message.message == kMsgQueryMainWindow) {
+        if (m_pMainFrame)
+            return ReportMainWindow(*m_pMainFrame);
+    } else if (message.message == kMsgPlaceMainWindow) {
+        // Answered either way, so the instance that arranges goes on to the next window.
+        const bool placed = m_pMainFrame && PlaceMainWindow(*m_pMainFrame, PlaceMainWindowRect(message));
+        return KvInstanceMessage{placed ? 1u : 0u, 0, 0};
     } else if (message.message == kMsgCharShown && m_pFontTemplate && m_pMainFrame) {
         // The character another instance shows, in this instance's current font.
         for (const auto& document : m_pFontTemplate->Documents()) {
             auto* font = dynamic_cast<KvFontDocument*>(document.get());
             if (font && (!m_pMainFrame->m_pOutlineDoc || &font->Doc() == m_pMainFrame->m_pOutlineDoc)) {
-                HandleCharShownMessage(font, message);
+                HandleCharShownMessage(font, message, sender);
                 break;
             }
         }
     }
+    return std::nullopt;
 }
 
 QString CMyApp::FileOpenFilter()

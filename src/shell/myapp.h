@@ -88,8 +88,10 @@ public:
     KvDocument* OpenFontDocument(const QString& path);
     // Files dropped on the main window, each by its extension.
     void HandleDroppedFiles(const QStringList& paths);
-    // Another instance's message (already checked by the channel).
-    void OnInstanceMessage(const KvInstanceMessage& message);
+    // Another instance's message (already checked by the channel), from the instance
+    // with the window handle sender; what it asks to be answered is returned.
+    std::optional<KvInstanceMessage> OnInstanceMessage(const KvInstanceMessage& message,
+                                                       KvWindowHandle sender = kNoWindow);
 
     // The file-open dialog's filter.
     static QString FileOpenFilter();

@@ -23,6 +23,9 @@
 #include <QTabBar>
 #include <QTimer>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 QPointer<QMdiArea>& OutlineArea()
@@ -193,6 +196,18 @@ QString SiblingSocketPath(KvWindowHandle window)
 }
 
 
+namespace {
+
+// The instance whose character-shown message is being handled: it shows the character
+// already, so it is not told again.
+KvWindowHandle& CharShownSender()
+{
+    static KvWindowHandle sender = kNoWindow;
+    return sender;
+}
+
+}   // namespace
+
 void NotifyCharShown(const KvCharRequest& request, bool newWindow)
 {
     if (CharSyncPeers().empty() && CharSyncSiblingPeers().empty())
@@ -200,14 +215,33 @@ void NotifyCharShown(const KvCharRequest& request, bool newWindow)
     KvInstanceMessage message;
     message.message = kMsgCharShown;
     EncodeCharShown(request, newWindow, message.wParam, message.lParam);
-    // The answers do not matter; a peer that does not answer in time is passed over.
-    const std::vector<KvWindowHandle> peers = CharSyncPeers();
-    for (KvWindowHandle peer : peers)
-        SendInstanceMessage(peer, message, 500);
-    message.message = kMsgSiblingCharShown;
+    // Every peer is sent to at once, so one that hangs costs the time limit once; the
+    // answers do not matter. A peer that has ended is taken off its list: its window
+    // handle, if ever used again, is another instance's.
+    std::vector<KvWindowHandle> peers;
+    for (KvWindowHandle peer : CharSyncPeers()) {
+        if (peer != CharShownSender())
+            peers.push_back(peer);
+    }
     const std::vector<KvWindowHandle> siblings = CharSyncSiblingPeers();
+    std::vector<QString> paths;
+    for (KvWindowHandle peer : peers)
+        paths.push_back(InstanceSocketPath(peer));
+    std::vector<KvExchange> outcomes = ExchangeWithSockets(paths, message, false, kCharShownTimeoutMs);
+    message.message = kMsgSiblingCharShown;
+    paths.clear();
     for (KvWindowHandle sibling : siblings)
-        SendMessageToSocket(SiblingSocketPath(sibling), message, 500);
+        paths.push_back(SiblingSocketPath(sibling));
+    const std::vector<KvExchange> siblingOutcomes = ExchangeWithSockets(paths, message, false, kCharShownTimeoutMs);
+    const auto dropGone = [](std::vector<KvWindowHandle>& list, const std::vector<KvWindowHandle>& sent,
+                             const std::vector<KvExchange>& results) {
+        for (size_t i = 0; i < sent.size(); ++i) {
+            if (results[i].result == KvSendResult::Gone)
+                list.erase(std::remove(list.begin(), list.end(), sent[i]), list.end());
+        }
+    };
+    dropGone(CharSyncPeers(), peers, outcomes);
+    dropGone(CharSyncSiblingPeers(), siblings, siblingOutcomes);
 }
 
 bool IsCharShownMessage(const KvInstanceMessage& message)
@@ -217,18 +251,18 @@ bool IsCharShownMessage(const KvInstanceMessage& message)
     return message.message == kMsgCharShown && DecodeCharShown(message.wParam, message.lParam, request, newWindow);
 }
 
-bool HandleCharShownMessage(KvFontDocument* document, const KvInstanceMessage& message)
+bool HandleCharShownMessage(KvFontDocument* document, const KvInstanceMessage& message, KvWindowHandle sender)
 {
     KvCharRequest request;
     bool newWindow = false;
     if (!document || message.message != kMsgCharShown
         || !DecodeCharShown(message.wParam, message.lParam, request, newWindow))
         return false;
-    // The character shown elsewhere is not sent on again: two synchronised instances
-    // would otherwise echo it back and forth.
-    std::vector<KvWindowHandle> peers, siblings;
-    peers.swap(CharSyncPeers());
-    siblings.swap(CharSyncSiblingPeers());
+    // The character goes on to this instance's own peers, so a chain of instances
+    // follows it; never back to the sender, which shows it. Where peers choose each
+    // other it settles: an instance that shows the character already only activates
+    // its window and sends nothing more.
+    const KvWindowHandle outer = std::exchange(CharShownSender(), sender);
     bool shown = false;
     // A message arrives from the event loop: what goes wrong is reported here.
     try {
@@ -237,8 +271,7 @@ bool HandleCharShownMessage(KvFontDocument* document, const KvInstanceMessage& m
         CurrentHost().MessageBox(QString::fromUtf8(e.what()), KvHost::Buttons::Ok, KvHost::Icon::Error);
     } catch (...) {
     }
-    CharSyncPeers().swap(peers);
-    CharSyncSiblingPeers().swap(siblings);
+    CharShownSender() = outer;
     return shown;
 }
 

@@ -59,15 +59,19 @@ inline constexpr uint32_t kMsgSiblingCharShown = 0x4C9;
 // The socket a sibling-editor window listens on (its window handle names it, as an
 // instance's does); empty without a runtime folder.
 QString SiblingSocketPath(KvWindowHandle window);
-// Sends the character-shown message to every chosen peer instance, in list order,
-// then the sibling message to every chosen sibling-editor window. A peer that does
-// not answer in time is passed over.
+// Sends the character-shown message to every chosen peer instance, then the sibling
+// message to every chosen sibling-editor window, each group at once within the time
+// limit. A peer that does not answer in time is passed over; one that has ended is
+// taken off its list. While a peer's message is handled, that peer is not told.
+inline constexpr int kCharShownTimeoutMs = 500;
 void NotifyCharShown(const KvCharRequest& request, bool newWindow);
 // Whether a message from another instance is a well-formed character-shown message.
 bool IsCharShownMessage(const KvInstanceMessage& message);
-// Opens the character of a character-shown message in the document; false for a
-// malformed message (nothing is opened).
-bool HandleCharShownMessage(KvFontDocument* document, const KvInstanceMessage& message);
+// Opens the character of a character-shown message in the document and passes it on
+// to this instance's own peers, except the sender (the window handle of the instance
+// that sent it); false for a malformed message (nothing is opened).
+bool HandleCharShownMessage(KvFontDocument* document, const KvInstanceMessage& message,
+                            KvWindowHandle sender = kNoWindow);
 
 // A tool window of a document that follows the character of the active edit window
 // (the glyph preview, the related-characters window).

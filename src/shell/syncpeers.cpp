@@ -1,5 +1,6 @@
 #include "shell/syncpeers.h"
 
+#include "framework/dialogbuttons.h"
 #include "platform/bytefile.h"
 #include "platform/host.h"
 #include "platform/runtimefolder.h"
@@ -8,7 +9,6 @@
 #include "shell/mainframe.h"
 #include "shell/outlinewindows.h"
 
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -108,11 +108,6 @@ CSelectSynchroDlg::CSelectSynchroDlg(QWidget* parent) : QDialog(parent), m_pList
     all->setObjectName(QStringLiteral("1410"));
     auto* none = new QPushButton(QStringLiteral("全て解除(&U)"), this);
     none->setObjectName(QStringLiteral("1411"));
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(all, &QPushButton::clicked, this, [this] { SetAll(true); });
     connect(none, &QPushButton::clicked, this, [this] { SetAll(false); });
     auto* side = new QVBoxLayout;
@@ -124,7 +119,7 @@ CSelectSynchroDlg::CSelectSynchroDlg(QWidget* parent) : QDialog(parent), m_pList
     row->addLayout(side);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row, 1);
-    layout->addWidget(buttons);
+    AddOkCancelHelpButtons(*this, layout);
     resize(560, 280);
 }
 

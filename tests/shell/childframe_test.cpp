@@ -563,6 +563,63 @@ TEST(ChildFrame, ActivationTellsThePeersAndDeactivationCommitsAModifiedGlyph)
     font->Doc().m_pRelationshipWnd.reset();
 }
 
+TEST(ChildFrame, ACharacterFromAPeerGoesOnToThisInstancesPeersAndSettles)
+{
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
+    Shell s;
+    KvFontDocument* font = s.OpenIpag();
+    ASSERT_NE(font, nullptr);
+    // This instance (B) listens; A is the test itself (its window handle is its process
+    // id, as every instance's is), C another instance B synchronises.
+    const KvWindowHandle a = KvWindowHandle(getpid());
+    const KvWindowHandle b = 810000 + KvWindowHandle(getpid() % 1000);
+    const KvWindowHandle c = b + 1;
+    KvInstanceChannel channelA, channelB, channelC;
+    std::vector<KvInstanceMessage> atA, atC;
+    channelA.SetHandler([&](const KvInstanceMessage& m) { atA.push_back(m); });
+    channelB.SetAnswerer([&](const KvInstanceMessage& m, KvWindowHandle sender) {
+        HandleCharShownMessage(font, m, sender);
+        return std::optional<KvInstanceMessage>();
+    });
+    bool echo = false;
+    channelC.SetHandler([&](const KvInstanceMessage& m) {
+        atC.push_back(m);
+        // C chose B as well: it passes on what it shows.
+        if (echo)
+            SendInstanceMessage(b, m, 500);
+    });
+    ASSERT_TRUE(channelA.Listen(a) && channelB.Listen(b) && channelC.Listen(c));
+    CharSyncPeers() = {a, c};
+
+    // A tells B: B opens it and passes it on to C, never back to A.
+    const KvInstanceMessage shown{kMsgCharShown, 0, int32_t(0x43000000u | 0x6F22)};
+    ASSERT_TRUE(SendInstanceMessage(b, shown, 500));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !atC.empty(); }, 2000));
+    QTest::qWait(200);
+    EXPECT_TRUE(atA.empty());
+    for (const KvInstanceMessage& m : atC)
+        EXPECT_EQ(uint32_t(m.lParam) & 0xFFFFFF, 0x6F22u);
+    EXPECT_EQ(s.Active()->GetActiveOutlineView()->GetCurrentCode(), 0x6F22);
+    const int frames = s.FrameCount();
+
+    // B and C choose each other: a new character crosses, comes back once from C, and
+    // B, showing it already, only activates its window: the exchange stops.
+    echo = true;
+    atC.clear();
+    ASSERT_TRUE(SendInstanceMessage(b, {kMsgCharShown, 0, int32_t(0x43000000u | 0x5B57)}, 500));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !atC.empty(); }, 2000));
+    QTest::qWait(300);
+    const size_t settled = atC.size();
+    QTest::qWait(300);
+    EXPECT_EQ(atC.size(), settled);
+    EXPECT_LE(settled, 2u);   // the new window's activation and the opening itself
+    EXPECT_EQ(s.FrameCount(), frames + 1);
+    EXPECT_TRUE(atA.empty());
+    // A is told again once no message of its own is being handled.
+    ASSERT_TRUE(OpenCharInEditor(*font, false, U(0x5B50)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !atA.empty(); }, 2000));
+}
+
 TEST(ChildFrame, ClosingIsRefusedDuringAMacroAndIgnoredDuringTheFileCheck)
 {
     KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";

@@ -17,11 +17,16 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -49,6 +54,20 @@ void WriteSiblingBlock(int number, KvWindowHandle window, const QString& path)
     QFile file(PrivateRuntimeFolder() + QStringLiteral("/PellaneOpenFileInfo%1").arg(number));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
+}
+
+// The dialog's row of OK, Cancel and Help: there is no help viewer, so Help is shown
+// but cannot be pressed.
+void ExpectOkCancelAndDisabledHelp(CSelectSynchroDlg* dialog)
+{
+    const auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("1"));
+    const auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("2"));
+    const auto* help = dialog->findChild<QPushButton*>(QStringLiteral("57670"));
+    ASSERT_TRUE(ok && cancel && help);
+    EXPECT_TRUE(ok->isDefault());
+    EXPECT_EQ(cancel->text(), QStringLiteral("キャンセル"));
+    EXPECT_EQ(help->text(), QStringLiteral("ヘルプ(&H)"));
+    EXPECT_FALSE(help->isEnabled());
 }
 
 }   // namespace
@@ -89,6 +108,7 @@ TEST(SyncPeers, ChoosingInstancesListsTheOthersAndKeepsTheTickedOnes)
     // "全て選択", then the first cleared: the second is chosen.
     WhenDialogShows([](CSelectSynchroDlg* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("同期するKanvelの選択"));
+        ExpectOkCancelAndDisabledHelp(dialog);
         dialog->findChild<QPushButton*>(QStringLiteral("1410"))->click();
         dialog->findChild<QListWidget*>(QStringLiteral("1409"))->item(0)->setCheckState(Qt::Unchecked);
         dialog->accept();
@@ -129,6 +149,7 @@ TEST(SyncPeers, TheSiblingEditorsChosenWindowGetsItsOwnMessage)
 
     WhenDialogShows([](CSelectSynchroDlg* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("同期するPellaneの選択"));
+        ExpectOkCancelAndDisabledHelp(dialog);
         dialog->findChild<QPushButton*>(QStringLiteral("1410"))->click();
         dialog->accept();
     });
@@ -150,4 +171,103 @@ TEST(SyncPeers, TheSiblingEditorsChosenWindowGetsItsOwnMessage)
     CharSyncSiblingPeers().clear();
     QFile::remove(PrivateRuntimeFolder() + QStringLiteral("/PellaneOpenFileInfo0"));
     QFile::remove(PrivateRuntimeFolder() + QStringLiteral("/PellaneOpenFileInfo1"));
+}
+
+namespace {
+
+// A socket file at an instance's path that nobody listens on, as a killed instance
+// leaves it.
+void LeaveDeadSocket(KvWindowHandle window)
+{
+    const QByteArray path = QFile::encodeName(InstanceSocketPath(window));
+    ::unlink(path.constData());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+// An instance that hangs: it listens but never takes a connection, and its queue is
+// full, so nothing more gets through.
+struct HungInstance {
+    int listener = -1;
+    std::vector<int> queued;
+    QByteArray path;
+    explicit HungInstance(KvWindowHandle window) : path(QFile::encodeName(InstanceSocketPath(window)))
+    {
+        ::unlink(path.constData());
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        ::listen(listener, 0);
+        for (int i = 0; i < 64; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+                ::close(fd);
+                break;
+            }
+            queued.push_back(fd);
+        }
+    }
+    ~HungInstance()
+    {
+        for (int fd : queued)
+            ::close(fd);
+        ::close(listener);
+        ::unlink(path.constData());
+    }
+};
+
+}   // namespace
+
+TEST(SyncPeers, AnEndedPeerIsDroppedAndHungOnesCostTheTimeLimitOnce)
+{
+    const KvWindowHandle base = 820000 + KvWindowHandle(getpid() % 1000) * 10;
+    const KvWindowHandle live = base, killed = base + 1, neverThere = base + 2, hung1 = base + 3, hung2 = base + 4;
+    KvInstanceChannel channel;
+    std::vector<KvInstanceMessage> received;
+    channel.SetHandler([&](const KvInstanceMessage& m) { received.push_back(m); });
+    ASSERT_TRUE(channel.Listen(live));
+    LeaveDeadSocket(killed);
+    QFile::remove(InstanceSocketPath(neverThere));
+    HungInstance h1(hung1), h2(hung2);
+    ASSERT_FALSE(h1.queued.empty());
+    CharSyncPeers() = {hung1, killed, live, neverThere, hung2};
+
+    QElapsedTimer clock;
+    clock.start();
+    NotifyCharShown({0x6F22, 0, 3, false}, false);
+    // Both hung peers are waited for together: once the time limit, not twice.
+    EXPECT_LT(clock.elapsed(), 2 * kCharShownTimeoutMs - 100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, 2000));
+    EXPECT_EQ(uint32_t(received[0].lParam), 0x03006F22u);
+    // The ended ones are gone from the list; the hung ones may still answer later.
+    EXPECT_EQ(CharSyncPeers(), (std::vector<KvWindowHandle>{hung1, live, hung2}));
+
+    // An instance that now takes the number of an ended one's block is another
+    // instance, with a window of its own: it is not sent to.
+    KvInstanceRegistry ended;
+    ASSERT_TRUE(ended.Create());
+    ended.SetSharedMainWindow(killed);
+    const int number = ended.BlockNumber();
+    ended.Release();
+    KvInstanceRegistry newcomer;
+    ASSERT_TRUE(newcomer.Create());
+    ASSERT_EQ(newcomer.BlockNumber(), number);
+    newcomer.SetSharedMainWindow(neverThere);
+    KvInstanceChannel newcomerChannel;
+    int newcomerGot = 0;
+    newcomerChannel.SetHandler([&](const KvInstanceMessage&) { ++newcomerGot; });
+    ASSERT_TRUE(newcomerChannel.Listen(neverThere));
+    CharSyncPeers() = {live};
+    received.clear();
+    NotifyCharShown({0x5B57, 0, 3, false}, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, 2000));
+    QTest::qWait(100);
+    EXPECT_EQ(newcomerGot, 0);
+    CharSyncPeers().clear();
 }

@@ -66,7 +66,10 @@ KvVirtualDisplay::KvVirtualDisplay()
 
 KvVirtualDisplay::~KvVirtualDisplay()
 {
+    for (const auto& other : m_others)
+        Stop(*other);
     Stop(m_program);
+    Stop(m_windowManager);
     Stop(m_server);
     if (m_turn >= 0)
         ::close(m_turn);   // the next display's turn
@@ -181,6 +184,62 @@ bool KvVirtualDisplay::StartProgram(const QStringList& arguments, const QString&
         return m_program.waitForStarted(10000);
     }
     return true;
+}
+
+bool KvVirtualDisplay::StartWindowManager()
+{
+    DieWithParent(m_windowManager);
+    QProcessEnvironment env = m_programEnvironment;
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    m_windowManager.setProcessEnvironment(env);
+    m_windowManager.setStandardOutputFile(QProcess::nullDevice());
+    m_windowManager.setStandardErrorFile(QProcess::nullDevice());
+    m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!m_windowManager.waitForStarted(5000))
+        return false;
+    // Ready once it has put up its check window on the root window.
+    return WaitUntil(
+        [&] {
+            bool ok = false;
+            const QString out = RunOnDisplay(QStringLiteral("xprop"),
+                                             {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, &ok,
+                                             5000);
+            return ok && out.contains(QLatin1String("window id"));
+        },
+        10000);
+}
+
+qint64 KvVirtualDisplay::StartOtherProgram(const QStringList& arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    DieWithParent(*process);
+    process->setProcessEnvironment(m_programEnvironment);
+    process->setWorkingDirectory(m_home + QStringLiteral("/home"));
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->start(BuiltProgram(), arguments);
+    if (!process->waitForStarted(10000))
+        return 0;
+    const qint64 pid = process->processId();
+    m_others.push_back(std::move(process));
+    return pid;
+}
+
+void KvVirtualDisplay::KillOtherProgram(qint64 pid)
+{
+    for (const auto& other : m_others) {
+        if (other->processId() == pid) {
+            other->kill();
+            other->waitForFinished(5000);
+        }
+    }
+}
+
+QStringList KvVirtualDisplay::WindowsOf(qint64 pid, const QString& titlePattern) const
+{
+    return Xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                    QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), titlePattern})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 bool KvVirtualDisplay::WaitForProgramEnd(int timeoutMs)

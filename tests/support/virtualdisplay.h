@@ -26,7 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class KvVirtualDisplay {
 public:
@@ -58,6 +60,17 @@ public:
     bool StartProgram(const QStringList& arguments, const QString& executable = QString());
     qint64 ProgramPid() const { return m_program.processId(); }
     bool ProgramRunning() const { return m_program.state() != QProcess::NotRunning; }
+    // Starts openbox on the display, for tests of what a window manager does (frames,
+    // minimising, placement between programs); false when it is missing or fails.
+    bool StartWindowManager();
+    // Starts one more instance of the program in the same home (so the instances see
+    // one another); its process id, or 0. It ends with the display.
+    qint64 StartOtherProgram(const QStringList& arguments);
+    // Kills one of those at once, as a crash would.
+    void KillOtherProgram(qint64 pid);
+    // The visible windows of any process whose title matches.
+    QStringList WindowsOf(qint64 pid, const QString& titlePattern = QStringLiteral(".")) const;
+
     // Waits for the program to end; false when it still runs after the time.
     bool WaitForProgramEnd(int timeoutMs = 15000);
     // Its exit, once it ended: the code, and whether it ended normally (not by a signal).
@@ -117,6 +130,8 @@ private:
     QString m_display;
     QProcess m_server;
     QProcess m_program;
+    QProcess m_windowManager;
+    std::vector<std::unique_ptr<QProcess>> m_others;
     QProcessEnvironment m_programEnvironment;
     int m_turn = -1;   // the lock that gives this display its turn
 };
