@@ -338,8 +338,8 @@ void RunMakeMiddleFileCommand(CMainFrame& frame)
         // The main window closed or the session ends during the build: the program
         // ends itself (never the session).
         if (frame.m_nMiddleFontAbort >= 2)
-            frame.PostCommand(kAppExit);
+            frame.PostCommand(kvcmd::kAppExit);
     }
     if (frame.m_bExitAfterMiddleFont)
-        frame.PostCommand(kAppExit);
+        frame.PostCommand(kvcmd::kAppExit);
 }
