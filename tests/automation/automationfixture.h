@@ -22,6 +22,8 @@ namespace autotest {
 struct AutomationShell : shelltest::Shell {
     KvAutomationSetup automation{app};
 
+    // The font template is the one the application object opens fonts with.
+    AutomationShell() { app.m_pFontTemplate = tmpl; }
     // The documents go while the automation they were built under is still there.
     ~AutomationShell() { app.DocManager().CloseAllDocuments(); }
 
