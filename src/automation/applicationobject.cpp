@@ -2,6 +2,7 @@
 
 #include "automation/automationerrors.h"
 #include "automation/documentobject.h"
+#include "automation/eudclinks.h"
 #include "document/kanveldoc.h"
 #include "framework/commandids.h"
 #include "framework/pump.h"
@@ -242,7 +243,10 @@ QVariant KvApplicationObject::Dispatch(int dispId, KvInvokeKind kind, std::vecto
         if (file.isEmpty())
             RaiseAutomationError(1008);
         WithAutomationOpen([&] { return m_app.OpenFontDocument(file); });
-        return OpenedDocumentOrRaise();
+        QVariant document = OpenedDocumentOrRaise();
+        if (frame)
+            frame->EnterEudcMode();   // the open font is the face's gaiji file
+        return document;
     }
     case 17: {   // LinkEUDC
         const QString face = args[0].toString();
@@ -338,20 +342,8 @@ public:
         }
         return {};
     }
-    // The application keeps no gaiji links of its own yet: no face has one, and a
-    // link cannot be made (reported as a failed copy).
-    QString EudcFilePath(const QString& face) override
-    {
-        (void)face;
-        return {};
-    }
-    int LinkEudcFile(const QString& face, const QString& file) override
-    {
-        (void)face;
-        if (!QDir::isAbsolutePath(file))
-            return 1;
-        return 3;
-    }
+    QString EudcFilePath(const QString& face) override { return EudcLinkOf(face); }
+    int LinkEudcFile(const QString& face, const QString& file) override { return ::LinkEudcFile(face, file); }
 };
 
 } // namespace

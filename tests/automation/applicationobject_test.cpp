@@ -3,10 +3,15 @@
 
 #include "automationfixture.h"
 
+#include "automation/eudclinks.h"
+#include "document/templatefonts.h"
 #include "require.h"
 #include "shell/mainframe.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 using namespace autotest;
 
@@ -159,4 +164,57 @@ TEST(ApplicationObject, OpenFileTakesACollectionMemberByNameOrIndexAndRefusesCff
     EXPECT_EQ(ErrorOf([&] { Call(shell.Application(), "OpenFile", {kNotoCjk, 0}); }), 1001);
     EXPECT_EQ(shell.frame->m_pOutlineDoc, nullptr);
     EXPECT_FALSE(shell.host.m_messages.empty()) << "the open reports its own refusal";
+}
+
+TEST(ApplicationObject, LinkEudcMakesTheGaijiFontTheFacesFallback)
+{
+    KV_REQUIRE(QFile::exists(QStringLiteral("/usr/bin/fc-match"))) << "fontconfig's tools are missing";
+    AutomationShell shell;
+    SetProgramFolderForTemplates(testenv::BinaryDir());   // the built gaiji templates
+    KvAutoObjectPtr app = shell.Application();
+    const QString gaiji = testenv::HomeDir() + QStringLiteral("/gaiji files/ipa eudc.tte");
+    QDir().mkpath(QFileInfo(gaiji).absolutePath());
+    EXPECT_EQ(ErrorOf([&] { Call(app, "LinkEUDC", {QStringLiteral("IPAGothic"), QStringLiteral("relative.tte")}); }), 1004);
+    EXPECT_EQ(ErrorOf([&] { Call(app, "LinkEUDC", {QStringLiteral("IPAGothic"), kNotoCjk}); }), 1005);
+    EXPECT_EQ(ErrorOf([&] { Call(app, "LinkEUDC", {QStringLiteral("IPAGothic"), gaiji}); }), 0);
+    ASSERT_TRUE(QFile::exists(gaiji)) << "a new gaiji file comes from the template";
+    EXPECT_EQ(Call(app, "GetEUDCFilePath", {QStringLiteral("IPAGothic")}).toString(), gaiji);
+    EXPECT_EQ(Call(app, "GetEUDCFilePath", {QStringLiteral("IPAPGothic")}).toString(), QString());
+
+    // The desktop sees the link: fc-match lists the gaiji font right after the face.
+    const QString conf = testenv::MakeTempDir() + QStringLiteral("/with-links.conf");
+    QFile file(conf);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig>\n  <include>%1</include>\n  <include>%2</include>\n</fontconfig>\n")
+                   .arg(qEnvironmentVariable("FONTCONFIG_FILE"), EudcFontconfigPath())
+                   .toUtf8());
+    file.close();
+    QProcess match;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), conf);
+    match.setProcessEnvironment(env);
+    match.start(QStringLiteral("fc-match"), {QStringLiteral("-s"), QStringLiteral("IPAGothic"), QStringLiteral("-f"),
+                                             QStringLiteral("%{family[0]}|%{file}\\n")});
+    ASSERT_TRUE(match.waitForFinished(60000));
+    const QStringList lines = QString::fromUtf8(match.readAllStandardOutput()).split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("IPAGothic|"))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("EUDC|") + gaiji) << lines.mid(0, 4).join(QLatin1Char('\n')).toStdString();
+
+    // OpenEUDC opens the linked file as the gaiji font.
+    KvAutoObjectPtr doc = Call(app, "OpenEUDC", {QStringLiteral("IPAGothic")}).value<KvAutoObjectPtr>();
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(shell.frame->IsEudcMode());
+    EXPECT_EQ(Call(doc, "GetNoRegisteredEUDCCode").toInt(), 0xF040);
+    EXPECT_EQ(ErrorOf([&] { Put(doc, "Width", 100); }), 2005);
+    // A gaiji font is not saved elsewhere silently: refused, nothing written.
+    const QString elsewhere = testenv::MakeTempDir() + QStringLiteral("/copy.tte");
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "SaveAs", {elsewhere}); }), kAutoErrEudcSaveAs);
+    EXPECT_FALSE(QFile::exists(elsewhere));
+    EXPECT_EQ(ErrorOf([&] { Call(app, "OpenEUDC", {QStringLiteral("IPAGothic")}); }), 1000);
+
+    // Unlinked: the fallback goes with the link.
+    EXPECT_EQ(ErrorOf([&] { Call(app, "LinkEUDC", {QStringLiteral("IPAGothic"), QString()}); }), 0);
+    EXPECT_EQ(Call(app, "GetEUDCFilePath", {QStringLiteral("IPAGothic")}).toString(), QString());
+    SetProgramFolderForTemplates(QString());
 }
