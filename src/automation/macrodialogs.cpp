@@ -1,5 +1,6 @@
 #include "automation/macrodialogs.h"
 
+#include "document/templatefonts.h"
 #include "framework/commandids.h"
 #include "framework/dialogbuttons.h"
 #include "platform/apppaths.h"
@@ -281,7 +282,7 @@ void CMacroDlg::OnNoMacroFolder()
         return;
     }
     const QString destination = documents + QStringLiteral("/Kanvelマクロ");
-    const QString source = QCoreApplication::applicationDirPath() + QStringLiteral("/Kanvelマクロ");
+    const QString source = TemplateProgramFolder() + QStringLiteral("Kanvelマクロ");
     CopyFolderTree(source, destination, true);
     QDir().mkpath(destination);
     m_strMacroFolder = destination;

@@ -6,6 +6,8 @@
 
 #include "automation/jscriptengine.h"
 #include "automation/macrodialogs.h"
+#include "automation/macrofiles.h"
+#include "document/templatefonts.h"
 #include "framework/commandids.h"
 #include "framework/commandrouter.h"
 #include "platform/settingsstore.h"
@@ -227,4 +229,36 @@ TEST(JScriptMacro, MacroDialogRefusalsAndTheEditorGetsOnePathArgument)
               folder + QStringLiteral("/a b \"q\" $(touch pwned).js\n"));
     EXPECT_FALSE(QFile::exists(QDir::currentPath() + QStringLiteral("/pwned")));
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/pwned")));
+}
+
+TEST(JScriptMacro, WithoutAFolderTheDialogOffersTheDefaultOneWithTheSamples)
+{
+    AutomationShell shell;
+    ASSERT_NE(shell.OpenIpag(), nullptr);
+    SetProgramFolderForTemplates(testenv::BinaryDir());
+    RegDeleteValue(QStringLiteral("Settings"), QStringLiteral("strMacroFolder"));
+    shell.host.Answer(KvHost::IdYes);
+    CMacroDlg dialog(shell.frame);
+    QTimer::singleShot(300, &dialog, [&] { dialog.reject(); });
+    dialog.exec();
+    SetProgramFolderForTemplates(QString());
+    ASSERT_FALSE(shell.host.m_messages.empty());
+    EXPECT_EQ(shell.host.m_messages.front().text,
+              QStringLiteral("マクロ保存先フォルダが設定されていません。\nドキュメントフォルダ内の「Kanvelマクロ」にして、マクロのサンプルをコピーしますか？"));
+    EXPECT_TRUE(dialog.m_strMacroFolder.endsWith(QStringLiteral("/Kanvelマクロ")));
+    QString stored;
+    RegReadString(QStringLiteral("Settings"), QStringLiteral("strMacroFolder"), stored);
+    EXPECT_EQ(stored, dialog.m_strMacroFolder);
+    ASSERT_EQ(dialog.Entries().size(), 2u);
+
+    // The samples run: the square in the shown character.
+    shell.Char().m_arrPoints.clear();
+    QString text, message;
+    ASSERT_TRUE(ReadMacroFile(dialog.m_strMacroFolder + QStringLiteral("/四角形を描く.js"), text, message));
+    const KvScriptError error = RunJs(text, shell.Application());
+    EXPECT_EQ(error.number, -1) << error.description.toStdString();
+    EXPECT_EQ(shell.Char().m_arrPoints.size(), 4u);
+    ASSERT_TRUE(ReadMacroFile(dialog.m_strMacroFolder + QStringLiteral("/次の文字へ.js"), text, message));
+    const KvScriptError walked = RunJs(text, shell.Application());
+    EXPECT_EQ(walked.number, -1) << walked.description.toStdString();
 }
