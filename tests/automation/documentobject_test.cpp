@@ -317,3 +317,33 @@ TEST(DocumentObject, AscentAndDescentRangesOnTheProgramsOwnFont)
     EXPECT_EQ(font->m_os2.sTypoAscender, em);
     EXPECT_TRUE(font->IsModified());
 }
+
+TEST(DocumentObject, SaveAsKeepsTheProtectionMarksUntilASaveWorked)
+{
+    AutomationShell shell;
+    ASSERT_NE(shell.OpenOwnFont(), nullptr);
+    CKanvelDoc* font = shell.frame->m_pOutlineDoc;
+    KvAutoObjectPtr doc = shell.Document();
+    shell.Char().m_bModified = 1;
+    font->m_bInstalledFont = 1;
+    font->m_bProtectedLocation = 1;
+    Call(doc, "SaveAs", {QStringLiteral("/nonexistent folder/x.ttf")});
+    EXPECT_EQ(font->m_bInstalledFont, 1) << "a failed save keeps the font protected";
+    EXPECT_EQ(font->m_bProtectedLocation, 1);
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "Save"); }), 2020);
+    const QString target = testenv::MakeTempDir() + QStringLiteral("/saved.ttf");
+    Call(doc, "SaveAs", {target});
+    ASSERT_TRUE(QFile::exists(target));
+    EXPECT_EQ(font->m_bInstalledFont, 0);
+    EXPECT_EQ(font->m_bProtectedLocation, 0);
+    EXPECT_EQ(Call(doc, "FullName").toString(), target);
+
+    // A point file that cannot be read is an error the script hears of.
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "ImportCSVFile", {QStringLiteral("/nonexistent folder/p.csv")}); }),
+              kAutoErrFileOpen);
+    // Vertical metrics: refused when the advance height would leave its range.
+    shell.Char().m_arrPoints = {CGlyphPoint(int16_t(0), int16_t(0), uint16_t(0x0101)),
+                                CGlyphPoint(int16_t(100), int16_t(100), uint16_t(0x0201))};
+    shell.Char().m_bVertMetricsLock = 0;
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "SetTopBottomSideBearing", {-200, 0}); }), 2010);
+}
