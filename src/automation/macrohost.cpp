@@ -80,7 +80,7 @@ void RunMacro(CMainFrame& frame, bool vbscript, const QString& objectName, const
 
 class KvAutomationSetup::Impl final : public KvMacroCommandHost, public KvDocumentAutomation {
 public:
-    explicit Impl(KvAutomationSetup& owner) : m_owner(owner) {}
+    Impl() = default;
 
     void OnToolMacro(CMainFrame& frame) override
     {
@@ -111,31 +111,40 @@ public:
 
     bool IsAutomationCall() const override
     {
-        return m_owner.m_application && m_owner.m_application->IsAutomationCall();
+        return m_owner && m_owner->m_application && m_owner->m_application->IsAutomationCall();
     }
     QVariant AutomationFontMember() const override
     {
-        return m_owner.m_application ? m_owner.m_application->OpenOption() : QVariant();
+        return m_owner && m_owner->m_application ? m_owner->m_application->OpenOption() : QVariant();
     }
     void UnlockAutomation() override
     {
-        if (m_owner.m_application)
-            m_owner.m_application->ForgetClosedDocuments();
+        if (m_owner && m_owner->m_application)
+            m_owner->m_application->ForgetClosedDocuments();
     }
 
-    KvAutomationSetup& m_owner;
+    KvAutomationSetup* m_owner = nullptr;
     KvMacroCommandHost* m_pPreviousCommands = nullptr;
     KvDocumentAutomation* m_pPreviousAutomation = nullptr;
 };
 
-KvAutomationSetup::KvAutomationSetup(CMyApp& app)
-    : m_impl(std::make_unique<Impl>(*this)),
-      m_application(std::make_shared<KvApplicationObject>(app, MakeInstalledFontServices()))
+// A document remembers the automation it was built under and tells it when it goes,
+// which may be after the setup ended (a document the program's end closes late): the
+// host therefore lives as long as the process and only forgets its setup.
+KvAutomationSetup::Impl& KvAutomationSetup::Host()
 {
+    static Impl host;
+    return host;
+}
+
+KvAutomationSetup::KvAutomationSetup(CMyApp& app)
+    : m_impl(&Host()), m_application(std::make_shared<KvApplicationObject>(app, MakeInstalledFontServices()))
+{
+    m_impl->m_owner = this;
     SetCurrentApplicationObject(m_application);
     RegisterScriptEngine(KvScriptLanguage::JScript, [] { return MakeJScriptEngine(); });
-    m_impl->m_pPreviousCommands = SetMacroCommandHost(m_impl.get());
-    m_impl->m_pPreviousAutomation = SetDocumentAutomation(m_impl.get());
+    m_impl->m_pPreviousCommands = SetMacroCommandHost(m_impl);
+    m_impl->m_pPreviousAutomation = SetDocumentAutomation(m_impl);
 }
 
 KvAutomationSetup::~KvAutomationSetup()
@@ -144,4 +153,5 @@ KvAutomationSetup::~KvAutomationSetup()
     SetMacroCommandHost(m_impl->m_pPreviousCommands);
     RegisterScriptEngine(KvScriptLanguage::JScript, {});
     SetCurrentApplicationObject(nullptr);
+    m_impl->m_owner = nullptr;
 }

@@ -34,6 +34,7 @@ public:
 
 private:
     class Impl;
-    std::unique_ptr<Impl> m_impl;
+    static Impl& Host();
+    Impl* m_impl;
     std::shared_ptr<KvApplicationObject> m_application;
 };
