@@ -1,5 +1,6 @@
 // Kanvel: the program's entry point.
 
+#include "automation/macrohost.h"
 #include "platform/systemleaks.h"
 #include "shell/myapp.h"
 
@@ -14,6 +15,8 @@ int main(int argc, char** argv)
     int exitCode = 1;
     {
         CMyApp app;
+        // Before the start, which may already open a font from the command line.
+        KvAutomationSetup automation(app);
         QStringList arguments = QApplication::arguments();
         if (!arguments.isEmpty())
             arguments.removeFirst();   // the program itself

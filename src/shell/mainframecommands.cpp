@@ -29,6 +29,7 @@
 #include "shell/fileimport.h"
 #include "shell/filecopydlg.h"
 #include "shell/fontdocument.h"
+#include "shell/macrocommandhost.h"
 #include "shell/glyphfilterrun.h"
 #include "shell/makemiddlefiledlg.h"
 #include "shell/myapp.h"
@@ -212,6 +213,20 @@ void CMainFrame::BindCommands()
         ui.Enable(m_pOutlineDoc != nullptr && !m_bGaijiMode);
         ui.SetCheck(IsCharTableWndOpen());
     });
+    // The macro commands: the host runs macros, the frame keeps the flags. A run
+    // refuses a second one; the stop only asks, the members that check it end the run.
+    On(kToolMacro, [this] {
+        if (!m_bMacroRunning && CurrentMacroCommandHost())
+            CurrentMacroCommandHost()->OnToolMacro(*this);
+    }, [this](KvCmdUI& ui) { ui.Enable(!m_bMacroRunning); });
+    On(kToolMacroStop, [this] {
+        if (m_bMacroRunning)
+            m_bMacroStopRequest = true;
+    }, [this](KvCmdUI& ui) { ui.Enable(m_bMacroRunning); });
+    On(kToolMacroRepeat, [this] {
+        if (!m_bMacroRunning && !m_strLastMacroPath.isEmpty() && CurrentMacroCommandHost())
+            CurrentMacroCommandHost()->OnToolRerunMacro(*this);
+    }, [this](KvCmdUI& ui) { ui.Enable(!m_bMacroRunning && !m_strLastMacroPath.isEmpty()); });
     On(kDebugMakeMasterFont, [] {});
     On(kDebugTraceShowCmd, [] {});
 

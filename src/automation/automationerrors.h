@@ -1,0 +1,22 @@
+#pragma once
+// The program's automation errors: a fixed number and a fixed Japanese description
+// each, raised as KvAutomationError before a refused call changes anything.
+
+#include "automation/automationobject.h"
+
+#include <cstdint>
+
+// The description of a code of the two tables; empty for another code.
+QString AutomationErrorMessage(int32_t code);
+// Raises the error with its table description.
+[[noreturn]] void RaiseAutomationError(int32_t code);
+
+// The codes of both tables in table order (3000 between 2014 and 2015).
+const std::vector<int32_t>& AutomationErrorCodes();
+
+// An error of this program's own: a closed document's object was used.
+inline constexpr int32_t kAutoErrDocumentClosed = 2030;
+// An error of this program's own: the file could not be opened (ImportCSVFile).
+inline constexpr int32_t kAutoErrFileOpen = 2031;
+// An error of this program's own: SaveAs while an end-user-defined-character font is open.
+inline constexpr int32_t kAutoErrEudcSaveAs = 2032;

@@ -1,0 +1,8 @@
+#include "automation/jsbridge.h"
+
+#include <QJSEngine>
+
+void KvJsBridge::SetInterrupted()
+{
+    m_engine.setInterrupted(true);
+}

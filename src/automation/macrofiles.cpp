@@ -1,0 +1,93 @@
+#include "automation/macrofiles.h"
+
+#include "platform/codepage932.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <algorithm>
+
+std::vector<KvMacroEntry> CollectMacroFiles(const QString& folder)
+{
+    std::vector<KvMacroEntry> entries;
+    if (folder.isEmpty())
+        return entries;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const KvMacroKind kind : {KvMacroKind::VBScript, KvMacroKind::JScript}) {
+        const QString suffix = MacroExtension(kind);
+        for (const QFileInfo& file : files) {
+            const QString fileName = file.fileName();
+            if (fileName.size() > suffix.size() && fileName.endsWith(suffix, Qt::CaseInsensitive))
+                entries.push_back({fileName.left(fileName.size() - suffix.size()), kind, fileName});
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const KvMacroEntry& a, const KvMacroEntry& b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
+    return entries;
+}
+
+const KvMacroEntry* FindMacro(const std::vector<KvMacroEntry>& entries, const QString& name)
+{
+    for (const KvMacroEntry& entry : entries) {
+        if (entry.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &entry;
+    }
+    return nullptr;
+}
+
+bool IsSafeMacroName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+           && !name.contains(QLatin1String("..")) && !name.contains(QChar(0));
+}
+
+QString JoinMacroPath(const QString& folder, const QString& fileName)
+{
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + fileName;
+    return folder + QLatin1Char('/') + fileName;
+}
+
+QString MacroExtension(KvMacroKind kind)
+{
+    return kind == KvMacroKind::VBScript ? QStringLiteral(".vbs") : QStringLiteral(".js");
+}
+
+QString DecodeMacroText(const QByteArray& bytes)
+{
+    QByteArray data = bytes;
+    const qsizetype nul = data.indexOf('\0');
+    if (nul >= 0)
+        data.truncate(nul);
+    if (data.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(data.mid(3));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(data);
+    if (!utf8.hasError())
+        return text;
+    return Cp932ToUnicodeLossy(data);
+}
+
+bool ReadMacroFile(const QString& path, QString& text, QString& message)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        message = QStringLiteral("%1のオープンに失敗しました").arg(path);
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty()) {
+        message = QStringLiteral("マクロは空です");
+        return false;
+    }
+    text = DecodeMacroText(bytes);
+    return true;
+}
+
+bool IsVBScriptPath(const QString& path)
+{
+    return path.endsWith(QLatin1String(".vbs"), Qt::CaseInsensitive);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The macro folder as the macro dialog lists it, the paths of its macros and the
+// reading of a macro's text; no widget.
+
+#include <QString>
+
+#include <vector>
+
+enum class KvMacroKind { VBScript = 0, JScript = 1 };
+
+struct KvMacroEntry {
+    QString name;       // the file name without its extension
+    KvMacroKind kind;
+    QString fileName;   // the real file name in the folder (extension in its own case)
+};
+
+// Every "*.vbs" file (VBScript), then every "*.js" file (JScript) of the folder, the
+// extension matched in any letter case; folders are left out. Sorted by name.
+std::vector<KvMacroEntry> CollectMacroFiles(const QString& folder);
+
+// The entry whose name equals name, letter case ignored (the first VBScript one
+// when both kinds share it); null when none.
+const KvMacroEntry* FindMacro(const std::vector<KvMacroEntry>& entries, const QString& name);
+
+// Whether a typed name can be a macro file's name: not empty, no separator, no "..".
+bool IsSafeMacroName(const QString& name);
+
+// The folder joined with a file name by one separator.
+QString JoinMacroPath(const QString& folder, const QString& fileName);
+
+// The extension of a new macro of that kind.
+QString MacroExtension(KvMacroKind kind);
+
+// A macro's text from its bytes: UTF-8 when the bytes start with its mark or are
+// valid UTF-8, else code page 932; the text ends at the first zero byte.
+QString DecodeMacroText(const QByteArray& bytes);
+
+// Reads a macro file. False with the message to show: "%sのオープンに失敗しました"
+// with the path, or "マクロは空です".
+bool ReadMacroFile(const QString& path, QString& text, QString& message);
+
+// Whether a macro at this path is VBScript (extension ".vbs" in any case).
+bool IsVBScriptPath(const QString& path);

@@ -1,0 +1,157 @@
+#include "automation/macrohost.h"
+
+#include "automation/applicationobject.h"
+#include "automation/jscriptengine.h"
+#include "automation/macrodialogs.h"
+#include "automation/macrofiles.h"
+#include "document/documentautomation.h"
+#include "platform/host.h"
+#include "platform/settingsstore.h"
+#include "shell/mainframe.h"
+#include "shell/myapp.h"
+
+#include <QPointer>
+
+namespace {
+
+const QString kMacroSection = QStringLiteral("Settings");
+
+QString SettingOr(const char* name, const QString& fallback)
+{
+    QString value;
+    if (RegReadString(kMacroSection, QLatin1String(name), value))
+        return value;
+    return fallback;
+}
+
+void ShowScriptError(CMainFrame& frame, const QString& text)
+{
+    CScriptErrMesDlg dialog(text, &frame);
+    dialog.exec();
+}
+
+} // namespace
+
+QString ScriptErrorText(const KvScriptError& error)
+{
+    if (error.entryMissing)
+        return QStringLiteral("マクロの内容が無効です");
+    if (error.line == 0)
+        return error.number == 3000 ? error.description : QStringLiteral("マクロの内容が間違っています。");
+    return QStringLiteral("行番号=%1\r\n%2").arg(error.line).arg(error.description);
+}
+
+void RunMacro(CMainFrame& frame, bool vbscript, const QString& objectName, const QString& entry,
+              const QString& text)
+{
+    QPointer<CMainFrame> guard(&frame);
+    frame.m_bMacroRunning = true;
+    frame.m_bMacroStopRequest = false;
+    struct ClearFlags {
+        QPointer<CMainFrame>& frame;
+        ~ClearFlags()
+        {
+            if (frame) {
+                frame->m_bMacroRunning = false;
+                frame->m_bMacroStopRequest = false;
+            }
+        }
+    } clearFlags{guard};
+
+    std::unique_ptr<KvScriptEngine> engine =
+        CreateScriptEngine(vbscript ? KvScriptLanguage::VBScript : KvScriptLanguage::JScript);
+    if (!engine) {
+        CMesScriptControlDlg notice(&frame);
+        notice.exec();
+        return;
+    }
+    KvScriptRun run;
+    run.text = text;
+    run.objectName = objectName;
+    run.application = CurrentApplicationObject();
+    run.entry = entry;
+    run.stopRequested = [guard] { return guard && guard->m_bMacroStopRequest; };
+    KvScriptError error;
+    if (!engine->Run(run, error) && guard)
+        ShowScriptError(*guard, ScriptErrorText(error));
+}
+
+// ---------------------------------------------------------------------------
+
+class KvAutomationSetup::Impl final : public KvMacroCommandHost, public KvDocumentAutomation {
+public:
+    Impl() = default;
+
+    void OnToolMacro(CMainFrame& frame) override
+    {
+        CMacroDlg dialog(&frame);
+        dialog.m_strMacroName = frame.m_strLastMacroName;
+        dialog.m_strMacroFolder = SettingOr("strMacroFolder", QString());
+        dialog.m_strStartup = SettingOr("strMacroStartup", QStringLiteral("Main"));
+        dialog.m_strObjectName = SettingOr("strMacroObjName", QStringLiteral("Application"));
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        frame.m_strLastMacroName = dialog.m_strMacroName;
+        frame.m_strLastMacroPath = dialog.m_strMacroPath;
+        RunMacro(frame, dialog.m_bVBScript, dialog.m_strObjectName, dialog.m_strStartup, dialog.m_strMacroText);
+    }
+
+    void OnToolRerunMacro(CMainFrame& frame) override
+    {
+        const QString path = frame.m_strLastMacroPath;
+        QString text;
+        QString message;
+        if (!ReadMacroFile(path, text, message)) {
+            CurrentHost().MessageBox(message);
+            return;
+        }
+        RunMacro(frame, IsVBScriptPath(path), SettingOr("strMacroObjName", QStringLiteral("Application")),
+                 SettingOr("strMacroStartup", QStringLiteral("Main")), text);
+    }
+
+    bool IsAutomationCall() const override
+    {
+        return m_owner && m_owner->m_application && m_owner->m_application->IsAutomationCall();
+    }
+    QVariant AutomationFontMember() const override
+    {
+        return m_owner && m_owner->m_application ? m_owner->m_application->OpenOption() : QVariant();
+    }
+    void UnlockAutomation() override
+    {
+        if (m_owner && m_owner->m_application)
+            m_owner->m_application->ForgetClosedDocuments();
+    }
+
+    KvAutomationSetup* m_owner = nullptr;
+    KvMacroCommandHost* m_pPreviousCommands = nullptr;
+    KvDocumentAutomation* m_pPreviousAutomation = nullptr;
+};
+
+// A document remembers the automation it was built under and tells it when it goes,
+// which may be after the setup ended (a document the program's end closes late): the
+// host therefore lives as long as the process and only forgets its setup.
+KvAutomationSetup::Impl& KvAutomationSetup::Host()
+{
+    static Impl host;
+    return host;
+}
+
+KvAutomationSetup::KvAutomationSetup(CMyApp& app)
+    : m_impl(&Host()), m_application(std::make_shared<KvApplicationObject>(app, MakeInstalledFontServices()))
+{
+    m_impl->m_owner = this;
+    SetCurrentApplicationObject(m_application);
+    RegisterScriptEngine(KvScriptLanguage::JScript, [] { return MakeJScriptEngine(); });
+    m_impl->m_pPreviousCommands = SetMacroCommandHost(m_impl);
+    m_impl->m_pPreviousAutomation = SetDocumentAutomation(m_impl);
+}
+
+KvAutomationSetup::~KvAutomationSetup()
+{
+    SetDocumentAutomation(m_impl->m_pPreviousAutomation);
+    SetMacroCommandHost(m_impl->m_pPreviousCommands);
+    RegisterScriptEngine(KvScriptLanguage::JScript, {});
+    SetCurrentApplicationObject(nullptr);
+    m_impl->m_owner = nullptr;
+}

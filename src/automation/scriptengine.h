@@ -1,0 +1,46 @@
+#pragma once
+// A script engine of the macro host: it runs one macro text against the program's
+// application object and reports why a run failed. One engine object serves one run;
+// the host makes a new one for every run, so no script state outlives its run.
+
+#include "automation/automationobject.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+enum class KvScriptLanguage { VBScript, JScript };
+
+struct KvScriptRun {
+    QString text;             // the whole macro, UTF-16
+    QString objectName;       // the name the script knows the application object by
+    KvAutoObjectPtr application;
+    QString entry;            // the procedure called after the text was loaded
+    // True once the user asked the macro to stop; an engine polls it where it can end
+    // the run safely (between statements, in loops).
+    std::function<bool()> stopRequested;
+};
+
+struct KvScriptError {
+    bool entryMissing = false;   // the text defines no procedure named entry
+    int line = 0;                // 1-based line of the error; 0 when unknown
+    QString description;         // the engine's text, or an automation error's description
+    int32_t number = 0;          // an automation error's code, else the engine's number
+};
+
+class KvScriptEngine {
+public:
+    virtual ~KvScriptEngine() = default;
+    // Loads the text (its top-level statements run), then calls the entry procedure
+    // with no arguments. Returns false and fills error when loading or the call fails
+    // or the stop request ended the run. Never throws.
+    virtual bool Run(const KvScriptRun& run, KvScriptError& error) = 0;
+};
+
+using KvScriptEngineFactory = std::function<std::unique_ptr<KvScriptEngine>()>;
+// The engine for a language: the registered one, or null when none is available
+// (the host then tells the user the engine is missing).
+std::unique_ptr<KvScriptEngine> CreateScriptEngine(KvScriptLanguage language);
+// Registers (or with an empty factory removes) the engine of a language.
+void RegisterScriptEngine(KvScriptLanguage language, KvScriptEngineFactory factory);

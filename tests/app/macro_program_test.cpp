@@ -1,0 +1,158 @@
+// The whole program on a virtual display runs JScript macros from ツール > マクロ: one
+// draws a contour, sets a width, catches error 2006 and saves under a new name (the
+// file checked with ots-sanitize and fontTools); one leaves an error to the error
+// dialog; one loops until ツール > マクロの中止. Screens in test-artifacts/
+// (macro_dialog.png, macro_error.png, macro_stopped.png) to be looked at.
+
+#include "fontwritechecks.h"
+#include "require.h"
+#include "testenv.h"
+#include "virtualdisplay.h"
+
+#include "platform/settingsstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MacroProgram : public KvVirtualDisplayTest {
+protected:
+    void SetUp() override
+    {
+        KvVirtualDisplayTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        m_folder = m_display.ProgramHome() + QStringLiteral("/my macros");
+        m_font = m_display.ProgramHome() + QStringLiteral("/fonts in here/own font.ttf");
+        QDir().mkpath(m_folder);
+        QDir().mkpath(QFileInfo(m_font).absolutePath());
+        ASSERT_TRUE(QFile::copy(testenv::BinaryDir() + QStringLiteral("/System/Kanvel2P_4.bin"), m_font));
+        QFile::setPermissions(m_font, QFile::ReadOwner | QFile::WriteOwner);
+        const QString folder = m_folder;
+        m_display.InProgramHome([folder] { RegWriteString(QStringLiteral("Settings"), QStringLiteral("strMacroFolder"), folder); });
+    }
+
+    void WriteMacro(const QString& name, const QString& text)
+    {
+        QFile file(m_folder + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
+
+    // ツール(&T) > マクロ(&M)..., the name typed, 実行.
+    void RunFromDialog(const QString& name, const QString& screenshot = QString())
+    {
+        m_display.Focus(m_main);
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+t"), QStringLiteral("m")}));
+        const QString dialog = m_display.WaitForWindow(QStringLiteral("^マクロ$"), 15000);
+        ASSERT_FALSE(dialog.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+        m_display.Focus(dialog);
+        QThread::msleep(300);
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+a")}));
+        ASSERT_TRUE(m_display.Type(name));
+        QThread::msleep(300);
+        if (!screenshot.isEmpty())
+            EXPECT_FALSE(m_display.Screenshot(screenshot).isEmpty());
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
+    }
+
+    QString m_folder;
+    QString m_font;
+    QString m_main;
+};
+
+TEST_F(MacroProgram, AMacroDrawsSetsAWidthCatchesAnErrorAndSavesAs)
+{
+    KV_REQUIRE(fontwrite::CheckersInstalled()) << "ots-sanitize or python3 is missing";
+    const QString saved = m_display.ProgramHome() + QStringLiteral("/fonts in here/saved font.ttf");
+    WriteMacro(QStringLiteral("draw.js"), QStringLiteral(
+        "function Main() {\n"
+        "  var d = Application.ActiveDocument;\n"
+        "  if (d.TotalPoint > 0) { d.SelectAll(); d.Delete(); }\n"
+        "  d.AddPoint(100, 100, 3); d.AddPoint(500, 100, 1); d.AddPoint(300, 600, 5);\n"
+        "  d.Width = 777;\n"
+        "  try { d.SetCode(2, 0xE7FF, false); } catch (e) { if (e.number != 2006) throw e; }\n"
+        "  d.SaveAs('%1');\n"
+        "}\n").arg(saved));
+    ASSERT_TRUE(m_display.StartProgram({m_font}));
+    m_main = m_display.WaitForMainWindow();
+    ASSERT_FALSE(m_main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    RunFromDialog(QStringLiteral("draw"), QStringLiteral("macro_dialog"));
+    ASSERT_TRUE(KvVirtualDisplay::WaitUntil([&] { return QFile::exists(saved); }, 30000))
+        << m_display.ProgramWindowTitles().toStdString();
+    QThread::msleep(1000);
+    EXPECT_EQ(fontwrite::RunOts(saved).exitCode, 0) << fontwrite::RunOts(saved).output;
+
+    // fontTools: exactly the shown glyph differs (the triangle, 777 wide), and with it
+    // only its vertical substitute, which follows the outline it was made from.
+    const QString compare = QStringLiteral(R"PY(
+import sys
+from fontTools.ttLib import TTFont
+a, b = TTFont(sys.argv[1]), TTFont(sys.argv[2])
+ga, gb = a['glyf'], b['glyf']
+vert = {}
+if 'GSUB' in b:
+    for lookup in b['GSUB'].table.LookupList.Lookup:
+        for sub in lookup.SubTable:
+            vert.update(getattr(sub, 'mapping', None) or {})
+changed = []
+for name in a.getGlyphOrder():
+    pa = list(ga[name].getCoordinates(ga)[0]) if ga[name].numberOfContours > 0 else []
+    pb = list(gb[name].getCoordinates(gb)[0]) if gb[name].numberOfContours > 0 else []
+    if pa != pb or a['hmtx'][name][0] != b['hmtx'][name][0]:
+        changed.append(name)
+main = [n for n in changed if n not in vert.values()]
+others = [n for n in changed if n in vert.values()]
+print(len(main), len(others) <= 1 and all(vert.get(main[0]) == n for n in others) if main else False)
+if main:
+    g = gb[main[0]]
+    print([tuple(p) for p in g.getCoordinates(gb)[0]], list(g.getCoordinates(gb)[2]), b['hmtx'][main[0]][0], g.numberOfContours)
+)PY");
+    QProcess python;
+    python.start(fontwrite::kPython, {QStringLiteral("-c"), compare, m_font, saved});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString() << python.readAllStandardError().toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("1 True"));
+    EXPECT_EQ(lines[1], QStringLiteral("[(100, 100), (500, 100), (300, 600)] [1, 1, 1] 777 1"));
+}
+
+TEST_F(MacroProgram, AnUnhandledErrorShowsItsLineAndTheStopEndsALoop)
+{
+    WriteMacro(QStringLiteral("broken.js"), QStringLiteral("function Main() {\n  var d = Application.ActiveDocument;\n  d.GetPointX(-1);\n}\n"));
+    WriteMacro(QStringLiteral("loop.js"), QStringLiteral(
+        "function Main() {\n  var d = Application.ActiveDocument;\n"
+        "  for (;;) { Application.PeekAndPumpMessage(); d.SetCode(2, d.GetCode2(2), false); }\n}\n"));
+    ASSERT_TRUE(m_display.StartProgram({m_font}));
+    m_main = m_display.WaitForMainWindow();
+    ASSERT_FALSE(m_main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+
+    RunFromDialog(QStringLiteral("broken"));
+    QString error = m_display.WaitForWindow(QStringLiteral("^スクリプトエラー$"), 15000);
+    ASSERT_FALSE(error.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    QThread::msleep(500);
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("macro_error")).isEmpty());
+    m_display.Focus(error);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
+    ASSERT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^スクリプトエラー$")));
+
+    RunFromDialog(QStringLiteral("loop"));
+    QThread::msleep(1500);
+    EXPECT_TRUE(m_display.ProgramWindows(QStringLiteral("^スクリプトエラー$")).isEmpty()) << "the loop ended by itself";
+    m_display.Focus(m_main);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+t"), QStringLiteral("s")}));
+    error = m_display.WaitForWindow(QStringLiteral("^スクリプトエラー$"), 15000);
+    ASSERT_FALSE(error.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    QThread::msleep(500);
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("macro_stopped")).isEmpty());
+    m_display.Focus(error);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
+    EXPECT_TRUE(m_display.ProgramRunning());
+}
+
+} // namespace

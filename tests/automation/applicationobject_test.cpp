@@ -1,0 +1,220 @@
+// The application object through its member table: identity, the refusals and their
+// order, the face checks, the open of a collection member, the window's geometry.
+
+#include "automationfixture.h"
+
+#include "automation/eudclinks.h"
+#include "document/templatefonts.h"
+#include "require.h"
+#include "shell/mainframe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+using namespace autotest;
+
+namespace {
+
+const QString kZenHei = QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc");
+const QString kNotoCjk = QStringLiteral("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
+
+// Installed faces as a test lists them; records the link requests.
+class FakeFontServices final : public KvAutomationFontServices {
+public:
+    QStringList JapaneseFaces() override { return {QStringLiteral("Gaiji Face")}; }
+    QStringList TrueTypeFaces() override { return {QStringLiteral("Gaiji Face"), QStringLiteral("Plain")}; }
+    bool FamilyHasTrueTypeFont(const QString& face) override { return face == QStringLiteral("Family Only"); }
+    QString FontFilePath(const QString& face) override
+    {
+        return face == QStringLiteral("Plain") ? ipafonts::kIpaGothic : QString();
+    }
+    QString EudcFilePath(const QString& face) override
+    {
+        seenFlag = owner && owner->IsAutomationCall();
+        return face == QStringLiteral("SystemDefaultEUDCFont") ? QString() : QString();
+    }
+    int LinkEudcFile(const QString& face, const QString& file) override
+    {
+        (void)face;
+        return file.toInt();
+    }
+    KvApplicationObject* owner = nullptr;
+    bool seenFlag = false;
+};
+
+} // namespace
+
+TEST(ApplicationObject, IdentityGeometryAndReadOnlyMembers)
+{
+    AutomationShell shell;
+    KvAutoObjectPtr app = shell.Application();
+    EXPECT_EQ(Call(app, "Name").toString(), QStringLiteral("Kanvel"));
+    std::vector<QVariant> none;
+    EXPECT_EQ(app->Invoke(0, KvInvokeKind::Get, none).toString(), QStringLiteral("Kanvel"));
+    EXPECT_EQ(Call(app, "Version").toString(), QStringLiteral("14.1.0"));
+    EXPECT_FALSE(Call(app, "Path").toString().endsWith(QLatin1Char('/')));
+    EXPECT_TRUE(Call(app, "FullName").toString().startsWith(Call(app, "Path").toString() + QLatin1Char('/')));
+    EXPECT_EQ(Call(app, "Application").value<KvAutoObjectPtr>(), app);
+    EXPECT_FALSE(Call(app, "ActiveDocument").value<KvAutoObjectPtr>());
+    for (const char* member : {"Name", "Hwnd", "ActiveDocument", "Version"})
+        EXPECT_EQ(ErrorOf([&] { Put(app, member, 1); }), kAutoErrSetNotSupported) << member;
+    // Truncated toward zero.
+    Put(app, "Left", 10.9);
+    Put(app, "Top", 20.7);
+    EXPECT_EQ(shell.frame->frameGeometry().left(), 10);
+    EXPECT_EQ(shell.frame->frameGeometry().top(), 20);
+    Put(app, "Width", 800.99);
+    EXPECT_EQ(Call(app, "Width").toInt(), 800);
+    Call(app, "SetSpecialMode", {1, 2, 3, 4, 5});
+    EXPECT_EQ(shell.app.m_nSpecialMode[4], 5);
+    Call(app, "PeekAndPumpMessage");
+}
+
+TEST(ApplicationObject, RefusalsComeFirstAndFaceChecksAreExact)
+{
+    AutomationShell shell;
+    auto fonts = std::make_unique<FakeFontServices>();
+    FakeFontServices* fake = fonts.get();
+    auto app = std::make_shared<KvApplicationObject>(shell.app, std::move(fonts));
+    fake->owner = app.get();
+    KvAutoObjectPtr object = app;
+
+    struct Case {
+        const char* member;
+        std::vector<QVariant> args;
+        int error;
+    };
+    const std::vector<Case> closed = {
+        {"NewFile", {3, false}, 1002},
+        {"NewFile", {0, 2}, 0},   // a boolean: any non-zero is true
+        {"OpenFile", {ipafonts::kIpaGothic, 1.5}, 1002},
+        {"OpenEUDC", {QString()}, 1002},
+        {"OpenEUDC", {QStringLiteral("gaiji face")}, 1003},   // letter case counts
+        {"OpenEUDC", {QStringLiteral("SystemDefaultEUDCFont")}, 1008},
+        {"GetEUDCFilePath", {QStringLiteral("Nope")}, 1003},
+        {"GetFontFilePath", {QString()}, 1002},
+        {"GetFontFilePath", {QStringLiteral("plain")}, 1003},
+        {"OpenInstalledFont", {QStringLiteral("Nope")}, 1003},
+        {"LinkEUDC", {QStringLiteral("Gaiji Face"), QStringLiteral("1")}, 1004},
+        {"LinkEUDC", {QStringLiteral("Gaiji Face"), QStringLiteral("2")}, 1005},
+        {"LinkEUDC", {QStringLiteral("Gaiji Face"), QStringLiteral("3")}, 1006},
+        {"LinkEUDC", {QStringLiteral("Gaiji Face"), QStringLiteral("4")}, 1007},
+        {"LinkEUDC", {QStringLiteral("Gaiji Face"), QStringLiteral("0")}, 0},
+        {"LinkEUDC", {QStringLiteral("SystemDefaultEUDCFont"), QStringLiteral("9")}, 0},
+    };
+    for (const Case& c : closed) {
+        if (std::string(c.member) == "NewFile" && c.error == 0)
+            continue;   // the new-font path is the application's; checked by its own tests
+        EXPECT_EQ(ErrorOf([&] { Call(object, c.member, c.args); }), c.error) << c.member;
+        EXPECT_FALSE(app->IsAutomationCall()) << c.member;
+    }
+    EXPECT_TRUE(fake->seenFlag) << "the look-up runs with the automation-open flag set";
+    // A face with no file: nothing, and no error.
+    EXPECT_FALSE(Call(object, "OpenInstalledFont", {QStringLiteral("Family Only")}).value<KvAutoObjectPtr>());
+
+    ASSERT_NE(shell.OpenIpag(), nullptr);
+    // A font is open: refused before the arguments are looked at.
+    const std::vector<Case> open = {
+        {"NewFile", {3, false}, 1000},
+        {"OpenFile", {QString(), 1.5}, 1000},
+        {"OpenEUDC", {QString()}, 1000},
+        {"OpenInstalledFont", {QString()}, 1000},
+        {"GetFontFilePath", {QStringLiteral("Plain")}, 0},
+    };
+    for (const Case& c : open)
+        EXPECT_EQ(ErrorOf([&] { Call(object, c.member, c.args); }), c.error) << c.member;
+    EXPECT_EQ(Call(object, "GetFontFilePath", {QStringLiteral("Plain")}).toString(), ipafonts::kIpaGothic);
+}
+
+TEST(ApplicationObject, OpenFileTakesACollectionMemberByNameOrIndexAndRefusesCff)
+{
+    KV_REQUIRE(QFile::exists(kZenHei)) << "fonts-wqy-zenhei is not installed";
+    KV_REQUIRE(QFile::exists(kNotoCjk)) << "fonts-noto-cjk is not installed";
+    struct Case {
+        QVariant option;
+        int member;   // -1: the open fails (1001)
+    };
+    const std::vector<Case> cases = {
+        // The collection has no Japanese name record: its first Windows one names it.
+        {QStringLiteral("文泉驛等寬正黑"), 1},
+        {QStringLiteral("文泉驛點陣正黑"), 2},
+        {QVariant::fromValue<short>(2), 2},
+        {QVariant(1), 1},
+        {QVariant(7), 0},   // past the last member: the first
+        {QString(), -1},    // no member of that name
+    };
+    for (const Case& c : cases) {
+        AutomationShell shell;
+        KvAutoObjectPtr app = shell.Application();
+        const int error = ErrorOf([&] {
+            KvAutoObjectPtr doc = Call(app, "OpenFile", {kZenHei, c.option}).value<KvAutoObjectPtr>();
+            EXPECT_TRUE(doc);
+        });
+        EXPECT_EQ(error, c.member < 0 ? 1001 : 0) << c.option.toString().toStdString() << shell.host.Texts().join(QStringLiteral(" / ")).toStdString();
+        if (c.member >= 0) {
+            ASSERT_NE(shell.frame->m_pOutlineDoc, nullptr);
+            EXPECT_EQ(shell.frame->m_pOutlineDoc->m_nChosenFont, c.member) << c.option.toString().toStdString();
+            EXPECT_TRUE(shell.frame->m_pOutlineDoc->m_bOpenedByAutomation);
+        }
+        EXPECT_FALSE(shell.Application()->IsAutomationCall());
+    }
+    AutomationShell shell;
+    EXPECT_EQ(ErrorOf([&] { Call(shell.Application(), "OpenFile", {kNotoCjk, 0}); }), 1001);
+    EXPECT_EQ(shell.frame->m_pOutlineDoc, nullptr);
+    EXPECT_FALSE(shell.host.m_messages.empty()) << "the open reports its own refusal";
+}
+
+TEST(ApplicationObject, LinkEudcMakesTheGaijiFontTheFacesFallback)
+{
+    KV_REQUIRE(QFile::exists(QStringLiteral("/usr/bin/fc-match"))) << "fontconfig's tools are missing";
+    AutomationShell shell;
+    SetProgramFolderForTemplates(testenv::BinaryDir());   // the built gaiji templates
+    KvAutoObjectPtr app = shell.Application();
+    const QString gaiji = testenv::HomeDir() + QStringLiteral("/gaiji files/ipa eudc.tte");
+    QDir().mkpath(QFileInfo(gaiji).absolutePath());
+    EXPECT_EQ(ErrorOf([&] { Call(app, "LinkEUDC", {QStringLiteral("IPAGothic"), QStringLiteral("relative.tte")}); }), 1004);
+    EXPECT_EQ(ErrorOf([&] { Call(app, "LinkEUDC", {QStringLiteral("IPAGothic"), kNotoCjk}); }), 1005);
+    EXPECT_EQ(ErrorOf([&] { Call(app, "LinkEUDC", {QStringLiteral("IPAGothic"), gaiji}); }), 0);
+    ASSERT_TRUE(QFile::exists(gaiji)) << "a new gaiji file comes from the template";
+    EXPECT_EQ(Call(app, "GetEUDCFilePath", {QStringLiteral("IPAGothic")}).toString(), gaiji);
+    EXPECT_EQ(Call(app, "GetEUDCFilePath", {QStringLiteral("IPAPGothic")}).toString(), QString());
+
+    // The desktop sees the link: fc-match lists the gaiji font right after the face.
+    const QString conf = testenv::MakeTempDir() + QStringLiteral("/with-links.conf");
+    QFile file(conf);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig>\n  <include>%1</include>\n  <include>%2</include>\n</fontconfig>\n")
+                   .arg(qEnvironmentVariable("FONTCONFIG_FILE"), EudcFontconfigPath())
+                   .toUtf8());
+    file.close();
+    QProcess match;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), conf);
+    match.setProcessEnvironment(env);
+    match.start(QStringLiteral("fc-match"), {QStringLiteral("-s"), QStringLiteral("IPAGothic"), QStringLiteral("-f"),
+                                             QStringLiteral("%{family[0]}|%{file}\\n")});
+    ASSERT_TRUE(match.waitForFinished(60000));
+    const QStringList lines = QString::fromUtf8(match.readAllStandardOutput()).split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("IPAGothic|"))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("EUDC|") + gaiji) << lines.mid(0, 4).join(QLatin1Char('\n')).toStdString();
+
+    // OpenEUDC opens the linked file as the gaiji font.
+    KvAutoObjectPtr doc = Call(app, "OpenEUDC", {QStringLiteral("IPAGothic")}).value<KvAutoObjectPtr>();
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(shell.frame->IsEudcMode());
+    EXPECT_EQ(Call(doc, "GetNoRegisteredEUDCCode").toInt(), 0xF040);
+    EXPECT_EQ(ErrorOf([&] { Put(doc, "Width", 100); }), 2005);
+    // A gaiji font is not saved elsewhere silently: refused, nothing written.
+    const QString elsewhere = testenv::MakeTempDir() + QStringLiteral("/copy.tte");
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "SaveAs", {elsewhere}); }), kAutoErrEudcSaveAs);
+    EXPECT_FALSE(QFile::exists(elsewhere));
+    EXPECT_EQ(ErrorOf([&] { Call(app, "OpenEUDC", {QStringLiteral("IPAGothic")}); }), 1000);
+
+    // Unlinked: the fallback goes with the link.
+    EXPECT_EQ(ErrorOf([&] { Call(app, "LinkEUDC", {QStringLiteral("IPAGothic"), QString()}); }), 0);
+    EXPECT_EQ(Call(app, "GetEUDCFilePath", {QStringLiteral("IPAGothic")}).toString(), QString());
+    SetProgramFolderForTemplates(QString());
+}

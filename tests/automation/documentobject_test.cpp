@@ -1,0 +1,349 @@
+// The document object's members through the member table, on IPA Gothic offscreen.
+
+#include "automationfixture.h"
+
+#include "framework/activechildtracker.h"
+#include "shell/mainframe.h"
+
+#include <QMdiSubWindow>
+
+using namespace autotest;
+
+namespace {
+
+// A closed contour of n points from (x0, 0): a start, on-curve points, an end.
+std::vector<CGlyphPoint> ClosedContour(int n, int x0 = 0, int step = 10)
+{
+    std::vector<CGlyphPoint> points;
+    for (int i = 0; i < n; ++i) {
+        uint16_t flags = kPointOnCurve;
+        if (i == 0)
+            flags |= kPointContourStart;
+        if (i == n - 1)
+            flags |= kPointContourEnd;
+        points.emplace_back(int16_t(x0 + i * step), int16_t(i % 2 ? 100 : 0), flags);
+    }
+    return points;
+}
+
+} // namespace
+
+TEST(DocumentObject, AddPointFollowsTheContourStates)
+{
+    AutomationShell shell;
+    ASSERT_NE(shell.OpenIpag(), nullptr);
+    KvAutoObjectPtr doc = shell.Document();
+    ASSERT_TRUE(doc);
+    shell.Char().m_arrPoints.clear();
+
+    struct Step {
+        int x, y, flags;
+        int error;          // the refusal, 0 when the point is added
+        uint16_t stored;    // the stored flags of the added point
+        int tool;           // the tool after it
+        int closed;
+    };
+    const std::vector<Step> steps = {
+        {0, 0, 0, 0, 0x0101, kToolOnCurvePoint, 0},    // the first point always starts a contour
+        {10, 10, 2, 2001, 0, 0, 0},                    // a start while the contour is open
+        {10, 0, 4, 2002, 0, 0, 0},                     // an end right after the start
+        {100, 0, 1, 0, 0x0001, kToolOnCurvePoint, 0},
+        {50, 50, 0, 0, 0x0000, kToolOffCurvePoint, 0},
+        {0, 100, 5, 0, 0x0201, kToolSelect, 1},         // closes the contour
+        {7, 7, 0, 0, 0x0101, kToolOnCurvePoint, 0},     // after a closed contour: a start, not off-curve
+    };
+    size_t count = 0;
+    for (const Step& step : steps) {
+        const int error = ErrorOf([&] { Call(doc, "AddPoint", {step.x, step.y, step.flags}); });
+        EXPECT_EQ(error, step.error) << step.x << "," << step.y << " flags " << step.flags;
+        if (step.error == 0) {
+            ++count;
+            ASSERT_EQ(shell.Char().m_arrPoints.size(), count);
+            EXPECT_EQ(shell.Char().m_arrPoints.back().flags, step.stored);
+            EXPECT_EQ(shell.Char().m_nToolMode, step.tool);
+            EXPECT_EQ(shell.Char().m_bContourClosed, step.closed);
+        }
+        EXPECT_EQ(shell.Char().m_arrPoints.size(), count) << "a refusal adds nothing";
+    }
+    EXPECT_EQ(Call(doc, "TotalPoint").toInt(), 5);
+    EXPECT_EQ(Call(doc, "GetPointFlags", {0}).toInt(), 3);
+    EXPECT_EQ(Call(doc, "GetPointFlags", {2}).toInt(), 0);
+    EXPECT_EQ(Call(doc, "getpointflags", {3}).toInt(), 5);
+    EXPECT_EQ(Call(doc, "GetPointX", {1}).toInt(), 100);
+    std::vector<QVariant> out{1, QVariant(), QVariant(), QVariant()};
+    doc->Invoke(FindMemberId(doc->Members(), QStringLiteral("GetPoint2")), KvInvokeKind::Call, out);
+    EXPECT_EQ(out[1].toInt(), 100);
+    EXPECT_EQ(out[3].toInt(), 1);
+    EXPECT_EQ(out[1].typeId(), QMetaType::Short);
+    for (int index : {-1, 5})
+        EXPECT_EQ(ErrorOf([&] { Call(doc, "GetPointY", {index}); }), 2008) << index;
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "MovePoint", {5, 0, 0}); }), 2008);
+    EXPECT_TRUE(shell.Char().m_bModified);
+    EXPECT_FALSE(Call(doc, "Saved").toBool());
+    // The last contour is open: the commands that need closed contours refuse.
+    for (const char* member : {"Copy", "Cut", "Delete", "Reverse", "SelectAll", "UnSelectAll", "Paste"})
+        EXPECT_EQ(ErrorOf([&] { Call(doc, member); }), 2003) << member;
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "Select", {0, 1}); }), 2003);
+}
+
+TEST(DocumentObject, SelectClipsAndScalingMarksTheGlyph)
+{
+    AutomationShell shell;
+    ASSERT_NE(shell.OpenIpag(), nullptr);
+    KvAutoObjectPtr doc = shell.Document();
+    shell.Char().m_arrPoints = ClosedContour(10);
+    shell.Char().m_bModified = 0;
+
+    Call(doc, "Select", {-1, 5});
+    for (const CGlyphPoint& p : shell.Char().m_arrPoints)
+        EXPECT_FALSE(p.flags & kPointSelected);
+    Call(doc, "Select", {2, 100});
+    for (size_t i = 0; i < 10; ++i)
+        EXPECT_EQ(bool(shell.Char().m_arrPoints[i].flags & kPointSelected), i >= 2) << i;
+
+    // Half of the selected points about the origin, halves away from zero.
+    shell.Char().m_arrPoints[3].x = -15;
+    Call(doc, "Scaling", {0, 0, 50, 50});
+    EXPECT_EQ(shell.Char().m_arrPoints[1].x, 10);   // unselected
+    EXPECT_EQ(shell.Char().m_arrPoints[2].x, 10);
+    EXPECT_EQ(shell.Char().m_arrPoints[3].x, -8);
+    EXPECT_EQ(shell.Char().m_arrPoints[3].y, 50);
+    EXPECT_TRUE(shell.Char().m_bModified) << "a scaled outline must reach the saved font";
+
+    // Wide arithmetic: a scale or move that would wrap is refused and moves nothing.
+    shell.Char().m_arrPoints[9].x = 20000;
+    const std::vector<CGlyphPoint> before = shell.Char().m_arrPoints;
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "Scaling", {0, 0, 200, 100}); }), 2010);
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "MoveSelectedPoint", {12768, 0}); }), 2010);
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(shell.Char().m_arrPoints[i].x, before[i].x) << i;
+    Call(doc, "MoveSelectedPoint", {1, -1});
+    EXPECT_EQ(shell.Char().m_arrPoints[2].x, 11);
+    EXPECT_EQ(shell.Char().m_arrPoints[1].x, 10);
+}
+
+TEST(DocumentObject, MetricSettersKeepTheirRanges)
+{
+    AutomationShell shell;
+    ASSERT_NE(shell.OpenIpag(), nullptr);
+    KvAutoObjectPtr doc = shell.Document();
+    CCharData& c = shell.Char();
+
+    // IPA Gothic was not made by this program.
+    EXPECT_EQ(ErrorOf([&] { Put(doc, "Ascent", 800); }), 2013);
+    EXPECT_EQ(ErrorOf([&] { Put(doc, "Descent", 100); }), 2013);
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "Save"); }), 2013);
+
+    c.m_bWidthLock = 1;
+    EXPECT_EQ(ErrorOf([&] { Put(doc, "Width", 500); }), 2005);
+    c.m_bWidthLock = 0;
+    c.m_bVertCenterLock = 0;
+    struct WidthCase {
+        int value;
+        int error;
+    };
+    for (const WidthCase& w : std::vector<WidthCase>{{30000, 0}, {30001, 2010}, {-1, 2010}, {0, 0}, {640, 0}}) {
+        const int16_t old = c.m_nAdvanceWidth;
+        EXPECT_EQ(ErrorOf([&] { Put(doc, "Width", w.value); }), w.error) << w.value;
+        EXPECT_EQ(Call(doc, "Width").toInt(), w.error ? old : w.value) << w.value;
+    }
+    EXPECT_EQ(c.m_nVertCenter, 320) << "the centre follows half the width";
+    EXPECT_EQ(shell.frame->m_pOutlineDoc->GetAdvanceWidth(c.m_nGlyphIndex), 640);
+
+    // The centre: 0 is ignored; a centre whose doubled width passes the limit is refused.
+    EXPECT_EQ(ErrorOf([&] { Put(doc, "VerticalCenter", 0); }), 0);
+    EXPECT_EQ(c.m_nVertCenter, 320);
+    EXPECT_EQ(ErrorOf([&] { Put(doc, "VerticalCenter", 20000); }), 2010);
+    EXPECT_EQ(c.m_nAdvanceWidth, 640);
+    Put(doc, "VerticalCenter", 400);
+    EXPECT_EQ(c.m_nAdvanceWidth, 800);
+
+    // Side bearings: a glyph spanning 100..700.
+    c.m_arrPoints = ClosedContour(7, 100, 100);
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "SetLeftRightSideBearing", {50, 60, false}); }), 0);
+    EXPECT_EQ(c.m_arrPoints.front().x, 50);
+    EXPECT_EQ(c.m_arrPoints.back().x, 650);
+    EXPECT_EQ(c.m_nAdvanceWidth, 710);
+    EXPECT_EQ(Call(doc, "LeftSideBearing").toInt(), 50);
+    EXPECT_EQ(Call(doc, "RightSideBearing").toInt(), 60);
+    // Refused, not wrapped: a width past the limit, a shift out of range.
+    for (const std::vector<QVariant>& args : std::vector<std::vector<QVariant>>{{30000, 30000, false}, {-32000, 0, false}}) {
+        EXPECT_EQ(ErrorOf([&] { Call(doc, "SetLeftRightSideBearing", args); }), 2010);
+        EXPECT_EQ(c.m_arrPoints.front().x, 50);
+        EXPECT_EQ(c.m_nAdvanceWidth, 710);
+    }
+    c.m_arrPoints.clear();
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "SetLeftRightSideBearing", {0, 0, false}); }), 2007);
+}
+
+TEST(DocumentObject, CodesNavigationAndTheStopRequest)
+{
+    AutomationShell shell;
+    ASSERT_NE(shell.OpenIpag(), nullptr);
+    KvAutoObjectPtr doc = shell.Document();
+
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "GetCode2", {3}); }), 2011);
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "IsRegisteredCode", {-1, 0x41, false}); }), 2011);
+    Call(doc, "SetCode", {2, 0x3042, false});
+    EXPECT_EQ(Call(doc, "GetCode2", {2}).toInt(), 0x3042);
+    EXPECT_EQ(Call(doc, "GetCode2", {0}).toInt(), 0x82A0);
+    EXPECT_EQ(Call(doc, "GetCode2", {1}).toInt(), 0x2422);
+    EXPECT_FALSE(Call(doc, "IsVertical").toBool());
+    EXPECT_TRUE(Call(doc, "IsRegisteredCode", {2, 0x3042, false}).toBool());
+    EXPECT_FALSE(Call(doc, "IsRegisteredCode", {2, 0xE000, false}).toBool());
+
+    // No glyph: refused, the shown character stays.
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "SetCode", {2, 0xE000, false}); }), 2006);
+    EXPECT_EQ(shell.Char().m_nCode, 0x3042);
+    Call(doc, "ViewNextCode");
+    EXPECT_EQ(Call(doc, "GetCode2", {2}).toInt(), 0x3043);
+    Call(doc, "ViewPreviousCode");
+    EXPECT_EQ(Call(doc, "GetCode2", {2}).toInt(), 0x3042);
+
+    // The stop request: the navigation members raise 3000 every time; others go on.
+    shell.frame->m_bMacroStopRequest = true;
+    for (const char* member : {"ViewNextCode", "ViewPreviousCode"})
+        EXPECT_EQ(ErrorOf([&] { Call(doc, member); }), 3000) << member;
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "SetCode", {2, 0x3044, false}); }), 3000);
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "SetUnicodeIVS", {0x8FBB, 0xE0100, false}); }), 3000);
+    shell.Char().m_arrPoints.clear();
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "AddPoint", {1, 2, 3}); }), 0);
+    EXPECT_EQ(shell.Char().m_arrPoints.size(), 1u);
+    EXPECT_EQ(shell.Char().m_nCode, 0x3042);
+    shell.frame->m_bMacroStopRequest = false;
+
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "GetNoRegisteredEUDCCode"); }), 2012);
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "DoFilter", {QStringLiteral("no such filter")}); }), 2004);
+    Call(doc, "Print", {1, 2, 3});
+}
+
+TEST(DocumentObject, NoActiveWindowDoesNothingAndAClosedDocumentRaises)
+{
+    AutomationShell shell;
+    ASSERT_NE(shell.OpenIpag(), nullptr);
+    KvAutoObjectPtr doc = shell.Document();
+    shell.Char().m_arrPoints.clear();
+    CChildFrame* child = shell.Active();
+    // As when every window is minimised away: the area names no active window.
+    emit shell.frame->MdiClient()->subWindowActivated(nullptr);
+    if (shell.frame->ActiveChildTracker()->ActiveChild() == nullptr) {
+        EXPECT_EQ(ErrorOf([&] { Call(doc, "AddPoint", {0, 0, 3}); }), 0);
+        EXPECT_EQ(Call(doc, "TotalPoint").toInt(), 0);
+        EXPECT_EQ(Call(doc, "Width").toInt(), 0);
+        EXPECT_FALSE(Call(doc, "IsVertical").toBool());
+        EXPECT_TRUE(child->GetActiveOutlineView()->CurrentChar().m_arrPoints.empty());
+    } else {
+        ADD_FAILURE() << "the frame still names an active child";
+    }
+    EXPECT_EQ(Call(doc, "Name").toString(), QStringLiteral("ipag.ttf"));
+    EXPECT_EQ(Call(doc, "Path").toString(), QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic"));
+    EXPECT_EQ(doc->Invoke(0, KvInvokeKind::Get, *std::make_unique<std::vector<QVariant>>()).toString(),
+              QStringLiteral("ipag.ttf"));
+    EXPECT_EQ(ErrorOf([&] { Put(doc, "Name", QStringLiteral("x")); }), kAutoErrSetNotSupported);
+    EXPECT_EQ(ErrorOf([&] { Put(doc, "TotalPoint", 1); }), kAutoErrSetNotSupported);
+
+    // Closed through the object itself: the call returns, the document goes after it.
+    emit shell.frame->MdiClient()->subWindowActivated(qobject_cast<QMdiSubWindow*>(child->parentWidget()));
+    Call(doc, "Close", {false, QString()});
+    EXPECT_EQ(Call(doc, "Name").toString(), QStringLiteral("ipag.ttf"));
+    shelltest::Shell::Settle();
+    EXPECT_EQ(shell.frame->m_pOutlineDoc, nullptr);
+    for (const char* member : {"Name", "TotalPoint", "Saved"})
+        EXPECT_EQ(ErrorOf([&] { Call(doc, member); }), kAutoErrDocumentClosed) << member;
+    EXPECT_FALSE(shell.Application()->ActiveDocumentObject());
+}
+
+TEST(DocumentObject, CloseAskSaveAnswersAndKeepsAFontWhoseSaveFailed)
+{
+    struct Case {
+        bool modified;
+        int answer;
+        bool protectedFile;
+        int result;   // -1: error 2020
+        bool closes;
+    };
+    const std::vector<Case> cases = {
+        {false, 0, false, 0, true},
+        {true, KvHost::IdCancel, false, 3, false},
+        {true, KvHost::IdNo, false, 2, true},
+        {true, KvHost::IdYes, false, 1, true},
+        {true, KvHost::IdYes, true, -1, false},   // a refused save keeps the edits and the window
+    };
+    for (const Case& c : cases) {
+        AutomationShell shell;
+        ASSERT_NE(shell.OpenOwnFont(), nullptr);
+        CKanvelDoc* font = shell.frame->m_pOutlineDoc;
+        ASSERT_TRUE(font->IsMadeByProgram());
+        KvAutoObjectPtr doc = shell.Document();
+        shell.Char().m_bModified = c.modified ? 1 : 0;
+        font->m_bProtectedLocation = c.protectedFile ? 1 : 0;
+        if (c.answer)
+            shell.host.Answer(c.answer);
+        int result = -1;
+        const int error = ErrorOf([&] { result = Call(doc, "CloseAskSave").toInt(); });
+        EXPECT_EQ(c.result < 0 ? 2020 : 0, error);
+        if (c.result >= 0)
+            EXPECT_EQ(result, c.result);
+        shelltest::Shell::Settle();
+        EXPECT_EQ(shell.frame->m_pOutlineDoc == nullptr, c.closes) << c.answer;
+        if (!c.closes)
+            EXPECT_TRUE(font->IsModified());
+    }
+}
+
+TEST(DocumentObject, AscentAndDescentRangesOnTheProgramsOwnFont)
+{
+    AutomationShell shell;
+    ASSERT_NE(shell.OpenOwnFont(), nullptr);
+    CKanvelDoc* font = shell.frame->m_pOutlineDoc;
+    KvAutoObjectPtr doc = shell.Document();
+    const int em = font->m_head.unitsPerEm;
+    struct Case {
+        const char* member;
+        int value;
+        int error;
+    };
+    const std::vector<Case> cases = {
+        {"Ascent", em / 2, 0}, {"Ascent", em, 0}, {"Ascent", em / 2 - 1, 2010}, {"Ascent", em + 1, 2010},
+        {"Descent", 0, 0}, {"Descent", em / 2, 0}, {"Descent", -1, 2010}, {"Descent", em / 2 + 1, 2010},
+    };
+    for (const Case& c : cases) {
+        const int before = Call(doc, c.member).toInt();
+        EXPECT_EQ(ErrorOf([&] { Put(doc, c.member, c.value); }), c.error) << c.member << " " << c.value;
+        EXPECT_EQ(Call(doc, c.member).toInt(), c.error ? before : c.value);
+    }
+    EXPECT_EQ(font->m_os2.usWinDescent, em / 2);
+    EXPECT_EQ(font->m_hhea.descender, -(em / 2));
+    EXPECT_EQ(font->m_os2.sTypoAscender, em);
+    EXPECT_TRUE(font->IsModified());
+}
+
+TEST(DocumentObject, SaveAsKeepsTheProtectionMarksUntilASaveWorked)
+{
+    AutomationShell shell;
+    ASSERT_NE(shell.OpenOwnFont(), nullptr);
+    CKanvelDoc* font = shell.frame->m_pOutlineDoc;
+    KvAutoObjectPtr doc = shell.Document();
+    shell.Char().m_bModified = 1;
+    font->m_bInstalledFont = 1;
+    font->m_bProtectedLocation = 1;
+    Call(doc, "SaveAs", {QStringLiteral("/nonexistent folder/x.ttf")});
+    EXPECT_EQ(font->m_bInstalledFont, 1) << "a failed save keeps the font protected";
+    EXPECT_EQ(font->m_bProtectedLocation, 1);
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "Save"); }), 2020);
+    const QString target = testenv::MakeTempDir() + QStringLiteral("/saved.ttf");
+    Call(doc, "SaveAs", {target});
+    ASSERT_TRUE(QFile::exists(target));
+    EXPECT_EQ(font->m_bInstalledFont, 0);
+    EXPECT_EQ(font->m_bProtectedLocation, 0);
+    EXPECT_EQ(Call(doc, "FullName").toString(), target);
+
+    // A point file that cannot be read is an error the script hears of.
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "ImportCSVFile", {QStringLiteral("/nonexistent folder/p.csv")}); }),
+              kAutoErrFileOpen);
+    // Vertical metrics: refused when the advance height would leave its range.
+    shell.Char().m_arrPoints = {CGlyphPoint(int16_t(0), int16_t(0), uint16_t(0x0101)),
+                                CGlyphPoint(int16_t(100), int16_t(100), uint16_t(0x0201))};
+    shell.Char().m_bVertMetricsLock = 0;
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "SetTopBottomSideBearing", {-200, 0}); }), 2010);
+}

@@ -1,0 +1,264 @@
+// JScript macros through the host: the member tables from a script, errors a script
+// catches or leaves to the error dialog, the running and stop flags, and the macro
+// commands with their dialogs.
+
+#include "automationfixture.h"
+
+#include "automation/jscriptengine.h"
+#include "automation/macrodialogs.h"
+#include "automation/macrofiles.h"
+#include "document/templatefonts.h"
+#include "framework/commandids.h"
+#include "framework/commandrouter.h"
+#include "platform/settingsstore.h"
+#include "shell/mainframe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace autotest;
+
+namespace {
+
+KvScriptError RunJs(const QString& text, const KvAutoObjectPtr& application, std::function<bool()> stop = {})
+{
+    std::unique_ptr<KvScriptEngine> engine = MakeJScriptEngine();
+    KvScriptRun run;
+    run.text = text;
+    run.objectName = QStringLiteral("Application");
+    run.application = application;
+    run.entry = QStringLiteral("Main");
+    run.stopRequested = std::move(stop);
+    KvScriptError error;
+    error.number = engine->Run(run, error) ? -1 : error.number;
+    return error;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST(JScriptMacro, DrivesTheDocumentCatchesErrorsAndReportsLines)
+{
+    AutomationShell shell;
+    ASSERT_NE(shell.OpenIpag(), nullptr);
+    shell.Char().m_arrPoints.clear();
+    const KvScriptError ok = RunJs(QStringLiteral(
+        "function Main() {\n"
+        "  var doc = Application.activedocument;\n"
+        "  doc.AddPoint(0, 0, 3); doc.addpoint(500, 0, 1); doc.AddPoint(250, 400, 5);\n"
+        "  try { doc.SetCode(2, 0xE000, false); } catch (e) { caught = e.number + ':' + e.description; }\n"
+        "  if (caught != '2006:指定された文字は無効です。') throw new Error(caught);\n"
+        "  if (Application + '' != 'Kanvel' || doc.TotalPoint != 3 || doc.GetPointFlags(2) != 5) throw new Error('x');\n"
+        "}\nvar caught = '';\n"), shell.Application());
+    EXPECT_EQ(ok.number, -1) << ok.description.toStdString();
+    ASSERT_EQ(shell.Char().m_arrPoints.size(), 3u);
+    EXPECT_EQ(shell.Char().m_arrPoints[2].flags, 0x0201);
+
+    struct Case {
+        QString text;
+        bool entryMissing;
+        int line;
+        int number;
+        QString shown;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("function Other() {}\n"), true, 0, 0, QStringLiteral("マクロの内容が無効です")},
+        {QStringLiteral("function Main() {\n  var d = Application.ActiveDocument;\n  d.GetPointX(99);\n}\n"), false, 3,
+         2008, QStringLiteral("行番号=3\r\n指定されたインデックスに点はありません。")},
+        {QStringLiteral("function Main() {\n\n  Application.NoSuch();\n}\n"), false, 3, kAutoErrNoMember, QString()},
+        {QStringLiteral("function Main() {\n  Application.Name = 'x';\n}\n"), false, 2, kAutoErrSetNotSupported, QString()},
+        {QStringLiteral("function Main() {\n  var x = ;\n}\n"), false, 2, 0, QString()},
+    };
+    for (const Case& c : cases) {
+        const KvScriptError error = RunJs(c.text, shell.Application());
+        EXPECT_EQ(error.entryMissing, c.entryMissing) << c.text.toStdString();
+        EXPECT_EQ(error.line, c.line) << c.text.toStdString();
+        if (c.number)
+            EXPECT_EQ(error.number, c.number) << c.text.toStdString() << error.description.toStdString();
+        if (!c.shown.isEmpty())
+            EXPECT_EQ(ScriptErrorText(error), c.shown);
+    }
+    // The script sees only the objects it is given.
+    const KvScriptError isolated = RunJs(QStringLiteral(
+        "function Main() { if (typeof require != 'undefined' || typeof Qt != 'undefined' || typeof ActiveXObject != 'undefined') throw new Error('leak'); }"),
+        shell.Application());
+    EXPECT_EQ(isolated.number, -1) << isolated.description.toStdString();
+}
+
+TEST(JScriptMacro, StopEndsALoopThatPumpsAndFlagsClearOnEveryPath)
+{
+    AutomationShell shell;
+    ASSERT_NE(shell.OpenIpag(), nullptr);
+    // A loop that only pumps ends once the stop is asked for.
+    int calls = 0;
+    const KvScriptError stopped = RunJs(
+        QStringLiteral("function Main() { for (;;) Application.PeekAndPumpMessage(); }"), shell.Application(),
+        [&calls] { return ++calls > 50; });
+    EXPECT_EQ(stopped.number, 3000);
+    EXPECT_EQ(ScriptErrorText(stopped), QStringLiteral("ユーザにより中止されました。"));
+
+    // Through the host: a run that fails shows the error dialog, and both flags are
+    // clear afterwards; while it ran they were set and the window refused to close.
+    bool runningSeen = false;
+    bool closeRefused = false;
+    int dialogs = 0;
+    QString shown;
+    shelltest::WhenModal<CScriptErrMesDlg>([&](CScriptErrMesDlg* dialog) {
+        shown = shelltest::ControlById<QPlainTextEdit>(dialog, 1247)->toPlainText();
+        dialog->accept();
+    }, &dialogs);
+    auto* probe = new QTimer(shell.frame);
+    QObject::connect(probe, &QTimer::timeout, [&] {
+        if (shell.frame->m_bMacroRunning && !runningSeen) {
+            runningSeen = true;
+            closeRefused = !shell.frame->QueryClose();
+            CommandRouter().Execute(kvcmd::kToolMacroStop);
+        }
+    });
+    probe->start(10);
+    RunMacro(*shell.frame, false, QStringLiteral("App"), QStringLiteral("Main"),
+             QStringLiteral("function Main() {\n  for (;;) { App.PeekAndPumpMessage(); App.ActiveDocument.ViewNextCode(); }\n}\n"));
+    probe->stop();
+    EXPECT_TRUE(runningSeen);
+    EXPECT_TRUE(closeRefused);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(shown, QStringLiteral("行番号=2\nユーザにより中止されました。"));
+    EXPECT_FALSE(shell.frame->m_bMacroRunning);
+    EXPECT_FALSE(shell.frame->m_bMacroStopRequest);
+    ASSERT_TRUE(shell.host.m_messages.size() >= 1);
+    EXPECT_EQ(shell.host.m_messages.back().text, QStringLiteral("マクロを実行中です。終了するまでお待ちください。"));
+
+    // A language with no engine: the notice, and the flags clear.
+    int notices = 0;
+    shelltest::WhenModal<CMesScriptControlDlg>([](CMesScriptControlDlg* dialog) { dialog->accept(); }, &notices);
+    RunMacro(*shell.frame, true, QStringLiteral("Application"), QStringLiteral("Main"), QStringLiteral("Sub Main\nEnd Sub"));
+    EXPECT_EQ(notices, 1);
+    EXPECT_FALSE(shell.frame->m_bMacroRunning);
+}
+
+TEST(JScriptMacro, MacroCommandRunsTheChosenFileAndRerunReadsItAgain)
+{
+    AutomationShell shell;
+    ASSERT_NE(shell.OpenIpag(), nullptr);
+    shell.Char().m_arrPoints.clear();
+    const QString folder = testenv::MakeTempDir();
+    RegWriteString(QStringLiteral("Settings"), QStringLiteral("strMacroFolder"), folder);
+    // UTF-8 without a mark, the name listed in its own case.
+    WriteFile(folder + QStringLiteral("/点を追加.JS"),
+              QStringLiteral("// 点を三つ\nfunction Main() { var d = Application.ActiveDocument; d.AddPoint(0,0,3); d.AddPoint(9,0,1); d.AddPoint(5,5,5); }\n").toUtf8());
+
+    int dialogs = 0;
+    shelltest::WhenModal<CMacroDlg>([](CMacroDlg* dialog) {
+        EXPECT_EQ(dialog->Entries().size(), 1u);
+        shelltest::ControlById<QLineEdit>(dialog, 1236)->setText(QStringLiteral("点を追加"));
+        QTest::mouseClick(shelltest::ControlById<QPushButton>(dialog, 1), Qt::LeftButton);
+    }, &dialogs);
+    CommandRouter().Execute(kvcmd::kToolMacro);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(shell.Char().m_arrPoints.size(), 3u);
+    EXPECT_EQ(shell.frame->m_strLastMacroPath, folder + QStringLiteral("/点を追加.JS"));
+    EXPECT_FALSE(shell.frame->m_bMacroRunning);
+
+    // Rerun: the file read again; emptied, it is refused; deleted, its path is named.
+    CommandRouter().Execute(kvcmd::kToolMacroRepeat);
+    EXPECT_EQ(shell.Char().m_arrPoints.size(), 6u);
+    WriteFile(shell.frame->m_strLastMacroPath, QByteArray());
+    CommandRouter().Execute(kvcmd::kToolMacroRepeat);
+    EXPECT_EQ(shell.host.m_messages.back().text, QStringLiteral("マクロは空です"));
+    QFile::remove(shell.frame->m_strLastMacroPath);
+    CommandRouter().Execute(kvcmd::kToolMacroRepeat);
+    EXPECT_EQ(shell.host.m_messages.back().text, shell.frame->m_strLastMacroPath + QStringLiteral("のオープンに失敗しました"));
+    EXPECT_EQ(shell.Char().m_arrPoints.size(), 6u);
+}
+
+TEST(JScriptMacro, MacroDialogRefusalsAndTheEditorGetsOnePathArgument)
+{
+    AutomationShell shell;
+    const QString folder = testenv::MakeTempDir();
+    const QString record = folder + QStringLiteral("/args.txt");
+    // A fake editor that writes each argument it gets on its own line.
+    const QString editor = folder + QStringLiteral("/editor.sh");
+    WriteFile(editor, QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\n").arg(record).toUtf8());
+    QFile::setPermissions(editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    RegWriteString(QStringLiteral("Settings"), QStringLiteral("strMacroEditer"), editor);
+    RegWriteDWORD(QStringLiteral("Settings"), QStringLiteral("NewMacroType"), 1);
+
+    CMacroDlg dialog(shell.frame);
+    dialog.m_strMacroFolder = folder;
+    QTimer::singleShot(0, &dialog, [&] {
+        auto* name = shelltest::ControlById<QLineEdit>(&dialog, 1236);
+        auto answer = [&](const QString& typed) {
+            name->setText(typed);
+            dialog.OnOK();
+            return shell.host.m_messages.back().text;
+        };
+        EXPECT_EQ(answer(QString()), QStringLiteral("マクロ名を指定してください"));
+        EXPECT_EQ(answer(QStringLiteral("none")), QStringLiteral("マクロ「none」は存在しません"));
+        name->setText(QStringLiteral("../escape"));
+        dialog.OnEdit();
+        EXPECT_EQ(shell.host.m_messages.back().text, QStringLiteral("マクロ名が正しくありません"));
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/../escape.js")));
+        // A new macro: the language dialog (JavaScript preselected), an empty file, the editor.
+        const QString odd = QStringLiteral("a b \"q\" $(touch pwned)");
+        name->setText(odd);
+        shelltest::WhenModal<CNewMacroDlg>([](CNewMacroDlg* language) { language->accept(); });
+        dialog.OnEdit();
+        EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/") + odd + QStringLiteral(".js")));
+        ASSERT_EQ(dialog.Entries().size(), 1u);
+        EXPECT_EQ(answer(odd.toUpper()), QStringLiteral("マクロは空です"));
+        dialog.reject();
+    });
+    dialog.exec();
+    QElapsedTimer wait;
+    wait.start();
+    while (!QFile::exists(record) && wait.elapsed() < 10000)
+        QTest::qWait(50);
+    QFile file(record);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()),
+              folder + QStringLiteral("/a b \"q\" $(touch pwned).js\n"));
+    EXPECT_FALSE(QFile::exists(QDir::currentPath() + QStringLiteral("/pwned")));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/pwned")));
+}
+
+TEST(JScriptMacro, WithoutAFolderTheDialogOffersTheDefaultOneWithTheSamples)
+{
+    AutomationShell shell;
+    ASSERT_NE(shell.OpenIpag(), nullptr);
+    SetProgramFolderForTemplates(testenv::BinaryDir());
+    RegDeleteValue(QStringLiteral("Settings"), QStringLiteral("strMacroFolder"));
+    shell.host.Answer(KvHost::IdYes);
+    CMacroDlg dialog(shell.frame);
+    QTimer::singleShot(300, &dialog, [&] { dialog.reject(); });
+    dialog.exec();
+    SetProgramFolderForTemplates(QString());
+    ASSERT_FALSE(shell.host.m_messages.empty());
+    EXPECT_EQ(shell.host.m_messages.front().text,
+              QStringLiteral("マクロ保存先フォルダが設定されていません。\nドキュメントフォルダ内の「Kanvelマクロ」にして、マクロのサンプルをコピーしますか？"));
+    EXPECT_TRUE(dialog.m_strMacroFolder.endsWith(QStringLiteral("/Kanvelマクロ")));
+    QString stored;
+    RegReadString(QStringLiteral("Settings"), QStringLiteral("strMacroFolder"), stored);
+    EXPECT_EQ(stored, dialog.m_strMacroFolder);
+    ASSERT_EQ(dialog.Entries().size(), 2u);
+
+    // The samples run: the square in the shown character.
+    shell.Char().m_arrPoints.clear();
+    QString text, message;
+    ASSERT_TRUE(ReadMacroFile(dialog.m_strMacroFolder + QStringLiteral("/四角形を描く.js"), text, message));
+    const KvScriptError error = RunJs(text, shell.Application());
+    EXPECT_EQ(error.number, -1) << error.description.toStdString();
+    EXPECT_EQ(shell.Char().m_arrPoints.size(), 4u);
+    ASSERT_TRUE(ReadMacroFile(dialog.m_strMacroFolder + QStringLiteral("/次の文字へ.js"), text, message));
+    const KvScriptError walked = RunJs(text, shell.Application());
+    EXPECT_EQ(walked.number, -1) << walked.description.toStdString();
+}
