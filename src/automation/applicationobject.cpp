@@ -2,10 +2,11 @@
 
 #include "automation/automationerrors.h"
 #include "automation/documentobject.h"
-#include "automation/eudclinks.h"
+#include "document/eudclinkfile.h"
 #include "document/kanveldoc.h"
 #include "framework/commandids.h"
 #include "framework/pump.h"
+#include "platform/eudclinks.h"
 #include "platform/installedfonts.h"
 #include "platform/tracelog.h"
 #include "shell/mainframe.h"
@@ -342,8 +343,8 @@ public:
         }
         return {};
     }
-    QString EudcFilePath(const QString& face) override { return EudcLinkOf(face); }
-    int LinkEudcFile(const QString& face, const QString& file) override { return ::LinkEudcFile(face, file); }
+    QString EudcFilePath(const QString& face) override { return GetEudcFilePath(face); }
+    int LinkEudcFile(const QString& face, const QString& file) override { return int(::LinkEudcFile(face, file)); }
 };
 
 } // namespace

@@ -3,7 +3,7 @@
 
 #include "automationfixture.h"
 
-#include "automation/eudclinks.h"
+#include "platform/eudclinks.h"
 #include "document/templatefonts.h"
 #include "require.h"
 #include "shell/mainframe.h"
@@ -186,7 +186,7 @@ TEST(ApplicationObject, LinkEudcMakesTheGaijiFontTheFacesFallback)
     QFile file(conf);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig>\n  <include>%1</include>\n  <include>%2</include>\n</fontconfig>\n")
-                   .arg(qEnvironmentVariable("FONTCONFIG_FILE"), EudcFontconfigPath())
+                   .arg(qEnvironmentVariable("FONTCONFIG_FILE"), EudcFragmentPath())
                    .toUtf8());
     file.close();
     QProcess match;
@@ -199,7 +199,11 @@ TEST(ApplicationObject, LinkEudcMakesTheGaijiFontTheFacesFallback)
     const QStringList lines = QString::fromUtf8(match.readAllStandardOutput()).split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("IPAGothic|"))) << lines[0].toStdString();
-    EXPECT_EQ(lines[1], QStringLiteral("EUDC|") + gaiji) << lines.mid(0, 4).join(QLatin1Char('\n')).toStdString();
+    // The linked file is known to the font configuration under a family of its own.
+    const QStringList second = lines[1].split(QLatin1Char('|'));
+    ASSERT_EQ(second.size(), 2) << lines[1].toStdString();
+    EXPECT_EQ(QFileInfo(second[1]).canonicalFilePath(), QFileInfo(gaiji).canonicalFilePath())
+        << lines.mid(0, 4).join(QLatin1Char('\n')).toStdString();
 
     // OpenEUDC opens the linked file as the gaiji font.
     KvAutoObjectPtr doc = Call(app, "OpenEUDC", {QStringLiteral("IPAGothic")}).value<KvAutoObjectPtr>();
