@@ -2,6 +2,7 @@
 
 #include "automation/applicationobject.h"
 #include "automation/jscriptengine.h"
+#include "automation/vbscriptengine.h"
 #include "automation/macrodialogs.h"
 #include "automation/macrofiles.h"
 #include "document/documentautomation.h"
@@ -143,6 +144,7 @@ KvAutomationSetup::KvAutomationSetup(CMyApp& app)
     m_impl->m_owner = this;
     SetCurrentApplicationObject(m_application);
     RegisterScriptEngine(KvScriptLanguage::JScript, [] { return MakeJScriptEngine(); });
+    RegisterScriptEngine(KvScriptLanguage::VBScript, [] { return MakeVBScriptEngine(); });
     m_impl->m_pPreviousCommands = SetMacroCommandHost(m_impl);
     m_impl->m_pPreviousAutomation = SetDocumentAutomation(m_impl);
 }
@@ -152,6 +154,7 @@ KvAutomationSetup::~KvAutomationSetup()
     SetDocumentAutomation(m_impl->m_pPreviousAutomation);
     SetMacroCommandHost(m_impl->m_pPreviousCommands);
     RegisterScriptEngine(KvScriptLanguage::JScript, {});
+    RegisterScriptEngine(KvScriptLanguage::VBScript, {});
     SetCurrentApplicationObject(nullptr);
     m_impl->m_owner = nullptr;
 }

@@ -5,6 +5,7 @@
 #include "automation/automationerrors.h"
 #include "automation/documentobject.h"
 #include "commands/contourcommands.h"
+#include "commands/glyphclipboard.h"
 #include "document/contourops.h"
 #include "document/kanveldoc.h"
 #include "editview/activeedit.h"
@@ -234,12 +235,17 @@ void KvDocumentObject::PasteFont(const QString& face, int16_t codeType, int32_t 
     if (!PassContourGate(true))
         return;
     const int32_t kind = CodeKindOfAutomationType(codeType);
-    (void)kind;
-    (void)code;
     if (face.isEmpty() || face.size() > 31)
         RaiseAutomationError(1002);
-    // Reading a character from an installed font into the glyph is not in the
-    // outline editor yet; the checks above hold for when it is.
+    // Shift-JIS codes go as they are, JIS codes as their Shift-JIS form, Unicode as
+    // Unicode (the platform reads a face's characters by Unicode).
+    uint32_t value = uint32_t(code);
+    if (kind == kCodeTypeJIS)
+        value = Doc().CodeToShiftJIS(value, kCodeTypeJIS, Doc().m_nFontKind);
+    std::unique_ptr<KvActiveEdit> edit = ActiveEditOf(Doc());
+    if (!edit)
+        return;
+    ImportGlyphFromFont(*edit, face, value, kind == kCodeTypeUnicode, 0);
 }
 
 void KvDocumentObject::DoFilter(const QString& name)

@@ -3,6 +3,8 @@
 #include "framework/dialogbuttons.h"
 #include "platform/host.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFormLayout>
@@ -351,5 +353,49 @@ void CCampusSizeDlg::accept()
         return;
     m_nWidth = unsigned(width);
     m_nHeight = unsigned(height);
+    QDialog::accept();
+}
+
+CBmpFromOutlineDlg::CBmpFromOutlineDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("305"));
+    setWindowTitle(QStringLiteral("アウトラインから作成"));
+    auto* layout = new QVBoxLayout(this);
+    m_pValue = new QLabel;
+    m_pValue->setObjectName(QStringLiteral("1251"));
+    m_pValue->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_pValue);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("濃い")));
+    m_pSlider = new QSlider(Qt::Horizontal);
+    m_pSlider->setObjectName(QStringLiteral("1272"));
+    m_pSlider->setRange(1, 9);
+    m_pSlider->setPageStep(1);
+    row->addWidget(m_pSlider, 1);
+    row->addWidget(new QLabel(QStringLiteral("薄い")));
+    layout->addLayout(row);
+    m_pAllSizes = new QCheckBox(QStringLiteral("全サイズのビットマップを作成"));
+    m_pAllSizes->setObjectName(QStringLiteral("1271"));
+    layout->addWidget(m_pAllSizes);
+    AddOkCancelHelpButtons(*this, layout);
+    connect(m_pSlider, &QSlider::valueChanged, this, [this](int value) {
+        m_nPercent = value;
+        m_pValue->setText(QString::number(value));
+    });
+}
+
+int CBmpFromOutlineDlg::exec()
+{
+    const int given = m_nPercent;
+    m_pSlider->setValue(std::clamp(given, 1, 9));
+    m_nPercent = given;   // placing the slider is not a move of the user's
+    m_pValue->setText(QString::number(given));
+    m_pAllSizes->setChecked(m_bAllSizes);
+    return QDialog::exec();
+}
+
+void CBmpFromOutlineDlg::accept()
+{
+    m_bAllSizes = m_pAllSizes->isChecked();
     QDialog::accept();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The small dialogs of the image import window: the trace options, flip and turn,
-// stretch and shear, and the canvas size. Each is filled through its members before
+// stretch and shear, and the canvas size; and the coverage threshold of making
+// embedded bitmaps from the outline. Each is filled through its members before
 // exec() and hands its results back in them; invalid numbers keep the dialog open
 // with a message.
 
@@ -94,4 +95,20 @@ public:
     void accept() override;
     QLineEdit* m_pWidth;
     QLineEdit* m_pHeight;
+};
+
+// アウトラインから作成: the coverage threshold (1 dark .. 9 light, tenths of a pixel)
+// on a slider whose value the static text shows, and whether every strike is made.
+// The percentage changes only when the slider moves.
+class CBmpFromOutlineDlg final : public QDialog {
+    Q_OBJECT
+public:
+    explicit CBmpFromOutlineDlg(QWidget* parent = nullptr);
+    int m_nPercent = 3;        // set by the caller; 1..9 once the slider moved
+    bool m_bAllSizes = false;  // 全サイズのビットマップを作成
+    int exec() override;
+    void accept() override;
+    QLabel* m_pValue;          // 1251
+    QSlider* m_pSlider;        // 1272
+    QCheckBox* m_pAllSizes;    // 1271
 };

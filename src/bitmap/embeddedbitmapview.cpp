@@ -1,5 +1,6 @@
 #include "bitmap/embeddedbitmapview.h"
 
+#include "bitmap/bmpdialogs.h"
 #include "document/kanveldoc.h"
 #include "fontfile/ebdttable.h"
 #include "framework/commandids.h"
@@ -237,18 +238,19 @@ void CEmbeddedBitmapEditView::InvertSelection()
 
 void CEmbeddedBitmapEditView::MakeFromOutline()
 {
-    KvOutlinePercentDialog dialog(m_nPercent, this);
+    CBmpFromOutlineDlg dialog(this);
+    dialog.m_nPercent = m_nPercent;
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (dialog.Percent() != m_nPercent) {
-        m_nPercent = dialog.Percent();
+    if (dialog.m_nPercent != m_nPercent) {
+        m_nPercent = dialog.m_nPercent;
         RegWriteDWORD(kSectionSettingsName, kPercentValue, uint32_t(m_nPercent));
     }
     if (!ConfirmEdit())
         return;
     int ascent = 0, descent = 0;
     m_host.OutlineMetrics(ascent, descent);
-    m_editor.MakeFromOutline(m_host.OutlinePoints(), ascent, descent, m_nPercent, dialog.AllStrikes());
+    m_editor.MakeFromOutline(m_host.OutlinePoints(), ascent, descent, m_nPercent, dialog.m_bAllSizes);
     Changed();
 }
 
@@ -724,29 +726,3 @@ CEmbBmpWidth::CEmbBmpWidth(unsigned maximum, unsigned width, QWidget* parent) : 
 
 unsigned CEmbBmpWidth::Width() const { return unsigned(m_pEdit->value()); }
 
-KvOutlinePercentDialog::KvOutlinePercentDialog(int percent, QWidget* parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("305"));
-    setWindowTitle(QStringLiteral("アウトラインから作成"));
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    m_pPercent = new QSpinBox(this);
-    m_pPercent->setObjectName(QStringLiteral("Percent"));
-    m_pPercent->setRange(1, 9);
-    m_pPercent->setValue(std::clamp(percent, 1, 9));
-    form->addRow(QStringLiteral("しきい値(×10%)"), m_pPercent);
-    layout->addLayout(form);
-    m_pAll = new QCheckBox(QStringLiteral("全サイズのビットマップを作成"), this);
-    m_pAll->setObjectName(QStringLiteral("AllStrikes"));
-    layout->addWidget(m_pAll);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-}
-
-int KvOutlinePercentDialog::Percent() const { return m_pPercent->value(); }
-
-bool KvOutlinePercentDialog::AllStrikes() const { return m_pAll->isChecked(); }

@@ -144,17 +144,3 @@ private:
     QSpinBox* m_pEdit = nullptr;
 };
 
-// The percentage and the all-strikes box of making bitmaps from the outline.
-class KvOutlinePercentDialog final : public QDialog {
-    Q_OBJECT
-public:
-    KvOutlinePercentDialog(int percent, QWidget* parent = nullptr);
-    int Percent() const;
-    bool AllStrikes() const;
-    QSpinBox* PercentBox() const { return m_pPercent; }
-    QCheckBox* AllStrikesBox() const { return m_pAll; }
-
-private:
-    QSpinBox* m_pPercent = nullptr;
-    QCheckBox* m_pAll = nullptr;
-};

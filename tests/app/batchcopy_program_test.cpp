@@ -38,9 +38,10 @@ TEST_F(BatchCopyProgram, TheDialogFilledFromTheKeyboardCopiesTheFont)
     ASSERT_FALSE(dialog.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
     m_display.Focus(dialog);
     QThread::msleep(300);
-    // The source field has the focus; two tabs pass its button to the destination.
+    // The source field has the focus; three tabs pass its two buttons (browse and the
+    // installed fonts) to the destination.
     ASSERT_TRUE(m_display.Type(ipafonts::kIpaexGothic));
-    ASSERT_TRUE(m_display.Keys({QStringLiteral("Tab"), QStringLiteral("Tab")}));
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab")}));
     ASSERT_TRUE(m_display.Type(dest));
     QThread::msleep(300);
     EXPECT_FALSE(m_display.Screenshot(QStringLiteral("batchcopy_dialog")).isEmpty());

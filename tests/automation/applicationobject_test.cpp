@@ -2,9 +2,10 @@
 // order, the face checks, the open of a collection member, the window's geometry.
 
 #include "automationfixture.h"
+#include "eudcfixture.h"
 
-#include "platform/eudclinks.h"
 #include "document/templatefonts.h"
+#include "platform/eudclinks.h"
 #include "require.h"
 #include "shell/mainframe.h"
 
@@ -170,6 +171,8 @@ TEST(ApplicationObject, LinkEudcMakesTheGaijiFontTheFacesFallback)
 {
     KV_REQUIRE(QFile::exists(QStringLiteral("/usr/bin/fc-match"))) << "fontconfig's tools are missing";
     AutomationShell shell;
+    // fc-match and fc-cache, run as children, see the program's fragment.
+    eudcfixture::FragmentConfiguration configuration;
     SetProgramFolderForTemplates(testenv::BinaryDir());   // the built gaiji templates
     KvAutoObjectPtr app = shell.Application();
     const QString gaiji = testenv::HomeDir() + QStringLiteral("/gaiji files/ipa eudc.tte");
@@ -181,29 +184,18 @@ TEST(ApplicationObject, LinkEudcMakesTheGaijiFontTheFacesFallback)
     EXPECT_EQ(Call(app, "GetEUDCFilePath", {QStringLiteral("IPAGothic")}).toString(), gaiji);
     EXPECT_EQ(Call(app, "GetEUDCFilePath", {QStringLiteral("IPAPGothic")}).toString(), QString());
 
-    // The desktop sees the link: fc-match lists the gaiji font right after the face.
-    const QString conf = testenv::MakeTempDir() + QStringLiteral("/with-links.conf");
-    QFile file(conf);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig>\n  <include>%1</include>\n  <include>%2</include>\n</fontconfig>\n")
-                   .arg(qEnvironmentVariable("FONTCONFIG_FILE"), EudcFragmentPath())
-                   .toUtf8());
-    file.close();
-    QProcess match;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("FONTCONFIG_FILE"), conf);
-    match.setProcessEnvironment(env);
-    match.start(QStringLiteral("fc-match"), {QStringLiteral("-s"), QStringLiteral("IPAGothic"), QStringLiteral("-f"),
-                                             QStringLiteral("%{family[0]}|%{file}\\n")});
-    ASSERT_TRUE(match.waitForFinished(60000));
-    const QStringList lines = QString::fromUtf8(match.readAllStandardOutput()).split(QLatin1Char('\n'));
-    ASSERT_GE(lines.size(), 2);
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("IPAGothic|"))) << lines[0].toStdString();
-    // The linked file is known to the font configuration under a family of its own.
-    const QStringList second = lines[1].split(QLatin1Char('|'));
-    ASSERT_EQ(second.size(), 2) << lines[1].toStdString();
-    EXPECT_EQ(QFileInfo(second[1]).canonicalFilePath(), QFileInfo(gaiji).canonicalFilePath())
-        << lines.mid(0, 4).join(QLatin1Char('\n')).toStdString();
+    // The desktop sees the link: fc-match lists the gaiji font's family right after the
+    // face's own.
+    const QString out = eudcfixture::RunTool(QStringLiteral("fc-match"), {QStringLiteral("-s"), QStringLiteral("-a"),
+                                                                          QStringLiteral("IPAGothic"), QStringLiteral("family")});
+    QStringList families;
+    for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
+        if (families.isEmpty() || families.last() != line)
+            families << line;
+    }
+    ASSERT_GE(families.size(), 2) << out.toStdString();
+    EXPECT_TRUE(families[0].contains(QStringLiteral("IPAGothic"))) << out.toStdString();
+    EXPECT_EQ(families[1], EudcFamilyForFile(gaiji)) << families.mid(0, 4).join(u'|').toStdString();
 
     // OpenEUDC opens the linked file as the gaiji font.
     KvAutoObjectPtr doc = Call(app, "OpenEUDC", {QStringLiteral("IPAGothic")}).value<KvAutoObjectPtr>();

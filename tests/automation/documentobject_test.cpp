@@ -347,3 +347,25 @@ TEST(DocumentObject, SaveAsKeepsTheProtectionMarksUntilASaveWorked)
     shell.Char().m_bVertMetricsLock = 0;
     EXPECT_EQ(ErrorOf([&] { Call(doc, "SetTopBottomSideBearing", {-200, 0}); }), 2010);
 }
+
+TEST(DocumentObject, PasteFontAppendsTheInstalledFontsCharacter)
+{
+    AutomationShell shell;
+    ASSERT_NE(shell.OpenIpag(), nullptr);
+    KvAutoObjectPtr doc = shell.Document();
+    ASSERT_TRUE(doc);
+    shell.Char().m_arrPoints.clear();
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "PasteFont", {QStringLiteral("IPAexMincho"), 7, 0x4E9C}); }), 2011);
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "PasteFont", {QString(), 2, 0x4E9C}); }), 1002);
+    EXPECT_TRUE(shell.Char().m_arrPoints.empty());
+    // 亜 by Unicode, then by its JIS code 0x3021: the same outline twice, selected.
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "PasteFont", {QStringLiteral("IPAexMincho"), 2, 0x4E9C}); }), 0);
+    const size_t once = shell.Char().m_arrPoints.size();
+    ASSERT_GT(once, 10u);
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "PasteFont", {QStringLiteral("IPAexMincho"), 1, 0x3021}); }), 0);
+    ASSERT_EQ(shell.Char().m_arrPoints.size(), 2 * once);
+    for (size_t i = 0; i < once; ++i) {
+        EXPECT_EQ(shell.Char().m_arrPoints[i].x, shell.Char().m_arrPoints[once + i].x) << i;
+        EXPECT_EQ(shell.Char().m_arrPoints[i].y, shell.Char().m_arrPoints[once + i].y) << i;
+    }
+}

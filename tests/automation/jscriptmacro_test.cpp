@@ -5,6 +5,7 @@
 #include "automationfixture.h"
 
 #include "automation/jscriptengine.h"
+#include "automation/vbscriptengine.h"
 #include "automation/macrodialogs.h"
 #include "automation/macrofiles.h"
 #include "document/templatefonts.h"
@@ -139,11 +140,13 @@ TEST(JScriptMacro, StopEndsALoopThatPumpsAndFlagsClearOnEveryPath)
     EXPECT_EQ(shell.host.m_messages.back().text, QStringLiteral("マクロを実行中です。終了するまでお待ちください。"));
 
     // A language with no engine: the notice, and the flags clear.
+    RegisterScriptEngine(KvScriptLanguage::VBScript, {});
     int notices = 0;
     shelltest::WhenModal<CMesScriptControlDlg>([](CMesScriptControlDlg* dialog) { dialog->accept(); }, &notices);
     RunMacro(*shell.frame, true, QStringLiteral("Application"), QStringLiteral("Main"), QStringLiteral("Sub Main\nEnd Sub"));
     EXPECT_EQ(notices, 1);
     EXPECT_FALSE(shell.frame->m_bMacroRunning);
+    RegisterScriptEngine(KvScriptLanguage::VBScript, [] { return MakeVBScriptEngine(); });
 }
 
 TEST(JScriptMacro, MacroCommandRunsTheChosenFileAndRerunReadsItAgain)

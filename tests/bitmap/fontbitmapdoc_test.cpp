@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QLabel>
 #include <QSlider>
 #include <QTimer>
 
@@ -361,4 +362,33 @@ TEST(FontBitmapDoc, ClipboardPicturesAreCheckedAndBoundedBeforeTheyFloat)
     EXPECT_FALSE(doc.Editor().IsFloating());
     EXPECT_TRUE(doc.Pictures().image.IsWhite(0, 9, doc.Pictures().image.IsZeroDark()));
     EXPECT_EQ(doc.Pictures().undo.Count(), 3);
+}
+
+TEST(BmpDialogs, FromOutlineKeepsTheGivenPercentageUntilTheSliderMoves)
+{
+    FakeHost host;
+    {
+        // A stored value outside the slider's range comes back as it was given.
+        CBmpFromOutlineDlg dialog;
+        dialog.m_nPercent = 12;
+        QTimer::singleShot(0, &dialog, [&] {
+            EXPECT_EQ(dialog.m_pValue->text(), QStringLiteral("12"));
+            EXPECT_EQ(dialog.m_pSlider->value(), 9);
+            dialog.accept();
+        });
+        ASSERT_EQ(dialog.exec(), QDialog::Accepted);
+        EXPECT_EQ(dialog.m_nPercent, 12);
+        EXPECT_FALSE(dialog.m_bAllSizes);
+    }
+    CBmpFromOutlineDlg dialog;
+    dialog.m_nPercent = 3;
+    QTimer::singleShot(0, &dialog, [&] {
+        dialog.m_pSlider->setValue(7);
+        EXPECT_EQ(dialog.m_pValue->text(), QStringLiteral("7"));
+        dialog.m_pAllSizes->setChecked(true);
+        dialog.accept();
+    });
+    ASSERT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(dialog.m_nPercent, 7);
+    EXPECT_TRUE(dialog.m_bAllSizes);
 }

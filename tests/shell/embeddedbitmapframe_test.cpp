@@ -5,6 +5,7 @@
 
 #include "shellfixture.h"
 
+#include "bitmap/bmpdialogs.h"
 #include "bitmap/embeddedbitmapview.h"
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
@@ -468,9 +469,9 @@ TEST_F(EmbeddedBitmapFrameTest, BitmapsFromTheOutlineAgreeWithFreeTypeCoverageAt
 
     // Through the window: every strike at 30 %, the dialog's box ticked.
     int seen = 0;
-    shelltest::WhenModal<KvOutlinePercentDialog>([](KvOutlinePercentDialog* dialog) {
-        dialog->PercentBox()->setValue(3);
-        dialog->AllStrikesBox()->setChecked(true);
+    shelltest::WhenModal<CBmpFromOutlineDlg>([](CBmpFromOutlineDlg* dialog) {
+        dialog->m_pSlider->setValue(3);
+        dialog->m_pAllSizes->setChecked(true);
         dialog->accept();
     }, &seen);
     CommandRouter().Execute(kvembcmd::kFromOutline);

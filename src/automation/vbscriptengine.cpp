@@ -1,0 +1,187 @@
+#include "automation/vbscriptengine.h"
+
+#include "automation/vbscript/vbengine.h"
+#include "automation/vbscript/vberror.h"
+#include "automation/vbscript/vbobject.h"
+#include "automation/vbscript/vbvalue.h"
+#include "framework/pump.h"
+#include "platform/host.h"
+
+#include <QElapsedTimer>
+
+#include <string>
+
+namespace {
+
+// A script value as a member's argument; objects of the host come back as the
+// automation objects they wrap.
+QVariant VbToVariant(const vbs::VbValue& value);
+
+// A member's result or by-reference output as a script value.
+vbs::VbValue VariantToVb(const QVariant& value);
+
+// An automation object as VBScript sees it: each member by name through the table.
+class VbAutomationObject final : public vbs::VbObject {
+public:
+    explicit VbAutomationObject(KvAutoObjectPtr object) : m_object(std::move(object)) {}
+
+    const KvAutoObjectPtr& Object() const { return m_object; }
+
+    std::u16string TypeName() const override { return u"Object"; }
+
+    vbs::VbValue Invoke(std::u16string_view name, vbs::VbInvokeKind kind, std::vector<vbs::VbValue>& args) override
+    {
+        const QString member = QString::fromStdU16String(std::u16string(name));
+        const int id = member.isEmpty() ? 0 : FindMemberId(m_object->Members(), member);
+        if (id < 0)
+            throw vbs::VbError(kAutoErrNoMember, u"オブジェクトでサポートされていないプロパティまたはメソッドです。: '"
+                                                     + std::u16string(name) + u"'", u"Kanvel");
+        std::vector<QVariant> values;
+        values.reserve(args.size());
+        for (const vbs::VbValue& a : args)
+            values.push_back(VbToVariant(a));
+        KvInvokeKind invoke = KvInvokeKind::Get;
+        if (kind != vbs::VbInvokeKind::Get)
+            invoke = KvInvokeKind::Put;
+        else if (const KvMemberInfo* info = MemberById(m_object->Members(), id); info && info->kind == KvMemberKind::Method)
+            invoke = KvInvokeKind::Call;
+        QVariant result;
+        try {
+            result = m_object->Invoke(id, invoke, values);
+        } catch (const KvAutomationError& e) {
+            throw vbs::VbError(e.Code(), e.Description().toStdU16String(), e.Source().toStdU16String());
+        }
+        // By-reference outputs go back into the script's variables.
+        for (size_t i = 0; i < args.size() && i < values.size(); ++i) {
+            const KvMemberInfo* info = MemberById(m_object->Members(), id);
+            if (info && i < info->params.size() && info->params[i].byRef)
+                args[i] = VariantToVb(values[i]);
+        }
+        return VariantToVb(result);
+    }
+
+private:
+    KvAutoObjectPtr m_object;
+};
+
+QVariant VbToVariant(const vbs::VbValue& value)
+{
+    switch (value.Type()) {
+    case vbs::VbType::Empty:
+    case vbs::VbType::Null:
+    case vbs::VbType::Error:
+        return {};
+    case vbs::VbType::Boolean:
+        return QVariant(value.IntPayload() != 0);
+    case vbs::VbType::Byte:
+    case vbs::VbType::Integer:
+    case vbs::VbType::Long:
+        return QVariant(int(value.IntPayload()));
+    case vbs::VbType::Single:
+    case vbs::VbType::Double:
+    case vbs::VbType::Date:
+        return QVariant(value.DoublePayload());
+    case vbs::VbType::String:
+        return QVariant(QString::fromStdU16String(value.Str()));
+    case vbs::VbType::Object:
+        if (auto* wrapped = dynamic_cast<VbAutomationObject*>(value.Obj()))
+            return QVariant::fromValue(wrapped->Object());
+        return QVariant::fromValue(KvAutoObjectPtr());
+    case vbs::VbType::Array:
+        throw vbs::VbError(kAutoErrTypeMismatch);
+    }
+    return {};
+}
+
+vbs::VbValue VariantToVb(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return vbs::VbValue();
+    if (value.canConvert<KvAutoObjectPtr>() && value.metaType() == QMetaType::fromType<KvAutoObjectPtr>()) {
+        KvAutoObjectPtr object = value.value<KvAutoObjectPtr>();
+        return object ? vbs::VbValue::Object(std::make_shared<VbAutomationObject>(std::move(object)))
+                      : vbs::VbValue::Nothing();
+    }
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return vbs::VbValue::Boolean(value.toBool());
+    case QMetaType::Short:
+        return vbs::VbValue::Integer(int16_t(value.toInt()));
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return vbs::VbValue::Long(int32_t(value.toLongLong()));
+    case QMetaType::Float:
+        return vbs::VbValue::Single(value.toFloat());
+    case QMetaType::Double:
+        return vbs::VbValue::Double(value.toDouble());
+    default:
+        return vbs::VbValue::String(value.toString().toStdU16String());
+    }
+}
+
+class KvVBScriptEngine final : public KvScriptEngine {
+public:
+    bool Run(const KvScriptRun& run, KvScriptError& error) override
+    {
+        try {
+            vbs::VbScriptEngine engine;
+            if (run.application)
+                engine.AddObject(run.objectName.toStdU16String(), std::make_shared<VbAutomationObject>(run.application));
+            engine.SetMessageBox([](const std::u16string& prompt, int, const std::u16string&) {
+                CurrentHost().MessageBox(QString::fromStdU16String(prompt));
+                return 1;
+            });
+            engine.SetStopError(3000, u"ユーザにより中止されました。");
+            // The stop command arrives through the event loop: it is pumped now and
+            // then, and a stop request ends the run at the next statement.
+            QElapsedTimer sincePump;
+            sincePump.start();
+            engine.SetStepHook([&run, &sincePump] {
+                if (sincePump.elapsed() >= 50) {
+                    PeekAndPump();
+                    sincePump.restart();
+                }
+                return run.stopRequested && run.stopRequested();   // true ends the run
+            });
+            if (!engine.AddCode(run.text.toStdU16String()))
+                return Failed(engine, error);
+            if (!engine.HasProcedure(run.entry.toStdU16String())) {
+                error.entryMissing = true;
+                return false;
+            }
+            const vbs::VbScriptEngine::RunResult result = engine.Run(run.entry.toStdU16String());
+            if (result == vbs::VbScriptEngine::RunResult::NoSuchProcedure) {
+                error.entryMissing = true;
+                return false;
+            }
+            if (result == vbs::VbScriptEngine::RunResult::Error)
+                return Failed(engine, error);
+            return true;
+        } catch (...) {
+            error.description = QStringLiteral("マクロの内容が間違っています。");
+            return false;
+        }
+    }
+
+private:
+    static bool Failed(const vbs::VbScriptEngine& engine, KvScriptError& error)
+    {
+        if (const std::optional<vbs::VbError>& e = engine.LastError()) {
+            error.line = e->Line();
+            error.number = e->Number();
+            error.description = QString::fromStdU16String(e->Description());
+        } else {
+            error.description = QStringLiteral("マクロの内容が間違っています。");
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<KvScriptEngine> MakeVBScriptEngine()
+{
+    return std::make_unique<KvVBScriptEngine>();
+}
