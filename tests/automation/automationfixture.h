@@ -8,6 +8,7 @@
 #include "automation/automationerrors.h"
 #include "automation/documentobject.h"
 #include "automation/macrohost.h"
+#include "automation/scriptengine.h"
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
 
@@ -68,6 +69,22 @@ int ErrorOf(F&& f)
         return error.Code();
     }
     return 0;
+}
+
+// Runs a macro text's Main on an engine with the application object as Application;
+// the error, with number -1 when the run succeeded.
+inline KvScriptError RunScriptText(std::unique_ptr<KvScriptEngine> engine, const QString& text,
+                                   const KvAutoObjectPtr& application, std::function<bool()> stop = {})
+{
+    KvScriptRun run;
+    run.text = text;
+    run.objectName = QStringLiteral("Application");
+    run.application = application;
+    run.entry = QStringLiteral("Main");
+    run.stopRequested = std::move(stop);
+    KvScriptError error;
+    error.number = engine->Run(run, error) ? -1 : error.number;
+    return error;
 }
 
 } // namespace autotest

@@ -27,16 +27,7 @@ namespace {
 
 KvScriptError RunJs(const QString& text, const KvAutoObjectPtr& application, std::function<bool()> stop = {})
 {
-    std::unique_ptr<KvScriptEngine> engine = MakeJScriptEngine();
-    KvScriptRun run;
-    run.text = text;
-    run.objectName = QStringLiteral("Application");
-    run.application = application;
-    run.entry = QStringLiteral("Main");
-    run.stopRequested = std::move(stop);
-    KvScriptError error;
-    error.number = engine->Run(run, error) ? -1 : error.number;
-    return error;
+    return RunScriptText(MakeJScriptEngine(), text, application, std::move(stop));
 }
 
 void WriteFile(const QString& path, const QByteArray& bytes)

@@ -12,16 +12,7 @@ namespace {
 
 KvScriptError RunVbs(const QString& text, const KvAutoObjectPtr& application, std::function<bool()> stop = {})
 {
-    std::unique_ptr<KvScriptEngine> engine = MakeVBScriptEngine();
-    KvScriptRun run;
-    run.text = text;
-    run.objectName = QStringLiteral("Application");
-    run.application = application;
-    run.entry = QStringLiteral("Main");
-    run.stopRequested = std::move(stop);
-    KvScriptError error;
-    error.number = engine->Run(run, error) ? -1 : error.number;
-    return error;
+    return RunScriptText(MakeVBScriptEngine(), text, application, std::move(stop));
 }
 
 } // namespace

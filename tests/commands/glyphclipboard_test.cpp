@@ -10,6 +10,7 @@
 
 #include "commandtestutil.h"
 #include "fakehost.h"
+#include "outlinepath.h"
 #include "require.h"
 
 #include <QBuffer>
@@ -45,33 +46,6 @@ std::vector<CGlyphPoint> TwoSquares()
     return Glyph({{{100, 100}, {100, 300}, {300, 300}, {300, 100}}, {{500, 100}, {500, 300}, {700, 300}, {700, 100}}});
 }
 
-QPainterPath PathOf(const std::vector<CGlyphPoint>& points)
-{
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
-    size_t first = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-        if (!points[i].IsContourEnd())
-            continue;
-        const size_t n = i - first + 1;
-        const auto at = [&](size_t k) { return QPointF(points[first + k % n].x, points[first + k % n].y); };
-        const auto on = [&](size_t k) { return points[first + k % n].IsOnCurve(); };
-        path.moveTo(at(0));
-        for (size_t k = 1; k <= n; ++k) {
-            if (on(k)) {
-                path.lineTo(at(k));
-            } else if (on(k + 1)) {
-                path.quadTo(at(k), at(k + 1));
-                ++k;
-            } else {
-                path.quadTo(at(k), (at(k) + at(k + 1)) / 2);
-            }
-        }
-        path.closeSubpath();
-        first = i + 1;
-    }
-    return path;
-}
 
 // The path of an installed font's outline as FreeType reads it, scaled to em units.
 QPainterPath PathOf(const KvGlyphOutline& outline, double scale)
@@ -377,7 +351,7 @@ TEST(GlyphClipboard, GlyphImportAgreesWithTheFontInTrueTypeDirection)
             const std::optional<KvGlyphOutline> source = face->Outline(face->GlyphOfChar(ch));
             ASSERT_TRUE(source);
             const double agreement
-                = Agreement(Raster(PathOf(points)), Raster(PathOf(*source, 1000.0 / face->UnitsPerEm())));
+                = Agreement(Raster(OutlinePainterPath(points)), Raster(PathOf(*source, 1000.0 / face->UnitsPerEm())));
             EXPECT_GE(agreement, 0.99) << c.family.toStdString() << " U+" << std::hex << uint32_t(ch);
             // TrueType direction: outer contours clockwise, so the whole is negative.
             EXPECT_LT(SignedArea(points), 0) << c.family.toStdString() << " U+" << std::hex << uint32_t(ch);

@@ -6,6 +6,7 @@
 #include "document/kvlcsvfile.h"
 
 #include "ipafonts.h"
+#include "outlinepath.h"
 #include "require.h"
 #include "testenv.h"
 
@@ -82,29 +83,7 @@ QImage FreeTypePicture(const QString& family, uint32_t code, int pixels, int ori
 
 QImage OutlinePicture(const std::vector<CGlyphPoint>& points, double scale, int originX, int originY)
 {
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
-    size_t first = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-        if (!points[i].IsContourEnd())
-            continue;
-        const size_t n = i - first + 1;
-        const auto at = [&](size_t k) { return QPointF(points[first + k % n].x, points[first + k % n].y); };
-        const auto on = [&](size_t k) { return points[first + k % n].IsOnCurve(); };
-        path.moveTo(at(0));
-        for (size_t k = 1; k <= n; ++k) {
-            if (on(k)) {
-                path.lineTo(at(k));
-            } else if (on(k + 1)) {
-                path.quadTo(at(k), at(k + 1));
-                ++k;
-            } else {
-                path.quadTo(at(k), (at(k) + at(k + 1)) / 2);
-            }
-        }
-        path.closeSubpath();
-        first = i + 1;
-    }
+    const QPainterPath path = OutlinePainterPath(points);
     QImage image(400, 400, QImage::Format_Grayscale8);
     image.fill(255);
     QPainter painter(&image);

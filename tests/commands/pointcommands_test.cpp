@@ -22,6 +22,7 @@
 
 #include "commandtestutil.h"
 #include "fakehost.h"
+#include "outlinepath.h"
 #include "fontwritechecks.h"
 #include "ipafonts.h"
 #include "pointlists.h"
@@ -96,46 +97,12 @@ public:
     int m_gridEditedRow = -1;
 };
 
-// The outline as TrueType draws it.
-QPainterPath OutlinePath(const std::vector<CGlyphPoint>& points)
-{
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
-    size_t first = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-        if (!points[i].IsContourEnd())
-            continue;
-        const size_t n = i - first + 1;
-        auto at = [&](size_t k) { return QPointF(points[first + k % n].x, points[first + k % n].y); };
-        auto on = [&](size_t k) { return points[first + k % n].IsOnCurve(); };
-        size_t s = 0;
-        while (s < n && !on(s))
-            ++s;
-        QPointF start = s < n ? at(s) : (at(0) + at(1)) / 2;
-        path.moveTo(start);
-        const size_t base = s < n ? s : 0;
-        for (size_t k = 1; k <= n; ++k) {
-            const size_t j = base + k;
-            if (on(j)) {
-                path.lineTo(at(j));
-            } else {
-                const QPointF end = on(j + 1) ? at(j + 1) : (at(j) + at(j + 1)) / 2;
-                path.quadTo(at(j), end);
-                if (on(j + 1))
-                    ++k;
-            }
-        }
-        path.closeSubpath();
-        first = i + 1;
-    }
-    return path;
-}
 
 // The filled area in square font units, by rasterising at two units a pixel with
 // antialiasing (each pixel counts by its coverage).
 double RasterisedArea(const std::vector<CGlyphPoint>& points)
 {
-    const QPainterPath path = OutlinePath(points);
+    const QPainterPath path = OutlinePainterPath(points);
     const QRectF box = path.boundingRect().adjusted(-8, -8, 8, 8);
     constexpr double kScale = 0.5;
     QImage image(int(std::ceil(box.width() * kScale)) + 1, int(std::ceil(box.height() * kScale)) + 1,
@@ -159,7 +126,7 @@ double RasterisedArea(const std::vector<CGlyphPoint>& points)
 
 double Perimeter(const std::vector<CGlyphPoint>& points)
 {
-    return OutlinePath(points).length();
+    return OutlinePainterPath(points).length();
 }
 
 // Every contour: one start on its first point, on-curve, one end on its last, at
