@@ -26,7 +26,16 @@ for config in release asan; do
   stage "$config: build"
   bash scripts/build.sh "$config"
   stage "$config: tests"
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 || status=1
+  if [[ $config == asan ]]; then
+    # The sanitizer build runs every test but the whole-program ones driven on the
+    # virtual display (named ...Program.), which the ordinary build has just run on
+    # the same code and which take turns on the one display; of those it runs the
+    # ones that feed the program hostile files.
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 -E 'Program\.' || status=1
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 -R '^HostileInputsProgram\.' || status=1
+  else
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 || status=1
+  fi
 done
 
 # Each fuzz target with the seed folders it replays: every seed is run once (-runs=0

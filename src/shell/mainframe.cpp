@@ -467,7 +467,12 @@ void CMainFrame::OnActiveChildChanged()
     if (m_bClosed)
         return;
     int menu = kMenuMainFrame;
-    if (KvDocument* doc = m_pTracker->ActiveDocument()) {
+    KvDocument* doc = m_pTracker->ActiveDocument();
+    // A frame waiting to be deleted after its document closed can still be activated
+    // while the other windows close: its document is no longer there to ask.
+    if (doc && m_pApp && !m_pApp->DocManager().IsOpen(doc))
+        doc = nullptr;
+    if (doc) {
         if (doc->Template() && doc->Template()->ResourceId() == kMenuOutline)
             menu = kMenuOutline;
         else if (doc->Template() && doc->Template()->ResourceId() == kMenuBitmap)

@@ -249,7 +249,7 @@ TEST(GlyphClipboard, NothingIsPastedWhileAContourIsBeingDrawnOrFromDataThatIsNoO
         {kPellaneMimeFormat, QByteArray("\x70\x03\x78\x00\x00\x00\x00\x00\x00\x00\x05\x00", 12)},
         {kEmfMimeFormat, QByteArray("\x01\x00\x00\x00\xff\xff\x00\x00 EMF", 12)},
         {kWmfMimeFormat, QByteArray(40, '\xd7')},
-        {kPngMimeFormat, QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\xff\xff\xff\xff", 24)},
+        {kPngMimeFormat, QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\xff\xff\xff\xff", 20)},
         {kBmpMimeFormat, QByteArray("BM\xff\xff\xff\x7f\x00\x00", 8)},
     };
     for (const auto& [format, bytes] : bad) {

@@ -354,8 +354,11 @@ TEST(MainFrame, TheMenuFollowsTheKindOfTheActiveChildFrame)
         bool OnOpenDocument(const QString&) override { return true; }
         QString GetPathName() const override { return {}; }
     };
-    KvDocTemplate outline(kTemplateOutline, QString(), [] { return std::make_unique<Doc>(); });
-    KvDocument* doc = outline.OpenDocumentFile(QStringLiteral("/x"));
+    // The frame asks only about documents the program has open: the template is the
+    // application's.
+    KvDocTemplate* outline = s.app.DocManager().AddTemplate(
+        std::make_unique<KvDocTemplate>(kTemplateOutline, QString(), [] { return std::make_unique<Doc>(); }));
+    KvDocument* doc = outline->OpenDocumentFile(QStringLiteral("/x"));
     ASSERT_NE(doc, nullptr);
     QMdiSubWindow* sub = s.frame->MdiClient()->addSubWindow(new Frame(doc));
     sub->show();
