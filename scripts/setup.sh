@@ -45,6 +45,7 @@ packages=(
   qt6-translations-l10n
   # arranging all instances' windows under a window manager, their frames read back
   openbox x11-utils
+  chromium  # a gaiji link as another program draws it: headless screenshots of a page
 )
 
 missing=()
