@@ -219,6 +219,8 @@ void CSelectInstalledDlg::Build()
             anyWidth = true;
         }
     }
+    // The first two get their shares of the list's width once it has one (at showing).
+    m_bDefaultWidths = !anyWidth;
     if (!anyWidth)
         widths = {220, 180, CScreenDpi::ScaleX(60), CScreenDpi::ScaleX(100), CScreenDpi::ScaleX(310)};
     if (widths[4] < CScreenDpi::ScaleX(10))
@@ -226,6 +228,7 @@ void CSelectInstalledDlg::Build()
     for (size_t i = 0; i < widths.size(); ++i) {
         if (widths[i] > 0)
             m_pList->setColumnWidth(int(i), widths[i]);
+        m_columnWidths[i] = m_pList->columnWidth(int(i));
     }
     uint32_t cx = 0;
     uint32_t cy = 0;
@@ -236,6 +239,11 @@ void CSelectInstalledDlg::Build()
     else
         resize(CScreenDpi::ScaleX(760), CScreenDpi::ScaleY(480));
 
+    connect(m_pList->header(), &QHeaderView::sectionResized, this, [this](int column, int, int newSize) {
+        // Hiding a column reports it as 0 wide: its width is the one it had.
+        if (m_nViewKind == kViewReport && column >= 0 && column < int(m_columnWidths.size()) && newSize > 0)
+            m_columnWidths[size_t(column)] = newSize;
+    });
     connect(m_pList->header(), &QHeaderView::sectionClicked, this, [this](int column) { ClickColumn(column); });
     connect(m_pList, &QTreeWidget::itemSelectionChanged, this, [this] { OnSelectionChanged(); });
     connect(m_pList, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { accept(); });
@@ -269,7 +277,25 @@ void CSelectInstalledDlg::showEvent(QShowEvent* event)
     // The caller names the row to select after construction, before showing.
     if (!m_bShown) {
         m_bShown = true;
+        ApplyDefaultWidths();
         SelectInitialRow();
+    }
+}
+
+void CSelectInstalledDlg::ApplyDefaultWidths()
+{
+    if (!m_bDefaultWidths)
+        return;
+    m_bDefaultWidths = false;
+    // The layout gives the list its width before the dialog is first painted.
+    if (QLayout* layout = this->layout())
+        layout->activate();
+    const int listWidth = m_pList->width();
+    m_columnWidths[size_t(kColFace)] = qMax(1, listWidth * 30 / 100);
+    m_columnWidths[size_t(kColPath)] = qMax(1, listWidth * 25 / 100);
+    if (m_nViewKind == kViewReport) {
+        m_pList->setColumnWidth(kColFace, m_columnWidths[size_t(kColFace)]);
+        m_pList->setColumnWidth(kColPath, m_columnWidths[size_t(kColPath)]);
     }
 }
 
@@ -311,6 +337,15 @@ void CSelectInstalledDlg::ApplyView()
     for (int column = kColPath; column <= kColTime; ++column)
         m_pList->setColumnHidden(column, !report);
     m_pList->setColumnHidden(kColSample, !samples);
+    // The details view's columns are as wide as the user made them; the names alone
+    // take the list's width.
+    m_pList->header()->setStretchLastSection(!report);
+    if (report) {
+        for (size_t i = 0; i < m_columnWidths.size(); ++i) {
+            if (m_columnWidths[i] > 0 && !m_pList->isColumnHidden(int(i)))
+                m_pList->setColumnWidth(int(i), m_columnWidths[i]);
+        }
+    }
     auto* delegate = static_cast<SampleDelegate*>(m_pList->itemDelegate());
     delegate->SetTall(samples && m_pTallRows->isChecked());
     // Rows of one height: the view measures them again.
@@ -388,13 +423,11 @@ void CSelectInstalledDlg::SaveSettings()
     m_bSettingsSaved = true;
     const QString section = kvsettings::kSectionInstalledDlg;
     RegWriteDWORD(section, ids::kViewKind.name, uint32_t(m_nViewKind));
-    // Widths only while every column is shown: a hidden column has none to keep.
-    bool allShown = true;
-    for (int column = 0; column < 5; ++column)
-        allShown = allShown && !m_pList->isColumnHidden(column);
-    if (allShown) {
+    // Widths only while the list has its sample column (the widths of all five are
+    // kept then); the list view's hidden columns keep the widths they were last shown at.
+    if (m_pDrawSample->isChecked()) {
         for (size_t i = 0; i < kColumnWidthNames.size(); ++i)
-            RegWriteDWORD(section, kColumnWidthNames[i], uint32_t(m_pList->columnWidth(int(i))));
+            RegWriteDWORD(section, kColumnWidthNames[i], uint32_t(m_columnWidths[i]));
     }
     RegWriteDWORD(section, ids::kSortColumn.name, uint32_t(m_nSortColumn));
     for (size_t i = 0; i < kSortUpSettings.size(); ++i)

@@ -52,6 +52,7 @@ private:
     void OnSelectionChanged();
     void SaveSettings();
     void SelectInitialRow();
+    void ApplyDefaultWidths();
 
     std::vector<KvFontRow> m_rows;
     QTreeWidget* m_pList = nullptr;
@@ -65,6 +66,9 @@ private:
     int m_nViewKind = 1;               // 1 details, 3 list
     int m_nSortColumn = 0;
     std::array<bool, 4> m_sortUp{};
+    // The columns' widths as last shown: a column the list view hides keeps its width.
+    std::array<int, 5> m_columnWidths{};
+    bool m_bDefaultWidths = false;     // none stored: shares of the list's width at showing
     QString m_strFaceToSelect;
     QString m_strChosenPath;
     bool m_bSettingsSaved = false;

@@ -5,6 +5,7 @@
 #include "shell/installedfontrows.h"
 #include "shell/selectinstalleddlg.h"
 
+#include "framework/screendpi.h"
 #include "platform/settingsstore.h"
 
 #include <QCheckBox>
@@ -14,6 +15,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace {
 
@@ -191,9 +194,57 @@ TEST_F(SelectInstalledDlgTest, OptionsApplyInPlaceAndAreStored)
     EXPECT_FALSE(samples->isEnabled());
     dlg.reject();
     EXPECT_EQ(ReadSettingOrDefault(kvsettings::installeddlg::kViewKind), 3u);
-    // Columns were hidden at closing: no widths are stored.
+}
+
+uint32_t StoredWidth(int column)
+{
     uint32_t width = 0;
-    EXPECT_FALSE(RegReadDWORD(kvsettings::kSectionInstalledDlg, QStringLiteral("ColumnWidth1"), width));
+    if (!RegReadDWORD(kvsettings::kSectionInstalledDlg, QStringLiteral("ColumnWidth%1").arg(column + 1), width))
+        return 0;
+    return width;
+}
+
+TEST_F(SelectInstalledDlgTest, ColumnWidthsAreKeptWhileTheSampleColumnExists)
+{
+    RegWriteDWORD(kvsettings::installeddlg::kDrawSample.section, kvsettings::installeddlg::kDrawSample.name, 1);
+    const std::array<int, 5> chosen = {123, 234, 77, 140, 260};
+    {
+        // Nothing stored: the first two columns take shares of the list's width.
+        CSelectInstalledDlg dlg(Rows(), nullptr);
+        dlg.show();
+        QTreeWidget* list = dlg.List();
+        EXPECT_NEAR(list->columnWidth(kColFace), list->width() * 30 / 100, 1);
+        EXPECT_NEAR(list->columnWidth(kColPath), list->width() * 25 / 100, 1);
+        for (size_t i = 0; i < chosen.size(); ++i)
+            list->setColumnWidth(int(i), chosen[i]);
+        // Closed in the list view: the hidden columns keep the widths they had.
+        Control<QPushButton>(dlg, 1062)->click();
+        ASSERT_TRUE(list->isColumnHidden(kColPath));
+        dlg.reject();
+    }
+    for (int column = 0; column < 5; ++column)
+        EXPECT_EQ(StoredWidth(column), uint32_t(chosen[size_t(column)])) << column;
+
+    {
+        CSelectInstalledDlg dlg(Rows(), nullptr);
+        dlg.show();
+        Control<QPushButton>(dlg, 1063)->click();
+        for (int column = 0; column < 5; ++column)
+            EXPECT_EQ(dlg.List()->columnWidth(column), chosen[size_t(column)]) << column;
+        // Without samples the list has four columns: nothing is stored at closing.
+        Control<QCheckBox>(dlg, 1385)->click();
+        dlg.List()->setColumnWidth(kColFace, 99);
+        dlg.reject();
+    }
+    EXPECT_EQ(StoredWidth(kColFace), uint32_t(chosen[0]));
+
+    // A sample column stored too narrow to see gets its usual width back.
+    RegWriteDWORD(kvsettings::installeddlg::kDrawSample.section, kvsettings::installeddlg::kDrawSample.name, 1);
+    RegWriteDWORD(kvsettings::kSectionInstalledDlg, QStringLiteral("ColumnWidth5"), 3);
+    CSelectInstalledDlg narrow(Rows(), nullptr);
+    narrow.show();
+    EXPECT_EQ(narrow.List()->columnWidth(kColSample), CScreenDpi::ScaleX(310));
+    EXPECT_EQ(narrow.List()->columnWidth(kColFace), chosen[0]);
 }
 
 } // namespace
