@@ -102,6 +102,7 @@ constexpr Verb kVerbs[] = {
     {"fromfont", RunFromFont},
     {"preview", RunPreview},
     {"bitmap-from-outline", RunBitmapFromOutline},
+    {"eudclink", RunEudcLink},
 };
 
 } // namespace

@@ -1,0 +1,138 @@
+// glyphtool eudclink: links made, listed and removed from outside the program land in
+// the program's own store and reach the font configuration (fc-match as a child);
+// a missing file is made from the gaiji template (checked with ots-sanitize); refusals
+// give the link's codes.
+
+#include "eudcfixture.h"
+
+#include "platform/eudclinks.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace eudclinktool {
+
+using eudcfixture::EudcLinksTest;
+using eudcfixture::FragmentConfiguration;
+using eudcfixture::MakeFont;
+using eudcfixture::RunTool;
+
+struct ToolRun {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun Glyphtool(const QStringList& args)
+{
+    QProcess p;
+    p.start(testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool"), QStringList{QStringLiteral("eudclink")} + args);
+    ToolRun run;
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << "glyphtool did not finish";
+        return run;
+    }
+    run.status = p.exitCode();
+    run.out = QString::fromUtf8(p.readAllStandardOutput());
+    run.err = QString::fromUtf8(p.readAllStandardError());
+    return run;
+}
+
+// fc-match -s's families, each once.
+QStringList FallbackFamilies(const QString& family)
+{
+    QStringList families;
+    const QString out = RunTool(QStringLiteral("fc-match"), {QStringLiteral("-s"), family, QStringLiteral("family")});
+    for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
+        if (!families.contains(line))
+            families << line;
+    }
+    return families;
+}
+
+class EudcLinkToolTest : public EudcLinksTest {
+protected:
+    void SetUp() override
+    {
+        EudcLinksTest::SetUp();
+        KV_REQUIRE(QFileInfo::exists(testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool")))
+            << "glyphtool not built";
+        KV_REQUIRE(!QStandardPaths::findExecutable(QStringLiteral("fc-match")).isEmpty()) << "fontconfig tools missing";
+        KV_REQUIRE(QFileInfo::exists(QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf")))
+            << "fonts-ipafont-gothic missing";
+    }
+};
+
+TEST_F(EudcLinkToolTest, LinksListsAndUnlinksThroughTheProgramsStore)
+{
+    FragmentConfiguration configuration;
+    const QString gaiji = MakeFont(QStringLiteral("gaiji"), QStringLiteral("tool gaiji.tte"), {QStringLiteral("Gaiji")});
+    ASSERT_FALSE(gaiji.isEmpty());
+    const QString family = EudcFamilyForFile(gaiji);
+
+    ToolRun run = Glyphtool({QStringLiteral("IPAGothic"), gaiji});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(GetEudcFilePath(QStringLiteral("IPAGothic")), gaiji);   // the program's own store
+    run = Glyphtool({QStringLiteral("--list")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, QStringLiteral("IPAGothic\t%1\t%2\n").arg(gaiji, family));
+    QStringList order = FallbackFamilies(QStringLiteral("IPAGothic"));
+    ASSERT_GE(order.size(), 2);
+    EXPECT_EQ(order[1], family) << order.join(u'|').toStdString();
+
+    ASSERT_EQ(Glyphtool({QStringLiteral("--unlink"), QStringLiteral("IPAGothic")}).status, 0);
+    run = Glyphtool({QStringLiteral("--list")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_FALSE(FallbackFamilies(QStringLiteral("IPAGothic")).contains(family));
+}
+
+TEST_F(EudcLinkToolTest, MakesAMissingFileAndRefusesWithTheLinksCodes)
+{
+    const QString folder = testenv::MakeTempDir(QStringLiteral("tool"));
+    const QString made = folder + QStringLiteral("/new gaiji.tte");
+    ToolRun run = Glyphtool({QStringLiteral("IPAGothic"), made});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(made));
+    EXPECT_EQ(GetEudcFilePath(QStringLiteral("IPAGothic")), made);
+    const QString ots = QStandardPaths::findExecutable(QStringLiteral("ots-sanitize"));
+    KV_REQUIRE(!ots.isEmpty()) << "opentype-sanitizer missing";
+    RunTool(ots, {made, folder + QStringLiteral("/sanitized.ttf")});
+
+    const QString cff = MakeFont(QStringLiteral("cff"), QStringLiteral("post.otf"), {QStringLiteral("Kv Post")});
+    const QString empty = folder + QStringLiteral("/empty.tte");
+    QFile(empty).open(QIODevice::WriteOnly);
+    QFile::remove(DefaultEudcFilePath());
+    struct Case {
+        QStringList args;
+        int status;
+        QString err;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("Kv Face"), cff}, 1, QStringLiteral("eudclink: 2 無効なファイルです。\n")},
+        {{QStringLiteral("Kv Face"), empty}, 1, QStringLiteral("eudclink: 2 無効なファイルです。\n")},
+        {{QStringLiteral("Kv Face"), QStringLiteral("relative.tte")}, 1, QStringLiteral("eudclink: 1 not a full path\n")},
+        {{QStringLiteral("Kv Face"), DefaultEudcFilePath()}, 1,
+         QStringLiteral("eudclink: 4 the default gaiji file does not exist\n")},
+        {{}, 2, {}},
+        {{QStringLiteral("--unlink")}, 2, {}},
+        {{QStringLiteral("--list"), QStringLiteral("extra")}, 2, {}},
+        {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, 2, {}},
+    };
+    for (const Case& c : cases) {
+        run = Glyphtool(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args.join(u' ').toStdString();
+        if (!c.err.isEmpty()) {
+            EXPECT_EQ(run.err, c.err) << c.args.join(u' ').toStdString();
+        }
+    }
+    // Nothing refused was stored.
+    EXPECT_EQ(GetEudcFilePath(QStringLiteral("Kv Face")), QString());
+    EXPECT_FALSE(QFileInfo::exists(DefaultEudcFilePath()));
+}
+
+} // namespace eudclinktool
