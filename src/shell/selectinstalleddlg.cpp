@@ -293,9 +293,14 @@ void CSelectInstalledDlg::ApplyDefaultWidths()
     const int listWidth = m_pList->width();
     m_columnWidths[size_t(kColFace)] = qMax(1, listWidth * 30 / 100);
     m_columnWidths[size_t(kColPath)] = qMax(1, listWidth * 25 / 100);
+    // Sizes and dates are cut at their usual widths when the desktop's font is larger
+    // than the one those widths were made for.
+    const QAbstractItemView* view = m_pList;   // the tree view keeps its measure protected
+    for (const int column : {int(kColSize), int(kColTime)})
+        m_columnWidths[size_t(column)] = qMax(m_columnWidths[size_t(column)], view->sizeHintForColumn(column));
     if (m_nViewKind == kViewReport) {
-        m_pList->setColumnWidth(kColFace, m_columnWidths[size_t(kColFace)]);
-        m_pList->setColumnWidth(kColPath, m_columnWidths[size_t(kColPath)]);
+        for (const int column : {int(kColFace), int(kColPath), int(kColSize), int(kColTime)})
+            m_pList->setColumnWidth(column, m_columnWidths[size_t(column)]);
     }
 }
 

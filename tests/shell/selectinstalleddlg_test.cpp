@@ -215,6 +215,12 @@ TEST_F(SelectInstalledDlgTest, ColumnWidthsAreKeptWhileTheSampleColumnExists)
         QTreeWidget* list = dlg.List();
         EXPECT_NEAR(list->columnWidth(kColFace), list->width() * 30 / 100, 1);
         EXPECT_NEAR(list->columnWidth(kColPath), list->width() * 25 / 100, 1);
+        // Sizes and dates are not cut at their usual widths when the font is larger.
+        for (const int column : {int(kColSize), int(kColTime)}) {
+            EXPECT_GE(list->columnWidth(column), static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(column))
+                << column;
+            EXPECT_GE(list->columnWidth(column), CScreenDpi::ScaleX(column == kColSize ? 60 : 100)) << column;
+        }
         for (size_t i = 0; i < chosen.size(); ++i)
             list->setColumnWidth(int(i), chosen[i]);
         // Closed in the list view: the hidden columns keep the widths they had.
