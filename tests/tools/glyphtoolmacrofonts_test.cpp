@@ -80,7 +80,7 @@ TEST(GlyphtoolMacroFonts, BothEnginesSaveTheSameFontFromOneObjectModelMacro)
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out.toStdString(), "");
     ASSERT_TRUE(QFile::exists(fromVbs) && QFile::exists(fromJs));
-    EXPECT_EQ(FileBytes(original), before) << "the font the tool opened was written";
+    EXPECT_TRUE(FileBytes(original) == before) << "the font the tool opened was written";
 
     for (const QString& saved : {fromVbs, fromJs}) {
         const fontwrite::OtsResult ots = fontwrite::RunOts(saved);
@@ -105,4 +105,23 @@ TEST(GlyphtoolMacroFonts, BothEnginesSaveTheSameFontFromOneObjectModelMacro)
               QByteArray("[1,1,1]"));
     EXPECT_EQ(glyph.value(QStringLiteral("contours")).toInt(), 1);
     EXPECT_EQ(glyph.value(QStringLiteral("width")).toInt(), 777);
+}
+
+TEST(GlyphtoolMacroFonts, AQuestionWhetherToSaveIsPrintedAndAnsweredNo)
+{
+    const QString font = CopyOwnFont();
+    const QByteArray before = FileBytes(font);
+    const MacroToolRun run = RunGlyphtoolMacro(font, QStringLiteral(
+        "Sub Main\n"
+        "  Dim d\n"
+        "  Set d = Application.ActiveDocument\n"
+        "  d.AddPoint 10, 10, 3\n"
+        "  d.AddPoint 90, 10, 1\n"
+        "  d.AddPoint 50, 90, 5\n"
+        "  MsgBox d.CloseAskSave\n"
+        "End Sub\n"));
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // 2: closed without saving.
+    EXPECT_EQ(run.out.toStdString(), "ﾃﾞｰﾀが変更されています。保存しますか？\n2\n");
+    EXPECT_TRUE(FileBytes(font) == before) << "the font the tool opened was written";
 }

@@ -5,8 +5,8 @@
 // a main frame off screen, as ツール > マクロの再実行 runs a macro file. Instead of
 // dialogs, each message box's text and each script error's text (what the error
 // dialog would show) is printed on standard output, a line each. Exit 1 when the font
-// was refused or an error went unhandled, 0 otherwise. The font file itself is never
-// saved; a macro saves where it says.
+// was refused or an error went unhandled, 0 otherwise. The font file is written only
+// when the macro itself saves it: a question whether to save is answered No.
 
 #include "glyphtool.h"
 
@@ -30,8 +30,8 @@ namespace {
 constexpr const char* kMacroUsage = "macro FONT MACRO.vbs|MACRO.js";
 
 // Prints every message as one line: on standard error while the font opens (a
-// refusal), on standard output while the macro runs. Questions get the answer a
-// user leaving the dialog with its default would give.
+// refusal), on standard output while the macro runs. A question is answered No (or
+// Cancel): asked whether to save, the tool leaves the font it opened as it was.
 class MacroToolHost final : public KvHost {
 public:
     bool m_bRunning = false;
@@ -41,7 +41,7 @@ public:
         std::FILE* out = m_bRunning ? stdout : stderr;
         std::fprintf(out, "%s\n", text.toUtf8().constData());
         std::fflush(out);
-        return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? IdYes
+        return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? IdNo
                : buttons == Buttons::RetryCancel                            ? IdCancel
                                                                             : IdOk;
     }
