@@ -13,6 +13,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 
 const QString kMacroSection = QStringLiteral("Settings");
@@ -25,8 +27,18 @@ QString SettingOr(const char* name, const QString& fallback)
     return fallback;
 }
 
+KvScriptErrorSink& ScriptErrorSink()
+{
+    static KvScriptErrorSink sink;
+    return sink;
+}
+
 void ShowScriptError(CMainFrame& frame, const QString& text)
 {
+    if (const KvScriptErrorSink& sink = ScriptErrorSink()) {
+        sink(text);
+        return;
+    }
     CScriptErrMesDlg dialog(text, &frame);
     dialog.exec();
 }
@@ -42,7 +54,12 @@ QString ScriptErrorText(const KvScriptError& error)
     return QStringLiteral("行番号=%1\r\n%2").arg(error.line).arg(error.description);
 }
 
-void RunMacro(CMainFrame& frame, bool vbscript, const QString& objectName, const QString& entry,
+KvScriptErrorSink SetScriptErrorSink(KvScriptErrorSink sink)
+{
+    return std::exchange(ScriptErrorSink(), std::move(sink));
+}
+
+bool RunMacro(CMainFrame& frame, bool vbscript, const QString& objectName, const QString& entry,
               const QString& text)
 {
     QPointer<CMainFrame> guard(&frame);
@@ -64,7 +81,7 @@ void RunMacro(CMainFrame& frame, bool vbscript, const QString& objectName, const
     if (!engine) {
         CMesScriptControlDlg notice(&frame);
         notice.exec();
-        return;
+        return false;
     }
     KvScriptRun run;
     run.text = text;
@@ -73,8 +90,23 @@ void RunMacro(CMainFrame& frame, bool vbscript, const QString& objectName, const
     run.entry = entry;
     run.stopRequested = [guard] { return guard && guard->m_bMacroStopRequest; };
     KvScriptError error;
-    if (!engine->Run(run, error) && guard)
+    if (engine->Run(run, error))
+        return true;
+    if (guard)
         ShowScriptError(*guard, ScriptErrorText(error));
+    return false;
+}
+
+bool RunMacroFile(CMainFrame& frame, const QString& path)
+{
+    QString text;
+    QString message;
+    if (!ReadMacroFile(path, text, message)) {
+        CurrentHost().MessageBox(message);
+        return false;
+    }
+    return RunMacro(frame, IsVBScriptPath(path), SettingOr("strMacroObjName", QStringLiteral("Application")),
+                    SettingOr("strMacroStartup", QStringLiteral("Main")), text);
 }
 
 // ---------------------------------------------------------------------------
@@ -97,18 +129,7 @@ public:
         RunMacro(frame, dialog.m_bVBScript, dialog.m_strObjectName, dialog.m_strStartup, dialog.m_strMacroText);
     }
 
-    void OnToolRerunMacro(CMainFrame& frame) override
-    {
-        const QString path = frame.m_strLastMacroPath;
-        QString text;
-        QString message;
-        if (!ReadMacroFile(path, text, message)) {
-            CurrentHost().MessageBox(message);
-            return;
-        }
-        RunMacro(frame, IsVBScriptPath(path), SettingOr("strMacroObjName", QStringLiteral("Application")),
-                 SettingOr("strMacroStartup", QStringLiteral("Main")), text);
-    }
+    void OnToolRerunMacro(CMainFrame& frame) override { RunMacroFile(frame, frame.m_strLastMacroPath); }
 
     bool IsAutomationCall() const override
     {

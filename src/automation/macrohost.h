@@ -7,6 +7,7 @@
 #include "automation/scriptengine.h"
 #include "shell/macrocommandhost.h"
 
+#include <functional>
 #include <memory>
 
 class CMainFrame;
@@ -17,9 +18,20 @@ class KvApplicationObject;
 QString ScriptErrorText(const KvScriptError& error);
 
 // Runs one macro; every failure is shown to the user and swallowed. The running flag
-// is on from before the text is loaded until the run ends, on every path.
-void RunMacro(CMainFrame& frame, bool vbscript, const QString& objectName, const QString& entry,
+// is on from before the text is loaded until the run ends, on every path. False when
+// a failure was shown (an error the macro left unhandled, or no engine).
+bool RunMacro(CMainFrame& frame, bool vbscript, const QString& objectName, const QString& entry,
               const QString& text);
+
+// Runs a macro file as マクロの再実行 does: its language from its extension, the
+// configured object name and entry. False when the file could not be read (the
+// message is shown) or RunMacro failed.
+bool RunMacroFile(CMainFrame& frame, const QString& path);
+
+// Where script errors go instead of the error dialog: a run without a screen (the
+// developer tool) prints them. An empty sink restores the dialog; returns the previous.
+using KvScriptErrorSink = std::function<void(const QString& text)>;
+KvScriptErrorSink SetScriptErrorSink(KvScriptErrorSink sink);
 
 // The macro commands' host and the automation the documents see, for the life of the
 // object; the JScript engine is registered, the application object made current.

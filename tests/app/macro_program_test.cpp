@@ -5,66 +5,14 @@
 // (macro_dialog.png, macro_error.png, macro_stopped.png) to be looked at.
 
 #include "fontwritechecks.h"
+#include "macroprogram.h"
 #include "require.h"
-#include "testenv.h"
-#include "virtualdisplay.h"
 
-#include "platform/settingsstore.h"
-
-#include <QDir>
-#include <QFile>
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class MacroProgram : public KvVirtualDisplayTest {
-protected:
-    void SetUp() override
-    {
-        KvVirtualDisplayTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        m_folder = m_display.ProgramHome() + QStringLiteral("/my macros");
-        m_font = m_display.ProgramHome() + QStringLiteral("/fonts in here/own font.ttf");
-        QDir().mkpath(m_folder);
-        QDir().mkpath(QFileInfo(m_font).absolutePath());
-        ASSERT_TRUE(QFile::copy(testenv::BinaryDir() + QStringLiteral("/System/Kanvel2P_4.bin"), m_font));
-        QFile::setPermissions(m_font, QFile::ReadOwner | QFile::WriteOwner);
-        const QString folder = m_folder;
-        m_display.InProgramHome([folder] { RegWriteString(QStringLiteral("Settings"), QStringLiteral("strMacroFolder"), folder); });
-    }
-
-    void WriteMacro(const QString& name, const QString& text)
-    {
-        QFile file(m_folder + QLatin1Char('/') + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8());
-    }
-
-    // ツール(&T) > マクロ(&M)..., the name typed, 実行.
-    void RunFromDialog(const QString& name, const QString& screenshot = QString())
-    {
-        m_display.Focus(m_main);
-        ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+t"), QStringLiteral("m")}));
-        const QString dialog = m_display.WaitForWindow(QStringLiteral("^マクロ$"), 15000);
-        ASSERT_FALSE(dialog.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
-        m_display.Focus(dialog);
-        QThread::msleep(300);
-        ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+a")}));
-        ASSERT_TRUE(m_display.Type(name));
-        QThread::msleep(300);
-        if (!screenshot.isEmpty())
-            EXPECT_FALSE(m_display.Screenshot(screenshot).isEmpty());
-        ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
-    }
-
-    QString m_folder;
-    QString m_font;
-    QString m_main;
-};
 
 TEST_F(MacroProgram, AMacroDrawsSetsAWidthCatchesAnErrorAndSavesAs)
 {
@@ -79,9 +27,9 @@ TEST_F(MacroProgram, AMacroDrawsSetsAWidthCatchesAnErrorAndSavesAs)
         "  try { d.SetCode(2, 0xE7FF, false); } catch (e) { if (e.number != 2006) throw e; }\n"
         "  d.SaveAs('%1');\n"
         "}\n").arg(saved));
-    ASSERT_TRUE(m_display.StartProgram({m_font}));
-    m_main = m_display.WaitForMainWindow();
-    ASSERT_FALSE(m_main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    StartProgramOn(m_font);
+    if (HasFatalFailure())
+        return;
     RunFromDialog(QStringLiteral("draw"), QStringLiteral("macro_dialog"));
     ASSERT_TRUE(KvVirtualDisplay::WaitUntil([&] { return QFile::exists(saved); }, 30000))
         << m_display.ProgramWindowTitles().toStdString();
@@ -128,18 +76,18 @@ TEST_F(MacroProgram, AnUnhandledErrorShowsItsLineAndTheStopEndsALoop)
     WriteMacro(QStringLiteral("loop.js"), QStringLiteral(
         "function Main() {\n  var d = Application.ActiveDocument;\n"
         "  for (;;) { Application.PeekAndPumpMessage(); d.SetCode(2, d.GetCode2(2), false); }\n}\n"));
-    ASSERT_TRUE(m_display.StartProgram({m_font}));
-    m_main = m_display.WaitForMainWindow();
-    ASSERT_FALSE(m_main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    StartProgramOn(m_font);
+    if (HasFatalFailure())
+        return;
 
     RunFromDialog(QStringLiteral("broken"));
     QString error = m_display.WaitForWindow(QStringLiteral("^スクリプトエラー$"), 15000);
     ASSERT_FALSE(error.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
     QThread::msleep(500);
     EXPECT_FALSE(m_display.Screenshot(QStringLiteral("macro_error")).isEmpty());
-    m_display.Focus(error);
-    ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
-    ASSERT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^スクリプトエラー$")));
+    CloseWithReturn(error, QStringLiteral("^スクリプトエラー$"));
+    if (HasFatalFailure())
+        return;
 
     RunFromDialog(QStringLiteral("loop"));
     QThread::msleep(1500);

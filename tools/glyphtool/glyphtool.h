@@ -28,6 +28,7 @@ int RunFromFont(const QStringList& args);
 int RunPreview(const QStringList& args);
 int RunBitmapFromOutline(const QStringList& args);
 int RunEudcLink(const QStringList& args);
+int RunMacroVerb(const QStringList& args);
 
 // Prints the usage line of a verb to standard error; returns 2.
 int VerbUsage(const char* usage);

@@ -18,6 +18,7 @@
 //   glyphtool copy [OPTIONS] SOURCE DEST   the batch copy (see copy.cpp for the options)
 //   glyphtool filter FONT CODE PLUGIN OUT.csv  the glyph of CODE run through a filter plug-in
 //   glyphtool middle FONT1 FONT2 RATE OUT [--modify-order]   the middle-weight font of two fonts
+//   glyphtool macro FONT MACRO             a .vbs or .js macro run on FONT; messages and errors printed
 //
 // Outlines are written as glyph-point CSV files. Exit status: 0 done, 1 refused (the
 // program's message is printed), 2 a wrong command line.
@@ -28,7 +29,7 @@
 #include "platform/host.h"
 #include "platform/systemleaks.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -103,16 +104,18 @@ constexpr Verb kVerbs[] = {
     {"preview", RunPreview},
     {"bitmap-from-outline", RunBitmapFromOutline},
     {"eudclink", RunEudcLink},
+    {"macro", RunMacroVerb},
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Images and outlines are drawn off screen; no display is needed.
+    // Images and outlines are drawn off screen; no display is needed. The macro verb
+    // opens the edit window, hence a widget application.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const QString verb = args.isEmpty() ? QString() : args.takeFirst();
     for (const Verb& v : kVerbs)

@@ -1,0 +1,78 @@
+#pragma once
+// The whole program on a virtual display with a macro folder of its own (set as the
+// macro folder in its settings) and a copy of one of the program's template fonts,
+// for the tests that run macros from ツール > マクロ.
+
+#include "testenv.h"
+#include "virtualdisplay.h"
+
+#include "platform/settingsstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+class MacroProgram : public KvVirtualDisplayTest {
+protected:
+    void SetUp() override
+    {
+        KvVirtualDisplayTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        m_folder = m_display.ProgramHome() + QStringLiteral("/my macros");
+        m_font = m_display.ProgramHome() + QStringLiteral("/fonts in here/own font.ttf");
+        QDir().mkpath(m_folder);
+        QDir().mkpath(QFileInfo(m_font).absolutePath());
+        ASSERT_TRUE(QFile::copy(testenv::BinaryDir() + QStringLiteral("/System/Kanvel2P_4.bin"), m_font));
+        QFile::setPermissions(m_font, QFile::ReadOwner | QFile::WriteOwner);
+        const QString folder = m_folder;
+        m_display.InProgramHome([folder] { RegWriteString(QStringLiteral("Settings"), QStringLiteral("strMacroFolder"), folder); });
+    }
+
+    void WriteMacro(const QString& name, const QString& text)
+    {
+        QFile file(m_folder + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
+
+    // Starts the program on a font and waits for its main window.
+    void StartProgramOn(const QString& font)
+    {
+        ASSERT_TRUE(m_display.StartProgram({font}));
+        m_main = m_display.WaitForMainWindow();
+        ASSERT_FALSE(m_main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    }
+
+    // ツール(&T) > マクロ(&M)..., the name typed, 実行.
+    void RunFromDialog(const QString& name, const QString& screenshot = QString())
+    {
+        m_display.Focus(m_main);
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+t"), QStringLiteral("m")}));
+        const QString dialog = m_display.WaitForWindow(QStringLiteral("^マクロ$"), 15000);
+        ASSERT_FALSE(dialog.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+        m_display.Focus(dialog);
+        QThread::msleep(300);
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+a")}));
+        ASSERT_TRUE(m_display.Type(name));
+        QThread::msleep(300);
+        if (!screenshot.isEmpty())
+            EXPECT_FALSE(m_display.Screenshot(screenshot).isEmpty());
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
+    }
+
+    // Closes a dialog or message box with its default button.
+    void CloseWithReturn(const QString& window, const QString& titlePattern)
+    {
+        m_display.Focus(window);
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
+        ASSERT_TRUE(m_display.WaitForWindowGone(titlePattern));
+    }
+
+    QString m_folder;
+    QString m_font;
+    QString m_main;
+};

@@ -1,0 +1,127 @@
+// One object-model macro written in VBScript and in JScript, run by glyphtool macro on
+// copies of one font: a contour added and read back, a width set, error 2006 caught,
+// the font saved under a name the macro gives. Both engines must give the same font,
+// which ots-sanitize passes and fontTools reads with that contour and width.
+
+#include "glyphtoolmacro.h"
+
+#include "fontwritechecks.h"
+#include "require.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+using namespace macrotool;
+
+namespace {
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(GlyphtoolMacroFonts, BothEnginesSaveTheSameFontFromOneObjectModelMacro)
+{
+    KV_REQUIRE(fontwrite::CheckersInstalled()) << "ots-sanitize or python3 is missing";
+    const QString original = CopyOwnFont(QStringLiteral("original.ttf"));
+    const QString folder = testenv::MakeTempDir(QStringLiteral("saved"));
+    const QString fromVbs = folder + QStringLiteral("/from vbscript.ttf");
+    const QString fromJs = folder + QStringLiteral("/from jscript.ttf");
+
+    // &HE7FF& is the Long 59391; &HE7FF alone would be the Integer -6145.
+    const QString vbs = QStringLiteral(
+        "Sub Main\n"
+        "  Dim d\n"
+        "  Set d = Application.ActiveDocument\n"
+        "  If d.TotalPoint > 0 Then\n"
+        "    d.SelectAll\n"
+        "    d.Delete\n"
+        "  End If\n"
+        "  d.AddPoint 100, 100, 3\n"
+        "  d.AddPoint 500, 100, 1\n"
+        "  d.AddPoint 300, 600, 5\n"
+        "  MsgBox d.TotalPoint & \" \" & d.GetPointX(2) & \",\" & d.GetPointY(2) & \" \" & d.GetPointFlags(2)\n"
+        "  d.Width = 777\n"
+        "  MsgBox d.Width\n"
+        "  On Error Resume Next\n"
+        "  d.SetCode 2, &HE7FF&, False\n"
+        "  MsgBox Err.Number\n"
+        "  On Error GoTo 0\n"
+        "  d.SaveAs \"%1\"\n"
+        "End Sub\n").arg(fromVbs);
+    // JScript has no message box: what the VBScript macro shows, this one checks.
+    const QString js = QStringLiteral(
+        "function Main() {\n"
+        "  var d = Application.ActiveDocument;\n"
+        "  if (d.TotalPoint > 0) { d.SelectAll(); d.Delete(); }\n"
+        "  d.AddPoint(100, 100, 3);\n"
+        "  d.AddPoint(500, 100, 1);\n"
+        "  d.AddPoint(300, 600, 5);\n"
+        "  if (d.TotalPoint != 3 || d.GetPointX(2) != 300 || d.GetPointY(2) != 600 || d.GetPointFlags(2) != 5)\n"
+        "    throw new Error('read back ' + d.TotalPoint);\n"
+        "  d.Width = 777;\n"
+        "  if (d.Width != 777) throw new Error('width ' + d.Width);\n"
+        "  var caught = 0;\n"
+        "  try { d.SetCode(2, 0xE7FF, false); } catch (e) { caught = e.number; }\n"
+        "  if (caught != 2006) throw new Error('caught ' + caught);\n"
+        "  d.SaveAs('%1');\n"
+        "}\n").arg(fromJs);
+
+    const QByteArray before = FileBytes(original);
+    MacroToolRun run = RunGlyphtoolMacro(original, vbs, QStringLiteral("draw.vbs"));
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), "3 300,600 5\n777\n2006\n");
+    run = RunGlyphtoolMacro(original, js, QStringLiteral("draw.js"));
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), "");
+    ASSERT_TRUE(QFile::exists(fromVbs) && QFile::exists(fromJs));
+    EXPECT_TRUE(FileBytes(original) == before) << "the font the tool opened was written";
+
+    for (const QString& saved : {fromVbs, fromJs}) {
+        const fontwrite::OtsResult ots = fontwrite::RunOts(saved);
+        EXPECT_EQ(ots.exitCode, 0) << saved.toStdString() << ": " << ots.output;
+    }
+
+    QProcess python;
+    python.start(fontwrite::kPython, {testenv::SourceDir() + QStringLiteral("/tests/tools/macrofonts_check.py"),
+                                      original, fromVbs, fromJs});
+    ASSERT_TRUE(python.waitForFinished(120000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QJsonObject report = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    // The same bytes but for the moment of saving in head.
+    EXPECT_TRUE(report.value(QStringLiteral("sameTables")).toBool());
+    const QJsonArray changedByVbs = report.value(QStringLiteral("a")).toArray();
+    EXPECT_EQ(changedByVbs, report.value(QStringLiteral("b")).toArray());
+    ASSERT_EQ(changedByVbs.size(), 1) << QJsonDocument(report).toJson().toStdString();
+    const QJsonObject glyph = changedByVbs[0].toObject();
+    EXPECT_EQ(QJsonDocument(glyph.value(QStringLiteral("coords")).toArray()).toJson(QJsonDocument::Compact),
+              QByteArray("[[100,100],[500,100],[300,600]]"));
+    EXPECT_EQ(QJsonDocument(glyph.value(QStringLiteral("onCurve")).toArray()).toJson(QJsonDocument::Compact),
+              QByteArray("[1,1,1]"));
+    EXPECT_EQ(glyph.value(QStringLiteral("contours")).toInt(), 1);
+    EXPECT_EQ(glyph.value(QStringLiteral("width")).toInt(), 777);
+}
+
+TEST(GlyphtoolMacroFonts, AQuestionWhetherToSaveIsPrintedAndAnsweredNo)
+{
+    const QString font = CopyOwnFont();
+    const QByteArray before = FileBytes(font);
+    const MacroToolRun run = RunGlyphtoolMacro(font, QStringLiteral(
+        "Sub Main\n"
+        "  Dim d\n"
+        "  Set d = Application.ActiveDocument\n"
+        "  d.AddPoint 10, 10, 3\n"
+        "  d.AddPoint 90, 10, 1\n"
+        "  d.AddPoint 50, 90, 5\n"
+        "  MsgBox d.CloseAskSave\n"
+        "End Sub\n"));
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // 2: closed without saving.
+    EXPECT_EQ(run.out.toStdString(), "ﾃﾞｰﾀが変更されています。保存しますか？\n2\n");
+    EXPECT_TRUE(FileBytes(font) == before) << "the font the tool opened was written";
+}
