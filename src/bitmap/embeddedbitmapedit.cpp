@@ -29,20 +29,20 @@ bool KvEmbBmpGrid::HitTestCell(int x, int y, int& column, int& row) const
     return column < size && row < size;
 }
 
-bool KvEmbBmpGrid::IsOnWidthMarker(int width, int x, int y) const
+bool KvEmbBmpGrid::IsOnWidthMarker(int width, int x, int y, int bearing) const
 {
-    const int lineX = originX + width * cell;
+    const int lineX = originX + (width + std::max(0, bearing)) * cell;
     if (x < lineX - 2 || x > lineX + 2)
         return false;
     return y < originY || y >= originY + size * cell;
 }
 
-int KvEmbBmpGrid::WidthAt(int x) const
+int KvEmbBmpGrid::WidthAt(int x, int bearing) const
 {
     if (cell <= 0 || size <= 0)
         return -1;
     // Left of the grid the division truncates toward zero; the clamp gives 1.
-    return std::clamp((x - originX) / cell, 1, size);
+    return std::clamp((x - originX) / cell - std::max(0, bearing), 1, size);
 }
 
 KvEmbBmpRect KvEmbBmpRect::Normalized() const
@@ -442,6 +442,12 @@ int KvEmbeddedBitmapEditor::Width() const
 {
     std::array<uint8_t, 8> metrics{};
     return Bitmap(&metrics) ? metrics[kMetricWidth] : 0;
+}
+
+int KvEmbeddedBitmapEditor::LeftBearing() const
+{
+    std::array<uint8_t, 8> metrics{};
+    return Bitmap(&metrics) ? int(int8_t(metrics[kMetricHoriBearingX])) : 0;
 }
 
 bool KvEmbeddedBitmapEditor::MakeFromOutline(std::span<const CGlyphPoint> points, int ascent, int descent,

@@ -38,6 +38,14 @@ TEST(EmbBmpGrid, WidthMarkerClampsToTheGridAndDoesNothingWithoutCells)
     EXPECT_FALSE(grid.IsOnWidthMarker(5, 10 + 85, 50));   // on the grid itself
     EXPECT_FALSE(grid.IsOnWidthMarker(5, 10 + 85 + 3, 5));
 
+    // A glyph two cells in from the left draws its width line two cells further
+    // right: the marker is grabbed there, and dragging it there keeps the width.
+    EXPECT_TRUE(grid.IsOnWidthMarker(5, 10 + 17 * 7 + 1, 5, 2));
+    EXPECT_FALSE(grid.IsOnWidthMarker(5, 10 + 85, 5, 2));
+    EXPECT_EQ(grid.WidthAt(10 + 17 * 7, 2), 5);
+    EXPECT_EQ(grid.WidthAt(10 + 17 * 2, 2), 1);
+    EXPECT_EQ(grid.WidthAt(10 + 17 * 7, -1), 7);   // a negative bearing does not move the line
+
     int c = -1, r = -1;
     EXPECT_TRUE(grid.HitTestCell(10 + 17 * 15 + 16, 10, c, r));
     EXPECT_EQ(c, 15);
