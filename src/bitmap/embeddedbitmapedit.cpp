@@ -117,12 +117,15 @@ void CoverageToBitmap(std::span<const uint8_t> alpha, int w, int h, int threshol
     if (w <= 0 || h <= 0 || rowBytes < (w + 7) / 8 || bits.size() < size_t(rowBytes) * size_t(h)
         || alpha.size() < size_t(w) * size_t(h))
         return;
+    // covered / 255 >= threshold / 100, in integers: the least alpha that reaches it
+    // (above 255 for thresholds over 100: no pixel).
+    const int least = threshold <= 0 ? 0 : (threshold * 255 + 99) / 100;
     for (int y = 0; y < h; ++y) {
         uint8_t* row = bits.data() + size_t(y) * rowBytes;
+        const uint8_t* cover = alpha.data() + size_t(y) * w;
         std::fill_n(row, rowBytes, uint8_t(0));
         for (int x = 0; x < w; ++x) {
-            // covered / 255 >= threshold / 100, in integers.
-            if (int(alpha[size_t(y) * w + x]) * 100 >= threshold * 255)
+            if (cover[x] >= least)
                 row[x / 8] |= uint8_t(0x80 >> (x % 8));
         }
     }

@@ -129,11 +129,24 @@ TEST(CoverageToBitmap, ThresholdCountsCoveredHundredths)
     struct Case {
         int threshold;
         uint8_t bits;
-    } cases[] = {{0, 0xF0}, {30, 0x70}, {31, 0x30}, {100, 0x10}};
+    } cases[] = {{0, 0xF0}, {30, 0x70}, {31, 0x30}, {100, 0x10}, {101, 0x00}, {-5, 0xF0}};
     for (const Case& c : cases) {
         std::vector<uint8_t> bits(1, 0xFF);
         CoverageToBitmap(alpha, 4, 1, c.threshold, bits, 1);
         EXPECT_EQ(bits[0], c.bits) << c.threshold;
+    }
+
+    // Every coverage at every threshold: black exactly where covered / 255 reaches
+    // threshold / 100 (no rounding at the boundary either way).
+    std::vector<uint8_t> ramp(256);
+    for (int a = 0; a < 256; ++a)
+        ramp[size_t(a)] = uint8_t(a);
+    for (int threshold = 0; threshold <= 100; ++threshold) {
+        std::vector<uint8_t> bits(32, 0);
+        CoverageToBitmap(ramp, 256, 1, threshold, bits, 32);
+        for (int a = 0; a < 256; ++a)
+            ASSERT_EQ((bits[size_t(a / 8)] & (0x80 >> (a % 8))) != 0, a * 100 >= threshold * 255)
+                << "alpha " << a << " threshold " << threshold;
     }
 }
 
