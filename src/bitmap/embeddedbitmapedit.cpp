@@ -29,20 +29,20 @@ bool KvEmbBmpGrid::HitTestCell(int x, int y, int& column, int& row) const
     return column < size && row < size;
 }
 
-bool KvEmbBmpGrid::IsOnWidthMarker(int width, int x, int y) const
+bool KvEmbBmpGrid::IsOnWidthMarker(int width, int x, int y, int bearing) const
 {
-    const int lineX = originX + width * cell;
+    const int lineX = originX + (width + std::max(0, bearing)) * cell;
     if (x < lineX - 2 || x > lineX + 2)
         return false;
     return y < originY || y >= originY + size * cell;
 }
 
-int KvEmbBmpGrid::WidthAt(int x) const
+int KvEmbBmpGrid::WidthAt(int x, int bearing) const
 {
     if (cell <= 0 || size <= 0)
         return -1;
     // Left of the grid the division truncates toward zero; the clamp gives 1.
-    return std::clamp((x - originX) / cell, 1, size);
+    return std::clamp((x - originX) / cell - std::max(0, bearing), 1, size);
 }
 
 KvEmbBmpRect KvEmbBmpRect::Normalized() const
@@ -117,12 +117,15 @@ void CoverageToBitmap(std::span<const uint8_t> alpha, int w, int h, int threshol
     if (w <= 0 || h <= 0 || rowBytes < (w + 7) / 8 || bits.size() < size_t(rowBytes) * size_t(h)
         || alpha.size() < size_t(w) * size_t(h))
         return;
+    // covered / 255 >= threshold / 100, in integers: the least alpha that reaches it
+    // (above 255 for thresholds over 100: no pixel).
+    const int least = threshold <= 0 ? 0 : (threshold * 255 + 99) / 100;
     for (int y = 0; y < h; ++y) {
         uint8_t* row = bits.data() + size_t(y) * rowBytes;
+        const uint8_t* cover = alpha.data() + size_t(y) * w;
         std::fill_n(row, rowBytes, uint8_t(0));
         for (int x = 0; x < w; ++x) {
-            // covered / 255 >= threshold / 100, in integers.
-            if (int(alpha[size_t(y) * w + x]) * 100 >= threshold * 255)
+            if (cover[x] >= least)
                 row[x / 8] |= uint8_t(0x80 >> (x % 8));
         }
     }
@@ -442,6 +445,12 @@ int KvEmbeddedBitmapEditor::Width() const
 {
     std::array<uint8_t, 8> metrics{};
     return Bitmap(&metrics) ? metrics[kMetricWidth] : 0;
+}
+
+int KvEmbeddedBitmapEditor::LeftBearing() const
+{
+    std::array<uint8_t, 8> metrics{};
+    return Bitmap(&metrics) ? int(int8_t(metrics[kMetricHoriBearingX])) : 0;
 }
 
 bool KvEmbeddedBitmapEditor::MakeFromOutline(std::span<const CGlyphPoint> points, int ascent, int descent,

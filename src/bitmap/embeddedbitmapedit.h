@@ -34,11 +34,13 @@ struct KvEmbBmpGrid {
     static int CellSize(int clientWidth, int clientHeight, int originX, int originY, int size);
     // The cell holding a client point; false outside the grid (or with no cells).
     bool HitTestCell(int x, int y, int& column, int& row) const;
-    // The 4-pixel strip around the width line at `width`, above or below the grid.
-    bool IsOnWidthMarker(int width, int x, int y) const;
-    // The width a marker dragged to client x sets: its cell column, 1 .. size. -1
-    // while there are no cells (nothing to drag on).
-    int WidthAt(int x) const;
+    // The 4-pixel strip around the width line, above or below the grid. The line is
+    // drawn `bearing` cells (a glyph's left bearing, when positive) right of the width,
+    // and the strip is where the user sees it.
+    bool IsOnWidthMarker(int width, int x, int y, int bearing = 0) const;
+    // The width a marker dragged to client x sets: its cell column less the bearing,
+    // 1 .. size. -1 while there are no cells (nothing to drag on).
+    int WidthAt(int x, int bearing = 0) const;
 };
 
 // A rectangle of cells, corners included; empty when it is one point.
@@ -177,6 +179,9 @@ public:
     // Sets the glyph's width in the strike (1 .. size).
     void SetWidth(int width);
     int Width() const;
+    // The image's left bearing in the strike (0 without a bitmap): where the width
+    // line is drawn from.
+    int LeftBearing() const;
     // Makes the bitmap of the current strike, or of every strike where the glyph has
     // a bitmap, from the outline at `percent`; true when a bitmap was made.
     bool MakeFromOutline(std::span<const CGlyphPoint> points, int ascent, int descent, int percent,

@@ -392,7 +392,7 @@ void CEmbeddedBitmapEditView::Draw(QImage& image)
 void CEmbeddedBitmapEditView::UpdateCursor(const QPoint& pos)
 {
     const KvEmbBmpGrid grid = Grid();
-    if (m_host.IsWidthEditable() && grid.cell > 0 && grid.IsOnWidthMarker(m_editor.Width(), pos.x(), pos.y()))
+    if (m_host.IsWidthEditable() && grid.cell > 0 && grid.IsOnWidthMarker(m_editor.Width(), pos.x(), pos.y(), m_editor.LeftBearing()))
         setCursor(Qt::SizeHorCursor);
     else if (m_editor.Tool() != KvEmbeddedBitmapEditor::kToolSelect)
         setCursor(Qt::CrossCursor);
@@ -420,7 +420,7 @@ void CEmbeddedBitmapEditView::mousePressEvent(QMouseEvent* event)
     if (grid.cell <= 0 || !m_editor.Bitmap())
         return;
     if (!right && m_host.IsWidthEditable() && m_host.IsMadeByThisProgram()
-        && grid.IsOnWidthMarker(m_editor.Width(), pos.x(), pos.y())) {
+        && grid.IsOnWidthMarker(m_editor.Width(), pos.x(), pos.y(), m_editor.LeftBearing())) {
         if (!ConfirmEdit())
             return;
         m_bWidthDrag = true;
@@ -474,7 +474,7 @@ void CEmbeddedBitmapEditView::mouseMoveEvent(QMouseEvent* event)
     if (grid.cell <= 0)
         return;
     if (m_bWidthDrag) {
-        m_editor.SetWidth(grid.WidthAt(pos.x()));
+        m_editor.SetWidth(grid.WidthAt(pos.x(), m_editor.LeftBearing()));
         m_host.BitmapsChanged();
     } else if (m_editor.IsStroking()) {
         int c = 0, r = 0;

@@ -38,7 +38,18 @@ inline int CeilPos(double v)
 void KvGlyphRasterizer::AddQuad(Pt p0, Pt c, Pt p1)
 {
     const double ddx = p0.x - 2 * c.x + p1.x, ddy = p0.y - 2 * c.y + p1.y;
-    const double dd = std::sqrt(ddx * ddx + ddy * ddy);
+    const double dd2 = ddx * ddx + ddy * ddy;
+    // Most curves of a small glyph are flat enough for one chord. Below this bound
+    // (dd under 0.39 of the 0.4 that needs a second chord) the square roots would give
+    // n = 1 whatever their rounding, so they are left out: glyphs of the strikes and
+    // table cells are made by the thousand.
+    constexpr double kOneChordBound = 0.15;
+    static_assert(8 * kFlatness == 0.4, "the bound assumes the flatness of 0.05");
+    if (dd2 < kOneChordBound) {
+        m_points.push_back(p1);
+        return;
+    }
+    const double dd = std::sqrt(dd2);
     // A quadratic cut into n chords strays by dd / (8 n²).
     int n = int(std::ceil(std::sqrt(dd / (8 * kFlatness))));
     n = std::clamp(n, 1, 256);
@@ -495,10 +506,13 @@ void KvGlyphRasterizer::Rasterise(double penWidth, const KvPixelRect& bounds, Kv
             continue;
         }
         anyClosed = true;
+        // Only the grown fill needs the direction.
+        if (hw <= 0)
+            continue;
         const Pt* p = m_points.data() + poly.first;
         for (size_t i = 0; i < poly.count; ++i) {
             const Pt& a = p[i];
-            const Pt& b = p[(i + 1) % poly.count];
+            const Pt& b = p[i + 1 < poly.count ? i + 1 : 0];
             area += a.x * b.y - b.x * a.y;
         }
     }
@@ -512,7 +526,7 @@ void KvGlyphRasterizer::Rasterise(double penWidth, const KvPixelRect& bounds, Kv
         const Pt* p = m_points.data() + poly.first;
         for (size_t i = 0; i < poly.count; ++i) {
             const Pt& a = p[i];
-            const Pt& b = p[(i + 1) % poly.count];
+            const Pt& b = p[i + 1 < poly.count ? i + 1 : 0];
             AddEdgeClipped(m_fill, a.x, a.y, b.x, b.y);
         }
     }

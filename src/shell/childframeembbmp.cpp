@@ -42,8 +42,10 @@ void RasteriseOutlineCoverage(std::span<const CGlyphPoint> points, int ascent, i
     if (em <= 0 || w <= 0 || h <= 0)
         return;
     const double scale = h / em;
-    KvGlyphRasterizer rasterizer;
-    KvGlyphMask mask;
+    // Kept between calls: a font's every strike is made glyph after glyph, and the
+    // rasteriser's buffers then serve them all.
+    thread_local KvGlyphRasterizer rasterizer;
+    thread_local KvGlyphMask mask;
     rasterizer.Render(points, 0.0, ascent * scale, scale, 0.0, KvPixelRect{0, 0, w, h}, mask);
     for (int y = 0; y < mask.height; ++y) {
         for (int x = 0; x < mask.width; ++x) {

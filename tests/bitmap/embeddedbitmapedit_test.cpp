@@ -38,6 +38,14 @@ TEST(EmbBmpGrid, WidthMarkerClampsToTheGridAndDoesNothingWithoutCells)
     EXPECT_FALSE(grid.IsOnWidthMarker(5, 10 + 85, 50));   // on the grid itself
     EXPECT_FALSE(grid.IsOnWidthMarker(5, 10 + 85 + 3, 5));
 
+    // A glyph two cells in from the left draws its width line two cells further
+    // right: the marker is grabbed there, and dragging it there keeps the width.
+    EXPECT_TRUE(grid.IsOnWidthMarker(5, 10 + 17 * 7 + 1, 5, 2));
+    EXPECT_FALSE(grid.IsOnWidthMarker(5, 10 + 85, 5, 2));
+    EXPECT_EQ(grid.WidthAt(10 + 17 * 7, 2), 5);
+    EXPECT_EQ(grid.WidthAt(10 + 17 * 2, 2), 1);
+    EXPECT_EQ(grid.WidthAt(10 + 17 * 7, -1), 7);   // a negative bearing does not move the line
+
     int c = -1, r = -1;
     EXPECT_TRUE(grid.HitTestCell(10 + 17 * 15 + 16, 10, c, r));
     EXPECT_EQ(c, 15);
@@ -121,11 +129,24 @@ TEST(CoverageToBitmap, ThresholdCountsCoveredHundredths)
     struct Case {
         int threshold;
         uint8_t bits;
-    } cases[] = {{0, 0xF0}, {30, 0x70}, {31, 0x30}, {100, 0x10}};
+    } cases[] = {{0, 0xF0}, {30, 0x70}, {31, 0x30}, {100, 0x10}, {101, 0x00}, {-5, 0xF0}};
     for (const Case& c : cases) {
         std::vector<uint8_t> bits(1, 0xFF);
         CoverageToBitmap(alpha, 4, 1, c.threshold, bits, 1);
         EXPECT_EQ(bits[0], c.bits) << c.threshold;
+    }
+
+    // Every coverage at every threshold: black exactly where covered / 255 reaches
+    // threshold / 100 (no rounding at the boundary either way).
+    std::vector<uint8_t> ramp(256);
+    for (int a = 0; a < 256; ++a)
+        ramp[size_t(a)] = uint8_t(a);
+    for (int threshold = 0; threshold <= 100; ++threshold) {
+        std::vector<uint8_t> bits(32, 0);
+        CoverageToBitmap(ramp, 256, 1, threshold, bits, 32);
+        for (int a = 0; a < 256; ++a)
+            ASSERT_EQ((bits[size_t(a / 8)] & (0x80 >> (a % 8))) != 0, a * 100 >= threshold * 255)
+                << "alpha " << a << " threshold " << threshold;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "shellfixture.h"
 
 #include "document/eudclinkfile.h"
+#include "document/kanveldoc.h"
 #include "document/templatefonts.h"
 #include "framework/commandids.h"
 #include "framework/commandrouter.h"

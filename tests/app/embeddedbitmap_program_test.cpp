@@ -1,0 +1,250 @@
+// The whole program on a virtual display: 表示 > ビットマップフォントを表示 opened by its
+// keys on a copy of AR PL UMing's first member that the program takes for its own (it
+// carries the program's hinting tables), the 16-pixel strike chosen in the strike list,
+// pixels drawn with the pen by mouse clicks, Ctrl+S; FreeType reads the drawn pixels
+// back from the saved file. The pixel editor is found in the screenshots by its grid:
+// equally long runs of the grid's grey, one per grid line. The screens are kept in
+// test-artifacts/ (embeddedbitmap_*.png) to be looked at.
+
+#include "fontwritechecks.h"
+#include "ipafonts.h"
+#include "require.h"
+#include "testenv.h"
+#include "virtualdisplay.h"
+
+#include "platform/settingsstore.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace {
+
+const QString kUmingCollection = QStringLiteral("/usr/share/fonts/truetype/arphic/uming.ttc");
+constexpr QRgb kGridGrey = 0xFF808080;
+
+// The pixel editor's grid on the screen: its outer lines and its cell size.
+struct KvScreenGrid {
+    QRect bounds;   // from the first grid line to the last, both included
+    int cells = 0;
+    int cell = 0;
+    QPoint CellCentre(int column, int row) const
+    {
+        return bounds.topLeft() + QPoint(column * cell + cell / 2, row * cell + cell / 2);
+    }
+};
+
+// The horizontal grid lines: runs of the grid's grey at least 100 pixels long that
+// start at one x with one length. The grid has `cells` + 1 of them (the baseline's
+// line is blue and dotted), evenly spaced.
+std::optional<KvScreenGrid> FindScreenGrid(const QImage& image, int cells)
+{
+    std::map<std::pair<int, int>, std::vector<int>> runs;   // (x, length) -> rows
+    for (int y = 0; y < image.height(); ++y) {
+        int x = 0;
+        while (x < image.width()) {
+            if (image.pixel(x, y) != kGridGrey) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < image.width() && image.pixel(x, y) == kGridGrey)
+                ++x;
+            if (x - start >= 100)
+                runs[{start, x - start}].push_back(y);
+        }
+    }
+    for (const auto& [key, rows] : runs) {
+        const int length = key.second - 1;
+        if (int(rows.size()) < cells || length % cells != 0)
+            continue;
+        const int cell = length / cells;
+        if (rows.back() - rows.front() != length)
+            continue;
+        KvScreenGrid grid;
+        grid.bounds = QRect(key.first, rows.front(), length + 1, length + 1);
+        grid.cells = cells;
+        grid.cell = cell;
+        return grid;
+    }
+    return std::nullopt;
+}
+
+// FreeType's monochrome image of the glyph in the strike, placed into the strike's
+// square box (ascent 14 of 16 pixels, as the editor shows it): one flag per pixel.
+std::vector<bool> FreeTypeStrikeBox(const QString& path, uint32_t code, int ppem, int ascent)
+{
+    std::vector<bool> box;
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return box;
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, QFile::encodeName(path).constData(), 0, &face) == 0) {
+        for (int i = 0; i < face->num_fixed_sizes; ++i) {
+            if (face->available_sizes[i].y_ppem >> 6 != ppem || FT_Select_Size(face, i) != 0)
+                continue;
+            const FT_UInt glyph = FT_Get_Char_Index(face, code);
+            if (glyph != 0
+                && FT_Load_Glyph(face, glyph, FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO | FT_LOAD_SBITS_ONLY | FT_LOAD_RENDER)
+                       == 0) {
+                const FT_Bitmap& b = face->glyph->bitmap;
+                box.assign(size_t(ppem) * ppem, false);
+                for (int r = 0; r < int(b.rows); ++r)
+                    for (int c = 0; c < int(b.width); ++c) {
+                        const int y = ascent - face->glyph->bitmap_top + r, x = face->glyph->bitmap_left + c;
+                        if (((b.buffer[ptrdiff_t(r) * b.pitch + c / 8] >> (7 - c % 8)) & 1) && x >= 0 && y >= 0
+                            && x < ppem && y < ppem)
+                            box[size_t(y) * ppem + x] = true;
+                    }
+            }
+            break;
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return box;
+}
+
+QString RunTool(const QString& program, const QStringList& args, int* exitCode = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(240000))
+        return {};
+    if (exitCode)
+        *exitCode = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+}
+
+class EmbeddedBitmapProgram : public KvVirtualDisplayTest {
+protected:
+    std::string Windows() const { return "windows:\n" + m_display.ProgramWindowTitles().toStdString(); }
+
+    // Screenshots until the editor's grid of `cells` shows.
+    std::optional<KvScreenGrid> WaitForGrid(int cells, const QString& name, QImage* shot = nullptr)
+    {
+        std::optional<KvScreenGrid> grid;
+        KvVirtualDisplay::WaitUntil(
+            [&] {
+                QImage image(m_display.Screenshot(name));
+                if (image.isNull())
+                    return false;
+                grid = FindScreenGrid(image, cells);
+                if (shot)
+                    *shot = image;
+                return grid.has_value();
+            },
+            20000, 300);
+        return grid;
+    }
+};
+
+} // namespace
+
+TEST_F(EmbeddedBitmapProgram, PixelsDrawnWithThePenAreSavedByCtrlSAndReadBackByFreeType)
+{
+    KV_REQUIRE(QFile::exists(kUmingCollection)) << "AR PL UMing is not installed (fonts-arphic-uming)";
+    KV_REQUIRE(QFile::exists(ipafonts::kIpaexGothic)) << "IPAex Gothic is not installed";
+    KV_REQUIRE(fontwrite::CheckersInstalled()) << "fontTools or ots-sanitize is missing";
+
+    // The first member cut down to 漢 with its six strikes (11 to 16 pixels), carrying
+    // the hinting programs of a font the program made.
+    const QString dir = testenv::MakeTempDir(QStringLiteral("embprogram"));
+    const QString own = dir + QStringLiteral("/own.ttf");
+    int exit = -1;
+    const QString made = RunTool(testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool"),
+                                 {QStringLiteral("copy"), QStringLiteral("--range"), QStringLiteral("41-41"),
+                                  ipafonts::kIpaexGothic, own},
+                                 &exit);
+    ASSERT_EQ(exit, 0) << made.toStdString();
+    const QString font = dir + QStringLiteral("/uming.ttf");
+    RunTool(fontwrite::kPython, {testenv::SourceDir() + QStringLiteral("/tests/document/batchcopy_bitmaps.py"),
+                                 QStringLiteral("make"), kUmingCollection, QStringLiteral("0"), own, font,
+                                 QStringLiteral("6F22")});
+    ASSERT_TRUE(QFile::exists(font));
+    const std::vector<bool> before = FreeTypeStrikeBox(font, 0x6F22, 16, 14);
+    ASSERT_EQ(before.size(), 256u);
+
+    // One row per strike, each saved as drawn.
+    m_display.InProgramHome(
+        [] { RegWriteDWORD(QStringLiteral("Debug"), QStringLiteral("EmbeddedBitmapSeparately"), 1); });
+    ASSERT_TRUE(m_display.StartProgram({font}));
+    const QString main = m_display.WaitForMainWindow();
+    ASSERT_FALSE(main.isEmpty()) << Windows();
+    QThread::msleep(1000);
+
+    // 表示(&V) > ビットマップフォントを表示(&B): the window opens on the 11-pixel strike.
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+v"), QStringLiteral("b")}));
+    std::optional<KvScreenGrid> grid = WaitForGrid(11, QStringLiteral("embeddedbitmap_opened"));
+    ASSERT_TRUE(grid.has_value()) << "no pixel editor of 11 cells; " << Windows();
+
+    // The strike list lies left of the editor: a click on its first row gives it the
+    // keys, End chooses the 16-pixel strike.
+    ASSERT_TRUE(m_display.Click(grid->bounds.topLeft() + QPoint(-50, 20)));
+    QThread::msleep(300);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("End")}));
+    QImage shot;
+    grid = WaitForGrid(16, QStringLiteral("embeddedbitmap_strike16"), &shot);
+    ASSERT_TRUE(grid.has_value()) << "no pixel editor of 16 cells; " << Windows();
+
+    // The grid on the screen shows the strike's bitmap as FreeType reads it.
+    for (int row = 0; row < 16; ++row)
+        for (int column = 0; column < 16; ++column)
+            EXPECT_EQ(qGray(shot.pixel(grid->CellCentre(column, row))) < 64, bool(before[size_t(row) * 16 + column]))
+                << column << "," << row;
+
+    // ツール(&T) > ペン, then a click on three white cells inside the glyph.
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+t"), QStringLiteral("Down"), QStringLiteral("Return")}));
+    QThread::msleep(500);
+    std::vector<QPoint> drawn;
+    for (int row = 2; row < 13 && drawn.size() < 3; row += 3)
+        for (int column = 2; column < 13 && drawn.size() < 3; column += 4)
+            if (!before[size_t(row) * 16 + column])
+                drawn.push_back({column, row});
+    ASSERT_EQ(drawn.size(), 3u);
+    for (const QPoint& cell : drawn) {
+        ASSERT_TRUE(m_display.Click(grid->CellCentre(cell.x(), cell.y())));
+        QThread::msleep(200);
+    }
+    const QImage edited = m_display.SettledRegion(grid->bounds, QStringLiteral("embeddedbitmap_drawn"), [&](const QImage& part) {
+        for (const QPoint& cell : drawn)
+            if (qGray(part.pixel(grid->CellCentre(cell.x(), cell.y()) - grid->bounds.topLeft())) >= 64)
+                return false;
+        return true;
+    });
+    for (const QPoint& cell : drawn)
+        EXPECT_LT(qGray(edited.pixel(grid->CellCentre(cell.x(), cell.y()) - grid->bounds.topLeft())), 64)
+            << cell.x() << "," << cell.y();
+
+    // Ctrl+S writes the font; FreeType reads the three pixels and the rest as before.
+    const QByteArray unsaved = [&] {
+        QFile f(font);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+s")}));
+    const bool written = KvVirtualDisplay::WaitUntil(
+        [&] {
+            QFile f(font);
+            return f.open(QIODevice::ReadOnly) && f.readAll() != unsaved;
+        },
+        20000);
+    ASSERT_TRUE(written) << "the font was not saved; " << Windows();
+    QThread::msleep(500);
+    std::vector<bool> expected = before;
+    for (const QPoint& cell : drawn)
+        expected[size_t(cell.y()) * 16 + cell.x()] = true;
+    EXPECT_EQ(FreeTypeStrikeBox(font, 0x6F22, 16, 14), expected);
+    const fontwrite::OtsResult ots = fontwrite::RunOts(font);
+    EXPECT_EQ(ots.exitCode, 0) << ots.output;
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("embeddedbitmap_saved")).isEmpty());
+}
