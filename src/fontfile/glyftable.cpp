@@ -834,21 +834,41 @@ GlyphBox AppendSimpleGlyph(BinaryWriter& out, std::span<const CGlyphPoint> outli
     const uint16_t* const endOut = endPts.data() + endCount;
     const uint8_t* const flagEnd = PackFlagRuns(flagOut, n, flagBytes.data());
 
-    const size_t start = out.size();
-    out.i16(int16_t(contours));
-    out.i16(box.xMin);
-    out.i16(box.yMin);
-    out.i16(box.xMax);
-    out.i16(box.yMax);
+    // The record laid out in a scratch buffer with plain stores and handed to out in
+    // one piece: byte by byte through the writer, each field would grow its array.
+    thread_local std::vector<uint8_t> record;
+    const size_t endCountWritten = size_t(endOut - endPts.data());
+    const size_t xLength = size_t(xOut - xBytes.data());
+    const size_t yLength = size_t(yOut - yBytes.data());
+    const size_t flagLength = size_t(flagEnd - flagBytes.data());
+    const size_t unpadded = 10 + 2 * endCountWritten + 2 + instructions.size() + flagLength + xLength + yLength;
+    record.resize((unpadded + 3) & ~size_t(3));
+    uint8_t* to = record.data();
+    auto put16 = [&to](uint16_t v) {
+        to[0] = uint8_t(v >> 8);
+        to[1] = uint8_t(v);
+        to += 2;
+    };
+    auto putBytes = [&to](const uint8_t* from, size_t length) {
+        if (length > 0)
+            std::memcpy(to, from, length);
+        to += length;
+    };
+    put16(uint16_t(contours));
+    put16(uint16_t(box.xMin));
+    put16(uint16_t(box.yMin));
+    put16(uint16_t(box.xMax));
+    put16(uint16_t(box.yMax));
     for (const uint16_t* end = endPts.data(); end != endOut; ++end)
-        out.u16(*end);
-    out.u16(uint16_t(instructions.size()));
-    out.bytes(instructions);
-    out.bytes(std::span<const uint8_t>(flagBytes.data(), flagEnd));
-    out.bytes(std::span<const uint8_t>(xBytes.data(), size_t(xOut - xBytes.data())));
-    out.bytes(std::span<const uint8_t>(yBytes.data(), size_t(yOut - yBytes.data())));
-    while ((out.size() - start) % 4 != 0)
-        out.u8(0);
+        put16(*end);
+    put16(uint16_t(instructions.size()));
+    putBytes(instructions.data(), instructions.size());
+    putBytes(flagBytes.data(), flagLength);
+    putBytes(xBytes.data(), xLength);
+    putBytes(yBytes.data(), yLength);
+    std::fill(to, record.data() + record.size(), uint8_t(0));   // padded to a multiple of 4
+    const size_t start = out.size();
+    out.bytes(record);
     if (summary) {
         // A point marked both start and end counts as a contour end though not as a
         // contour: the end points written then outnumber the contours, and a reader
