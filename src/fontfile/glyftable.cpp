@@ -555,6 +555,7 @@ struct SmallDelta {
     uint8_t byte;
     uint8_t length;
     uint8_t flags;
+    uint8_t unused;   // four bytes an entry: the index scales in the address
 };
 static_assert(kGlyfYShort == kGlyfXShort << 1 && kGlyfYSameOrPositive == kGlyfXSameOrPositive << 1);
 constexpr std::array<SmallDelta, 511> SmallDeltas()
@@ -563,7 +564,7 @@ constexpr std::array<SmallDelta, 511> SmallDeltas()
     for (int delta = -255; delta <= 255; ++delta) {
         const int magnitude = delta < 0 ? -delta : delta;
         const int flags = delta == 0 ? kGlyfXSameOrPositive : kGlyfXShort | (delta > 0 ? kGlyfXSameOrPositive : 0);
-        table[size_t(delta + 255)] = {uint8_t(magnitude), uint8_t(delta != 0 ? 1 : 0), uint8_t(flags)};
+        table[size_t(delta + 255)] = {uint8_t(magnitude), uint8_t(delta != 0 ? 1 : 0), uint8_t(flags), 0};
     }
     return table;
 }
@@ -654,10 +655,9 @@ inline int16_t Shifted(int16_t v, int16_t shift)
     return int16_t(s);
 }
 
-// The refusal of the first point shifted off the 16-bit range or too far from the
-// one before it, in the order the points are written.
-[[noreturn, gnu::cold, gnu::noinline]] void ThrowFirstOutOfRange(std::span<const CGlyphPoint> points, int16_t dx,
-                                                                 int16_t dy)
+// Refuses the first point shifted off the 16-bit range or too far from the one
+// before it, in the order the points are written; returns when there is none.
+[[gnu::cold, gnu::noinline]] void CheckPointRange(std::span<const CGlyphPoint> points, int16_t dx, int16_t dy)
 {
     int32_t previousX = 0;
     int32_t previousY = 0;
@@ -672,7 +672,16 @@ inline int16_t Shifted(int16_t v, int16_t shift)
         previousX = x;
         previousY = y;
     }
-    throw InvalidArgumentException(QStringLiteral("座標が -32768～32767 の範囲を超えています。"));
+}
+
+// A scratch array with room for at least size elements. It only grows: what lies
+// past the part a glyph writes is never read, and filling it anew for every glyph
+// would cost as much as the writing.
+template <class T>
+void GrowScratch(std::vector<T>& scratch, size_t size)
+{
+    if (scratch.size() < size)
+        scratch.resize(size);
 }
 
 // Where one pass over an outline's points writes, and what it finds.
@@ -680,17 +689,30 @@ struct EncodedPointData {
     uint8_t* flags;    // one unpacked flag per point
     uint8_t* xEnd;     // the x deltas from here on; where they end afterwards
     uint8_t* yEnd;
-    GlyphBox box{};
+    int32_t xMin = 0;  // the box of the moved points, before any is checked
+    int32_t yMin = 0;
+    int32_t xMax = 0;
+    int32_t yMax = 0;
+
+    // Whether some moved point or some delta may leave the 16-bit range: only when
+    // the box does, or spans more than a delta can (every point lies in the box, and
+    // the first delta, from 0, is the point itself).
+    bool MayLeaveTheRange() const
+    {
+        constexpr int32_t kLow = std::numeric_limits<int16_t>::min();
+        constexpr int32_t kHigh = std::numeric_limits<int16_t>::max();
+        return xMin < kLow || yMin < kLow || xMax > kHigh || yMax > kHigh || xMax - xMin > kHigh
+               || yMax - yMin > kHigh;
+    }
 };
 
-// The flags and deltas of the points moved by (dx, dy), and their box; false when a
-// moved point or a delta leaves the 16-bit range. Only a glyph moved as a vertical
-// copy has a shift: the common case keeps no shift and checks no moved coordinate.
+// The flags and deltas of the points moved by (dx, dy), and their box. Nothing is
+// checked per point: a glyph is almost always far inside the range, which the box
+// tells afterwards. Only a glyph moved as a vertical copy has a shift: the common
+// case keeps none.
 template <bool kShifted>
-bool EncodePoints(std::span<const CGlyphPoint> points, int32_t dx, int32_t dy, EncodedPointData& data)
+void EncodePoints(std::span<const CGlyphPoint> points, int32_t dx, int32_t dy, EncodedPointData& data)
 {
-    constexpr int32_t kBias = 0x8000;   // -32768..32767 biased to 0..65535
-    uint32_t outOfRange = 0;            // a bit above the low 16 of a biased value: some value is off the range
     int32_t previousX = 0;
     int32_t previousY = 0;
     int32_t xMin = std::numeric_limits<int16_t>::max();
@@ -710,11 +732,9 @@ bool EncodePoints(std::span<const CGlyphPoint> points, int32_t dx, int32_t dy, E
         if constexpr (kShifted) {
             x += dx;
             y += dy;
-            outOfRange |= uint32_t(x + kBias) | uint32_t(y + kBias);
         }
         const int32_t deltaX = x - previousX;
         const int32_t deltaY = y - previousY;
-        outOfRange |= uint32_t(deltaX + kBias) | uint32_t(deltaY + kBias);
         previousX = x;
         previousY = y;
         xMin = std::min(xMin, x);
@@ -728,8 +748,10 @@ bool EncodePoints(std::span<const CGlyphPoint> points, int32_t dx, int32_t dy, E
     }
     data.xEnd = xOut;
     data.yEnd = yOut;
-    data.box = {int16_t(xMin), int16_t(yMin), int16_t(xMax), int16_t(yMax)};
-    return outOfRange <= 0xFFFF;
+    data.xMin = xMin;
+    data.yMin = yMin;
+    data.xMax = xMax;
+    data.yMax = yMax;
 }
 
 } // namespace
@@ -780,7 +802,7 @@ GlyphBox AppendSimpleGlyph(BinaryWriter& out, std::span<const CGlyphPoint> outli
     thread_local std::vector<CGlyphPoint> trimmed;
     thread_local std::vector<uint16_t> endPts;   // every point marked as a contour end (one beyond 65535 points refuses below)
     std::span<const CGlyphPoint> points = outline;
-    endPts.resize(outline.size());
+    GrowScratch(endPts, outline.size());
     size_t endCount = 0;
     int32_t contours = ContourEndsWhenComplete(outline, endPts.data(), endCount);
     if (contours < 0) {
@@ -819,18 +841,21 @@ GlyphBox AppendSimpleGlyph(BinaryWriter& out, std::span<const CGlyphPoint> outli
     thread_local std::vector<uint8_t> xBytes;
     thread_local std::vector<uint8_t> yBytes;
     const size_t n = points.size();
-    flags.resize(n);
-    flagBytes.resize(2 * n);
-    xBytes.resize(2 * n);
-    yBytes.resize(2 * n);
+    GrowScratch(flags, n);
+    GrowScratch(flagBytes, 2 * n);
+    GrowScratch(xBytes, 2 * n);
+    GrowScratch(yBytes, 2 * n);
     EncodedPointData data{flags.data(), xBytes.data(), yBytes.data()};
-    const bool inRange = dx == 0 && dy == 0 ? EncodePoints<false>(points, 0, 0, data) : EncodePoints<true>(points, dx, dy, data);
-    if (!inRange) [[unlikely]]
-        ThrowFirstOutOfRange(points, dx, dy);
+    if (dx == 0 && dy == 0)
+        EncodePoints<false>(points, 0, 0, data);
+    else
+        EncodePoints<true>(points, dx, dy, data);
+    if (data.MayLeaveTheRange()) [[unlikely]]
+        CheckPointRange(points, dx, dy);
     uint8_t* const flagOut = flags.data();
     uint8_t* const xOut = data.xEnd;
     uint8_t* const yOut = data.yEnd;
-    box = data.box;
+    box = {int16_t(data.xMin), int16_t(data.yMin), int16_t(data.xMax), int16_t(data.yMax)};
     const uint16_t* const endOut = endPts.data() + endCount;
     const uint8_t* const flagEnd = PackFlagRuns(flagOut, n, flagBytes.data());
 
@@ -842,7 +867,8 @@ GlyphBox AppendSimpleGlyph(BinaryWriter& out, std::span<const CGlyphPoint> outli
     const size_t yLength = size_t(yOut - yBytes.data());
     const size_t flagLength = size_t(flagEnd - flagBytes.data());
     const size_t unpadded = 10 + 2 * endCountWritten + 2 + instructions.size() + flagLength + xLength + yLength;
-    record.resize((unpadded + 3) & ~size_t(3));
+    const size_t padded = (unpadded + 3) & ~size_t(3);
+    GrowScratch(record, padded);
     uint8_t* to = record.data();
     auto put16 = [&to](uint16_t v) {
         to[0] = uint8_t(v >> 8);
@@ -866,9 +892,9 @@ GlyphBox AppendSimpleGlyph(BinaryWriter& out, std::span<const CGlyphPoint> outli
     putBytes(flagBytes.data(), flagLength);
     putBytes(xBytes.data(), xLength);
     putBytes(yBytes.data(), yLength);
-    std::fill(to, record.data() + record.size(), uint8_t(0));   // padded to a multiple of 4
+    std::fill(to, record.data() + padded, uint8_t(0));   // padded to a multiple of 4
     const size_t start = out.size();
-    out.bytes(record);
+    out.bytes(std::span<const uint8_t>(record.data(), padded));
     if (summary) {
         // A point marked both start and end counts as a contour end though not as a
         // contour: the end points written then outnumber the contours, and a reader

@@ -177,6 +177,11 @@ TEST(GlyfEncode, RefusesWhatTheFormatCannotHold)
     EXPECT_THROW((void)EncodeSimpleGlyph(SameFlagContour(70000), {}, 0, 0), InvalidArgumentException);
     // Exactly 32767 apart still fits.
     EXPECT_NO_THROW((void)EncodeSimpleGlyph(Contour({{-16384, 0}, {16383, 0}, {0, 10}}), {}, 0, 0));
+    // A glyph wider than a delta can reach, walked in steps that fit, and one moved to
+    // the very ends of the range: nothing to refuse.
+    const EncodedGlyph wide = EncodeSimpleGlyph(Contour({{-20000, 0}, {0, 30000}, {20000, 0}, {0, -30000}}), {}, 0, 0);
+    EXPECT_EQ(std::vector<int>({wide.xMin, wide.yMin, wide.xMax, wide.yMax}), std::vector<int>({-20000, -30000, 20000, 30000}));
+    EXPECT_NO_THROW((void)EncodeSimpleGlyph(Contour({{-32000, 0}, {-32000, 10}, {-31990, 0}}), {}, -768, 32757));
 }
 
 // The format's simple-glyph layout written the plain way, one step per rule of the
