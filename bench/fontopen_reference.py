@@ -2,25 +2,28 @@
 # machine:
 #   - `fontroundtrip --edit-all FONT` (no output file): opens FONT as File > Open
 #     does and decodes every glyph into the glyph store, saving nothing;
-#   - fontTools: opens FONT, decodes the tables the editor reads when it opens a
-#     font and expands every glyph into its coordinates (composites resolved);
-#   - FreeType (build/bench/bench_peer_ftloadall): loads every glyph unscaled.
-# Each is a fresh process, the three take turns, and each keeps its best of RUNS.
-# Prints both times, peak memory and the ratios. A collection is read at MEMBER.
+#   - FreeType (build/bench/bench_peer_ftloadall, bench/peers/ftloadall.c): loads
+#     every glyph unscaled, the C peer;
+#   - fontTools (with --fonttools): opens FONT, decodes the tables the editor reads
+#     when it opens a font and expands every glyph into its coordinates (composites
+#     resolved).
+# Each run is a fresh process; the commands take turns round by round
+# (fontopen_pairs.py) and the ratios are taken pair by pair. Without FONT, IPAex
+# Gothic and members 0 and 1 of WenQuanYi Zen Hei are measured one after another.
 #
-# Usage: /usr/bin/python3 bench/fontopen_reference.py [BUILD] [FONT] [RUNS] [MEMBER]
+# Usage: /usr/bin/python3 bench/fontopen_reference.py [--core N] [--runs N] [--tool PATH]
+#            [--fonttools] [BUILD] [FONT [MEMBER]]
+#   --core N     pins the benchmark and its processes to core N (one of 2-7 here)
+#   --tool PATH  another fontroundtrip to measure (a build from before a change, say)
+import argparse
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import procbench  # noqa: E402
+import fontopen_pairs  # noqa: E402
 
-build = sys.argv[1] if len(sys.argv) > 1 else 'build'
-font = sys.argv[2] if len(sys.argv) > 2 else '/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf'
-runs = int(sys.argv[3]) if len(sys.argv) > 3 else 7
-member = int(sys.argv[4]) if len(sys.argv) > 4 else 0
-tool = os.path.join(build, 'tools', 'fontroundtrip', 'fontroundtrip')
-freetype_peer = os.path.join(build, 'bench', 'bench_peer_ftloadall')
+IPAEX_GOTHIC = '/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf'
+WQY_ZENHEI = '/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc'
 
 FONTTOOLS = r'''
 import sys
@@ -37,11 +40,29 @@ for name in font.getGlyphOrder():
 print(points)
 '''
 
-commands = [
-    ('Kanvel', [tool, '--member', str(member), '--edit-all', font]),
-    ('fontTools', ['/usr/bin/python3', '-c', FONTTOOLS, font, str(member)]),
-    ('FreeType', [freetype_peer, font, str(member)]),
-]
-results = procbench.best_of(commands, runs)
-procbench.report('open and decode every glyph, whole process, best of %d: %s' % (runs, font), results, 'Kanvel',
-                 ['fontTools', 'FreeType'])
+parser = argparse.ArgumentParser()
+parser.add_argument('--core', type=int)
+parser.add_argument('--runs', type=int, default=9)
+parser.add_argument('--tool')
+parser.add_argument('--fonttools', action='store_true')
+parser.add_argument('build', nargs='?', default='build')
+parser.add_argument('font', nargs='?')
+parser.add_argument('member', nargs='?', type=int, default=0)
+args = parser.parse_args()
+
+fontopen_pairs.pin(args.core)
+tool = args.tool or os.path.join(args.build, 'tools', 'fontroundtrip', 'fontroundtrip')
+freetype_peer = os.path.join(args.build, 'bench', 'bench_peer_ftloadall')
+fonts = [(args.font, args.member)] if args.font else [(IPAEX_GOTHIC, 0), (WQY_ZENHEI, 0), (WQY_ZENHEI, 1)]
+
+for font, member in fonts:
+    commands = [
+        ('Kanvel', [tool, '--member', str(member), '--edit-all', font]),
+        ('FreeType', [freetype_peer, font, str(member)]),
+    ]
+    if args.fonttools:
+        commands.append(('fontTools', ['/usr/bin/python3', '-c', FONTTOOLS, font, str(member)]))
+    times, peaks, _ = fontopen_pairs.paired_runs(commands, args.runs)
+    fontopen_pairs.report_pairs('open and decode every glyph, whole processes, %d rounds, core %s: %s member %d'
+                                % (args.runs, args.core, font, member), times, peaks, 'Kanvel',
+                                [name for name, _ in commands[1:]])

@@ -12,6 +12,7 @@
 #include "document/kanveldoc.h"
 
 #include "document/documentframe.h"
+#include "document/fontmetricswalk.h"
 #include "fontfile/fontmessages.h"
 #include "fontfile/glyftable.h"
 #include "platform/binarywriter.h"
@@ -35,6 +36,9 @@
 #include <QRegularExpression>
 
 #include <new>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -639,6 +643,9 @@ public:
         }
         m_oldGlyf = TableBytes(m_source, m_doc.TableRecord(kSlotGlyf));
         m_glyf = m_oldGlyf.data();
+        // Glyph programs only call into the default hinting tables: a font without
+        // them gets none, which is known once for every glyph.
+        m_hints = m_doc.m_prefs.bAddHint && m_doc.HasDefaultHintingTables();
     }
 
     // The new glyf and loca, or the old glyf as it is when no glyph is encoded again.
@@ -680,7 +687,12 @@ public:
     // Metrics that follow from the glyphs, and the style bits from the subfamily.
     void RecalcFromGlyphs()
     {
-        m_doc.RecalcFontMetrics(BinaryReader(m_glyf), m_eudc);
+        // A glyf laid out afresh was measured as it was written; a glyf kept as it was
+        // is measured now.
+        if (m_metrics)
+            m_metrics->Apply(m_doc, m_eudc);
+        else
+            m_doc.RecalcFontMetrics(BinaryReader(m_glyf), m_eudc);
         m_doc.CoverHintingProgramsInMaxp();
         m_doc.SetStyleBitsFromSubfamily();
     }
@@ -770,6 +782,9 @@ private:
     // Every glyph into the new glyf in glyph order, and its long loca offset. A font's
     // worth of fresh bytes lies on large pages: filled small page by small page, it
     // would cost more in page faults than the encoding itself.
+    //
+    // The font-wide extremes are measured in the same walk: a glyph encoded again by
+    // what the encoder wrote, a kept glyph by its header in the bytes laid out so far.
     bool EncodeGlyf(std::vector<uint32_t>& offsets)
     {
         LargeByteAppender out(GlyfRoom());
@@ -778,16 +793,24 @@ private:
         PopulatePages(offsets.data(), offsets.capacity() * sizeof(uint32_t));
         offsets.push_back(0);
         const bool verticalMetrics = m_doc.HasTable(kSlotVhea) && m_doc.HasTable(kSlotVmtx);
+        FontMetricsWalk& metrics = m_metrics.emplace(m_doc);
+        std::vector<std::pair<uint16_t, size_t>> measuredLater;   // kept glyphs whose header reads past them
         for (uint16_t g = 0; g < m_numGlyphs; ++g) {
             const GlyphWrite& w = m_plan[g];
+            const size_t start = out.size();
             if (w.points) {
-                const GlyphBox box = EncodeGlyph(g, w, encoded, out);
+                SimpleGlyphSummary summary;
+                const GlyphBox box = EncodeGlyph(g, w, encoded, out, summary);
                 WarnOutsideDataRange(w, box);
                 SetSideBearings(g, w, box, verticalMetrics);
+                if (out.size() != start)
+                    metrics.Add(g, summary);
                 if (!w.derived)
                     ReportEditWritten(w);
             } else {
                 out.Append(KeptGlyphBytes(g));
+                if (out.size() != start && !MeasureKeptGlyph(metrics, g, out.bytes(), start))
+                    measuredLater.emplace_back(g, start);
             }
             if (out.size() > 0xFFFFFFFFu)
                 return Fail(fontmsg::Fatal());
@@ -795,19 +818,42 @@ private:
         }
         m_newGlyf = out.Release();
         m_glyf = m_newGlyf;
+        for (const auto& [g, start] : measuredLater)
+            MeasureKeptGlyph(metrics, g, m_glyf, start);
         return true;
     }
 
-    // A planned glyph encoded again at the end of out, and its box. An outline the
-    // format cannot hold fails the save, and the edit stays; the encoder says what it
-    // cannot hold, the message which glyph.
-    GlyphBox EncodeGlyph(uint16_t g, const GlyphWrite& w, BinaryWriter& encoded, LargeByteAppender& out)
+    // A kept glyph's header and end points, as a walk over the finished glyf would
+    // read them; false when they reach past the bytes laid out so far (a damaged
+    // glyph's count reading on into the glyphs behind it): it is measured once glyf
+    // is complete.
+    static bool MeasureKeptGlyph(FontMetricsWalk& metrics, uint16_t g, std::span<const uint8_t> glyf, size_t start)
+    {
+        constexpr size_t kHeaderAndCount = 12;   // the header and the first end point, or the instruction length
+        const size_t available = glyf.size() - start;
+        if (available < kHeaderAndCount)
+            return false;
+        const auto contours = int16_t(uint16_t(glyf[start] << 8 | glyf[start + 1]));
+        if (contours < 1)
+            return true;   // composite or empty: not measured
+        if (available < kHeaderAndCount + 2 * size_t(contours))
+            return false;
+        if (const std::optional<SimpleGlyphSummary> summary = ReadSimpleGlyphSummary(BinaryReader(glyf), start))
+            metrics.Add(g, *summary);
+        return true;
+    }
+
+    // A planned glyph encoded again at the end of out, its box, and what it wrote
+    // into summary. An outline the format cannot hold fails the save, and the edit
+    // stays; the encoder says what it cannot hold, the message which glyph.
+    GlyphBox EncodeGlyph(uint16_t g, const GlyphWrite& w, BinaryWriter& encoded, LargeByteAppender& out,
+                         SimpleGlyphSummary& summary)
     {
         const std::vector<uint8_t> instructions =
-            m_doc.m_prefs.bAddHint ? m_doc.GlyphInstructions(w.points->ToVector()) : std::vector<uint8_t>{};
+            m_hints ? m_doc.GlyphInstructions(w.points->ToVector()) : std::vector<uint8_t>{};
         try {
             encoded.clear();
-            const GlyphBox box = AppendSimpleGlyph(encoded, w.points->Span(), instructions, w.dx, w.dy);
+            const GlyphBox box = AppendSimpleGlyph(encoded, w.points->Span(), instructions, w.dx, w.dy, &summary);
             out.Append(encoded.data());
             return box;
         } catch (const InvalidArgumentException& error) {
@@ -890,6 +936,8 @@ private:
     BinaryReader m_oldGlyf;                      // the source's glyf, where kept glyphs are copied from
     LargeByteBuffer m_newGlyf;                   // the glyf written, when it is not the old one
     std::span<const uint8_t> m_glyf;             // the glyf the font gets
+    std::optional<FontMetricsWalk> m_metrics;    // the extremes measured as glyf was laid out
+    bool m_hints = false;                        // glyphs encoded again get a glyph program
     bool m_glyfPadded = false;
 };
 

@@ -38,6 +38,15 @@ void GlyphPoints::AssignInArena(LargeBufferArena& arena, std::span<const CGlyphP
     m_arenaSize = points.size();
 }
 
+void GlyphPoints::AssignArenaBlock(std::span<const CGlyphPoint> points)
+{
+    clear();
+    if (points.empty())
+        return;
+    m_arenaData = points.data();
+    m_arenaSize = points.size();
+}
+
 void GlyphPoints::clear()
 {
     // Own storage is given back: a glyph cleared to be read again goes to the arena.

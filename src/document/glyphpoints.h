@@ -35,6 +35,8 @@ public:
     GlyphPoints& operator=(std::initializer_list<CGlyphPoint> points);
     // A copy of points in a block of arena.
     void AssignInArena(LargeBufferArena& arena, std::span<const CGlyphPoint> points);
+    // Points that already lie in the document's arena (decoded there), shared as they are.
+    void AssignArenaBlock(std::span<const CGlyphPoint> points);
     void clear();
 
     size_t size() const { return m_arenaData ? m_arenaSize : m_own.size(); }

@@ -73,10 +73,10 @@ void DecodeInGlyf(CKanvelDoc& doc, const BinaryReader& file, Decode decode)
         doc.m_bCompositeWithInstructions = 1;
 }
 
-// Reads the glyph at offsetInGlyf into points (emptied first); the header's xMin as
-// DecodeGlyph gives it.
-std::optional<int16_t> ReadGlyphAt(CKanvelDoc& doc, std::vector<CGlyphPoint>& points, const BinaryReader& file,
-                                   int64_t offsetInGlyf)
+// Reads the glyph at offsetInGlyf into points (emptied first): a plain array, or the
+// document's point arena; the header's xMin as DecodeGlyph gives it.
+template <class Points>
+std::optional<int16_t> ReadGlyphAt(CKanvelDoc& doc, Points& points, const BinaryReader& file, int64_t offsetInGlyf)
 {
     points.clear();
     std::optional<int16_t> xMin;
@@ -86,12 +86,44 @@ std::optional<int16_t> ReadGlyphAt(CKanvelDoc& doc, std::vector<CGlyphPoint>& po
     return xMin;
 }
 
-void ShiftX(std::vector<CGlyphPoint>& points, int32_t delta)
+template <class Points>
+void ShiftX(Points& points, int32_t delta)
 {
     if (delta == 0)
         return;
     for (CGlyphPoint& p : points)
         p.x = kvnum::LowInt16(int32_t(p.x) + delta);
+}
+
+// The outline of a glyph index, placed at its left side bearing; nothing for an index
+// past the font's glyphs or a glyph without data.
+template <class Points>
+void ReadGlyphOfIndexInto(CKanvelDoc& doc, Points& points, uint16_t glyphIndex, const BinaryReader& file)
+{
+    points.clear();
+    if (glyphIndex >= doc.m_maxp.numGlyphs)
+        return;
+    const int64_t offset = doc.GetGlyphOffset(glyphIndex);
+    if (offset == doc.GetNextGlyphOffset(glyphIndex))
+        return;
+    if (const std::optional<int16_t> xMin = ReadGlyphAt(doc, points, file, offset))
+        ShiftX(points, int32_t(doc.GetLeftSideBearing(glyphIndex)) - *xMin);
+}
+
+// The outline of a character's glyph, placed at the glyph's left side bearing (when
+// the character has a glyph of the font).
+template <class Points>
+void ReadGlyphOfCodeInto(CKanvelDoc& doc, Points& points, uint32_t code, uint32_t variationSelector, int32_t codeType,
+                         bool vertical, const BinaryReader& file, int64_t offsetInGlyf)
+{
+    if (offsetInGlyf == 0)
+        offsetInGlyf = doc.GetGlyphOffsetOfCode(code, variationSelector, codeType, vertical);
+    const std::optional<int16_t> xMin = ReadGlyphAt(doc, points, file, offsetInGlyf);
+    if (!xMin)
+        return;
+    const uint16_t glyph = doc.FindGlyphIndex(code, variationSelector, codeType, vertical);
+    if (glyph != kNoGlyph && glyph < doc.m_maxp.numGlyphs)
+        ShiftX(points, int32_t(doc.GetLeftSideBearing(glyph)) - *xMin);
 }
 
 } // namespace
@@ -139,49 +171,29 @@ int64_t CKanvelDoc::GetNextGlyphOffsetOfCode(uint32_t code, uint32_t variationSe
 void CKanvelDoc::ReadGlyph(std::vector<CGlyphPoint>& points, uint32_t code, uint32_t variationSelector,
                            int32_t codeType, bool vertical, const BinaryReader& file, int64_t offsetInGlyf)
 {
-    if (offsetInGlyf == 0)
-        offsetInGlyf = GetGlyphOffsetOfCode(code, variationSelector, codeType, vertical);
-    if (const std::optional<int16_t> xMin = ReadGlyphAt(*this, points, file, offsetInGlyf))
-        AlignGlyphToLeftSideBearing(points, *xMin, code, variationSelector, codeType, vertical);
+    ReadGlyphOfCodeInto(*this, points, code, variationSelector, codeType, vertical, file, offsetInGlyf);
 }
 
 void CKanvelDoc::ReadGlyphOfIndex(std::vector<CGlyphPoint>& points, uint16_t glyphIndex, const BinaryReader& file)
 {
-    points.clear();
-    if (glyphIndex >= m_maxp.numGlyphs)
-        return;
-    const int64_t offset = GetGlyphOffset(glyphIndex);
-    if (offset == GetNextGlyphOffset(glyphIndex))
-        return;
-    if (const std::optional<int16_t> xMin = ReadGlyphAt(*this, points, file, offset))
-        ShiftX(points, int32_t(GetLeftSideBearing(glyphIndex)) - *xMin);
+    ReadGlyphOfIndexInto(*this, points, glyphIndex, file);
 }
 
-namespace {
-
-// The outline decoded last into the glyph store: kept between glyphs, so that
-// decoding allocates nothing once it is as large as the largest glyph.
-std::vector<CGlyphPoint>& StoreScratch()
-{
-    thread_local std::vector<CGlyphPoint> points;
-    return points;
-}
-
-} // namespace
-
+// The glyph store's outlines are decoded straight into the point arena: no array to
+// fill and copy from, and no point set twice.
 void CKanvelDoc::ReadGlyph(GlyphPoints& points, uint32_t code, uint32_t variationSelector, int32_t codeType,
                            bool vertical, const BinaryReader& file, int64_t offsetInGlyf)
 {
-    std::vector<CGlyphPoint>& scratch = StoreScratch();
-    ReadGlyph(scratch, code, variationSelector, codeType, vertical, file, offsetInGlyf);
-    points.AssignInArena(m_pointArena, scratch);
+    ArenaPointBuffer buffer(m_pointArena);
+    ReadGlyphOfCodeInto(*this, buffer, code, variationSelector, codeType, vertical, file, offsetInGlyf);
+    points.AssignArenaBlock(buffer.Keep());
 }
 
 void CKanvelDoc::ReadGlyphOfIndex(GlyphPoints& points, uint16_t glyphIndex, const BinaryReader& file)
 {
-    std::vector<CGlyphPoint>& scratch = StoreScratch();
-    ReadGlyphOfIndex(scratch, glyphIndex, file);
-    points.AssignInArena(m_pointArena, scratch);
+    ArenaPointBuffer buffer(m_pointArena);
+    ReadGlyphOfIndexInto(*this, buffer, glyphIndex, file);
+    points.AssignArenaBlock(buffer.Keep());
 }
 
 void CKanvelDoc::ReadSimpleGlyph(std::vector<CGlyphPoint>& points, const BinaryReader& file, int64_t offsetInGlyf)

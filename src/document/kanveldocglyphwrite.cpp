@@ -1,7 +1,8 @@
 // The document's glyph writing: one edited glyph into glyf, and the font metrics
-// recomputed from glyf before a save.
+// measured glyph by glyph (as a save lays glyf out, or over a finished glyf).
 
 #include "document/fontkind.h"
+#include "document/fontmetricswalk.h"
 #include "document/kanveldoc.h"
 #include "fontfile/glyftable.h"
 #include "platform/checkedarray.h"
@@ -63,88 +64,95 @@ uint16_t MacStyleOfSubfamily(const QString& subfamily)
 
 } // namespace
 
-void CKanvelDoc::RecalcFontMetrics(const BinaryReader& glyf, bool eudcMode)
+FontMetricsWalk::FontMetricsWalk(const CKanvelDoc& doc) : m_doc(doc), m_vertical(doc.HasTable(kSlotVhea)) {}
+
+void FontMetricsWalk::Add(uint16_t glyphIndex, const SimpleGlyphSummary& glyph)
 {
-    // Extremes over the counted glyphs; they mean something only when counted > 0.
-    int64_t maxPoints = 0, maxContours = 0, maxInstructions = 0;
-    int64_t advanceWidthMax = 0, minLsb = INT64_MAX, minRsb = INT64_MAX, xMaxExtent = INT64_MIN;
-    int64_t advanceHeightMax = 0, minTsb = INT64_MAX, minBsb = INT64_MAX, yMaxExtent = INT64_MIN;
-    int64_t boxXMin = INT64_MAX, boxYMin = INT64_MAX, boxXMax = INT64_MIN, boxYMax = INT64_MIN;
-    size_t counted = 0;
-    const bool vertical = HasTable(kSlotVhea);
-    const uint64_t unit = m_head.indexToLocFormat == 0 ? 2 : 1;
-    const size_t glyphs = std::min<size_t>(m_maxp.numGlyphs, m_loca.offsets.size() > 0 ? m_loca.offsets.size() - 1 : 0);
+    const auto [numberOfContours, xMin, yMin, xMax, yMax, lastEndPoint, instructionLength] = glyph;
+    ++m_counted;
+    m_maxPoints = std::max<int64_t>(m_maxPoints, int64_t(lastEndPoint) + 1);
+    m_maxContours = std::max<int64_t>(m_maxContours, numberOfContours);
+    m_maxInstructions = std::max<int64_t>(m_maxInstructions, instructionLength);
 
-    for (size_t g = 0; g < glyphs; ++g) {
-        if (m_loca.offsets[g] == m_loca.offsets[g + 1])
-            continue;   // no outline
-        // Composite and empty glyphs, and records outside glyf, count for nothing.
-        const std::optional<SimpleGlyphSummary> summary = ReadSimpleGlyphSummary(glyf, uint64_t(m_loca.offsets[g]) * unit);
-        if (!summary)
-            continue;
-        const auto [numberOfContours, xMin, yMin, xMax, yMax, lastEndPoint, instructionLength] = *summary;
-
-        ++counted;
-        maxPoints = std::max<int64_t>(maxPoints, int64_t(lastEndPoint) + 1);
-        maxContours = std::max<int64_t>(maxContours, numberOfContours);
-        maxInstructions = std::max<int64_t>(maxInstructions, instructionLength);
-
-        const int64_t width = int64_t(xMax) - xMin;
-        const int64_t advance = GetAdvanceWidth(uint16_t(g));
-        const int64_t lsb = GetLeftSideBearing(uint16_t(g));
-        advanceWidthMax = std::max(advanceWidthMax, advance);
-        minLsb = std::min(minLsb, lsb);
-        minRsb = std::min(minRsb, advance - lsb - width);
-        xMaxExtent = std::max(xMaxExtent, lsb + width);
-        if (vertical) {
-            const int64_t height = int64_t(yMax) - yMin;
-            const int64_t advanceHeight = GetAdvanceHeight(uint16_t(g));
-            const int64_t tsb = GetTopSideBearing(uint16_t(g));
-            advanceHeightMax = std::max(advanceHeightMax, advanceHeight);
-            minTsb = std::min(minTsb, tsb);
-            minBsb = std::min(minBsb, advanceHeight - tsb - height);
-            yMaxExtent = std::max(yMaxExtent, tsb + height);
-        }
-        boxXMin = std::min<int64_t>(boxXMin, xMin);
-        boxYMin = std::min<int64_t>(boxYMin, yMin);
-        boxXMax = std::max<int64_t>(boxXMax, xMax);
-        boxYMax = std::max<int64_t>(boxYMax, yMax);
+    const int64_t width = int64_t(xMax) - xMin;
+    const int64_t advance = m_doc.GetAdvanceWidth(glyphIndex);
+    const int64_t lsb = m_doc.GetLeftSideBearing(glyphIndex);
+    m_advanceWidthMax = std::max(m_advanceWidthMax, advance);
+    m_minLsb = std::min(m_minLsb, lsb);
+    m_minRsb = std::min(m_minRsb, advance - lsb - width);
+    m_xMaxExtent = std::max(m_xMaxExtent, lsb + width);
+    if (m_vertical) {
+        const int64_t height = int64_t(yMax) - yMin;
+        const int64_t advanceHeight = m_doc.GetAdvanceHeight(glyphIndex);
+        const int64_t tsb = m_doc.GetTopSideBearing(glyphIndex);
+        m_advanceHeightMax = std::max(m_advanceHeightMax, advanceHeight);
+        m_minTsb = std::min(m_minTsb, tsb);
+        m_minBsb = std::min(m_minBsb, advanceHeight - tsb - height);
+        m_yMaxExtent = std::max(m_yMaxExtent, tsb + height);
     }
-    if (counted == 0) {
+    m_boxXMin = std::min<int64_t>(m_boxXMin, xMin);
+    m_boxYMin = std::min<int64_t>(m_boxYMin, yMin);
+    m_boxXMax = std::max<int64_t>(m_boxXMax, xMax);
+    m_boxYMax = std::max<int64_t>(m_boxYMax, yMax);
+}
+
+void FontMetricsWalk::Apply(CKanvelDoc& doc, bool eudcMode) const
+{
+    int64_t minLsb = m_minLsb, minRsb = m_minRsb, xMaxExtent = m_xMaxExtent;
+    int64_t minTsb = m_minTsb, minBsb = m_minBsb, yMaxExtent = m_yMaxExtent;
+    int64_t boxXMin = m_boxXMin, boxYMin = m_boxYMin, boxXMax = m_boxXMax, boxYMax = m_boxYMax;
+    if (m_counted == 0) {
         // Nothing measured: every extreme is 0 rather than the starting values.
         minLsb = minRsb = xMaxExtent = minTsb = minBsb = yMaxExtent = 0;
         boxXMin = boxYMin = boxXMax = boxYMax = 0;
     }
 
-    m_maxp.maxPoints = ClampToUInt16(maxPoints);
-    m_maxp.maxContours = ClampToUInt16(maxContours);
-    m_maxp.maxSizeOfInstructions = ClampToUInt16(maxInstructions);
-    m_hhea.advanceWidthMax = ClampToUInt16(advanceWidthMax);
-    m_hhea.minLeftSideBearing = ClampToInt16(minLsb);
-    m_hhea.minRightSideBearing = ClampToInt16(minRsb);
-    m_hhea.xMaxExtent = ClampToInt16(xMaxExtent);
-    if (vertical) {
-        m_vhea.advanceHeightMax = ClampToUInt16(advanceHeightMax);
-        m_vhea.minTopSideBearing = ClampToInt16(minTsb);
-        m_vhea.minBottomSideBearing = ClampToInt16(minBsb);
-        m_vhea.yMaxExtent = ClampToInt16(yMaxExtent);
+    doc.m_maxp.maxPoints = ClampToUInt16(m_maxPoints);
+    doc.m_maxp.maxContours = ClampToUInt16(m_maxContours);
+    doc.m_maxp.maxSizeOfInstructions = ClampToUInt16(m_maxInstructions);
+    doc.m_hhea.advanceWidthMax = ClampToUInt16(m_advanceWidthMax);
+    doc.m_hhea.minLeftSideBearing = ClampToInt16(minLsb);
+    doc.m_hhea.minRightSideBearing = ClampToInt16(minRsb);
+    doc.m_hhea.xMaxExtent = ClampToInt16(xMaxExtent);
+    if (m_vertical) {
+        doc.m_vhea.advanceHeightMax = ClampToUInt16(m_advanceHeightMax);
+        doc.m_vhea.minTopSideBearing = ClampToInt16(minTsb);
+        doc.m_vhea.minBottomSideBearing = ClampToInt16(minBsb);
+        doc.m_vhea.yMaxExtent = ClampToInt16(yMaxExtent);
     }
 
-    const int64_t em = m_head.unitsPerEm;
+    const int64_t em = doc.m_head.unitsPerEm;
     if (eudcMode) {
-        m_head.xMin = 0;
-        m_head.xMax = ClampToInt16(em);
-    } else if (m_nFontKind == kFontKindJapanese) {
+        doc.m_head.xMin = 0;
+        doc.m_head.xMax = ClampToInt16(em);
+    } else if (doc.m_nFontKind == kFontKindJapanese) {
         // A Japanese font's box covers the em square widened by what the glyphs reach
         // above the ascender and below the descender.
-        m_head.xMin = ClampToInt16(std::min<int64_t>(boxXMin, 0));
-        const int64_t spread = em + std::max<int64_t>(0, m_hhea.descender - boxYMin) + std::max<int64_t>(0, boxYMax - m_hhea.ascender);
-        m_head.xMax = ClampToInt16(std::max(boxXMax, spread));
+        doc.m_head.xMin = ClampToInt16(std::min<int64_t>(boxXMin, 0));
+        const int64_t spread = em + std::max<int64_t>(0, doc.m_hhea.descender - boxYMin)
+                               + std::max<int64_t>(0, boxYMax - doc.m_hhea.ascender);
+        doc.m_head.xMax = ClampToInt16(std::max(boxXMax, spread));
     } else {
-        m_head.xMin = ClampToInt16(boxXMin);
-        m_head.xMax = ClampToInt16(boxXMax);
+        doc.m_head.xMin = ClampToInt16(boxXMin);
+        doc.m_head.xMax = ClampToInt16(boxXMax);
     }
-    m_head.yMin = ClampToInt16(boxYMin);
-    m_head.yMax = ClampToInt16(boxYMax);
-    m_head.macStyle = MacStyleOfSubfamily(m_strNames[kNameSubfamily]);
+    doc.m_head.yMin = ClampToInt16(boxYMin);
+    doc.m_head.yMax = ClampToInt16(boxYMax);
+    doc.m_head.macStyle = MacStyleOfSubfamily(doc.m_strNames[kNameSubfamily]);
+}
+
+void CKanvelDoc::RecalcFontMetrics(const BinaryReader& glyf, bool eudcMode)
+{
+    FontMetricsWalk walk(*this);
+    const uint64_t unit = m_head.indexToLocFormat == 0 ? 2 : 1;
+    const size_t glyphs = std::min<size_t>(m_maxp.numGlyphs, m_loca.offsets.size() > 0 ? m_loca.offsets.size() - 1 : 0);
+    for (size_t g = 0; g < glyphs; ++g) {
+        if (m_loca.offsets[g] == m_loca.offsets[g + 1])
+            continue;   // no outline
+        // Composite and empty glyphs, and records outside glyf, count for nothing.
+        if (const std::optional<SimpleGlyphSummary> summary =
+                ReadSimpleGlyphSummary(glyf, uint64_t(m_loca.offsets[g]) * unit))
+            walk.Add(uint16_t(g), *summary);
+    }
+    walk.Apply(*this, eudcMode);
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 
 // ---------------------------------------------------------------------------
@@ -97,7 +98,8 @@ CGlyphPoint* WriteContourPoints(CGlyphPoint* out, const KvGlyphScratch& s, size_
 }
 
 // The body of a simple glyph whose header has just been read (glyph stands behind it).
-void AppendSimpleGlyphBody(GlyfDecodeContext& context, std::vector<CGlyphPoint>& points, BinaryReader& glyph)
+template <class Points>
+void AppendSimpleGlyphBody(GlyfDecodeContext& context, Points& points, BinaryReader& glyph)
 {
     KvGlyphHeader& h = context.header;
     KvGlyphScratch& s = context.scratch;
@@ -312,11 +314,13 @@ struct ComponentTree {
     }
 };
 
-void AppendComponents(GlyfDecodeContext& context, std::vector<CGlyphPoint>& points, const BinaryReader& glyf,
+template <class Points>
+void AppendComponents(GlyfDecodeContext& context, Points& points, const BinaryReader& glyf,
                       BinaryReader& glyph, int64_t offsetInGlyf, ComponentTree& tree);
 
 // The points of one component, untransformed by the record that names it.
-void AppendComponentGlyph(GlyfDecodeContext& context, std::vector<CGlyphPoint>& points, const BinaryReader& glyf,
+template <class Points>
+void AppendComponentGlyph(GlyfDecodeContext& context, Points& points, const BinaryReader& glyf,
                           uint16_t glyphIndex, ComponentTree& tree)
 {
     if (!context.componentOffset)
@@ -341,7 +345,8 @@ void AppendComponentGlyph(GlyfDecodeContext& context, std::vector<CGlyphPoint>& 
 }
 
 // The components of the composite at offsetInGlyf, whose records glyph stands at.
-void AppendComponents(GlyfDecodeContext& context, std::vector<CGlyphPoint>& points, const BinaryReader& glyf,
+template <class Points>
+void AppendComponents(GlyfDecodeContext& context, Points& points, const BinaryReader& glyf,
                       BinaryReader& glyph, int64_t offsetInGlyf, ComponentTree& tree)
 {
     // Reading the components replaces the record of the glyph read last; the
@@ -443,8 +448,11 @@ void DecodeSimpleGlyph(GlyfDecodeContext& context, std::vector<CGlyphPoint>& poi
         AppendSimpleGlyphBody(context, points, glyph);
 }
 
-std::optional<int16_t> DecodeGlyph(GlyfDecodeContext& context, std::vector<CGlyphPoint>& points,
-                                   const BinaryReader& glyf, int64_t offsetInGlyf)
+namespace {
+
+template <class Points>
+std::optional<int16_t> DecodeWholeGlyph(GlyfDecodeContext& context, Points& points, const BinaryReader& glyf,
+                                        int64_t offsetInGlyf)
 {
     points.clear();
     BinaryReader glyph = glyf;
@@ -456,11 +464,61 @@ std::optional<int16_t> DecodeGlyph(GlyfDecodeContext& context, std::vector<CGlyp
         return std::nullopt;
     }
     const int16_t xMin = h.xMin;
-    if (h.numberOfContours < 0)
-        DecodeCompositeComponents(context, points, glyf, glyph);
-    else
+    if (h.numberOfContours < 0) {
+        // The composite's offset, for the cycle check: its records follow its header.
+        ComponentTree tree;
+        AppendComponents(context, points, glyf, glyph, int64_t(glyph.pos()) - kGlyphHeaderBytes, tree);
+    } else
         AppendSimpleGlyphBody(context, points, glyph);
     return xMin;
+}
+
+} // namespace
+
+std::optional<int16_t> DecodeGlyph(GlyfDecodeContext& context, std::vector<CGlyphPoint>& points,
+                                   const BinaryReader& glyf, int64_t offsetInGlyf)
+{
+    return DecodeWholeGlyph(context, points, glyf, offsetInGlyf);
+}
+
+std::optional<int16_t> DecodeGlyph(GlyfDecodeContext& context, ArenaPointBuffer& points, const BinaryReader& glyf,
+                                   int64_t offsetInGlyf)
+{
+    return DecodeWholeGlyph(context, points, glyf, offsetInGlyf);
+}
+
+void ArenaPointBuffer::resize(size_t n)
+{
+    if (n > m_capacity) {
+        const size_t capacity = std::max(n, 2 * m_capacity);
+        if (m_data && m_arena.ResizeLast(m_data, m_capacity * sizeof(CGlyphPoint), capacity * sizeof(CGlyphPoint))) {
+            m_capacity = capacity;
+        } else {
+            // Another buffer of the arena: the points so far move there, and the room
+            // they had stays unused (a composite reaching past the end of a buffer).
+            auto* block = static_cast<CGlyphPoint*>(m_arena.Allocate(capacity * sizeof(CGlyphPoint), alignof(CGlyphPoint)));
+            if (m_size > 0)
+                std::memcpy(block, m_data, m_size * sizeof(CGlyphPoint));
+            m_data = block;
+            m_capacity = capacity;
+        }
+    }
+    m_size = n;
+}
+
+std::span<const CGlyphPoint> ArenaPointBuffer::Keep()
+{
+    GiveBackRoom(m_size);
+    const std::span<const CGlyphPoint> kept(m_data, m_size);
+    m_data = nullptr;
+    m_size = m_capacity = 0;
+    return kept;
+}
+
+void ArenaPointBuffer::GiveBackRoom(size_t keep)
+{
+    if (m_data)
+        m_arena.ResizeLast(m_data, m_capacity * sizeof(CGlyphPoint), keep * sizeof(CGlyphPoint));
 }
 
 std::optional<SimpleGlyphSummary> ReadSimpleGlyphSummary(const BinaryReader& glyf, uint64_t offsetInGlyf)
@@ -489,16 +547,92 @@ std::optional<SimpleGlyphSummary> ReadSimpleGlyphSummary(const BinaryReader& gly
 
 namespace {
 
-// The flag bits of one coordinate's delta from the previous point: none for a two-byte
-// delta, the short bit (with the sign in the other bit) for one byte, the
-// same-or-positive bit alone for no byte at all.
-uint8_t DeltaFlag(int32_t delta, uint8_t shortBit, uint8_t sameOrPositiveBit)
+// What a delta of -255..255 takes, by delta + 255: the byte written (its magnitude),
+// how many bytes (none for 0), and x's flag bits (the short bit, and the
+// same-or-positive bit when positive; 0 has that bit alone). Fields of a byte each,
+// so that each is one load.
+struct SmallDelta {
+    uint8_t byte;
+    uint8_t length;
+    uint8_t flags;
+    uint8_t unused;   // four bytes an entry: the index scales in the address
+};
+static_assert(kGlyfYShort == kGlyfXShort << 1 && kGlyfYSameOrPositive == kGlyfXSameOrPositive << 1);
+constexpr std::array<SmallDelta, 511> SmallDeltas()
 {
-    if (delta == 0)
-        return sameOrPositiveBit;
-    if (delta >= -255 && delta <= 255)
-        return uint8_t(shortBit | (delta > 0 ? sameOrPositiveBit : 0));
+    std::array<SmallDelta, 511> table{};
+    for (int delta = -255; delta <= 255; ++delta) {
+        const int magnitude = delta < 0 ? -delta : delta;
+        const int flags = delta == 0 ? kGlyfXSameOrPositive : kGlyfXShort | (delta > 0 ? kGlyfXSameOrPositive : 0);
+        table[size_t(delta + 255)] = {uint8_t(magnitude), uint8_t(delta != 0 ? 1 : 0), uint8_t(flags), 0};
+    }
+    return table;
+}
+constexpr std::array<SmallDelta, 511> kSmallDeltas = SmallDeltas();
+
+// One coordinate's delta from the previous point written at to (none, one byte or
+// the two of the word), and its flag bits for x (y's are the same shifted left by
+// one). Most deltas of a real outline are small: they take one lookup.
+inline uint32_t PutDelta(uint8_t*& to, int32_t delta)
+{
+    if (uint32_t(delta + 255) <= 510) [[likely]] {
+        const SmallDelta& step = kSmallDeltas[size_t(delta + 255)];
+        *to = step.byte;
+        to += step.length;
+        return step.flags;
+    }
+    to[0] = uint8_t(uint32_t(delta) >> 8);
+    to[1] = uint8_t(delta);
+    to += 2;
     return 0;
+}
+
+// The walk of CountContoursWhenComplete, which also writes every point marked as a
+// contour end at ends, in order, and their count into endCount.
+int32_t ContourEndsWhenComplete(std::span<const CGlyphPoint> points, uint16_t* ends, size_t& endCount)
+{
+    const size_t n = points.size();
+    int32_t contours = 0;
+    size_t count = 0;
+    size_t i = 0;
+    while (i < n) {
+        if (!points[i].IsContourStart())
+            return -1;
+        if (points[i].IsContourEnd())
+            ends[count++] = uint16_t(i);   // a start marked as an end too: still an end point
+        size_t k = i + 1;
+        while (k < n && !(points[k].flags & (kPointContourStart | kPointContourEnd)))
+            ++k;
+        if (k == n || points[k].IsContourStart())
+            return -1;
+        ends[count++] = uint16_t(k);
+        ++contours;
+        i = k + 1;
+    }
+    endCount = count;
+    return contours;
+}
+
+// The flags of n points packed at out into runs (the repeat bit and a count behind
+// the first flag of a run, at most kMaxFlagRepeat repeats per count: the next equal
+// flag is written plainly and may open the next run); returns the end of what was
+// written.
+uint8_t* PackFlagRuns(const uint8_t* flags, size_t n, uint8_t* out)
+{
+    for (size_t i = 0; i < n;) {
+        const uint8_t f = flags[i];
+        size_t run = 1;
+        while (run <= size_t(kMaxFlagRepeat) && i + run < n && flags[i + run] == f)
+            ++run;
+        if (run == 1) {
+            *out++ = f;
+        } else {
+            *out++ = uint8_t(f | kGlyfRepeat);
+            *out++ = uint8_t(run - 1);
+        }
+        i += run;
+    }
+    return out;
 }
 
 [[noreturn, gnu::cold, gnu::noinline]] void ThrowShiftOutOfRange(int16_t v, int16_t shift)
@@ -519,6 +653,105 @@ inline int16_t Shifted(int16_t v, int16_t shift)
     if (s < std::numeric_limits<int16_t>::min() || s > std::numeric_limits<int16_t>::max()) [[unlikely]]
         ThrowShiftOutOfRange(v, shift);
     return int16_t(s);
+}
+
+// Refuses the first point shifted off the 16-bit range or too far from the one
+// before it, in the order the points are written; returns when there is none.
+[[gnu::cold, gnu::noinline]] void CheckPointRange(std::span<const CGlyphPoint> points, int16_t dx, int16_t dy)
+{
+    int32_t previousX = 0;
+    int32_t previousY = 0;
+    for (const CGlyphPoint& p : points) {
+        const int16_t x = Shifted(p.x, dx);
+        const int16_t y = Shifted(p.y, dy);
+        const int32_t deltaX = x - previousX;
+        const int32_t deltaY = y - previousY;
+        if (deltaX < std::numeric_limits<int16_t>::min() || deltaX > std::numeric_limits<int16_t>::max()
+            || deltaY < std::numeric_limits<int16_t>::min() || deltaY > std::numeric_limits<int16_t>::max())
+            ThrowDeltaOutOfRange(x, y);
+        previousX = x;
+        previousY = y;
+    }
+}
+
+// A scratch array with room for at least size elements. It only grows: what lies
+// past the part a glyph writes is never read, and filling it anew for every glyph
+// would cost as much as the writing.
+template <class T>
+void GrowScratch(std::vector<T>& scratch, size_t size)
+{
+    if (scratch.size() < size)
+        scratch.resize(size);
+}
+
+// Where one pass over an outline's points writes, and what it finds.
+struct EncodedPointData {
+    uint8_t* flags;    // one unpacked flag per point
+    uint8_t* xEnd;     // the x deltas from here on; where they end afterwards
+    uint8_t* yEnd;
+    int32_t xMin = 0;  // the box of the moved points, before any is checked
+    int32_t yMin = 0;
+    int32_t xMax = 0;
+    int32_t yMax = 0;
+
+    // Whether some moved point or some delta may leave the 16-bit range: only when
+    // the box does, or spans more than a delta can (every point lies in the box, and
+    // the first delta, from 0, is the point itself).
+    bool MayLeaveTheRange() const
+    {
+        constexpr int32_t kLow = std::numeric_limits<int16_t>::min();
+        constexpr int32_t kHigh = std::numeric_limits<int16_t>::max();
+        return xMin < kLow || yMin < kLow || xMax > kHigh || yMax > kHigh || xMax - xMin > kHigh
+               || yMax - yMin > kHigh;
+    }
+};
+
+// The flags and deltas of the points moved by (dx, dy), and their box. Nothing is
+// checked per point: a glyph is almost always far inside the range, which the box
+// tells afterwards. Only a glyph moved as a vertical copy has a shift: the common
+// case keeps none.
+template <bool kShifted>
+void EncodePoints(std::span<const CGlyphPoint> points, int32_t dx, int32_t dy, EncodedPointData& data)
+{
+    int32_t previousX = 0;
+    int32_t previousY = 0;
+    int32_t xMin = std::numeric_limits<int16_t>::max();
+    int32_t yMin = std::numeric_limits<int16_t>::max();
+    int32_t xMax = std::numeric_limits<int16_t>::min();
+    int32_t yMax = std::numeric_limits<int16_t>::min();
+    // Raw pointers: every byte stored could otherwise alias the arrays' own pointers.
+    const CGlyphPoint* const pts = points.data();
+    uint8_t* const flagOut = data.flags;
+    uint8_t* xOut = data.xEnd;
+    uint8_t* yOut = data.yEnd;
+    const size_t n = points.size();
+    for (size_t i = 0; i < n; ++i) {
+        const CGlyphPoint p = pts[i];
+        int32_t x = p.x;
+        int32_t y = p.y;
+        if constexpr (kShifted) {
+            x += dx;
+            y += dy;
+        }
+        const int32_t deltaX = x - previousX;
+        const int32_t deltaY = y - previousY;
+        previousX = x;
+        previousY = y;
+        xMin = std::min(xMin, x);
+        yMin = std::min(yMin, y);
+        xMax = std::max(xMax, x);
+        yMax = std::max(yMax, y);
+        const uint32_t xFlag = PutDelta(xOut, deltaX);
+        const uint32_t yFlag = PutDelta(yOut, deltaY);
+        static_assert(kPointOnCurve == kGlyfOnCurve);
+        flagOut[i] = uint8_t((p.flags & kPointOnCurve) | xFlag | yFlag << 1);
+    }
+    data.xEnd = xOut;
+    data.yEnd = yOut;
+    data.xMin = xMin;
+    data.yMin = yMin;
+    data.xMax = xMax;
+    data.yMax = yMax;
 }
 
 } // namespace
@@ -560,14 +793,18 @@ std::vector<uint8_t> PackGlyphFlags(std::span<const uint8_t> flags)
 // The refusals' messages say to the user what of the outline the format cannot hold;
 // a save shows them after the glyph it names ("グリフ 12 の" ...).
 GlyphBox AppendSimpleGlyph(BinaryWriter& out, std::span<const CGlyphPoint> outline,
-                           std::span<const uint8_t> instructions, int16_t dx, int16_t dy)
+                           std::span<const uint8_t> instructions, int16_t dx, int16_t dy,
+                           SimpleGlyphSummary* summary)
 {
     // Scratch arrays kept between glyphs: a save encodes thousands of them.
     // An outline of complete contours only, as almost every one is, is encoded as it
     // is; the points of any other lying outside a complete contour go, in a copy.
     thread_local std::vector<CGlyphPoint> trimmed;
+    thread_local std::vector<uint16_t> endPts;   // every point marked as a contour end (one beyond 65535 points refuses below)
     std::span<const CGlyphPoint> points = outline;
-    int32_t contours = CountContoursWhenComplete(outline);
+    GrowScratch(endPts, outline.size());
+    size_t endCount = 0;
+    int32_t contours = ContourEndsWhenComplete(outline, endPts.data(), endCount);
     if (contours < 0) {
         trimmed.assign(outline.begin(), outline.end());
         ClearOutsideContourMarks(trimmed);
@@ -575,6 +812,11 @@ GlyphBox AppendSimpleGlyph(BinaryWriter& out, std::span<const CGlyphPoint> outli
         std::erase_if(trimmed, [](const CGlyphPoint& p) { return (p.flags & kPointIncomplete) != 0; });
         contours = CountOutputContours(trimmed);
         points = trimmed;
+        endCount = 0;
+        for (size_t i = 0; i < trimmed.size(); ++i) {
+            if (trimmed[i].IsContourEnd())
+                endPts[endCount++] = uint16_t(i);
+        }
     }
 
     GlyphBox box;
@@ -589,98 +831,80 @@ GlyphBox AppendSimpleGlyph(BinaryWriter& out, std::span<const CGlyphPoint> outli
             QStringLiteral("命令が %1 バイトあり、65535 バイトを超えています。").arg(instructions.size()));
 
     // One pass over the points: each is moved, measured into the box, and gets its
-    // flag (packed into runs as it goes) and its two deltas, each coordinate's deltas
-    // into a buffer of its own, as the format stores all x before all y. The buffers
-    // are sized for the worst case, one flag byte and two two-byte deltas per point.
-    thread_local std::vector<uint16_t> endPts;
+    // flag and its two deltas, each coordinate's deltas into a buffer of its own, as
+    // the format stores all x before all y; the flags are packed into runs after it.
+    // The buffers are sized for the worst case, one flag byte and two two-byte deltas
+    // per point. A value off the format's range is only noted in the pass: the point
+    // it belongs to is looked for afterwards, for the message.
+    thread_local std::vector<uint8_t> flags;
     thread_local std::vector<uint8_t> flagBytes;
     thread_local std::vector<uint8_t> xBytes;
     thread_local std::vector<uint8_t> yBytes;
     const size_t n = points.size();
-    endPts.clear();
-    flagBytes.resize(n);
-    xBytes.resize(2 * n);
-    yBytes.resize(2 * n);
-    uint8_t* flagOut = flagBytes.data();
-    uint8_t* xOut = xBytes.data();
-    uint8_t* yOut = yBytes.data();
-    uint8_t* lastFlag = nullptr;   // the last flag written plainly
-    uint8_t* count = nullptr;      // the running repeat count
-    int repeats = 0;               // its value; 0 when no run is open
-    uint8_t previousFlag = 0;
-    int32_t previousX = 0;
-    int32_t previousY = 0;
-    int16_t xMin = std::numeric_limits<int16_t>::max();
-    int16_t yMin = std::numeric_limits<int16_t>::max();
-    int16_t xMax = std::numeric_limits<int16_t>::min();
-    int16_t yMax = std::numeric_limits<int16_t>::min();
-    auto putDelta = [](uint8_t*& to, int32_t delta, uint8_t flag, uint8_t shortBit, uint8_t sameOrPositiveBit) {
-        if (flag & shortBit) {
-            *to++ = uint8_t(delta > 0 ? delta : -delta);
-        } else if (!(flag & sameOrPositiveBit)) {
-            *to++ = uint8_t(uint16_t(delta) >> 8);
-            *to++ = uint8_t(delta);
-        }
-    };
-    // A raw pointer: every byte stored could otherwise alias the array's own pointers.
-    const CGlyphPoint* const pts = points.data();
-    for (size_t i = 0; i < n; ++i) {
-        const CGlyphPoint& p = pts[i];
-        const int16_t x = Shifted(p.x, dx);
-        const int16_t y = Shifted(p.y, dy);
-        xMin = std::min(xMin, x);
-        yMin = std::min(yMin, y);
-        xMax = std::max(xMax, x);
-        yMax = std::max(yMax, y);
-        const int32_t deltaX = x - previousX;
-        const int32_t deltaY = y - previousY;
-        if (deltaX < std::numeric_limits<int16_t>::min() || deltaX > std::numeric_limits<int16_t>::max()
-            || deltaY < std::numeric_limits<int16_t>::min() || deltaY > std::numeric_limits<int16_t>::max()) [[unlikely]]
-            ThrowDeltaOutOfRange(x, y);
-        previousX = x;
-        previousY = y;
-        if (p.IsContourEnd())
-            endPts.push_back(uint16_t(i));
-        const uint8_t f = uint8_t((p.IsOnCurve() ? kGlyfOnCurve : 0) | DeltaFlag(deltaX, kGlyfXShort, kGlyfXSameOrPositive)
-                                  | DeltaFlag(deltaY, kGlyfYShort, kGlyfYSameOrPositive));
-        putDelta(xOut, deltaX, f, kGlyfXShort, kGlyfXSameOrPositive);
-        putDelta(yOut, deltaY, f, kGlyfYShort, kGlyfYSameOrPositive);
-        // Runs of equal flags: the repeat bit on the first and a count behind it, up
-        // to kMaxFlagRepeat; the next equal flag is written plainly and may open the
-        // next run.
-        if (i > 0 && f == previousFlag && repeats < kMaxFlagRepeat) {
-            if (repeats == 0) {
-                *lastFlag = uint8_t(f | kGlyfRepeat);
-                count = flagOut++;
-            }
-            *count = uint8_t(++repeats);
-            continue;
-        }
-        lastFlag = flagOut++;
-        *lastFlag = f;
-        previousFlag = f;
-        repeats = 0;
-    }
-    box.xMin = xMin;
-    box.yMin = yMin;
-    box.xMax = xMax;
-    box.yMax = yMax;
+    GrowScratch(flags, n);
+    GrowScratch(flagBytes, 2 * n);
+    GrowScratch(xBytes, 2 * n);
+    GrowScratch(yBytes, 2 * n);
+    EncodedPointData data{flags.data(), xBytes.data(), yBytes.data()};
+    if (dx == 0 && dy == 0)
+        EncodePoints<false>(points, 0, 0, data);
+    else
+        EncodePoints<true>(points, dx, dy, data);
+    if (data.MayLeaveTheRange()) [[unlikely]]
+        CheckPointRange(points, dx, dy);
+    uint8_t* const flagOut = flags.data();
+    uint8_t* const xOut = data.xEnd;
+    uint8_t* const yOut = data.yEnd;
+    box = {int16_t(data.xMin), int16_t(data.yMin), int16_t(data.xMax), int16_t(data.yMax)};
+    const uint16_t* const endOut = endPts.data() + endCount;
+    const uint8_t* const flagEnd = PackFlagRuns(flagOut, n, flagBytes.data());
 
+    // The record laid out in a scratch buffer with plain stores and handed to out in
+    // one piece: byte by byte through the writer, each field would grow its array.
+    thread_local std::vector<uint8_t> record;
+    const size_t endCountWritten = size_t(endOut - endPts.data());
+    const size_t xLength = size_t(xOut - xBytes.data());
+    const size_t yLength = size_t(yOut - yBytes.data());
+    const size_t flagLength = size_t(flagEnd - flagBytes.data());
+    const size_t unpadded = 10 + 2 * endCountWritten + 2 + instructions.size() + flagLength + xLength + yLength;
+    const size_t padded = (unpadded + 3) & ~size_t(3);
+    GrowScratch(record, padded);
+    uint8_t* to = record.data();
+    auto put16 = [&to](uint16_t v) {
+        to[0] = uint8_t(v >> 8);
+        to[1] = uint8_t(v);
+        to += 2;
+    };
+    auto putBytes = [&to](const uint8_t* from, size_t length) {
+        if (length > 0)
+            std::memcpy(to, from, length);
+        to += length;
+    };
+    put16(uint16_t(contours));
+    put16(uint16_t(box.xMin));
+    put16(uint16_t(box.yMin));
+    put16(uint16_t(box.xMax));
+    put16(uint16_t(box.yMax));
+    for (const uint16_t* end = endPts.data(); end != endOut; ++end)
+        put16(*end);
+    put16(uint16_t(instructions.size()));
+    putBytes(instructions.data(), instructions.size());
+    putBytes(flagBytes.data(), flagLength);
+    putBytes(xBytes.data(), xLength);
+    putBytes(yBytes.data(), yLength);
+    std::fill(to, record.data() + padded, uint8_t(0));   // padded to a multiple of 4
     const size_t start = out.size();
-    out.i16(int16_t(contours));
-    out.i16(box.xMin);
-    out.i16(box.yMin);
-    out.i16(box.xMax);
-    out.i16(box.yMax);
-    for (const uint16_t end : endPts)
-        out.u16(end);
-    out.u16(uint16_t(instructions.size()));
-    out.bytes(instructions);
-    out.bytes(std::span<const uint8_t>(flagBytes.data(), size_t(flagOut - flagBytes.data())));
-    out.bytes(std::span<const uint8_t>(xBytes.data(), size_t(xOut - xBytes.data())));
-    out.bytes(std::span<const uint8_t>(yBytes.data(), size_t(yOut - yBytes.data())));
-    while ((out.size() - start) % 4 != 0)
-        out.u8(0);
+    out.bytes(std::span<const uint8_t>(record.data(), padded));
+    if (summary) {
+        // A point marked both start and end counts as a contour end though not as a
+        // contour: the end points written then outnumber the contours, and a reader
+        // takes the count's worth of them. Only then are the fields read as written.
+        if (endOut - endPts.data() == contours)
+            *summary = {int16_t(contours), box.xMin, box.yMin, box.xMax, box.yMax, endPts[size_t(contours) - 1],
+                        uint16_t(instructions.size())};
+        else
+            *summary = ReadSimpleGlyphSummary(BinaryReader(out.data()), start).value_or(SimpleGlyphSummary{});
+    }
     return box;
 }
 

@@ -12,6 +12,7 @@
 
 #include "geometry/glyphpoint.h"
 #include "platform/binaryreader.h"
+#include "platform/largebuffer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -115,6 +116,42 @@ struct GlyfDecodeContext {
 // scratch record's instructions.
 std::optional<int16_t> DecodeGlyph(GlyfDecodeContext& context, std::vector<CGlyphPoint>& points,
                                    const BinaryReader& glyf, int64_t offsetInGlyf);
+
+// The points of one glyph decoded straight into the block at the end of an arena:
+// no array to fill first and copy from. The block grows as the decoder asks (a
+// simple glyph asks once, for the most its header allows); Keep ends it at the points
+// decoded and gives the rest back. While a buffer is open nothing else may take a
+// block of the arena. Points the decoder adds are not set until it writes them.
+class ArenaPointBuffer {
+public:
+    explicit ArenaPointBuffer(LargeBufferArena& arena) : m_arena(arena) {}
+    ~ArenaPointBuffer() { GiveBackRoom(0); }
+    ArenaPointBuffer(const ArenaPointBuffer&) = delete;
+    ArenaPointBuffer& operator=(const ArenaPointBuffer&) = delete;
+
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    CGlyphPoint* data() { return m_data; }
+    CGlyphPoint& operator[](size_t i) { return m_data[i]; }
+    CGlyphPoint* begin() { return m_data; }
+    CGlyphPoint* end() { return m_data + m_size; }
+    void clear() { m_size = 0; }
+    void resize(size_t n);
+    // The points decoded, left in the arena; the buffer is empty and closed afterwards.
+    std::span<const CGlyphPoint> Keep();
+
+private:
+    void GiveBackRoom(size_t keep);
+
+    LargeBufferArena& m_arena;
+    CGlyphPoint* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
+// DecodeGlyph into the arena.
+std::optional<int16_t> DecodeGlyph(GlyfDecodeContext& context, ArenaPointBuffer& points, const BinaryReader& glyf,
+                                   int64_t offsetInGlyf);
 
 // Appends the contours of the simple glyph at offsetInGlyf; nothing for a composite
 // glyph, one without contours, or a header outside glyf. Contours of one or two
@@ -222,6 +259,9 @@ inline constexpr size_t GlyphSizeBound(size_t points)
 
 // EncodeSimpleGlyph written at the end of out (nothing for an outline without
 // contours; on an exception out may hold part of the glyph), for writers that lay
-// many glyphs out one after another. Returns the box.
+// many glyphs out one after another. Returns the box; with summary, a glyph written
+// also gives the fields ReadSimpleGlyphSummary would read of it (summary is left
+// alone when nothing is written), so that font-wide extremes need not read it back.
 GlyphBox AppendSimpleGlyph(BinaryWriter& out, std::span<const CGlyphPoint> outline,
-                           std::span<const uint8_t> instructions, int16_t dx, int16_t dy);
+                           std::span<const uint8_t> instructions, int16_t dx, int16_t dy,
+                           SimpleGlyphSummary* summary = nullptr);

@@ -110,7 +110,14 @@ SfntImage BuildSfnt(uint32_t sfntVersion, std::span<const SfntTableView> tables)
     if (!headOffset.empty()) {
         uint8_t* adjustment = image.bytes.data() + headOffset.front() + kHeadChecksumAdjustmentOffset;
         std::fill(adjustment, adjustment + 4, uint8_t(0));
-        const uint32_t value = kSfntChecksumMagic - WholeFileChecksum(image.bytes);
+        // The whole file's sum without a second pass over its bytes: every table starts
+        // on a word and is padded with zeros, so the file sums to its header and
+        // directory plus the tables' own sums (head's with the adjustment as 0, as its
+        // record has it).
+        uint32_t fileSum = CalcTableChecksum(header.data().data(), header.size());
+        for (const sfnt_TableRecord& r : records)
+            fileSum += r.checkSum;
+        const uint32_t value = kSfntChecksumMagic - fileSum;
         for (int b = 0; b < 4; ++b)
             adjustment[b] = uint8_t(value >> (24 - 8 * b));
     }

@@ -292,6 +292,27 @@ void* LargeBufferArena::Allocate(size_t size, size_t alignment)
     return block;
 }
 
+bool LargeBufferArena::ResizeLast(void* block, size_t oldSize, size_t newSize)
+{
+    if (m_buffers.empty() || block == nullptr)
+        return false;
+    LargeByteBuffer& last = m_buffers.back();
+    uint8_t* const bytes = static_cast<uint8_t*>(block);
+    // The last block ends where the free bytes begin.
+    if (bytes < last.data() || size_t(bytes - last.data()) + oldSize != m_position)
+        return false;
+    const size_t start = size_t(bytes - last.data());
+    if (newSize > last.size() - start)
+        return false;
+    if (newSize > oldSize)
+        UnpoisonBytes(bytes + oldSize, newSize - oldSize);
+    else
+        PoisonBytes(bytes + newSize, oldSize - newSize);
+    m_position = start + newSize;
+    m_used = m_used - oldSize + newSize;
+    return true;
+}
+
 size_t LargeBufferArena::Reserved() const
 {
     size_t total = 0;

@@ -130,6 +130,12 @@ public:
     // size bytes aligned to alignment (a power of two up to 64), content not set;
     // throws std::bad_alloc when the memory cannot be had.
     void* Allocate(size_t size, size_t alignment);
+    // The block handed out last, of oldSize bytes, grown or shrunk to newSize where it
+    // lies: false, with nothing changed, when block is not the last one handed out or
+    // its buffer has no room for newSize bytes. For a block filled as it is worked out
+    // (a glyph's points, decoded straight into the arena), which is given the most it
+    // may need and then keeps what it took.
+    bool ResizeLast(void* block, size_t oldSize, size_t newSize);
     // Bytes handed out, and bytes of the buffers taken.
     size_t Used() const { return m_used; }
     size_t Reserved() const;

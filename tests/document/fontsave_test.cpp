@@ -360,6 +360,73 @@ TEST_F(RealFontSave, EveryGlyphEditedKeepsItsArea)
     ExpectNoErrors(verdict);
 }
 
+// The font-wide extremes a save writes (maxp, hhea, vhea, head) are those measured
+// over the glyf it wrote, with the side bearings it wrote: whatever walk the save
+// takes to find them, they read as RecalcFontMetrics reads the saved file.
+void ExpectMetricsOfTheSavedGlyf(CKanvelDoc& doc)
+{
+    auto fields = [&doc] {
+        return std::vector<int64_t>{doc.m_maxp.maxPoints,           doc.m_maxp.maxContours,
+                                    doc.m_maxp.maxSizeOfInstructions, doc.m_hhea.advanceWidthMax,
+                                    doc.m_hhea.minLeftSideBearing,  doc.m_hhea.minRightSideBearing,
+                                    doc.m_hhea.xMaxExtent,          doc.m_vhea.advanceHeightMax,
+                                    doc.m_vhea.minTopSideBearing,   doc.m_vhea.minBottomSideBearing,
+                                    doc.m_vhea.yMaxExtent,          doc.m_head.xMin,
+                                    doc.m_head.yMin,                doc.m_head.xMax,
+                                    doc.m_head.yMax};
+    };
+    const std::vector<int64_t> saved = fields();
+    doc.RecalcFontMetrics(TableBytes(doc.m_fontFile.Reader(), doc.TableRecord(kSlotGlyf)), false);
+    EXPECT_EQ(saved, fields());
+}
+
+TEST_F(RealFontSave, TheMetricsWrittenAreThoseOfTheGlyfWritten)
+{
+    // Every other glyph edited and moved, so that the extremes come from glyphs
+    // encoded again and from glyphs kept alike; FreeSans keeps composites, IPAex
+    // Gothic has vertical metrics.
+    for (const QString& font : {QStringLiteral("/usr/share/fonts/truetype/freefont/FreeSans.ttf"), kIpaexGothic}) {
+        SCOPED_TRACE(font.toStdString());
+        KV_REQUIRE(QFile::exists(font)) << font.toStdString() << " is not installed";
+        CKanvelDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(font)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+        const BinaryReader file = doc.m_fontFile.Reader();
+        for (uint16_t g = 0; g < doc.m_maxp.numGlyphs; g += 2) {
+            std::vector<CGlyphPoint> points;
+            doc.ReadGlyphOfIndex(points, g, file);
+            for (CGlyphPoint& p : points)
+                p.y = int16_t(p.y + (g % 7) * 40 - 120);
+            EditGlyph(doc, g, points);
+        }
+        ASSERT_TRUE(doc.DoSave(dir + QStringLiteral("/metrics.ttf"), true))
+            << host.Texts().join(QLatin1Char('\n')).toStdString();
+        ExpectMetricsOfTheSavedGlyf(doc);
+    }
+}
+
+TEST(FontSaveMetrics, AKeptGlyphWhoseEndPointsRunOnIsMeasuredAsTheFileReadsIt)
+{
+    // Glyph 2 claims 40 contours in a record of its header alone: its end points are
+    // read from the glyph behind it, which the save encodes again.
+    FakeHost host;
+    FakeDocumentFrame frame;
+    const glyphfont::Bytes runOn = {0, 40, 0, 0, 0, 0, 0, 100, 0, 100, 0, 0};
+    const QString dir = testenv::MakeTempDir();
+    const QString path = WriteFont(
+        dir, glyphfont::GlyphFont({{}, glyphfont::SimpleGlyph({{{0, 0, on}, {90, 0, on}, {0, 90, on}}}), runOn,
+                                   glyphfont::SimpleGlyph({{{10, 10, on}, {60, 10, on}, {60, 60, on}, {10, 60, on}}})}));
+    CKanvelDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    std::vector<CGlyphPoint> big;
+    for (int i = 0; i < 70; ++i)
+        big.push_back(CGlyphPoint(int16_t(i * 10), int16_t(i % 2 * 500), kPointOnCurve));
+    big.front().flags |= kPointContourStart;
+    big.back().flags |= kPointContourEnd;
+    EditGlyph(doc, 3, big);
+    ASSERT_TRUE(doc.DoSave(dir + QStringLiteral("/saved.ttf"), true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    ExpectMetricsOfTheSavedGlyf(doc);
+}
+
 TEST_F(SmallFontSave, ASaveIntoAReadOnlyFolderLeavesTheFileAndTheEdits)
 {
     const QByteArray original = ReadBytes(path);

@@ -132,6 +132,39 @@ TEST(GlyphStore, ReadGlyphsLieInTheArenaAndEditsMoveOut)
     EXPECT_EQ(doc.m_arrCharTbl[3].m_arrPoints, f.Decoded(3));
 }
 
+TEST(GlyphStore, EveryGlyphDecodedIntoTheArenaReadsAsIntoAnArray)
+{
+    // The store's outlines are decoded straight into the arena, in blocks that grow as
+    // composites add components (FreeSans builds accented letters on accented
+    // letters) and cross into new buffers (a small first one). Every outline must be
+    // what the plain reading gives, and stay so while all the others are read after it.
+    const QString freeSans = QStringLiteral("/usr/share/fonts/truetype/freefont/FreeSans.ttf");
+    KV_REQUIRE(QFile::exists(freeSans)) << "fonts-freefont-ttf is not installed";
+    FakeHost host;
+    CKanvelDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(freeSans));
+    doc.m_pointArena.Reset(65536);
+    const BinaryReader file = doc.m_fontFile.Reader();
+    std::vector<GlyphPoints> store(doc.m_maxp.numGlyphs);
+    std::vector<std::vector<CGlyphPoint>> plain(doc.m_maxp.numGlyphs);
+    size_t points = 0;
+    for (uint16_t g = 0; g < doc.m_maxp.numGlyphs; ++g) {
+        doc.ReadGlyphOfIndex(store[g], g, file);
+        doc.ReadGlyphOfIndex(plain[g], g, file);
+        ASSERT_EQ(store[g], plain[g]) << "glyph " << g;
+        EXPECT_EQ(store[g].InArena(), !plain[g].empty());
+        points += plain[g].size();
+    }
+    EXPECT_GT(doc.m_pointArena.Reserved(), size_t(65536));
+    // Each block took what its glyph kept (a composite that grew past the end of a
+    // buffer leaves what it had read there behind).
+    EXPECT_GE(doc.m_pointArena.Used(), points * sizeof(CGlyphPoint));
+    EXPECT_LT(doc.m_pointArena.Used(), points * sizeof(CGlyphPoint) * 11 / 10);
+    for (uint16_t g = 0; g < doc.m_maxp.numGlyphs; ++g)
+        ASSERT_EQ(store[g], plain[g]) << "glyph " << g;
+    EXPECT_TRUE(host.m_messages.empty());
+}
+
 TEST(GlyphStore, ClosedFileIsOpenedFromTheDocumentsPath)
 {
     OpenedFixture f(StoreFont());

@@ -177,6 +177,94 @@ TEST(GlyfEncode, RefusesWhatTheFormatCannotHold)
     EXPECT_THROW((void)EncodeSimpleGlyph(SameFlagContour(70000), {}, 0, 0), InvalidArgumentException);
     // Exactly 32767 apart still fits.
     EXPECT_NO_THROW((void)EncodeSimpleGlyph(Contour({{-16384, 0}, {16383, 0}, {0, 10}}), {}, 0, 0));
+    // A glyph wider than a delta can reach, walked in steps that fit, and one moved to
+    // the very ends of the range: nothing to refuse.
+    const EncodedGlyph wide = EncodeSimpleGlyph(Contour({{-20000, 0}, {0, 30000}, {20000, 0}, {0, -30000}}), {}, 0, 0);
+    EXPECT_EQ(std::vector<int>({wide.xMin, wide.yMin, wide.xMax, wide.yMax}), std::vector<int>({-20000, -30000, 20000, 30000}));
+    EXPECT_NO_THROW((void)EncodeSimpleGlyph(Contour({{-32000, 0}, {-32000, 10}, {-31990, 0}}), {}, -768, 32757));
+}
+
+// The format's simple-glyph layout written the plain way, one step per rule of the
+// encoder's contract (complete contours only): every flag and delta chosen on its
+// own, runs packed afterwards. Saved fonts must keep their bytes whatever the encoder
+// does to go faster, so its output is compared with this byte for byte.
+std::vector<uint8_t> PlainSimpleGlyph(const std::vector<CGlyphPoint>& outline, const std::vector<uint8_t>& program,
+                                      int dx, int dy)
+{
+    std::vector<uint8_t> flags, xs, ys;
+    std::vector<uint16_t> ends;
+    int xMin = 32767, yMin = 32767, xMax = -32768, yMax = -32768, px = 0, py = 0;
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const int x = outline[i].x + dx, y = outline[i].y + dy;
+        xMin = std::min(xMin, x), yMin = std::min(yMin, y), xMax = std::max(xMax, x), yMax = std::max(yMax, y);
+        uint8_t f = outline[i].IsOnCurve() ? 0x01 : 0;
+        auto delta = [&f](int d, uint8_t shortBit, uint8_t sameBit, std::vector<uint8_t>& out) {
+            if (d == 0) {
+                f |= sameBit;
+            } else if (d >= -255 && d <= 255) {
+                f |= shortBit | (d > 0 ? sameBit : 0);
+                out.push_back(uint8_t(std::abs(d)));
+            } else {
+                out.push_back(uint8_t(uint16_t(d) >> 8));
+                out.push_back(uint8_t(d));
+            }
+        };
+        delta(x - px, 0x02, 0x10, xs);
+        delta(y - py, 0x04, 0x20, ys);
+        px = x, py = y;
+        flags.push_back(f);
+        if (outline[i].IsContourEnd())
+            ends.push_back(uint16_t(i));
+    }
+    BinaryWriter out;
+    out.i16(int16_t(ends.size()));
+    for (int v : {xMin, yMin, xMax, yMax})
+        out.i16(int16_t(v));
+    for (uint16_t e : ends)
+        out.u16(e);
+    out.u16(uint16_t(program.size()));
+    out.bytes(program);
+    out.bytes(PackGlyphFlags(flags));
+    out.bytes(xs);
+    out.bytes(ys);
+    std::vector<uint8_t> bytes = out.release();
+    bytes.resize((bytes.size() + 3) / 4 * 4, 0);
+    return bytes;
+}
+
+TEST(GlyfEncode, WritesTheSameBytesAsThePlainLayout)
+{
+    // Outlines of random contours whose steps fall on every form of delta (none,
+    // one byte either way, the byte limits, words), with flag runs long and short,
+    // shifted and with instructions now and then.
+    std::mt19937 random(58);
+    const int steps[] = {0, 0, 0, 1, -1, 2, 100, -100, 254, 255, -255, 256, -256, 257, 1000, -4000};
+    for (int round = 0; round < 400; ++round) {
+        std::vector<CGlyphPoint> outline;
+        const int contours = 1 + int(random() % 4);
+        int x = int(random() % 2000) - 1000, y = int(random() % 2000) - 1000;
+        for (int c = 0; c < contours; ++c) {
+            std::vector<P> pts;
+            const int n = round % 50 == 0 ? 300 + int(random() % 300) : 3 + int(random() % 40);
+            const bool runs = random() % 3 == 0;   // a long stretch of one flag
+            for (int i = 0; i < n; ++i) {
+                x = std::clamp(x + steps[runs ? 3 : random() % std::size(steps)], -16000, 16000);
+                y = std::clamp(y + steps[runs ? 0 : random() % std::size(steps)], -16000, 16000);
+                pts.push_back({x, y, runs || random() % 3 != 0});
+            }
+            pts.front().on = true;
+            const std::vector<CGlyphPoint> contour = Contour(pts);
+            outline.insert(outline.end(), contour.begin(), contour.end());
+        }
+        const int dx = round % 4 == 0 ? int(random() % 200) - 100 : 0;
+        const int dy = round % 5 == 0 ? int(random() % 200) - 100 : 0;
+        std::vector<uint8_t> program(round % 7 == 0 ? random() % 40 : 0);
+        for (uint8_t& b : program)
+            b = uint8_t(random());
+        SCOPED_TRACE(round);
+        const EncodedGlyph g = EncodeSimpleGlyph(outline, program, int16_t(dx), int16_t(dy));
+        ASSERT_EQ(Hex(g.bytes), Hex(PlainSimpleGlyph(outline, program, dx, dy)));
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -132,6 +132,37 @@ TEST(LargeBufferArena, BlocksKeepTheirBytesAcrossBuffers)
     EXPECT_EQ(arena.Used(), 16u);
 }
 
+// The block handed out last grows and shrinks where it lies while its buffer has
+// room; any other block, or a size past the buffer's end, is left as it is, and the
+// next block begins where the last one now ends.
+TEST(LargeBufferArena, TheLastBlockResizesInPlaceWithinItsBuffer)
+{
+    LargeBufferArena arena;
+    arena.Reset(65536);
+    auto* first = static_cast<uint8_t*>(arena.Allocate(100, 2));
+    auto* last = static_cast<uint8_t*>(arena.Allocate(100, 2));
+    std::memset(last, 7, 100);
+    EXPECT_FALSE(arena.ResizeLast(first, 100, 50));   // not the last one
+    EXPECT_FALSE(arena.ResizeLast(last, 99, 50));     // not its size
+    EXPECT_EQ(arena.Used(), 200u);
+
+    ASSERT_TRUE(arena.ResizeLast(last, 100, 5000));
+    EXPECT_EQ(last[99], 7);
+    std::memset(last, 8, 5000);
+    EXPECT_EQ(arena.Used(), 5100u);
+    ASSERT_TRUE(arena.ResizeLast(last, 5000, 10));
+    EXPECT_EQ(arena.Used(), 110u);
+    auto* next = static_cast<uint8_t*>(arena.Allocate(4, 2));
+    EXPECT_EQ(next, last + 10);
+
+    // No room in the buffer: nothing changes.
+    EXPECT_FALSE(arena.ResizeLast(next, 4, arena.Reserved()));
+    EXPECT_EQ(arena.Used(), 114u);
+    ASSERT_TRUE(arena.ResizeLast(next, 4, 0));
+    EXPECT_EQ(arena.Used(), 110u);
+    EXPECT_EQ(last[9], 8);
+}
+
 TEST(LargePageAllocator, ArraysOfEverySizeKeepTheirElementsThroughGrowth)
 {
     // From a few bytes to several large pages: growth copies every element across the
