@@ -438,7 +438,14 @@ void KvInstanceChannel::OnNewConnection()
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
-            return;   // nothing more waiting (or nothing to be done about it now)
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // The waiting connection stays queued and the notifier would fire at
+                // once again: look again a little later instead of spinning.
+                constexpr int kAcceptRetryMs = 100;
+                m_notifier->setEnabled(false);
+                QTimer::singleShot(kAcceptRetryMs, m_notifier, [notifier = m_notifier] { notifier->setEnabled(true); });
+            }
+            return;   // nothing more waiting
         }
         if (!IsPeerSameUser(fd)) {
             ::close(fd);
