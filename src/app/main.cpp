@@ -4,13 +4,53 @@
 #include "platform/systemleaks.h"
 #include "shell/myapp.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// For the start-up benchmark alone: with KANVEL_EXIT_AFTER_FIRST_PAINT=1 the program
+// ends as soon as the first character has been drawn, that is once an edit window or
+// a character table has painted in a main window that has its title. It ends at the
+// next turn of the event loop, after the painted window has gone to the display.
+class KvExitAfterFirstPaint : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || m_seen || !watched->isWidgetType())
+            return false;
+        // The edit window draws the character on its scroll area's viewport, the
+        // character table on itself; their bars and rulers are no character.
+        const QObject* parent = watched->parent();
+        const bool editWindow = parent && parent->inherits("CKanvelView")
+                                && static_cast<const QAbstractScrollArea*>(parent)->viewport() == watched;
+        if ((editWindow || watched->inherits("CCharTableWnd"))
+            && !static_cast<QWidget*>(watched)->window()->windowTitle().isEmpty()) {
+            m_seen = true;
+            QTimer::singleShot(0, [] { std::_Exit(0); });
+        }
+        return false;
+    }
+
+private:
+    bool m_seen = false;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kanvel"));
     QApplication::setOrganizationName(QStringLiteral("TornvikSystem"));
+    KvExitAfterFirstPaint exitAfterFirstPaint;
+    if (const char* flag = std::getenv("KANVEL_EXIT_AFTER_FIRST_PAINT"); flag && std::strcmp(flag, "1") == 0)
+        qtApp.installEventFilter(&exitAfterFirstPaint);
 
     int exitCode = 1;
     {

@@ -8,4 +8,8 @@
 
 #include <memory>
 
+// Qt's JavaScript engine (with the network library it brings) is no part of every
+// start: the program loads it from a module beside itself when the first JScript
+// macro runs (src/app), the tests and benchmarks link it (src/automation/jscript).
+// Null when the engine cannot be loaded.
 std::unique_ptr<KvScriptEngine> MakeJScriptEngine();

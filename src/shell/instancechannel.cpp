@@ -7,9 +7,8 @@
 #include "shell/instanceregistry.h"
 
 #include <QElapsedTimer>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <QDir>
@@ -17,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <poll.h>
@@ -263,18 +263,7 @@ bool SendMessageToSocket(const QString& path, const KvInstanceMessage& message, 
 {
     if (path.isEmpty())
         return false;
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
-    if (!IsPeerSameUser(int(socket.socketDescriptor()))) {
-        socket.abort();
-        return false;
-    }
-    socket.write(EncodeInstanceMessage(message));
-    const bool sent = socket.waitForBytesWritten(timeoutMs);
-    socket.disconnectFromServer();
-    return sent;
+    return ExchangeWithSockets({path}, message, false, timeoutMs)[0].result == KvSendResult::Delivered;
 }
 
 void KvInstanceChannel::SetHandler(std::function<void(const KvInstanceMessage&)> handler)
@@ -289,15 +278,67 @@ void KvInstanceChannel::SetHandler(std::function<void(const KvInstanceMessage&)>
     };
 }
 
-KvInstanceChannel::KvInstanceChannel(QObject* parent) : QObject(parent), m_server(new QLocalServer(this))
-{
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &KvInstanceChannel::OnNewConnection);
-}
+// One accepted connection: its frame is read as it comes, and it is closed after the
+// frame, after anything wrong, or when the frame is late.
+class KvInstanceConnection : public QObject {
+public:
+    KvInstanceConnection(int fd, KvInstanceChannel* channel) : QObject(channel), m_fd(fd)
+    {
+        m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, channel, [this, channel] { channel->OnReadable(this); });
+        QTimer::singleShot(kReceiveTimeoutMs, this, [this] { Finish(); });
+    }
+    ~KvInstanceConnection() override { CloseSocket(); }
+
+    int Descriptor() const { return m_fd; }
+    QByteArray& Received() { return m_received; }
+    // Closes the socket (a handler under way finds it closed) and lets the object go.
+    void Finish()
+    {
+        CloseSocket();
+        if (!m_busy)
+            deleteLater();
+    }
+    // While the answer is worked out nothing more is read from the connection.
+    void SetBusy(bool busy)
+    {
+        m_busy = busy;
+        m_notifier->setEnabled(!busy && m_fd >= 0);
+    }
+
+private:
+    void CloseSocket()
+    {
+        if (m_fd < 0)
+            return;
+        m_notifier->setEnabled(false);
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
+    int m_fd;
+    QSocketNotifier* m_notifier;
+    QByteArray m_received;
+    bool m_busy = false;
+};
+
+KvInstanceChannel::KvInstanceChannel(QObject* parent) : QObject(parent) {}
 
 KvInstanceChannel::~KvInstanceChannel()
 {
-    m_server->close();
+    Close();
+}
+
+void KvInstanceChannel::Close()
+{
+    if (m_listener < 0)
+        return;
+    delete m_notifier;
+    m_notifier = nullptr;
+    ::close(m_listener);
+    m_listener = -1;
+    ::unlink(m_path.constData());
+    m_path.clear();
 }
 
 void RemoveStaleInstanceSockets()
@@ -330,47 +371,125 @@ void RemoveStaleInstanceSockets()
     }
 }
 
+namespace {
+
+bool ToSocketAddress(const QByteArray& path, sockaddr_un& address)
+{
+    address = sockaddr_un{};
+    if (path.isEmpty() || size_t(path.size()) >= sizeof address.sun_path)
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    return true;
+}
+
+// A listening socket at the path that only this user may reach: it is made in a
+// private folder of its own, given owner-only permissions there and then moved into
+// place, so there is no moment when anyone else could connect.
+int ListenPrivately(const QByteArray& path)
+{
+    QByteArray folder = path + "-XXXXXX";
+    if (!::mkdtemp(folder.data()))
+        return -1;
+    const QByteArray staged = folder + "/s";
+    sockaddr_un address;
+    int fd = -1;
+    if (ToSocketAddress(staged, address)) {
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        // The queue as long as the one the program always had.
+        constexpr int kBacklog = 50;
+        if (fd >= 0
+            && (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+                || ::chmod(staged.constData(), S_IRWXU) != 0 || ::listen(fd, kBacklog) != 0
+                || ::rename(staged.constData(), path.constData()) != 0)) {
+            ::close(fd);
+            fd = -1;
+        }
+        ::unlink(staged.constData());
+    }
+    ::rmdir(folder.constData());
+    return fd;
+}
+
+}   // namespace
+
 bool KvInstanceChannel::Listen(KvWindowHandle window)
 {
     const QString path = InstanceSocketPath(window);
     if (path.isEmpty())
         return false;
+    Close();
     RemoveStaleInstanceSockets();
-    QLocalServer::removeServer(path);
-    return m_server->listen(path);
+    const QByteArray name = QFile::encodeName(path);
+    ::unlink(name.constData());
+    m_listener = ListenPrivately(name);
+    if (m_listener < 0)
+        return false;
+    m_path = name;
+    m_notifier = new QSocketNotifier(m_listener, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &KvInstanceChannel::OnNewConnection);
+    return true;
 }
 
 void KvInstanceChannel::OnNewConnection()
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!IsPeerSameUser(int(socket->socketDescriptor()))) {
-            socket->abort();
-            socket->deleteLater();
+    for (;;) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // The waiting connection stays queued and the notifier would fire at
+                // once again: look again a little later instead of spinning.
+                constexpr int kAcceptRetryMs = 100;
+                m_notifier->setEnabled(false);
+                QTimer::singleShot(kAcceptRetryMs, m_notifier, [notifier = m_notifier] { notifier->setEnabled(true); });
+            }
+            return;   // nothing more waiting
+        }
+        if (!IsPeerSameUser(fd)) {
+            ::close(fd);
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
-        QTimer::singleShot(kReceiveTimeoutMs, socket, [socket] { socket->abort(); });
-        if (socket->bytesAvailable() > 0)
-            OnReadyRead(socket);
+        auto* connection = new KvInstanceConnection(fd, this);
+        OnReadable(connection);
     }
 }
 
-void KvInstanceChannel::OnReadyRead(QLocalSocket* socket)
+void KvInstanceChannel::OnReadable(KvInstanceConnection* connection)
 {
-    if (socket->bytesAvailable() < kFrameBytes)
-        return;
-    const QByteArray frame = socket->read(kFrameBytes);
-    const bool extra = socket->bytesAvailable() > 0;
-    KvInstanceMessage message;
-    // One frame per connection: anything more makes the whole connection suspect.
-    if (extra || !DecodeInstanceMessage(frame, message) || !IsAcceptedInstanceMessage(message) || !m_answerer) {
-        socket->disconnectFromServer();
+    // One byte past the frame is enough to tell a frame with more after it.
+    QByteArray& received = connection->Received();
+    bool ended = false;
+    while (received.size() <= kFrameBytes) {
+        char buffer[kFrameBytes + 1];
+        const ssize_t got = ::recv(connection->Descriptor(), buffer, size_t(kFrameBytes + 1 - received.size()), 0);
+        if (got > 0) {
+            received.append(buffer, got);
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        ended = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        break;
+    }
+    if (received.size() < kFrameBytes) {
+        if (ended)
+            connection->Finish();   // closed before its frame came
         return;
     }
-    const KvWindowHandle sender = PeerProcessId(int(socket->socketDescriptor()));
-    // The handler may run the event loop (a message box): the socket may go meanwhile.
-    QPointer<QLocalSocket> guard(socket);
+    KvInstanceMessage message;
+    // One frame per connection: anything more makes the whole connection suspect.
+    if (received.size() > kFrameBytes || !DecodeInstanceMessage(received, message)
+        || !IsAcceptedInstanceMessage(message) || !m_answerer) {
+        connection->Finish();
+        return;
+    }
+    const KvWindowHandle sender = PeerProcessId(connection->Descriptor());
+    // The handler may run the event loop (a message box): meanwhile the connection
+    // may time out, or the channel go with it.
+    QPointer<KvInstanceConnection> guard(connection);
+    connection->SetBusy(true);
     std::optional<KvInstanceMessage> answer;
     try {
         answer = m_answerer(message, sender);
@@ -379,9 +498,11 @@ void KvInstanceChannel::OnReadyRead(QLocalSocket* socket)
     }
     if (!guard)
         return;
-    if (answer) {
-        socket->write(EncodeInstanceMessage(*answer));
-        socket->flush();
+    connection->SetBusy(false);
+    if (answer && connection->Descriptor() >= 0) {
+        // The frame is smaller than any socket buffer: it goes at once or not at all.
+        const QByteArray frame = EncodeInstanceMessage(*answer);
+        (void)::send(connection->Descriptor(), frame.constData(), size_t(frame.size()), MSG_NOSIGNAL);
     }
-    socket->disconnectFromServer();
+    connection->Finish();
 }

@@ -19,8 +19,8 @@
 #include <optional>
 #include <vector>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
+class KvInstanceConnection;
 
 // Messages instances send one another.
 inline constexpr uint32_t kMsgCommand = 0x0111;        // wParam: a command id (kvcmd::kAppExit only)
@@ -94,10 +94,15 @@ public:
     void SetAnswerer(Answerer answerer) { m_answerer = std::move(answerer); }
 
 private:
+    friend class KvInstanceConnection;
+    void Close();
     void OnNewConnection();
-    void OnReadyRead(QLocalSocket* socket);
+    // Reads what the connection has; false once it is done with (and closed).
+    void OnReadable(KvInstanceConnection* connection);
 
-    QLocalServer* m_server;
+    int m_listener = -1;
+    QByteArray m_path;   // the socket file this channel made, removed when it closes
+    QSocketNotifier* m_notifier = nullptr;
     Answerer m_answerer;
 };
 

@@ -5,10 +5,14 @@
 #include "framework/iconpen.h"
 #include "platform/stringtable.h"
 
+#include <QGuiApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -464,10 +468,78 @@ QImage DrawToolbarImage(int commandId, int size)
     return image;
 }
 
+namespace {
+
+constexpr int kToolbarImageEdges[] = {16, 24, 32, 48};
+
+// The edge an icon holding the image at all four sizes gives for a requested size: the
+// smallest whose area covers the request, or else the largest (scaled down or shown
+// as it is, as Qt does with any icon of several pixmaps).
+int ToolbarEdgeFor(const QSize& size)
+{
+    const qint64 area = qint64(size.width()) * size.height();
+    for (int edge : kToolbarImageEdges) {
+        if (qint64(edge) * edge >= area)
+            return edge;
+    }
+    return kToolbarImageEdges[std::size(kToolbarImageEdges) - 1];
+}
+
+// A command's icon whose images are drawn when first asked for, at the edge the
+// request needs, instead of every image of every command at every size before the
+// window shows. Each image, once drawn, is handed to a plain icon of that one pixmap,
+// which then scales it and makes the disabled and selected forms exactly as an icon
+// of all four would.
+class KvToolbarIconEngine : public QIconEngine {
+public:
+    explicit KvToolbarIconEngine(int commandId) : m_commandId(commandId) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : qGuiApp->devicePixelRatio();
+        Drawn(ToolbarEdgeFor(rect.size() * ratio)).paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Drawn(ToolbarEdgeFor(size)).pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int edge = ToolbarEdgeFor(size);
+        QSize actual(edge, edge);
+        if (actual.width() > size.width() || actual.height() > size.height())
+            actual.scale(size, Qt::KeepAspectRatio);
+        return actual;
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        QList<QSize> sizes;
+        if (mode == QIcon::Normal && state == QIcon::Off) {
+            for (int edge : kToolbarImageEdges)
+                sizes.append(QSize(edge, edge));
+        }
+        return sizes;
+    }
+    QIconEngine* clone() const override { return new KvToolbarIconEngine(*this); }
+    QString key() const override { return QStringLiteral("KvToolbarIconEngine"); }
+
+private:
+    QIcon& Drawn(int edge)
+    {
+        const size_t at = size_t(std::find(std::begin(kToolbarImageEdges), std::end(kToolbarImageEdges), edge)
+                                 - std::begin(kToolbarImageEdges));
+        if (m_drawn[at].isNull())
+            m_drawn[at].addPixmap(QPixmap::fromImage(DrawToolbarImage(m_commandId, edge)));
+        return m_drawn[at];
+    }
+
+    int m_commandId;
+    QIcon m_drawn[std::size(kToolbarImageEdges)];
+};
+
+}   // namespace
+
 QIcon ToolbarIcon(int commandId)
 {
-    QIcon icon;
-    for (int kind = 0; kind < 4; ++kind)
-        icon.addPixmap(QPixmap::fromImage(DrawToolbarImage(commandId, ToolbarImageSize(kind))));
-    return icon;
+    return QIcon(new KvToolbarIconEngine(commandId));
 }

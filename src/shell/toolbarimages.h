@@ -14,5 +14,5 @@ int ToolbarImageSize(int buttonSizeKind);
 QImage DrawToolbarImage(int commandId, int size);
 // Whether the command has an image of its own.
 bool HasToolbarImage(int commandId);
-// An icon holding the image at all four sizes.
+// An icon holding the image at all four sizes, each drawn when first shown.
 QIcon ToolbarIcon(int commandId);

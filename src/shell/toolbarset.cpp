@@ -22,7 +22,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QToolButton>
 
 #include <algorithm>
@@ -167,6 +166,37 @@ std::vector<int> OptionalToolBarButtons(int windowId)
     }
 }
 
+QString MenuTextAsTip(const QString& menuText)
+{
+    // By hand rather than with regular expressions: every button's tip is made while
+    // the main window is built, and compiling the patterns each time was a noticeable
+    // part of start-up.
+    QString tip;
+    tip.reserve(menuText.size());
+    const qsizetype n = menuText.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        // "(&X)": X one character (two code units when it is a surrogate pair), not a
+        // line break.
+        if (menuText[i] == QLatin1Char('(') && i + 1 < n && menuText[i + 1] == QLatin1Char('&') && i + 2 < n) {
+            const QChar c = menuText[i + 2];
+            const qsizetype width = c.isHighSurrogate() && i + 3 < n && menuText[i + 3].isLowSurrogate() ? 2 : 1;
+            if (c != QLatin1Char('\n') && i + 2 + width < n && menuText[i + 2 + width] == QLatin1Char(')')) {
+                i += 2 + width;
+                continue;
+            }
+        }
+        tip.append(menuText[i]);
+    }
+    // A closing "..." or "…", before a final line break if there is one.
+    const qsizetype end = tip.endsWith(QLatin1Char('\n')) ? tip.size() - 1 : tip.size();
+    if (QStringView(tip).left(end).endsWith(QStringLiteral("...")))
+        tip.remove(end - 3, 3);
+    else if (QStringView(tip).left(end).endsWith(QChar(0x2026)))
+        tip.remove(end - 1, 1);
+    tip.remove(QLatin1Char('&'));
+    return tip.trimmed();
+}
+
 QString ToolBarTip(int commandId, const QString& menuText)
 {
     const QString text = KvLoadString(commandId);
@@ -175,11 +205,7 @@ QString ToolBarTip(int commandId, const QString& menuText)
         return text.mid(nl + 1);
     if (const QString fixed = FixedTip(commandId); !fixed.isEmpty())
         return fixed;
-    QString tip = menuText;
-    tip.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
-    tip.remove(QRegularExpression(QStringLiteral("\\.\\.\\.$|…$")));
-    tip.remove(QLatin1Char('&'));
-    return tip.trimmed();
+    return MenuTextAsTip(menuText);
 }
 
 QString OptionalButtonLabel(int commandId, const QStringList& filterNames, const QStringList& toolNames,

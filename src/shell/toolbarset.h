@@ -31,6 +31,9 @@ std::vector<int> OptionalToolBarButtons(int windowId);
 // The tool tip of a command's button: the text after the line break of its string,
 // else its menu text without mnemonic and accelerator.
 QString ToolBarTip(int commandId, const QString& menuText);
+// A menu text as a tip: without its "(&X)" mnemonics, a closing "..." or "…" and any
+// other '&', trimmed.
+QString MenuTextAsTip(const QString& menuText);
 
 // The text of an optional button in its bar's list: the add-or-remove texts of the
 // import, export, character and zoom buttons, "フィルタ%d(%s)" for the filter slots

@@ -8,13 +8,14 @@
 #include "shell/instanceregistry.h"
 
 #include "fifoprobe.h"
+#include "localsockets.h"
 #include "testenv.h"
 #include "testfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalSocket>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -193,23 +194,13 @@ TEST(InstanceChannel, AMessageReachesTheListeningInstanceAndUnknownOnesAreDroppe
     ASSERT_TRUE(channel.Listen(handle));
     EXPECT_EQ(testfiles::ModeOf(Folder()) & 077u, 0u);
 
-    // Sent from another thread's socket would be the real case; here the sender waits
-    // for the connection while the receiver's events run afterwards.
-    QLocalSocket raw;
-    raw.connectToServer(InstanceSocketPath(handle));
-    ASSERT_TRUE(raw.waitForConnected(2000));
-    raw.write(EncodeInstanceMessage({kMsgCommand, 57601, 0}));   // not accepted
-    raw.flush();
-    QLocalSocket bad;
-    bad.connectToServer(InstanceSocketPath(handle));
-    ASSERT_TRUE(bad.waitForConnected(2000));
-    bad.write(QByteArray(5, 'z'));   // too short, then silence
-    bad.flush();
-    QLocalSocket good;
-    good.connectToServer(InstanceSocketPath(handle));
-    ASSERT_TRUE(good.waitForConnected(2000));
-    good.write(EncodeInstanceMessage({kMsgSysCommand, kScRestore, 0}));
-    good.flush();
+    // The senders connect before the receiver's events run: each waits in its queue.
+    localsockets::Client raw(InstanceSocketPath(handle));
+    ASSERT_TRUE(raw.Write(EncodeInstanceMessage({kMsgCommand, 57601, 0})));   // not accepted
+    localsockets::Client bad(InstanceSocketPath(handle));
+    ASSERT_TRUE(bad.Write(QByteArray(5, 'z')));   // too short, then silence
+    localsockets::Client good(InstanceSocketPath(handle));
+    ASSERT_TRUE(good.Write(EncodeInstanceMessage({kMsgSysCommand, kScRestore, 0})));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, 5000));
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
@@ -217,6 +208,87 @@ TEST(InstanceChannel, AMessageReachesTheListeningInstanceAndUnknownOnesAreDroppe
     EXPECT_EQ(received[0].message, kMsgSysCommand);
 
     EXPECT_FALSE(SendInstanceMessage(handle + 1, {kMsgCommand, kvcmd::kAppExit, 0}, 200));   // nobody listens
+}
+
+TEST(InstanceChannel, PeersThatSendNonsenseOrNothingAreClosedAndHoldNothingUp)
+{
+    KvInstanceChannel channel;
+    std::vector<KvInstanceMessage> received;
+    channel.SetHandler([&](const KvInstanceMessage& m) { received.push_back(m); });
+    const KvWindowHandle handle = 710000 + KvWindowHandle(getpid() % 1000);
+    ASSERT_TRUE(channel.Listen(handle));
+    const QString path = InstanceSocketPath(handle);
+    EXPECT_EQ(testfiles::ModeOf(path) & 077u, 0u);   // only this user may connect
+    const QByteArray restore = EncodeInstanceMessage({kMsgSysCommand, kScRestore, 0});
+
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool closeAfterWriting;
+    };
+    const Case cases[] = {
+        {"nothing, left open", {}, false},
+        {"nothing, then closed", {}, true},
+        {"part of a frame, left open", restore.left(11), false},
+        {"part of a frame, then closed", restore.left(7), true},
+        {"a frame of nonsense", QByteArray(12, '\xFF'), false},
+        {"an accepted frame and more", restore + "x", false},
+        {"two accepted frames", restore + restore, true},
+        {"a long stream of bytes", QByteArray(100000, 'q'), false},
+    };
+    std::vector<std::unique_ptr<localsockets::Client>> peers;
+    for (const Case& c : cases) {
+        peers.push_back(std::make_unique<localsockets::Client>(path));
+        ASSERT_GE(peers.back()->Fd(), 0) << c.what;
+        // A stream longer than the socket buffer is cut short; what got through is enough.
+        if (!c.bytes.isEmpty())
+            (void)::send(peers.back()->Fd(), c.bytes.constData(), size_t(c.bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (c.closeAfterWriting)
+            peers.back().reset();
+    }
+
+    // A proper message behind them all is handled at once, while the silent ones are
+    // still open.
+    localsockets::Client good(path);
+    ASSERT_TRUE(good.Write(restore));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, 1000));
+    EXPECT_LT(clock.elapsed(), 1000);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].message, kMsgSysCommand);
+
+    // Every one of them is closed by the receiver, the silent ones at its time limit.
+    for (size_t i = 0; i < peers.size(); ++i) {
+        if (peers[i])
+            EXPECT_TRUE(QTest::qWaitFor([&] { return peers[i]->IsClosedByPeer(); }, 5000)) << cases[i].what;
+    }
+    EXPECT_TRUE(good.IsClosedByPeer());
+    EXPECT_EQ(received.size(), 1u);
+}
+
+TEST(InstanceChannel, TheSocketGoesWithTheChannelAndAStaleOneIsReplaced)
+{
+    const KvWindowHandle handle = 720000 + KvWindowHandle(getpid() % 1000);
+    const QString path = InstanceSocketPath(handle);
+    {
+        // A plain file where the socket goes is replaced, as a stale socket would be.
+        QFile stale(path);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.close();
+        KvInstanceChannel channel;
+        bool restored = false;
+        channel.SetHandler([&](const KvInstanceMessage&) { restored = true; });
+        ASSERT_TRUE(channel.Listen(handle));
+        EXPECT_TRUE(SendInstanceMessage(handle, {kMsgSysCommand, kScRestore, 0}, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return restored; }, 2000));
+        // Nothing of the private staging folder is left beside it.
+        EXPECT_EQ(QDir(Folder()).entryList({QStringLiteral("KanvelWindow%1-*").arg(handle)},
+                                           QDir::AllEntries | QDir::System | QDir::Hidden),
+                  QStringList());
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(SendInstanceMessage(handle, {kMsgSysCommand, kScRestore, 0}, 200));
 }
 
 } // namespace

@@ -10,12 +10,11 @@
 #include "shell/syncpeers.h"
 
 #include "fakehost.h"
+#include "localsockets.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QListWidget>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QTest>
@@ -138,9 +137,8 @@ TEST(SyncPeers, TheSiblingEditorsChosenWindowGetsItsOwnMessage)
 
     // A sibling window that listens, and a block whose window does not.
     const KvWindowHandle window = 7007;
-    QLocalServer server;
-    QLocalServer::removeServer(SiblingSocketPath(window));
-    ASSERT_TRUE(server.listen(SiblingSocketPath(window)));
+    localsockets::Listener sibling(SiblingSocketPath(window));
+    ASSERT_TRUE(sibling.IsListening());
     WriteSiblingBlock(0, 7006, QStringLiteral("/tmp/gone.otf"));
     WriteSiblingBlock(1, window, QStringLiteral("/tmp/sib.otf"));
     const std::vector<KvSyncCandidate> candidates = SiblingSyncCandidates();
@@ -158,13 +156,8 @@ TEST(SyncPeers, TheSiblingEditorsChosenWindowGetsItsOwnMessage)
 
     // The character shown goes to it as the sibling message, same fields.
     NotifyCharShown({0x845B, 0xE0100, 3, true}, false);
-    ASSERT_TRUE(server.waitForNewConnection(2000));
-    QLocalSocket* socket = server.nextPendingConnection();
-    ASSERT_NE(socket, nullptr);
-    for (int i = 0; i < 100 && socket->bytesAvailable() < 12; ++i)
-        socket->waitForReadyRead(20);
     KvInstanceMessage message;
-    ASSERT_TRUE(DecodeInstanceMessage(socket->read(12), message));
+    ASSERT_TRUE(DecodeInstanceMessage(sibling.ReadFromNext(12, 2000), message));
     EXPECT_EQ(message.message, kMsgSiblingCharShown);
     EXPECT_EQ(message.wParam, 0xE0100u);
     EXPECT_EQ(uint32_t(message.lParam), 0x83000000u | 0x845B);

@@ -1,4 +1,4 @@
-#include "automation/jsbridge.h"
+#include "automation/jscript/jsbridge.h"
 
 #include <QJSEngine>
 

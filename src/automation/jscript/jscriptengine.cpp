@@ -1,6 +1,6 @@
 #include "automation/jscriptengine.h"
 
-#include "automation/jsbridge.h"
+#include "automation/jscript/jsbridge.h"
 
 #include <QJSEngine>
 #include <QJSValue>
@@ -150,5 +150,13 @@ private:
 std::unique_ptr<KvScriptEngine> MakeJScriptEngine()
 {
     return std::make_unique<KvJScriptEngine>();
+}
+
+// The entry point of the engine's module, which the program loads with the first
+// JScript macro (the program's own MakeJScriptEngine loads it; calling that from here
+// would call the loader again).
+extern "C" KvScriptEngine* KvCreateJScriptEngine()
+{
+    return new KvJScriptEngine();
 }
 
