@@ -45,6 +45,8 @@ packages=(
   qt6-translations-l10n
   # arranging all instances' windows under a window manager, their frames read back
   openbox x11-utils
+  # the tracing benchmark's peer (bench/trace_reference.py)
+  potrace
 )
 
 missing=()
