@@ -46,6 +46,8 @@ packages=(
   # arranging all instances' windows under a window manager, their frames read back
   openbox x11-utils
   chromium  # a gaiji link as another program draws it: headless screenshots of a page
+  # the tracing benchmark's peer (bench/trace_reference.py)
+  potrace
 )
 
 missing=()

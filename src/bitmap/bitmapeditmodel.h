@@ -7,7 +7,7 @@
 // current zoom, (0, 0) at the picture's bottom-left corner, y growing upward. A
 // logical value v is image pixel v x 100 / zoom (truncated toward zero).
 
-#include "bitmap/dib.h"
+#include "document/dib.h"
 #include "bitmap/monoraster.h"
 
 #include <QPoint>

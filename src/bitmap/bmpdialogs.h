@@ -5,7 +5,7 @@
 // exec() and hands its results back in them; invalid numbers keep the dialog open
 // with a message.
 
-#include "bitmap/imagetrace.h"
+#include "document/imagetrace.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "bitmap/fontbitmapdoc.h"
 
-#include "bitmap/imagereader.h"
+#include "document/imagereader.h"
 #include "framework/commandids.h"
 #include "platform/host.h"
 #include "platform/settingsstore.h"

@@ -12,7 +12,7 @@
 // shell implements and tests script.
 
 #include "bitmap/bitmapeditmodel.h"
-#include "bitmap/imagetrace.h"
+#include "document/imagetrace.h"
 #include "framework/commandtarget.h"
 #include "framework/doctemplate.h"
 #include "geometry/bmppoint.h"

@@ -19,7 +19,7 @@
 // - Cubic curves are flattened into straight pieces of at most two pixels.
 // Pixels beyond the picture are skipped. Plain code: no display involved.
 
-#include "bitmap/dib.h"
+#include "document/dib.h"
 
 #include <QPoint>
 

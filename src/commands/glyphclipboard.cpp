@@ -1,6 +1,6 @@
 #include "commands/glyphclipboard.h"
 
-#include "bitmap/imagetrace.h"
+#include "bitmap/picturetrace.h"
 #include "commands/doccommands.h"
 #include "commands/fontimportdlg.h"
 #include "document/kanveldoc.h"

@@ -1,5 +1,8 @@
 #include "geometry/contourtrace.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <new>
 #include <unordered_map>
 
@@ -28,6 +31,14 @@ bool IsStartMask(uint16_t m)
            ((m & 0x121) == 0x121 && (m & 0x080) == 0) || (m & 0x093) == 0x013;
 }
 
+// Reverses the bit order inside each byte of the value.
+constexpr uint64_t ReverseBitsInBytes(uint64_t v)
+{
+    v = ((v >> 1) & 0x5555555555555555u) | ((v & 0x5555555555555555u) << 1);
+    v = ((v >> 2) & 0x3333333333333333u) | ((v & 0x3333333333333333u) << 2);
+    return ((v >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((v & 0x0F0F0F0F0F0F0F0Fu) << 4);
+}
+
 // The longest side whose coordinates still fit the 16-bit points of a contour.
 constexpr int kMaxTraceSide = 32767;
 
@@ -35,41 +46,131 @@ constexpr int kMaxTraceSide = 32767;
 
 bool CFontBmpInfo::BuildNeighbourMasks(const MonoBitmapView& picture)
 {
-    m_masks.clear();
-    const size_t count = size_t(m_width) * size_t(m_height);
-    try {
-        m_masks.assign(count, 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
     const int w = m_width;
     const int h = m_height;
-    auto black = [&](int x, int row) { return x >= 0 && x < w && row >= 0 && row < h && picture.IsBlack(x, row); };
+    m_rowWords = (size_t(w) + 2 + kWordBits - 1) / kWordBits;
+    const size_t planeWords = m_rowWords * (size_t(h) + 2);
+    try {
+        m_black.assign(planeWords, 0);
+        m_visited.assign(planeWords, 0);
+        m_starts.assign(planeWords, 0);
+    } catch (const std::bad_alloc&) {
+        m_black.clear();
+        m_visited.clear();
+        m_starts.clear();
+        return false;
+    }
+    // The picture's rows hold the leftmost pixel in a byte's top bit; the planes hold
+    // it in a word's lowest bit, so that a shift by one moves to the next pixel.
+    const size_t rowBytes = (size_t(w) + 7) / 8;
+    const size_t sourceWords = (size_t(w) + kWordBits - 1) / kWordBits;
+    const Word invert = picture.blackBit == 0 ? ~Word(0) : 0;
+    const Word lastMask = w % kWordBits == 0 ? ~Word(0) : (Word(1) << (w % kWordBits)) - 1;
     for (int row = 0; row < h; ++row) {
-        for (int x = 0; x < w; ++x) {
-            uint16_t m = 0;
-            if (black(x, row))
-                m |= kMaskSelf;
-            for (int d = 1; d <= 8; ++d)
-                if (black(x + kDirections[d].dx, row + kDirections[d].drow))
-                    m |= kDirections[d].bit;
-            m_masks[size_t(row) * size_t(w) + size_t(x)] = m;
+        const uint8_t* source = picture.bits + size_t(row) * picture.stride;
+        Word* target = m_black.data() + (size_t(row) + 1) * m_rowWords;
+        for (size_t k = 0; k < sourceWords; ++k) {
+            const size_t first = k * 8;
+            const size_t count = std::min<size_t>(8, rowBytes - first);
+            Word u = 0;
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(&u, source + first, count);
+                u = ReverseBitsInBytes(u);
+            } else {
+                for (size_t i = 0; i < count; ++i)
+                    u |= Word(ReverseBitsInBytes(source[first + i])) << (8 * i);
+            }
+            u ^= invert;
+            if (k + 1 == sourceWords)
+                u &= lastMask;
+            target[k] |= u << 1;
+            if (k + 1 < m_rowWords)
+                target[k + 1] |= u >> (kWordBits - 1);
         }
     }
     m_scan = 0;
     return true;
 }
 
+uint16_t CFontBmpInfo::NeighbourMask(size_t bit) const
+{
+    const size_t rowBits = m_rowWords * kWordBits;
+    // Pixels x - 1, x, x + 1 of the row holding the given bit as the low three bits.
+    // They may straddle two words, but never the end of a padded row.
+    auto three = [this](size_t from) {
+        const size_t word = from / kWordBits;
+        const unsigned offset = unsigned(from % kWordBits);
+        Word v = m_black[word] >> offset;
+        if (offset > unsigned(kWordBits - 3))
+            v |= m_black[word + 1] << (kWordBits - offset);
+        return unsigned(v & 7);
+    };
+    const unsigned below = three(bit - rowBits - 1);
+    const unsigned same = three(bit - 1);
+    const unsigned above = three(bit + rowBits - 1);
+    uint16_t m = 0;
+    if (same & 2)
+        m |= kMaskSelf;
+    if (below & 2)
+        m |= kMaskBelow;
+    if (below & 4)
+        m |= kMaskBelowRight;
+    if (same & 4)
+        m |= kMaskRight;
+    if (above & 4)
+        m |= kMaskAboveRight;
+    if (above & 2)
+        m |= kMaskAbove;
+    if (above & 1)
+        m |= kMaskAboveLeft;
+    if (same & 1)
+        m |= kMaskLeft;
+    if (below & 1)
+        m |= kMaskBelowLeft;
+    return m;
+}
+
+uint16_t CFontBmpInfo::Mask(int x, int row) const
+{
+    const int64_t pixel = int64_t(row) * m_width + x;
+    const size_t bit = PaddedBit(pixel);
+    uint16_t m = NeighbourMask(bit);
+    if (pixel < m_scan || TestBit(m_visited, bit))
+        m |= kMaskVisited;
+    if (TestBit(m_starts, bit))
+        m |= kMaskStart;
+    return m;
+}
+
 int64_t CFontBmpInfo::FindStartPixel()
 {
-    const int64_t count = int64_t(m_masks.size());
-    for (; m_scan < count; ++m_scan) {
-        uint16_t& m = m_masks[size_t(m_scan)];
-        if (m & kMaskVisited)
-            continue;
-        m |= kMaskVisited;
-        if (IsStartMask(m))
-            return m_scan++;
+    // Every start pattern is a black pixel whose left neighbour is white: the words
+    // give those at once, and only they need their whole neighbourhood read.
+    const int64_t count = int64_t(m_width) * m_height;
+    while (m_scan < count) {
+        const int row = int(m_scan / m_width);
+        const int fromX = int(m_scan - int64_t(row) * m_width);
+        const size_t rowStart = (size_t(row) + 1) * m_rowWords;
+        const Word* black = m_black.data() + rowStart;
+        const Word* visited = m_visited.data() + rowStart;
+        const size_t fromBit = size_t(fromX) + 1;
+        for (size_t k = fromBit / kWordBits; k < m_rowWords; ++k) {
+            const Word leftBlack = (black[k] << 1) | (k > 0 ? black[k - 1] >> (kWordBits - 1) : 0);
+            Word candidates = black[k] & ~leftBlack & ~visited[k];
+            if (k == fromBit / kWordBits)
+                candidates &= ~Word(0) << (fromBit % kWordBits);
+            while (candidates) {
+                const size_t bit = k * kWordBits + size_t(std::countr_zero(candidates));
+                candidates &= candidates - 1;
+                if (IsStartMask(NeighbourMask(rowStart * kWordBits + bit))) {
+                    const int64_t pixel = int64_t(row) * m_width + int64_t(bit) - 1;
+                    SetBit(m_visited, rowStart * kWordBits + bit);
+                    m_scan = pixel + 1;
+                    return pixel;
+                }
+            }
+        }
+        m_scan = int64_t(row + 1) * m_width;
     }
     return -1;
 }
@@ -97,7 +198,7 @@ int64_t CFontBmpInfo::Neighbour(int64_t pixel, int direction) const
 
 int64_t CFontBmpInfo::NextBoundaryStep(int64_t pixel, int& state) const
 {
-    const int d = NextDirection(m_masks[size_t(pixel)], state);
+    const int d = NextDirection(NeighbourMask(PaddedBit(pixel)), state);
     if (d < 0)
         return -1;
     state = d;
@@ -127,7 +228,7 @@ void CFontBmpInfo::TraceAllContours(bool progress, const std::function<void()>& 
         const int64_t start = FindStartPixel();
         if (start < 0)
             break;
-        m_masks[size_t(start)] |= kMaskStart;
+        SetBit(m_starts, PaddedBit(start));
         startOf[start] = contours.size();
         contours.push_back({});
         Contour& current = contours.back();
@@ -146,7 +247,8 @@ void CFontBmpInfo::TraceAllContours(bool progress, const std::function<void()>& 
                 m_observer->DrawTraceStep(int(pixel % w), int(pixel / w), int(next % w), int(next / w));
             if (next == start)
                 break;
-            if (m_masks[size_t(next)] & kMaskStart) {
+            const size_t nextBit = PaddedBit(next);
+            if (TestBit(m_starts, nextBit)) {
                 // An earlier contour started here: when it went on the way this one
                 // will, it is the same boundary traced from another start.
                 int lookState = state;
@@ -163,7 +265,7 @@ void CFontBmpInfo::TraceAllContours(bool progress, const std::function<void()>& 
                     }
                 }
             }
-            m_masks[size_t(next)] |= kMaskVisited;
+            SetBit(m_visited, nextBit);
             current.points.push_back(point(next, kPointOnCurve));
             pixel = next;
         }
@@ -204,7 +306,10 @@ bool CFontBmpInfo::TraceContours(const MonoBitmapView& picture, bool progress, c
         // An empty picture has no contours; one beyond the 16-bit coordinates of the
         // points, over the pixel budget (or without bits) cannot be traced.
         const bool empty = (m_width == 0 || m_height == 0) && m_width >= 0 && m_height >= 0;
-        m_masks.clear();
+        m_black.clear();
+        m_visited.clear();
+        m_starts.clear();
+        m_rowWords = 0;
         m_width = m_height = 0;
         return empty;
     }

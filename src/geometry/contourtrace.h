@@ -75,7 +75,7 @@ public:
     void ClearRawContours() { m_raw.clear(); }
 
     // The steps of a trace, public so that each can be checked on its own.
-    // One mask per pixel, row by row; false when the buffer cannot be allocated.
+    // The picture's black pixels as bit rows; false when they cannot be allocated.
     bool BuildNeighbourMasks(const MonoBitmapView& picture);
     // The next pixel from which a boundary starts (index row * width + x), or -1.
     int64_t FindStartPixel();
@@ -85,16 +85,41 @@ public:
     void TraceAllContours(bool progress, const std::function<void()>& pump);
     void DropShortContours();
 
-    uint16_t Mask(int x, int row) const { return m_masks[size_t(row) * size_t(m_width) + size_t(x)]; }
+    // The neighbourhood mask of a pixel with the tracer's marks.
+    uint16_t Mask(int x, int row) const;
 
 private:
+    // Bit rows with a white border of one pixel on every side, so that the eight
+    // neighbours of any pixel are read without a bounds check: pixel (x, row) is bit
+    // (x + 1) % 64 of word (x + 1) / 64 of padded row row + 1.
+    using Word = uint64_t;
+    static constexpr int kWordBits = 64;
+    size_t PaddedBit(int64_t pixel) const
+    {
+        const int64_t row = pixel / m_width;
+        const int64_t x = pixel - row * m_width;
+        return size_t(row + 1) * m_rowWords * kWordBits + size_t(x + 1);
+    }
+    static bool TestBit(const std::vector<Word>& plane, size_t bit)
+    {
+        return (plane[bit / kWordBits] >> (bit % kWordBits)) & 1;
+    }
+    static void SetBit(std::vector<Word>& plane, size_t bit) { plane[bit / kWordBits] |= Word(1) << (bit % kWordBits); }
+    // The eight-neighbour mask (no marks) of the pixel at a padded bit.
+    uint16_t NeighbourMask(size_t bit) const;
     // Where a step from the pixel in the given state leads, without moving.
     int NextDirection(uint16_t mask, int state) const;
     int64_t Neighbour(int64_t pixel, int direction) const;
 
     std::vector<CGlyphPoint> m_kept;
     std::vector<CGlyphPoint> m_raw;
-    std::vector<uint16_t> m_masks;
+    // Three planes of the same padded layout: the black pixels, the pixels a trace
+    // has passed (or the start search has looked at), and the pixels a contour
+    // started from. Kept between traces, so a second trace reuses their memory.
+    std::vector<Word> m_black;
+    std::vector<Word> m_visited;
+    std::vector<Word> m_starts;
+    size_t m_rowWords = 0;
     int m_width = 0;
     int m_height = 0;
     bool m_cancel = false;

@@ -164,6 +164,20 @@ void SquareDiagonalCorners(BmpChain& chain, BmpChain& result)
     result.insert(result.end(), out.begin(), out.end());
 }
 
+namespace {
+
+// The middle value of five, by comparisons alone (no sort): of the larger of the two
+// pairs' smaller values and the smaller of their larger values, the one nearest the
+// fifth value.
+int16_t MedianOfFive(int16_t a, int16_t b, int16_t c, int16_t d, int16_t e)
+{
+    const int16_t low = std::max(std::min(a, b), std::min(c, d));
+    const int16_t high = std::min(std::max(a, b), std::max(c, d));
+    return std::max(std::min(e, low), std::min(std::max(e, low), high));
+}
+
+} // namespace
+
 void SmoothPointChain(BmpChain& chain)
 {
     const size_t n = chain.size();
@@ -171,15 +185,9 @@ void SmoothPointChain(BmpChain& chain)
         return;
     const BmpChain original = chain;
     for (size_t k = 2; k + 3 <= n; ++k) {
-        std::array<int16_t, 5> xs{}, ys{};
-        for (size_t j = 0; j < 5; ++j) {
-            xs[j] = original[k - 2 + j].x;
-            ys[j] = original[k - 2 + j].y;
-        }
-        std::nth_element(xs.begin(), xs.begin() + 2, xs.end());
-        std::nth_element(ys.begin(), ys.begin() + 2, ys.end());
-        chain[k].x = xs[2];
-        chain[k].y = ys[2];
+        const CBmpPoint* w = &original[k - 2];
+        chain[k].x = MedianOfFive(w[0].x, w[1].x, w[2].x, w[3].x, w[4].x);
+        chain[k].y = MedianOfFive(w[0].y, w[1].y, w[2].y, w[3].y, w[4].y);
     }
     // Consecutive equal points, removed from the end towards the start: keep the
     // first of each run.
@@ -294,7 +302,7 @@ void MarkBreakPoints(BmpChain& chain, int lineLimit)
             continue;
         for (size_t l = e + 1; l < j; ++l) {
             const int64_t t = chain[l].x * (ye - yj) + chain[l].y * (xj - xe) + yj * xe - ye * xj;
-            if (t * t / o > 1) {
+            if (t * t >= 2 * o) {   // t² / o > 1 in integers, without a division per point
                 chain[e].marks = uint16_t((chain[e].marks & ~kBmpMarkStraightBreak) | kBmpMarkCurvedBreak);
                 current = false;
                 break;

@@ -1,7 +1,7 @@
 #include "shell/childframe.h"
 
-#include "bitmap/dib.h"
-#include "bitmap/imagereader.h"
+#include "document/dib.h"
+#include "document/imagereader.h"
 #include "chartable/chartablewnd.h"
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"

@@ -3,7 +3,7 @@
 #include "bitmap/bmpdialogs.h"
 #include "bitmap/bmptoolpanel.h"
 #include "bitmap/fontbitmapview.h"
-#include "bitmap/imagereader.h"
+#include "document/imagereader.h"
 #include "document/kanveldoc.h"
 #include "framework/commandids.h"
 #include "platform/settingsstore.h"

@@ -1,6 +1,6 @@
 #include "shell/fileimport.h"
 
-#include "bitmap/imagetrace.h"
+#include "document/imagetrace.h"
 #include "chartable/chartablewnd.h"
 #include "commands/doccommands.h"
 #include "document/kanveldoc.h"

@@ -3,7 +3,7 @@
 
 #include "fakehost.h"
 
-#include "bitmap/dib.h"
+#include "document/dib.h"
 #include "platform/bytefile.h"
 
 #include <gtest/gtest.h>

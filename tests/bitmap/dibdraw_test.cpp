@@ -3,7 +3,7 @@
 
 #include "fakehost.h"
 
-#include "bitmap/dib.h"
+#include "document/dib.h"
 #include "framework/canvas.h"
 #include "platform/bytefile.h"
 

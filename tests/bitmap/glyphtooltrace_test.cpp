@@ -1,13 +1,14 @@
 // glyphtool trace: a picture traced into a font's em box and written as a glyph-point
 // CSV file, run as the developer tool it is.
 
-#include "bitmap/dib.h"
+#include "document/dib.h"
 #include "document/kvlcsvfile.h"
 #include "ipafonts.h"
 #include "platform/bytefile.h"
 #include "testenv.h"
 #include "require.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
@@ -206,4 +207,43 @@ TEST(GlyphToolTrace, PictureOnePixelHighTracesAtOneUnitAPixel)
     QFile out(dir + QStringLiteral("/o.csv"));
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     EXPECT_TRUE(out.readAll().contains("=49\r\n"));   // (width - 1) x scale 1
+}
+
+TEST(GlyphToolPrograms, TraceLoadsNoGuiLibraryAndOtherVerbsAreHandedOn)
+{
+    KV_REQUIRE(QFile::exists(kIpaexGothic)) << "fonts-ipaexfont is not installed";
+    const QString tool = testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool");
+    ASSERT_TRUE(QFile::exists(tool)) << "glyphtool is not built";
+    const QString dir = testenv::MakeTempDir(QStringLiteral("traceprocess"));
+    WriteFile(dir + QStringLiteral("/rect.bmp"), RectangleBmp());
+
+    // The loader names every object it maps, those opened at run time included.
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("print_suppressions=0"));
+    p.setProcessEnvironment(env);
+    p.start(tool, {QStringLiteral("trace"), kIpaexGothic, dir + QStringLiteral("/rect.bmp"),
+                   dir + QStringLiteral("/o.csv")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0);
+    const QString loaded = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(loaded.contains(QStringLiteral("libQt6Core"))) << "the loader printed nothing to check";
+    for (const char* library : {"libQt6Gui", "libQt6Widgets", "libQt6Network", "libQt6PrintSupport"})
+        EXPECT_FALSE(loaded.contains(QLatin1String(library))) << library << " loaded by glyphtool trace";
+    EXPECT_GT(CsvLines(dir + QStringLiteral("/o.csv")), 3);
+
+    // A verb of the GUI libraries goes to glyphtool-widgets beside the program; alone,
+    // glyphtool says it cannot start it rather than failing quietly or running a
+    // program of that name from elsewhere.
+    const QString alone = dir + QStringLiteral("/alone");
+    ASSERT_TRUE(QDir().mkpath(alone));
+    ASSERT_TRUE(QFile::copy(tool, alone + QStringLiteral("/glyphtool")));
+    QProcess handed;
+    handed.start(alone + QStringLiteral("/glyphtool"),
+                 {QStringLiteral("print"), kIpaexGothic, dir + QStringLiteral("/o.pdf")});
+    ASSERT_TRUE(handed.waitForFinished(120000));
+    EXPECT_EQ(handed.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(handed.readAllStandardError()).contains(QStringLiteral("glyphtool-widgets")));
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/o.pdf")));
 }

@@ -5,10 +5,10 @@
 // place is refused instead of waited on. The files are made here, as small as their
 // format allows.
 
-#include "bitmap/dib.h"
-#include "bitmap/imagereader.h"
-#include "bitmap/jpegreader.h"
-#include "bitmap/pngreader.h"
+#include "document/dib.h"
+#include "document/imagereader.h"
+#include "document/jpegreader.h"
+#include "document/pngreader.h"
 #include "geometry/contourtrace.h"
 #include "platform/bytefile.h"
 

@@ -3,10 +3,10 @@
 // interlacing, top-down rows, progressive, grey and CMYK JPEG) must decode to the
 // pixels ImageMagick itself reads from them (JPEG within the decoder's rounding).
 
-#include "bitmap/dib.h"
-#include "bitmap/imagereader.h"
-#include "bitmap/jpegreader.h"
-#include "bitmap/pngreader.h"
+#include "document/dib.h"
+#include "document/imagereader.h"
+#include "document/jpegreader.h"
+#include "document/pngreader.h"
 #include "platform/bytefile.h"
 #include "testenv.h"
 #include "require.h"

@@ -2,9 +2,9 @@
 // by ImageMagick as PNG, BMP and JPEG, read and traced as the import window does; the
 // outline drawn back must cover the pixels FreeType inked.
 
-#include "bitmap/dib.h"
-#include "bitmap/imagereader.h"
-#include "bitmap/imagetrace.h"
+#include "document/dib.h"
+#include "document/imagereader.h"
+#include "document/imagetrace.h"
 #include "geometry/contourtrace.h"
 #include "ipafonts.h"
 #include "require.h"

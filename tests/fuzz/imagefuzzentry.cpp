@@ -1,8 +1,8 @@
 #include "imagefuzzentry.h"
 
-#include "bitmap/dib.h"
-#include "bitmap/jpegreader.h"
-#include "bitmap/pngreader.h"
+#include "document/dib.h"
+#include "document/jpegreader.h"
+#include "document/pngreader.h"
 #include "geometry/contourtrace.h"
 #include "geometry/tracefit.h"
 #include "platform/bytefile.h"

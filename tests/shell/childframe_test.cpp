@@ -4,7 +4,7 @@
 // frame's history; and the plain rules beside the frame (history, recent list,
 // popup labels, placement text, the character-shown message).
 
-#include "bitmap/dib.h"
+#include "document/dib.h"
 #include "chartable/chartablewnd.h"
 #include "document/documentframe.h"
 #include "document/kanveldoc.h"

@@ -18,10 +18,14 @@
 //   glyphtool copy [OPTIONS] SOURCE DEST   the batch copy (see copy.cpp for the options)
 //   glyphtool filter FONT CODE PLUGIN OUT.csv  the glyph of CODE run through a filter plug-in
 //   glyphtool middle FONT1 FONT2 RATE OUT [--modify-order]   the middle-weight font of two fonts
-//   glyphtool macro FONT MACRO             a .vbs or .js macro run on FONT; messages and errors printed
 //
 // Outlines are written as glyph-point CSV files. Exit status: 0 done, 1 refused (the
 // program's message is printed), 2 a wrong command line.
+//
+// This file is the main of two programs. glyphtool links only the core layers and
+// runs the verbs they suffice for, so that tracing or checking a font does not load
+// the GUI libraries; a verb that needs them it hands to glyphtool-widgets beside it,
+// with the same arguments. kVerbs below says which verb is which.
 
 #include "glyphtool.h"
 
@@ -29,10 +33,19 @@
 #include "platform/host.h"
 #include "platform/systemleaks.h"
 
+#ifdef KANVEL_GLYPHTOOL_WIDGETS
 #include <QApplication>
+#else
+#include <QCoreApplication>
+#endif
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
 
 int VerbUsage(const char* usage)
 {
@@ -91,36 +104,89 @@ namespace {
 
 struct Verb {
     const char* name;
-    int (*run)(const QStringList& args);
+    int (*run)(const QStringList& args);   // null: glyphtool-widgets runs it
 };
 
+// A verb that needs QtGui or the widgets: glyphtool-widgets runs it, glyphtool hands
+// it over. A new verb of that kind is its file and a row here wrapped in WidgetsVerb.
+#ifdef KANVEL_GLYPHTOOL_WIDGETS
+#define WidgetsVerb(run) run
+#else
+#define WidgetsVerb(run) nullptr
+#endif
+
 constexpr Verb kVerbs[] = {
-    {"trace", RunTrace},       {"import", RunImport},     {"bitmaps", RunBitmaps},   {"webfont", RunWebFont},
-    {"minimize", RunMinimize}, {"check", RunCheck},       {"print", RunPrint},       {"related", RunRelated},
-    {"tablelist", RunTableList}, {"members", RunMembers}, {"fontinfo", RunFontInfo},
-    {"copy", RunCopy},         {"filter", RunFilter},
+    // The core layers' verbs.
+    {"trace", RunTrace},
+    {"bitmaps", RunBitmaps},
+    {"minimize", RunMinimize},
+    {"check", RunCheck},
+    {"related", RunRelated},
+    {"members", RunMembers},
+    {"fontinfo", RunFontInfo},
+    {"filter", RunFilter},
     {"middle", RunMiddle},
-    {"fromfont", RunFromFont},
-    {"preview", RunPreview},
-    {"bitmap-from-outline", RunBitmapFromOutline},
-    {"eudclink", RunEudcLink},
-    {"macro", RunMacroVerb},
+    // The verbs that need the GUI libraries.
+    {"import", WidgetsVerb(RunImport)},
+    {"webfont", WidgetsVerb(RunWebFont)},
+    {"print", WidgetsVerb(RunPrint)},
+    {"tablelist", WidgetsVerb(RunTableList)},
+    {"copy", WidgetsVerb(RunCopy)},
+    {"fromfont", WidgetsVerb(RunFromFont)},
+    {"preview", WidgetsVerb(RunPreview)},
+    {"bitmap-from-outline", WidgetsVerb(RunBitmapFromOutline)},
+    {"eudclink", WidgetsVerb(RunEudcLink)},
+    {"macro", WidgetsVerb(RunMacroVerb)},
 };
+
+#undef WidgetsVerb
+
+#ifndef KANVEL_GLYPHTOOL_WIDGETS
+// The name of the program that runs the other verbs, beside this one.
+constexpr const char* kWidgetsProgram = "glyphtool-widgets";
+
+// Replaces this process with glyphtool-widgets, found beside the running program (by
+// its real path, never through PATH), with the same arguments. Returns only when
+// that fails.
+int RunInWidgetsProgram(char** argv)
+{
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) {
+        std::fprintf(stderr, "glyphtool: cannot find its own program: %s\n", std::strerror(errno));
+        return 1;
+    }
+    std::string program(self, size_t(length));
+    program.erase(program.rfind('/') + 1);
+    program += kWidgetsProgram;
+    execv(program.c_str(), argv);
+    std::fprintf(stderr, "glyphtool: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
+    return 1;
+}
+#endif
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const char* verbName = argc > 1 ? argv[1] : "";
+    const Verb* verb = nullptr;
+    for (const Verb& v : kVerbs)
+        if (std::strcmp(verbName, v.name) == 0)
+            verb = &v;
+#ifdef KANVEL_GLYPHTOOL_WIDGETS
     // Images and outlines are drawn off screen; no display is needed. The macro verb
     // opens the edit window, hence a widget application.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    const QString verb = args.isEmpty() ? QString() : args.takeFirst();
-    for (const Verb& v : kVerbs)
-        if (verb == QLatin1String(v.name))
-            return v.run(args);
+#else
+    if (verb && !verb->run)
+        return RunInWidgetsProgram(argv);
+    QCoreApplication app(argc, argv);
+#endif
+    if (verb)
+        return verb->run(app.arguments().mid(2));
     QStringList names;
     for (const Verb& v : kVerbs)
         names << QLatin1String(v.name);

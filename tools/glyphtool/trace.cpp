@@ -15,7 +15,7 @@
 
 #include "glyphtool.h"
 
-#include "bitmap/imagetrace.h"
+#include "document/imagetrace.h"
 #include "document/kanveldoc.h"
 #include "document/kvlcsvfile.h"
 

@@ -1,6 +1,6 @@
-#include "bitmap/pngreader.h"
+#include "document/pngreader.h"
 
-#include "bitmap/dib.h"
+#include "document/dib.h"
 #include "platform/bytefile.h"
 #include "platform/exceptions.h"
 

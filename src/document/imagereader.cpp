@@ -1,8 +1,8 @@
-#include "bitmap/imagereader.h"
+#include "document/imagereader.h"
 
-#include "bitmap/dib.h"
-#include "bitmap/jpegreader.h"
-#include "bitmap/pngreader.h"
+#include "document/dib.h"
+#include "document/jpegreader.h"
+#include "document/pngreader.h"
 #include "platform/bytefile.h"
 #include "platform/exceptions.h"
 #include "platform/fileerrors.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-bool Fail(QString* message, const QString& text)
+bool RefuseImageFile(QString* message, const QString& text)
 {
     if (message)
         *message = text;
@@ -34,22 +34,22 @@ bool ReadImageFileAsBmp(const QString& path, MemoryFile& bmp, QString* message)
         if (!file) {
             if (fd >= 0)
                 ::close(fd);
-            return Fail(message, QStringLiteral("JPEGファイルのオープンに失敗しました。"));
+            return RefuseImageFile(message, QStringLiteral("JPEGファイルのオープンに失敗しました。"));
         }
         CJPEG jpeg;
         const bool read = jpeg.Read(file);
         std::fclose(file);
         if (!read || !jpeg.WriteBmp(bmp))
-            return Fail(message, QStringLiteral("JPEGファイルの読み込みに失敗しました。"));
+            return RefuseImageFile(message, QStringLiteral("JPEGファイルの読み込みに失敗しました。"));
         return true;
     }
     MemoryFile source(ReadWholeFile(path), path);
     if (suffix == QLatin1String("png")) {
         if (!CPNG::IsPng(source))
-            return Fail(message, QStringLiteral("無効なPNGファイルです。"));
+            return RefuseImageFile(message, QStringLiteral("無効なPNGファイルです。"));
         CPNG png;
         if (!png.Read(source) || !png.WriteBmp(bmp))
-            return Fail(message, QStringLiteral("PNGファイルの読み込みに失敗しました。"));
+            return RefuseImageFile(message, QStringLiteral("PNGファイルの読み込みに失敗しました。"));
         return true;
     }
     bmp.Write(source.Data().data(), source.Data().size());
@@ -69,7 +69,7 @@ bool ReadImageFileAsMonochrome(const QString& path, CDib& target, QString* messa
         if (read.BitCount() != 1) {
             MemoryFile mono;
             if (!read.WriteMonochromeBmp(mono))
-                return Fail(message, InvalidBitmapMessage());
+                return RefuseImageFile(message, InvalidBitmapMessage());
             if (!target.ReadBmp(mono, message, false))
                 return false;
         } else {
@@ -81,6 +81,6 @@ bool ReadImageFileAsMonochrome(const QString& path, CDib& target, QString* messa
         }
         return true;
     } catch (const FileException& e) {
-        return Fail(message, FormatFileReadErrorText(e));
+        return RefuseImageFile(message, FormatFileReadErrorText(e));
     }
 }

@@ -7,7 +7,6 @@
 #include "geometry/tracefit.h"
 #include "geometry/glyphpoint.h"
 
-#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -61,17 +60,13 @@ void PlaceTracedContours(const BmpChain& traced, const KvImageTraceOptions& opti
                          const KvImageTraceTarget& target, int width, int height, std::vector<CGlyphPoint>& points,
                          int32_t& advanceWidth);
 
+// A one-bit picture, bottom-up, median filtered when the options say so, traced and
+// placed in the font. False when the filter or the trace cannot run.
+bool TraceMonochromePicture(CDib& picture, const KvImageTraceOptions& options, const KvImageTraceTarget& target,
+                            std::vector<CGlyphPoint>& points, int32_t& advanceWidth);
+
 // The traced contours, scaled, and the advance width the glyph takes from them (-1:
 // it keeps its own). False with the reader's message when the image cannot be read,
 // or with an empty message when the trace could not run.
 bool TraceImageFile(const QString& path, const KvImageTraceOptions& options, const KvImageTraceTarget& target,
                     std::vector<CGlyphPoint>& points, int32_t& advanceWidth, QString* message);
-
-// A picture from the clipboard (PNG or BMP bytes, or any format the toolkit's
-// checked reader knows), traced as the image import traces a file: transparent parts
-// count as white, pixels darker than half intensity as black. Nothing is placed when
-// the bytes are no picture the reader accepts (its size limits included) or the
-// trace cannot run; false then.
-bool TracePictureBytes(const QByteArray& bytes, const KvImageTraceOptions& options, const KvImageTraceTarget& target,
-                       std::vector<CGlyphPoint>& points);
-

@@ -1,6 +1,6 @@
-#include "bitmap/jpegreader.h"
+#include "document/jpegreader.h"
 
-#include "bitmap/dib.h"
+#include "document/dib.h"
 
 #include <csetjmp>
 #include <cstring>

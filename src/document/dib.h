@@ -11,7 +11,8 @@
 // darker (IsZeroDark). Geometric operations work on 1-bit images only.
 //
 // Plain code over byte buffers: no widget is needed to read, write or transform;
-// only drawing on a canvas and the bridge to a paintable picture use the GUI layer.
+// only drawing on a canvas and the bridge to a paintable picture use the GUI layer
+// (their definitions are in src/bitmap/dibpainting.cpp, so the core never links them).
 
 #include "geometry/contourtrace.h"
 #include "geometry/region.h"

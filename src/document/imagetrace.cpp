@@ -1,19 +1,14 @@
 // The image import traced without its window.
 
-#include "bitmap/imagetrace.h"
+#include "document/imagetrace.h"
 
-#include "bitmap/dib.h"
-#include "bitmap/imagereader.h"
+#include "document/dib.h"
+#include "document/imagereader.h"
 #include "document/contourops.h"
 #include "geometry/contourtrace.h"
 #include "geometry/tracefit.h"
 #include "platform/bytefile.h"
 #include "platform/settingsstore.h"
-
-#include <QBuffer>
-#include <QImage>
-#include <QImageReader>
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -102,9 +97,6 @@ KvImageTraceOptions KvImageTraceOptions::FromSettings()
     return options;
 }
 
-namespace {
-
-// The trace of a one-bit picture, bottom-up, placed in the font.
 bool TraceMonochromePicture(CDib& picture, const KvImageTraceOptions& options, const KvImageTraceTarget& target,
                             std::vector<CGlyphPoint>& points, int32_t& advanceWidth)
 {
@@ -122,8 +114,6 @@ bool TraceMonochromePicture(CDib& picture, const KvImageTraceOptions& options, c
     return true;
 }
 
-} // namespace
-
 bool TraceImageFile(const QString& path, const KvImageTraceOptions& options, const KvImageTraceTarget& target,
                     std::vector<CGlyphPoint>& points, int32_t& advanceWidth, QString* message)
 {
@@ -135,50 +125,4 @@ bool TraceImageFile(const QString& path, const KvImageTraceOptions& options, con
     if (message)
         message->clear();
     return TraceMonochromePicture(picture, options, target, points, advanceWidth);
-}
-
-bool TracePictureBytes(const QByteArray& bytes, const KvImageTraceOptions& options, const KvImageTraceTarget& target,
-                       std::vector<CGlyphPoint>& points)
-{
-    points.clear();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    QImage image;
-    if (!reader.read(&image) || image.isNull())
-        return false;
-    // Transparency on white, then the picture as a BMP file image that the program's
-    // own reader checks and makes black and white as an imported file is.
-    QImage opaque(image.size(), QImage::Format_RGB32);
-    opaque.fill(Qt::white);
-    {
-        QPainter painter(&opaque);
-        painter.drawImage(0, 0, image);
-    }
-    QBuffer bmp;
-    bmp.open(QIODevice::WriteOnly);
-    if (!opaque.save(&bmp, "BMP"))
-        return false;
-    try {
-        MemoryFile colour(bmp.data());
-        CDib read;
-        if (!read.ReadBmp(colour, nullptr, false))
-            return false;
-        MemoryFile mono;
-        if (!read.WriteMonochromeBmp(mono))
-            return false;
-        CDib picture;
-        if (!picture.ReadBmp(mono, nullptr, false))
-            return false;
-        if (picture.Height() < 0) {
-            picture.FlipVertical();
-            picture.Header()->biHeight = picture.AbsHeight();
-        }
-        int32_t advanceWidth = -1;
-        return TraceMonochromePicture(picture, options, target, points, advanceWidth);
-    } catch (const std::exception&) {
-        points.clear();
-        return false;
-    }
 }
