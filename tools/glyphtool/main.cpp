@@ -18,6 +18,8 @@
 //   glyphtool copy [OPTIONS] SOURCE DEST   the batch copy (see copy.cpp for the options)
 //   glyphtool filter FONT CODE PLUGIN OUT.csv  the glyph of CODE run through a filter plug-in
 //   glyphtool middle FONT1 FONT2 RATE OUT [--modify-order]   the middle-weight font of two fonts
+//   glyphtool macro FONT MACRO             a .vbs or .js macro run on FONT; messages and errors printed
+//   glyphtool eudclink --list | FACE FILE | --unlink FACE   gaiji links listed, made or removed
 //
 // Outlines are written as glyph-point CSV files. Exit status: 0 done, 1 refused (the
 // program's message is printed), 2 a wrong command line.
