@@ -115,17 +115,6 @@ std::vector<bool> FreeTypeStrikeBox(const QString& path, uint32_t code, int ppem
     return box;
 }
 
-QString RunTool(const QString& program, const QStringList& args, int* exitCode = nullptr)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(240000))
-        return {};
-    if (exitCode)
-        *exitCode = p.exitCode();
-    return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
-}
-
 class EmbeddedBitmapProgram : public KvVirtualDisplayTest {
 protected:
     std::string Windows() const { return "windows:\n" + m_display.ProgramWindowTitles().toStdString(); }
@@ -162,13 +151,13 @@ TEST_F(EmbeddedBitmapProgram, PixelsDrawnWithThePenAreSavedByCtrlSAndReadBackByF
     const QString dir = testenv::MakeTempDir(QStringLiteral("embprogram"));
     const QString own = dir + QStringLiteral("/own.ttf");
     int exit = -1;
-    const QString made = RunTool(testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool"),
+    const QString made = fontwrite::RunForOutput(testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool"),
                                  {QStringLiteral("copy"), QStringLiteral("--range"), QStringLiteral("41-41"),
                                   ipafonts::kIpaexGothic, own},
                                  &exit);
     ASSERT_EQ(exit, 0) << made.toStdString();
     const QString font = dir + QStringLiteral("/uming.ttf");
-    RunTool(fontwrite::kPython, {testenv::SourceDir() + QStringLiteral("/tests/document/batchcopy_bitmaps.py"),
+    fontwrite::RunForOutput(fontwrite::kPython, {testenv::SourceDir() + QStringLiteral("/tests/document/batchcopy_bitmaps.py"),
                                  QStringLiteral("make"), kUmingCollection, QStringLiteral("0"), own, font,
                                  QStringLiteral("6F22")});
     ASSERT_TRUE(QFile::exists(font));

@@ -32,23 +32,12 @@ using shelltest::Shell;
 
 const QString kZenHeiCollection = QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc");
 
-QString RunForOutput(const QString& program, const QStringList& args, int* exitCode = nullptr)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(240000))
-        return {};
-    if (exitCode)
-        *exitCode = p.exitCode();
-    return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
-}
-
 // fontTools' metrics of the character's image in every strike; a null entry where the
 // strike holds no image of it.
 QJsonArray StrikeMetrics(const QString& font, const char* code)
 {
     const QString script = testenv::SourceDir() + QStringLiteral("/tests/shell/embeddedbitmap_metrics.py");
-    const QString out = RunForOutput(fontwrite::kPython, {script, font, QLatin1String(code)});
+    const QString out = fontwrite::RunForOutput(fontwrite::kPython, {script, font, QLatin1String(code)});
     return QJsonDocument::fromJson(out.toUtf8()).array();
 }
 
@@ -78,12 +67,12 @@ protected:
         const QString own = dir + QStringLiteral("/own.ttf");
         const QString tool = testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool");
         int exit = -1;
-        const QString made = RunForOutput(tool, {QStringLiteral("copy"), QStringLiteral("--range"),
+        const QString made = fontwrite::RunForOutput(tool, {QStringLiteral("copy"), QStringLiteral("--range"),
                                                  QStringLiteral("41-41"), ipafonts::kIpaexGothic, own},
                                           &exit);
         EXPECT_EQ(exit, 0) << made.toStdString();
         const QString fixture = dir + QStringLiteral("/fixture.ttf");
-        RunForOutput(fontwrite::kPython,
+        fontwrite::RunForOutput(fontwrite::kPython,
                      {testenv::SourceDir() + QStringLiteral("/tests/document/batchcopy_bitmaps.py"),
                       QStringLiteral("make"), kZenHeiCollection, QStringLiteral("2"), own, fixture,
                       QStringLiteral("6F22"), QStringLiteral("4E2D"), QStringLiteral("41")});

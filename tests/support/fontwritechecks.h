@@ -19,6 +19,19 @@ namespace fontwrite {
 inline const QString kPython = QStringLiteral("/usr/bin/python3");
 inline const QString kOts = QStringLiteral("/usr/bin/ots-sanitize");
 
+// A program's standard output and error together (empty when it did not end within
+// four minutes); its exit code in *exitCode when asked.
+inline QString RunForOutput(const QString& program, const QStringList& args, int* exitCode = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(240000))
+        return {};
+    if (exitCode)
+        *exitCode = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+}
+
 inline bool CheckersInstalled()
 {
     return QFileInfo::exists(kPython) && QFileInfo::exists(kOts);

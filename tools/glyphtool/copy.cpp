@@ -62,21 +62,6 @@ bool TakeFlag(QStringList& args, const QString& name)
     return args.removeAll(name) > 0;
 }
 
-// The tool lies in the build's tools folder; the generated templates lie in the
-// System folder of the build's root, beside the program.
-void FindTemplates()
-{
-    QDir dir(QCoreApplication::applicationDirPath());
-    for (int up = 0; up < 4; ++up) {
-        if (QFileInfo(dir.filePath(kTemplateFontFolder)).isDir()) {
-            SetProgramFolderForTemplates(dir.absolutePath() + QLatin1Char('/'));
-            return;
-        }
-        if (!dir.cdUp())
-            return;
-    }
-}
-
 bool Hex(const QString& text, uint32_t& value)
 {
     bool ok = false;
@@ -154,7 +139,7 @@ int RunCopy(const QStringList& arguments)
     s.sourcePath = args[0];
     s.destinationPath = args[1];
 
-    FindTemplates();
+    FindToolTemplates();
     CopyToolHost host(member);
     KvHost* previous = SetCurrentHost(&host);
     if (s.useList && !ReadBatchCopyList(listPath, s.codeType, s.rows)) {

@@ -25,20 +25,6 @@
 
 namespace {
 
-// The gaiji templates lie in the System folder of the build's root, as for the program.
-void FindGaijiTemplates()
-{
-    QDir dir(QCoreApplication::applicationDirPath());
-    for (int up = 0; up < 4; ++up) {
-        if (QFileInfo(dir.filePath(kTemplateFontFolder)).isDir()) {
-            SetProgramFolderForTemplates(dir.absolutePath() + QLatin1Char('/'));
-            return;
-        }
-        if (!dir.cdUp())
-            return;
-    }
-}
-
 const char* LinkRefusal(KvEudcLinkResult result)
 {
     switch (result) {
@@ -58,7 +44,7 @@ int LinkOrUnlink(const QString& face, const QString& file)
     // font configuration as it does from the program.
     KvSystemFontResources resources;
     KvFontResources* previous = SetFontResources(&resources);
-    FindGaijiTemplates();
+    FindToolTemplates();
     const KvEudcLinkResult result = LinkEudcFile(face, file);
     SetFontResources(previous);
     if (result == KvEudcLinkResult::Linked)

@@ -30,6 +30,10 @@ int RunBitmapFromOutline(const QStringList& args);
 int RunEudcLink(const QStringList& args);
 int RunMacroVerb(const QStringList& args);
 
+// Points the template fonts at the System folder of the build's root, found above
+// the tool's own folder, as the program finds them beside itself.
+void FindToolTemplates();
+
 // Prints the usage line of a verb to standard error; returns 2.
 int VerbUsage(const char* usage);
 

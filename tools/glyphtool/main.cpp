@@ -32,6 +32,7 @@
 #include "glyphtool.h"
 
 #include "document/kanveldoc.h"
+#include "document/templatefonts.h"
 #include "platform/host.h"
 #include "platform/systemleaks.h"
 
@@ -41,6 +42,8 @@
 #include <QCoreApplication>
 #endif
 
+#include <QDir>
+#include <QFileInfo>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -48,6 +51,19 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+
+void FindToolTemplates()
+{
+    QDir dir(QCoreApplication::applicationDirPath());
+    for (int up = 0; up < 4; ++up) {
+        if (QFileInfo(dir.filePath(kTemplateFontFolder)).isDir()) {
+            SetProgramFolderForTemplates(dir.absolutePath() + QLatin1Char('/'));
+            return;
+        }
+        if (!dir.cdUp())
+            return;
+    }
+}
 
 int VerbUsage(const char* usage)
 {

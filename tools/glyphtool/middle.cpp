@@ -30,20 +30,6 @@ public:
     int ChooseCollectionMember(const QStringList&) override { return 0; }
 };
 
-// The generated templates lie in the System folder of the build's root.
-void FindMiddleTemplates()
-{
-    QDir dir(QCoreApplication::applicationDirPath());
-    for (int up = 0; up < 4; ++up) {
-        if (QFileInfo(dir.filePath(kTemplateFontFolder)).isDir()) {
-            SetProgramFolderForTemplates(dir.absolutePath() + QLatin1Char('/'));
-            return;
-        }
-        if (!dir.cdUp())
-            return;
-    }
-}
-
 } // namespace
 
 int RunMiddle(const QStringList& arguments)
@@ -60,7 +46,7 @@ int RunMiddle(const QStringList& arguments)
         std::fprintf(stderr, "%s\n", "フォント１からの追加割合は-300～300の範囲で入力してください。");
         return 1;
     }
-    FindMiddleTemplates();
+    FindToolTemplates();
     MiddleToolHost host;
     KvHost* previous = SetCurrentHost(&host);
     KvMiddleFontSettings s;
