@@ -28,20 +28,6 @@ bool ParseCodeArgument(const QString& text, uint32_t& code)
     return ok && code <= 0x10FFFF;
 }
 
-// Takes "--name VALUE" out of the arguments; false when VALUE is not a number.
-bool TakeNumberOption(QStringList& args, const QString& name, int& value)
-{
-    const qsizetype at = args.indexOf(name);
-    if (at < 0)
-        return true;
-    if (at + 1 >= args.size())
-        return false;
-    bool ok = false;
-    value = args[at + 1].toInt(&ok);
-    args.remove(at, 2);
-    return ok;
-}
-
 } // namespace
 
 int RunBitmapFromOutline(const QStringList& arguments)
@@ -53,8 +39,8 @@ int RunBitmapFromOutline(const QStringList& arguments)
     int strike = 0;
     int percent = 3;
     const bool all = args.removeAll(QStringLiteral("--all-strikes")) > 0;
-    if (!TakeMemberOption(args, member) || !TakeNumberOption(args, QStringLiteral("--strike"), strike)
-        || !TakeNumberOption(args, QStringLiteral("--percent"), percent) || args.size() != 3)
+    if (!TakeMemberOption(args, member) || !TakeIntOption(args, QStringLiteral("--strike"), strike)
+        || !TakeIntOption(args, QStringLiteral("--percent"), percent) || args.size() != 3)
         return VerbUsage(kUsage);
     uint32_t code = 0;
     if (!ParseCodeArgument(args[1], code) || percent < 1 || percent > 9)

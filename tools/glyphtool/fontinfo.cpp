@@ -38,17 +38,16 @@ int NameIndexOf(int nameID, bool japanese)
     }
 }
 
+// An optional number option: set only when given.
 bool TakeNumber(QStringList& args, const char* option, std::optional<int>& value)
 {
-    const qsizetype at = args.indexOf(QString::fromLatin1(option));
-    if (at < 0)
-        return true;
-    if (at + 1 >= args.size())
+    int number = 0;
+    const bool given = args.contains(QString::fromLatin1(option));
+    if (!TakeIntOption(args, QString::fromLatin1(option), number))
         return false;
-    bool ok = false;
-    value = args[at + 1].toInt(&ok);
-    args.remove(at, 2);
-    return ok;
+    if (given)
+        value = number;
+    return true;
 }
 
 } // namespace

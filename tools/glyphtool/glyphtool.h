@@ -41,5 +41,9 @@ int VerbUsage(const char* usage);
 // the program refused it (its message has been printed).
 std::unique_ptr<CKanvelDoc> OpenToolFont(const QString& path, int member = 0);
 
-// Takes "--member N" out of the arguments; false when N is not a number.
+// Takes "OPTION N" out of the arguments into value, which keeps what it held when
+// OPTION is not given; false when N is missing or not a number.
+bool TakeIntOption(QStringList& args, const QString& option, int& value);
+
+// Takes "--member N" out of the arguments; false when N is not a number or negative.
 bool TakeMemberOption(QStringList& args, int& member);

@@ -105,17 +105,24 @@ std::unique_ptr<CKanvelDoc> OpenToolFont(const QString& path, int member)
     return doc;
 }
 
-bool TakeMemberOption(QStringList& args, int& member)
+bool TakeIntOption(QStringList& args, const QString& option, int& value)
 {
-    const qsizetype at = args.indexOf(QStringLiteral("--member"));
+    const qsizetype at = args.indexOf(option);
     if (at < 0)
         return true;
     if (at + 1 >= args.size())
         return false;
     bool ok = false;
-    member = args[at + 1].toInt(&ok);
+    const int number = args[at + 1].toInt(&ok);
     args.remove(at, 2);
-    return ok && member >= 0;
+    if (ok)
+        value = number;
+    return ok;
+}
+
+bool TakeMemberOption(QStringList& args, int& member)
+{
+    return TakeIntOption(args, QStringLiteral("--member"), member) && member >= 0;
 }
 
 namespace {
