@@ -283,30 +283,128 @@ void MarkBreakPoints(BmpChain& chain, int lineLimit)
         }
     }
 
+    ClassifyBreakSpans(chain);
+}
+
+namespace {
+
+// The convex hull of the points added so far. The farthest of a set of points from
+// a line is a corner of the set's hull, and a pixel chain that stays near one line
+// has a hull of few corners: the distance test of a straight span reads those
+// corners instead of every point before it.
+class ChainPointHull {
+public:
+    void Clear() { m_corners.clear(); }
+
+    void Add(int64_t x, int64_t y)
+    {
+        if (Contains(x, y))
+            return;
+        m_points.assign(m_corners.begin(), m_corners.end());
+        m_points.push_back({x, y});
+        Rebuild();
+    }
+
+    // The largest |a * x + b * y + c| over the points added; 0 without points.
+    int64_t LargestAbsLinear(int64_t a, int64_t b, int64_t c) const
+    {
+        int64_t largest = 0;
+        for (const Corner& p : m_corners)
+            largest = std::max(largest, std::abs(a * p.x + b * p.y + c));
+        return largest;
+    }
+
+private:
+    struct Corner {
+        int64_t x;
+        int64_t y;
+    };
+
+    static int64_t Cross(const Corner& o, const Corner& a, const Corner& b)
+    {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    }
+
+    // Inside or on the boundary of a hull with an inside (three corners or more,
+    // counterclockwise).
+    bool Contains(int64_t x, int64_t y) const
+    {
+        const size_t n = m_corners.size();
+        if (n < 3)
+            return false;
+        const Corner q{x, y};
+        for (size_t i = 0; i < n; ++i) {
+            if (Cross(m_corners[i], m_corners[(i + 1) % n], q) < 0)
+                return false;
+        }
+        return true;
+    }
+
+    // The hull of m_points by the monotone chain, counterclockwise, without corners
+    // on a straight edge; one corner for a single point, two for a segment.
+    void Rebuild()
+    {
+        std::sort(m_points.begin(), m_points.end(),
+                  [](const Corner& a, const Corner& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+        m_points.erase(std::unique(m_points.begin(), m_points.end(),
+                                   [](const Corner& a, const Corner& b) { return a.x == b.x && a.y == b.y; }),
+                       m_points.end());
+        m_corners.clear();
+        if (m_points.size() < 3) {
+            m_corners = m_points;
+            return;
+        }
+        m_corners.resize(2 * m_points.size());
+        size_t k = 0;
+        for (const Corner& p : m_points) {
+            while (k >= 2 && Cross(m_corners[k - 2], m_corners[k - 1], p) <= 0)
+                --k;
+            m_corners[k++] = p;
+        }
+        const size_t lower = k + 1;
+        for (size_t i = m_points.size() - 1; i-- > 0;) {
+            while (k >= lower && Cross(m_corners[k - 2], m_corners[k - 1], m_points[i]) <= 0)
+                --k;
+            m_corners[k++] = m_points[i];
+        }
+        m_corners.resize(k - 1);   // the last corner is the first again
+    }
+
+    std::vector<Corner> m_corners;
+    std::vector<Corner> m_points;   // room for a rebuild, kept between them
+};
+
+} // namespace
+
+void ClassifyBreakSpans(BmpChain& chain)
+{
     // A break stays the start of a straight span while every point up to the next
     // break lies within about 1.4 pixels of the chords from it; otherwise it starts
-    // a curved span.
+    // a curved span. The points between the break and the chord's end are held as
+    // their hull, so each chord is measured against its corners alone.
+    const size_t n = chain.size();
+    ChainPointHull between;
     size_t e = 0;
     bool current = false;
     for (size_t j = 0; j < n; ++j) {
         if (chain[j].marks & kBmpMarkStraightBreak) {
             e = j;
             current = true;
+            between.Clear();
             continue;
         }
         if (!current)
             continue;
+        if (j - 1 > e)
+            between.Add(chain[j - 1].x, chain[j - 1].y);
         const int64_t xe = chain[e].x, ye = chain[e].y, xj = chain[j].x, yj = chain[j].y;
         const int64_t o = (ye - yj) * (ye - yj) + (xj - xe) * (xj - xe);
         if (o == 0)
             continue;
-        for (size_t l = e + 1; l < j; ++l) {
-            const int64_t t = chain[l].x * (ye - yj) + chain[l].y * (xj - xe) + yj * xe - ye * xj;
-            if (t * t >= 2 * o) {   // t² / o > 1 in integers, without a division per point
-                chain[e].marks = uint16_t((chain[e].marks & ~kBmpMarkStraightBreak) | kBmpMarkCurvedBreak);
-                current = false;
-                break;
-            }
+        const int64_t t = between.LargestAbsLinear(ye - yj, xj - xe, yj * xe - ye * xj);
+        if (t * t >= 2 * o) {   // t² / o > 1 in integers, without a division
+            chain[e].marks = uint16_t((chain[e].marks & ~kBmpMarkStraightBreak) | kBmpMarkCurvedBreak);
+            current = false;
         }
     }
 }

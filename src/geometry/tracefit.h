@@ -40,6 +40,9 @@ void SmoothPointChain(BmpChain& chain);
 // Marks the break points of a closed chain: kBmpMarkStraightBreak where a straight
 // span starts, kBmpMarkCurvedBreak where a curved one does.
 void MarkBreakPoints(BmpChain& chain, int lineLimit);
+// Its last step: a straight break whose span strays more than about 1.4 pixels from
+// a chord from the break to one of the span's points becomes a curved break.
+void ClassifyBreakSpans(BmpChain& chain);
 // Appends the marked chain's spans to result: straight spans as their start point,
 // curved spans as their start and the fitted inner control points.
 void FitMarkedSpans(const BmpChain& chain, BmpChain& result, int curvePoints);
