@@ -312,6 +312,13 @@ public:
     // Opens the font file at path into this document, as File > Open does: the checks
     // before the file is touched, the load, and the record of the open file.
     bool OnOpenDocument(const QString& path);
+    // Reads only what the em box needs (kanveldocmetrics.cpp): the table directory,
+    // head, hhea and OS/2, each read on its own from the file, into m_head, m_hhea,
+    // m_os2, m_nAscent and m_nDescent by the full open's own readers. A file the full
+    // open refuses for its container, directory or one of these tables is refused
+    // with the same message; the other tables are not looked at. For a tool that
+    // needs the metrics alone.
+    bool OpenMetricsOnly(const QString& path);
     // The file object through which the document opens path: for reading, the file
     // itself. Null on failure, with the cause in error when given.
     std::unique_ptr<ByteFile> GetFile(const QString& path, DiskFile::OpenMode mode, FileException* error);

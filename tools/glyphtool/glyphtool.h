@@ -40,6 +40,9 @@ int VerbUsage(const char* usage);
 // Opens a font as File > Open does; member chooses a collection's font. Nothing when
 // the program refused it (its message has been printed).
 std::unique_ptr<CKanvelDoc> OpenToolFont(const QString& path, int member = 0);
+// The same for a verb that needs the em box metrics alone (CKanvelDoc::OpenMetricsOnly):
+// m_head, m_hhea, m_os2, m_nAscent and m_nDescent are read, nothing else.
+std::unique_ptr<CKanvelDoc> OpenToolFontMetrics(const QString& path, int member = 0);
 
 // Takes "OPTION N" out of the arguments into value, which keeps what it held when
 // OPTION is not given; false when N is missing or not a number.

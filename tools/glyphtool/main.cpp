@@ -105,6 +105,18 @@ std::unique_ptr<CKanvelDoc> OpenToolFont(const QString& path, int member)
     return doc;
 }
 
+std::unique_ptr<CKanvelDoc> OpenToolFontMetrics(const QString& path, int member)
+{
+    ToolHost host(member);
+    KvHost* previous = SetCurrentHost(&host);
+    auto doc = std::make_unique<CKanvelDoc>();
+    const bool opened = doc->OpenMetricsOnly(path);
+    SetCurrentHost(previous);
+    if (!opened)
+        return nullptr;
+    return doc;
+}
+
 bool TakeIntOption(QStringList& args, const QString& option, int& value)
 {
     const qsizetype at = args.indexOf(option);

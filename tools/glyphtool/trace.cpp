@@ -83,7 +83,8 @@ int RunTrace(const QStringList& args)
     }
     if (files.size() != 3)
         return VerbUsage(kTraceUsage);
-    const std::unique_ptr<CKanvelDoc> doc = OpenToolFont(files[0]);
+    // Only the em box is needed: the font's other tables are not read.
+    const std::unique_ptr<CKanvelDoc> doc = OpenToolFontMetrics(files[0]);
     if (!doc)
         return 1;
     KvImageTraceTarget target;
