@@ -298,11 +298,21 @@ public:
 
     void Add(int64_t x, int64_t y)
     {
-        if (Contains(x, y))
+        const Corner q{x, y};
+        switch (m_corners.size()) {
+        case 0:
+            m_corners.push_back(q);
             return;
-        m_points.assign(m_corners.begin(), m_corners.end());
-        m_points.push_back({x, y});
-        Rebuild();
+        case 1:
+            if (q.x != m_corners[0].x || q.y != m_corners[0].y)
+                m_corners.push_back(q);
+            return;
+        case 2:
+            AddToSegment(q);
+            return;
+        default:
+            InsertOutside(q);
+        }
     }
 
     // The largest |a * x + b * y + c| over the points added; 0 without points.
@@ -325,53 +335,63 @@ private:
         return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
     }
 
-    // Inside or on the boundary of a hull with an inside (three corners or more,
-    // counterclockwise).
-    bool Contains(int64_t x, int64_t y) const
+    // Adds q to a hull with an inside (three corners or more, counterclockwise, none
+    // on a straight edge). The edges q sees or lies in line with form one run; their
+    // inner corners give way to q. A point inside or on the boundary changes nothing.
+    void InsertOutside(const Corner& q)
     {
         const size_t n = m_corners.size();
-        if (n < 3)
-            return false;
-        const Corner q{x, y};
+        auto facing = [&](size_t i) { return Cross(m_corners[i], m_corners[(i + 1) % n], q) <= 0; };
+        // The first edge of the run: one that faces q after one that does not.
+        size_t first = n;
+        bool outside = false;
         for (size_t i = 0; i < n; ++i) {
-            if (Cross(m_corners[i], m_corners[(i + 1) % n], q) < 0)
-                return false;
+            outside = outside || Cross(m_corners[i], m_corners[(i + 1) % n], q) < 0;
+            if (first == n && facing(i) && !facing((i + n - 1) % n))
+                first = i;
         }
-        return true;
+        if (!outside || first == n)
+            return;
+        size_t last = first;
+        while (facing((last + 1) % n))
+            last = (last + 1) % n;
+        // Keep the corners from the one after the run's last edge round to the run's
+        // first corner, then q.
+        m_points.clear();
+        for (size_t i = (last + 1) % n;; i = (i + 1) % n) {
+            m_points.push_back(m_corners[i]);
+            if (i == first)
+                break;
+        }
+        m_points.push_back(q);
+        m_corners.swap(m_points);
     }
 
-    // The hull of m_points by the monotone chain, counterclockwise, without corners
-    // on a straight edge; one corner for a single point, two for a segment.
-    void Rebuild()
+    // Adds q to a hull that is the segment between its two corners: in line with
+    // it, q may move one of its ends; off it, the hull becomes a triangle,
+    // counterclockwise. Straight pixel runs keep their hull a segment point after
+    // point.
+    void AddToSegment(const Corner& q)
     {
-        std::sort(m_points.begin(), m_points.end(),
-                  [](const Corner& a, const Corner& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
-        m_points.erase(std::unique(m_points.begin(), m_points.end(),
-                                   [](const Corner& a, const Corner& b) { return a.x == b.x && a.y == b.y; }),
-                       m_points.end());
-        m_corners.clear();
-        if (m_points.size() < 3) {
-            m_corners = m_points;
+        const Corner a = m_corners[0], b = m_corners[1];
+        const int64_t side = Cross(a, b, q);
+        if (side == 0) {
+            const int64_t along = (q.x - a.x) * (b.x - a.x) + (q.y - a.y) * (b.y - a.y);
+            const int64_t length2 = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+            if (along < 0)
+                m_corners[0] = q;
+            else if (along > length2)
+                m_corners[1] = q;
             return;
         }
-        m_corners.resize(2 * m_points.size());
-        size_t k = 0;
-        for (const Corner& p : m_points) {
-            while (k >= 2 && Cross(m_corners[k - 2], m_corners[k - 1], p) <= 0)
-                --k;
-            m_corners[k++] = p;
-        }
-        const size_t lower = k + 1;
-        for (size_t i = m_points.size() - 1; i-- > 0;) {
-            while (k >= lower && Cross(m_corners[k - 2], m_corners[k - 1], m_points[i]) <= 0)
-                --k;
-            m_corners[k++] = m_points[i];
-        }
-        m_corners.resize(k - 1);   // the last corner is the first again
+        if (side > 0)
+            m_corners.push_back(q);
+        else
+            m_corners.insert(m_corners.begin() + 1, q);
     }
 
     std::vector<Corner> m_corners;
-    std::vector<Corner> m_points;   // room for a rebuild, kept between them
+    std::vector<Corner> m_points;   // room for the new corners, kept between insertions
 };
 
 } // namespace
