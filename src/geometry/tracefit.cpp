@@ -341,24 +341,26 @@ private:
     void InsertOutside(const Corner& q)
     {
         const size_t n = m_corners.size();
-        auto facing = [&](size_t i) { return Cross(m_corners[i], m_corners[(i + 1) % n], q) <= 0; };
-        // The first edge of the run: one that faces q after one that does not.
-        size_t first = n;
+        m_sides.resize(n);
         bool outside = false;
         for (size_t i = 0; i < n; ++i) {
-            outside = outside || Cross(m_corners[i], m_corners[(i + 1) % n], q) < 0;
-            if (first == n && facing(i) && !facing((i + n - 1) % n))
-                first = i;
+            m_sides[i] = Cross(m_corners[i], m_corners[i + 1 == n ? 0 : i + 1], q);
+            outside = outside || m_sides[i] < 0;
         }
-        if (!outside || first == n)
+        if (!outside)
             return;
+        // The first edge of the run: one that faces q after one that does not. The
+        // run cannot take in every edge, as q lies outside.
+        size_t first = 0;
+        while (!(m_sides[first] <= 0 && m_sides[first == 0 ? n - 1 : first - 1] > 0))
+            ++first;
         size_t last = first;
-        while (facing((last + 1) % n))
-            last = (last + 1) % n;
+        for (size_t next = last + 1 == n ? 0 : last + 1; m_sides[next] <= 0; next = next + 1 == n ? 0 : next + 1)
+            last = next;
         // Keep the corners from the one after the run's last edge round to the run's
         // first corner, then q.
         m_points.clear();
-        for (size_t i = (last + 1) % n;; i = (i + 1) % n) {
+        for (size_t i = last + 1 == n ? 0 : last + 1;; i = i + 1 == n ? 0 : i + 1) {
             m_points.push_back(m_corners[i]);
             if (i == first)
                 break;
@@ -392,6 +394,7 @@ private:
 
     std::vector<Corner> m_corners;
     std::vector<Corner> m_points;   // room for the new corners, kept between insertions
+    std::vector<int64_t> m_sides;   // which side of each edge the point added lies on
 };
 
 } // namespace
