@@ -222,7 +222,12 @@ KvLogFont& CKanvelDoc::TemplateFont()
     return *m_lfTemplate;
 }
 
-CKanvelDoc::CKanvelDoc()
+CKanvelDoc::CKanvelDoc() : CKanvelDoc(WithoutPreferences{})
+{
+    m_prefs.Load();
+}
+
+CKanvelDoc::CKanvelDoc(WithoutPreferences)
 {
     // One view state exists from the start; edit windows refer to it by index 0.
     m_arrViewData.emplace_back();
@@ -233,8 +238,6 @@ CKanvelDoc::CKanvelDoc()
     const int dpiY = ScreenDpiY();
     m_lfDisplay.lfHeight = kvnum::Round(double(kDisplayFontHeightAt96Dpi) * dpiY / kDesignDpi);
     m_lfDisplay.lfCharSet = kShiftJisCharset;
-
-    m_prefs.Load();
 
     ++g_liveDocuments;
     KvDocumentAutomation& automation = CurrentDocumentAutomation();

@@ -138,6 +138,11 @@ public:
     // Builds an empty document: one default view state, every table slot -1, and the
     // preferences and the template font read from the settings.
     CKanvelDoc();
+    // The same without the preferences (they keep their defaults): for a document
+    // that only reads a font's metrics (OpenMetricsOnly), which no preference
+    // affects, so that a tool reading them does not read the settings.
+    struct WithoutPreferences {};
+    explicit CKanvelDoc(WithoutPreferences);
     virtual ~CKanvelDoc();
     CKanvelDoc(const CKanvelDoc&) = delete;
     CKanvelDoc& operator=(const CKanvelDoc&) = delete;

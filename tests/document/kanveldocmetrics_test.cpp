@@ -14,6 +14,8 @@
 
 #include <QFile>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,13 +46,15 @@ OpenedEmBox OpenEmBox(const QString& path, bool metricsOnly, int member = 0, boo
     host.m_memberAnswers.push_back(member);
     FakeDocumentFrame frame;
     frame.m_eudcMode = eudcMode;
-    CKanvelDoc doc;
+    // The metrics are read as glyphtool reads them, by a document without preferences.
+    std::unique_ptr<CKanvelDoc> doc =
+        metricsOnly ? std::make_unique<CKanvelDoc>(CKanvelDoc::WithoutPreferences{}) : std::make_unique<CKanvelDoc>();
     OpenedEmBox box;
-    box.opened = metricsOnly ? doc.OpenMetricsOnly(path) : doc.OnOpenDocument(path);
+    box.opened = metricsOnly ? doc->OpenMetricsOnly(path) : doc->OnOpenDocument(path);
     if (box.opened) {
-        box.ascent = doc.m_nAscent;
-        box.descent = doc.m_nDescent;
-        box.unitsPerEm = doc.m_head.unitsPerEm;
+        box.ascent = doc->m_nAscent;
+        box.descent = doc->m_nDescent;
+        box.unitsPerEm = doc->m_head.unitsPerEm;
     }
     box.messages = host.Texts();
     return box;

@@ -109,7 +109,7 @@ std::unique_ptr<CKanvelDoc> OpenToolFontMetrics(const QString& path, int member)
 {
     ToolHost host(member);
     KvHost* previous = SetCurrentHost(&host);
-    auto doc = std::make_unique<CKanvelDoc>();
+    auto doc = std::make_unique<CKanvelDoc>(CKanvelDoc::WithoutPreferences{});
     const bool opened = doc->OpenMetricsOnly(path);
     SetCurrentHost(previous);
     if (!opened)
