@@ -121,8 +121,11 @@ void SquareDiagonalCorners(BmpChain& chain, BmpChain& result)
         CBmpPoint front;
         for (size_t i = 0; i < n; ++i) {
             const CBmpPoint& c = chain[i];
-            const CBmpPoint& next = chain[(i + 1) % n];
-            const CBmpPoint& after = chain[(i + 2) % n];
+            // The two points after it, round the closed chain (no division per point).
+            const size_t inext = i + 1 < n ? i + 1 : i + 1 - n;
+            const size_t iafter = i + 2 < n ? i + 2 : i + 2 - n;
+            const CBmpPoint& next = chain[inext];
+            const CBmpPoint& after = chain[iafter];
             const int s0x = c.dx, s0y = c.dy, s1x = next.dx, s1y = next.dy, s2x = after.dx, s2y = after.dy;
             CBmpPoint p = c;
             p.flags = kPointOnCurve;
