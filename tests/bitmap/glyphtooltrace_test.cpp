@@ -3,6 +3,7 @@
 
 #include "document/dib.h"
 #include "document/kvlcsvfile.h"
+#include "fontfile/fontmessages.h"
 #include "ipafonts.h"
 #include "platform/bytefile.h"
 #include "testenv.h"
@@ -126,6 +127,34 @@ TEST(GlyphToolTrace, RefusalsExitWithTheProgramsMessage)
     EXPECT_TRUE(run.err.contains(QStringLiteral("無効なPNGファイルです。")));
 
     EXPECT_EQ(Trace({kIpaexGothic}).exitCode, 2);
+
+    // A font is refused as File > Open refuses it: a directory that runs past the end
+    // of the file, and a file that is no font.
+    WriteFile(dir + QStringLiteral("/ok.bmp"), RectangleBmp());
+    QByteArray cut("\0\1\0\0\0\x12\0\0\0\0\0\0GDEF", 16);
+    WriteFile(dir + QStringLiteral("/cut.ttf"), cut);
+    run = Trace({dir + QStringLiteral("/cut.ttf"), dir + QStringLiteral("/ok.bmp"), dir + QStringLiteral("/o.csv")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(fontmsg::FileMayBeBroken())) << run.err.toStdString();
+    WriteFile(dir + QStringLiteral("/text.ttf"), QByteArray("plain text, not a font"));
+    run = Trace({dir + QStringLiteral("/text.ttf"), dir + QStringLiteral("/ok.bmp"), dir + QStringLiteral("/o.csv")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(fontmsg::NotTrueType())) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/o.csv")));
+}
+
+TEST(GlyphToolTrace, JapaneseFileNamesAreReadAndWritten)
+{
+    KV_REQUIRE(QFile::exists(kIpaexGothic)) << "fonts-ipaexfont is not installed";
+    const QString dir = testenv::MakeTempDir(QStringLiteral("trace"));
+    const QString font = dir + QStringLiteral("/書体.ttf");
+    ASSERT_TRUE(QFile::copy(kIpaexGothic, font));
+    const QString image = dir + QStringLiteral("/四角形.bmp");
+    const QString csv = dir + QStringLiteral("/輪郭.csv");
+    WriteFile(image, RectangleBmp());
+    const ToolRun run = Trace({font, image, csv});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(CsvLines(csv), 2 + 4);   // the advance, the heading and the rectangle's corners
 }
 
 TEST(GlyphToolTrace, OptionsOfTheDialogChangeWhatFinishingHandsOver)

@@ -179,6 +179,30 @@ constexpr Verb kVerbs[] = {
 #undef WidgetsVerb
 
 #ifndef KANVEL_GLYPHTOOL_WIDGETS
+// The verbs that use nothing of an application object (no settings, no template
+// fonts found beside the program, no event loop): they run without one, which
+// spares a tool run its start-up (the C library's locale, the event dispatcher).
+constexpr const char* kVerbsWithoutApplication[] = {"trace"};
+
+bool RunsWithoutApplication(const Verb& verb)
+{
+    for (const char* name : kVerbsWithoutApplication)
+        if (std::strcmp(verb.name, name) == 0)
+            return true;
+    return false;
+}
+
+// The arguments after the verb, decoded as QCoreApplication::arguments() decodes them.
+QStringList VerbArguments(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 2; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+#endif
+
+#ifndef KANVEL_GLYPHTOOL_WIDGETS
 // The name of the program that runs the other verbs, beside this one.
 constexpr const char* kWidgetsProgram = "glyphtool-widgets";
 
@@ -220,6 +244,8 @@ int main(int argc, char** argv)
 #else
     if (verb && !verb->run)
         return RunInWidgetsProgram(argv);
+    if (verb && RunsWithoutApplication(*verb))
+        return verb->run(VerbArguments(argc, argv));
     QCoreApplication app(argc, argv);
 #endif
     if (verb)
