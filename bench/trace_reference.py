@@ -9,7 +9,12 @@ each timed run follows an untimed one of the same command), and prints each one'
 best and median, its peak memory, and potrace's time over glyphtool's round by
 round (above 1: glyphtool is faster). Pin it to one core to compare figures:
   taskset -c 3 /usr/bin/python3 bench/trace_reference.py --whole-process [--build build] [--repeat 21]
-glyphtool traces into the em box of the font the glyph comes from (KANVEL_TRACE_FONT).
+glyphtool traces into the em box of the font the glyph comes from (KANVEL_TRACE_FONT),
+reading only the font's directory, head, hhea and OS/2. It writes its CSV file as
+the program saves every file: written aside, flushed to the disk, renamed over the
+old one and the folder flushed, which potrace's plain write does not do. The CSV
+goes into a temporary folder under TMPDIR: on a disk that flushing costs about
+1.5-2 ms of the run, on a tmpfs nothing (TMPDIR=/dev/shm shows the difference).
 
 Renders IPA Gothic "鬱" with python3-freetype at 1024 pixels per em without hinting,
 thresholds it at half grey into a 1024 x 1024 PBM (the em square, baseline at the
