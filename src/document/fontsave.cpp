@@ -788,7 +788,6 @@ private:
     bool EncodeGlyf(std::vector<uint32_t>& offsets)
     {
         LargeByteAppender out(GlyfRoom());
-        BinaryWriter encoded;   // one glyph at a time; its room is kept from glyph to glyph
         offsets.reserve(size_t(m_numGlyphs) + 1);
         PopulatePages(offsets.data(), offsets.capacity() * sizeof(uint32_t));
         offsets.push_back(0);
@@ -800,7 +799,7 @@ private:
             const size_t start = out.size();
             if (w.points) {
                 SimpleGlyphSummary summary;
-                const GlyphBox box = EncodeGlyph(g, w, encoded, out, summary);
+                const GlyphBox box = EncodeGlyph(g, w, out, summary);
                 WarnOutsideDataRange(w, box);
                 SetSideBearings(g, w, box, verticalMetrics);
                 if (out.size() != start)
@@ -846,16 +845,12 @@ private:
     // A planned glyph encoded again at the end of out, its box, and what it wrote
     // into summary. An outline the format cannot hold fails the save, and the edit
     // stays; the encoder says what it cannot hold, the message which glyph.
-    GlyphBox EncodeGlyph(uint16_t g, const GlyphWrite& w, BinaryWriter& encoded, LargeByteAppender& out,
-                         SimpleGlyphSummary& summary)
+    GlyphBox EncodeGlyph(uint16_t g, const GlyphWrite& w, LargeByteAppender& out, SimpleGlyphSummary& summary)
     {
         const std::vector<uint8_t> instructions =
             m_hints ? m_doc.GlyphInstructions(w.points->ToVector()) : std::vector<uint8_t>{};
         try {
-            encoded.clear();
-            const GlyphBox box = AppendSimpleGlyph(encoded, w.points->Span(), instructions, w.dx, w.dy, &summary);
-            out.Append(encoded.data());
-            return box;
+            return AppendSimpleGlyph(out, w.points->Span(), instructions, w.dx, w.dy, &summary);
         } catch (const InvalidArgumentException& error) {
             throw InvalidArgumentException(kFormatGlyphCause.arg(QString::number(g), error.message()));
         }

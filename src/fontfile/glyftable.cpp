@@ -587,30 +587,34 @@ inline uint32_t PutDelta(uint8_t*& to, int32_t delta)
     return 0;
 }
 
-// The walk of CountContoursWhenComplete, which also writes every point marked as a
-// contour end at ends, in order, and their count into endCount.
-int32_t ContourEndsWhenComplete(std::span<const CGlyphPoint> points, uint16_t* ends, size_t& endCount)
+// The contour ends of an outline from the points its encoding pass marked (marks:
+// the indices of the points flagged as a contour start or end, in order; a point
+// lies outside every contour exactly when it is not marked between a start and the
+// next mark). Every end-flagged point is written as an end point, so the record's
+// contour count is the count of them: a start also flagged as an end is a contour
+// of its own point, and the end points never outnumber the contours. Returns that
+// count, or -1 when some point lies outside a complete contour (the walk of
+// CountContoursWhenComplete).
+int32_t ContourEndsFromMarks(std::span<const CGlyphPoint> points, const uint32_t* marks, size_t markCount,
+                             uint16_t* ends)
 {
     const size_t n = points.size();
-    int32_t contours = 0;
     size_t count = 0;
-    size_t i = 0;
-    while (i < n) {
-        if (!points[i].IsContourStart())
+    size_t j = 0;
+    for (size_t i = 0; i < n;) {
+        if (j == markCount || marks[j] != i || !points[i].IsContourStart())
             return -1;
         if (points[i].IsContourEnd())
-            ends[count++] = uint16_t(i);   // a start marked as an end too: still an end point
-        size_t k = i + 1;
-        while (k < n && !(points[k].flags & (kPointContourStart | kPointContourEnd)))
-            ++k;
-        if (k == n || points[k].IsContourStart())
+            ends[count++] = uint16_t(i);
+        if (++j == markCount)
+            return -1;
+        const size_t k = marks[j++];
+        if (points[k].IsContourStart())
             return -1;
         ends[count++] = uint16_t(k);
-        ++contours;
         i = k + 1;
     }
-    endCount = count;
-    return contours;
+    return int32_t(count);
 }
 
 // The flags of n points packed at out into runs (the repeat bit and a count behind
@@ -621,9 +625,11 @@ uint8_t* PackFlagRuns(const uint8_t* flags, size_t n, uint8_t* out)
 {
     for (size_t i = 0; i < n;) {
         const uint8_t f = flags[i];
-        size_t run = 1;
-        while (run <= size_t(kMaxFlagRepeat) && i + run < n && flags[i + run] == f)
-            ++run;
+        const size_t limit = std::min(n, i + 1 + size_t(kMaxFlagRepeat));
+        size_t j = i + 1;
+        while (j < limit && flags[j] == f)
+            ++j;
+        const size_t run = j - i;
         if (run == 1) {
             *out++ = f;
         } else {
@@ -689,6 +695,8 @@ struct EncodedPointData {
     uint8_t* flags;    // one unpacked flag per point
     uint8_t* xEnd;     // the x deltas from here on; where they end afterwards
     uint8_t* yEnd;
+    uint32_t* marks;   // the indices of the points flagged as a contour start or end
+    size_t markCount = 0;
     int32_t xMin = 0;  // the box of the moved points, before any is checked
     int32_t yMin = 0;
     int32_t xMax = 0;
@@ -724,9 +732,15 @@ void EncodePoints(std::span<const CGlyphPoint> points, int32_t dx, int32_t dy, E
     uint8_t* const flagOut = data.flags;
     uint8_t* xOut = data.xEnd;
     uint8_t* yOut = data.yEnd;
+    uint32_t* const markOut = data.marks;
+    size_t marked = 0;
     const size_t n = points.size();
     for (size_t i = 0; i < n; ++i) {
         const CGlyphPoint p = pts[i];
+        // Every point's index is stored, and kept by counting it only when flagged:
+        // no branch on the contour marks, which come every few points.
+        markOut[marked] = uint32_t(i);
+        marked += (p.flags & (kPointContourStart | kPointContourEnd)) != 0 ? 1 : 0;
         int32_t x = p.x;
         int32_t y = p.y;
         if constexpr (kShifted) {
@@ -748,6 +762,7 @@ void EncodePoints(std::span<const CGlyphPoint> points, int32_t dx, int32_t dy, E
     }
     data.xEnd = xOut;
     data.yEnd = yOut;
+    data.markCount = marked;
     data.xMin = xMin;
     data.yMin = yMin;
     data.xMax = xMax;
@@ -790,86 +805,69 @@ std::vector<uint8_t> PackGlyphFlags(std::span<const uint8_t> flags)
     return out.release();
 }
 
-// The refusals' messages say to the user what of the outline the format cannot hold;
-// a save shows them after the glyph it names ("グリフ 12 の" ...).
-GlyphBox AppendSimpleGlyph(BinaryWriter& out, std::span<const CGlyphPoint> outline,
-                           std::span<const uint8_t> instructions, int16_t dx, int16_t dy,
-                           SimpleGlyphSummary* summary)
+namespace {
+
+// The outcome of writing one simple glyph record.
+enum class GlyphRecordResult { written, noContours, incomplete };
+
+// One simple glyph record of complete contours written where room(most) says (room
+// for most bytes, asked for once the glyph's size is bounded); its length goes into
+// written and its box into box. Nothing is written, and incomplete returned, when
+// some point lies outside a complete contour; noContours for an outline without
+// points.
+//
+// One pass over the points: each is moved, measured into the box, and gets its flag
+// and its two deltas, each coordinate's deltas into a buffer of its own, as the
+// format stores all x before all y, and the contour marks are noted. The buffers are
+// sized for the worst case, one flag byte and two two-byte deltas per point. A value
+// off the format's range is only noted in the pass: the point it belongs to is
+// looked for afterwards, for the message. The record is then laid out at its place
+// with plain stores, the flags packed into runs straight into it.
+template <class Room>
+GlyphRecordResult WriteSimpleGlyphRecord(std::span<const CGlyphPoint> points, std::span<const uint8_t> instructions,
+                                         int16_t dx, int16_t dy, Room&& room, GlyphBox& box, size_t& written,
+                                         SimpleGlyphSummary* summary)
 {
     // Scratch arrays kept between glyphs: a save encodes thousands of them.
-    // An outline of complete contours only, as almost every one is, is encoded as it
-    // is; the points of any other lying outside a complete contour go, in a copy.
-    thread_local std::vector<CGlyphPoint> trimmed;
-    thread_local std::vector<uint16_t> endPts;   // every point marked as a contour end (one beyond 65535 points refuses below)
-    std::span<const CGlyphPoint> points = outline;
-    GrowScratch(endPts, outline.size());
-    size_t endCount = 0;
-    int32_t contours = ContourEndsWhenComplete(outline, endPts.data(), endCount);
-    if (contours < 0) {
-        trimmed.assign(outline.begin(), outline.end());
-        ClearOutsideContourMarks(trimmed);
-        MarkPointsOutsideContours(trimmed);
-        std::erase_if(trimmed, [](const CGlyphPoint& p) { return (p.flags & kPointIncomplete) != 0; });
-        contours = CountOutputContours(trimmed);
-        points = trimmed;
-        endCount = 0;
-        for (size_t i = 0; i < trimmed.size(); ++i) {
-            if (trimmed[i].IsContourEnd())
-                endPts[endCount++] = uint16_t(i);
-        }
-    }
-
-    GlyphBox box;
-    if (contours == 0)
-        return box;
-    if (points.size() > kMaxGlyphPoints || contours > std::numeric_limits<int16_t>::max())
-        throw InvalidArgumentException(QStringLiteral("点の数 %1（輪郭 %2）が 65535 点・32767 輪郭を超えています。")
-                                           .arg(points.size())
-                                           .arg(contours));
-    if (instructions.size() > 0xFFFF)
-        throw InvalidArgumentException(
-            QStringLiteral("命令が %1 バイトあり、65535 バイトを超えています。").arg(instructions.size()));
-
-    // One pass over the points: each is moved, measured into the box, and gets its
-    // flag and its two deltas, each coordinate's deltas into a buffer of its own, as
-    // the format stores all x before all y; the flags are packed into runs after it.
-    // The buffers are sized for the worst case, one flag byte and two two-byte deltas
-    // per point. A value off the format's range is only noted in the pass: the point
-    // it belongs to is looked for afterwards, for the message.
     thread_local std::vector<uint8_t> flags;
-    thread_local std::vector<uint8_t> flagBytes;
     thread_local std::vector<uint8_t> xBytes;
     thread_local std::vector<uint8_t> yBytes;
+    thread_local std::vector<uint32_t> marks;
+    thread_local std::vector<uint16_t> ends;   // (one beyond 65535 points refuses below)
     const size_t n = points.size();
     GrowScratch(flags, n);
-    GrowScratch(flagBytes, 2 * n);
     GrowScratch(xBytes, 2 * n);
     GrowScratch(yBytes, 2 * n);
-    EncodedPointData data{flags.data(), xBytes.data(), yBytes.data()};
+    GrowScratch(marks, n);
+    GrowScratch(ends, n);
+    EncodedPointData data{flags.data(), xBytes.data(), yBytes.data(), marks.data()};
     if (dx == 0 && dy == 0)
         EncodePoints<false>(points, 0, 0, data);
     else
         EncodePoints<true>(points, dx, dy, data);
+    const int32_t contours = ContourEndsFromMarks(points, marks.data(), data.markCount, ends.data());
+    if (contours < 0)
+        return GlyphRecordResult::incomplete;
+    if (contours == 0)
+        return GlyphRecordResult::noContours;
+    if (n > kMaxGlyphPoints || contours > std::numeric_limits<int16_t>::max())
+        throw InvalidArgumentException(QStringLiteral("点の数 %1（輪郭 %2）が 65535 点・32767 輪郭を超えています。")
+                                           .arg(n)
+                                           .arg(contours));
+    if (instructions.size() > 0xFFFF)
+        throw InvalidArgumentException(
+            QStringLiteral("命令が %1 バイトあり、65535 バイトを超えています。").arg(instructions.size()));
     if (data.MayLeaveTheRange()) [[unlikely]]
         CheckPointRange(points, dx, dy);
-    uint8_t* const flagOut = flags.data();
-    uint8_t* const xOut = data.xEnd;
-    uint8_t* const yOut = data.yEnd;
     box = {int16_t(data.xMin), int16_t(data.yMin), int16_t(data.xMax), int16_t(data.yMax)};
-    const uint16_t* const endOut = endPts.data() + endCount;
-    const uint8_t* const flagEnd = PackFlagRuns(flagOut, n, flagBytes.data());
 
-    // The record laid out in a scratch buffer with plain stores and handed to out in
-    // one piece: byte by byte through the writer, each field would grow its array.
-    thread_local std::vector<uint8_t> record;
-    const size_t endCountWritten = size_t(endOut - endPts.data());
-    const size_t xLength = size_t(xOut - xBytes.data());
-    const size_t yLength = size_t(yOut - yBytes.data());
-    const size_t flagLength = size_t(flagEnd - flagBytes.data());
-    const size_t unpadded = 10 + 2 * endCountWritten + 2 + instructions.size() + flagLength + xLength + yLength;
-    const size_t padded = (unpadded + 3) & ~size_t(3);
-    GrowScratch(record, padded);
-    uint8_t* to = record.data();
+    const size_t endCount = size_t(contours);
+    const size_t xLength = size_t(data.xEnd - xBytes.data());
+    const size_t yLength = size_t(data.yEnd - yBytes.data());
+    // Packed flags take at most one byte per point.
+    const size_t most = 10 + 2 * endCount + 2 + instructions.size() + n + xLength + yLength + 3;
+    uint8_t* const begin = room(most);
+    uint8_t* to = begin;
     auto put16 = [&to](uint16_t v) {
         to[0] = uint8_t(v >> 8);
         to[1] = uint8_t(v);
@@ -885,26 +883,80 @@ GlyphBox AppendSimpleGlyph(BinaryWriter& out, std::span<const CGlyphPoint> outli
     put16(uint16_t(box.yMin));
     put16(uint16_t(box.xMax));
     put16(uint16_t(box.yMax));
-    for (const uint16_t* end = endPts.data(); end != endOut; ++end)
-        put16(*end);
+    for (size_t i = 0; i < endCount; ++i)
+        put16(ends[i]);
     put16(uint16_t(instructions.size()));
     putBytes(instructions.data(), instructions.size());
-    putBytes(flagBytes.data(), flagLength);
+    to = PackFlagRuns(flags.data(), n, to);
     putBytes(xBytes.data(), xLength);
     putBytes(yBytes.data(), yLength);
-    std::fill(to, record.data() + padded, uint8_t(0));   // padded to a multiple of 4
-    const size_t start = out.size();
-    out.bytes(std::span<const uint8_t>(record.data(), padded));
-    if (summary) {
-        // A point marked both start and end counts as a contour end though not as a
-        // contour: the end points written then outnumber the contours, and a reader
-        // takes the count's worth of them. Only then are the fields read as written.
-        if (endOut - endPts.data() == contours)
-            *summary = {int16_t(contours), box.xMin, box.yMin, box.xMax, box.yMax, endPts[size_t(contours) - 1],
-                        uint16_t(instructions.size())};
-        else
-            *summary = ReadSimpleGlyphSummary(BinaryReader(out.data()), start).value_or(SimpleGlyphSummary{});
-    }
+    while ((to - begin) % 4 != 0)   // padded to a multiple of 4
+        *to++ = 0;
+    written = size_t(to - begin);
+    if (summary)
+        *summary = {int16_t(contours), box.xMin, box.yMin, box.xMax, box.yMax, ends[endCount - 1],
+                    uint16_t(instructions.size())};
+    return GlyphRecordResult::written;
+}
+
+// WriteSimpleGlyphRecord of an outline's complete contours: an outline of complete
+// contours only, as almost every one is, is encoded as it is; the points of any
+// other lying outside a complete contour go, in a copy. Returns the box; written
+// is 0 when the outline has no complete contour.
+template <class Room>
+GlyphBox WriteCompleteContours(std::span<const CGlyphPoint> outline, std::span<const uint8_t> instructions,
+                               int16_t dx, int16_t dy, Room&& room, size_t& written, SimpleGlyphSummary* summary)
+{
+    GlyphBox box;
+    written = 0;
+    if (WriteSimpleGlyphRecord(outline, instructions, dx, dy, room, box, written, summary)
+        != GlyphRecordResult::incomplete)
+        return box;
+    thread_local std::vector<CGlyphPoint> trimmed;
+    trimmed.assign(outline.begin(), outline.end());
+    ClearOutsideContourMarks(trimmed);
+    MarkPointsOutsideContours(trimmed);
+    std::erase_if(trimmed, [](const CGlyphPoint& p) { return (p.flags & kPointIncomplete) != 0; });
+    // What is left is complete contours: the second walk finds nothing to trim.
+    GlyphBox trimmedBox;
+    if (WriteSimpleGlyphRecord(trimmed, instructions, dx, dy, room, trimmedBox, written, summary)
+        != GlyphRecordResult::written)
+        written = 0;
+    return written != 0 ? trimmedBox : GlyphBox{};
+}
+
+} // namespace
+
+// The refusals' messages say to the user what of the outline the format cannot hold;
+// a save shows them after the glyph it names ("グリフ 12 の" ...).
+GlyphBox AppendSimpleGlyph(BinaryWriter& out, std::span<const CGlyphPoint> outline,
+                           std::span<const uint8_t> instructions, int16_t dx, int16_t dy,
+                           SimpleGlyphSummary* summary)
+{
+    // Laid out in a scratch buffer and handed to out in one piece: byte by byte
+    // through the writer, each field would grow its array.
+    thread_local std::vector<uint8_t> record;
+    size_t written = 0;
+    const GlyphBox box = WriteCompleteContours(
+        outline, instructions, dx, dy,
+        [](size_t most) {
+            GrowScratch(record, most);
+            return record.data();
+        },
+        written, summary);
+    if (written > 0)
+        out.bytes(std::span<const uint8_t>(record.data(), written));
+    return box;
+}
+
+GlyphBox AppendSimpleGlyph(LargeByteAppender& out, std::span<const CGlyphPoint> outline,
+                           std::span<const uint8_t> instructions, int16_t dx, int16_t dy,
+                           SimpleGlyphSummary* summary)
+{
+    size_t written = 0;
+    const GlyphBox box = WriteCompleteContours(
+        outline, instructions, dx, dy, [&out](size_t most) { return out.Room(most); }, written, summary);
+    out.Grow(written);
     return box;
 }
 

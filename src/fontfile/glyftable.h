@@ -265,3 +265,7 @@ inline constexpr size_t GlyphSizeBound(size_t points)
 GlyphBox AppendSimpleGlyph(BinaryWriter& out, std::span<const CGlyphPoint> outline,
                            std::span<const uint8_t> instructions, int16_t dx, int16_t dy,
                            SimpleGlyphSummary* summary = nullptr);
+// The same, laid out straight into the appender's memory, for a whole glyf.
+GlyphBox AppendSimpleGlyph(LargeByteAppender& out, std::span<const CGlyphPoint> outline,
+                           std::span<const uint8_t> instructions, int16_t dx, int16_t dy,
+                           SimpleGlyphSummary* summary = nullptr);

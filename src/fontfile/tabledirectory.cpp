@@ -28,6 +28,25 @@ void SetOffsetTableSearchFields(sfnt_OffsetTable& table)
     table.rangeShift = uint16_t(16u * table.numTables - table.searchRange);
 }
 
+namespace {
+
+// bytes copied to `to`, and their checksum (zero-padded to a word). Each piece is
+// summed right after it was copied, while it is still in the cache: one pass over
+// a large table's memory instead of two.
+uint32_t CopyAndSum(uint8_t* to, std::span<const uint8_t> bytes)
+{
+    constexpr size_t kPiece = 32 * 1024;   // a multiple of 4: every piece starts on a word
+    uint32_t sum = 0;
+    for (size_t at = 0; at < bytes.size(); at += kPiece) {
+        const size_t n = std::min(kPiece, bytes.size() - at);
+        std::memcpy(to + at, bytes.data() + at, n);
+        sum += CalcTableChecksum(to + at, n);
+    }
+    return sum;
+}
+
+} // namespace
+
 uint32_t TableRecordChecksum(uint32_t tag, std::span<const uint8_t> bytes)
 {
     uint32_t sum = CalcTableChecksum(bytes.data(), bytes.size());
@@ -71,7 +90,8 @@ SfntImage BuildSfnt(uint32_t sfntVersion, std::span<const SfntTableView> tables)
     SetOffsetTableSearchFields(image.offsetTable);
 
     // Offsets in layout order; the directory lists the records in tag order.
-    uint64_t offset = sfnt_OffsetTable::kSize + sfnt_TableRecord::kSize * uint64_t(tables.size());
+    const size_t headerSize = sfnt_OffsetTable::kSize + sfnt_TableRecord::kSize * tables.size();
+    uint64_t offset = headerSize;
     std::vector<sfnt_TableRecord> records(tables.size());
     std::vector<uint32_t> headOffset;
     for (size_t i = 0; i < tables.size(); ++i) {
@@ -79,33 +99,34 @@ SfntImage BuildSfnt(uint32_t sfntVersion, std::span<const SfntTableView> tables)
         r.tag = tables[i].tag;
         r.offset = uint32_t(offset);
         r.length = uint32_t(tables[i].bytes.size());
-        r.checkSum = TableRecordChecksum(r.TagValue(), tables[i].bytes);
         offset += (uint64_t(tables[i].bytes.size()) + 3) & ~uint64_t(3);
         if (offset > 0xFFFFFFFFu)
             throw InvalidArgumentException(QStringLiteral("フォントが %1 バイトになり、4 GB を超えます。").arg(offset));
         if (r.TagValue() == kTagHead && r.length >= kHeadChecksumAdjustmentOffset + 4)
             headOffset.push_back(r.offset);
     }
-    image.records = records;
-    std::stable_sort(image.records.begin(), image.records.end(), TagOrderLess);
 
-    // The offset table and the directory, then every table padded with zeros.
-    BinaryWriter header(sfnt_OffsetTable::kSize + sfnt_TableRecord::kSize * tables.size());
-    image.offsetTable.Serialize(header);
-    for (const sfnt_TableRecord& r : image.records)
-        r.Serialize(header);
+    // Every table padded with zeros behind the directory, each summed as it is copied;
+    // then the offset table and the directory in front of them.
     image.bytes = LargeByteBuffer(size_t(offset));
-    uint8_t* out = image.bytes.data();
-    std::memcpy(out, header.data().data(), header.size());
-    out += header.size();
-    for (const SfntTableView& t : tables) {
-        if (!t.bytes.empty())
-            std::memcpy(out, t.bytes.data(), t.bytes.size());
-        out += t.bytes.size();
-        const size_t padding = (4 - t.bytes.size() % 4) % 4;
+    uint8_t* out = image.bytes.data() + headerSize;
+    for (size_t i = 0; i < tables.size(); ++i) {
+        const std::span<const uint8_t> bytes = tables[i].bytes;
+        records[i].checkSum = CopyAndSum(out, bytes);
+        if (records[i].TagValue() == kTagHead && bytes.size() >= kHeadChecksumAdjustmentOffset + 4)
+            records[i].checkSum -= ReadUInt32BE(bytes.data() + kHeadChecksumAdjustmentOffset);   // counted as 0
+        out += bytes.size();
+        const size_t padding = (4 - bytes.size() % 4) % 4;
         std::memset(out, 0, padding);
         out += padding;
     }
+    image.records = records;
+    std::stable_sort(image.records.begin(), image.records.end(), TagOrderLess);
+    BinaryWriter header(headerSize);
+    image.offsetTable.Serialize(header);
+    for (const sfnt_TableRecord& r : image.records)
+        r.Serialize(header);
+    std::memcpy(image.bytes.data(), header.data().data(), header.size());
 
     if (!headOffset.empty()) {
         uint8_t* adjustment = image.bytes.data() + headOffset.front() + kHeadChecksumAdjustmentOffset;

@@ -56,6 +56,15 @@ public:
     explicit LargeByteAppender(size_t expected) : m_buffer(expected) {}
 
     void Append(std::span<const uint8_t> bytes);
+    // Room for at least more bytes behind those appended, for a writer that lays
+    // them out in place; Grow then takes the ones it wrote. The room is valid until
+    // the next call that appends.
+    uint8_t* Room(size_t more)
+    {
+        MakeRoom(more);
+        return m_buffer.data() + m_size;
+    }
+    void Grow(size_t written) { m_size += written; }
     // Zero bytes up to size (nothing when there are as many already).
     void PadTo(size_t size);
     size_t size() const { return m_size; }

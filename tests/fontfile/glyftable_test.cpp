@@ -267,12 +267,85 @@ TEST(GlyfEncode, WritesTheSameBytesAsThePlainLayout)
     }
 }
 
+// A start point flagged as a contour end too is written as an end point: the
+// record's contour count must then count it, or a reader takes the contour count's
+// worth of end points and reads the next one as the instruction length. Both the
+// outline kept as it is and one with points to leave out.
+TEST(GlyfEncode, ContourCountMatchesTheEndPointsWritten)
+{
+    // Plain ints, so that every point takes the constructor of 32-bit values.
+    const int kOn = kPointOnCurve;
+    const int kStart = kPointContourStart | kOn;
+    const int kEnd = kPointContourEnd | kOn;
+    const int kBoth = kPointContourStart | kPointContourEnd | kOn;
+    struct Case {
+        const char* what;
+        std::vector<CGlyphPoint> outline;
+        std::vector<uint16_t> ends;   // in the points written
+    };
+    const std::vector<Case> cases = {
+        {"start and end, then a run to an end", {{0, 0, kBoth}, {10, 0, kOn}, {10, 10, 0}, {0, 10, kEnd}}, {0, 3}},
+        {"after a complete contour",
+         {{0, 0, kStart}, {5, 0, kOn}, {5, 5, kEnd}, {20, 20, kBoth}, {30, 20, kOn}, {30, 30, kEnd}},
+         {2, 3, 5}},
+        {"behind points left out", {{-50, 0, kStart}, {-40, 0, kOn}, {0, 0, kBoth}, {10, 0, 0}, {10, 10, kEnd}},
+         {0, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BinaryWriter out;
+        SimpleGlyphSummary summary;
+        AppendSimpleGlyph(out, c.outline, {}, 0, 0, &summary);
+        const std::vector<uint8_t> bytes(out.data().begin(), out.data().end());
+        ASSERT_GE(bytes.size(), 12u);
+        ASSERT_EQ(U16(bytes, 0), c.ends.size());
+        for (size_t i = 0; i < c.ends.size(); ++i)
+            EXPECT_EQ(U16(bytes, 10 + 2 * i), c.ends[i]) << "end " << i;
+        EXPECT_EQ(U16(bytes, 10 + 2 * c.ends.size()), 0) << "instruction length";
+        // What a save measures the font from is what a reader finds in the record.
+        const std::optional<SimpleGlyphSummary> read = ReadSimpleGlyphSummary(BinaryReader(bytes), 0);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(std::tie(summary.numberOfContours, summary.lastEndPoint, summary.instructionLength),
+                  std::tie(read->numberOfContours, read->lastEndPoint, read->instructionLength));
+    }
+}
+
+// A whole glyf laid out straight into a large buffer, grown on the way from almost
+// nothing, holds the same bytes as the glyphs written one by one.
+TEST(GlyfEncode, LaidOutInPlaceAsWrittenOneByOne)
+{
+    std::vector<std::vector<CGlyphPoint>> outlines = {SameFlagContour(300), {},
+                                                      Contour({{0, 0}, {0, 700, false}, {700, 700}}),
+                                                      Join({Contour({{0, 0}, {1000, -4000}, {-3000, 2}}),
+                                                            {CGlyphPoint(int16_t(9), int16_t(9), kPointOnCurve)},
+                                                            Contour({{1, 1}, {2, 2}, {3, 1}})})};
+    const std::vector<uint8_t> program = {0xB0, 0x01, 0x2F};
+    LargeByteAppender inPlace(1);
+    std::vector<uint8_t> oneByOne;
+    for (const std::vector<CGlyphPoint>& outline : outlines) {
+        for (int16_t shift : {int16_t(0), int16_t(-7)}) {
+            SimpleGlyphSummary a{}, b{};
+            const GlyphBox boxInPlace = AppendSimpleGlyph(inPlace, outline, program, shift, 0, &a);
+            BinaryWriter single;
+            const GlyphBox box = AppendSimpleGlyph(single, outline, program, shift, 0, &b);
+            oneByOne.insert(oneByOne.end(), single.data().begin(), single.data().end());
+            EXPECT_EQ(std::tie(boxInPlace.xMin, boxInPlace.yMin, boxInPlace.xMax, boxInPlace.yMax),
+                      std::tie(box.xMin, box.yMin, box.xMax, box.yMax));
+            EXPECT_EQ(std::tie(a.numberOfContours, a.lastEndPoint, a.xMax),
+                      std::tie(b.numberOfContours, b.lastEndPoint, b.xMax));
+        }
+    }
+    const std::span<const uint8_t> laid = inPlace.bytes();
+    EXPECT_EQ(Hex(std::vector<uint8_t>(laid.begin(), laid.end())), Hex(oneByOne));
+}
+
 // ---------------------------------------------------------------------------
 // The written glyphs, decoded by fontTools and by the editor's reader
 
 struct OracleCase {
     const char* what;
     std::vector<CGlyphPoint> outline;
+    bool readBack = true;   // false: the editor's reader drops its contours of fewer than three points
 };
 
 std::vector<OracleCase> OracleCases()
@@ -293,6 +366,10 @@ std::vector<OracleCase> OracleCases()
         mixed.push_back({i + 1, i == 256 || i == 300 ? 5 : 0, i % 97 != 0});
     mixed.front().on = true;
     cases.push_back({"interrupted runs", Contour(mixed)});
+    // A contour of one point (its start flagged as an end) before a longer one.
+    std::vector<CGlyphPoint> single = Contour({{40, 40}, {50, 40}, {50, 50}});
+    single.front().flags |= kPointContourEnd;
+    cases.push_back({"a start that ends its contour", single, false});
     return cases;
 }
 
@@ -350,6 +427,8 @@ struct Decoder {
 TEST(GlyfRoundTrip, TheDecoderGetsTheEncodedOutlineBack)
 {
     for (const OracleCase& c : OracleCases()) {
+        if (!c.readBack)
+            continue;
         SCOPED_TRACE(c.what);
         const std::vector<uint8_t> bytes = EncodeSimpleGlyph(c.outline, {}, 0, 0).bytes;
         Decoder d;
