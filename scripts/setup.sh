@@ -8,6 +8,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev libqt6opengl6-dev
   libfontconfig-dev libfreetype-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
+  lld   # fontroundtrip drops unused code and the libraries only it needed
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # the fuzz configuration: clang 14 with libFuzzer and the sanitizer runtimes, and

@@ -71,6 +71,18 @@ struct sfnt_cmap_Format12 {
     template <typename Visit>
     void ForEachMappingInFileOrder(Visit&& visit) const
     {
+        if (GroupsAscendApart()) {
+            // No code is listed twice: every group is visited whole, without the
+            // bookkeeping of runs below (thousands of tree nodes for a large font).
+            for (const sfnt_cmap_Format12_Group& g : groups) {
+                if (g.startCharCode > g.endCharCode || g.startCharCode > kLastUnicode)
+                    continue;
+                const uint32_t groupLast = std::min(g.endCharCode, kLastUnicode);
+                for (uint32_t code = g.startCharCode; code <= groupLast; ++code)
+                    visit(code, uint16_t(g.startGlyphID + (code - g.startCharCode)));   // modulo 65536
+            }
+            return;
+        }
         std::map<uint32_t, uint32_t> listed;   // first → last of the code runs visited, apart and not touching
         for (const sfnt_cmap_Format12_Group& g : groups) {
             if (g.startCharCode > g.endCharCode || g.startCharCode > kLastUnicode)
@@ -99,5 +111,23 @@ struct sfnt_cmap_Format12 {
             visitRun(next, groupLast);
             listed.emplace(first, last);
         }
+    }
+
+    // Whether every group that lists a code (not inverted, starting within the Unicode
+    // range) starts after the last code of the one before it: then no code is listed
+    // twice and the file's order is the order of the codes.
+    bool GroupsAscendApart() const
+    {
+        bool any = false;
+        uint32_t previousLast = 0;
+        for (const sfnt_cmap_Format12_Group& g : groups) {
+            if (g.startCharCode > g.endCharCode || g.startCharCode > kLastUnicode)
+                continue;
+            if (any && g.startCharCode <= previousLast)
+                return false;
+            any = true;
+            previousLast = std::min(g.endCharCode, kLastUnicode);
+        }
+        return true;
     }
 };

@@ -97,6 +97,24 @@ CGlyphPoint* WriteContourPoints(CGlyphPoint* out, const KvGlyphScratch& s, size_
     return out;
 }
 
+bool DecodeGlyphFlags(uint8_t* flags, const uint8_t* bytes, size_t size, size_t& position, size_t n);
+bool DecodeCoordinatesIntoPoints(CGlyphPoint* out, const uint8_t* flags, const uint8_t* bytes, size_t size,
+                                 size_t& position, size_t n);
+
+// Whether every contour of the glyph has three points or more and begins on-curve:
+// its points are then the stored points in their order, with no point inserted,
+// moved or dropped, and can be decoded straight into the outline.
+bool ContoursStayAsStored(const std::vector<uint16_t>& endPoints, const uint8_t* flags)
+{
+    size_t first = 0;
+    for (const uint16_t end : endPoints) {
+        if (end < first + 2 || !(flags[first] & kGlyfOnCurve))
+            return false;
+        first = size_t(end) + 1;
+    }
+    return true;
+}
+
 // The body of a simple glyph whose header has just been read (glyph stands behind it).
 template <class Points>
 void AppendSimpleGlyphBody(GlyfDecodeContext& context, Points& points, BinaryReader& glyph)
@@ -131,6 +149,31 @@ void AppendSimpleGlyphBody(GlyfDecodeContext& context, Points& points, BinaryRea
 
     const size_t n = size_t(h.endPtsOfContours.back()) + 1;
     const auto data = glyph.data().subspan(glyph.pos(), std::min(5 * n, glyph.remaining()));
+    if (ascending) {
+        // Most glyphs: the coordinates go straight into the outline, without passing
+        // through the scratch arrays and a copy.
+        s.flags.resize(n);
+        size_t pos = 0;
+        if (!DecodeGlyphFlags(s.flags.data(), data.data(), data.size(), pos, n))
+            return;   // flags cut short: a damaged glyph shows no outline
+        if (ContoursStayAsStored(h.endPtsOfContours, s.flags.data())) {
+            const size_t base = points.size();
+            points.resize(base + n);
+            CGlyphPoint* const out = points.data() + base;
+            if (!DecodeCoordinatesIntoPoints(out, s.flags.data(), data.data(), data.size(), pos, n)) {
+                points.resize(base);
+                return;
+            }
+            s.pointDataBytes = uint32_t(pos);
+            size_t first = 0;
+            for (const uint16_t end : h.endPtsOfContours) {
+                out[first].flags |= kPointContourStart;
+                out[end].flags |= kPointContourEnd;
+                first = size_t(end) + 1;
+            }
+            return;
+        }
+    }
     if (!DecodeGlyphPointData(s, data, n))
         return;   // flags or coordinates cut short: a damaged glyph shows no outline
     // End points that go back would make contours reach past the decoded points (and
@@ -218,9 +261,11 @@ constexpr std::array<AxisStep, 256> AxisSteps(uint8_t shortBit, uint8_t sameOrPo
 constexpr std::array<AxisStep, 256> kXSteps = AxisSteps(kGlyfXShort, kGlyfXSameOrPositive);
 constexpr std::array<AxisStep, 256> kYSteps = AxisSteps(kGlyfYShort, kGlyfYSameOrPositive);
 
-// One axis of a simple glyph's coordinates, from bytes[position] on, into out; false
-// when the bytes end first. position is left behind the axis.
-bool DecodeAxis(const uint8_t* bytes, size_t size, size_t& position, const uint8_t* flags, size_t n, int16_t* out,
+// One axis of a simple glyph's coordinates, from bytes[position] on, handed to
+// store(i, value) point by point; false when the bytes end first. position is left
+// behind the axis.
+template <class Store>
+bool DecodeAxis(const uint8_t* bytes, size_t size, size_t& position, const uint8_t* flags, size_t n, Store store,
                 const std::array<AxisStep, 256>& steps, uint8_t shortBit, uint8_t sameOrPositiveBit)
 {
     size_t pos = position;   // a local: through the reference it would be stored for every point
@@ -237,7 +282,7 @@ bool DecodeAxis(const uint8_t* bytes, size_t size, size_t& position, const uint8
         const uint16_t magnitude = uint16_t(((word >> 8) & step.shortMask) | (word & step.wordMask));
         value = uint16_t(value + uint16_t((magnitude ^ step.negate) - step.negate));
         pos += step.length;
-        out[i] = int16_t(value);
+        store(i, int16_t(value));
     }
     for (; i < n; ++i) {
         const uint8_t flag = flags[i];
@@ -252,7 +297,7 @@ bool DecodeAxis(const uint8_t* bytes, size_t size, size_t& position, const uint8
             value = uint16_t(value + uint16_t(bytes[pos] << 8 | bytes[pos + 1]));
             pos += 2;
         }
-        out[i] = int16_t(value);
+        store(i, int16_t(value));
     }
     position = pos;
     return true;
@@ -260,18 +305,13 @@ bool DecodeAxis(const uint8_t* bytes, size_t size, size_t& position, const uint8
 
 } // namespace
 
-bool DecodeGlyphPointData(KvGlyphScratch& s, std::span<const uint8_t> data, size_t n)
-{
-    s.flags.resize(n);
-    s.xCoordinates.resize(n);
-    s.yCoordinates.resize(n);
-    // Raw pointers: a byte store may alias anything, and through the vectors every
-    // flag written would make the compiler reload the arrays' data pointers.
-    uint8_t* const flags = s.flags.data();
-    const uint8_t* const bytes = data.data();
-    const size_t size = data.size();
-    size_t pos = 0;
+namespace {
 
+// The flags of n points, repeats expanded, from bytes[position] on; false when the
+// bytes end first. position is left behind the flags.
+bool DecodeGlyphFlags(uint8_t* flags, const uint8_t* bytes, size_t size, size_t& position, size_t n)
+{
+    size_t pos = position;
     for (size_t i = 0; i < n;) {
         if (pos >= size)
             return false;
@@ -286,9 +326,44 @@ bool DecodeGlyphPointData(KvGlyphScratch& s, std::span<const uint8_t> data, size
             i += run;
         }
     }
+    position = pos;
+    return true;
+}
 
-    if (!DecodeAxis(bytes, size, pos, flags, n, s.xCoordinates.data(), kXSteps, kGlyfXShort, kGlyfXSameOrPositive)
-        || !DecodeAxis(bytes, size, pos, flags, n, s.yCoordinates.data(), kYSteps, kGlyfYShort, kGlyfYSameOrPositive))
+// Both axes of n points into out, each point's flags set to its on-curve bit alone.
+// Raw pointers throughout: a byte store may alias anything, and through vectors every
+// store would make the compiler reload their data pointers.
+bool DecodeCoordinatesIntoPoints(CGlyphPoint* out, const uint8_t* flags, const uint8_t* bytes, size_t size,
+                                 size_t& position, size_t n)
+{
+    static_assert(kGlyfOnCurve == kPointOnCurve);
+    const auto storeX = [out, flags](size_t i, int16_t x) {
+        out[i].x = x;
+        out[i].flags = uint16_t(flags[i] & kGlyfOnCurve);
+    };
+    const auto storeY = [out](size_t i, int16_t y) { out[i].y = y; };
+    return DecodeAxis(bytes, size, position, flags, n, storeX, kXSteps, kGlyfXShort, kGlyfXSameOrPositive)
+           && DecodeAxis(bytes, size, position, flags, n, storeY, kYSteps, kGlyfYShort, kGlyfYSameOrPositive);
+}
+
+} // namespace
+
+bool DecodeGlyphPointData(KvGlyphScratch& s, std::span<const uint8_t> data, size_t n)
+{
+    s.flags.resize(n);
+    s.xCoordinates.resize(n);
+    s.yCoordinates.resize(n);
+    uint8_t* const flags = s.flags.data();
+    int16_t* const xs = s.xCoordinates.data();
+    int16_t* const ys = s.yCoordinates.data();
+    const uint8_t* const bytes = data.data();
+    const size_t size = data.size();
+    size_t pos = 0;
+    if (!DecodeGlyphFlags(flags, bytes, size, pos, n)
+        || !DecodeAxis(bytes, size, pos, flags, n, [xs](size_t i, int16_t v) { xs[i] = v; }, kXSteps, kGlyfXShort,
+                       kGlyfXSameOrPositive)
+        || !DecodeAxis(bytes, size, pos, flags, n, [ys](size_t i, int16_t v) { ys[i] = v; }, kYSteps, kGlyfYShort,
+                       kGlyfYSameOrPositive))
         return false;
     s.pointDataBytes = uint32_t(pos);
     return true;

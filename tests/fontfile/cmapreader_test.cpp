@@ -425,6 +425,13 @@ TEST(CmapFormat12, WalkInFileOrderListsEachCodeOnceForItsFirstGroup)
         {"an inverted group is skipped", {{0x50, 0x40, 1}, {0x41, 0x41, 3}}, {{0x41, 3}}},
         {"clipped to the Unicode range", {{0x10FFFE, 0xFFFFFFFF, 1}, {0x110000, 0x110001, 5}}, {{0x10FFFE, 1}, {0x10FFFF, 2}}},
         {"glyph ids keep their low 16 bits", {{0x100, 0x101, 0x1FFFF}}, {{0x100, 0xFFFF}, {0x101, 0}}},
+        {"sorted groups that touch, with skipped ones between",
+         {{0x41, 0x42, 1}, {0x50, 0x40, 9}, {0x43, 0x43, 5}, {0x110000, 0x110001, 7}, {0x44, 0x44, 8}},
+         {{0x41, 1}, {0x42, 2}, {0x43, 5}, {0x44, 8}}},
+        {"sorted by their starts but overlapping", {{0x41, 0x43, 1}, {0x42, 0x45, 10}, {0x45, 0x46, 20}},
+         {{0x41, 1}, {0x42, 2}, {0x43, 3}, {0x44, 12}, {0x45, 13}, {0x46, 21}}},
+        {"a group clipped to the Unicode range, then one behind it",
+         {{0x10FFFF, 0x110005, 1}, {0x10FFFF, 0x10FFFF, 4}}, {{0x10FFFF, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

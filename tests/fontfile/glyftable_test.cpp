@@ -475,6 +475,49 @@ TEST(GlyfRoundTrip, TheDecoderGetsTheEncodedOutlineBack)
     EXPECT_EQ(DecodeGlyph(d.context, back, BinaryReader(emptyGlyph), -2), std::nullopt);
 }
 
+TEST(GlyfDecode, ASimpleGlyphAppendsWholeOrNotAtAll)
+{
+    // Glyphs whose contours all begin on-curve, and one whose second contour begins
+    // off-curve (rotated on reading), each appended behind points already there, as a
+    // composite's components are. Cut short anywhere in its point data, a glyph adds
+    // nothing and leaves the points before it as they were.
+    const std::vector<CGlyphPoint> before = Contour({{-5, -5}, {-1, -5}, {-1, -1}});
+    const std::vector<CGlyphPoint> onCurveStarts = Join({Contour({{0, 0}, {300, 0}, {300, 300, false}}),
+                                                         Contour({{10, 10}, {20, 10}, {20, 20}, {10, 20}})});
+    const std::vector<CGlyphPoint> offCurveStart = Join({Contour({{0, 0}, {300, 0}, {300, 300}}),
+                                                         Contour({{10, 10, false}, {20, 10}, {20, 20, false}, {10, 20}})});
+    const std::vector<CGlyphPoint> rotated = Join({Contour({{0, 0}, {300, 0}, {300, 300}}),
+                                                   Contour({{20, 10}, {20, 20, false}, {10, 20}, {10, 10, false}})});
+
+    struct Case {
+        const char* what;
+        const std::vector<CGlyphPoint>& stored;
+        const std::vector<CGlyphPoint>& read;
+    };
+    const Case cases[] = {{"every contour begins on-curve", onCurveStarts, onCurveStarts},
+                          {"a contour begins off-curve", offCurveStart, rotated}};
+    Decoder d;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const EncodedGlyph g = EncodeSimpleGlyph(c.stored, {}, 0, 0);
+        ASSERT_FALSE(g.bytes.empty());
+        const size_t pointData = 10 + 2 * 2 + 2;   // header, two end points, instruction length
+        std::vector<CGlyphPoint> expected = before;
+        expected.insert(expected.end(), c.read.begin(), c.read.end());
+        for (size_t cut = pointData; cut <= g.bytes.size(); ++cut) {
+            std::vector<CGlyphPoint> points = before;
+            DecodeSimpleGlyph(d.context, points, BinaryReader(std::span(g.bytes).first(cut)), 0);
+            if (cut >= pointData + d.scratch.pointDataBytes && d.scratch.pointDataBytes > 0)
+                EXPECT_EQ(points, expected) << cut;
+            else
+                EXPECT_EQ(points, before) << cut;
+        }
+        // The last round read the whole glyph.
+        EXPECT_GT(d.scratch.pointDataBytes, 0u);
+        EXPECT_EQ(d.scratch.flags.size(), c.stored.size());
+    }
+}
+
 TEST(GlyfDecode, PointDataFlagRepeatsAndDeltas)
 {
     struct Case {
