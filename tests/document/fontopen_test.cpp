@@ -7,6 +7,7 @@
 #include "fakehost.h"
 #include "glyphfontbuilder.h"
 #include "testenv.h"
+#include "testfiles.h"
 
 #include "document/kanveldoc.h"
 #include "platform/fileerrors.h"
@@ -27,18 +28,9 @@ using testfont::Tag;
 
 using glyphfont::on;
 
-QString WriteFile(const QByteArray& bytes, const QString& name = QStringLiteral("font.ttf"))
-{
-    const QString path = testenv::MakeTempDir() + QLatin1Char('/') + name;
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-}
-
 QString WriteFont(const Bytes& font, const QString& name = QStringLiteral("font.ttf"))
 {
-    return WriteFile(testfont::ToQByteArray(font), name);
+    return testfiles::WriteTempFile(testfont::ToQByteArray(font), name);
 }
 
 // 'A' is a triangle; the font opens at 'A'.
@@ -146,7 +138,7 @@ TEST(FontOpen, BrokenAndForeignFilesAreRefusedWithTheirMessages)
         FakeDocumentFrame frame;
         frame.m_eudcMode = c.eudcMode;
         CKanvelDoc doc;
-        const QString path = WriteFile(c.bytes);
+        const QString path = testfiles::WriteTempFile(c.bytes);
         EXPECT_FALSE(doc.OnOpenDocument(path));
         EXPECT_EQ(host.Texts(), QStringList{c.message});
         EXPECT_EQ(doc.m_bLoadFailed, 1);

@@ -7,6 +7,7 @@
 #include "ipafonts.h"
 #include "require.h"
 #include "testenv.h"
+#include "testfiles.h"
 #include "testfontbuilder.h"
 
 #include "document/kanveldoc.h"
@@ -58,20 +59,6 @@ OpenedEmBox OpenEmBox(const QString& path, bool metricsOnly, int member = 0, boo
     }
     box.messages = host.Texts();
     return box;
-}
-
-QString WriteBytes(const QByteArray& bytes, const QString& name)
-{
-    const QString path = testenv::MakeTempDir() + QLatin1Char('/') + name;
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-}
-
-QString WriteFont(const Bytes& font, const QString& name = QStringLiteral("font.ttf"))
-{
-    return WriteBytes(testfont::ToQByteArray(font), name);
 }
 
 // An OS/2 table of the given version and length, with its typographic ascender and
@@ -147,7 +134,7 @@ TEST(MetricsOnlyOpen, EveryOs2LayoutGivesTheFullOpensEmBox)
         testfont::SetTable(tables, Tag("hhea"), testfont::Hhea(3, c.hheaAscender, c.hheaDescender));
         if (c.withOs2)
             testfont::SetTable(tables, Tag("OS/2"), Os2(c.version, c.length, c.typoAscender, c.typoDescender));
-        const QString path = WriteFont(testfont::BuildSfnt(tables));
+        const QString path = testfiles::WriteTempFile(testfont::ToQByteArray(testfont::BuildSfnt(tables)));
         const OpenedEmBox full = OpenEmBox(path, false);
         ASSERT_TRUE(full.opened) << full.messages.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(OpenEmBox(path, true), full);
@@ -219,7 +206,7 @@ TEST(MetricsOnlyOpen, DamagedFilesAreRefusedAsTheFullOpenRefusesThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString path = WriteBytes(c.bytes, c.name);
+        const QString path = testfiles::WriteTempFile(c.bytes, c.name);
         const OpenedEmBox full = OpenEmBox(path, false, 1, c.eudcMode);
         EXPECT_FALSE(full.opened);
         EXPECT_FALSE(full.messages.isEmpty());

@@ -5,6 +5,7 @@
 // right.
 
 #include "ipafonts.h"
+#include "ipagothicface.h"
 #include "require.h"
 
 #include "geometry/contourtrace.h"
@@ -231,10 +232,9 @@ void ExpectSameAsPerPixel(const MonoBitmapView& picture, const std::string& labe
 TEST(ContourTraceByWords, IpaGothicGlyphsAt1024PixelsTraceAsPixelByPixel)
 {
     KV_REQUIRE(QFile::exists(ipafonts::kIpaGothic)) << "fonts-ipafont-gothic is not installed";
-    FT_Library library = nullptr;
-    ASSERT_EQ(FT_Init_FreeType(&library), 0);
-    FT_Face face = nullptr;
-    ASSERT_EQ(FT_New_Face(library, ipafonts::kIpaGothic.toUtf8().constData(), 0, &face), 0);
+    const IpaGothicFace ipaGothic;
+    FT_Face face = ipaGothic.face();
+    ASSERT_NE(face, nullptr);
     // The picture is the em square less a few columns, so its rows end inside a word.
     constexpr int kSize = 1024;
     constexpr int kWidth = kSize - 27;
@@ -258,8 +258,6 @@ TEST(ContourTraceByWords, IpaGothicGlyphsAt1024PixelsTraceAsPixelByPixel)
                                                      std::to_string(blackBit));
         }
     }
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
 }
 
 TEST(ContourTraceByWords, WidthsAroundWordEdgesAndPixelsOnEveryEdge)

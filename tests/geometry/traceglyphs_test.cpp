@@ -3,6 +3,7 @@
 // match the bitmap, and straight stems must come out as single straight segments.
 
 #include "ipafonts.h"
+#include "ipagothicface.h"
 #include "tracetestutil.h"
 
 #include "geometry/contourtrace.h"
@@ -186,10 +187,9 @@ std::vector<BmpChain> MarkedChains(const TestPicture& picture)
 TEST(TraceRealGlyphs, BreakSpansAreClassifiedAsByEveryPoint)
 {
     KV_REQUIRE(QFile::exists(kIpaGothic)) << "fonts-ipafont-gothic is not installed";
-    FT_Library library = nullptr;
-    ASSERT_EQ(FT_Init_FreeType(&library), 0);
-    FT_Face face = nullptr;
-    ASSERT_EQ(FT_New_Face(library, QFile::encodeName(kIpaGothic).constData(), 0, &face), 0);
+    const IpaGothicFace ipaGothic;
+    FT_Face face = ipaGothic.face();
+    ASSERT_NE(face, nullptr);
     // Long straight and slanted strokes at the benchmark's size, round ones at a small size.
     const std::pair<char32_t, int> glyphs[] = {{U'鬱', 1024}, {U'永', 1024}, {U'あ', 1024}, {U'Ｑ', 1024},
                                                {U'鬱', 256},  {U'の', 256},  {U'〇', 128}};
@@ -212,8 +212,6 @@ TEST(TraceRealGlyphs, BreakSpansAreClassifiedAsByEveryPoint)
     // Both kinds of span were met, so the comparison tried both outcomes.
     EXPECT_GT(curved, 50u);
     EXPECT_GT(straight, 50u);
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
 }
 
 // Random walks with standing steps, back-and-forth steps and long straight runs, with
@@ -254,10 +252,9 @@ TEST(TraceBreakSpans, RandomWalksAreClassifiedAsByEveryPoint)
 TEST(TraceRealGlyphs, IpaGothicAt256PixelsAgreesWithItsBitmap)
 {
     KV_REQUIRE(QFile::exists(kIpaGothic)) << "fonts-ipafont-gothic is not installed";
-    FT_Library library = nullptr;
-    ASSERT_EQ(FT_Init_FreeType(&library), 0);
-    FT_Face face = nullptr;
-    ASSERT_EQ(FT_New_Face(library, QFile::encodeName(kIpaGothic).constData(), 0, &face), 0);
+    const IpaGothicFace ipaGothic;
+    FT_Face face = ipaGothic.face();
+    ASSERT_NE(face, nullptr);
     ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, 256), 0);
     // A straight span may keep points up to 1.4 pixels off its chord, so a glyph
     // with many long slanted strokes (鬱) misses a few more edge pixels than the rest.
@@ -291,6 +288,4 @@ TEST(TraceRealGlyphs, IpaGothicAt256PixelsAgreesWithItsBitmap)
             EXPECT_GE(LongestVerticalSegment(outline, column), edge - 3) << "edge " << edge << " at x " << column;
         }
     }
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
 }

@@ -9,9 +9,13 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <gtest/gtest.h>
+
 #include <optional>
 
 #include <sys/stat.h>
+
+#include "testenv.h"
 
 namespace testfiles {
 
@@ -22,6 +26,15 @@ namespace testfiles {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Writes the bytes as a new file named name in a fresh temporary folder and returns
+// its path; the test fails when the file cannot be written.
+inline QString WriteTempFile(const QByteArray& bytes, const QString& name = QStringLiteral("font.ttf"))
+{
+    const QString path = testenv::MakeTempDir() + QLatin1Char('/') + name;
+    EXPECT_TRUE(WriteFile(path, bytes)) << qPrintable(path);
+    return path;
 }
 
 // The file's bytes; "<missing>" when it cannot be read, so that a file that is not
