@@ -101,9 +101,13 @@ public:
         });
     }
     bool Finished() { return WaitUntil([&] { return m_process.state() == QProcess::NotRunning; }); }
+    // The answer may come late: a program just registered may still be finishing its
+    // start-up (its first show takes seconds in the sanitizer build on a busy machine).
     bool Quit()
     {
-        return SendInstanceMessage(KvWindowHandle(m_process.processId()), {kMsgCommand, kvcmd::kAppExit, 0}) && Finished();
+        constexpr int kAnswerMs = 20000;
+        return SendInstanceMessage(KvWindowHandle(m_process.processId()), {kMsgCommand, kvcmd::kAppExit, 0}, kAnswerMs)
+               && Finished();
     }
 
 private:
