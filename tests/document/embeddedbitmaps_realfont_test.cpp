@@ -8,6 +8,7 @@
 #include "fakedocumentframe.h"
 #include "fakehost.h"
 #include "fontwritechecks.h"
+#include "freetypeface.h"
 #include "testenv.h"
 
 #include "document/kanveldoc.h"
@@ -29,41 +30,6 @@
 namespace {
 
 const QString kUming = QStringLiteral("/usr/share/fonts/truetype/arphic/uming.ttc");
-
-// FreeType's view of one font file.
-class FreeTypeFace {
-public:
-    FreeTypeFace(const QString& path, int member)
-    {
-        if (FT_Init_FreeType(&m_library) == 0)
-            FT_New_Face(m_library, QFile::encodeName(path).constData(), member, &m_face);
-    }
-    ~FreeTypeFace()
-    {
-        if (m_face)
-            FT_Done_Face(m_face);
-        if (m_library)
-            FT_Done_FreeType(m_library);
-    }
-    FreeTypeFace(const FreeTypeFace&) = delete;
-    FreeTypeFace& operator=(const FreeTypeFace&) = delete;
-
-    FT_Face face() const { return m_face; }
-
-    // Selects FreeType's strike of this ppem; false when it has none.
-    bool SelectStrike(int ppem)
-    {
-        for (int i = 0; m_face && i < m_face->num_fixed_sizes; ++i) {
-            if (m_face->available_sizes[i].y_ppem >> 6 == ppem)
-                return FT_Select_Size(m_face, i) == 0;
-        }
-        return false;
-    }
-
-private:
-    FT_Library m_library = nullptr;
-    FT_Face m_face = nullptr;
-};
 
 // A glyph image as height x width bits with its bearings.
 struct GlyphBits {

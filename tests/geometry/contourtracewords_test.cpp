@@ -5,7 +5,7 @@
 // right.
 
 #include "ipafonts.h"
-#include "ipagothicface.h"
+#include "freetypeface.h"
 #include "require.h"
 
 #include "geometry/contourtrace.h"
@@ -232,7 +232,7 @@ void ExpectSameAsPerPixel(const MonoBitmapView& picture, const std::string& labe
 TEST(ContourTraceByWords, IpaGothicGlyphsAt1024PixelsTraceAsPixelByPixel)
 {
     KV_REQUIRE(QFile::exists(ipafonts::kIpaGothic)) << "fonts-ipafont-gothic is not installed";
-    const IpaGothicFace ipaGothic;
+    const FreeTypeFace ipaGothic(ipafonts::kIpaGothic, 0);
     FT_Face face = ipaGothic.face();
     ASSERT_NE(face, nullptr);
     // The picture is the em square less a few columns, so its rows end inside a word.

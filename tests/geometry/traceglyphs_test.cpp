@@ -3,7 +3,7 @@
 // match the bitmap, and straight stems must come out as single straight segments.
 
 #include "ipafonts.h"
-#include "ipagothicface.h"
+#include "freetypeface.h"
 #include "tracetestutil.h"
 
 #include "geometry/contourtrace.h"
@@ -187,7 +187,7 @@ std::vector<BmpChain> MarkedChains(const TestPicture& picture)
 TEST(TraceRealGlyphs, BreakSpansAreClassifiedAsByEveryPoint)
 {
     KV_REQUIRE(QFile::exists(kIpaGothic)) << "fonts-ipafont-gothic is not installed";
-    const IpaGothicFace ipaGothic;
+    const FreeTypeFace ipaGothic(ipafonts::kIpaGothic, 0);
     FT_Face face = ipaGothic.face();
     ASSERT_NE(face, nullptr);
     // Long straight and slanted strokes at the benchmark's size, round ones at a small size.
@@ -252,7 +252,7 @@ TEST(TraceBreakSpans, RandomWalksAreClassifiedAsByEveryPoint)
 TEST(TraceRealGlyphs, IpaGothicAt256PixelsAgreesWithItsBitmap)
 {
     KV_REQUIRE(QFile::exists(kIpaGothic)) << "fonts-ipafont-gothic is not installed";
-    const IpaGothicFace ipaGothic;
+    const FreeTypeFace ipaGothic(ipafonts::kIpaGothic, 0);
     FT_Face face = ipaGothic.face();
     ASSERT_NE(face, nullptr);
     ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, 256), 0);

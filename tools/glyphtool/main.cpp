@@ -93,28 +93,33 @@ private:
 
 } // namespace
 
-std::unique_ptr<CKanvelDoc> OpenToolFont(const QString& path, int member)
+namespace {
+
+// The document opened with the tool's host answering for it (the member chosen for a
+// collection, questions answered Yes): the whole font, or only its em box.
+std::unique_ptr<CKanvelDoc> OpenWithToolHost(const QString& path, int member, bool metricsOnly)
 {
     ToolHost host(member);
     KvHost* previous = SetCurrentHost(&host);
-    auto doc = std::make_unique<CKanvelDoc>();
-    const bool opened = doc->OnOpenDocument(path);
+    auto doc = metricsOnly ? std::make_unique<CKanvelDoc>(CKanvelDoc::WithoutPreferences{})
+                           : std::make_unique<CKanvelDoc>();
+    const bool opened = metricsOnly ? doc->OpenMetricsOnly(path) : doc->OnOpenDocument(path);
     SetCurrentHost(previous);
     if (!opened)
         return nullptr;
     return doc;
 }
 
+} // namespace
+
+std::unique_ptr<CKanvelDoc> OpenToolFont(const QString& path, int member)
+{
+    return OpenWithToolHost(path, member, false);
+}
+
 std::unique_ptr<CKanvelDoc> OpenToolFontMetrics(const QString& path, int member)
 {
-    ToolHost host(member);
-    KvHost* previous = SetCurrentHost(&host);
-    auto doc = std::make_unique<CKanvelDoc>(CKanvelDoc::WithoutPreferences{});
-    const bool opened = doc->OpenMetricsOnly(path);
-    SetCurrentHost(previous);
-    if (!opened)
-        return nullptr;
-    return doc;
+    return OpenWithToolHost(path, member, true);
 }
 
 bool TakeIntOption(QStringList& args, const QString& option, int& value)
