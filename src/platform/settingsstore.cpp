@@ -1,14 +1,23 @@
 #include "platform/settingsstore.h"
 
 #include "platform/apppaths.h"
+#include "platform/bytefile.h"
 #include "platform/stringtable.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QVariant>
 
+#include <algorithm>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -110,6 +119,7 @@ bool WriteRaw(const QString& section, const QString& valueName, const QString& r
         return false;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
+    ClearAbandonedIniLock(path);
     QSettings store(path, QSettings::IniFormat);
     store.setValue(FullKey(section, *key), raw);
     store.sync();
@@ -220,6 +230,7 @@ bool RegDeleteValue(const QString& section, const QString& valueName)
         return false;
     if (!QFileInfo::exists(path))
         return true;
+    ClearAbandonedIniLock(path);
     QSettings store(path, QSettings::IniFormat);
     store.remove(FullKey(section, *key));
     store.sync();
@@ -252,6 +263,7 @@ bool RegDeleteSection(const QString& section)
         return false;
     if (!QFileInfo::exists(path))
         return true;   // nothing stored: the section is already gone
+    ClearAbandonedIniLock(path);
     QSettings store(path, QSettings::IniFormat);
     // An empty key removes every key of the current group, here the whole store.
     store.remove(GroupOf(section));
@@ -275,6 +287,41 @@ QString SettingsStorePath()
     if (!GetSpecialFolderPath(kCsidlCommonAppData, config))
         return QString();
     return config + u'/' + kStoreFolder + u'/' + kStoreFileName;
+}
+
+void ClearAbandonedIniLock(const QString& iniPath)
+{
+    // A live writer holds its lock from a moment after making it until it removes it:
+    // one that nobody holds for a whole second has no writer left.
+    constexpr int64_t kAbandonedAfterMs = 1000;
+    constexpr int64_t kStepMs = 50;
+    const QByteArray lock = QFile::encodeName(iniPath + QStringLiteral(".lock"));
+    for (;;) {
+        struct stat named {};
+        if (lstat(lock.constData(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != getuid())
+            return;
+        const int fd = OpenRegularFile(lock, O_RDONLY | O_NOFOLLOW);
+        if (fd < 0)
+            return;
+        struct stat opened {};
+        const bool same = fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+        if (!same || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return;   // replaced meanwhile, or held: its writer is alive and QSettings waits for it
+        }
+        timespec now {};
+        clock_gettime(CLOCK_REALTIME, &now);
+        const int64_t ageMs = (int64_t(now.tv_sec) - int64_t(opened.st_mtim.tv_sec)) * 1000
+                              + (int64_t(now.tv_nsec) - int64_t(opened.st_mtim.tv_nsec)) / 1000000;
+        if (ageMs >= kAbandonedAfterMs || ageMs < -kAbandonedAfterMs) {
+            // Unlinked while held: another instance clearing it at once finds it held.
+            ::unlink(lock.constData());
+            ::close(fd);
+            return;
+        }
+        ::close(fd);
+        usleep(useconds_t(std::min(kStepMs, kAbandonedAfterMs - ageMs) * 1000));
+    }
 }
 
 QString GetAppDataFolder()

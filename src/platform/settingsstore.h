@@ -48,6 +48,15 @@ bool DeleteAllSettings();
 // Path of the store's INI file; empty when the configuration folder is unknown.
 QString SettingsStorePath();
 
+// Removes the lock file QSettings keeps beside an INI file while it writes it
+// (iniPath + ".lock") when its writer died with it in place: nobody holds it and it
+// has stood so for a second (waiting out the rest of that second when it is younger).
+// QSettings takes a lock for abandoned only once it names a dead process or is half
+// a minute old, so a process killed between making the lock and writing its name
+// into it would stall every later write, and the next instance's start, that long.
+// Called before each write of an INI file.
+void ClearAbandonedIniLock(const QString& iniPath);
+
 // The per-user data folder: $XDG_DATA_HOME + "/Tornvik System/Kanvel" (texts 104
 // and 128 of the string table), no trailing '/'. Empty when the data folder cannot
 // be told or a text is missing: delete-all removes this folder, so it must never

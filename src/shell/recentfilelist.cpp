@@ -1,6 +1,7 @@
 #include "shell/recentfilelist.h"
 
 #include "platform/filepaths.h"
+#include "platform/settingsstore.h"
 
 #include <QDir>
 #include <QSettings>
@@ -74,6 +75,7 @@ void KvRecentFileList::Save() const
     const QString path = StatePath();
     if (path.isEmpty())
         return;
+    ClearAbandonedIniLock(path);
     QSettings state(path, QSettings::IniFormat);
     state.remove(kGroup);
     state.beginGroup(kGroup);

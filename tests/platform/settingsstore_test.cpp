@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,8 @@
 
 #include <cstdlib>
 #include <optional>
+
+#include <sys/file.h>
 
 namespace {
 
@@ -309,6 +312,63 @@ TEST_F(SettingsStoreTest, ADamagedFileReadsAsMissingAndCanBeWrittenAgain)
     uint32_t number = 0;
     EXPECT_TRUE(RegReadDWORD(QStringLiteral("Settings"), QStringLiteral("FirstOperation"), number));
     EXPECT_EQ(number, 1u);
+}
+
+// The lock QSettings makes beside the file while it writes it. A process killed
+// between making it and writing its name into it leaves it empty, which QSettings
+// itself waits half a minute on; ours takes a lock nobody holds for abandoned.
+TEST_F(SettingsStoreTest, AnAbandonedWriteLockIsClearedAndALiveOneKept)
+{
+    ASSERT_TRUE(RegWriteDWORD(QStringLiteral("Settings"), QStringLiteral("A"), 1));
+    const QString lock = SettingsStorePath() + QStringLiteral(".lock");
+    auto makeLock = [&](int secondsOld) {
+        QFile file(lock);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-secondsOld), QFileDevice::FileModificationTime));
+    };
+
+    makeLock(10);
+    ClearAbandonedIniLock(SettingsStorePath());
+    EXPECT_FALSE(QFileInfo::exists(lock)) << "an old lock nobody holds";
+
+    makeLock(0);
+    ClearAbandonedIniLock(SettingsStorePath());   // waits out its first second
+    EXPECT_FALSE(QFileInfo::exists(lock)) << "a young lock nobody holds";
+
+    makeLock(10);
+    {
+        QFile held(lock);
+        ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+        ASSERT_EQ(flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+        ClearAbandonedIniLock(SettingsStorePath());
+        EXPECT_TRUE(QFileInfo::exists(lock)) << "a lock its writer holds";
+    }
+    ASSERT_TRUE(QFile::remove(lock));
+
+    // Not a lock of ours: a link to another file, a folder.
+    const QString target = m_root + QStringLiteral("/target");
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(target, lock));
+    ClearAbandonedIniLock(SettingsStorePath());
+    EXPECT_TRUE(QFileInfo(lock).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(target));
+    ASSERT_TRUE(QFile::remove(lock));
+    ASSERT_TRUE(QDir().mkdir(lock));
+    ClearAbandonedIniLock(SettingsStorePath());
+    EXPECT_TRUE(QFileInfo(lock).isDir());
+    ASSERT_TRUE(QDir().rmdir(lock));
+
+    // An abandoned lock stalls no write.
+    makeLock(10);
+    ASSERT_TRUE(RegWriteDWORD(QStringLiteral("Settings"), QStringLiteral("A"), 2));
+    uint32_t number = 0;
+    EXPECT_TRUE(RegReadDWORD(QStringLiteral("Settings"), QStringLiteral("A"), number));
+    EXPECT_EQ(number, 2u);
 }
 
 TEST_F(SettingsStoreTest, HandWrittenValuesInTheStoreFormat)
