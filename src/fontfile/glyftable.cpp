@@ -9,8 +9,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define KANVEL_VECTOR_GLYPH_ENCODER 1
+#endif
 
 // ---------------------------------------------------------------------------
 // Decoding
@@ -794,10 +800,9 @@ struct EncodedPointData {
 // tells afterwards. Only a glyph moved as a vertical copy has a shift: the common
 // case keeps none.
 template <bool kShifted>
-void EncodePoints(std::span<const CGlyphPoint> points, int32_t dx, int32_t dy, EncodedPointData& data)
+void EncodePoints(std::span<const CGlyphPoint> points, int32_t dx, int32_t dy, EncodedPointData& data,
+                  int32_t previousX = 0, int32_t previousY = 0)
 {
-    int32_t previousX = 0;
-    int32_t previousY = 0;
     int32_t xMin = std::numeric_limits<int16_t>::max();
     int32_t yMin = std::numeric_limits<int16_t>::max();
     int32_t xMax = std::numeric_limits<int16_t>::min();
@@ -843,6 +848,185 @@ void EncodePoints(std::span<const CGlyphPoint> points, int32_t dx, int32_t dy, E
     data.xMax = xMax;
     data.yMax = yMax;
 }
+
+#if defined(KANVEL_VECTOR_GLYPH_ENCODER)
+
+// The same pass eight points at a time, with the 16-byte shuffles every x86-64
+// processor of the last fifteen years has (SSSE3): about three times as fast, and
+// byte for byte the same output. The box spans at most what a delta can (checked
+// after the pass, as for the plain pass), so every delta is computed in 16 bits.
+
+// A shuffle gathering the 16-bit words at the given word positions of a 16-byte block
+// into consecutive words from word `first` of the result; every other byte is zero.
+constexpr std::array<uint8_t, 16> WordGather(int first, std::initializer_list<int> words)
+{
+    std::array<uint8_t, 16> mask{};
+    for (uint8_t& m : mask)
+        m = 0x80;
+    int to = first;
+    for (int w : words) {
+        mask[size_t(2 * to)] = uint8_t(2 * w);
+        mask[size_t(2 * to + 1)] = uint8_t(2 * w + 1);
+        ++to;
+    }
+    return mask;
+}
+
+// Eight points are three blocks of eight words: x, y, flags, x, y, flags...
+struct PointGathers {
+    std::array<uint8_t, 16> x[3], y[3], flags[3];
+};
+constexpr PointGathers kPointGathers{
+    {WordGather(0, {0, 3, 6}), WordGather(3, {1, 4, 7}), WordGather(6, {2, 5})},
+    {WordGather(0, {1, 4, 7}), WordGather(3, {2, 5}), WordGather(5, {0, 3, 6})},
+    {WordGather(0, {2, 5}), WordGather(2, {0, 3, 6}), WordGather(5, {1, 4, 7})},
+};
+
+// What four points' deltas write, by a mask of the one-byte ones (low four bits) and
+// the two-byte ones (high four bits), the others being 0 and writing nothing: the
+// shuffle packing their big-endian words [hi0 lo0 hi1 lo1 ...] into the bytes
+// written, and how many there are.
+struct DeltaPacking {
+    std::array<std::array<uint8_t, 16>, 256> shuffle;
+    std::array<uint8_t, 256> length;
+};
+constexpr DeltaPacking MakeDeltaPacking()
+{
+    DeltaPacking packing{};
+    for (int mask = 0; mask < 256; ++mask) {
+        std::array<uint8_t, 16>& shuffle = packing.shuffle[size_t(mask)];
+        for (uint8_t& b : shuffle)
+            b = 0x80;
+        int to = 0;
+        for (int k = 0; k < 4; ++k) {
+            if (mask >> (k + 4) & 1) {
+                shuffle[size_t(to++)] = uint8_t(2 * k);
+                shuffle[size_t(to++)] = uint8_t(2 * k + 1);
+            } else if (mask >> k & 1) {
+                shuffle[size_t(to++)] = uint8_t(2 * k + 1);
+            }
+        }
+        packing.length[size_t(mask)] = uint8_t(to);
+    }
+    return packing;
+}
+constexpr DeltaPacking kDeltaPacking = MakeDeltaPacking();
+
+[[gnu::target("ssse3")]] inline __m128i Load16(const std::array<uint8_t, 16>& bytes)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data()));
+}
+
+[[gnu::target("ssse3")]] inline __m128i GatherWords(__m128i a, __m128i b, __m128i c, const std::array<uint8_t, 16> (&masks)[3])
+{
+    return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, Load16(masks[0])), _mm_shuffle_epi8(b, Load16(masks[1]))),
+                        _mm_shuffle_epi8(c, Load16(masks[2])));
+}
+
+// Eight deltas of one coordinate written at out as PutDelta writes them; returns their
+// flag bits for x, a word each.
+[[gnu::target("ssse3")]] inline __m128i PutEightDeltas(__m128i delta, uint8_t*& out)
+{
+    const __m128i none = _mm_setzero_si128();
+    const __m128i zero = _mm_cmpeq_epi16(delta, none);
+    const __m128i magnitude = _mm_abs_epi16(delta);   // -32768 stays 0x8000: not one byte
+    const __m128i small = _mm_andnot_si128(zero, _mm_cmpeq_epi16(_mm_and_si128(magnitude, _mm_set1_epi16(int16_t(0xFF00))), none));
+    const __m128i positive = _mm_cmpgt_epi16(delta, none);
+    const __m128i flags = _mm_or_si128(
+        _mm_and_si128(small, _mm_set1_epi16(kGlyfXShort)),
+        _mm_and_si128(_mm_or_si128(zero, _mm_and_si128(small, positive)), _mm_set1_epi16(kGlyfXSameOrPositive)));
+    const __m128i word = _mm_or_si128(_mm_and_si128(small, magnitude), _mm_andnot_si128(small, delta));
+    const __m128i bigEndian = _mm_shuffle_epi8(word, _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
+    const unsigned smallBits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(small, none)));
+    const unsigned wordBits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_or_si128(small, zero), none))) ^ 0xFFu;
+    const unsigned low = (smallBits & 0x0F) | (wordBits & 0x0F) << 4;
+    const unsigned high = smallBits >> 4 | (wordBits & 0xF0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bigEndian, Load16(kDeltaPacking.shuffle[low])));
+    out += kDeltaPacking.length[low];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_shuffle_epi8(_mm_srli_si128(bigEndian, 8), Load16(kDeltaPacking.shuffle[high])));
+    out += kDeltaPacking.length[high];
+    return flags;
+}
+
+// EncodePoints<false> of the points, eight at a time. The delta buffers need 16 bytes
+// of room past the most the deltas can take (each group stores a whole block).
+[[gnu::target("ssse3")]] void EncodePointsEightAtATime(std::span<const CGlyphPoint> points, EncodedPointData& data)
+{
+    const size_t n = points.size();
+    const size_t whole = n & ~size_t(7);
+    const uint8_t* const bytes = reinterpret_cast<const uint8_t*>(points.data());
+    uint8_t* xOut = data.xEnd;
+    uint8_t* yOut = data.yEnd;
+    uint32_t* const markOut = data.marks;
+    size_t marked = 0;
+    __m128i previousX = _mm_setzero_si128();   // the last point's coordinates in the top word
+    __m128i previousY = _mm_setzero_si128();
+    __m128i xMin = _mm_set1_epi16(std::numeric_limits<int16_t>::max());
+    __m128i yMin = xMin;
+    __m128i xMax = _mm_set1_epi16(std::numeric_limits<int16_t>::min());
+    __m128i yMax = xMax;
+    const __m128i contourBits = _mm_set1_epi16(int16_t(kPointContourStart | kPointContourEnd));
+    const __m128i onCurve = _mm_set1_epi16(int16_t(kPointOnCurve));
+    static_assert(kPointOnCurve == kGlyfOnCurve);
+    for (size_t i = 0; i < whole; i += 8) {
+        const uint8_t* block = bytes + i * sizeof(CGlyphPoint);
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 32));
+        const __m128i x = GatherWords(a, b, c, kPointGathers.x);
+        const __m128i y = GatherWords(a, b, c, kPointGathers.y);
+        const __m128i f = GatherWords(a, b, c, kPointGathers.flags);
+        const __m128i deltaX = _mm_sub_epi16(x, _mm_alignr_epi8(x, previousX, 14));
+        const __m128i deltaY = _mm_sub_epi16(y, _mm_alignr_epi8(y, previousY, 14));
+        previousX = x;
+        previousY = y;
+        xMin = _mm_min_epi16(xMin, x);
+        yMin = _mm_min_epi16(yMin, y);
+        xMax = _mm_max_epi16(xMax, x);
+        yMax = _mm_max_epi16(yMax, y);
+        const __m128i xFlags = PutEightDeltas(deltaX, xOut);
+        const __m128i yFlags = PutEightDeltas(deltaY, yOut);
+        const __m128i pointFlags = _mm_or_si128(_mm_and_si128(f, onCurve), _mm_or_si128(xFlags, _mm_slli_epi16(yFlags, 1)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(data.flags + i), _mm_packus_epi16(pointFlags, pointFlags));
+        const __m128i unmarked = _mm_cmpeq_epi16(_mm_and_si128(f, contourBits), _mm_setzero_si128());
+        for (unsigned bits = (unsigned(_mm_movemask_epi8(_mm_packs_epi16(unmarked, unmarked))) & 0xFFu) ^ 0xFFu; bits != 0;
+             bits &= bits - 1)
+            markOut[marked++] = uint32_t(i + size_t(std::countr_zero(bits)));
+    }
+    auto lowest = [](__m128i v) {
+        alignas(16) int16_t lanes[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
+        return *std::min_element(lanes, lanes + 8);
+    };
+    auto highest = [](__m128i v) {
+        alignas(16) int16_t lanes[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
+        return *std::max_element(lanes, lanes + 8);
+    };
+    // The last few points one at a time, from where the blocks ended.
+    EncodedPointData rest{data.flags + whole, xOut, yOut, markOut + marked};
+    EncodePoints<false>(points.subspan(whole), 0, 0, rest,
+                        whole > 0 ? int16_t(_mm_extract_epi16(previousX, 7)) : int16_t(0),
+                        whole > 0 ? int16_t(_mm_extract_epi16(previousY, 7)) : int16_t(0));
+    for (size_t k = 0; k < rest.markCount; ++k)
+        markOut[marked + k] += uint32_t(whole);
+    data.xEnd = rest.xEnd;
+    data.yEnd = rest.yEnd;
+    data.markCount = marked + rest.markCount;
+    data.xMin = std::min<int32_t>(lowest(xMin), rest.xMin);
+    data.yMin = std::min<int32_t>(lowest(yMin), rest.yMin);
+    data.xMax = std::max<int32_t>(highest(xMax), rest.xMax);
+    data.yMax = std::max<int32_t>(highest(yMax), rest.yMax);
+}
+
+bool CanEncodeEightAtATime()
+{
+    static const bool supported = __builtin_cpu_supports("ssse3");
+    return supported;
+}
+
+#endif
 
 } // namespace
 
@@ -911,15 +1095,20 @@ GlyphRecordResult WriteSimpleGlyphRecord(std::span<const CGlyphPoint> points, st
     thread_local std::vector<uint16_t> ends;   // (one beyond 65535 points refuses below)
     const size_t n = points.size();
     GrowScratch(flags, n);
-    GrowScratch(xBytes, 2 * n);
-    GrowScratch(yBytes, 2 * n);
+    // 16 bytes of room past the most the deltas take, for the blocks the vector pass stores.
+    GrowScratch(xBytes, 2 * n + 16);
+    GrowScratch(yBytes, 2 * n + 16);
     GrowScratch(marks, n);
     GrowScratch(ends, n);
     EncodedPointData data{flags.data(), xBytes.data(), yBytes.data(), marks.data()};
-    if (dx == 0 && dy == 0)
-        EncodePoints<false>(points, 0, 0, data);
-    else
+    if (dx != 0 || dy != 0)
         EncodePoints<true>(points, dx, dy, data);
+#if defined(KANVEL_VECTOR_GLYPH_ENCODER)
+    else if (CanEncodeEightAtATime())
+        EncodePointsEightAtATime(points, data);
+#endif
+    else
+        EncodePoints<false>(points, 0, 0, data);
     const int32_t contours = ContourEndsFromMarks(points, marks.data(), data.markCount, ends.data());
     if (contours < 0)
         return GlyphRecordResult::incomplete;

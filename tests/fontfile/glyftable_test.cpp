@@ -267,6 +267,38 @@ TEST(GlyfEncode, WritesTheSameBytesAsThePlainLayout)
     }
 }
 
+TEST(GlyfEncode, DeltasAtTheEdgesOfTheRangeWriteTheSameBytesAsThePlainLayout)
+{
+    // Points anywhere in a window of the widest span the format takes, so that the
+    // deltas reach ±32767 and the first point -32768 or 32767; one contour of every
+    // length from 3 to 40, so that each form falls on every position of a block of
+    // points the encoder handles together, and on the points after the last block.
+    std::mt19937 random(5858);
+    const int steps[] = {0, 1, -1, 255, -255, 256, -256, 32767, -32767, 12345};
+    for (const int low : {-32768, -16384, 0}) {
+        const int high = low + 32767;
+        for (int n = 3; n <= 40; ++n) {
+            for (int round = 0; round < 8; ++round) {
+                std::vector<P> pts;
+                int x = round % 2 == 0 ? low : high, y = round % 3 == 0 ? high : low;
+                for (int i = 0; i < n; ++i) {
+                    if (i > 0) {
+                        const int sx = steps[random() % std::size(steps)], sy = steps[random() % std::size(steps)];
+                        x = x + sx >= low && x + sx <= high ? x + sx : x - sx >= low && x - sx <= high ? x - sx : x;
+                        y = y + sy >= low && y + sy <= high ? y + sy : y - sy >= low && y - sy <= high ? y - sy : y;
+                    }
+                    pts.push_back({x, y, random() % 2 == 0});
+                }
+                pts.front().on = true;
+                const std::vector<CGlyphPoint> outline = Contour(pts);
+                SCOPED_TRACE(testing::Message() << "window from " << low << ", " << n << " points, round " << round);
+                const EncodedGlyph g = EncodeSimpleGlyph(outline, {}, 0, 0);
+                ASSERT_EQ(Hex(g.bytes), Hex(PlainSimpleGlyph(outline, {}, 0, 0)));
+            }
+        }
+    }
+}
+
 // A start point flagged as a contour end too is written as an end point: the
 // record's contour count must then count it, or a reader takes the contour count's
 // worth of end points and reads the next one as the instruction length. Both the
