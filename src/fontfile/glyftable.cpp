@@ -15,7 +15,43 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
-#define KANVEL_VECTOR_GLYPH_ENCODER 1
+#define KANVEL_VECTOR_GLYPH_CODER 1
+#endif
+
+#if defined(KANVEL_VECTOR_GLYPH_CODER)
+namespace {
+
+// Whether the processor has the 16-byte shuffles (SSSE3) with which the coordinates
+// are encoded and decoded eight points at a time; every x86-64 processor of the last
+// fifteen years has them, and the others take the plain passes.
+bool HasByteShuffles()
+{
+    static const bool supported = __builtin_cpu_supports("ssse3");
+    return supported;
+}
+
+[[gnu::target("ssse3")]] inline __m128i Load16(const std::array<uint8_t, 16>& bytes)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data()));
+}
+
+// A shuffle gathering the 16-bit words at the given word positions of a 16-byte block
+// into consecutive words from word `first` of the result; every other byte is zero.
+constexpr std::array<uint8_t, 16> WordGather(int first, std::initializer_list<int> words)
+{
+    std::array<uint8_t, 16> mask{};
+    for (uint8_t& m : mask)
+        m = 0x80;
+    int to = first;
+    for (int w : words) {
+        mask[size_t(2 * to)] = uint8_t(2 * w);
+        mask[size_t(2 * to + 1)] = uint8_t(2 * w + 1);
+        ++to;
+    }
+    return mask;
+}
+
+} // namespace
 #endif
 
 // ---------------------------------------------------------------------------
@@ -270,14 +306,16 @@ constexpr std::array<AxisStep, 256> kYSteps = AxisSteps(kGlyfYShort, kGlyfYSameO
 // One axis of a simple glyph's coordinates, from bytes[position] on, handed to
 // store(i, value) point by point; false when the bytes end first. position is left
 // behind the axis.
+// Points before first are taken as read, the last of them at start.
 template <class Store>
 bool DecodeAxis(const uint8_t* bytes, size_t size, size_t& position, const uint8_t* flags, size_t n, Store store,
-                const std::array<AxisStep, 256>& steps, uint8_t shortBit, uint8_t sameOrPositiveBit)
+                const std::array<AxisStep, 256>& steps, uint8_t shortBit, uint8_t sameOrPositiveBit,
+                size_t first = 0, uint16_t start = 0)
 {
     size_t pos = position;   // a local: through the reference it would be stored for every point
 
-    uint16_t value = 0;   // deltas add up modulo 2^16
-    size_t i = 0;
+    uint16_t value = start;   // deltas add up modulo 2^16
+    size_t i = first;
     // While two bytes remain, a point (which takes at most two) is read without a
     // check, and without a branch on its flag: the three forms of a delta come in
     // any order, and a mispredicted branch per point would cost more than the
@@ -336,12 +374,154 @@ bool DecodeGlyphFlags(uint8_t* flags, const uint8_t* bytes, size_t size, size_t&
     return true;
 }
 
+#if defined(KANVEL_VECTOR_GLYPH_CODER)
+
+// The bytes one axis's deltas of four points take, by a mask of the one-byte ones
+// (low four bits) and the word ones (high four bits): a shuffle widening them into
+// four 16-bit lanes (a word from big-endian, a byte as its magnitude, nothing as 0),
+// and how many bytes they are.
+struct DeltaWidening {
+    std::array<std::array<uint8_t, 16>, 256> shuffle;
+    std::array<uint8_t, 256> length;
+};
+constexpr DeltaWidening MakeDeltaWidening()
+{
+    DeltaWidening widening{};
+    for (int mask = 0; mask < 256; ++mask) {
+        std::array<uint8_t, 16>& shuffle = widening.shuffle[size_t(mask)];
+        for (uint8_t& b : shuffle)
+            b = 0x80;
+        int from = 0;
+        for (int k = 0; k < 4; ++k) {
+            if (mask >> (k + 4) & 1) {
+                shuffle[size_t(2 * k)] = uint8_t(from + 1);
+                shuffle[size_t(2 * k + 1)] = uint8_t(from);
+                from += 2;
+            } else if (mask >> k & 1) {
+                shuffle[size_t(2 * k)] = uint8_t(from);
+                from += 1;
+            }
+        }
+        widening.length[size_t(mask)] = uint8_t(from);
+    }
+    return widening;
+}
+constexpr DeltaWidening kDeltaWidening = MakeDeltaWidening();
+
+// The output blocks of eight points, x, y and flags interleaved: for each of the
+// three 16-byte blocks, the shuffles taking its words from the x, y and flag lanes.
+struct PointScatters {
+    std::array<uint8_t, 16> x[3], y[3], flags[3];
+};
+constexpr PointScatters MakePointScatters()
+{
+    PointScatters scatters{};
+    for (int block = 0; block < 3; ++block) {
+        for (auto* masks : {&scatters.x[block], &scatters.y[block], &scatters.flags[block]})
+            for (uint8_t& b : *masks)
+                b = 0x80;
+        for (int w = 0; w < 8; ++w) {
+            const int word = 8 * block + w;
+            const int point = word / 3;
+            std::array<uint8_t, 16>& mask = word % 3 == 0   ? scatters.x[block]
+                                            : word % 3 == 1 ? scatters.y[block]
+                                                            : scatters.flags[block];
+            mask[size_t(2 * w)] = uint8_t(2 * point);
+            mask[size_t(2 * w + 1)] = uint8_t(2 * point + 1);
+        }
+    }
+    return scatters;
+}
+constexpr PointScatters kPointScatters = MakePointScatters();
+
+// Eight deltas of one axis read at bytes + pos (16 bytes there to read), summed onto
+// the last value (the top lane of previous); pos moves on past them.
+[[gnu::target("ssse3")]] inline __m128i ReadEightValues(const uint8_t* bytes, size_t& pos, __m128i flagWords,
+                                                        int shortBit, int sameOrPositiveBit, __m128i previous)
+{
+    const __m128i none = _mm_setzero_si128();
+    const __m128i isShort = _mm_cmpeq_epi16(_mm_and_si128(flagWords, _mm_set1_epi16(int16_t(shortBit))), _mm_set1_epi16(int16_t(shortBit)));
+    const __m128i same = _mm_cmpeq_epi16(_mm_and_si128(flagWords, _mm_set1_epi16(int16_t(sameOrPositiveBit))),
+                                         _mm_set1_epi16(int16_t(sameOrPositiveBit)));
+    const __m128i negative = _mm_andnot_si128(same, isShort);
+    const __m128i word = _mm_andnot_si128(_mm_or_si128(isShort, same), _mm_cmpeq_epi16(none, none));
+    const unsigned shortBits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(isShort, none)));
+    const unsigned wordBits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(word, none)));
+    const unsigned low = (shortBits & 0x0F) | (wordBits & 0x0F) << 4;
+    const unsigned high = shortBits >> 4 | (wordBits & 0xF0);
+    const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + pos));
+    const uint8_t lowLength = kDeltaWidening.length[low];
+    // The second four from where the first four end: the zeroing entries (0x80) keep
+    // their top bit with the length added.
+    const __m128i secondShuffle = _mm_add_epi8(Load16(kDeltaWidening.shuffle[high]), _mm_set1_epi8(char(lowLength)));
+    __m128i delta = _mm_or_si128(_mm_shuffle_epi8(raw, Load16(kDeltaWidening.shuffle[low])),
+                                 _mm_slli_si128(_mm_shuffle_epi8(raw, secondShuffle), 8));
+    pos += size_t(lowLength) + kDeltaWidening.length[high];
+    delta = _mm_sub_epi16(_mm_xor_si128(delta, negative), negative);
+    // Running sums, onto the last value before the eight.
+    delta = _mm_add_epi16(delta, _mm_slli_si128(delta, 2));
+    delta = _mm_add_epi16(delta, _mm_slli_si128(delta, 4));
+    delta = _mm_add_epi16(delta, _mm_slli_si128(delta, 8));
+    return _mm_add_epi16(delta, _mm_shuffle_epi8(previous, _mm_set1_epi16(0x0F0E)));
+}
+
+// DecodeCoordinatesIntoPoints eight points at a time while 16 bytes of the y deltas
+// remain to be read (and so of the x deltas, which lie before them); the rest point
+// by point. The y deltas begin where the x deltas end, which the flags tell.
+[[gnu::target("ssse3")]] bool DecodeCoordinatesEightAtATime(CGlyphPoint* out, const uint8_t* flags,
+                                                            const uint8_t* bytes, size_t size, size_t& position,
+                                                            size_t n)
+{
+    size_t xLength = 0;
+    for (size_t i = 0; i < n; ++i)
+        xLength += kXSteps[flags[i]].length;
+    size_t xPos = position;
+    if (xLength > size - xPos)
+        return false;   // cut short in the x deltas
+    size_t yPos = xPos + xLength;
+    __m128i x = _mm_setzero_si128();
+    __m128i y = _mm_setzero_si128();
+    const __m128i onCurve = _mm_set1_epi16(kGlyfOnCurve);
+    static_assert(kGlyfOnCurve == kPointOnCurve);
+    size_t i = 0;
+    for (; n - i >= 8 && size - yPos >= 16; i += 8) {
+        const __m128i flagWords = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(flags + i)),
+                                                    _mm_setzero_si128());
+        x = ReadEightValues(bytes, xPos, flagWords, kGlyfXShort, kGlyfXSameOrPositive, x);
+        y = ReadEightValues(bytes, yPos, flagWords, kGlyfYShort, kGlyfYSameOrPositive, y);
+        const __m128i pointFlags = _mm_and_si128(flagWords, onCurve);
+        auto* block = reinterpret_cast<__m128i*>(out + i);
+        for (int b = 0; b < 3; ++b)
+            _mm_storeu_si128(block + b, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(x, Load16(kPointScatters.x[b])),
+                                                                   _mm_shuffle_epi8(y, Load16(kPointScatters.y[b]))),
+                                                      _mm_shuffle_epi8(pointFlags, Load16(kPointScatters.flags[b]))));
+    }
+    const auto storeX = [out, flags](size_t k, int16_t v) {
+        out[k].x = v;
+        out[k].flags = uint16_t(flags[k] & kGlyfOnCurve);
+    };
+    const auto storeY = [out](size_t k, int16_t v) { out[k].y = v; };
+    const uint16_t lastX = i > 0 ? uint16_t(_mm_extract_epi16(x, 7)) : 0;
+    const uint16_t lastY = i > 0 ? uint16_t(_mm_extract_epi16(y, 7)) : 0;
+    if (!DecodeAxis(bytes, size, xPos, flags, n, storeX, kXSteps, kGlyfXShort, kGlyfXSameOrPositive, i, lastX)
+        || !DecodeAxis(bytes, size, yPos, flags, n, storeY, kYSteps, kGlyfYShort, kGlyfYSameOrPositive, i, lastY))
+        return false;
+    position = yPos;
+    return true;
+}
+
+#endif
+
 // Both axes of n points into out, each point's flags set to its on-curve bit alone.
 // Raw pointers throughout: a byte store may alias anything, and through vectors every
 // store would make the compiler reload their data pointers.
 bool DecodeCoordinatesIntoPoints(CGlyphPoint* out, const uint8_t* flags, const uint8_t* bytes, size_t size,
                                  size_t& position, size_t n)
 {
+#if defined(KANVEL_VECTOR_GLYPH_CODER)
+    if (HasByteShuffles())
+        return DecodeCoordinatesEightAtATime(out, flags, bytes, size, position, n);
+#endif
     static_assert(kGlyfOnCurve == kPointOnCurve);
     const auto storeX = [out, flags](size_t i, int16_t x) {
         out[i].x = x;
@@ -849,28 +1029,12 @@ void EncodePoints(std::span<const CGlyphPoint> points, int32_t dx, int32_t dy, E
     data.yMax = yMax;
 }
 
-#if defined(KANVEL_VECTOR_GLYPH_ENCODER)
+#if defined(KANVEL_VECTOR_GLYPH_CODER)
 
 // The same pass eight points at a time, with the 16-byte shuffles every x86-64
 // processor of the last fifteen years has (SSSE3): about three times as fast, and
 // byte for byte the same output. The box spans at most what a delta can (checked
 // after the pass, as for the plain pass), so every delta is computed in 16 bits.
-
-// A shuffle gathering the 16-bit words at the given word positions of a 16-byte block
-// into consecutive words from word `first` of the result; every other byte is zero.
-constexpr std::array<uint8_t, 16> WordGather(int first, std::initializer_list<int> words)
-{
-    std::array<uint8_t, 16> mask{};
-    for (uint8_t& m : mask)
-        m = 0x80;
-    int to = first;
-    for (int w : words) {
-        mask[size_t(2 * to)] = uint8_t(2 * w);
-        mask[size_t(2 * to + 1)] = uint8_t(2 * w + 1);
-        ++to;
-    }
-    return mask;
-}
 
 // Eight points are three blocks of eight words: x, y, flags, x, y, flags...
 struct PointGathers {
@@ -911,11 +1075,6 @@ constexpr DeltaPacking MakeDeltaPacking()
     return packing;
 }
 constexpr DeltaPacking kDeltaPacking = MakeDeltaPacking();
-
-[[gnu::target("ssse3")]] inline __m128i Load16(const std::array<uint8_t, 16>& bytes)
-{
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data()));
-}
 
 [[gnu::target("ssse3")]] inline __m128i GatherWords(__m128i a, __m128i b, __m128i c, const std::array<uint8_t, 16> (&masks)[3])
 {
@@ -1020,12 +1179,6 @@ constexpr DeltaPacking kDeltaPacking = MakeDeltaPacking();
     data.yMax = std::max<int32_t>(highest(yMax), rest.yMax);
 }
 
-bool CanEncodeEightAtATime()
-{
-    static const bool supported = __builtin_cpu_supports("ssse3");
-    return supported;
-}
-
 #endif
 
 } // namespace
@@ -1103,8 +1256,8 @@ GlyphRecordResult WriteSimpleGlyphRecord(std::span<const CGlyphPoint> points, st
     EncodedPointData data{flags.data(), xBytes.data(), yBytes.data(), marks.data()};
     if (dx != 0 || dy != 0)
         EncodePoints<true>(points, dx, dy, data);
-#if defined(KANVEL_VECTOR_GLYPH_ENCODER)
-    else if (CanEncodeEightAtATime())
+#if defined(KANVEL_VECTOR_GLYPH_CODER)
+    else if (HasByteShuffles())
         EncodePointsEightAtATime(points, data);
 #endif
     else

@@ -697,6 +697,45 @@ std::vector<uint8_t> Composite(const std::vector<uint16_t>& glyphs, int16_t dx, 
     return w.release();
 }
 
+TEST(GlyfDecode, OutlinesReadStraightIntoThePointsMatchAPlainReadingOnRandomBytes)
+{
+    // One contour beginning on-curve, so that its points are read straight into the
+    // outline (several points at a time where the processor allows), over random flags
+    // and deltas cut at random lengths: every mix of the delta forms at every position
+    // of a block of points, and data ending in either axis.
+    std::mt19937 random(4321);
+    Decoder d;
+    for (int round = 0; round < 20000; ++round) {
+        const size_t n = 3 + random() % 60;
+        std::vector<uint8_t> data(random() % 2 == 0 ? 5 * n : random() % (5 * n + 3));
+        for (uint8_t& b : data)
+            b = uint8_t(random());
+        for (size_t i = 0; i < std::min(n, data.size()); ++i)
+            if (random() % 8 != 0)
+                data[i] = uint8_t(data[i] & ~kGlyfRepeat);
+        if (!data.empty())
+            data[0] |= kGlyfOnCurve;
+        BinaryWriter record;
+        for (const int v : {1, 0, 0, 0, 0, int(n - 1), 0})   // one contour, a box, its end, no instructions
+            record.u16(uint16_t(v));
+        record.bytes(data);
+        const ReferencePointData expected = ReadPointDataPlainly(data, n);
+        std::vector<CGlyphPoint> points;
+        DecodeSimpleGlyph(d.context, points, BinaryReader(record.data()), 0);
+        if (!expected.ok) {
+            ASSERT_TRUE(points.empty()) << round;
+            continue;
+        }
+        ASSERT_EQ(points.size(), n) << round;
+        for (size_t i = 0; i < n; ++i) {
+            const uint16_t flags = uint16_t((expected.flags[i] & kGlyfOnCurve) | (i == 0 ? kPointContourStart : 0)
+                                            | (i == n - 1 ? kPointContourEnd : 0));
+            ASSERT_EQ(points[i], CGlyphPoint(expected.x[i], expected.y[i], flags)) << round << " point " << i;
+        }
+        ASSERT_EQ(d.scratch.pointDataBytes, expected.bytes) << round;
+    }
+}
+
 TEST(GlyfDecode, CompositeComponentsThroughTheirOffsets)
 {
     // glyf: glyph 1 a triangle, glyph 2 the composite (scale 0.5 and (100, -20) on
