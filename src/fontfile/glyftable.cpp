@@ -178,7 +178,7 @@ void AppendSimpleGlyphBody(GlyfDecodeContext& context, Points& points, BinaryRea
             CurrentHost().MessageBox(fontmsg::ReadError());
         return;
     }
-    h.endPtsOfContours = glyph.u16Array(contours);
+    glyph.u16ArrayInto(h.endPtsOfContours, contours);
     const bool ascending = std::is_sorted(h.endPtsOfContours.begin(), h.endPtsOfContours.end());
     if (context.options.stopAtDescendingEndPoints && !ascending)
         return;

@@ -60,6 +60,17 @@ public:
         for (auto& x : v) x = u16();
         return v;
     }
+    // The same into v, whose memory is kept for the next array of a reading loop.
+    void u16ArrayInto(std::vector<uint16_t>& v, size_t count)
+    {
+        if (count > remaining() / 2)
+            fail(QStringLiteral("array of %1 words runs past the end").arg(count));
+        v.resize(count);
+        const uint8_t* from = m_data.data() + m_pos;
+        for (size_t i = 0; i < count; ++i)
+            v[i] = uint16_t(from[2 * i] << 8 | from[2 * i + 1]);
+        m_pos += 2 * count;
+    }
     std::vector<int16_t> i16Array(size_t count)
     {
         if (count > remaining() / 2)

@@ -11,6 +11,12 @@
 
 #include <fontconfig/fontconfig.h>
 
+// Weak: a program that links no font configuration (the command-line round trip, which
+// would otherwise load it and its own libraries at every start for nothing) has none
+// to tell of the fonts it installs. The editor and the tools link it.
+#pragma weak FcConfigAppFontAddFile
+#pragma weak FcConfigAppFontClear
+
 #include <cerrno>
 #include <map>
 #include <utility>
@@ -115,7 +121,7 @@ void RefreshFontCache(const QString& folder)
 bool AddTemporaryFontResource(const QString& path)
 {
     const QByteArray file = QFile::encodeName(path);
-    if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.constData())))
+    if (!&FcConfigAppFontAddFile || !FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.constData())))
         return false;
     int id = -1;
     if (const auto& add = g_appFontHooks.Get().add)
@@ -137,6 +143,8 @@ int RemoveFontResourceGuarded(const QString& path)
             remove(id);
         // The font configuration forgets added files only all at once: clear them and
         // add back those still installed.
+        if (!&FcConfigAppFontClear || !&FcConfigAppFontAddFile)
+            return 1;   // nothing was told to a font configuration
         FcConfigAppFontClear(nullptr);
         for (const auto& [other, otherId] : fonts) {
             (void)otherId;
