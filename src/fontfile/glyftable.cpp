@@ -40,8 +40,7 @@ bool HasByteShuffles()
 constexpr std::array<uint8_t, 16> WordGather(int first, std::initializer_list<int> words)
 {
     std::array<uint8_t, 16> mask{};
-    for (uint8_t& m : mask)
-        m = 0x80;
+    mask.fill(0x80);
     int to = first;
     for (int w : words) {
         mask[size_t(2 * to)] = uint8_t(2 * w);
@@ -50,6 +49,44 @@ constexpr std::array<uint8_t, 16> WordGather(int first, std::initializer_list<in
     }
     return mask;
 }
+
+// Four points' deltas of one axis as the format stores them and as 16-bit lanes, by a
+// mask of the one-byte ones (low four bits) and the word ones (high four bits), the
+// others being 0 and taking no byte: the shuffle packing big-endian lanes
+// [hi0 lo0 hi1 lo1 ...] into the stored bytes, the one widening the stored bytes into
+// little-endian lanes (a byte as its magnitude), and how many bytes they take.
+struct DeltaShuffles {
+    std::array<std::array<uint8_t, 16>, 256> pack;
+    std::array<std::array<uint8_t, 16>, 256> widen;
+    std::array<uint8_t, 256> length;
+};
+constexpr DeltaShuffles MakeDeltaShuffles()
+{
+    DeltaShuffles shuffles{};
+    for (int mask = 0; mask < 256; ++mask) {
+        std::array<uint8_t, 16>& pack = shuffles.pack[size_t(mask)];
+        std::array<uint8_t, 16>& widen = shuffles.widen[size_t(mask)];
+        pack.fill(0x80);
+        widen.fill(0x80);
+        int stored = 0;
+        for (int k = 0; k < 4; ++k) {
+            if (mask >> (k + 4) & 1) {
+                pack[size_t(stored)] = uint8_t(2 * k);
+                pack[size_t(stored + 1)] = uint8_t(2 * k + 1);
+                widen[size_t(2 * k)] = uint8_t(stored + 1);
+                widen[size_t(2 * k + 1)] = uint8_t(stored);
+                stored += 2;
+            } else if (mask >> k & 1) {
+                pack[size_t(stored)] = uint8_t(2 * k + 1);
+                widen[size_t(2 * k)] = uint8_t(stored);
+                stored += 1;
+            }
+        }
+        shuffles.length[size_t(mask)] = uint8_t(stored);
+    }
+    return shuffles;
+}
+constexpr DeltaShuffles kDeltaShuffles = MakeDeltaShuffles();
 
 } // namespace
 #endif
@@ -376,38 +413,6 @@ bool DecodeGlyphFlags(uint8_t* flags, const uint8_t* bytes, size_t size, size_t&
 
 #if defined(KANVEL_VECTOR_GLYPH_CODER)
 
-// The bytes one axis's deltas of four points take, by a mask of the one-byte ones
-// (low four bits) and the word ones (high four bits): a shuffle widening them into
-// four 16-bit lanes (a word from big-endian, a byte as its magnitude, nothing as 0),
-// and how many bytes they are.
-struct DeltaWidening {
-    std::array<std::array<uint8_t, 16>, 256> shuffle;
-    std::array<uint8_t, 256> length;
-};
-constexpr DeltaWidening MakeDeltaWidening()
-{
-    DeltaWidening widening{};
-    for (int mask = 0; mask < 256; ++mask) {
-        std::array<uint8_t, 16>& shuffle = widening.shuffle[size_t(mask)];
-        for (uint8_t& b : shuffle)
-            b = 0x80;
-        int from = 0;
-        for (int k = 0; k < 4; ++k) {
-            if (mask >> (k + 4) & 1) {
-                shuffle[size_t(2 * k)] = uint8_t(from + 1);
-                shuffle[size_t(2 * k + 1)] = uint8_t(from);
-                from += 2;
-            } else if (mask >> k & 1) {
-                shuffle[size_t(2 * k)] = uint8_t(from);
-                from += 1;
-            }
-        }
-        widening.length[size_t(mask)] = uint8_t(from);
-    }
-    return widening;
-}
-constexpr DeltaWidening kDeltaWidening = MakeDeltaWidening();
-
 // The output blocks of eight points, x, y and flags interleaved: for each of the
 // three 16-byte blocks, the shuffles taking its words from the x, y and flag lanes.
 struct PointScatters {
@@ -418,8 +423,7 @@ constexpr PointScatters MakePointScatters()
     PointScatters scatters{};
     for (int block = 0; block < 3; ++block) {
         for (auto* masks : {&scatters.x[block], &scatters.y[block], &scatters.flags[block]})
-            for (uint8_t& b : *masks)
-                b = 0x80;
+            masks->fill(0x80);
         for (int w = 0; w < 8; ++w) {
             const int word = 8 * block + w;
             const int point = word / 3;
@@ -450,13 +454,13 @@ constexpr PointScatters kPointScatters = MakePointScatters();
     const unsigned low = (shortBits & 0x0F) | (wordBits & 0x0F) << 4;
     const unsigned high = shortBits >> 4 | (wordBits & 0xF0);
     const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + pos));
-    const uint8_t lowLength = kDeltaWidening.length[low];
+    const uint8_t lowLength = kDeltaShuffles.length[low];
     // The second four from where the first four end: the zeroing entries (0x80) keep
     // their top bit with the length added.
-    const __m128i secondShuffle = _mm_add_epi8(Load16(kDeltaWidening.shuffle[high]), _mm_set1_epi8(char(lowLength)));
-    __m128i delta = _mm_or_si128(_mm_shuffle_epi8(raw, Load16(kDeltaWidening.shuffle[low])),
+    const __m128i secondShuffle = _mm_add_epi8(Load16(kDeltaShuffles.widen[high]), _mm_set1_epi8(char(lowLength)));
+    __m128i delta = _mm_or_si128(_mm_shuffle_epi8(raw, Load16(kDeltaShuffles.widen[low])),
                                  _mm_slli_si128(_mm_shuffle_epi8(raw, secondShuffle), 8));
-    pos += size_t(lowLength) + kDeltaWidening.length[high];
+    pos += size_t(lowLength) + kDeltaShuffles.length[high];
     delta = _mm_sub_epi16(_mm_xor_si128(delta, negative), negative);
     // Running sums, onto the last value before the eight.
     delta = _mm_add_epi16(delta, _mm_slli_si128(delta, 2));
@@ -1046,36 +1050,6 @@ constexpr PointGathers kPointGathers{
     {WordGather(0, {2, 5}), WordGather(2, {0, 3, 6}), WordGather(5, {1, 4, 7})},
 };
 
-// What four points' deltas write, by a mask of the one-byte ones (low four bits) and
-// the two-byte ones (high four bits), the others being 0 and writing nothing: the
-// shuffle packing their big-endian words [hi0 lo0 hi1 lo1 ...] into the bytes
-// written, and how many there are.
-struct DeltaPacking {
-    std::array<std::array<uint8_t, 16>, 256> shuffle;
-    std::array<uint8_t, 256> length;
-};
-constexpr DeltaPacking MakeDeltaPacking()
-{
-    DeltaPacking packing{};
-    for (int mask = 0; mask < 256; ++mask) {
-        std::array<uint8_t, 16>& shuffle = packing.shuffle[size_t(mask)];
-        for (uint8_t& b : shuffle)
-            b = 0x80;
-        int to = 0;
-        for (int k = 0; k < 4; ++k) {
-            if (mask >> (k + 4) & 1) {
-                shuffle[size_t(to++)] = uint8_t(2 * k);
-                shuffle[size_t(to++)] = uint8_t(2 * k + 1);
-            } else if (mask >> k & 1) {
-                shuffle[size_t(to++)] = uint8_t(2 * k + 1);
-            }
-        }
-        packing.length[size_t(mask)] = uint8_t(to);
-    }
-    return packing;
-}
-constexpr DeltaPacking kDeltaPacking = MakeDeltaPacking();
-
 [[gnu::target("ssse3")]] inline __m128i GatherWords(__m128i a, __m128i b, __m128i c, const std::array<uint8_t, 16> (&masks)[3])
 {
     return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, Load16(masks[0])), _mm_shuffle_epi8(b, Load16(masks[1]))),
@@ -1100,11 +1074,11 @@ constexpr DeltaPacking kDeltaPacking = MakeDeltaPacking();
     const unsigned wordBits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_or_si128(small, zero), none))) ^ 0xFFu;
     const unsigned low = (smallBits & 0x0F) | (wordBits & 0x0F) << 4;
     const unsigned high = smallBits >> 4 | (wordBits & 0xF0);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bigEndian, Load16(kDeltaPacking.shuffle[low])));
-    out += kDeltaPacking.length[low];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bigEndian, Load16(kDeltaShuffles.pack[low])));
+    out += kDeltaShuffles.length[low];
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm_shuffle_epi8(_mm_srli_si128(bigEndian, 8), Load16(kDeltaPacking.shuffle[high])));
-    out += kDeltaPacking.length[high];
+                     _mm_shuffle_epi8(_mm_srli_si128(bigEndian, 8), Load16(kDeltaShuffles.pack[high])));
+    out += kDeltaShuffles.length[high];
     return flags;
 }
 
