@@ -1036,7 +1036,7 @@ void EncodePoints(std::span<const CGlyphPoint> points, int32_t dx, int32_t dy, E
 #if defined(KANVEL_VECTOR_GLYPH_CODER)
 
 // The same pass eight points at a time, with the 16-byte shuffles every x86-64
-// processor of the last fifteen years has (SSSE3): about three times as fast, and
+// processor of the last fifteen years has (SSSE3): about twice as fast, and
 // byte for byte the same output. The box spans at most what a delta can (checked
 // after the pass, as for the plain pass), so every delta is computed in 16 bits.
 

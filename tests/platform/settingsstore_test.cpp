@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 
 #include <gtest/gtest.h>
 
@@ -346,6 +347,14 @@ TEST_F(SettingsStoreTest, AnAbandonedWriteLockIsClearedAndALiveOneKept)
         EXPECT_TRUE(QFileInfo::exists(lock)) << "a lock its writer holds";
     }
     ASSERT_TRUE(QFile::remove(lock));
+    {
+        // The lock QSettings' own writer takes, held as it writes.
+        QLockFile writer(lock);
+        ASSERT_TRUE(writer.tryLock(0));
+        ClearAbandonedIniLock(SettingsStorePath());
+        EXPECT_TRUE(QFileInfo::exists(lock)) << "a lock a live QSettings writer holds";
+    }
+    EXPECT_FALSE(QFileInfo::exists(lock));
 
     // Not a lock of ours: a link to another file, a folder.
     const QString target = m_root + QStringLiteral("/target");
