@@ -39,36 +39,6 @@ void SetCurrentApplicationObject(const std::shared_ptr<KvApplicationObject>& obj
     g_currentApplication = object;
 }
 
-const KvMemberTable& KvApplicationObject::MemberTable()
-{
-    static const KvMemberTable table = {
-        {"Name", K::ReadOnlyProperty, T::Bstr, {}},
-        {"FullName", K::ReadOnlyProperty, T::Bstr, {}},
-        {"Path", K::ReadOnlyProperty, T::Bstr, {}},
-        {"Version", K::ReadOnlyProperty, T::Bstr, {}},
-        {"Application", K::ReadOnlyProperty, T::Dispatch, {}},
-        {"Parent", K::ReadOnlyProperty, T::Dispatch, {}},
-        {"Visible", K::Property, T::Bool, {}},
-        {"Left", K::Property, T::R4, {}},
-        {"Top", K::Property, T::R4, {}},
-        {"Width", K::Property, T::R4, {}},
-        {"Height", K::Property, T::R4, {}},
-        {"ActiveDocument", K::ReadOnlyProperty, T::Dispatch, {}},
-        {"NewFile", K::Method, T::Dispatch, {P{T::I2}, P{T::Bool}}},
-        {"OpenFile", K::Method, T::Dispatch, {P{T::Bstr}, P{T::Variant}}},
-        {"Quit", K::Method, T::None, {}},
-        {"OpenEUDC", K::Method, T::Dispatch, {P{T::Bstr}}},
-        {"LinkEUDC", K::Method, T::None, {P{T::Bstr}, P{T::Bstr}}},
-        {"GetEUDCFilePath", K::Method, T::Bstr, {P{T::Bstr}}},
-        {"GetFontFilePath", K::Method, T::Bstr, {P{T::Bstr}}},
-        {"OpenInstalledFont", K::Method, T::Dispatch, {P{T::Bstr}}},
-        {"Hwnd", K::ReadOnlyProperty, T::I4, {}},
-        {"PeekAndPumpMessage", K::Method, T::None, {}},
-        {"SetSpecialMode", K::Method, T::None, {P{T::I4}, P{T::I4}, P{T::I4}, P{T::I4}, P{T::I4}}},
-    };
-    return table;
-}
-
 KvApplicationObject::KvApplicationObject(CMyApp& app, std::unique_ptr<KvAutomationFontServices> fonts)
     : m_app(app), m_fonts(std::move(fonts))
 {
@@ -153,153 +123,162 @@ void KvApplicationObject::CheckJapaneseFace(const QString& face)
         RaiseAutomationError(1003);
 }
 
-QVariant KvApplicationObject::Dispatch(int dispId, KvInvokeKind kind, std::vector<QVariant>& args)
+namespace {
+
+// The frame's place and size (edge 0 left, 1 top, 2 width, 3 height), read or set
+// truncated toward zero; the other edge, the size or the place stays.
+QVariant FrameEdge(CMainFrame* frame, int edge, KvMemberCall& c)
 {
-    CMainFrame* frame = Frame();
-    const bool put = kind == KvInvokeKind::Put;
-    auto self = [this] { return QVariant::fromValue<KvAutoObjectPtr>(shared_from_this()); };
-    switch (dispId) {
-    case 1:
-        return QStringLiteral("Kanvel");
-    case 2:
-        return QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
-    case 3:
-        return QFileInfo(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()).absolutePath();
-    case 4:
-        return QStringLiteral("14.1.0");
-    case 5:
-    case 6:
-        return self();
-    case 7:
-        if (!frame)
-            return put ? QVariant() : QVariant(false);
-        if (put) {
-            frame->setVisible(args[0].toBool());
-            return {};
-        }
-        return frame->isVisible();
-    case 8:
-    case 9:
-    case 10:
-    case 11: {
-        if (!frame)
-            return put ? QVariant() : QVariant(0.0f);
-        const QRect r = frame->frameGeometry();
-        if (!put) {
-            const int values[] = {r.left(), r.top(), r.width(), r.height()};
-            return QVariant(float(values[dispId - 8]));
-        }
-        // Truncated toward zero; the other edge, the size or the place stays.
-        const float f = args[0].toFloat();
-        const int v = std::isfinite(f) ? int(std::trunc(std::clamp(f, -1e9f, 1e9f))) : 0;
-        if (dispId == 8)
-            frame->move(v, r.top());
-        else if (dispId == 9)
-            frame->move(r.left(), v);
-        else if (dispId == 10)
-            frame->resize(std::max(0, v - (r.width() - frame->width())), frame->height());
-        else
-            frame->resize(frame->width(), std::max(0, v - (r.height() - frame->height())));
-        return {};
+    if (!frame)
+        return c.IsPut() ? QVariant() : QVariant(0.0f);
+    const QRect r = frame->frameGeometry();
+    if (!c.IsPut()) {
+        const int values[] = {r.left(), r.top(), r.width(), r.height()};
+        return QVariant(float(values[edge]));
     }
-    case 12: {
-        std::shared_ptr<KvDocumentObject> document = ActiveDocumentObject();
-        return document ? QVariant::fromValue<KvAutoObjectPtr>(document) : QVariant::fromValue<KvAutoObjectPtr>(nullptr);
-    }
-    case 13: {   // NewFile
-        RefuseWhenFontOpen();
-        const uint16_t fontKind = uint16_t(args[0].value<short>());
-        if (fontKind > 2)
-            RaiseAutomationError(1002);
-        WithAutomationOpen([&] {
-            m_app.m_bNewFileRequest = true;
-            m_app.m_nNewFileKind = int16_t(fontKind);
-            m_app.m_nNewFileOption = args[1].toBool() ? 1 : 0;
-            m_app.OnFileNew();
-            m_app.m_bNewFileRequest = false;
-            return 0;
-        });
-        return OpenedDocumentOrRaise();
-    }
-    case 14: {   // OpenFile
-        RefuseWhenFontOpen();
-        const QVariant& option = args[1];
-        const int type = option.typeId();
-        if (type != QMetaType::QString && type != QMetaType::Short && type != QMetaType::Int)
-            RaiseAutomationError(1002);
-        m_openOption = option;
-        const QString path = args[0].toString();
-        WithAutomationOpen([&] { return m_app.OpenFontDocument(path); });
-        return OpenedDocumentOrRaise();
-    }
-    case 15:   // Quit: the frame closes as for File > Exit, after this call returns
-        if (frame)
-            frame->PostCommand(kvcmd::kAppExit);
-        return {};
-    case 16: {   // OpenEUDC
-        RefuseWhenFontOpen();
-        const QString face = args[0].toString();
-        CheckJapaneseFace(face);
-        const QString file = WithAutomationOpen([&] { return m_fonts->EudcFilePath(face); });
-        if (file.isEmpty())
-            RaiseAutomationError(1008);
-        WithAutomationOpen([&] { return m_app.OpenFontDocument(file); });
-        QVariant document = OpenedDocumentOrRaise();
-        if (frame)
-            frame->EnterEudcMode();   // the open font is the face's gaiji file
-        return document;
-    }
-    case 17: {   // LinkEUDC
-        const QString face = args[0].toString();
-        CheckJapaneseFace(face);
-        const QString file = args[1].toString();
-        const int result = WithAutomationOpen([&] { return m_fonts->LinkEudcFile(face, file); });
-        if (result >= 1 && result <= 4)
-            RaiseAutomationError(1003 + result);
-        return {};
-    }
-    case 18: {   // GetEUDCFilePath
-        const QString face = args[0].toString();
-        CheckJapaneseFace(face);
-        return WithAutomationOpen([&] { return m_fonts->EudcFilePath(face); });
-    }
-    case 19: {   // GetFontFilePath
-        const QString face = args[0].toString();
-        if (face.isEmpty())
-            RaiseAutomationError(1002);
-        if (!m_fonts->TrueTypeFaces().contains(face))
-            RaiseAutomationError(1003);
-        return WithAutomationOpen([&] { return m_fonts->FontFilePath(face); });
-    }
-    case 20: {   // OpenInstalledFont
-        RefuseWhenFontOpen();
-        const QString face = args[0].toString();
-        if (face.isEmpty())
-            RaiseAutomationError(1002);
-        if (!m_fonts->TrueTypeFaces().contains(face) && !m_fonts->FamilyHasTrueTypeFont(face))
-            RaiseAutomationError(1003);
-        const QString path = WithAutomationOpen([&] { return m_fonts->FontFilePath(face); });
-        if (path.isEmpty()) {
-            WriteLogFormat("エラー：OpenInstalledFont()　ファイルパスの取得に失敗しました。 書体名=%s\n", face.toUtf8().constData());
-            return QVariant::fromValue<KvAutoObjectPtr>(nullptr);
-        }
-        m_openOption = face;   // a collection opens at the member of that full name
-        WithAutomationOpen([&] { return m_app.OpenFontDocument(path); });
-        return OpenedDocumentOrRaise();
-    }
-    case 21:
-        return frame ? QVariant(int32_t(frame->winId())) : QVariant(0);
-    case 22:
-        PeekAndPump();
-        return {};
-    case 23:
-        for (size_t i = 0; i < 5; ++i)
-            m_app.m_nSpecialMode[i] = args[i].toInt();
-        return {};
-    default:
-        break;
-    }
-    throw KvAutomationError(kAutoErrNoMember, QStringLiteral("オブジェクトでサポートされていないプロパティまたはメソッドです。"));
+    const float f = c.args[0].toFloat();
+    const int v = std::isfinite(f) ? int(std::trunc(std::clamp(f, -1e9f, 1e9f))) : 0;
+    if (edge == 0)
+        frame->move(v, r.top());
+    else if (edge == 1)
+        frame->move(r.left(), v);
+    else if (edge == 2)
+        frame->resize(std::max(0, v - (r.width() - frame->width())), frame->height());
+    else
+        frame->resize(frame->width(), std::max(0, v - (r.height() - frame->height())));
+    return {};
+}
+
+} // namespace
+
+const KvMemberTable& KvApplicationObject::MemberTable()
+{
+    using A = KvApplicationObject;
+    using C = KvMemberCall;
+    const auto row = [](const char* name, K kind, T result, std::vector<P> params, auto serve) {
+        return KvMemberRow<A>(name, kind, result, std::move(params), serve);
+    };
+    const auto self = [](A& a) { return QVariant::fromValue<KvAutoObjectPtr>(a.shared_from_this()); };
+    // A row a member, in dispatch-id order (scripts rely on the ids).
+    static const KvMemberTable table = {
+        row("Name", K::ReadOnlyProperty, T::Bstr, {}, [](A&, C&) { return QStringLiteral("Kanvel"); }),
+        row("FullName", K::ReadOnlyProperty, T::Bstr, {},
+            [](A&, C&) { return QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath(); }),
+        row("Path", K::ReadOnlyProperty, T::Bstr, {}, [](A&, C&) {
+            return QFileInfo(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()).absolutePath();
+        }),
+        row("Version", K::ReadOnlyProperty, T::Bstr, {}, [](A&, C&) { return QStringLiteral("14.1.0"); }),
+        row("Application", K::ReadOnlyProperty, T::Dispatch, {}, [self](A& a, C&) { return self(a); }),
+        row("Parent", K::ReadOnlyProperty, T::Dispatch, {}, [self](A& a, C&) { return self(a); }),
+        row("Visible", K::Property, T::Bool, {}, [](A& a, C& c) {
+            CMainFrame* frame = a.Frame();
+            if (!frame)
+                return c.IsPut() ? QVariant() : QVariant(false);
+            if (c.IsPut()) {
+                frame->setVisible(c.Bool(0));
+                return QVariant();
+            }
+            return QVariant(frame->isVisible());
+        }),
+        row("Left", K::Property, T::R4, {}, [](A& a, C& c) { return FrameEdge(a.Frame(), 0, c); }),
+        row("Top", K::Property, T::R4, {}, [](A& a, C& c) { return FrameEdge(a.Frame(), 1, c); }),
+        row("Width", K::Property, T::R4, {}, [](A& a, C& c) { return FrameEdge(a.Frame(), 2, c); }),
+        row("Height", K::Property, T::R4, {}, [](A& a, C& c) { return FrameEdge(a.Frame(), 3, c); }),
+        row("ActiveDocument", K::ReadOnlyProperty, T::Dispatch, {}, [](A& a, C&) {
+            return QVariant::fromValue<KvAutoObjectPtr>(a.ActiveDocumentObject());
+        }),
+        row("NewFile", K::Method, T::Dispatch, {P{T::I2}, P{T::Bool}}, [](A& a, C& c) {
+            a.RefuseWhenFontOpen();
+            const uint16_t fontKind = uint16_t(c.I2(0));
+            if (fontKind > 2)
+                RaiseAutomationError(1002);
+            a.WithAutomationOpen([&] {
+                a.m_app.m_bNewFileRequest = true;
+                a.m_app.m_nNewFileKind = int16_t(fontKind);
+                a.m_app.m_nNewFileOption = c.Bool(1) ? 1 : 0;
+                a.m_app.OnFileNew();
+                a.m_app.m_bNewFileRequest = false;
+                return 0;
+            });
+            return a.OpenedDocumentOrRaise();
+        }),
+        row("OpenFile", K::Method, T::Dispatch, {P{T::Bstr}, P{T::Variant}}, [](A& a, C& c) {
+            a.RefuseWhenFontOpen();
+            const QVariant& option = c.args[1];
+            const int type = option.typeId();
+            if (type != QMetaType::QString && type != QMetaType::Short && type != QMetaType::Int)
+                RaiseAutomationError(1002);
+            a.m_openOption = option;
+            const QString path = c.Str(0);
+            a.WithAutomationOpen([&] { return a.m_app.OpenFontDocument(path); });
+            return a.OpenedDocumentOrRaise();
+        }),
+        // The frame closes as for File > Exit, after this call returns.
+        row("Quit", K::Method, T::None, {}, [](A& a, C&) {
+            if (CMainFrame* frame = a.Frame())
+                frame->PostCommand(kvcmd::kAppExit);
+        }),
+        row("OpenEUDC", K::Method, T::Dispatch, {P{T::Bstr}}, [](A& a, C& c) {
+            a.RefuseWhenFontOpen();
+            const QString face = c.Str(0);
+            a.CheckJapaneseFace(face);
+            const QString file = a.WithAutomationOpen([&] { return a.m_fonts->EudcFilePath(face); });
+            if (file.isEmpty())
+                RaiseAutomationError(1008);
+            a.WithAutomationOpen([&] { return a.m_app.OpenFontDocument(file); });
+            QVariant document = a.OpenedDocumentOrRaise();
+            if (CMainFrame* frame = a.Frame())
+                frame->EnterEudcMode();   // the open font is the face's gaiji file
+            return document;
+        }),
+        row("LinkEUDC", K::Method, T::None, {P{T::Bstr}, P{T::Bstr}}, [](A& a, C& c) {
+            const QString face = c.Str(0);
+            a.CheckJapaneseFace(face);
+            const QString file = c.Str(1);
+            const int result = a.WithAutomationOpen([&] { return a.m_fonts->LinkEudcFile(face, file); });
+            if (result >= 1 && result <= 4)
+                RaiseAutomationError(1003 + result);
+        }),
+        row("GetEUDCFilePath", K::Method, T::Bstr, {P{T::Bstr}}, [](A& a, C& c) {
+            const QString face = c.Str(0);
+            a.CheckJapaneseFace(face);
+            return a.WithAutomationOpen([&] { return a.m_fonts->EudcFilePath(face); });
+        }),
+        row("GetFontFilePath", K::Method, T::Bstr, {P{T::Bstr}}, [](A& a, C& c) {
+            const QString face = c.Str(0);
+            if (face.isEmpty())
+                RaiseAutomationError(1002);
+            if (!a.m_fonts->TrueTypeFaces().contains(face))
+                RaiseAutomationError(1003);
+            return a.WithAutomationOpen([&] { return a.m_fonts->FontFilePath(face); });
+        }),
+        row("OpenInstalledFont", K::Method, T::Dispatch, {P{T::Bstr}}, [](A& a, C& c) {
+            a.RefuseWhenFontOpen();
+            const QString face = c.Str(0);
+            if (face.isEmpty())
+                RaiseAutomationError(1002);
+            if (!a.m_fonts->TrueTypeFaces().contains(face) && !a.m_fonts->FamilyHasTrueTypeFont(face))
+                RaiseAutomationError(1003);
+            const QString path = a.WithAutomationOpen([&] { return a.m_fonts->FontFilePath(face); });
+            if (path.isEmpty()) {
+                WriteLogFormat("エラー：OpenInstalledFont()　ファイルパスの取得に失敗しました。 書体名=%s\n", face.toUtf8().constData());
+                return QVariant::fromValue<KvAutoObjectPtr>(nullptr);
+            }
+            a.m_openOption = face;   // a collection opens at the member of that full name
+            a.WithAutomationOpen([&] { return a.m_app.OpenFontDocument(path); });
+            return a.OpenedDocumentOrRaise();
+        }),
+        row("Hwnd", K::ReadOnlyProperty, T::I4, {}, [](A& a, C&) {
+            CMainFrame* frame = a.Frame();
+            return frame ? QVariant(int32_t(frame->winId())) : QVariant(0);
+        }),
+        row("PeekAndPumpMessage", K::Method, T::None, {}, [](A&, C&) { PeekAndPump(); }),
+        row("SetSpecialMode", K::Method, T::None, {P{T::I4}, P{T::I4}, P{T::I4}, P{T::I4}, P{T::I4}}, [](A& a, C& c) {
+            for (size_t i = 0; i < 5; ++i)
+                a.m_app.m_nSpecialMode[i] = c.I4(i);
+        }),
+    };
+    return table;
 }
 
 // ---------------------------------------------------------------------------

@@ -60,9 +60,6 @@ public:
     // longer the frame's current one is cut off from it.
     void ForgetClosedDocuments();
 
-protected:
-    QVariant Dispatch(int dispId, KvInvokeKind kind, std::vector<QVariant>& args) override;
-
 private:
     void RefuseWhenFontOpen() const;
     void CheckJapaneseFace(const QString& face);

@@ -123,20 +123,20 @@ QVariant KvAutomationObject::Invoke(int dispId, KvInvokeKind kind, std::vector<Q
     const KvMemberInfo* member = MemberById(table, dispId);
     if (!member)
         throw KvAutomationError(kAutoErrNoMember, QStringLiteral("オブジェクトでサポートされていないプロパティまたはメソッドです。"));
-    if (dispId == 0)
-        dispId = 1;
     if (kind == KvInvokeKind::Put) {
         if (member->kind != KvMemberKind::Property)
             throw KvAutomationError(kAutoErrSetNotSupported, QStringLiteral("値を設定できないプロパティです。"));
         if (args.size() != 1)
             throw KvAutomationError(kAutoErrArgCount, QStringLiteral("引数の数が一致していません。"));
         args[0] = ConvertAutoArgument(args[0], member->result);
-        return Dispatch(dispId, kind, args);
+        KvMemberCall call{kind, args};
+        return Serve(*member, call);
     }
     if (member->kind != KvMemberKind::Method) {
         if (!args.empty())
             throw KvAutomationError(kAutoErrArgCount, QStringLiteral("引数の数が一致していません。"));
-        return Dispatch(dispId, KvInvokeKind::Get, args);
+        KvMemberCall call{KvInvokeKind::Get, args};
+        return Serve(*member, call);
     }
     if (args.size() != member->params.size())
         throw KvAutomationError(kAutoErrArgCount, QStringLiteral("引数の数が一致していません。"));
@@ -145,10 +145,16 @@ QVariant KvAutomationObject::Invoke(int dispId, KvInvokeKind kind, std::vector<Q
     std::vector<QVariant> converted(args.size());
     for (size_t i = 0; i < args.size(); ++i)
         converted[i] = member->params[i].byRef ? args[i] : ConvertAutoArgument(args[i], member->params[i].type);
-    QVariant result = Dispatch(dispId, KvInvokeKind::Call, converted);
+    KvMemberCall call{KvInvokeKind::Call, converted};
+    QVariant result = Serve(*member, call);
     for (size_t i = 0; i < args.size(); ++i) {
         if (member->params[i].byRef)
             args[i] = converted[i];
     }
     return result;
+}
+
+QVariant KvAutomationObject::Serve(const KvMemberInfo& member, KvMemberCall& call)
+{
+    return member.serve(*this, call);
 }

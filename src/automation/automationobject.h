@@ -1,17 +1,20 @@
 #pragma once
 // The object model that macros drive: each automation class describes its members in
-// one table (name, dispatch id, kind, parameter and result types, which parameters
-// are outputs) and answers calls by dispatch id with values in a variant. The script
-// engines bind to objects only through this, so every engine sees the same members,
-// the same conversions and the same errors.
+// one table, a row a member (name, kind, parameter and result types, which parameters
+// are outputs, and the code that serves it; its dispatch id is its position), and
+// answers calls by dispatch id with values in a variant. The script engines bind to
+// objects only through this, so every engine sees the same members, the same
+// conversions and the same errors.
 
 #include <QString>
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 class KvAutomationObject;
@@ -32,11 +35,32 @@ struct KvParamInfo {
     bool byRef = false;   // an output: the member writes a value back into the argument
 };
 
+enum class KvInvokeKind : uint8_t { Get, Put, Call };
+
+// A call as a member's code sees it: Get, Put (args[0] the value) or Call, with the
+// arguments converted to the member's parameter types (bool, int16_t as short,
+// int32_t as int, float, QString, QVariant, object); an output is written into its
+// argument.
+struct KvMemberCall {
+    KvInvokeKind kind;
+    std::vector<QVariant>& args;
+
+    bool IsPut() const { return kind == KvInvokeKind::Put; }
+    QString Str(size_t i) const { return args[i].toString(); }
+    int16_t I2(size_t i) const { return int16_t(args[i].value<short>()); }
+    int32_t I4(size_t i) const { return int32_t(args[i].toInt()); }
+    bool Bool(size_t i) const { return args[i].toBool(); }
+};
+
+class KvAutomationObject;
+using KvMemberServe = std::function<QVariant(KvAutomationObject& object, KvMemberCall& call)>;
+
 struct KvMemberInfo {
     const char* name;
     KvMemberKind kind;
     KvAutoType result;
     std::vector<KvParamInfo> params;
+    KvMemberServe serve;   // the member itself
 };
 
 // A class's members; the dispatch id of a member is its 1-based position, and 0 (the
@@ -70,8 +94,6 @@ inline constexpr int32_t kAutoErrArgCount = 450;          // wrong number of arg
 inline constexpr int32_t kAutoErrNoMember = 438;          // the object has no such member
 inline constexpr int32_t kAutoErrObjectGone = 424;        // the object's document was closed
 
-enum class KvInvokeKind : uint8_t { Get, Put, Call };
-
 class KvAutomationObject {
 public:
     virtual ~KvAutomationObject() = default;
@@ -84,10 +106,30 @@ public:
     QVariant Invoke(int dispId, KvInvokeKind kind, std::vector<QVariant>& args);
 
 protected:
-    // The member itself, with arguments already converted to their declared types
-    // (bool, int16_t as short, int32_t as int, float, QString, QVariant, object).
-    virtual QVariant Dispatch(int dispId, KvInvokeKind kind, std::vector<QVariant>& args) = 0;
+    // Runs the member's code, the arguments converted; a class whose members all need
+    // one thing checked first checks it here.
+    virtual QVariant Serve(const KvMemberInfo& member, KvMemberCall& call);
 };
+
+// A row of Obj's member table: the code that serves the member takes the object as
+// an Obj and the call, and returns nothing (an empty result), a QVariant, or a value
+// that becomes one (an int16_t a short, as the I2 type wants).
+template <class Obj, class F>
+KvMemberInfo KvMemberRow(const char* name, KvMemberKind kind, KvAutoType result, std::vector<KvParamInfo> params, F serve)
+{
+    return {name, kind, result, std::move(params), [serve](KvAutomationObject& object, KvMemberCall& call) -> QVariant {
+                Obj& self = static_cast<Obj&>(object);
+                using R = decltype(serve(self, call));
+                if constexpr (std::is_void_v<R>) {
+                    serve(self, call);
+                    return {};
+                } else if constexpr (std::is_same_v<R, QVariant>) {
+                    return serve(self, call);
+                } else {
+                    return QVariant::fromValue(serve(self, call));
+                }
+            }};
+}
 
 // Conversions a dispatch layer applies to arguments: numbers from strings and
 // booleans, a fractional number rounded half to even (as a variant conversion does);

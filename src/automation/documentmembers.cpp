@@ -4,9 +4,8 @@
 #include "automation/automationerrors.h"
 #include "automation/documentobject.h"
 #include "document/kanveldoc.h"
+#include "document/pointdeletion.h"
 #include "editview/kanvelview.h"
-#include "framework/commandids.h"
-#include "framework/commandrouter.h"
 #include "framework/pump.h"
 #include "platform/host.h"
 #include "shell/charopen.h"
@@ -16,14 +15,13 @@
 #include "shell/outlinewindows.h"
 
 #include <QMdiSubWindow>
-#include <QPointer>
 
 namespace {
 
 inline constexpr int kMaxAdvance = 30000;
 
 // Every edit of the document counts as saved (or given up): the view states, the
-// glyph store and the font information.
+// glyph store, the font information and the embedded bitmaps.
 void ClearDocumentModified(CKanvelDoc& doc)
 {
     for (CViewData& view : doc.m_arrViewData)
@@ -31,6 +29,26 @@ void ClearDocumentModified(CKanvelDoc& doc)
     for (CCharTblData& record : doc.m_arrCharTbl)
         record.m_bModified = 0;
     doc.m_bFontInfoModified = 0;
+    for (CEmbeddedBitmapCharData& record : doc.m_arrEmbeddedBitmaps) {
+        for (CEmbeddedBitmapData& data : record.m_arrStrikes)
+            data.m_bModified = 0;
+    }
+}
+
+// A save writes complete contours only: a contour still being drawn, in any edited
+// character, would be dropped from the file. A macro's save is refused instead, with
+// the error the object gives for an open contour, so that nothing the user drew goes
+// without a word and the document stays modified.
+void RefuseOpenContours(const CKanvelDoc& doc)
+{
+    for (const CViewData& view : doc.m_arrViewData) {
+        if (view.m_charData.m_bModified && !IsOutlineClosed(view.m_charData.m_arrPoints))
+            RaiseAutomationError(2003);
+    }
+    for (const CCharTblData& record : doc.m_arrCharTbl) {
+        if (record.m_bModified && !IsOutlineClosed(record.m_arrPoints.ToVector()))
+            RaiseAutomationError(2003);
+    }
 }
 
 CChildFrame* FirstFrameOf(CMainFrame* frame, const CKanvelDoc& doc)
@@ -45,33 +63,30 @@ CChildFrame* FirstFrameOf(CMainFrame* frame, const CKanvelDoc& doc)
     return nullptr;
 }
 
-// File > Close of the document, once the member has returned: the script's call
-// finishes before its document goes. A document still modified is asked about. Its
-// windows go first, then the document, as the program's end closes them.
-void PostDocumentClose(CMainFrame* frame, CKanvelDoc* doc)
+// File > Close of the document, within the member's call: when it returns the
+// document is gone and its object raises on every later call, so a macro goes on with
+// no document rather than with one it asked to close. A document still modified is
+// asked about (the members clear the marks of what they give up first). Its windows
+// go first, then the document, as the program's end closes them.
+void CloseDocumentNow(CMainFrame* frame, CKanvelDoc* doc)
 {
-    if (!frame)
+    if (!frame || frame->m_pOutlineDoc != doc)
         return;
-    QPointer<CMainFrame> target(frame);
-    QMetaObject::invokeMethod(frame, [target, doc] {
-        if (!target || target->m_pOutlineDoc != doc)
-            return;
-        CChildFrame* child = FirstFrameOf(target, *doc);
-        if (!child)
-            return;
-        KvFontDocument& document = child->FontDocument();
-        if (!document.SaveModified() || !document.Template())
-            return;
-        std::vector<QMdiSubWindow*> windows;
-        for (QMdiSubWindow* sub : target->MdiClient()->subWindowList()) {
-            auto* outline = qobject_cast<CChildFrame*>(sub->widget());
-            if (outline && &outline->FontDocument() == &document)
-                windows.push_back(sub);
-        }
-        for (QMdiSubWindow* sub : windows)
-            delete sub;
-        document.Template()->CloseDocument(&document);
-    }, Qt::QueuedConnection);
+    CChildFrame* child = FirstFrameOf(frame, *doc);
+    if (!child)
+        return;
+    KvFontDocument& document = child->FontDocument();
+    if (!document.SaveModified() || !document.Template())
+        return;
+    std::vector<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* sub : frame->MdiClient()->subWindowList()) {
+        auto* outline = qobject_cast<CChildFrame*>(sub->widget());
+        if (outline && &outline->FontDocument() == &document)
+            windows.push_back(sub);
+    }
+    for (QMdiSubWindow* sub : windows)
+        delete sub;
+    document.Template()->CloseDocument(&document);
 }
 
 } // namespace
@@ -330,12 +345,10 @@ void KvDocumentObject::ViewStep(bool forward)
         return;
     CheckStop();
     Doc().CommitAndRefreshGridView();
-    const CCharData before = v->CurrentChar();
-    CommandRouter().Execute(forward ? kvcmd::kViewNextSame : kvcmd::kViewPrevSame);
-    CKanvelView* after = ActiveOutlineView();
-    const bool moved = after && (after->CurrentChar().m_nCode != before.m_nCode
-                                 || after->CurrentChar().m_nCodeType != before.m_nCodeType
-                                 || after->CurrentChar().m_nVariationSelector != before.m_nVariationSelector);
+    // The window's step without its message: at the end the macro gets 2009, which it
+    // may handle, instead of a box that stops the run.
+    CChildFrame* active = ActiveOutlineFrame();
+    const bool moved = active && active->StepCharSilently(forward) == CChildFrame::StepResult::Moved;
     PeekAndPump();
     if (!moved)
         RaiseAutomationError(2009);
@@ -350,6 +363,7 @@ void KvDocumentObject::Save()
         RaiseAutomationError(2013);
     if (doc.m_bInstalledFont || doc.m_bProtectedLocation)
         RaiseAutomationError(2020);
+    RefuseOpenContours(doc);
     doc.OnFileSave();
 }
 
@@ -363,6 +377,7 @@ void KvDocumentObject::SaveAs(const QString& path)
         RaiseAutomationError(kAutoErrEudcSaveAs);
     if (!doc.IsMadeByProgram())
         RaiseAutomationError(2013);
+    RefuseOpenContours(doc);
     if (!doc.DoSave(path, true))
         return;   // the save reported its own failure; the marks stay
     if (CMainFrame* frame = Frame(); frame && frame->IsCharTableWndOpen())
@@ -379,12 +394,14 @@ void KvDocumentObject::Close(bool save, const QString& path)
     if (!save) {
         ClearDocumentModified(doc);
     } else if (doc.IsModified() && doc.IsMadeByProgram()) {
-        if (!path.isEmpty())
+        if (!path.isEmpty()) {
             SaveAs(path);
-        else
+        } else {
+            RefuseOpenContours(doc);
             doc.OnFileSave();
+        }
     }
-    PostDocumentClose(Frame(), &doc);
+    CloseDocumentNow(Frame(), &doc);
 }
 
 int32_t KvDocumentObject::CloseAskSave()
@@ -406,6 +423,7 @@ int32_t KvDocumentObject::CloseAskSave()
         if (answer == KvHost::IdYes) {
             if (doc.m_bInstalledFont || doc.m_bProtectedLocation)
                 RaiseAutomationError(2020);
+            RefuseOpenContours(doc);
             doc.OnFileSave();
             // A save that failed or was refused keeps the edits and the window.
             if (doc.IsModified())
@@ -416,7 +434,7 @@ int32_t KvDocumentObject::CloseAskSave()
         }
     }
     ClearDocumentModified(doc);
-    PostDocumentClose(frame, &doc);
+    CloseDocumentNow(frame, &doc);
     return result;
 }
 

@@ -18,74 +18,6 @@ const P kOutI2{T::I2, true};
 const P kOutVar{T::Variant, true};
 } // namespace
 
-const KvMemberTable& KvDocumentObject::MemberTable()
-{
-    static const KvMemberTable table = {
-        {"Name", K::ReadOnlyProperty, T::Bstr, {}},
-        {"FullName", K::ReadOnlyProperty, T::Bstr, {}},
-        {"Path", K::ReadOnlyProperty, T::Bstr, {}},
-        {"Application", K::ReadOnlyProperty, T::Dispatch, {}},
-        {"Parent", K::ReadOnlyProperty, T::Dispatch, {}},
-        {"Saved", K::ReadOnlyProperty, T::Bool, {}},
-        {"Width", K::Property, T::I2, {}},
-        {"LeftSideBearing", K::ReadOnlyProperty, T::I2, {}},
-        {"RightSideBearing", K::ReadOnlyProperty, T::I2, {}},
-        {"TopSideBearing", K::ReadOnlyProperty, T::I2, {}},
-        {"BottomSideBearing", K::ReadOnlyProperty, T::I2, {}},
-        {"VerticalCenter", K::Property, T::I2, {}},
-        {"TotalPoint", K::ReadOnlyProperty, T::I4, {}},
-        {"UnitsPerEm", K::ReadOnlyProperty, T::I2, {}},
-        {"Ascent", K::Property, T::I2, {}},
-        {"Descent", K::Property, T::I2, {}},
-        {"SetCode", K::Method, T::None, {P{T::I2}, P{T::I4}, P{T::Bool}}},
-        {"ViewNextCode", K::Method, T::None, {}},
-        {"ViewPreviousCode", K::Method, T::None, {}},
-        {"Save", K::Method, T::None, {}},
-        {"SaveAs", K::Method, T::None, {P{T::Bstr}}},
-        {"Close", K::Method, T::None, {P{T::Bool}, P{T::Bstr}}},
-        {"Print", K::Method, T::None, {P{T::I2}, P{T::I2}, P{T::I2}}},
-        {"Activate", K::Method, T::None, {}},
-        {"AddPoint", K::Method, T::None, {P{T::I2}, P{T::I2}, P{T::I2}}},
-        {"GetPoint", K::Method, T::None, {P{T::I4}, kOutI2, kOutI2, kOutI2}},
-        {"MovePoint", K::Method, T::None, {P{T::I4}, P{T::I2}, P{T::I2}}},
-        {"MoveSelectedPoint", K::Method, T::None, {P{T::I2}, P{T::I2}}},
-        {"SelectAll", K::Method, T::None, {}},
-        {"Select", K::Method, T::None, {P{T::I4}, P{T::I4}}},
-        {"UnSelectAll", K::Method, T::None, {}},
-        {"SetLeftRightSideBearing", K::Method, T::None, {P{T::I2}, P{T::I2}, P{T::Bool}}},
-        {"SetTopBottomSideBearing", K::Method, T::None, {P{T::I2}, P{T::I2}}},
-        {"Cut", K::Method, T::None, {}},
-        {"Copy", K::Method, T::None, {}},
-        {"Paste", K::Method, T::None, {}},
-        {"Delete", K::Method, T::None, {}},
-        {"Reverse", K::Method, T::None, {}},
-        {"ImportBMPFile", K::Method, T::None, {P{T::Bstr}}},
-        {"ImportCSVFile", K::Method, T::None, {P{T::Bstr}}},
-        {"ExportCSVFile", K::Method, T::None, {P{T::Bstr}, P{T::Bool}}},
-        {"DoFilter", K::Method, T::None, {P{T::Bstr}}},
-        {"IsRegisteredCode", K::Method, T::Bool, {P{T::I2}, P{T::I4}, P{T::Bool}}},
-        {"GetNoRegisteredEUDCCode", K::Method, T::I4, {}},
-        {"SetCode2", K::Method, T::None, {P{T::I2}, P{T::I4}, P{T::Bool}, P{T::Bool}}},
-        {"CloseAskSave", K::Method, T::I4, {}},
-        {"DeleteOverlapOutline", K::Method, T::None, {}},
-        {"GetCode", K::Method, T::I4, {P{T::I2}, kOutVar}},
-        {"GetPoint2", K::Method, T::None, {P{T::I4}, kOutVar, kOutVar, kOutVar}},
-        {"PasteFont", K::Method, T::None, {P{T::Bstr}, P{T::I2}, P{T::I4}}},
-        {"NormalizePathDirection", K::Method, T::None, {}},
-        {"ImportEnhMetaFile", K::Method, T::None, {P{T::Bstr}, P{T::I2}}},
-        {"Scaling", K::Method, T::None, {P{T::I2}, P{T::I2}, P{T::I2}, P{T::I2}}},
-        {"MoveSelectedPointToCenter", K::Method, T::None, {P{T::Bool}, P{T::Bool}}},
-        {"DeleteNoise", K::Method, T::None, {P{T::I4}}},
-        {"GetPointX", K::Method, T::I2, {P{T::I4}}},
-        {"GetPointY", K::Method, T::I2, {P{T::I4}}},
-        {"GetPointFlags", K::Method, T::I2, {P{T::I4}}},
-        {"GetCode2", K::Method, T::I4, {P{T::I2}}},
-        {"IsVertical", K::Method, T::Bool, {}},
-        {"SetUnicodeIVS", K::Method, T::None, {P{T::I4}, P{T::I4}, P{T::Bool}}},
-    };
-    return table;
-}
-
 int32_t CodeKindOfAutomationType(int16_t codeType)
 {
     switch (codeType) {
@@ -188,229 +120,193 @@ void KvDocumentObject::MarkChanged(CKanvelView& view, bool repaint) const
     }
 }
 
-QVariant KvDocumentObject::Dispatch(int dispId, KvInvokeKind kind, std::vector<QVariant>& args)
+QVariant KvDocumentObject::Serve(const KvMemberInfo& member, KvMemberCall& call)
 {
-    const bool put = kind == KvInvokeKind::Put;
-    CKanvelDoc& doc = Doc();
-    auto str = [&](size_t i) { return args[i].toString(); };
-    auto i2 = [&](size_t i) { return int16_t(args[i].value<short>()); };
-    auto i4 = [&](size_t i) { return int32_t(args[i].toInt()); };
-    auto b = [&](size_t i) { return args[i].toBool(); };
-    auto view = [this] { return EditView(); };
-    switch (dispId) {
-    case 1: {   // Name
-        const QString& path = doc.GetPathName();
-        return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    }
-    case 2:
-        return doc.GetPathName();
-    case 3: {
-        const QString& path = doc.GetPathName();
-        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-        return slash < 0 ? path : path.left(slash);
-    }
-    case 4:
-    case 5: {
-        std::shared_ptr<KvApplicationObject> application = CurrentApplicationObject();
-        return QVariant::fromValue<KvAutoObjectPtr>(application);
-    }
-    case 6:
-        return !doc.IsModified();
-    case 7:   // Width
-        if (put) {
-            SetWidth(i2(0));
-            return {};
-        }
-        if (CKanvelView* v = view())
-            return QVariant::fromValue<short>(v->CurrentChar().m_nAdvanceWidth);
-        return QVariant::fromValue<short>(0);
-    case 8:
-    case 9:
-    case 10:
-    case 11: {
-        CKanvelView* v = view();
+    Doc();   // every member of a closed document's object raises
+    return KvAutomationObject::Serve(member, call);
+}
+
+namespace {
+
+// A short as the I2 type gives it.
+QVariant Short(int value)
+{
+    return QVariant::fromValue<short>(int16_t(value));
+}
+
+} // namespace
+
+const KvMemberTable& KvDocumentObject::MemberTable()
+{
+    using D = KvDocumentObject;
+    using C = KvMemberCall;
+    const auto row = [](const char* name, K kind, T result, std::vector<P> params, auto serve) {
+        return KvMemberRow<D>(name, kind, result, std::move(params), serve);
+    };
+    const auto application = [](D&, C&) { return QVariant::fromValue<KvAutoObjectPtr>(CurrentApplicationObject()); };
+    // The side bearings of the character being edited (0 left, 1 right, 2 top, 3
+    // bottom); 0 with no edit window.
+    const auto bearing = [](D& d, int side) {
+        CKanvelView* v = d.EditView();
         if (!v)
-            return QVariant::fromValue<short>(0);
+            return Short(0);
         int16_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-        doc.GetViewOutlineBounds(v->ViewDataIndex(), xMin, yMin, xMax, yMax);
+        d.Doc().GetViewOutlineBounds(v->ViewDataIndex(), xMin, yMin, xMax, yMax);
         const CCharData& c = v->CurrentChar();
         const int values[] = {xMin, c.m_nAdvanceWidth - xMax, c.m_nVertTop - yMax, yMin + c.m_nVertBottom};
-        return QVariant::fromValue<short>(int16_t(values[dispId - 8]));
-    }
-    case 12:
-        if (put) {
-            SetVerticalCenter(i2(0));
-            return {};
-        }
-        if (CKanvelView* v = view())
-            return QVariant::fromValue<short>(v->CurrentChar().m_nVertCenter);
-        return QVariant::fromValue<short>(0);
-    case 13:
-        if (CKanvelView* v = view())
-            return int32_t(v->CurrentChar().m_arrPoints.size());
-        return 0;
-    case 14:
-        return QVariant::fromValue<short>(int16_t(doc.m_head.unitsPerEm));
-    case 15:
-        if (put) {
-            SetAscent(i2(0));
-            return {};
-        }
-        return QVariant::fromValue<short>(doc.m_nAscent);
-    case 16:
-        if (put) {
-            SetDescent(i2(0));
-            return {};
-        }
-        return QVariant::fromValue<short>(doc.m_nDescent);
-    case 17:
-        SetCode(i2(0), i4(1), b(2), false);
-        return {};
-    case 18:
-    case 19:
-        ViewStep(dispId == 18);
-        return {};
-    case 20:
-        Save();
-        return {};
-    case 21:
-        SaveAs(str(0));
-        return {};
-    case 22:
-        Close(b(0), str(1));
-        return {};
-    case 23:   // Print: accepted, nothing happens
-        return {};
-    case 24:
-        Activate();
-        return {};
-    case 25:
-        AddPoint(i2(0), i2(1), i2(2));
-        return {};
-    case 26: {
-        int16_t x = 0, y = 0, flags = 0;
-        if (GetPoint(i4(0), x, y, flags)) {
-            args[1] = QVariant::fromValue<short>(x);
-            args[2] = QVariant::fromValue<short>(y);
-            args[3] = QVariant::fromValue<short>(flags);
-        }
-        return {};
-    }
-    case 27:
-        MovePoint(i4(0), i2(1), i2(2));
-        return {};
-    case 28:
-        MoveSelectedPoint(i2(0), i2(1));
-        return {};
-    case 29:
-        RunGatedCommand(kvcmd::kEditSelectAll, false);
-        return {};
-    case 30:
-        Select(i4(0), i4(1));
-        return {};
-    case 31: {
-        CKanvelView* v = view();
-        if (v && PassContourGate(false)) {
-            v->ClearPointSelection();
-            v->viewport()->update();
-            RefreshActiveGridView();
-        }
-        return {};
-    }
-    case 32:
-        SetLeftRightSideBearing(i2(0), i2(1), b(2));
-        return {};
-    case 33:
-        SetTopBottomSideBearing(i2(0), i2(1));
-        return {};
-    case 34:
-        RunGatedCommand(kvcmd::kEditCut, false);
-        return {};
-    case 35:
-        RunGatedCommand(kvcmd::kEditCopy, false);
-        return {};
-    case 36:
-        RunGatedCommand(kvcmd::kEditPaste, true);
-        return {};
-    case 37:
-        RunGatedCommand(kvcmd::kEditDelete, false);
-        return {};
-    case 38:
-        RunGatedCommand(kvcmd::kEditReverse, false);
-        return {};
-    case 39:
-        ImportBmp(str(0));
-        return {};
-    case 40:
-        ImportCsv(str(0));
-        return {};
-    case 41:
-        ExportCsv(str(0), b(1));
-        return {};
-    case 42:
-        DoFilter(str(0));
-        return {};
-    case 43:
-        return IsRegisteredCode(i2(0), i4(1), b(2));
-    case 44:
-        return GetNoRegisteredEUDCCode();
-    case 45:
-        SetCode(i2(0), i4(1), b(2), b(3));
-        return {};
-    case 46:
-        return CloseAskSave();
-    case 47:
-        RunGatedCommand(kvcmd::kEditRemoveOverlap, false);
-        return {};
-    case 48:
-        return GetCode(i2(0), &args[1]);
-    case 49: {
-        int16_t x = 0, y = 0, flags = 0;
-        GetPoint(i4(0), x, y, flags);
-        args[1] = QVariant::fromValue<short>(x);
-        args[2] = QVariant::fromValue<short>(y);
-        args[3] = QVariant::fromValue<short>(flags);
-        return {};
-    }
-    case 50:
-        PasteFont(str(0), i2(1), i4(2));
-        return {};
-    case 51:
-        RunGatedCommand(kvcmd::kEditFixDirection, false, false);
-        return {};
-    case 52:
-        ImportEnhMetaFile(str(0), i2(1));
-        return {};
-    case 53:
-        Scaling(i2(0), i2(1), i2(2), i2(3));
-        return {};
-    case 54:
-        MoveSelectedPointToCenter(b(0), b(1));
-        return {};
-    case 55:
-        DeleteNoise(i4(0));
-        return {};
-    case 56:
-    case 57:
-    case 58: {
+        return Short(values[side]);
+    };
+    // A point's value (0 x, 1 y, 2 flags).
+    const auto pointValue = [](D& d, C& c, int which) {
         int16_t values[3] = {0, 0, 0};
-        GetPoint(i4(0), values[0], values[1], values[2]);
-        return QVariant::fromValue<short>(values[dispId - 56]);
-    }
-    case 59:
-        return GetCode(i2(0), nullptr);
-    case 60: {
-        if (!view())
-            return false;
-        QVariant vertical;
-        GetCode(2, &vertical);
-        return vertical.toBool();
-    }
-    case 61:
-        SetUnicodeIVS(i4(0), i4(1), b(2));
-        return {};
-    default:
-        break;
-    }
-    throw KvAutomationError(kAutoErrNoMember, QStringLiteral("オブジェクトでサポートされていないプロパティまたはメソッドです。"));
+        d.GetPoint(c.I4(0), values[0], values[1], values[2]);
+        return Short(values[which]);
+    };
+    const auto command = [](int commandId, bool zeroToo, bool gate = true) {
+        return [=](D& d, C&) { d.RunGatedCommand(commandId, zeroToo, gate); };
+    };
+    // A row a member, in dispatch-id order (scripts rely on the ids).
+    static const KvMemberTable table = {
+        row("Name", K::ReadOnlyProperty, T::Bstr, {}, [](D& d, C&) {
+            const QString& path = d.Doc().GetPathName();
+            return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+        }),
+        row("FullName", K::ReadOnlyProperty, T::Bstr, {}, [](D& d, C&) { return d.Doc().GetPathName(); }),
+        row("Path", K::ReadOnlyProperty, T::Bstr, {}, [](D& d, C&) {
+            const QString& path = d.Doc().GetPathName();
+            const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+            return slash < 0 ? path : path.left(slash);
+        }),
+        row("Application", K::ReadOnlyProperty, T::Dispatch, {}, application),
+        row("Parent", K::ReadOnlyProperty, T::Dispatch, {}, application),
+        row("Saved", K::ReadOnlyProperty, T::Bool, {}, [](D& d, C&) { return !d.Doc().IsModified(); }),
+        row("Width", K::Property, T::I2, {}, [](D& d, C& c) {
+            if (c.IsPut()) {
+                d.SetWidth(c.I2(0));
+                return QVariant();
+            }
+            CKanvelView* v = d.EditView();
+            return Short(v ? v->CurrentChar().m_nAdvanceWidth : 0);
+        }),
+        row("LeftSideBearing", K::ReadOnlyProperty, T::I2, {}, [bearing](D& d, C&) { return bearing(d, 0); }),
+        row("RightSideBearing", K::ReadOnlyProperty, T::I2, {}, [bearing](D& d, C&) { return bearing(d, 1); }),
+        row("TopSideBearing", K::ReadOnlyProperty, T::I2, {}, [bearing](D& d, C&) { return bearing(d, 2); }),
+        row("BottomSideBearing", K::ReadOnlyProperty, T::I2, {}, [bearing](D& d, C&) { return bearing(d, 3); }),
+        row("VerticalCenter", K::Property, T::I2, {}, [](D& d, C& c) {
+            if (c.IsPut()) {
+                d.SetVerticalCenter(c.I2(0));
+                return QVariant();
+            }
+            CKanvelView* v = d.EditView();
+            return Short(v ? v->CurrentChar().m_nVertCenter : 0);
+        }),
+        row("TotalPoint", K::ReadOnlyProperty, T::I4, {}, [](D& d, C&) {
+            CKanvelView* v = d.EditView();
+            return v ? int32_t(v->CurrentChar().m_arrPoints.size()) : 0;
+        }),
+        row("UnitsPerEm", K::ReadOnlyProperty, T::I2, {}, [](D& d, C&) { return Short(d.Doc().m_head.unitsPerEm); }),
+        row("Ascent", K::Property, T::I2, {}, [](D& d, C& c) {
+            if (c.IsPut()) {
+                d.SetAscent(c.I2(0));
+                return QVariant();
+            }
+            return Short(d.Doc().m_nAscent);
+        }),
+        row("Descent", K::Property, T::I2, {}, [](D& d, C& c) {
+            if (c.IsPut()) {
+                d.SetDescent(c.I2(0));
+                return QVariant();
+            }
+            return Short(d.Doc().m_nDescent);
+        }),
+        row("SetCode", K::Method, T::None, {P{T::I2}, P{T::I4}, P{T::Bool}},
+            [](D& d, C& c) { d.SetCode(c.I2(0), c.I4(1), c.Bool(2), false); }),
+        row("ViewNextCode", K::Method, T::None, {}, [](D& d, C&) { d.ViewStep(true); }),
+        row("ViewPreviousCode", K::Method, T::None, {}, [](D& d, C&) { d.ViewStep(false); }),
+        row("Save", K::Method, T::None, {}, [](D& d, C&) { d.Save(); }),
+        row("SaveAs", K::Method, T::None, {P{T::Bstr}}, [](D& d, C& c) { d.SaveAs(c.Str(0)); }),
+        row("Close", K::Method, T::None, {P{T::Bool}, P{T::Bstr}}, [](D& d, C& c) { d.Close(c.Bool(0), c.Str(1)); }),
+        // Accepted; nothing is printed.
+        row("Print", K::Method, T::None, {P{T::I2}, P{T::I2}, P{T::I2}}, [](D&, C&) {}),
+        row("Activate", K::Method, T::None, {}, [](D& d, C&) { d.Activate(); }),
+        row("AddPoint", K::Method, T::None, {P{T::I2}, P{T::I2}, P{T::I2}},
+            [](D& d, C& c) { d.AddPoint(c.I2(0), c.I2(1), c.I2(2)); }),
+        // The outputs keep what they held when there is no such point.
+        row("GetPoint", K::Method, T::None, {P{T::I4}, kOutI2, kOutI2, kOutI2}, [](D& d, C& c) {
+            int16_t x = 0, y = 0, flags = 0;
+            if (d.GetPoint(c.I4(0), x, y, flags)) {
+                c.args[1] = Short(x);
+                c.args[2] = Short(y);
+                c.args[3] = Short(flags);
+            }
+        }),
+        row("MovePoint", K::Method, T::None, {P{T::I4}, P{T::I2}, P{T::I2}},
+            [](D& d, C& c) { d.MovePoint(c.I4(0), c.I2(1), c.I2(2)); }),
+        row("MoveSelectedPoint", K::Method, T::None, {P{T::I2}, P{T::I2}},
+            [](D& d, C& c) { d.MoveSelectedPoint(c.I2(0), c.I2(1)); }),
+        row("SelectAll", K::Method, T::None, {}, command(kvcmd::kEditSelectAll, false)),
+        row("Select", K::Method, T::None, {P{T::I4}, P{T::I4}}, [](D& d, C& c) { d.Select(c.I4(0), c.I4(1)); }),
+        row("UnSelectAll", K::Method, T::None, {}, [](D& d, C&) {
+            CKanvelView* v = d.EditView();
+            if (v && d.PassContourGate(false)) {
+                v->ClearPointSelection();
+                v->viewport()->update();
+                RefreshActiveGridView();
+            }
+        }),
+        row("SetLeftRightSideBearing", K::Method, T::None, {P{T::I2}, P{T::I2}, P{T::Bool}},
+            [](D& d, C& c) { d.SetLeftRightSideBearing(c.I2(0), c.I2(1), c.Bool(2)); }),
+        row("SetTopBottomSideBearing", K::Method, T::None, {P{T::I2}, P{T::I2}},
+            [](D& d, C& c) { d.SetTopBottomSideBearing(c.I2(0), c.I2(1)); }),
+        row("Cut", K::Method, T::None, {}, command(kvcmd::kEditCut, false)),
+        row("Copy", K::Method, T::None, {}, command(kvcmd::kEditCopy, false)),
+        row("Paste", K::Method, T::None, {}, command(kvcmd::kEditPaste, true)),
+        row("Delete", K::Method, T::None, {}, command(kvcmd::kEditDelete, false)),
+        row("Reverse", K::Method, T::None, {}, command(kvcmd::kEditReverse, false)),
+        row("ImportBMPFile", K::Method, T::None, {P{T::Bstr}}, [](D& d, C& c) { d.ImportBmp(c.Str(0)); }),
+        row("ImportCSVFile", K::Method, T::None, {P{T::Bstr}}, [](D& d, C& c) { d.ImportCsv(c.Str(0)); }),
+        row("ExportCSVFile", K::Method, T::None, {P{T::Bstr}, P{T::Bool}},
+            [](D& d, C& c) { d.ExportCsv(c.Str(0), c.Bool(1)); }),
+        row("DoFilter", K::Method, T::None, {P{T::Bstr}}, [](D& d, C& c) { d.DoFilter(c.Str(0)); }),
+        row("IsRegisteredCode", K::Method, T::Bool, {P{T::I2}, P{T::I4}, P{T::Bool}},
+            [](D& d, C& c) { return d.IsRegisteredCode(c.I2(0), c.I4(1), c.Bool(2)); }),
+        row("GetNoRegisteredEUDCCode", K::Method, T::I4, {}, [](D& d, C&) { return d.GetNoRegisteredEUDCCode(); }),
+        row("SetCode2", K::Method, T::None, {P{T::I2}, P{T::I4}, P{T::Bool}, P{T::Bool}},
+            [](D& d, C& c) { d.SetCode(c.I2(0), c.I4(1), c.Bool(2), c.Bool(3)); }),
+        row("CloseAskSave", K::Method, T::I4, {}, [](D& d, C&) { return d.CloseAskSave(); }),
+        row("DeleteOverlapOutline", K::Method, T::None, {}, command(kvcmd::kEditRemoveOverlap, false)),
+        row("GetCode", K::Method, T::I4, {P{T::I2}, kOutVar}, [](D& d, C& c) { return d.GetCode(c.I2(0), &c.args[1]); }),
+        // The outputs are always written, 0 when there is no such point.
+        row("GetPoint2", K::Method, T::None, {P{T::I4}, kOutVar, kOutVar, kOutVar}, [](D& d, C& c) {
+            int16_t x = 0, y = 0, flags = 0;
+            d.GetPoint(c.I4(0), x, y, flags);
+            c.args[1] = Short(x);
+            c.args[2] = Short(y);
+            c.args[3] = Short(flags);
+        }),
+        row("PasteFont", K::Method, T::None, {P{T::Bstr}, P{T::I2}, P{T::I4}},
+            [](D& d, C& c) { d.PasteFont(c.Str(0), c.I2(1), c.I4(2)); }),
+        row("NormalizePathDirection", K::Method, T::None, {}, command(kvcmd::kEditFixDirection, false, false)),
+        row("ImportEnhMetaFile", K::Method, T::None, {P{T::Bstr}, P{T::I2}},
+            [](D& d, C& c) { d.ImportEnhMetaFile(c.Str(0), c.I2(1)); }),
+        row("Scaling", K::Method, T::None, {P{T::I2}, P{T::I2}, P{T::I2}, P{T::I2}},
+            [](D& d, C& c) { d.Scaling(c.I2(0), c.I2(1), c.I2(2), c.I2(3)); }),
+        row("MoveSelectedPointToCenter", K::Method, T::None, {P{T::Bool}, P{T::Bool}},
+            [](D& d, C& c) { d.MoveSelectedPointToCenter(c.Bool(0), c.Bool(1)); }),
+        row("DeleteNoise", K::Method, T::None, {P{T::I4}}, [](D& d, C& c) { d.DeleteNoise(c.I4(0)); }),
+        row("GetPointX", K::Method, T::I2, {P{T::I4}}, [pointValue](D& d, C& c) { return pointValue(d, c, 0); }),
+        row("GetPointY", K::Method, T::I2, {P{T::I4}}, [pointValue](D& d, C& c) { return pointValue(d, c, 1); }),
+        row("GetPointFlags", K::Method, T::I2, {P{T::I4}}, [pointValue](D& d, C& c) { return pointValue(d, c, 2); }),
+        row("GetCode2", K::Method, T::I4, {P{T::I2}}, [](D& d, C& c) { return d.GetCode(c.I2(0), nullptr); }),
+        row("IsVertical", K::Method, T::Bool, {}, [](D& d, C&) {
+            if (!d.EditView())
+                return false;
+            QVariant vertical;
+            d.GetCode(2, &vertical);
+            return vertical.toBool();
+        }),
+        row("SetUnicodeIVS", K::Method, T::None, {P{T::I4}, P{T::I4}, P{T::Bool}},
+            [](D& d, C& c) { d.SetUnicodeIVS(c.I4(0), c.I4(1), c.Bool(2)); }),
+    };
+    return table;
 }

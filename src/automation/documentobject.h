@@ -29,7 +29,7 @@ public:
     void Detach() { m_pDoc = nullptr; }
 
 protected:
-    QVariant Dispatch(int dispId, KvInvokeKind kind, std::vector<QVariant>& args) override;
+    QVariant Serve(const KvMemberInfo& member, KvMemberCall& call) override;
 
 private:
     CKanvelDoc& Doc() const;

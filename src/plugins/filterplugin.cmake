@@ -14,7 +14,9 @@ function(kanvel_add_filter_plugin target)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     LINK_DEPENDS ${PROJECT_SOURCE_DIR}/src/plugins/filterexports.map)
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  # Its own folder and the headers of the program meant for plug-ins, nothing else.
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  kanvel_plugin_include_roots(${target} PRIVATE ${folder})
   target_link_options(${target} PRIVATE
     -Wl,--version-script=${PROJECT_SOURCE_DIR}/src/plugins/filterexports.map
     -Wl,--no-undefined)

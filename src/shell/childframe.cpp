@@ -444,6 +444,31 @@ KvHookSlot<CChildFrame::EmbeddedBitmapOpener>& CChildFrame::EmbeddedBitmapWindow
 
 bool CChildFrame::StepChar(bool forward, bool newWindow)
 {
+    const bool vertical = m_pView->CurrentChar().m_bVertical != 0;
+    switch (StepCharTo(forward, newWindow)) {
+    case StepResult::Moved:
+        return true;
+    case StepResult::NoFurtherChar:
+        CurrentHost().MessageBox(vertical ? QStringLiteral("縦書き専用文字は存在しません。")
+                                          : QStringLiteral("文字は存在しません。"),
+                                 KvHost::Buttons::Ok, KvHost::Icon::Information);
+        return false;
+    case StepResult::NotShown:
+        break;
+    }
+    CurrentHost().MessageBox(QStringLiteral("文字を表示できませんでした。"), KvHost::Buttons::Ok, KvHost::Icon::Error);
+    return false;
+}
+
+CChildFrame::StepResult CChildFrame::StepCharSilently(bool forward)
+{
+    if (!m_pView || !CanStepChar(forward))
+        return StepResult::NoFurtherChar;
+    return StepCharTo(forward, false);
+}
+
+CChildFrame::StepResult CChildFrame::StepCharTo(bool forward, bool newWindow)
+{
     CKanvelDoc& doc = m_document.Doc();
     if (!newWindow)
         CommitGridEdit();
@@ -467,19 +492,12 @@ bool CChildFrame::StepChar(bool forward, bool newWindow)
     const bool vertical = shown.m_bVertical != 0;
     const bool strict = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
     const std::optional<uint32_t> found = doc.FindSteppedCode(forward, start, codeType, vertical, strict, IsEudcMode());
-    if (!found) {
-        CurrentHost().MessageBox(vertical ? QStringLiteral("縦書き専用文字は存在しません。")
-                                          : QStringLiteral("文字は存在しません。"),
-                                 KvHost::Buttons::Ok, KvHost::Icon::Information);
-        return false;
-    }
+    if (!found)
+        return StepResult::NoFurtherChar;
     // A window that shows the character already is brought forward instead.
-    if (!OpenCharInEditor(m_document, newWindow, KvCharRequest{int32_t(*found), 0, codeType, vertical}, this)) {
-        CurrentHost().MessageBox(QStringLiteral("文字を表示できませんでした。"), KvHost::Buttons::Ok,
-                                 KvHost::Icon::Error);
-        return false;
-    }
-    return true;
+    if (!OpenCharInEditor(m_document, newWindow, KvCharRequest{int32_t(*found), 0, codeType, vertical}, this))
+        return StepResult::NotShown;
+    return StepResult::Moved;
 }
 
 bool CChildFrame::CanStepChar(bool forward) const

@@ -160,6 +160,14 @@ public:
     void ExportWebFont();
     void ExportSvg();
 
+    // How a step to the next (previous) character ended.
+    enum class StepResult { Moved, NoFurtherChar, NotShown };
+    // Moves to the next (previous) character with a glyph in this window, as the
+    // window's own command does but without a message: a macro's call reports the end
+    // as its error instead of stopping on a box. NoFurtherChar also when the gaiji
+    // font's code range ends there.
+    StepResult StepCharSilently(bool forward);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -172,6 +180,7 @@ private:
     // Moves to the next (previous) character with a glyph; the Shift key held passes
     // over characters without outline data. False, with a message, when there is none.
     bool StepChar(bool forward, bool newWindow);
+    StepResult StepCharTo(bool forward, bool newWindow);
     // Whether the step is possible by the gaiji font's code range (always outside
     // gaiji mode).
     bool CanStepChar(bool forward) const;

@@ -3,9 +3,14 @@
 #include "automationfixture.h"
 
 #include "framework/activechildtracker.h"
+#include "framework/commandids.h"
+#include "framework/commandrouter.h"
 #include "shell/mainframe.h"
 
+#include <QFile>
 #include <QMdiSubWindow>
+
+#include <string>
 
 using namespace autotest;
 
@@ -217,6 +222,96 @@ TEST(DocumentObject, CodesNavigationAndTheStopRequest)
     Call(doc, "Print", {1, 2, 3});
 }
 
+TEST(DocumentObject, StepsPastTheEndRaise2009WithoutABoxAndRefusedCodesKeepTheCodeKind)
+{
+    AutomationShell shell;
+    ASSERT_NE(shell.OpenIpag(), nullptr);
+    KvAutoObjectPtr doc = shell.Document();
+    Call(doc, "SetCode", {2, 0x41, false});
+    int error = 0;
+    for (int steps = 0; steps < 200 && error == 0; ++steps)
+        error = ErrorOf([&] { Call(doc, "ViewPreviousCode"); });
+    EXPECT_EQ(error, 2009);
+    EXPECT_TRUE(shell.host.m_messages.empty()) << shell.host.m_messages.front().text.toStdString();
+    const int32_t first = shell.Char().m_nCode;
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "ViewPreviousCode"); }), 2009);
+    EXPECT_EQ(shell.Char().m_nCode, first);
+    EXPECT_TRUE(shell.host.m_messages.empty());
+    // The window's own command keeps its message.
+    CommandRouter().Execute(kvcmd::kViewPrevSame);
+    ASSERT_EQ(shell.host.m_messages.size(), 1u);
+    EXPECT_EQ(shell.host.m_messages[0].text, QStringLiteral("文字は存在しません。"));
+
+    // A refused code leaves the character and its code kind as they were.
+    const int32_t kind = shell.Char().m_nCodeType;
+    ASSERT_EQ(kind, kCodeTypeUnicode);
+    struct Case {
+        int codeType, code;
+        bool vertical, newWindow;
+        int error;
+    };
+    const std::vector<Case> cases = {
+        {0, 0xF040, false, false, 2006},   // Shift-JIS, a gaiji code the font has no glyph for
+        {1, 0x7F7F, false, true, 2006},    // JIS, no such character
+        {5, 0x41, false, false, 2011},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ErrorOf([&] { Call(doc, "SetCode2", {c.codeType, c.code, c.vertical, c.newWindow}); }), c.error)
+            << c.codeType << " " << c.code;
+        EXPECT_EQ(shell.Char().m_nCodeType, kind) << c.codeType << " " << c.code;
+        EXPECT_EQ(shell.Char().m_nCode, first);
+    }
+}
+
+TEST(DocumentObject, ASaveRefusesAnOpenContourAndCloseClosesWithinTheCall)
+{
+    AutomationShell shell;
+    ASSERT_NE(shell.OpenOwnFont(), nullptr);
+    CKanvelDoc* font = shell.frame->m_pOutlineDoc;
+    const QString path = font->GetPathName();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    KvAutoObjectPtr doc = shell.Document();
+    shell.Char().m_arrPoints.clear();
+    for (const std::vector<QVariant>& point : std::vector<std::vector<QVariant>>{
+             {100, 100, 3}, {500, 100, 1}, {300, 600, 5}, {100, 700, 3}, {200, 700, 1}})
+        Call(doc, "AddPoint", point);
+    const QString copy = testenv::MakeTempDir() + QStringLiteral("/copy.ttf");
+    struct Case {
+        const char* member;
+        std::vector<QVariant> args;
+    };
+    const std::vector<Case> cases = {
+        {"Save", {}}, {"SaveAs", {copy}}, {"Close", {true, QString()}}, {"Close", {true, copy}}, {"CloseAskSave", {}},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.member) == "CloseAskSave")
+            shell.host.Answer(KvHost::IdYes);
+        EXPECT_EQ(ErrorOf([&] { Call(doc, c.member, c.args); }), 2003) << c.member;
+        shelltest::Shell::Settle();
+        ASSERT_EQ(shell.frame->m_pOutlineDoc, font) << c.member;
+        EXPECT_FALSE(Call(doc, "Saved").toBool()) << c.member;
+        EXPECT_EQ(Call(doc, "TotalPoint").toInt(), 5) << c.member;
+    }
+    EXPECT_FALSE(QFile::exists(copy));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == before) << "the font was written";
+    file.close();
+
+    // Closed, the contour is saved; closing without saving then closes at once.
+    Call(doc, "AddPoint", {150, 650, 5});
+    Call(doc, "Save");
+    EXPECT_TRUE(Call(doc, "Saved").toBool());
+    Call(doc, "AddPoint", {10, 10, 3});
+    const size_t asked = shell.host.m_messages.size();
+    Call(doc, "Close", {false, QString()});
+    EXPECT_EQ(shell.frame->m_pOutlineDoc, nullptr);
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "Name"); }), kAutoErrDocumentClosed);
+    EXPECT_EQ(shell.host.m_messages.size(), asked) << "the close asked";
+}
+
 TEST(DocumentObject, NoActiveWindowDoesNothingAndAClosedDocumentRaises)
 {
     AutomationShell shell;
@@ -242,11 +337,9 @@ TEST(DocumentObject, NoActiveWindowDoesNothingAndAClosedDocumentRaises)
     EXPECT_EQ(ErrorOf([&] { Put(doc, "Name", QStringLiteral("x")); }), kAutoErrSetNotSupported);
     EXPECT_EQ(ErrorOf([&] { Put(doc, "TotalPoint", 1); }), kAutoErrSetNotSupported);
 
-    // Closed through the object itself: the call returns, the document goes after it.
+    // Closed through the object itself: the document goes within the call.
     emit shell.frame->MdiClient()->subWindowActivated(qobject_cast<QMdiSubWindow*>(child->parentWidget()));
     Call(doc, "Close", {false, QString()});
-    EXPECT_EQ(Call(doc, "Name").toString(), QStringLiteral("ipag.ttf"));
-    shelltest::Shell::Settle();
     EXPECT_EQ(shell.frame->m_pOutlineDoc, nullptr);
     for (const char* member : {"Name", "TotalPoint", "Saved"})
         EXPECT_EQ(ErrorOf([&] { Call(doc, member); }), kAutoErrDocumentClosed) << member;

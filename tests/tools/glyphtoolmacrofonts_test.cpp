@@ -125,3 +125,99 @@ TEST(GlyphtoolMacroFonts, AQuestionWhetherToSaveIsPrintedAndAnsweredNo)
     EXPECT_EQ(run.out.toStdString(), "ﾃﾞｰﾀが変更されています。保存しますか？\n2\n");
     EXPECT_TRUE(FileBytes(font) == before) << "the font the tool opened was written";
 }
+
+TEST(GlyphtoolMacroFonts, StepsPastEitherEndRaise2009WithoutABox)
+{
+    // The template font maps U+0020 first and U+FFE5 last. The window's command shows
+    // "文字は存在しません。" there; a macro gets the error alone and goes on.
+    const MacroToolRun run = RunGlyphtoolMacro(CopyOwnFont(), QStringLiteral(
+        "Sub Main\n"
+        "  Dim d\n"
+        "  Set d = Application.ActiveDocument\n"
+        "  d.SetCode 2, &HFFE5&, False\n"
+        "  On Error Resume Next\n"
+        "  d.ViewNextCode\n"
+        "  MsgBox Err.Number & \" \" & Hex(d.GetCode2(2))\n"
+        "  Err.Clear\n"
+        "  d.SetCode 2, &H20, False\n"
+        "  d.ViewPreviousCode\n"
+        "  MsgBox Err.Number & \" \" & Hex(d.GetCode2(2))\n"
+        "  Err.Clear\n"
+        "  d.ViewNextCode\n"
+        "  MsgBox Err.Number & \" \" & Hex(d.GetCode2(2))\n"
+        "End Sub\n"));
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), "2009 FFE5\n2009 20\n0 21\n");
+}
+
+TEST(GlyphtoolMacroFonts, ASaveWithAContourLeftOpenIsRefusedUntilItIsClosed)
+{
+    KV_REQUIRE(fontwrite::CheckersInstalled()) << "ots-sanitize or python3 is missing";
+    const QString original = CopyOwnFont(QStringLiteral("original.ttf"));
+    const QString font = CopyOwnFont();
+    // A closed triangle, then a contour of two points still being drawn: every way of
+    // saving refuses with 2003 and leaves the document modified and the file as it
+    // was; closed by a third point, the contour is saved with the triangle.
+    const MacroToolRun run = RunGlyphtoolMacro(font, QStringLiteral(
+        "Sub Main\n"
+        "  Dim d\n"
+        "  Set d = Application.ActiveDocument\n"
+        "  If d.TotalPoint > 0 Then\n"
+        "    d.SelectAll\n"
+        "    d.Delete\n"
+        "  End If\n"
+        "  d.AddPoint 100, 100, 3\n"
+        "  d.AddPoint 500, 100, 1\n"
+        "  d.AddPoint 300, 600, 5\n"
+        "  d.AddPoint 100, 700, 3\n"
+        "  d.AddPoint 200, 700, 1\n"
+        "  On Error Resume Next\n"
+        "  d.Save\n"
+        "  MsgBox \"Save \" & Err.Number & \" \" & d.Saved\n"
+        "  Err.Clear\n"
+        "  d.SaveAs \"%1\"\n"
+        "  MsgBox \"SaveAs \" & Err.Number & \" \" & d.Saved\n"
+        "  Err.Clear\n"
+        "  d.Close True, \"\"\n"
+        "  MsgBox \"Close \" & Err.Number & \" \" & d.Saved & \" \" & d.TotalPoint\n"
+        "  On Error GoTo 0\n"
+        "  d.AddPoint 150, 650, 5\n"
+        "  d.Save\n"
+        "  MsgBox \"Save \" & d.Saved\n"
+        "End Sub\n").arg(testenv::MakeTempDir(QStringLiteral("saveas")) + QStringLiteral("/copy.ttf")));
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), "Save 2003 False\nSaveAs 2003 False\nClose 2003 False 5\nSave True\n");
+
+    QProcess python;
+    python.start(fontwrite::kPython, {testenv::SourceDir() + QStringLiteral("/tests/tools/macrofonts_check.py"),
+                                      original, font, font});
+    ASSERT_TRUE(python.waitForFinished(120000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QJsonObject report = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    const QJsonArray changed = report.value(QStringLiteral("a")).toArray();
+    ASSERT_EQ(changed.size(), 1) << QJsonDocument(report).toJson().toStdString();
+    const QJsonObject glyph = changed[0].toObject();
+    EXPECT_EQ(QJsonDocument(glyph.value(QStringLiteral("coords")).toArray()).toJson(QJsonDocument::Compact),
+              QByteArray("[[100,100],[500,100],[300,600],[100,700],[200,700],[150,650]]"));
+    EXPECT_EQ(glyph.value(QStringLiteral("contours")).toInt(), 2);
+}
+
+TEST(GlyphtoolMacroFonts, CloseWithoutSavingClosesTheDocumentWithinTheCall)
+{
+    const QString font = CopyOwnFont();
+    const QByteArray before = FileBytes(font);
+    const MacroToolRun run = RunGlyphtoolMacro(font, QStringLiteral(
+        "Sub Main\n"
+        "  Dim d\n"
+        "  Set d = Application.ActiveDocument\n"
+        "  d.AddPoint 10, 10, 3\n"
+        "  d.Close False, \"\"\n"
+        "  MsgBox TypeName(Application.ActiveDocument)\n"
+        "  On Error Resume Next\n"
+        "  d.AddPoint 20, 20, 1\n"
+        "  MsgBox Err.Number\n"
+        "End Sub\n"));
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), "Nothing\n2030\n");
+    EXPECT_TRUE(FileBytes(font) == before) << "the font was written";
+}
