@@ -1,8 +1,10 @@
 // Importing drawings of many shapes into a glyph, as the import commands do (read,
 // placed in the font's metrics, cleaned, contour directions fixed, appended): an SVG
-// of 10,000 small rectangles, an EMF of 10,000 and one of 100,000 rectangles, and an
-// SVG path of 2,000 cubic segments. Goal: under 1 s each on one core; the work grows
-// linearly with the shapes (the 100,000-rectangle EMF about ten times the 10,000).
+// of 10,000 small rectangles, an EMF of 10,000 and one of 100,000 rectangles, an SVG
+// path of 2,000 short cubic segments, one of 10,000 cubic segments that each span the
+// drawing, and an SVG of 10,000 short lines that meet end to end. Goal: under 1 s
+// each on one core, the SVG of 100,000 rectangles under 2 s; the work grows linearly
+// with the shapes (the 100,000-rectangle EMF about ten times the 10,000).
 //
 // The drawings are made here, written to a temporary folder once, and imported into
 // an empty glyph of a fresh document with IPAex Gothic's metrics each iteration.
@@ -20,6 +22,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -56,6 +60,46 @@ QByteArray CubicPathSvg(int segments)
     }
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\" viewBox=\"0 0 1000 1000\">"
            "<path d=\"" + d + " Z\"/></svg>";
+}
+
+// An open path of cubic S-curves, each from one side of the drawing to the other and
+// back, with the bulge varied from segment to segment.
+QByteArray SpanningCubicPathSvg(int segments)
+{
+    QByteArray d = "M 0 500";
+    for (int i = 0; i < segments; ++i) {
+        const double bulge = 300 + 200 * std::sin(i * 0.7);
+        const QByteArray low = QByteArray::number(500 - bulge, 'f', 2), high = QByteArray::number(500 + bulge, 'f', 2);
+        d += i % 2 == 0 ? " C 250 " + low + " 750 " + high + " 1000 500" : " C 750 " + low + " 250 " + high + " 0 500";
+    }
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\" viewBox=\"0 0 1000 1000\">"
+           "<path d=\"" + d + "\"/></svg>";
+}
+
+// Zigzag chains of lines 1.4 units long (100 lines a chain), each line meeting the next
+// of its chain end to end; the lines stand in a scrambled order, so that the joining
+// has to find every partner.
+QByteArray ChainedLinesSvg(int count)
+{
+    constexpr int kPerChain = 100;
+    std::vector<int> order(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        order[size_t(i)] = i;
+    uint32_t seed = 12345;
+    for (int i = count - 1; i > 0; --i) {
+        seed = seed * 1103515245u + 12345u;
+        std::swap(order[size_t(i)], order[size_t((seed >> 8) % uint32_t(i + 1))]);
+    }
+    const int chains = (count + kPerChain - 1) / kPerChain;
+    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\" viewBox=\"0 0 "
+                     + QByteArray::number(kPerChain + 10) + " " + QByteArray::number(chains * 10 + 10) + "\">";
+    for (const int i : order) {
+        const int x = 5 + i % kPerChain, y = 5 + i / kPerChain * 10;
+        const int up = i % 2;
+        svg += "<line x1=\"" + QByteArray::number(x) + "\" y1=\"" + QByteArray::number(y + up) + "\" x2=\""
+               + QByteArray::number(x + 1) + "\" y2=\"" + QByteArray::number(y + 1 - up) + "\"/>";
+    }
+    return svg + "</svg>";
 }
 
 void Append32(QByteArray& out, uint32_t v)
@@ -141,10 +185,10 @@ void RunImport(benchmark::State& state, const QString& path, Import import)
     state.counters["points"] = double(points);
 }
 
-void BM_ImportSvg10000Rectangles(benchmark::State& state)
+void BM_ImportSvgRectangles(benchmark::State& state)
 {
     Fixture* f = Shared();
-    const QString path = f ? f->Write("rects.svg", RectanglesSvg(10000)) : QString();
+    const QString path = f ? f->Write("rects.svg", RectanglesSvg(int(state.range(0)))) : QString();
     RunImport(state, path, [](CKanvelDoc& doc, const QString& p) { return ImportSvgFile(doc, p, kTolerance, false); });
 }
 
@@ -152,6 +196,20 @@ void BM_ImportSvgPathOf2000Cubics(benchmark::State& state)
 {
     Fixture* f = Shared();
     const QString path = f ? f->Write("cubics.svg", CubicPathSvg(2000)) : QString();
+    RunImport(state, path, [](CKanvelDoc& doc, const QString& p) { return ImportSvgFile(doc, p, kTolerance, false); });
+}
+
+void BM_ImportSvgPathOf10000SpanningCubics(benchmark::State& state)
+{
+    Fixture* f = Shared();
+    const QString path = f ? f->Write("spanning.svg", SpanningCubicPathSvg(10000)) : QString();
+    RunImport(state, path, [](CKanvelDoc& doc, const QString& p) { return ImportSvgFile(doc, p, kTolerance, false); });
+}
+
+void BM_ImportSvg10000ChainedLines(benchmark::State& state)
+{
+    Fixture* f = Shared();
+    const QString path = f ? f->Write("lines.svg", ChainedLinesSvg(10000)) : QString();
     RunImport(state, path, [](CKanvelDoc& doc, const QString& p) { return ImportSvgFile(doc, p, kTolerance, false); });
 }
 
@@ -163,8 +221,10 @@ void BM_ImportEmfRectangles(benchmark::State& state)
               [](CKanvelDoc& doc, const QString& p) { return ConvertEnhMetafileToPoints(doc, p, kTolerance, false); });
 }
 
-BENCHMARK(BM_ImportSvg10000Rectangles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportSvgRectangles)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportSvgPathOf2000Cubics)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportSvgPathOf10000SpanningCubics)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportSvg10000ChainedLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportEmfRectangles)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

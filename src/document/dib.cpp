@@ -1,10 +1,13 @@
 #include "document/dib.h"
 
+#include "document/imagerefusal.h"
+
 #include "platform/bytefile.h"
 #include "platform/exceptions.h"
 #include "platform/fileerrors.h"
 #include "platform/host.h"
 #include "platform/numbers.h"
+#include "platform/refusalcause.h"
 
 #include <algorithm>
 #include <bit>
@@ -56,6 +59,7 @@ struct DibLayout {
     bool bitfields = false;
     bool rle = false;                // run-length encoded (8 or 4 bits, bottom-up)
     uint64_t encodedBytes = 0;       // bytes of run-length data
+    bool tooLarge = false;           // refused for its size, not for damage
 };
 
 // Expands run-length data (BI_RLE8, BI_RLE4) into plain rows; pixels the data never
@@ -160,12 +164,14 @@ bool CheckDib(const uint8_t* block, uint64_t headerBytes, uint64_t bitsAvailable
         out.table = block + tableAt;
     }
     out.absHeight = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    out.tooLarge = true;
     if (uint64_t(h.biWidth) * uint64_t(out.absHeight) > kMaxImagePixels)
         return false;
     out.stride = StrideFor(h.biWidth, bits);
     out.imageBytes = out.stride * uint64_t(out.absHeight);
     if (out.stride > CDib::maxImageBytes || out.imageBytes > CDib::maxImageBytes)
         return false;
+    out.tooLarge = false;
     if (out.rle) {
         out.encodedBytes = h.biSizeImage && h.biSizeImage < bitsAvailable ? h.biSizeImage : bitsAvailable;
         return true;
@@ -421,8 +427,10 @@ bool CDib::AttachPackedDib(uint8_t* header, size_t size, bool owned, std::functi
 bool CDib::ReadBmp(ByteFile& file, QString* message, bool show)
 {
     Release();
+    DibLayout layout;
     auto fail = [&] {
-        const QString text = InvalidBitmapMessage();
+        const QString text = layout.tooLarge ? MessageWithCause(InvalidBitmapMessage(), ImageTooLargeCause())
+                                             : InvalidBitmapMessage();
         if (message)
             *message = text;
         if (show)
@@ -442,7 +450,6 @@ bool CDib::ReadBmp(ByteFile& file, QString* message, bool show)
         std::vector<uint8_t> header(static_cast<size_t>(headerBytes));
         if (file.Read(header.data(), header.size()) < header.size())
             return fail();
-        DibLayout layout;
         if (!CheckDib(header.data(), headerBytes, available - fh.bfOffBits, layout))
             return fail();
         std::vector<uint8_t> bits(static_cast<size_t>(layout.rle ? layout.encodedBytes : layout.imageBytes));

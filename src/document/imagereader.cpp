@@ -1,11 +1,13 @@
 #include "document/imagereader.h"
 
 #include "document/dib.h"
+#include "document/imagerefusal.h"
 #include "document/jpegreader.h"
 #include "document/pngreader.h"
 #include "platform/bytefile.h"
 #include "platform/exceptions.h"
 #include "platform/fileerrors.h"
+#include "platform/refusalcause.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -39,8 +41,11 @@ bool ReadImageFileAsBmp(const QString& path, MemoryFile& bmp, QString* message)
         CJPEG jpeg;
         const bool read = jpeg.Read(file);
         std::fclose(file);
+        const QString failed = QStringLiteral("JPEGファイルの読み込みに失敗しました。");
+        if (!read && jpeg.TooLarge())
+            return RefuseImageFile(message, MessageWithCause(failed, ImageTooLargeCause()));
         if (!read || !jpeg.WriteBmp(bmp))
-            return RefuseImageFile(message, QStringLiteral("JPEGファイルの読み込みに失敗しました。"));
+            return RefuseImageFile(message, failed);
         return true;
     }
     MemoryFile source(ReadWholeFile(path), path);
@@ -48,8 +53,12 @@ bool ReadImageFileAsBmp(const QString& path, MemoryFile& bmp, QString* message)
         if (!CPNG::IsPng(source))
             return RefuseImageFile(message, QStringLiteral("無効なPNGファイルです。"));
         CPNG png;
-        if (!png.Read(source) || !png.WriteBmp(bmp))
-            return RefuseImageFile(message, QStringLiteral("PNGファイルの読み込みに失敗しました。"));
+        const QString failed = QStringLiteral("PNGファイルの読み込みに失敗しました。");
+        const bool read = png.Read(source);
+        if (!read && png.TooLarge())
+            return RefuseImageFile(message, MessageWithCause(failed, ImageTooLargeCause()));
+        if (!read || !png.WriteBmp(bmp))
+            return RefuseImageFile(message, failed);
         return true;
     }
     bmp.Write(source.Data().data(), source.Data().size());

@@ -31,6 +31,7 @@ bool CJPEG::Read(FILE* file)
     m_pixels.clear();
     m_pixels.shrink_to_fit();
     m_width = m_height = 0;
+    m_bTooLarge = false;
     if (!file)
         return false;
     jpeg_decompress_struct cinfo;
@@ -41,6 +42,7 @@ bool CJPEG::Read(FILE* file)
     // volatile: read again after a longjmp.
     volatile bool created = false;
     if (setjmp(errors.back)) {
+        m_bTooLarge = errors.base.msg_code == JERR_IMAGE_TOO_BIG;
         if (created)
             jpeg_destroy_decompress(&cinfo);
         m_pixels.clear();

@@ -20,6 +20,9 @@ public:
     // are converted to RGB. False when the decoder reports an error or the picture
     // is too large to hold.
     bool Read(FILE* file);
+    // The last Read was refused for the picture's size (more pixels than a picture
+    // may have, or a buffer beyond maxPixelBytes), not for damage.
+    bool TooLarge() const { return m_bTooLarge; }
     // Writes the pixels as a 24-bit BMP image and seeks back to the file's start.
     bool WriteBmp(ByteFile& file) const;
 
@@ -36,4 +39,5 @@ private:
     int m_width = 0;
     int m_height = 0;
     std::vector<uint8_t> m_pixels;   // bottom-up rows, Stride() bytes each, padding 0
+    bool m_bTooLarge = false;
 };

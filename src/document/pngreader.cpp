@@ -53,9 +53,20 @@ bool CPNG::IsPng(ByteFile& file)
 
 bool CPNG::Read(ByteFile& file)
 {
+    m_bTooLarge = false;
     if (!IsPng(file))
         return false;
     try {
+        // The declared size, from the header chunk that must come first: a picture
+        // too large is told apart from a damaged file before the decoder refuses it.
+        png_byte header[16] = {};
+        if (file.Read(header, sizeof header) == sizeof header && std::memcmp(header + 4, "IHDR", 4) == 0) {
+            const png_uint_32 width = png_get_uint_32(header + 8), height = png_get_uint_32(header + 12);
+            if (width > kMaxPngSide || height > kMaxPngSide || uint64_t(width) * uint64_t(height) > kMaxImagePixels) {
+                m_bTooLarge = true;
+                return false;
+            }
+        }
         file.SeekToBegin();
     } catch (const FileException&) {
         return false;
@@ -111,8 +122,12 @@ bool CPNG::Read(ByteFile& file)
     png_read_update_info(png, info);
     const uint64_t rowBytes = uint64_t(width) * 3 + (width % 2);
     if (png_get_channels(png, info) != 3 || png_get_bit_depth(png, info) != 8 ||
-        png_get_rowbytes(png, info) > rowBytes || rowBytes * height > maxPixelBytes || height == 0)
+        png_get_rowbytes(png, info) > rowBytes || height == 0)
         png_error(png, "unexpected layout");
+    if (rowBytes * height > maxPixelBytes) {
+        m_bTooLarge = true;
+        png_error(png, "over the buffer budget");
+    }
     try {
         m_pixels.assign(size_t(rowBytes * height), 0xFF);
     } catch (const std::bad_alloc&) {

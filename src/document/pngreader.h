@@ -20,6 +20,9 @@ public:
     static bool IsPng(ByteFile& file);
     // Decodes the whole file from its start.
     bool Read(ByteFile& file);
+    // The last Read was refused for the picture's size (a side longer than a picture
+    // may have, more pixels, or a buffer beyond maxPixelBytes), not for damage.
+    bool TooLarge() const { return m_bTooLarge; }
     // Writes the pixels as a 24-bit BMP image and seeks back to the file's start.
     bool WriteBmp(ByteFile& file) const;
 
@@ -37,4 +40,5 @@ private:
     uint32_t m_width = 0;
     uint32_t m_height = 0;
     std::vector<uint8_t> m_pixels;   // bottom-up rows of RowBytes(), filled with 0xFF first
+    bool m_bTooLarge = false;
 };

@@ -78,8 +78,26 @@ void KvWidgetHost::BeginProgress(const QString& text, int range)
         m_progress(0, 0, text);
 }
 
+void KvWidgetHost::BeginCancellableProgress(const QString& text)
+{
+    m_window = m_windowFactory ? m_windowFactory(text) : nullptr;
+    if (!m_window)
+        BeginProgress(text, 100);
+    else
+        m_nRange = 100;
+}
+
+bool KvWidgetHost::ProgressCancelled() const
+{
+    return m_window && m_window->Cancelled();
+}
+
 void KvWidgetHost::SetProgress(int position)
 {
+    if (m_window) {
+        m_window->SetPercent(int(qint64(position) * 100 / m_nRange));
+        return;
+    }
     if (m_progress)
         m_progress(1, int(qint64(position) * 100 / m_nRange), QString());
 }
@@ -92,6 +110,10 @@ void KvWidgetHost::SetProgressText(const QString& text)
 
 void KvWidgetHost::EndProgress()
 {
+    if (m_window) {
+        m_window.reset();
+        return;
+    }
     if (m_progress)
         m_progress(-1, 0, QString());
 }

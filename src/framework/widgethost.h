@@ -3,24 +3,36 @@
 // the save-file dialog as Qt dialogs over the main window, and the progress of long
 // operations handed to whoever shows it (the main frame's status bar).
 
+#include "platform/cancellableprogress.h"
 #include "platform/host.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 // Where progress is shown: mode 0 starts (with a text), 1 sets the percentage, -1
 // ends, as the main frame's status progress takes them.
 using KvProgressSink = std::function<void(int mode, int percent, const QString& text)>;
 
-class KvWidgetHost final : public KvHost {
+// The window of a progress the user may cancel, open while the object lives.
+class KvProgressWindow {
+public:
+    virtual ~KvProgressWindow() = default;
+    virtual void SetPercent(int percent) = 0;
+    virtual bool Cancelled() const = 0;
+};
+using KvProgressWindowFactory = std::function<std::unique_ptr<KvProgressWindow>(const QString& title)>;
+
+class KvWidgetHost final : public KvHost, public KvCancellableProgress {
 public:
     KvWidgetHost() = default;
 
     // The window the dialogs belong to; nullptr: the active window.
     void SetParentWindow(QWidget* parent) { m_parent = parent; }
     void SetProgressSink(KvProgressSink sink) { m_progress = std::move(sink); }
+    void SetProgressWindowFactory(KvProgressWindowFactory factory) { m_windowFactory = std::move(factory); }
 
     int MessageBox(const QString& text, Buttons buttons, Icon icon, const QString& caption) override;
     bool ShowNoticeWithDontShowAgain(const QString& caption, const QString& text) override;
@@ -29,6 +41,8 @@ public:
     void SetProgressText(const QString& text) override;
     void EndProgress() override;
     void Pump() override;
+    void BeginCancellableProgress(const QString& text) override;
+    bool ProgressCancelled() const override;
     int ChooseCollectionMember(const QStringList& fullNames) override;
     std::optional<QString> ChooseSaveFileName(const QString& caption, const QString& proposedPath,
                                               const QString& filter) override;
@@ -39,6 +53,8 @@ private:
     QPointer<QWidget> m_parent;
     KvProgressSink m_progress;
     int m_nRange = 100;
+    KvProgressWindowFactory m_windowFactory;
+    std::unique_ptr<KvProgressWindow> m_window;   // while a cancellable progress runs
 };
 
 // A file-dialog filter written as "description|patterns|...||" (patterns separated

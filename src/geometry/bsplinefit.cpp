@@ -1,6 +1,7 @@
 #include "geometry/bsplinefit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/numbers.h"
@@ -19,6 +20,77 @@ void MakeClampedKnotVector(int controlPointCount, int order, std::vector<int>& k
         knots.push_back(controlPointCount - order + 1);
 }
 
+namespace {
+
+// The basis values into out (controlPointCount of them), with n as the working row of
+// knots.size() − 1 values: the recursion of BSplineBasis without an allocation.
+void BasisInto(int order, double x, int controlPointCount, std::span<const int> knots, double* n, double* out)
+{
+    const int knotCount = int(knots.size());
+    // Order 1: the indicator of each half-open knot interval. Of ascending knots at
+    // most one interval holds x; knots out of order take the whole row below.
+    int span = -1;
+    for (int i = 0; i + 1 < knotCount; ++i) {
+        const bool in = knots[size_t(i)] <= x && x < knots[size_t(i + 1)];
+        n[i] = in ? 1.0 : 0.0;
+        if (in)
+            span = span < 0 ? i : knotCount;
+    }
+    // Each higher order from two neighbours of the order below. A zero lower value
+    // contributes nothing, which also keeps the empty intervals of the clamped ends
+    // (a zero denominator) out of the sum; so at order d + 1 only the d + 1 values
+    // ending at the interval that holds x can be other than zero.
+    for (int d = 1; d < order && span >= 0; ++d) {
+        for (int i = span < knotCount ? std::max(0, span - d) : 0; i <= span && i + d + 1 < knotCount; ++i) {
+            double v = 0.0;
+            if (n[i] != 0.0)
+                v += (x - knots[size_t(i)]) * n[i] / double(knots[size_t(i + d)] - knots[size_t(i)]);
+            if (n[i + 1] != 0.0)
+                v += (knots[size_t(i + d + 1)] - x) * n[i + 1] / double(knots[size_t(i + d + 1)] - knots[size_t(i + 1)]);
+            n[i] = v;
+        }
+    }
+    std::copy_n(n, controlPointCount, out);
+    // The half-open intervals leave the right end of a clamped spline at 0 everywhere.
+    if (x == double(knots[size_t(knotCount - 1)]))
+        out[controlPointCount - 1] = 1.0;
+}
+
+// The basis values at x of the quadratic spline with k control points over the
+// clamped knot vector (MakeClampedKnotVector(k, 3)), the recursion of BasisInto
+// written out for the three values that can be other than zero, with the same
+// arithmetic: they go to values[0..2] for the functions first, first + 1 and first + 2.
+// Returns first, or −1 when every value is zero (x outside the knots).
+int ClampedQuadraticBasis(double x, int k, double values[3])
+{
+    const int last = k - 2;   // the last knot
+    auto knot = [last](int j) { return double(std::clamp(j - 2, 0, last)); };
+    values[0] = values[1] = values[2] = 0.0;
+    if (!(x >= 0.0 && x <= double(last)))
+        return -1;
+    if (x == double(last)) {
+        // The half-open intervals leave the right end at 0 everywhere but the last.
+        values[2] = 1.0;
+        return k - 3;
+    }
+    const int m = 2 + int(std::floor(x));   // knot(m) <= x < knot(m + 1)
+    // Order 2: the functions m − 1 and m.
+    const double a = (knot(m + 1) - x) * 1.0 / (knot(m + 1) - knot(m));
+    const double b = (x - knot(m)) * 1.0 / (knot(m + 1) - knot(m));
+    // Order 3: the functions m − 2, m − 1 and m.
+    if (a != 0.0) {
+        values[0] = (knot(m + 1) - x) * a / (knot(m + 1) - knot(m - 1));
+        values[1] = (x - knot(m - 1)) * a / (knot(m + 1) - knot(m - 1));
+    }
+    if (b != 0.0) {
+        values[1] += (knot(m + 2) - x) * b / (knot(m + 2) - knot(m));
+        values[2] = (x - knot(m)) * b / (knot(m + 2) - knot(m));
+    }
+    return m - 2;
+}
+
+} // namespace
+
 void BSplineBasis(int order, double x, int controlPointCount, std::span<const int> knots,
                   std::vector<double>& out)
 {
@@ -26,28 +98,8 @@ void BSplineBasis(int order, double x, int controlPointCount, std::span<const in
     const int knotCount = int(knots.size());
     if (controlPointCount < 1 || order < 1 || knotCount < controlPointCount + order)
         return;
-    // Order 1: the indicator of each half-open knot interval.
     std::vector<double> n(size_t(knotCount - 1), 0.0);
-    for (int i = 0; i + 1 < knotCount; ++i)
-        n[size_t(i)] = (knots[size_t(i)] <= x && x < knots[size_t(i + 1)]) ? 1.0 : 0.0;
-    // Each higher order from two neighbours of the order below. A zero lower value
-    // contributes nothing, which also keeps the empty intervals of the clamped ends
-    // (a zero denominator) out of the sum.
-    for (int d = 1; d < order; ++d) {
-        for (int i = 0; i + d + 1 < knotCount; ++i) {
-            double v = 0.0;
-            if (n[size_t(i)] != 0.0)
-                v += (x - knots[size_t(i)]) * n[size_t(i)] / double(knots[size_t(i + d)] - knots[size_t(i)]);
-            if (n[size_t(i + 1)] != 0.0)
-                v += (knots[size_t(i + d + 1)] - x) * n[size_t(i + 1)]
-                     / double(knots[size_t(i + d + 1)] - knots[size_t(i + 1)]);
-            n[size_t(i)] = v;
-        }
-    }
-    std::copy_n(n.begin(), controlPointCount, out.begin());
-    // The half-open intervals leave the right end of a clamped spline at 0 everywhere.
-    if (x == double(knots[size_t(knotCount - 1)]))
-        out[size_t(controlPointCount - 1)] = 1.0;
+    BasisInto(order, x, controlPointCount, knots, n.data(), out.data());
 }
 
 void InvertMatrixGaussJordan(int size, double* matrix, int rowStride)
@@ -81,11 +133,35 @@ bool AllFinite(const std::vector<tagDBPOINT>& pts)
 
 } // namespace
 
+void ChordLengthParameters(std::span<const tagDBPOINT> points, std::vector<double>& t)
+{
+    const size_t a = std::min<size_t>(points.size(), size_t(kMaxBSplineFitPoints));
+    t.assign(a, 0.0);
+    for (size_t i = 1; i < a; ++i) {
+        const tagDBPOINT& p = points[i - 1];
+        const tagDBPOINT& q = points[i];
+        t[i] = t[i - 1] + std::hypot(q.x - p.x, q.y - p.y);
+    }
+    if (a == 0)
+        return;
+    const double length = t[a - 1];
+    for (double& v : t)
+        v /= length;   // all points equal: 0/0, caught by the fit's finiteness test
+}
+
 bool FitBSpline(std::span<const tagDBPOINT> points, int controlPointCount, std::vector<tagDBPOINT>& out)
+{
+    std::vector<double> t;
+    ChordLengthParameters(points, t);
+    return FitBSplineAtParameters(points, t, controlPointCount, out);
+}
+
+bool FitBSplineAtParameters(std::span<const tagDBPOINT> points, std::span<const double> parameters,
+                            int controlPointCount, std::vector<tagDBPOINT>& out)
 {
     out.clear();
     const int k = controlPointCount;
-    const int a = int(std::min<size_t>(points.size(), size_t(kMaxBSplineFitPoints)));
+    const int a = int(std::min({points.size(), parameters.size(), size_t(kMaxBSplineFitPoints)}));
     if (a < 1 || k < kBSplineOrder || k > kMaxBSplineControlPoints)
         return false;
 
@@ -93,44 +169,42 @@ bool FitBSpline(std::span<const tagDBPOINT> points, int controlPointCount, std::
     MakeClampedKnotVector(k, kBSplineOrder, knots);
     const double lastKnot = double(knots.back());
 
-    // Chord-length parameters in [0, 1].
-    std::vector<double> t(size_t(a), 0.0);
-    for (int i = 1; i < a; ++i) {
-        const tagDBPOINT& p = points[size_t(i - 1)];
-        const tagDBPOINT& q = points[size_t(i)];
-        t[size_t(i)] = t[size_t(i - 1)] + std::hypot(q.x - p.x, q.y - p.y);
-    }
-    const double length = t[size_t(a - 1)];
-    for (double& v : t)
-        v /= length;   // all points equal: 0/0, caught by the finiteness test below
-
-    // Design matrix A (a × k) of basis values.
-    std::vector<double> design(size_t(a) * size_t(k), 0.0);
-    std::vector<double> basis;
-    for (int i = 0; i < a; ++i) {
-        BSplineBasis(kBSplineOrder, t[size_t(i)] * lastKnot, k, knots, basis);
-        std::copy(basis.begin(), basis.end(), design.begin() + ptrdiff_t(size_t(i) * size_t(k)));
-    }
-
-    // Normal equations: M = AᵀA (k × k), R = AᵀP (k × 2).
-    std::vector<double> normal(size_t(k) * size_t(k), 0.0);
+    // Normal equations M = AᵀA (k × k) and R = AᵀP (k × 2) of the design matrix A of
+    // basis values (a × k), summed point by point: a point's row has at most
+    // kBSplineOrder values other than zero, side by side, and only their products add
+    // anything (in the same order as a sum over the whole columns would).
+    // M is banded: band[3r + j] holds M[r][r + j].
+    static_assert(kBSplineOrder == 3);
+    std::array<double, 3 * kMaxBSplineControlPoints> band{};
     std::vector<double> rhs(size_t(k) * 2, 0.0);
-    for (int r = 0; r < k; ++r) {
-        for (int c = 0; c < k; ++c) {
-            double s = 0.0;
-            for (int i = 0; i < a; ++i)
-                s += design[size_t(i) * size_t(k) + size_t(r)] * design[size_t(i) * size_t(k) + size_t(c)];
-            normal[size_t(r) * size_t(k) + size_t(c)] = s;
-        }
-        double sx = 0.0, sy = 0.0;
-        for (int i = 0; i < a; ++i) {
-            const double w = design[size_t(i) * size_t(k) + size_t(r)];
-            sx += w * points[size_t(i)].x;
-            sy += w * points[size_t(i)].y;
-        }
-        rhs[size_t(r) * 2] = sx;
-        rhs[size_t(r) * 2 + 1] = sy;
+    for (int i = 0; i < a; ++i) {
+        double row[3];
+        const int first = ClampedQuadraticBasis(parameters[size_t(i)] * lastKnot, k, row);
+        if (first < 0)
+            continue;
+        const tagDBPOINT& p = points[size_t(i)];
+        double* b = band.data() + 3 * first;
+        double* r = rhs.data() + 2 * first;
+        // Zero products and terms add nothing to these sums of finite values.
+        b[0] += row[0] * row[0];
+        b[1] += row[0] * row[1];
+        b[2] += row[0] * row[2];
+        b[3] += row[1] * row[1];
+        b[4] += row[1] * row[2];
+        b[6] += row[2] * row[2];
+        r[0] += row[0] * p.x;
+        r[1] += row[0] * p.y;
+        r[2] += row[1] * p.x;
+        r[3] += row[1] * p.y;
+        r[4] += row[2] * p.x;
+        r[5] += row[2] * p.y;
     }
+    std::vector<double> normal(size_t(k) * size_t(k), 0.0);
+    for (int r = 0; r < k; ++r)
+        for (int j = 0; j < 3 && r + j < k; ++j) {
+            normal[size_t(r) * size_t(k) + size_t(r + j)] = band[size_t(3 * r + j)];
+            normal[size_t(r + j) * size_t(k) + size_t(r)] = band[size_t(3 * r + j)];
+        }
 
     InvertMatrixGaussJordan(k, normal.data(), k);
 

@@ -41,6 +41,15 @@ struct ShortPoint {
 [[nodiscard]] bool FitBSpline(std::span<const tagDBPOINT> points, int controlPointCount,
                               std::vector<tagDBPOINT>& out);
 
+// The chord-length parameters FitBSpline gives the points (only the first
+// kMaxBSplineFitPoints count): 0 at the first, 1 at the last, the distance along the
+// chain between. Replaces t.
+void ChordLengthParameters(std::span<const tagDBPOINT> points, std::vector<double>& t);
+// FitBSpline with the parameters given (ChordLengthParameters of the same points):
+// for fits of one chain with several control point counts.
+[[nodiscard]] bool FitBSplineAtParameters(std::span<const tagDBPOINT> points, std::span<const double> parameters,
+                                          int controlPointCount, std::vector<tagDBPOINT>& out);
+
 // The same for 16-bit points; each control point rounded half away from zero to 16
 // bits. On false with out filled, a non-finite coordinate has become 0.
 [[nodiscard]] bool FitBSplineToShortPoints(std::span<const ShortPoint> points, int controlPointCount,

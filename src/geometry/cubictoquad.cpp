@@ -92,6 +92,74 @@ double NearestSquaredDistance(const std::vector<tagDBPOINT>& points, const std::
     return std::min({result, fa, fb});
 }
 
+// The nearest point of a curve to q, followed from where the searches for the points
+// before it ended: the points a check measures come one after another along the
+// curves, so the search starts where the last one ended, moved on by as much as that
+// one moved, and a few Newton steps on (C(t) − q)·C′(t) = 0 find it from there. Every
+// value taken is the distance to a point of the curve within [lo, hi], so the result
+// is never below the true distance. A step that would leave the range stops at its
+// end. The search ends early once a point within enough (the squared distance that
+// passes) is found.
+struct CurveTrack {
+    double t = 0.0;      // where the last search ended
+    double step = 0.0;   // how far it moved from the one before
+};
+
+template <class Evaluate>
+double TrackedSquaredDistance(Evaluate evaluate, double lo, double hi, CurveTrack& track, const tagDBPOINT& q,
+                              double enough)
+{
+    constexpr int kNewtonSteps = 6;
+    const double from = std::clamp(track.t, lo, hi);
+    double t = std::clamp(from + track.step, lo, hi);
+    tagDBPOINT at, d1, d2;
+    evaluate(t, at, d1, d2);
+    double best = SquaredDistance(q, at), bestT = t;
+    for (int i = 0; i < kNewtonSteps && !(best <= enough); ++i) {
+        const double ex = at.x - q.x, ey = at.y - q.y;
+        const double g = ex * d1.x + ey * d1.y;
+        const double slope = d1.x * d1.x + d1.y * d1.y + ex * d2.x + ey * d2.y;
+        if (!(slope > 0.0))
+            break;
+        const double next = std::clamp(t - g / slope, lo, hi);
+        if (std::fabs(next - t) <= 1e-12 * (hi - lo))
+            break;
+        t = next;
+        evaluate(t, at, d1, d2);
+        const double d = SquaredDistance(q, at);
+        if (d < best) {
+            best = d;
+            bestT = t;
+        }
+    }
+    track.step = bestT - from;
+    track.t = bestT;
+    return best;
+}
+
+void CubicDerivativesAt(const CubicCoords& c, double t, tagDBPOINT& at, tagDBPOINT& d1, tagDBPOINT& d2)
+{
+    at = CubicPointAt(c, t);
+    const double u = 1.0 - t;
+    // B′ = 3[(1−t)²(P1−P0) + 2(1−t)t(P2−P1) + t²(P3−P2)], B″ = 6[(1−t)(P2−2P1+P0) + t(P3−2P2+P1)].
+    for (int axis = 0; axis < 2; ++axis) {
+        const double p0 = c[size_t(axis)], p1 = c[size_t(2 + axis)], p2 = c[size_t(4 + axis)],
+                     p3 = c[size_t(6 + axis)];
+        const double first = 3.0 * (u * u * (p1 - p0) + 2.0 * u * t * (p2 - p1) + t * t * (p3 - p2));
+        const double second = 6.0 * (u * (p2 - 2.0 * p1 + p0) + t * (p3 - 2.0 * p2 + p1));
+        (axis == 0 ? d1.x : d1.y) = first;
+        (axis == 0 ? d2.x : d2.y) = second;
+    }
+}
+
+void QuadDerivativesAt(const QuadPiece& q, double s, tagDBPOINT& at, tagDBPOINT& d1, tagDBPOINT& d2)
+{
+    at = QuadAt(q, s);
+    const double u = 1.0 - s;
+    d1 = {2.0 * (u * (q.p1.x - q.p0.x) + s * (q.p2.x - q.p1.x)), 2.0 * (u * (q.p1.y - q.p0.y) + s * (q.p2.y - q.p1.y))};
+    d2 = {2.0 * (q.p2.x - 2.0 * q.p1.x + q.p0.x), 2.0 * (q.p2.y - 2.0 * q.p1.y + q.p0.y)};
+}
+
 // A part too short to fit (fewer samples than control points), or still unfitted at
 // the depth cap, is kept as its samples, which lie on the cubic: the first and last
 // become on-curve points and the ones between control points, whose curves stay within
@@ -159,11 +227,12 @@ int CheckQuadSplineDeviation(const CubicCoords& cubic, const CubicPartSamples& s
                              const std::vector<tagDBPOINT>& controlPoints, double maxErrorSquared)
 {
     const size_t k = controlPoints.size();
-    if (k < 3)
+    if (k < 3 || samples.points.size() < 2)
         return 0;
     // The control points read as a TrueType contour: k − 2 quadratic pieces joined at
     // the implied midpoints of consecutive control points.
     std::vector<QuadPiece> pieces;
+    pieces.reserve(k - 2);
     tagDBPOINT start = controlPoints[0];
     for (size_t i = 0; i + 2 < k; ++i) {
         const tagDBPOINT& control = controlPoints[i + 1];
@@ -173,20 +242,30 @@ int CheckQuadSplineDeviation(const CubicCoords& cubic, const CubicPartSamples& s
         pieces.push_back({start, control, end});
         start = end;
     }
-    // Every test point of the pieces lies near the cubic. Written so that a distance
-    // that is not a number fails too.
-    std::vector<tagDBPOINT> chain;
-    std::vector<double> chainParams;
-    chain.reserve(pieces.size() * kPieceTestIntervals + 1);
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        for (int j = i == 0 ? 0 : 1; j <= kPieceTestIntervals; ++j) {
-            const double s = double(j) / kPieceTestIntervals;
-            const tagDBPOINT p = QuadAt(pieces[i], s);
-            if (j > 0 && j < kPieceTestIntervals && !(CubicPointDistanceSq(cubic, samples, p) <= maxErrorSquared))
-                return 0;
-            chain.push_back(p);
-            chainParams.push_back(double(i) + s);
-        }
+    // Each distance is first taken from the point where the search for the one before
+    // ended (a few steps); only a point found too far that way is measured against the
+    // whole part or chain, the thorough and much slower way. Either measure is a
+    // distance to a point of the curve, so a point passes only when it truly lies
+    // within the tolerance. Written so that a distance that is not a number fails too.
+    const double lo = samples.params.front(), hi = samples.params.back();
+    const auto cubicAt = [&](double v, tagDBPOINT& at, tagDBPOINT& d1, tagDBPOINT& d2) {
+        CubicDerivativesAt(cubic, v, at, d1, d2);
+    };
+    // Every test point of the pieces lies near the cubic. Most fits tried are refused,
+    // and a refused fit strays over a stretch of its pieces: every eighth test point is
+    // looked at first, so that a refusal is found after a few, and the others after.
+    constexpr int kFirstLook = 8;
+    for (int round = 0; round < 2; ++round) {
+        CurveTrack track{lo, 0.0};
+        for (size_t i = 0; i < pieces.size(); ++i)
+            for (int j = 1; j < kPieceTestIntervals; ++j) {
+                if ((j % kFirstLook == 0) != (round == 0))
+                    continue;
+                const tagDBPOINT p = QuadAt(pieces[i], double(j) / kPieceTestIntervals);
+                if (!(TrackedSquaredDistance(cubicAt, lo, hi, track, p, maxErrorSquared) <= maxErrorSquared)
+                    && !(CubicPointDistanceSq(cubic, samples, p) <= maxErrorSquared))
+                    return 0;
+            }
     }
     // And the cubic does not stray from the pieces: a cubic that loops or turns back
     // on itself can have every piece close to some part of it while a part of it is
@@ -195,14 +274,55 @@ int CheckQuadSplineDeviation(const CubicCoords& cubic, const CubicPartSamples& s
         const size_t i = u > 0.0 ? std::min(size_t(u), pieces.size() - 1) : 0;
         return QuadAt(pieces[i], u - double(i));
     };
+    std::vector<tagDBPOINT> chain;
+    std::vector<double> chainParams;
+    // The chain is followed piece by piece: the search runs on the piece at hand and
+    // moves on to a neighbour when it ends at the piece's end.
+    size_t piece = 0;
+    CurveTrack onPiece;
+    const auto nearChain = [&](const tagDBPOINT& q) {
+        double best = std::numeric_limits<double>::infinity();
+        for (size_t moves = 0; moves <= pieces.size(); ++moves) {
+            const double d = TrackedSquaredDistance(
+                [&](double v, tagDBPOINT& at, tagDBPOINT& d1, tagDBPOINT& d2) {
+                    QuadDerivativesAt(pieces[piece], v, at, d1, d2);
+                },
+                0.0, 1.0, onPiece, q, maxErrorSquared);
+            best = std::min(best, d);
+            if (best <= maxErrorSquared)
+                break;
+            if (onPiece.t == 1.0 && piece + 1 < pieces.size()) {
+                ++piece;
+                onPiece = {0.0, 0.0};
+            } else if (onPiece.t == 0.0 && piece > 0 && moves == 0) {
+                --piece;
+                onPiece = {1.0, 0.0};
+            } else {
+                break;
+            }
+        }
+        if (best <= maxErrorSquared)
+            return true;
+        if (chain.empty()) {
+            // The test points of the pieces as a polyline, for the thorough measure.
+            chain.reserve(pieces.size() * kPieceTestIntervals + 1);
+            chainParams.reserve(pieces.size() * kPieceTestIntervals + 1);
+            for (size_t i = 0; i < pieces.size(); ++i)
+                for (int j = i == 0 ? 0 : 1; j <= kPieceTestIntervals; ++j) {
+                    const double v = double(j) / kPieceTestIntervals;
+                    chain.push_back(QuadAt(pieces[i], v));
+                    chainParams.push_back(double(i) + v);
+                }
+        }
+        return NearestSquaredDistance(chain, chainParams, q, chainAt) <= maxErrorSquared;
+    };
     // Tested at the samples and halfway between them.
     for (size_t i = 0; i < samples.points.size(); ++i) {
-        if (!(NearestSquaredDistance(chain, chainParams, samples.points[i], chainAt) <= maxErrorSquared))
+        if (!nearChain(samples.points[i]))
             return 0;
         if (i + 1 == samples.points.size())
             break;
-        const tagDBPOINT half = CubicPointAt(cubic, (samples.params[i] + samples.params[i + 1]) / 2.0);
-        if (!(NearestSquaredDistance(chain, chainParams, half, chainAt) <= maxErrorSquared))
+        if (!nearChain(CubicPointAt(cubic, (samples.params[i] + samples.params[i + 1]) / 2.0)))
             return 0;
     }
     return 1;
@@ -215,10 +335,13 @@ int FitQuadSplineToCubicPart(const CubicCoords& cubic, uint32_t partCount, uint3
     const int sampleCount = int(samples.points.size());
     const double maxErrorSquared = maxErrorFontUnits * maxErrorFontUnits;
     std::vector<tagDBPOINT> control;
+    // The samples' parameters for the fits are the same for every count tried.
+    std::vector<double> parameters;
+    ChordLengthParameters(samples.points, parameters);
     int k = kQuadSplineMinControlPoints;
     for (; k <= kQuadSplineMaxControlPoints && k <= sampleCount; ++k) {
         // A fit that is not finite (a knot interval without samples) is no answer.
-        if (!FitBSpline(samples.points, k, control))
+        if (!FitBSplineAtParameters(samples.points, parameters, k, control))
             continue;
         control.front() = samples.points.front();
         control.back() = samples.points.back();

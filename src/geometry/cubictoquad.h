@@ -94,7 +94,13 @@ CubicPartSamples SampleCubicPart(const CubicCoords& cubic, uint32_t partCount, u
 // 1 when every test point of the quadratic curves that the control points stand for
 // (95 per piece) lies within the tolerance of the cubic part, and every sample of the
 // part and every point halfway between two samples lies within the tolerance of those
-// curves; 0 as soon as one does not, or when a distance is not a number.
+// curves; 0 as soon as one does not, or when a distance is not a number. Each distance
+// is the nearest point found by following the curve from the point measured before
+// (a few Newton steps), and where that is too far, CubicPointDistanceSq's search over
+// the whole part (or its like over the pieces): the point passes when either is within
+// the tolerance, both being distances to points of the curve. Every eighth test point
+// of the pieces is measured first, since a fit that is refused is mostly found out by
+// a few of them.
 int CheckQuadSplineDeviation(const CubicCoords& cubic, const CubicPartSamples& samples,
                              const std::vector<tagDBPOINT>& controlPoints, double maxErrorSquared);
 

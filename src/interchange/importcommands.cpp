@@ -7,20 +7,77 @@
 #include "document/kanveldoc.h"
 #include "platform/bytefile.h"
 #include "platform/exceptions.h"
+#include "platform/cancellableprogress.h"
 #include "platform/host.h"
+
+#include <QElapsedTimer>
+
+#include <functional>
 
 namespace {
 
-void ShowReadFailed(bool showMessages)
+void ShowReadFailed(bool showMessages, const QString& message = QString::fromUtf8(kImportReadFailedMessage))
 {
     if (showMessages)
-        CurrentHost().MessageBox(QString::fromUtf8(kImportReadFailedMessage), KvHost::Buttons::Ok,
-                                 KvHost::Icon::Warning);
+        CurrentHost().MessageBox(message, KvHost::Buttons::Ok, KvHost::Icon::Warning);
 }
+
+// The progress of a read that may take long: nothing for the first delayMs, then the
+// host's cancellable progress window, its events handled every few milliseconds.
+class ImportProgress {
+public:
+    explicit ImportProgress(int delayMs) : m_nDelayMs(delayMs) { m_sinceStart.start(); }
+    ~ImportProgress()
+    {
+        if (m_bShown)
+            CurrentHost().EndProgress();
+    }
+    ImportProgress(const ImportProgress&) = delete;
+    ImportProgress& operator=(const ImportProgress&) = delete;
+
+    // False once the user has cancelled.
+    bool operator()(int percent)
+    {
+        KvHost& host = CurrentHost();
+        KvCancellableProgress* cancellable = CurrentCancellableProgress();
+        if (!m_bShown) {
+            if (m_sinceStart.elapsed() < m_nDelayMs)
+                return true;
+            const QString text = QStringLiteral("読み込み中...");
+            if (cancellable)
+                cancellable->BeginCancellableProgress(text);
+            else
+                host.BeginProgress(text, 100);
+            m_bShown = true;
+        } else if (m_sincePump.isValid() && m_sincePump.elapsed() < kPumpIntervalMs && percent == m_nLastPercent) {
+            return true;
+        }
+        m_sincePump.start();
+        if (percent != m_nLastPercent)
+            host.SetProgress(percent);
+        m_nLastPercent = percent;
+        host.Pump();
+        return !(cancellable && cancellable->ProgressCancelled());
+    }
+
+private:
+    static constexpr int kPumpIntervalMs = 15;
+
+    int m_nDelayMs;
+    QElapsedTimer m_sinceStart;
+    QElapsedTimer m_sincePump;
+    bool m_bShown = false;
+    int m_nLastPercent = -1;
+};
 
 } // namespace
 
 bool ImportSvgFile(CKanvelDoc& doc, const QString& path, double tolerance, bool showMessages)
+{
+    return ImportSvgFile(doc, path, tolerance, showMessages, kImportProgressDelayMs);
+}
+
+bool ImportSvgFile(CKanvelDoc& doc, const QString& path, double tolerance, bool showMessages, int progressDelayMs)
 {
     if (CurrentDocumentFrame().ActiveViewIndex(doc) < 0)
         return false;
@@ -32,8 +89,15 @@ bool ImportSvgFile(CKanvelDoc& doc, const QString& path, double tolerance, bool 
         return false;
     }
     SvgOutline outline;
-    if (ReadSvgOutline(bytes, doc.m_nAscent, doc.m_nDescent, tolerance, outline) != SvgReadResult::Ok) {
-        ShowReadFailed(showMessages);
+    SvgReadResult result;
+    {
+        ImportProgress progress(progressDelayMs);
+        result = ReadSvgOutline(bytes, doc.m_nAscent, doc.m_nDescent, tolerance, outline, std::ref(progress));
+    }
+    if (result == SvgReadResult::Cancelled)
+        return false;
+    if (result != SvgReadResult::Ok) {
+        ShowReadFailed(showMessages, SvgRefusalMessage(result));
         return false;
     }
     return doc.AppendImportedOutline(std::move(outline.points), outline.advanceWidth,
@@ -46,8 +110,9 @@ bool ConvertEnhMetafileToPoints(CKanvelDoc& doc, const QString& path, double tol
     if (CurrentDocumentFrame().ActiveViewIndex(doc) < 0)
         return false;
     std::vector<CGlyphPoint> points;
-    if (!ImportMetafileContours(path, doc.m_nAscent, doc.m_nDescent, 0, tolerance, points)) {
-        ShowReadFailed(showMessages);
+    MetafileRefusal why = MetafileRefusal::None;
+    if (!ImportMetafileContours(path, doc.m_nAscent, doc.m_nDescent, 0, tolerance, points, &why)) {
+        ShowReadFailed(showMessages, MetafileRefusalMessage(why));
         return false;
     }
     return doc.AppendImportedOutline(std::move(points), -1, CKanvelDoc::kImportFixNewContours);

@@ -453,15 +453,20 @@ struct DPoint {
 } // namespace
 
 bool EmfToGlyphContours(const std::vector<MetaRecord>& records, int ascent, int descent, int advanceWidth,
-                        double tolerance, std::vector<CGlyphPoint>& points)
+                        double tolerance, std::vector<CGlyphPoint>& points, MetafileRefusal* why)
 {
     (void)advanceWidth;
+    auto refuse = [&](MetafileRefusal refusal) {
+        if (why)
+            *why = refusal;
+        return false;
+    };
     std::vector<MetaPoint> work;
     size_t start = 0;
     for (const MetaRecord& record : records)
         EnhMetaRecordToPoints(record, work, start);
     if (work.empty())
-        return false;
+        return refuse(MetafileRefusal::NothingDrawn);
 
     // A path drawn twice (filled, then outlined) is kept once. Contours are found
     // again by their hash, so a drawing of many shapes is not compared pair by pair.
@@ -494,7 +499,7 @@ bool EmfToGlyphContours(const std::vector<MetaRecord>& records, int ascent, int 
         }
     // A drawing of no height has nothing to scale by.
     if (!(maxY > minY))
-        return false;
+        return refuse(MetafileRefusal::NothingDrawn);
     const double f = double(ascent + descent) / (maxY - minY);
 
     std::vector<DPoint> out;
@@ -559,7 +564,7 @@ bool EmfToGlyphContours(const std::vector<MetaRecord>& records, int ascent, int 
         flush();
     }
     if (result.empty())
-        return false;
+        return refuse(MetafileRefusal::NothingDrawn);
     for (size_t i = 0; i < result.size(); ++i) {
         if (result[i].flags & kPointContourStart) {
             result[i].flags |= kPointOnCurve;
@@ -581,7 +586,7 @@ bool EmfToGlyphContours(const std::vector<MetaRecord>& records, int ascent, int 
     for (const DPoint& p : result) {
         // Never wrapped: a drawing too wide for the coordinate range is refused.
         if (!(p.x >= -32768.0 && p.x <= 32767.0 && p.y >= -32768.0 && p.y <= 32767.0))
-            return false;
+            return refuse(MetafileRefusal::OutOfRange);
         converted.emplace_back(int16_t(p.x), int16_t(p.y), uint16_t(p.flags & ~kPointSelected));
     }
     points.insert(points.end(), converted.begin(), converted.end());
@@ -589,22 +594,39 @@ bool EmfToGlyphContours(const std::vector<MetaRecord>& records, int ascent, int 
 }
 
 bool ImportMetafileBytes(const QByteArray& bytes, int ascent, int descent, int advanceWidth, double tolerance,
-                         std::vector<CGlyphPoint>& points)
+                         std::vector<CGlyphPoint>& points, MetafileRefusal* why)
 {
     const std::optional<std::vector<MetaRecord>> records = ReadMetafileRecords(bytes);
-    if (!records)
+    if (!records) {
+        if (why)
+            *why = MetafileRefusal::NotMetafile;
         return false;
-    return EmfToGlyphContours(*records, ascent, descent, advanceWidth, tolerance, points);
+    }
+    return EmfToGlyphContours(*records, ascent, descent, advanceWidth, tolerance, points, why);
 }
 
 bool ImportMetafileContours(const QString& path, int ascent, int descent, int advanceWidth, double tolerance,
-                            std::vector<CGlyphPoint>& points)
+                            std::vector<CGlyphPoint>& points, MetafileRefusal* why)
 {
     QByteArray bytes;
     try {
         bytes = ReadWholeFile(path);
     } catch (const KvException&) {
+        if (why)
+            *why = MetafileRefusal::Unreadable;
         return false;
     }
-    return ImportMetafileBytes(bytes, ascent, descent, advanceWidth, tolerance, points);
+    return ImportMetafileBytes(bytes, ascent, descent, advanceWidth, tolerance, points, why);
+}
+
+QString MetafileRefusalMessage(MetafileRefusal refusal)
+{
+    switch (refusal) {
+    case MetafileRefusal::NotMetafile: return ImportReadFailedMessage(QStringLiteral("メタファイルではないか、壊れています。"));
+    case MetafileRefusal::NothingDrawn: return ImportReadFailedMessage(QStringLiteral("取り込める図形がありません。"));
+    case MetafileRefusal::OutOfRange: return ImportReadFailedMessage(kImportOutOfRangeCause);
+    case MetafileRefusal::None:
+    case MetafileRefusal::Unreadable: break;
+    }
+    return QString::fromUtf8(kImportReadFailedMessage);
 }

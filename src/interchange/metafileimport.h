@@ -70,22 +70,35 @@ struct MetaPoint {
 };
 void EnhMetaRecordToPoints(const MetaRecord& record, std::vector<MetaPoint>& work, size_t& start);
 
+// Why a metafile was refused.
+enum class MetafileRefusal {
+    None,
+    Unreadable,     // the file could not be read
+    NotMetafile,    // no metafile of the three kinds, or a damaged one
+    NothingDrawn,   // no points, or a drawing of no height
+    OutOfRange,     // a scaled point falls outside the 16-bit coordinate range
+};
+
+// "ファイルの読み込みに失敗しました。" with the cause of the refusal on a line of its own.
+QString MetafileRefusalMessage(MetafileRefusal refusal);
+
 // Plays the records and appends the contours, scaled so that the drawing's height
 // equals ascent + descent with its bottom on -descent and its left edge on 0. False
 // when the records give no points, the drawing has no height, or a scaled point falls
-// outside the 16-bit range (nothing appended then).
+// outside the 16-bit range (nothing appended then; why, when given, tells which).
 bool EmfToGlyphContours(const std::vector<MetaRecord>& records, int ascent, int descent, int advanceWidth,
-                        double tolerance, std::vector<CGlyphPoint>& points);
+                        double tolerance, std::vector<CGlyphPoint>& points, MetafileRefusal* why = nullptr);
 
 // The file at path (or its bytes) as contours: false when it is no metafile, is
-// damaged or holds nothing drawable; the array is then unchanged.
+// damaged, holds nothing drawable or too wide a drawing; the array is then unchanged
+// and why, when given, tells the cause.
 bool ImportMetafileContours(const QString& path, int ascent, int descent, int advanceWidth, double tolerance,
-                            std::vector<CGlyphPoint>& points);
+                            std::vector<CGlyphPoint>& points, MetafileRefusal* why = nullptr);
 bool ImportMetafileBytes(const QByteArray& bytes, int ascent, int descent, int advanceWidth, double tolerance,
-                         std::vector<CGlyphPoint>& points);
+                         std::vector<CGlyphPoint>& points, MetafileRefusal* why = nullptr);
 
 // The document's metafile import into the active outline glyph: the contours fixed in
 // direction, selected, appended as one undoable step. False, with "ファイルの読み込み
-// に失敗しました。" when showMessages, when the file is refused; silently when no
+// に失敗しました。" and its cause when showMessages, when the file is refused; silently when no
 // outline edit window is active. The glyph is then unchanged.
 bool ConvertEnhMetafileToPoints(CKanvelDoc& doc, const QString& path, double tolerance, bool showMessages = false);

@@ -1,5 +1,7 @@
 #include "interchange/metafilewriter.h"
 
+#include "interchange/metafileimport.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -32,6 +34,9 @@ constexpr uint32_t kStockBlackPen = 0x80000007;
 constexpr int32_t kExtent = 32767;
 // The em height in hundredths of a millimetre: 4 inches.
 constexpr int64_t kEmFrame = 10160;
+// The curve tolerance of the read-back check (what it reads is thrown away; only
+// whether the reader takes the picture counts).
+constexpr double kReadBackTolerance = 1.0;
 
 void Put32(QByteArray& out, uint32_t v)
 {
@@ -51,10 +56,12 @@ void Set32(QByteArray& out, int at, uint32_t v)
         out[at + i] = char((v >> (8 * i)) & 0xFF);
 }
 
-// GDI keeps the control-point sums in 16 bits before dividing by three.
-int32_t ThirdOf16(int32_t sum)
+// A third of a control-point sum, truncated toward zero. The sums are kept whole: in
+// 16 bits, as GDI keeps them, they wrap for points beyond about ±10922 units and the
+// picture would draw another shape (one the reader then finds far too wide).
+int32_t ThirdOf(int32_t sum)
 {
-    return int32_t(int16_t(uint16_t(uint32_t(sum)))) / 3;
+    return sum / 3;
 }
 
 struct EmfRecords {
@@ -107,8 +114,8 @@ std::vector<KvPolyDrawPoint> OutlinePolyDrawPath(const std::vector<CGlyphPoint>&
             ey = (q.y + e->y) / 2;
         }
         const uint8_t last = q.IsContourEnd() ? uint8_t(kPolyDrawBezierTo | kPolyDrawCloseFigure) : kPolyDrawBezierTo;
-        path.push_back({ThirdOf16(2 * q.x + curX), ThirdOf16(2 * q.y + curY), kPolyDrawBezierTo});
-        path.push_back({ThirdOf16(ex + 2 * q.x), ThirdOf16(ey + 2 * q.y), kPolyDrawBezierTo});
+        path.push_back({ThirdOf(2 * q.x + curX), ThirdOf(2 * q.y + curY), kPolyDrawBezierTo});
+        path.push_back({ThirdOf(ex + 2 * q.x), ThirdOf(ey + 2 * q.y), kPolyDrawBezierTo});
         path.push_back({ex, ey, last});
         curX = ex;
         curY = ey;
@@ -217,5 +224,12 @@ QByteArray WriteOutlineEmf(const std::vector<CGlyphPoint>& points, int32_t ascen
     out.append(descriptionBytes);
     out.append(rec.bytes);
     Set32(out, 48, uint32_t(out.size()));
+
+    // A picture this program's own paste would refuse is not offered: the reader fits
+    // the drawing's height to the em, so an outline much wider than high (or one whose
+    // height comes from control points alone) reads back beyond the coordinate range.
+    std::vector<CGlyphPoint> readBack;
+    if (!ImportMetafileBytes(out, ascent, descent, 0, kReadBackTolerance, readBack))
+        return {};
     return out;
 }

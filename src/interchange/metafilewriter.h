@@ -33,11 +33,12 @@ struct KvPolyDrawPoint {
 // contour start), draws a line to it, or closes the figure (a contour end); an
 // off-curve point Q from the current point P0 to E (the contour's start after a
 // contour end, else the next point, or its midpoint with Q when that is off-curve
-// too) adds the control points (2Q + P0) / 3 and (E + 2Q) / 3 and E. The path stops
-// at an off-curve point with nothing after it.
+// too) adds the control points (2Q + P0) / 3 and (E + 2Q) / 3 (whole sums, truncated
+// toward zero) and E. The path stops at an off-curve point with nothing after it.
 std::vector<KvPolyDrawPoint> OutlinePolyDrawPath(const std::vector<CGlyphPoint>& points);
 
 // The enhanced metafile of the outline; empty when the outline has no width or no
-// height, or ascent + descent (the em height the frame is measured by) is not
-// positive.
+// height, ascent + descent (the em height the frame is measured by) is not positive,
+// or this program's metafile reader would refuse the picture at that em (so that a
+// copy never offers a picture its own paste cannot take).
 QByteArray WriteOutlineEmf(const std::vector<CGlyphPoint>& points, int32_t ascent, int32_t descent);

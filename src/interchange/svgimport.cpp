@@ -1,6 +1,7 @@
 #include "interchange/svgimport.h"
 
 #include "interchange/cubicsplit.h"
+#include "platform/refusalcause.h"
 
 #include <QXmlStreamReader>
 
@@ -8,6 +9,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -188,14 +191,6 @@ void ApplyAffine(const Affine& m, CSVGFigure& figure)
     }
 }
 
-int LastContourStart(const std::vector<CDBGlyphPoint>& pts)
-{
-    for (int i = int(pts.size()) - 1; i >= 0; --i)
-        if (pts[size_t(i)].flags & kPointContourStart)
-            return i;
-    return 0;
-}
-
 // Half away from zero, as the outline stores whole units.
 double RoundHalfAway(double v)
 {
@@ -329,10 +324,12 @@ bool CSVG::Parse(const QDomDocument& document, double tolerance)
     m_dTolerance = tolerance;
     m_nDepth = 0;
     m_bTooDeep = false;
+    m_nElementsDone = 0;
+    m_bCancelled = false;
     const QDomElement root = document.documentElement();
     if (!root.isNull())
         ParseElement(root);
-    if (m_bTooDeep) {
+    if (m_bTooDeep || m_bCancelled) {
         m_arrFigures.clear();
         return false;
     }
@@ -374,8 +371,21 @@ void CSVG::ReadCanvas(const QDomElement& element)
     sized(QStringLiteral("height"), m_dCanvasHeight);
 }
 
+bool CSVG::ReportProgress(double within)
+{
+    if (m_bCancelled)
+        return false;
+    if (!m_progress)
+        return true;
+    const double done = (double(m_nElementsDone) + std::clamp(within, 0.0, 1.0)) / double(std::max(m_nElementCount, 1));
+    m_bCancelled = !m_progress(std::min(done, 1.0));
+    return !m_bCancelled;
+}
+
 void CSVG::ParseElement(const QDomElement& element)
 {
+    if (!ReportProgress(0.0))
+        return;
     const QString tag = element.tagName().toLower();
     bool visitChildren = true;
     if (tag == QLatin1String("svg")) {
@@ -412,14 +422,15 @@ void CSVG::ParseElement(const QDomElement& element)
             }
         }
     }
-    if (!visitChildren || m_bTooDeep)
+    ++m_nElementsDone;
+    if (!visitChildren || m_bTooDeep || m_bCancelled)
         return;
     if (m_nDepth >= kMaxSvgNesting) {
         m_bTooDeep = !element.firstChildElement().isNull();
         return;
     }
     ++m_nDepth;
-    for (QDomElement child = element.firstChildElement(); !child.isNull() && !m_bTooDeep;
+    for (QDomElement child = element.firstChildElement(); !child.isNull() && !m_bTooDeep && !m_bCancelled;
          child = child.nextSiblingElement())
         ParseElement(child);
     --m_nDepth;
@@ -768,7 +779,14 @@ void CSVG::ParsePath(const QDomElement& element)
     char command = '\0';
     double prevCubicX = 0.0, prevCubicY = 0.0;
     double prevQuadX = 0.0, prevQuadY = 0.0;
-    const double k = (m_dCanvasHeight > 0.0 && m_dCanvasHeight < 1000.0) ? 1000.0 / m_dCanvasHeight : 1.0;
+    // Cubics are converted at the size they will have in the glyph, where the
+    // tolerance is measured in font units: a drawing of a huge canvas is not split
+    // ever more finely than the glyph can show, and a small one not on coarse whole
+    // units. Read alone (no em given), at the size of a canvas of at least 1000 units.
+    double k = (m_dCanvasHeight > 0.0 && m_dCanvasHeight < 1000.0) ? 1000.0 / m_dCanvasHeight : 1.0;
+    if (m_dEmHeight > 0.0 && m_dCanvasHeight > 0.0 && std::isfinite(m_dEmHeight / m_dCanvasHeight)
+        && m_dEmHeight / m_dCanvasHeight > 0.0)
+        k = m_dEmHeight / m_dCanvasHeight;
 
     static const std::string kCommands = "MmLlHhVvCcSsQqTtAaZz";
     auto isCommand = [](char c) { return c != '\0' && kCommands.find(c) != std::string::npos; };
@@ -803,8 +821,13 @@ void CSVG::ParsePath(const QDomElement& element)
         }
         return readNumbers(1, &value, true);
     };
+    // Where the current contour starts (the figure's first point before any): kept
+    // here, since a path of many subpaths would otherwise search back for it at every
+    // close.
+    int contourStart = 0;
     auto addStart = [&]() {
         if (newSubpath) {
+            contourStart = int(pts.size());
             pts.emplace_back(startX, startY, uint16_t(0x0101));
             newSubpath = false;
         }
@@ -812,7 +835,7 @@ void CSVG::ParsePath(const QDomElement& element)
     auto closeForMove = [&]() {
         if (pts.empty() || (pts.back().flags & kPointContourEnd))
             return;
-        const int st = LastContourStart(pts);
+        const int st = contourStart;
         const int following = int(pts.size()) - 1 - st;
         if (following > 2 && Coincide(pts.back().x, pts.back().y, pts[size_t(st)].x, pts[size_t(st)].y))
             pts.pop_back();
@@ -820,7 +843,12 @@ void CSVG::ParsePath(const QDomElement& element)
     };
 
     bool reading = true;
+    // A path can hold most of a drawing: its progress is told every so many commands.
+    constexpr int kCommandsPerReport = 32;
+    int commands = 0;
     while (reading) {
+        if (++commands % kCommandsPerReport == 0 && !ReportProgress(double(pos) / double(s.size())))
+            return;
         pos = SkipSpaces(s, pos);
         if (At(s, pos) == ',')
             pos = SkipSpaces(s, pos + 1);
@@ -1067,7 +1095,7 @@ void CSVG::ParsePath(const QDomElement& element)
         case 'Z':
         case 'z': {
             if (!pts.empty()) {
-                const int st = LastContourStart(pts);
+                const int st = contourStart;
                 const int following = int(pts.size()) - 1 - st;
                 const CDBGlyphPoint& last = pts.back();
                 if (following > 2 && (last.flags & kPointOnCurve) &&
@@ -1097,65 +1125,177 @@ bool Meet(const CDBGlyphPoint& a, const CDBGlyphPoint& b)
     return std::fabs(a.x - b.x) < kJoinDistance && std::fabs(a.y - b.y) < kJoinDistance;
 }
 
+// The ends of the open figures by the cell of twice the join distance they fall in,
+// so that the figures an end meets are looked for in the 3 × 3 cells around it
+// rather than in the whole list. Ends too far out for a cell (and ends that are not
+// numbers) are kept in one list of their own and compared with every end.
+class FigureEnds {
+public:
+    void Add(const CDBGlyphPoint& p, uint32_t figure)
+    {
+        if (const auto cell = CellOf(p))
+            m_cells[*cell].push_back(figure);
+        else
+            m_far.push_back(figure);
+    }
+
+    // Calls visit for every figure with an end that may meet p (and some that do not:
+    // an end that has moved since it was added stays listed at its old place).
+    template <class Visit>
+    void ForNear(const CDBGlyphPoint& p, Visit visit) const
+    {
+        for (const uint32_t figure : m_far)
+            visit(figure);
+        const auto cell = CellOf(p);
+        if (!cell)
+            return;
+        for (int64_t dx = -1; dx <= 1; ++dx)
+            for (int64_t dy = -1; dy <= 1; ++dy) {
+                const auto found = m_cells.find({cell->x + dx, cell->y + dy});
+                if (found != m_cells.end())
+                    for (const uint32_t figure : found->second)
+                        visit(figure);
+            }
+    }
+
+private:
+    struct Cell {
+        int64_t x, y;
+        bool operator==(const Cell&) const = default;
+    };
+    struct CellHash {
+        size_t operator()(const Cell& c) const
+        {
+            return std::hash<int64_t>()(c.x * 0x9E3779B97F4A7C15ll ^ c.y);
+        }
+    };
+    static std::optional<Cell> CellOf(const CDBGlyphPoint& p)
+    {
+        constexpr double kLimit = 1e12;
+        if (!(std::fabs(p.x) < kLimit) || !(std::fabs(p.y) < kLimit))
+            return std::nullopt;
+        return Cell{int64_t(std::floor(p.x / (2 * kJoinDistance))), int64_t(std::floor(p.y / (2 * kJoinDistance)))};
+    }
+
+    std::unordered_map<Cell, std::vector<uint32_t>, CellHash> m_cells;
+    std::vector<uint32_t> m_far;
+};
+
+bool FiguresMeet(const std::vector<CDBGlyphPoint>& f, const std::vector<CDBGlyphPoint>& g)
+{
+    return Meet(f.front(), g.front()) || Meet(f.front(), g.back()) || Meet(f.back(), g.front()) ||
+           Meet(f.back(), g.back());
+}
+
+// G joined into F, by the first of the four ways their ends meet.
+void JoinInto(std::vector<CDBGlyphPoint>& f, const std::vector<CDBGlyphPoint>& g)
+{
+    std::vector<CDBGlyphPoint> result;
+    result.reserve(f.size() + g.size());
+    if (Meet(f.front(), g.front())) {
+        // G reversed without its first point, then F; the new first point starts the contour.
+        result.assign(g.rbegin(), g.rend() - 1);
+        if (!result.empty()) {
+            result.front().flags |= kPointContourStart;
+            f.front().flags &= uint16_t(~kPointContourStart);
+        }
+        result.insert(result.end(), f.begin(), f.end());
+    } else if (Meet(f.front(), g.back())) {
+        result.assign(g.begin(), g.end() - 1);
+        f.front().flags &= uint16_t(~kPointContourStart);
+        result.insert(result.end(), f.begin(), f.end());
+    } else if (Meet(f.back(), g.front())) {
+        f.insert(f.end(), g.begin() + 1, g.end());
+        return;
+    } else {
+        for (size_t i = g.size() - 1; i-- > 0;) {
+            CDBGlyphPoint p = g[i];
+            p.flags &= uint16_t(~kPointContourStart);
+            f.push_back(p);
+        }
+        return;
+    }
+    f = std::move(result);
+}
+
+// Joins the open figures in passes over the list: each pass looks at the figures in
+// order; the first that closes on itself is closed (and only when it was the first of
+// its pass does a new pass begin), and the first that meets a later figure takes the
+// first such figure in and begins a new pass. A new pass finds the figures before the
+// one just grown as they were (none closes on itself or meets a later one), except
+// that they may meet its new ends: so the walk goes back to the first of those, or
+// else stays where it is, instead of starting over.
 void JoinOpenFigures(std::vector<std::vector<CDBGlyphPoint>>& open, std::vector<std::vector<CDBGlyphPoint>>& closed)
 {
-    bool again = true;
-    while (again) {
-        again = false;
-        for (size_t fi = 0; fi < open.size(); ++fi) {
-            std::vector<CDBGlyphPoint>& f = open[fi];
-            if (Meet(f.front(), f.back())) {
-                f.back().flags |= kPointContourEnd;
-                closed.push_back(std::move(f));
-                open.erase(open.begin() + std::ptrdiff_t(fi));
-                again = fi == 0;
-                break;
-            }
-            bool joined = false;
-            for (size_t gi = fi + 1; gi < open.size() && !joined; ++gi) {
-                std::vector<CDBGlyphPoint> g = open[gi];
-                std::vector<CDBGlyphPoint> result;
-                if (Meet(f.front(), g.front())) {
-                    std::vector<CDBGlyphPoint> rev(g.rbegin(), g.rend() - 1);
-                    rev.front().flags |= kPointContourStart;
-                    f.front().flags &= uint16_t(~kPointContourStart);
-                    result = rev;
-                    result.insert(result.end(), f.begin(), f.end());
-                    joined = true;
-                } else if (Meet(f.front(), g.back())) {
-                    result.assign(g.begin(), g.end() - 1);
-                    f.front().flags &= uint16_t(~kPointContourStart);
-                    result.insert(result.end(), f.begin(), f.end());
-                    joined = true;
-                } else if (Meet(f.back(), g.front())) {
-                    result = f;
-                    result.insert(result.end(), g.begin() + 1, g.end());
-                    joined = true;
-                } else if (Meet(f.back(), g.back())) {
-                    result = f;
-                    for (size_t i = g.size() - 1; i-- > 0;) {
-                        CDBGlyphPoint p = g[i];
-                        p.flags &= uint16_t(~kPointContourStart);
-                        result.push_back(p);
-                    }
-                    joined = true;
-                }
-                if (joined) {
-                    f = std::move(result);
-                    open.erase(open.begin() + std::ptrdiff_t(gi));
-                }
-            }
-            if (joined) {
-                again = true;
-                break;
-            }
-        }
+    const uint32_t n = uint32_t(open.size());
+    constexpr uint32_t kNone = UINT32_MAX;
+    // The figures still open, as a list in their order.
+    std::vector<uint32_t> next(n), previous(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        next[i] = i + 1 < n ? i + 1 : kNone;
+        previous[i] = i > 0 ? i - 1 : kNone;
     }
-    for (std::vector<CDBGlyphPoint>& f : open)
+    uint32_t first = n > 0 ? 0 : kNone;
+    std::vector<bool> gone(n, false);
+    auto remove = [&](uint32_t i) {
+        gone[i] = true;
+        if (previous[i] != kNone)
+            next[previous[i]] = next[i];
+        else
+            first = next[i];
+        if (next[i] != kNone)
+            previous[next[i]] = previous[i];
+    };
+    FigureEnds ends;
+    for (uint32_t i = 0; i < n; ++i) {
+        ends.Add(open[i].front(), i);
+        ends.Add(open[i].back(), i);
+    }
+    // The first figure still open, after or before f as asked, that meets f.
+    auto partner = [&](uint32_t f, bool after) {
+        uint32_t found = kNone;
+        auto consider = [&](uint32_t g) {
+            if (!gone[g] && (after ? g > f : g < f) && g < found && FiguresMeet(open[f], open[g]))
+                found = g;
+        };
+        ends.ForNear(open[f].front(), consider);
+        ends.ForNear(open[f].back(), consider);
+        return found;
+    };
+
+    uint32_t at = first;
+    while (at != kNone) {
+        std::vector<CDBGlyphPoint>& f = open[at];
+        if (Meet(f.front(), f.back())) {
+            f.back().flags |= kPointContourEnd;
+            closed.push_back(std::move(f));
+            const bool firstOfPass = at == first;
+            remove(at);
+            if (!firstOfPass)
+                break;
+            at = first;
+            continue;
+        }
+        const uint32_t g = partner(at, true);
+        if (g == kNone) {
+            at = next[at];
+            continue;
+        }
+        JoinInto(f, open[g]);
+        remove(g);
+        open[g].clear();
+        ends.Add(f.front(), at);
+        ends.Add(f.back(), at);
+        if (const uint32_t before = partner(at, false); before != kNone)
+            at = before;
+    }
+    for (uint32_t i = first; i != kNone; i = next[i]) {
+        std::vector<CDBGlyphPoint>& f = open[i];
         if (f.size() >= 3) {
             f.back().flags |= kPointContourEnd;
             closed.push_back(std::move(f));
         }
+    }
     open.clear();
 }
 
@@ -1168,7 +1308,10 @@ SvgReadResult PlaceSvgFigures(const CSVG& svg, int ascent, int descent, SvgOutli
         return SvgReadResult::NoCanvas;
     const double g = double(ascent + descent) / h;
     std::vector<std::vector<CDBGlyphPoint>> closed, open;
+    closed.reserve(svg.m_arrFigures.size());
+    size_t total = 0;
     for (const CSVGFigure& figure : svg.m_arrFigures) {
+        total += figure.points.size();
         if (figure.points.empty())
             continue;
         std::vector<CDBGlyphPoint> pts = figure.points;
@@ -1184,6 +1327,7 @@ SvgReadResult PlaceSvgFigures(const CSVG& svg, int ascent, int descent, SvgOutli
     JoinOpenFigures(open, closed);
 
     std::vector<CGlyphPoint> points;
+    points.reserve(total);
     for (const std::vector<CDBGlyphPoint>& f : closed)
         for (const CDBGlyphPoint& p : f) {
             const double x = RoundHalfAway(p.x), y = RoundHalfAway(p.y);
@@ -1198,24 +1342,60 @@ SvgReadResult PlaceSvgFigures(const CSVG& svg, int ascent, int descent, SvgOutli
     return SvgReadResult::Ok;
 }
 
-SvgReadResult ReadSvgOutline(const QByteArray& bytes, int ascent, int descent, double tolerance, SvgOutline& outline)
+SvgReadResult ReadSvgOutline(const QByteArray& bytes, int ascent, int descent, double tolerance, SvgOutline& outline,
+                             const SvgReadProgress& progress)
 {
+    // Shares of the whole: the nesting scan, building the tree, the walk, the placing.
+    constexpr int kScanned = 5, kBuilt = 20, kWalked = 90;
+    auto tell = [&](int percent) { return !progress || progress(percent); };
     // The document tree is built, freed and walked one call deeper per level: the
     // nesting is measured first by a reader that keeps no tree.
     QXmlStreamReader scan(bytes);
     int depth = 0;
+    int elements = 0;
     while (!scan.atEnd()) {
         const QXmlStreamReader::TokenType token = scan.readNext();
         if (token == QXmlStreamReader::StartElement && ++depth > kMaxSvgNesting + 1)
-            return SvgReadResult::NotLoaded;
+            return SvgReadResult::TooDeep;
+        if (token == QXmlStreamReader::StartElement)
+            ++elements;
         if (token == QXmlStreamReader::EndElement)
             --depth;
     }
+    if (!tell(kScanned))
+        return SvgReadResult::Cancelled;
     QDomDocument document;
     if (!document.setContent(bytes, false))
         return SvgReadResult::NotLoaded;
+    if (!tell(kBuilt))
+        return SvgReadResult::Cancelled;
     CSVG svg;
+    svg.m_dEmHeight = double(ascent) + double(descent);
+    svg.m_nElementCount = elements;
+    if (progress)
+        svg.m_progress = [&](double done) { return progress(kBuilt + int(done * (kWalked - kBuilt))); };
     if (!svg.Parse(document, tolerance))
-        return SvgReadResult::NotLoaded;
+        return svg.Cancelled() ? SvgReadResult::Cancelled : SvgReadResult::TooDeep;
+    if (!tell(kWalked))
+        return SvgReadResult::Cancelled;
     return PlaceSvgFigures(svg, ascent, descent, outline);
+}
+
+QString ImportReadFailedMessage(const QString& cause)
+{
+    return MessageWithCause(QString::fromUtf8(kImportReadFailedMessage), cause);
+}
+
+QString SvgRefusalMessage(SvgReadResult result)
+{
+    switch (result) {
+    case SvgReadResult::NotLoaded: return ImportReadFailedMessage(QStringLiteral("XMLの書式が正しくありません。"));
+    case SvgReadResult::TooDeep:
+        return ImportReadFailedMessage(QStringLiteral("要素の入れ子が深すぎます（%1段まで）。").arg(kMaxSvgNesting));
+    case SvgReadResult::NoCanvas: return ImportReadFailedMessage(QStringLiteral("図の高さ（viewBoxまたはheight）がありません。"));
+    case SvgReadResult::OutOfRange: return ImportReadFailedMessage(kImportOutOfRangeCause);
+    case SvgReadResult::Ok:
+    case SvgReadResult::Cancelled: break;
+    }
+    return QString::fromUtf8(kImportReadFailedMessage);
 }

@@ -20,6 +20,7 @@
 #include <QDomElement>
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ public:
     virtual ~CSVGFigure() = default;
     CSVGFigure(const CSVGFigure&) = default;
     CSVGFigure& operator=(const CSVGFigure&) = default;
+    // Moved, not copied, into the figure list: a drawing can hold many thousands.
+    CSVGFigure(CSVGFigure&&) noexcept = default;
+    CSVGFigure& operator=(CSVGFigure&&) noexcept = default;
 
     int kind = 0;
     std::vector<CDBGlyphPoint> points;
@@ -46,7 +50,8 @@ public:
 
     // Walks the document from its root element, then moves every point by minus the
     // canvas origin. False, with no figure kept, when elements nest deeper than
-    // kMaxSvgNesting: the walk goes one call deeper per level.
+    // kMaxSvgNesting (the walk goes one call deeper per level) or the progress callback
+    // stopped the walk (Cancelled()).
     bool Parse(const QDomDocument& document, double tolerance);
     void ParseElement(const QDomElement& element);
 
@@ -89,6 +94,16 @@ public:
     double m_dCanvasHeight = 0.0;
     double m_dCurrentX = 0.0;
     double m_dCurrentY = 0.0;
+    // The em height (ascent + descent) the canvas height will fill: cubics are
+    // converted at that size, the tolerance being in font units. 0: not known, and
+    // they are converted at the size of a canvas of at least 1000 units.
+    double m_dEmHeight = 0.0;
+    // Told how far the walk has come, 0 to 1, between elements and while a path is
+    // read; false stops the walk. elementCount: the elements the document holds, for
+    // the share of each.
+    std::function<bool(double)> m_progress;
+    int m_nElementCount = 0;
+    bool Cancelled() const { return m_bCancelled; }
     std::vector<CSVGFigure> m_arrFigures;
     QString m_strGroupTransform;
     bool m_bGroupTransformSet = false;
@@ -99,8 +114,14 @@ private:
     void ParsePointList(const QDomElement& element, bool polygon);
     void ReadCanvas(const QDomElement& element);
 
+    // Reports the walk's progress with `within` of the element at hand read; false
+    // once the walk is to stop.
+    bool ReportProgress(double within);
+
     int m_nDepth = 0;
     bool m_bTooDeep = false;
+    int m_nElementsDone = 0;
+    bool m_bCancelled = false;
 };
 
 // The deepest nesting of elements an SVG file may have; drawings nest a few levels,
@@ -110,10 +131,15 @@ inline constexpr int kMaxSvgNesting = 256;
 // Results of ReadSvgOutline.
 enum class SvgReadResult {
     Ok,            // outline (possibly empty) and advance width set
-    NotLoaded,     // not well-formed XML, not readable, or nested deeper than kMaxSvgNesting
+    NotLoaded,     // not well-formed XML or not readable
+    TooDeep,       // elements nested deeper than kMaxSvgNesting
     NoCanvas,      // no usable canvas height: the drawing has no scale
     OutOfRange,    // a point falls outside the 16-bit coordinate range
+    Cancelled,     // the progress callback asked to stop
 };
+
+// Told how far a read has come, 0 to 100; false stops the read (Cancelled).
+using SvgReadProgress = std::function<bool(int percent)>;
 
 // The placed outline of an SVG drawing: the figures scaled into the em box of the
 // given ascent and descent (y up), open figures joined or closed, whole units with
@@ -124,7 +150,8 @@ struct SvgOutline {
     int32_t advanceWidth = 0;
 };
 
-SvgReadResult ReadSvgOutline(const QByteArray& bytes, int ascent, int descent, double tolerance, SvgOutline& outline);
+SvgReadResult ReadSvgOutline(const QByteArray& bytes, int ascent, int descent, double tolerance, SvgOutline& outline,
+                             const SvgReadProgress& progress = {});
 
 // Steps 7 and 8 of the import on already parsed figures: placement and joining.
 // Fails with OutOfRange when a point cannot be stored, NoCanvas without a canvas height.
@@ -134,8 +161,22 @@ SvgReadResult PlaceSvgFigures(const CSVG& svg, int ascent, int descent, SvgOutli
 // active outline edit window, as one undoable step. False (with "ファイルの読み込みに
 // 失敗しました。" when showMessages) when the file cannot be read, is not
 // well-formed, has no canvas height or a point out of range, and silently when no
-// outline edit window of the document is active; the glyph is then unchanged.
+// outline edit window of the document is active; the glyph is then unchanged. The
+// message names the cause of a refusal (SvgRefusalMessage).
 bool ImportSvgFile(CKanvelDoc& doc, const QString& path, double tolerance, bool showMessages);
+// The same, the progress window shown once the read has taken progressDelayMs: its
+// Cancel stops the read and leaves the glyph as it was (false, no message).
+bool ImportSvgFile(CKanvelDoc& doc, const QString& path, double tolerance, bool showMessages, int progressDelayMs);
+
+// How long an import runs before it shows its progress and offers to cancel.
+inline constexpr int kImportProgressDelayMs = 1000;
 
 // The message of a refused SVG or metafile.
 inline constexpr const char* kImportReadFailedMessage = "ファイルの読み込みに失敗しました。";
+// The message with the cause of the refusal on a line of its own (MessageWithCause).
+QString ImportReadFailedMessage(const QString& cause);
+// The cause of a drawing too wide for the outline's coordinates.
+inline const QString kImportOutOfRangeCause = QStringLiteral("座標が範囲（-32768～32767）を超えています。");
+// The message of a refused SVG: the read-failed message with the cause of result
+// (the plain message for a file that cannot be read).
+QString SvgRefusalMessage(SvgReadResult result);

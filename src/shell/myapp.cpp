@@ -18,6 +18,7 @@
 #include "shell/fontdocument.h"
 #include "shell/mainframe.h"
 #include "shell/outlinewindows.h"
+#include "shell/progressdlg.h"
 #include "shell/relationshipwndhost.h"
 #include "shell/selectinstalleddlg.h"
 #include "shell/previewwndhost.h"
@@ -235,6 +236,7 @@ bool CMyApp::InitInstance(const QStringList& arguments)
         if (m_pMainFrame)
             m_pMainFrame->SetStatusProgress(mode, percent, text);
     });
+    m_host.SetProgressWindowFactory([this](const QString& title) { return OpenProgressWindow(m_pMainFrame, title); });
     SetCurrentCommandRegistry(m_pCommands.get());
     m_pCommands->WatchApplicationEvents();
     m_pChannel = new KvInstanceChannel(this);

@@ -1,6 +1,8 @@
 #include "shell/progressdlg.h"
 
 #include <QCloseEvent>
+#include <QPointer>
+#include <QWindow>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -20,7 +22,8 @@ KvProgressState::Change KvProgressState::Update(uint32_t code, int percent)
 
 CDlgProgress::CDlgProgress(QWidget* owner)
     : QDialog(owner), m_pBar(new QProgressBar(this)), m_pPercent(new QLabel(QStringLiteral("0%"), this)),
-      m_pCode(new QLabel(QStringLiteral("0000"), this)), m_pBusy(new QProgressBar(this))
+      m_pCode(new QLabel(QStringLiteral("0000"), this)), m_pCodeLabel(new QLabel(QStringLiteral("コード："), this)),
+      m_pBusy(new QProgressBar(this))
 {
     setObjectName(QString::number(kTemplateId));
     setWindowTitle(QStringLiteral("コピーしています . . ."));
@@ -32,9 +35,8 @@ CDlgProgress::CDlgProgress(QWidget* owner)
     m_pBusy->setTextVisible(false);
     m_pBusy->setMaximumHeight(8);
     grid->addWidget(m_pBusy, 0, 0, 1, 4);
-    auto* codeLabel = new QLabel(QStringLiteral("コード："), this);
     m_pCode->setObjectName(QStringLiteral("1047"));
-    grid->addWidget(codeLabel, 1, 0);
+    grid->addWidget(m_pCodeLabel, 1, 0);
     grid->addWidget(m_pCode, 1, 1);
     m_pBar->setObjectName(QStringLiteral("1022"));
     m_pBar->setTextVisible(false);
@@ -67,6 +69,12 @@ void CDlgProgress::SetProgress(uint32_t code, int percent)
         m_pBar->setValue(std::clamp(*change.percent, 0, 100));
     if (change.percentText)
         m_pPercent->setText(*change.percentText);
+}
+
+void CDlgProgress::HideCode()
+{
+    m_pCodeLabel->hide();
+    m_pCode->hide();
 }
 
 QString CDlgProgress::CodeText() const
@@ -105,4 +113,45 @@ void CDlgProgress::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
+}
+
+namespace {
+
+class KvDialogProgressWindow final : public KvProgressWindow {
+public:
+    // The dialog is a window of its own that the owner's window stands behind, so that
+    // disabling the owner leaves it usable.
+    KvDialogProgressWindow(QWidget* owner, const QString& title) : m_owner(owner)
+    {
+        m_dialog.winId();
+        if (QWindow* window = owner ? owner->windowHandle() : nullptr)
+            m_dialog.windowHandle()->setTransientParent(window);
+        m_dialog.setWindowTitle(title);
+        m_dialog.HideCode();
+        // Cancel leaves the dialog open; the work sees it at its next step and ends.
+        m_dialog.SetCancelHandler([this] { m_cancelled = true; });
+        if (m_owner)
+            m_owner->setEnabled(false);
+        m_dialog.Create();
+    }
+    ~KvDialogProgressWindow() override
+    {
+        m_dialog.close();
+        if (m_owner)
+            m_owner->setEnabled(true);
+    }
+    void SetPercent(int percent) override { m_dialog.SetProgress(0, percent); }
+    bool Cancelled() const override { return m_cancelled; }
+
+private:
+    QPointer<QWidget> m_owner;
+    CDlgProgress m_dialog;
+    bool m_cancelled = false;
+};
+
+} // namespace
+
+std::unique_ptr<KvProgressWindow> OpenProgressWindow(QWidget* owner, const QString& title)
+{
+    return std::make_unique<KvDialogProgressWindow>(owner, title);
 }

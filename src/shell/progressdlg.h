@@ -3,6 +3,8 @@
 // . . ."): the code of the character at hand, a bar and its percentage, and Cancel,
 // which asks the owner to stop (the owner closes the dialog when its loop ends).
 
+#include "framework/widgethost.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -41,6 +43,9 @@ public:
     // What runs when the user cancels (message 0x464 to the owner, wParam 2).
     void SetCancelHandler(std::function<void()> handler) { m_onCancel = std::move(handler); }
 
+    // Hides the code line, for work that does not go code by code.
+    void HideCode();
+
     QString CodeText() const;
     QString PercentText() const;
     int BarPosition() const;
@@ -59,7 +64,13 @@ private:
     QProgressBar* m_pBar;
     QLabel* m_pPercent;
     QLabel* m_pCode;
+    QLabel* m_pCodeLabel;
     QProgressBar* m_pBusy;
     KvProgressState m_state;
     std::function<void()> m_onCancel;
 };
+
+// The dialog as the host's window for a progress the user may cancel (an import that
+// takes long): titled title, without the code line, over owner, which is disabled
+// while the dialog is open (the work runs on and handles the dialog's events).
+std::unique_ptr<KvProgressWindow> OpenProgressWindow(QWidget* owner, const QString& title);

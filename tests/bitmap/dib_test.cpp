@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <functional>
 
 namespace {
@@ -125,7 +126,10 @@ TEST(Dib, DamagedHeadersAreRefused)
         QString message;
         EXPECT_FALSE(Read(bytes, dib, &message));
         EXPECT_TRUE(dib.IsEmpty());
-        EXPECT_EQ(message, QStringLiteral("このビットマップ ファイルは無効です。"));
+        // A picture refused for its size says so on a line of its own.
+        const bool huge = std::string(name).starts_with("huge");
+        EXPECT_EQ(message, QStringLiteral("このビットマップ ファイルは無効です。")
+                               + (huge ? QStringLiteral("\n原因：画像が大きすぎます（67108864画素まで）。") : QString()));
     }
     // With the show flag the message is shown.
     MemoryFile shortFile(QByteArray("BM"));

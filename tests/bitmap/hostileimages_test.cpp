@@ -147,7 +147,7 @@ TEST(PixelBudget, EachReaderTakesThePictureAtTheBudgetAndRefusesOneRowMore)
     EXPECT_FALSE(cases[1].read(40000, 1));
 }
 
-TEST(PixelBudget, FilesOverTheBudgetAreRefusedWithTheReadersMessages)
+TEST(PixelBudget, FilesOverTheBudgetAreRefusedWithTheReadersMessagesAndTheCause)
 {
     const QString dir = testenv::MakeTempDir(QStringLiteral("budget"));
     struct Case {
@@ -155,11 +155,17 @@ TEST(PixelBudget, FilesOverTheBudgetAreRefusedWithTheReadersMessages)
         QByteArray bytes;
         QString message;
     };
+    // The reader's message, then the cause on a line of its own.
+    const QString cause = QStringLiteral("\n原因：画像が大きすぎます（67108864画素まで）。");
     const std::vector<Case> cases = {
-        {"huge.bmp", EmptyRunLengthBmp(32767, 32767), QStringLiteral("このビットマップ ファイルは無効です。")},
-        {"wide.bmp", EmptyRunLengthBmp(0x7FFFFFF0, 1), QStringLiteral("このビットマップ ファイルは無効です。")},
-        {"huge.png", BlackGreyPng(9000, 8000), QStringLiteral("PNGファイルの読み込みに失敗しました。")},
-        {"huge.jpg", GreyJpegDeclaring(26000, 26000), QStringLiteral("JPEGファイルの読み込みに失敗しました。")},
+        {"huge.bmp", EmptyRunLengthBmp(32767, 32767), QStringLiteral("このビットマップ ファイルは無効です。") + cause},
+        {"wide.bmp", EmptyRunLengthBmp(0x7FFFFFF0, 1), QStringLiteral("このビットマップ ファイルは無効です。") + cause},
+        {"huge.png", BlackGreyPng(9000, 8000), QStringLiteral("PNGファイルの読み込みに失敗しました。") + cause},
+        {"long.png", BlackGreyPng(40000, 1), QStringLiteral("PNGファイルの読み込みに失敗しました。") + cause},
+        {"huge.jpg", GreyJpegDeclaring(26000, 26000), QStringLiteral("JPEGファイルの読み込みに失敗しました。") + cause},
+        // Damage is no size: the message alone.
+        {"cut.png", BlackGreyPng(64, 64).left(60), QStringLiteral("PNGファイルの読み込みに失敗しました。")},
+        {"cut.jpg", GreyJpegDeclaring(64, 64).left(20), QStringLiteral("JPEGファイルの読み込みに失敗しました。")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

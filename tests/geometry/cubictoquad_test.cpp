@@ -409,6 +409,28 @@ TEST(CubicToQuadratic, DegenerateAndLoopingCubicsGiveFiniteChainsWithinTolerance
     }
 }
 
+TEST(CubicToQuadratic, CurvesAcrossTheEmStayWithinTheTolerance)
+{
+    // Drawn curves that cross a whole em and bend both ways: each needs several parts,
+    // whose fits are measured point after point along them.
+    const Cubic cases[] = {
+        {0, 500, 250, 0, 750, 1000, 1000, 500},
+        {1000, 500, 750, -300, 250, 1300, 0, 500},
+        {0, 0, 2000, 300, -1000, 1700, 1000, 2000},
+        {0, 1000, 0, 0, 2000, 0, 2000, 1000},
+        {-3000, 200, 6000, -2500, -6000, 2500, 3000, -200},
+    };
+    for (const double maxError : {0.25, 0.8, 4.0}) {
+        for (const Cubic& c : cases) {
+            SCOPED_TRACE("tolerance " + std::to_string(maxError) + ", cubic from " + std::to_string(c[0]) + " "
+                         + std::to_string(c[1]) + " through " + std::to_string(c[2]));
+            const std::vector<CDBGlyphPoint> out = Convert(c, maxError);
+            ExpectWellFormedChain(c, out);
+            EXPECT_LE(MeasuredDeviation(c, out), maxError + kFlatness);
+        }
+    }
+}
+
 TEST(CubicToQuadratic, MaxDeviationComparesEqualParameters)
 {
     // The cubic form of the quadratic (0,0) (150,300) (300,0): no deviation.

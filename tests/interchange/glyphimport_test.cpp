@@ -8,12 +8,16 @@
 #include "document/kanveldoc.h"
 #include "document/kvlcsvfile.h"
 
+#include "platform/cancellableprogress.h"
+
 #include "fakehost.h"
 #include "testenv.h"
 #include "require.h"
 
 #include <QFile>
 #include <QProcess>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -139,39 +143,10 @@ TEST_F(GlyphImport, SvgKeepsOldContoursAndAddsSelected)
     EXPECT_EQ(m_doc.m_arrViewData.at(0).m_arrUndo.size(), 2u);
 }
 
-TEST_F(GlyphImport, RefusedSvgShowsTheMessageAndChangesNothing)
-{
-    const char* bad[] = {
-        "<svg><rect width='10' height='10'/></svg>",                               // no canvas height
-        "<svg viewBox='0 0 1 1'><rect width='100' height='100'/></svg>",           // beyond 16 bits
-        "<svg viewBox='0 0 1 1'><rect width='100' height='100'",                   // not well-formed
-    };
-    for (const char* text : bad) {
-        m_host.m_messages.clear();
-        EXPECT_FALSE(ImportSvgFile(m_doc, Write(QStringLiteral("bad.svg"), text), 0.8, true)) << text;
-        ASSERT_EQ(m_host.m_messages.size(), 1u) << text;
-        EXPECT_EQ(m_host.m_messages[0].text, QStringLiteral("ファイルの読み込みに失敗しました。"));
-        ExpectUnchanged();
-    }
-    // Groups nested past the bound, each level a call deeper in the reader.
-    m_host.m_messages.clear();
-    const QByteArray deep = "<svg viewBox='0 0 1 1'>" + QByteArray("<g>").repeated(100000) + "<rect width='1' height='1'/>" +
-                            QByteArray("</g>").repeated(100000) + "</svg>";
-    EXPECT_FALSE(ImportSvgFile(m_doc, Write(QStringLiteral("deep.svg"), deep), 0.8, true));
-    ASSERT_EQ(m_host.m_messages.size(), 1u);
-    EXPECT_EQ(m_host.m_messages[0].text, QStringLiteral("ファイルの読み込みに失敗しました。"));
-    ExpectUnchanged();
-    // Messages off: nothing shown.
-    m_host.m_messages.clear();
-    EXPECT_FALSE(ImportSvgFile(m_doc, Write(QStringLiteral("bad.svg"), bad[0]), 0.8, false));
-    EXPECT_TRUE(m_host.m_messages.empty());
-    // No outline window: silently false.
-    m_frame.m_active = false;
-    EXPECT_FALSE(ImportSvgFile(m_doc, Write(QStringLiteral("ok.svg"), "<svg viewBox='0 0 1 1'/>"), 0.8, true));
-    EXPECT_TRUE(m_host.m_messages.empty());
-}
+namespace {
 
-TEST_F(GlyphImport, MetafileAppendedOrRefused)
+// A Windows metafile of one rectangle record (left, top, right, bottom).
+QByteArray RectangleWmf(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom)
 {
     QByteArray wmf;
     auto put16 = [&](uint16_t v) {
@@ -182,20 +157,77 @@ TEST_F(GlyphImport, MetafileAppendedOrRefused)
         put16(uint16_t(v & 0xFFFF));
         put16(uint16_t(v >> 16));
     };
-    put16(1);
-    put16(9);
-    put16(0x0300);
+    for (const uint16_t v : {1, 9, 0x0300})
+        put16(v);
     put32(0);
     put16(0);
     put32(0);
     put16(0);
     put32(7);
     put16(0x041B);
-    for (uint16_t v : {100, 300, 0, 200})
+    for (const uint16_t v : {bottom, right, top, left})
         put16(v);
     put32(3);
     put16(0);
-    ASSERT_TRUE(ConvertEnhMetafileToPoints(m_doc, Write(QStringLiteral("a.wmf"), wmf), 0.8, true));
+    return wmf;
+}
+
+} // namespace
+
+TEST_F(GlyphImport, RefusalsNameTheirCauseAndChangeNothing)
+{
+    const QString failed = QStringLiteral("ファイルの読み込みに失敗しました。");
+    const QString cause = QStringLiteral("\n原因：");
+    const QByteArray deep = "<svg viewBox='0 0 1 1'>" + QByteArray("<g>").repeated(100000) +
+                            "<rect width='1' height='1'/>" + QByteArray("</g>").repeated(100000) + "</svg>";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+    };
+    const Case cases[] = {
+        {"nocanvas.svg", "<svg><rect width='10' height='10'/></svg>",
+         failed + cause + QStringLiteral("図の高さ（viewBoxまたはheight）がありません。")},
+        {"wide.svg", "<svg viewBox='0 0 1 1'><rect width='100' height='100'/></svg>",
+         failed + cause + QStringLiteral("座標が範囲（-32768～32767）を超えています。")},
+        {"broken.svg", "<svg viewBox='0 0 1 1'><rect width='100' height='100'",
+         failed + cause + QStringLiteral("XMLの書式が正しくありません。")},
+        // Groups nested past the bound, each level a call deeper in the reader.
+        {"deep.svg", deep, failed + cause + QStringLiteral("要素の入れ子が深すぎます（256段まで）。")},
+        {"junk.emf", "junk", failed + cause + QStringLiteral("メタファイルではないか、壊れています。")},
+        {"flat.wmf", RectangleWmf(0, 5, 100, 5), failed + cause + QStringLiteral("取り込める図形がありません。")},
+        {"wide.wmf", RectangleWmf(0, 0, 30000, 1), failed + cause + QStringLiteral("座標が範囲（-32768～32767）を超えています。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_host.m_messages.clear();
+        const QString path = Write(QLatin1String(c.name), c.bytes);
+        if (path.endsWith(QLatin1String(".svg")))
+            EXPECT_FALSE(ImportSvgFile(m_doc, path, 0.8, true));
+        else
+            EXPECT_FALSE(ConvertEnhMetafileToPoints(m_doc, path, 0.8, true));
+        ASSERT_EQ(m_host.m_messages.size(), 1u);
+        EXPECT_EQ(m_host.m_messages[0].text, c.message);
+        ExpectUnchanged();
+    }
+    // A file that cannot be read: the message alone.
+    m_host.m_messages.clear();
+    EXPECT_FALSE(ImportSvgFile(m_doc, m_dir + QStringLiteral("/missing.svg"), 0.8, true));
+    EXPECT_EQ(m_host.Texts(), QStringList{failed});
+    // Messages off: nothing shown.
+    m_host.m_messages.clear();
+    EXPECT_FALSE(ImportSvgFile(m_doc, Write(QStringLiteral("bad.svg"), cases[0].bytes), 0.8, false));
+    EXPECT_TRUE(m_host.m_messages.empty());
+    // No outline window: silently false.
+    m_frame.m_active = false;
+    EXPECT_FALSE(ImportSvgFile(m_doc, Write(QStringLiteral("ok.svg"), "<svg viewBox='0 0 1 1'/>"), 0.8, true));
+    EXPECT_TRUE(m_host.m_messages.empty());
+}
+
+TEST_F(GlyphImport, MetafileAppendedOrRefused)
+{
+    ASSERT_TRUE(ConvertEnhMetafileToPoints(m_doc, Write(QStringLiteral("a.wmf"), RectangleWmf(200, 0, 300, 100)), 0.8,
+                                           true));
     EXPECT_EQ(Chr().m_arrPoints.size(), 7u);
     EXPECT_EQ(Chr().m_nAdvanceWidth, 1000);
 
@@ -245,5 +277,71 @@ TEST(GlyphToolImport, ImportsEachKindAndRefusesDamagedFiles)
                 << c.file;
             EXPECT_FALSE(QFile::exists(out)) << c.file;
         }
+    }
+}
+
+namespace {
+
+// A host with a cancellable progress: records what it is told and answers Cancel as
+// set. Installed over the fixture's host while it lives.
+class CancellableHost final : public KvHost, public KvCancellableProgress {
+public:
+    CancellableHost() : m_previous(SetCurrentHost(this)) {}
+    ~CancellableHost() override { SetCurrentHost(m_previous); }
+    CancellableHost(const CancellableHost&) = delete;
+    CancellableHost& operator=(const CancellableHost&) = delete;
+
+    int MessageBox(const QString& text, Buttons, Icon, const QString&) override
+    {
+        m_messages << text;
+        return IdOk;
+    }
+    void BeginCancellableProgress(const QString& text) override { m_titles << text; }
+    bool ProgressCancelled() const override { return m_cancel; }
+    void SetProgress(int position) override { m_positions.push_back(position); }
+    void EndProgress() override { ++m_ends; }
+
+    bool m_cancel = false;
+    QStringList m_messages, m_titles;
+    std::vector<int> m_positions;
+    int m_ends = 0;
+
+private:
+    KvHost* m_previous;
+};
+
+} // namespace
+
+TEST_F(GlyphImport, LongSvgReadShowsItsProgressAndCancelLeavesTheGlyph)
+{
+    QByteArray d = "M 0 500";
+    for (int i = 0; i < 200; ++i)
+        d += i % 2 == 0 ? " C 250 100 750 900 1000 500" : " C 750 100 250 900 0 500";
+    const QString path = Write(QStringLiteral("long.svg"), "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1000 1000'>"
+                                                           "<path d='" + d + " Z'/></svg>");
+    CancellableHost host;
+    // Cancelled in the progress window (shown at once here): nothing changes, no message.
+    host.m_cancel = true;
+    EXPECT_FALSE(ImportSvgFile(m_doc, path, 0.8, true, 0));
+    EXPECT_EQ(host.m_titles, QStringList{QStringLiteral("読み込み中...")});
+    EXPECT_EQ(host.m_ends, 1);
+    EXPECT_TRUE(host.m_messages.empty());
+    ExpectUnchanged();
+
+    // Not cancelled: the progress runs to its end, and the contours are those of an
+    // import that shows no progress.
+    host.m_cancel = false;
+    host.m_positions.clear();
+    ASSERT_TRUE(ImportSvgFile(m_doc, path, 0.8, true, 0));
+    EXPECT_EQ(host.m_ends, 2);
+    ASSERT_FALSE(host.m_positions.empty());
+    EXPECT_TRUE(std::is_sorted(host.m_positions.begin(), host.m_positions.end()));
+    const std::vector<CGlyphPoint> withProgress = Chr().m_arrPoints;
+    Chr().m_arrPoints.resize(3);
+    ASSERT_TRUE(ImportSvgFile(m_doc, path, 0.8, true));
+    ASSERT_EQ(Chr().m_arrPoints.size(), withProgress.size());
+    for (size_t i = 0; i < withProgress.size(); ++i) {
+        EXPECT_EQ(Chr().m_arrPoints[i].x, withProgress[i].x);
+        EXPECT_EQ(Chr().m_arrPoints[i].y, withProgress[i].y);
     }
 }

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <tuple>
+
 namespace {
 
 using pointlists::E;
@@ -117,4 +121,44 @@ TEST(MetafileWriter, TheMetafileReadsBackAsTheSameShape)
     ASSERT_TRUE(ImportMetafileBytes(emf, 800, 0, 800, 0.8, back));
     const double want = FilledArea(ring), got = FilledArea(back);
     EXPECT_NEAR(got, want, want * 0.02);
+}
+
+TEST(MetafileWriter, WhatTheReaderTookGoesBackOrNoPictureIsOffered)
+{
+    // Outlines the reader gave (from pictures the fuzzer made): far out to the right,
+    // where sums of three coordinates no longer fit 16 bits, the picture keeps its
+    // shape; one much wider than high, which the reader would fit to the em beyond the
+    // coordinate range, is not offered at all.
+    const std::vector<CGlyphPoint> farOut{Pt(24951, 126, S | O), Pt(24954, 141, 0), Pt(25005, 175, 0),
+                                          Pt(25049, 184, O), Pt(25093, 175, 0), Pt(25143, 141, 0),
+                                          Pt(25146, 126, O), Pt(25143, 111, 0), Pt(25093, 77, 0),
+                                          Pt(25049, 67, O), Pt(25005, 76, 0), Pt(24954, 111, E)};
+    const std::vector<CGlyphPoint> flat{Pt(5, 793, S | O), Pt(4469, 795, 0), Pt(8933, 795, O), Pt(13397, 795, 0),
+                                        Pt(17860, 793, O), Pt(13397, 791, 0), Pt(8933, 791, O), Pt(4469, 791, E)};
+    for (const auto& [what, outline, offered] :
+         {std::tuple{"far out", farOut, true}, std::tuple{"wide and flat", flat, false}}) {
+        SCOPED_TRACE(what);
+        for (const KvPolyDrawPoint& p : OutlinePolyDrawPath(outline)) {
+            EXPECT_GE(p.x, 24951 * int(offered));   // no control point wrapped to the other side
+        }
+        const QByteArray emf = WriteOutlineEmf(outline, 800, 200);
+        EXPECT_EQ(!emf.isEmpty(), offered);
+        if (emf.isEmpty())
+            continue;
+        std::vector<CGlyphPoint> back;
+        ASSERT_TRUE(ImportMetafileBytes(emf, 800, 200, 1000, 0.8, back));
+        // Read back fitted to the em: the same shape at the reader's scale (the box of
+        // the on-curve points, which here is the picture's).
+        int minX = INT_MAX, maxX = INT_MIN, minY = INT_MAX, maxY = INT_MIN;
+        for (const CGlyphPoint& p : back) {
+            if (!p.IsOnCurve())
+                continue;
+            minX = std::min<int>(minX, p.x);
+            maxX = std::max<int>(maxX, p.x);
+            minY = std::min<int>(minY, p.y);
+            maxY = std::max<int>(maxY, p.y);
+        }
+        EXPECT_EQ(maxY - minY, 1000);
+        EXPECT_NEAR(double(maxX - minX) / (maxY - minY), (25146.0 - 24951.0) / (184 - 67), 0.05);
+    }
 }

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -420,8 +423,8 @@ TEST(SvgLoading, NestingIsBoundedAndADeeperFileIsRefused)
         SvgReadResult result;
     } cases[] = {
         {kMaxSvgNesting - 1, SvgReadResult::Ok},
-        {kMaxSvgNesting, SvgReadResult::NotLoaded},
-        {100000, SvgReadResult::NotLoaded},
+        {kMaxSvgNesting, SvgReadResult::TooDeep},
+        {100000, SvgReadResult::TooDeep},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.groups);
@@ -436,5 +439,272 @@ TEST(SvgLoading, NestingIsBoundedAndADeeperFileIsRefused)
         CSVG svg;
         EXPECT_EQ(svg.Parse(doc, 0.8), groups < kMaxSvgNesting);
         EXPECT_EQ(svg.m_arrFigures.size(), groups < kMaxSvgNesting ? 1u : 0u);
+    }
+}
+
+namespace {
+
+// The joining of open figures written as its rule reads, pass after pass over the
+// whole list, to check the reader's indexed joining against.
+std::vector<std::vector<CDBGlyphPoint>> JoinAsWritten(std::vector<std::vector<CDBGlyphPoint>> open)
+{
+    auto meet = [](const CDBGlyphPoint& a, const CDBGlyphPoint& b) {
+        return std::fabs(a.x - b.x) < 0.1 && std::fabs(a.y - b.y) < 0.1;
+    };
+    const uint16_t start = kPointContourStart;
+    std::vector<std::vector<CDBGlyphPoint>> closed;
+    for (bool pass = true; pass;) {
+        pass = false;
+        for (size_t fi = 0; fi < open.size() && !pass; ++fi) {
+            std::vector<CDBGlyphPoint> f = open[fi];
+            if (meet(f.front(), f.back())) {
+                f.back().flags |= kPointContourEnd;
+                closed.push_back(f);
+                open.erase(open.begin() + std::ptrdiff_t(fi));
+                pass = fi == 0;
+                if (!pass)
+                    goto done;
+                break;
+            }
+            for (size_t gi = fi + 1; gi < open.size(); ++gi) {
+                const std::vector<CDBGlyphPoint> g = open[gi];
+                std::vector<CDBGlyphPoint> joined;
+                if (meet(f.front(), g.front())) {
+                    joined.assign(g.rbegin(), g.rend() - 1);
+                    joined.front().flags |= start;
+                    f.front().flags &= uint16_t(~start);
+                    joined.insert(joined.end(), f.begin(), f.end());
+                } else if (meet(f.front(), g.back())) {
+                    joined.assign(g.begin(), g.end() - 1);
+                    f.front().flags &= uint16_t(~start);
+                    joined.insert(joined.end(), f.begin(), f.end());
+                } else if (meet(f.back(), g.front())) {
+                    joined = f;
+                    joined.insert(joined.end(), g.begin() + 1, g.end());
+                } else if (meet(f.back(), g.back())) {
+                    joined = f;
+                    for (size_t i = g.size() - 1; i-- > 0;) {
+                        joined.push_back(g[i]);
+                        joined.back().flags &= uint16_t(~start);
+                    }
+                } else {
+                    continue;
+                }
+                open[fi] = joined;
+                open.erase(open.begin() + std::ptrdiff_t(gi));
+                pass = true;
+                break;
+            }
+        }
+    }
+done:
+    for (std::vector<CDBGlyphPoint>& f : open)
+        if (f.size() >= 3) {
+            f.back().flags |= kPointContourEnd;
+            closed.push_back(f);
+        }
+    return closed;
+}
+
+} // namespace
+
+TEST(SvgPlacement, JoiningMatchesTheRuleOnScrambledPieces)
+{
+    // Lines and short polylines between the corners of a small grid, so that most ends
+    // meet others (also the same end more than twice, and pieces closing on themselves),
+    // some ends only within the join distance; the reader's result must be the rule's.
+    uint32_t seed = 7;
+    auto next = [&](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    for (int round = 0; round < 300; ++round) {
+        QByteArray body;
+        std::vector<std::vector<CDBGlyphPoint>> pieces;
+        const int count = 2 + int(next(14));
+        for (int i = 0; i < count; ++i) {
+            const int points = next(4) == 0 ? 3 : 2;
+            std::vector<CDBGlyphPoint> piece;
+            QByteArray list;
+            for (int p = 0; p < points; ++p) {
+                const double x = 100 + 10 * double(next(4)) + (next(5) == 0 ? 0.05 : 0.0);
+                const double y = 100 + 10 * double(next(4));
+                piece.emplace_back(x, 800 - y, uint16_t(p == 0 ? 0x0101 : 0x0001));
+                list += QByteArray::number(x) + ',' + QByteArray::number(y) + ' ';
+            }
+            body += "<polyline points='" + list + "'/>";
+            pieces.push_back(piece);
+        }
+        SvgOutline outline;
+        ASSERT_EQ(ReadSvgOutline("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1000 1000'>" + body + "</svg>",
+                                 800, 200, 0.8, outline),
+                  SvgReadResult::Ok);
+        std::vector<CGlyphPoint> want;
+        for (const auto& contour : JoinAsWritten(pieces))
+            for (const CDBGlyphPoint& p : contour)
+                want.emplace_back(int16_t(std::lround(p.x)), int16_t(std::lround(p.y)), uint16_t(p.flags | kPointSelected));
+        ASSERT_EQ(outline.points.size(), want.size()) << body.toStdString();
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(outline.points[i].x, want[i].x) << body.toStdString() << " point " << i;
+            EXPECT_EQ(outline.points[i].y, want[i].y) << body.toStdString() << " point " << i;
+            EXPECT_EQ(outline.points[i].flags, want[i].flags) << body.toStdString() << " point " << i;
+        }
+    }
+}
+
+TEST(SvgLoading, ProgressIsToldAndCancellingStopsTheRead)
+{
+    QByteArray d = "M 0 500";
+    for (int i = 0; i < 400; ++i)
+        d += i % 2 == 0 ? " C 250 100 750 900 1000 500" : " C 750 100 250 900 0 500";
+    const QByteArray bytes = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1000 1000'><rect width='5' height='5'/>"
+                             "<path d='" + d + " Z'/></svg>";
+    std::vector<int> told;
+    SvgOutline outline;
+    ASSERT_EQ(ReadSvgOutline(bytes, 800, 200, 0.8, outline,
+                             [&](int percent) {
+                                 told.push_back(percent);
+                                 return true;
+                             }),
+              SvgReadResult::Ok);
+    ASSERT_GT(told.size(), 5u);   // also from within the long path
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_GE(told.front(), 0);
+    EXPECT_LE(told.back(), 100);
+    SvgOutline plain;
+    ASSERT_EQ(ReadSvgOutline(bytes, 800, 200, 0.8, plain), SvgReadResult::Ok);
+    EXPECT_EQ(plain.points.size(), outline.points.size());
+
+    // Stopped at every point the progress is told: the outline is left as it was.
+    for (size_t stop = 0; stop < told.size(); stop += std::max<size_t>(1, told.size() / 12)) {
+        SvgOutline cancelled;
+        cancelled.points.emplace_back(int16_t(1), int16_t(2), uint16_t(3));
+        size_t calls = 0;
+        EXPECT_EQ(ReadSvgOutline(bytes, 800, 200, 0.8, cancelled, [&](int) { return calls++ < stop; }),
+                  SvgReadResult::Cancelled)
+            << stop;
+        ASSERT_EQ(cancelled.points.size(), 1u);
+        EXPECT_EQ(cancelled.points[0].x, 1);
+    }
+}
+
+namespace {
+
+struct Xy {
+    double x, y;
+};
+
+double SegmentDistance(Xy a, Xy b, Xy p)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    const double u = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(p.x - (a.x + u * dx), p.y - (a.y + u * dy));
+}
+
+// The largest distance from a point of `from` to the closed polyline `to`.
+double FarthestFrom(const std::vector<Xy>& from, const std::vector<Xy>& to)
+{
+    double worst = 0.0;
+    for (const Xy& p : from) {
+        double best = std::numeric_limits<double>::infinity();
+        for (size_t i = 0; i < to.size(); ++i)
+            best = std::min(best, SegmentDistance(to[i], to[(i + 1) % to.size()], p));
+        worst = std::max(worst, best);
+    }
+    return worst;
+}
+
+double Area(const std::vector<Xy>& polygon)
+{
+    double twice = 0.0;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const Xy a = polygon[i], b = polygon[(i + 1) % polygon.size()];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return twice / 2.0;
+}
+
+// One TrueType contour (on-curve points, off-curve controls, implied midpoints) as a
+// fine polyline.
+std::vector<Xy> FlattenContour(const std::vector<CGlyphPoint>& contour)
+{
+    const size_t n = contour.size();
+    auto at = [&](size_t i) { return Xy{double(contour[i % n].x), double(contour[i % n].y)}; };
+    auto on = [&](size_t i) { return (contour[i % n].flags & kPointOnCurve) != 0; };
+    size_t first = 0;
+    while (first < n && !on(first))
+        ++first;
+    std::vector<Xy> out;
+    Xy from = at(first);
+    for (size_t k = 1; k <= n; ++k) {
+        const size_t i = first + k;
+        if (on(i)) {
+            out.push_back(from);
+            from = at(i);
+            continue;
+        }
+        const Xy c = at(i);
+        const Xy to = on(i + 1) ? at(i + 1) : Xy{(c.x + at(i + 1).x) / 2, (c.y + at(i + 1).y) / 2};
+        for (int s = 0; s < 32; ++s) {
+            const double t = s / 32.0, u = 1 - t;
+            out.push_back({u * u * from.x + 2 * u * t * c.x + t * t * to.x, u * u * from.y + 2 * u * t * c.y + t * t * to.y});
+        }
+        from = to;
+        if (on(i + 1))
+            ++k;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(SvgPath, CubicsAcrossTheDrawingKeepTheirShape)
+{
+    // Closed outlines of cubics that each span the drawing, in a font whose em is twice
+    // the canvas: the imported contour and the true curves stay within the tolerance
+    // (plus the rounding to whole units) of each other, and so does the area.
+    struct Case {
+        const char* d;
+        std::vector<std::array<double, 8>> cubics;   // the outline, in canvas units
+        std::vector<std::array<double, 4>> lines;
+    };
+    const Case cases[] = {
+        {"M 100 500 C 100 100 900 100 900 500 C 900 900 100 900 100 500 Z",
+         {{100, 500, 100, 100, 900, 100, 900, 500}, {900, 500, 900, 900, 100, 900, 100, 500}},
+         {}},
+        {"M 0 500 C 250 0 750 1000 1000 500 L 1000 1000 L 0 1000 Z",
+         {{0, 500, 250, 0, 750, 1000, 1000, 500}},
+         {{1000, 500, 1000, 1000}, {1000, 1000, 0, 1000}, {0, 1000, 0, 500}}},
+        {"M 0 300 C 400 -200 600 1200 1000 300 C 800 900 200 900 0 300 Z",
+         {{0, 300, 400, -200, 600, 1200, 1000, 300}, {1000, 300, 800, 900, 200, 900, 0, 300}},
+         {}},
+    };
+    const double scale = 2.0, tolerance = 0.8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.d);
+        SvgOutline outline;
+        ASSERT_EQ(ReadSvgOutline(QByteArray("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1000 1000'><path d='")
+                                     + c.d + "'/></svg>",
+                                 1600, 400, tolerance, outline),
+                  SvgReadResult::Ok);
+        ASSERT_FALSE(outline.points.empty());
+        EXPECT_TRUE(outline.points.back().flags & kPointContourEnd);
+        const std::vector<Xy> imported = FlattenContour(outline.points);
+        // The true outline in font units, the cubics in fine steps.
+        std::vector<Xy> exact;
+        auto place = [&](double x, double y) { return Xy{x * scale, 1600 - y * scale}; };
+        for (const auto& q : c.cubics)
+            for (int s = 0; s < 2000; ++s) {
+                const double t = s / 2000.0, u = 1 - t;
+                const double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
+                exact.push_back(place(b0 * q[0] + b1 * q[2] + b2 * q[4] + b3 * q[6],
+                                      b0 * q[1] + b1 * q[3] + b2 * q[5] + b3 * q[7]));
+            }
+        for (const auto& l : c.lines)
+            exact.push_back(place(l[0], l[1]));
+        const double allowed = tolerance + 1.0;   // whole units: each point moves by up to √2 / 2
+        EXPECT_LE(FarthestFrom(imported, exact), allowed);
+        EXPECT_LE(FarthestFrom(exact, imported), allowed);
+        EXPECT_NEAR(std::fabs(Area(imported)), std::fabs(Area(exact)), std::fabs(Area(exact)) * 2e-3);
     }
 }

@@ -1,0 +1,10 @@
+#pragma once
+// A refusal's message with its cause on a line of its own, as the file-error boxes
+// give it ("ファイル%1のオープンに失敗しました。\n原因：%2"): "message\n原因：cause".
+
+#include <QString>
+
+inline QString MessageWithCause(const QString& message, const QString& cause)
+{
+    return message + QStringLiteral("\n原因：") + cause;
+}
