@@ -193,8 +193,9 @@ BENCHMARK(BM_HoverAt400)->Unit(benchmark::kMicrosecond);
 
 // A repaint fitted to the window with 100,000 guides as a guide-line file may hold:
 // half horizontal, half vertical, offsets over the whole 16-bit range (so many fall on
-// one pixel), every fifth at an angle, every hundredth showing its dimensions.
-// Goal: under 16 ms per repaint.
+// one pixel), every fifth at an angle, every hundredth (or, with the argument 1,
+// every one) showing its dimensions: spans that fall on the same pixels are measured
+// once. Goal: under 16 ms per repaint with a hundredth measured.
 void BM_RepaintWith100000Guides(benchmark::State& state)
 {
     Fixture* f = Shared();
@@ -208,7 +209,7 @@ void BM_RepaintWith100000Guides(benchmark::State& state)
     const double angles[] = {0.0, 0.0, 0.0, 0.0, 12.5, 0.0, -30.0, 0.0, 0.0, 45.0};
     for (int i = 0; i < 100000; ++i) {
         CGuideLine guide(int16_t(-32768 + (i * 37) % 65536), angles[i % 10]);
-        guide.m_bShowDimensions = i % 100 == 0 ? 1 : 0;
+        guide.m_bShowDimensions = state.range(0) == 1 || i % 100 == 0 ? 1 : 0;
         (i % 2 == 0 ? view.m_arrHorzGuides : view.m_arrVertGuides).push_back(guide);
     }
     for (auto _ : state) {
@@ -219,7 +220,7 @@ void BM_RepaintWith100000Guides(benchmark::State& state)
     view.m_arrVertGuides.clear();
     state.counters["guides"] = 100000;
 }
-BENCHMARK(BM_RepaintWith100000Guides)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintWith100000Guides)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_RepaintAt100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintAt400)->Unit(benchmark::kMillisecond);

@@ -47,6 +47,7 @@ fuzz_targets=(
   "fuzz_image_readers tests/fuzz/corpus_images"
   "fuzz_interchange_readers tests/fuzz/corpus_interchange"
   "fuzz_vbscript tests/fuzz/corpus_vbscript"
+  "fuzz_preview_reader tests/fuzz/corpus_preview"
 )
 stage "fuzz: build"
 if bash scripts/build.sh fuzz; then

@@ -23,9 +23,6 @@
 
 namespace {
 
-constexpr int kPreviewMinPoints = 5;
-constexpr int kPreviewMaxPoints = 999;
-
 bool IsPreviewBmpSelector(uint32_t u)
 {
     return u >= 0xFE00 && u <= 0xFE0F;

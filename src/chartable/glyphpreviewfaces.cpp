@@ -15,6 +15,8 @@ namespace {
 constexpr int32_t kPreviewFallbackEm = 1024;
 constexpr int32_t kPreviewFallbackAscent = 880;
 constexpr int32_t kPreviewFallbackDescent = 144;
+// Glyph images a face keeps between repaints; past this the cache starts again.
+constexpr qsizetype kGlyphImageCacheBytes = qsizetype(64) << 20;
 
 bool IsPreviewControl(uint32_t code)
 {
@@ -106,6 +108,7 @@ struct KvPreviewFaces::FaceData {
         QPoint offset;   // of the image's top-left from the pen (origin, baseline)
     };
     std::unordered_map<uint64_t, GlyphImage> images;
+    qsizetype imageBytes = 0;
 };
 
 KvPreviewFaces::KvPreviewFaces() = default;
@@ -208,10 +211,11 @@ const QPainterPath& KvPreviewFaces::Outline(FaceData& data, uint32_t glyph)
     return it->second;
 }
 
-void KvPreviewFaces::Draw(QPainter& painter, const CGlyphPreviewWaku& frame, const KvPreviewLayout& layout)
+void KvPreviewFaces::Draw(QPainter& painter, const CGlyphPreviewWaku& frame, const KvPreviewLayout& layout,
+                          const QRect& visible)
 {
     FaceData* data = Data(frame.m_faceName);
-    if (!data->face)
+    if (!data->face || visible.isEmpty())
         return;
     painter.save();
     for (const KvPlacedChar& c : layout.chars) {
@@ -228,35 +232,58 @@ void KvPreviewFaces::Draw(QPainter& painter, const CGlyphPreviewWaku& frame, con
             originX = c.x - c.line + (c.line - c.advance) / 2.0;
             baseline = c.y + double(c.advance) * data->ascent / std::max(1, data->ascent + data->descent);
         }
-        const int penX = int(std::floor(originX));
+        const int penX = kvnum::Truncate(std::floor(originX));
         const int halfStep = originX - penX >= 0.5 ? 1 : 0;
         const int penY = kvnum::Round(baseline);
+        const QPainterPath& path = Outline(*data, glyph);
+        if (path.isEmpty())
+            continue;
+        const double scale = double(pixels) / data->em;
+        QTransform t;
+        t.translate(halfStep * 0.5, 0);
+        t.scale(scale, -scale);
+        // The glyph's box from its outline, relative to the pen: a glyph that falls
+        // outside what is seen costs no image, and of one larger than what is seen
+        // only the part seen is filled.
+        const QRectF bounds = t.mapRect(path.boundingRect());
+        const QRectF seen = QRectF(visible).translated(-penX, -penY);
+        const QRectF part = bounds.intersected(seen.adjusted(-1, -1, 1, 1));
+        if (part.isEmpty())
+            continue;
+        const bool whole = part == bounds;
+        const QRectF fill = whole ? bounds : part;
+        const QRect box(QPoint(kvnum::Truncate(std::floor(fill.left())) - 1, kvnum::Truncate(std::floor(fill.top())) - 1),
+                        QPoint(kvnum::Truncate(std::ceil(fill.right())) + 1,
+                               kvnum::Truncate(std::ceil(fill.bottom())) + 1));
+        auto fillGlyph = [&] {
+            FaceData::GlyphImage made;
+            made.offset = box.topLeft();
+            made.image = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+            made.image.fill(Qt::transparent);
+            QPainter glyphPainter(&made.image);
+            glyphPainter.setRenderHint(QPainter::Antialiasing, true);
+            glyphPainter.translate(-box.left(), -box.top());
+            glyphPainter.setTransform(t, true);
+            glyphPainter.fillPath(path, Qt::black);
+            return made;
+        };
+        if (!whole) {
+            const FaceData::GlyphImage piece = fillGlyph();
+            painter.drawImage(QPoint(penX, penY) + piece.offset, piece.image);
+            continue;
+        }
         const uint64_t key = uint64_t(glyph) << 32 | uint64_t(pixels) << 1 | uint64_t(halfStep);
         auto it = data->images.find(key);
         if (it == data->images.end()) {
-            FaceData::GlyphImage made;
-            const QPainterPath& path = Outline(*data, glyph);
-            if (!path.isEmpty()) {
-                const double scale = double(pixels) / data->em;
-                QTransform t;
-                t.translate(halfStep * 0.5, 0);
-                t.scale(scale, -scale);
-                const QRectF bounds = t.mapRect(path.boundingRect());
-                const QRect box(QPoint(int(std::floor(bounds.left())) - 1, int(std::floor(bounds.top())) - 1),
-                                QPoint(int(std::ceil(bounds.right())) + 1, int(std::ceil(bounds.bottom())) + 1));
-                made.offset = box.topLeft();
-                made.image = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
-                made.image.fill(Qt::transparent);
-                QPainter glyphPainter(&made.image);
-                glyphPainter.setRenderHint(QPainter::Antialiasing, true);
-                glyphPainter.translate(-box.left(), -box.top());
-                glyphPainter.setTransform(t, true);
-                glyphPainter.fillPath(path, Qt::black);
+            FaceData::GlyphImage made = fillGlyph();
+            if (data->imageBytes + made.image.sizeInBytes() > kGlyphImageCacheBytes) {
+                data->images.clear();
+                data->imageBytes = 0;
             }
+            data->imageBytes += made.image.sizeInBytes();
             it = data->images.emplace(key, std::move(made)).first;
         }
-        if (!it->second.image.isNull())
-            painter.drawImage(QPoint(penX, penY) + it->second.offset, it->second.image);
+        painter.drawImage(QPoint(penX, penY) + it->second.offset, it->second.image);
     }
     painter.restore();
 }
@@ -284,9 +311,12 @@ void DrawPreviewFrames(QPainter& painter, const QRect& area, KvPreviewFrames& fr
     for (auto& f : frames) {
         const KvPreviewLayout layout = faces.Layout(*f);
         painter.save();
-        if (f->m_nKind == CPreview1SizeMultiCodeWaku::kKind)
+        QRect visible = area;
+        if (f->m_nKind == CPreview1SizeMultiCodeWaku::kKind) {
             painter.setClipRect(f->Rect());
-        faces.Draw(painter, *f, layout);
+            visible &= f->Rect();
+        }
+        faces.Draw(painter, *f, layout, visible);
         painter.restore();
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing, false);

@@ -35,8 +35,10 @@ public:
     // when the font does not list the sequence), its vertical form in a vertical
     // frame; 0 when the face lacks it.
     uint32_t GlyphOf(const CGlyphPreviewWaku& frame, uint32_t code, uint32_t selector);
-    // Draws the placed characters of a frame in black.
-    void Draw(QPainter& painter, const CGlyphPreviewWaku& frame, const KvPreviewLayout& layout);
+    // Draws the placed characters of a frame in black, those that reach into visible
+    // (the painter's area that is seen) only.
+    void Draw(QPainter& painter, const CGlyphPreviewWaku& frame, const KvPreviewLayout& layout,
+              const QRect& visible);
     // Lays out a frame's characters (a kind-1 frame takes its size from them).
     KvPreviewLayout Layout(CGlyphPreviewWaku& frame);
     // Draws faceName from a font file instead of the installed family of that name.
@@ -57,5 +59,6 @@ private:
 };
 
 // Paints a set of frames as the preview view shows them: white ground, each frame's
-// characters, its dotted blue outline, and the selection band and handles.
+// characters, its dotted blue outline, and the selection band and handles. area is
+// what is seen of the painter: characters outside it are not drawn.
 void DrawPreviewFrames(QPainter& painter, const QRect& area, KvPreviewFrames& frames, KvPreviewFaces& faces);

@@ -49,6 +49,17 @@ int RoundHalfAway(double v)
     return int(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
 }
 
+bool IsPreviewPointSize(int points)
+{
+    return points >= kPreviewMinPoints && points <= kPreviewMaxPoints;
+}
+
+// A laid-out position or length, kept within the extent a layout may reach.
+int WithinExtent(int64_t v)
+{
+    return int(std::clamp<int64_t>(v, -kPreviewMaxExtent, kPreviewMaxExtent));
+}
+
 } // namespace
 
 QString PreviewResultMessage(int result)
@@ -229,7 +240,9 @@ int CPreview1CodeMultiSizeWaku::Load(KvPreviewReader& in)
     std::vector<uint16_t> sizes;
     // The count comes from outside: more sizes than bytes left is a broken record,
     // never an allocation of what it claims.
-    if (!in.U32(count) || !in.Units(count, sizes))
+    if (!in.U32(count) || count > kPreviewMaxSizes || !in.Units(count, sizes))
+        return kPreviewBroken;
+    if (!std::all_of(sizes.begin(), sizes.end(), [](uint16_t s) { return IsPreviewPointSize(s); }))
         return kPreviewBroken;
     uint8_t fixed = 0;
     uint32_t code = 0, selector = 0;
@@ -242,6 +255,13 @@ int CPreview1CodeMultiSizeWaku::Load(KvPreviewReader& in)
     m_selector = selector;
     m_reserved = int16_t(reserved);
     return kPreviewOk;
+}
+
+bool CPreview1CodeMultiSizeWaku::Charge(KvPreviewBudget& budget) const
+{
+    for (uint16_t s : m_sizes)
+        budget.drawnPoints += s;
+    return ++budget.frames <= kPreviewMaxFrames && budget.drawnPoints <= kPreviewMaxDrawnPoints;
 }
 
 void CPreview1CodeMultiSizeWaku::FollowChar(uint32_t code, uint32_t selector)
@@ -289,7 +309,7 @@ int CPreview1SizeMultiCodeWaku::Load(KvPreviewReader& in)
         return v;
     uint16_t pointSize = 0, count = 0;
     uint8_t atHead = 0, fixed = 0;
-    if (!in.U16(pointSize) || !in.U8(atHead) || !in.U8(fixed) || !in.U16(count)
+    if (!in.U16(pointSize) || !IsPreviewPointSize(pointSize) || !in.U8(atHead) || !in.U8(fixed) || !in.U16(count)
         || size_t(count) > in.Remaining() / kCharRecordBytes)
         return kPreviewBroken;
     std::vector<tagGLYPHPREVIEWCHAR> chars(count);
@@ -303,6 +323,14 @@ int CPreview1SizeMultiCodeWaku::Load(KvPreviewReader& in)
     m_bFixed = fixed != 0;
     m_chars = std::move(chars);
     return kPreviewOk;
+}
+
+bool CPreview1SizeMultiCodeWaku::Charge(KvPreviewBudget& budget) const
+{
+    budget.drawnPoints += m_pointSize;
+    budget.chars += m_chars.size();
+    return ++budget.frames <= kPreviewMaxFrames && budget.drawnPoints <= kPreviewMaxDrawnPoints
+           && budget.chars <= kPreviewMaxFileChars;
 }
 
 void CPreview1SizeMultiCodeWaku::FollowChar(uint32_t code, uint32_t selector)
@@ -377,8 +405,9 @@ int LoadPreviewData(std::span<const uint8_t> data, KvPreviewFrames& out)
     if (version > kFileVersion)
         return kPreviewNewer;
     uint32_t reserved = 0, count = 0;
-    if (!in.U32(reserved) || !in.U32(count))
+    if (!in.U32(reserved) || !in.U32(count) || count > kPreviewMaxFrames)
         return kPreviewBroken;
+    KvPreviewBudget budget;
     for (uint32_t i = 0; i < count; ++i) {
         uint16_t kind = 0;
         if (!in.U16(kind))
@@ -388,6 +417,8 @@ int LoadPreviewData(std::span<const uint8_t> data, KvPreviewFrames& out)
             continue;   // a kind we do not know has no data of ours
         if (const int result = frame->Load(in); result != kPreviewOk)
             return result;
+        if (!frame->Charge(budget))
+            return kPreviewBroken;
         out.push_back(std::move(frame));
     }
     return kPreviewOk;
@@ -445,12 +476,13 @@ KvPreviewFrames ParseClipboardData(std::span<const uint8_t> data)
     uint16_t version = 0;
     if (!in.U16(version) || version != kClipboardVersion)
         return frames;
+    KvPreviewBudget budget;
     uint16_t kind = 0;
     while (in.U16(kind)) {
         std::unique_ptr<CGlyphPreviewWaku> frame = MakeFrame(kind);
         if (!frame)
             continue;
-        if (frame->Load(in) != kPreviewOk)
+        if (frame->Load(in) != kPreviewOk || !frame->Charge(budget))
             break;
         frames.push_back(std::move(frame));
     }
@@ -559,16 +591,18 @@ KvPreviewLayout LayoutMultiSize(CPreview1CodeMultiSizeWaku& f, const KvPreviewMe
     const int sMax = *std::max_element(f.m_sizes.begin(), f.m_sizes.end());
     const KvPreviewCharMetrics big = measure(f, f.m_code, f.m_selector, sMax);
     const int line = big.line;
-    int penX = f.m_x + f.m_margin;
-    int penY = f.m_bVertical ? f.m_y + f.m_margin : f.m_y + f.m_margin + big.ascent;
-    const int columnRight = f.m_x + f.m_margin + line;
-    int total = 0;
+    // A font's advances are its own: the sums are taken wide and kept within the
+    // extent, so that a large font in many sizes cannot wrap a coordinate around.
+    int64_t penX = int64_t(f.m_x) + f.m_margin;
+    int64_t penY = f.m_bVertical ? int64_t(f.m_y) + f.m_margin : int64_t(f.m_y) + f.m_margin + big.ascent;
+    const int64_t columnRight = int64_t(f.m_x) + f.m_margin + line;
+    int64_t total = 0;
     for (uint16_t s : f.m_sizes) {
         const KvPreviewCharMetrics m = measure(f, f.m_code, f.m_selector, s);
-        KvPlacedChar c{f.m_code, f.m_selector, s, penX, penY, m.advance, m.line, m.ascent};
+        KvPlacedChar c{f.m_code, f.m_selector, s, WithinExtent(penX), WithinExtent(penY), m.advance, m.line, m.ascent};
         if (f.m_bVertical) {
             // Smaller sizes sit in the middle of the column.
-            c.x = columnRight - RoundHalfAway((line - m.line) * 0.5);
+            c.x = WithinExtent(columnRight - RoundHalfAway((double(line) - m.line) * 0.5));
             penY += m.advance;
         } else {
             c.ascent = big.ascent;
@@ -578,11 +612,11 @@ KvPreviewLayout LayoutMultiSize(CPreview1CodeMultiSizeWaku& f, const KvPreviewMe
         layout.chars.push_back(c);
     }
     if (f.m_bVertical) {
-        f.m_width = line + 2 * f.m_margin;
-        f.m_height = 2 * f.m_margin + total;
+        f.m_width = WithinExtent(int64_t(line) + 2 * int64_t(f.m_margin));
+        f.m_height = WithinExtent(2 * int64_t(f.m_margin) + total);
     } else {
-        f.m_width = 2 * f.m_margin + total;
-        f.m_height = line + 2 * f.m_margin;
+        f.m_width = WithinExtent(2 * int64_t(f.m_margin) + total);
+        f.m_height = WithinExtent(int64_t(line) + 2 * int64_t(f.m_margin));
     }
     layout.first = 0;
     layout.last = 0;

@@ -38,6 +38,30 @@ inline const QString kPreviewBrokenText = QStringLiteral("プレビューファ�
 // The message an interactive open shows for a result; empty for success.
 QString PreviewResultMessage(int result);
 
+// What a preview file (or clipboard data) may ask for. Point sizes are those the
+// format dialogs take; a kind-1 frame lists each at most once, as its dialog keeps
+// it. The whole file draws at most kPreviewMaxDrawnPoints points of characters (the
+// sizes of every kind-1 frame and the point size of every kind-2 frame added up:
+// twenty-odd frames of the default sizes), measures at most kPreviewMaxFileChars
+// listed characters and holds at most kPreviewMaxFrames frames. A file that asks for
+// more is a damaged file: drawing it would take the window minutes and gigabytes.
+inline constexpr int kPreviewMinPoints = 5;
+inline constexpr int kPreviewMaxPoints = 999;
+inline constexpr size_t kPreviewMaxSizes = size_t(kPreviewMaxPoints - kPreviewMinPoints + 1);
+inline constexpr uint32_t kPreviewMaxFrames = 1024;
+inline constexpr int64_t kPreviewMaxDrawnPoints = 32768;
+inline constexpr size_t kPreviewMaxFileChars = size_t(1) << 18;
+// Positions and sizes of laid-out characters stay within this many pixels of the
+// origin, whatever advances a font gives.
+inline constexpr int kPreviewMaxExtent = 1 << 24;
+
+// What the frames read so far have used of the limits above.
+struct KvPreviewBudget {
+    uint32_t frames = 0;
+    int64_t drawnPoints = 0;
+    size_t chars = 0;
+};
+
 // Little-endian reading that never passes the end: a read that would returns false.
 class KvPreviewReader {
 public:
@@ -82,6 +106,8 @@ public:
     // The common part, then the kind's part, as in files.
     virtual void Save(KvPreviewWriter& out) const;
     virtual int Load(KvPreviewReader& in);
+    // Adds the frame's cost to budget; false when it passes a limit.
+    virtual bool Charge(KvPreviewBudget& budget) const = 0;
     virtual bool IsFixed() const = 0;
     // The edited character changed (frames that are not fixed follow it).
     virtual void FollowChar(uint32_t code, uint32_t selector) = 0;
@@ -109,6 +135,7 @@ public:
     std::unique_ptr<CGlyphPreviewWaku> Clone() const override;
     void Save(KvPreviewWriter& out) const override;
     int Load(KvPreviewReader& in) override;
+    bool Charge(KvPreviewBudget& budget) const override;
     bool IsFixed() const override { return m_bFixed; }
     void FollowChar(uint32_t code, uint32_t selector) override;
     void SetChar(uint32_t code, uint32_t selector);
@@ -132,6 +159,7 @@ public:
     std::unique_ptr<CGlyphPreviewWaku> Clone() const override;
     void Save(KvPreviewWriter& out) const override;
     int Load(KvPreviewReader& in) override;
+    bool Charge(KvPreviewBudget& budget) const override;
     bool IsFixed() const override { return m_bFixed; }
     void FollowChar(uint32_t code, uint32_t selector) override;
     // Keeps each character once, the newest at the head or the tail.
@@ -150,14 +178,15 @@ KvPreviewFrames CloneFrames(const KvPreviewFrames& frames);
 // edited character goes with an empty list.
 QByteArray SavePreviewData(const KvPreviewFrames& frames);
 // Reads a whole preview file into out (emptied first). On anything but success out
-// holds the frames read before the failure; the caller decides what to keep.
+// holds the frames read before the failure; the caller decides what to keep. A file
+// past the limits above gives kPreviewBroken.
 int LoadPreviewData(std::span<const uint8_t> data, KvPreviewFrames& out);
 
 // The private clipboard data and the text of the selected frames, in drawing order.
 QByteArray BuildClipboardData(const KvPreviewFrames& frames);
 QString BuildClipboardText(const KvPreviewFrames& frames);
-// The frames of clipboard data (from any process): a damaged record ends the list
-// quietly, the frames before it kept. Nothing for data not starting with 1.
+// The frames of clipboard data (from any process): a damaged record, or one past the
+// file limits, ends the list quietly, the frames before it kept. Nothing for data not starting with 1.
 KvPreviewFrames ParseClipboardData(std::span<const uint8_t> data);
 
 // UTF-16 of a character and its selector (a surrogate pair above U+FFFF).

@@ -36,8 +36,8 @@ GuideLineAngleResult ApplyGuideLineAngleText(double currentAngle, const QString&
     if (text == shownText)
         return {true, currentAngle};
     const double angle = LeadingNumber(text);
-    // Written so that NaN (from a text such as "nan") is refused too.
-    if (!(angle >= -45.0 && angle <= 45.0))
+    // NaN (from a text such as "nan") is refused too.
+    if (!IsGuideLineAngle(angle))
         return {false, currentAngle};
     return {true, angle};
 }

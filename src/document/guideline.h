@@ -66,6 +66,15 @@ public:
     ColorRef m_clrLocked;
 };
 
+// Every guide the program makes leans at most 45 degrees either way (the guide tool
+// turns a steeper line into a guide of the other direction, the property dialog
+// takes no more): a guide file holding any other angle is damaged. Written so that
+// NaN is outside too.
+inline bool IsGuideLineAngle(double angle)
+{
+    return angle >= -45.0 && angle <= 45.0;
+}
+
 // Shown when the typed angle lies outside -45..45; the dialog then stays open.
 inline const QString kGuideLineAngleRangeMessage = QStringLiteral("角度は-45～45で指定してください。");
 

@@ -133,7 +133,7 @@ KvGuideFileRead ReadGuideLineFile(ByteFile& file)
                 g.m_clrNormal = ReadU32(file);
                 g.m_clrLocked = ReadU32(file);
             }
-            if (!std::isfinite(g.m_dAngle))
+            if (!IsGuideLineAngle(g.m_dAngle))
                 throw FileException(FileException::invalidFile, file.GetFilePath());
             if (kind == kKindVertical)
                 result.guides.vertical.push_back(g);

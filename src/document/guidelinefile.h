@@ -10,8 +10,8 @@
 //            u32 locked colour
 //
 // The reader takes nothing on trust: a record count is never used to reserve memory,
-// a file that ends before its end marker (or holds an angle that is not a number) is
-// a damaged file, and nothing is handed back until the end marker was read.
+// a file that ends before its end marker (or holds an angle that is not a number or
+// leans more than the program's guides can, IsGuideLineAngle) is a damaged file, and nothing is handed back until the end marker was read.
 
 #include "document/guideline.h"
 
@@ -47,7 +47,7 @@ QString DefaultGuideLineFilePath();
 
 // Reads a guide file from the file's current position. Throws FileException for a
 // read error and for a damaged file (endOfFile when it ends early, invalidFile for an
-// angle that is not a finite number), with the file's path.
+// angle outside -45..45 or not a number), with the file's path.
 KvGuideFileRead ReadGuideLineFile(ByteFile& file);
 // Writes both arrays in version 3 form (a block only for a non-empty array, the end
 // marker always). Throws FileException.

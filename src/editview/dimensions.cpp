@@ -14,8 +14,9 @@
 #include <QFontMetrics>
 
 #include <cmath>
-#include <unordered_set>
 #include <numbers>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -219,21 +220,50 @@ void CKanvelView::DrawGuideDimensions(KvCanvas& canvas)
     const double reach = ScaleToDpi(256, m_nDpiX);
     const VisibleArea area =
         VisibleLogicalArea(canvas, bDispScale ? m_nRulerWidth : 0, bDispScale ? m_nRulerHeight : 0);
-    auto measure = [&](const KvGuideSpan& span) {
+    // A guide-line file may hold far more guides than the window has pixels: of the
+    // guides whose spans fall on the same pixels only the last is measured (its labels
+    // are the ones left on top), so a repaint measures no more spans than the window
+    // can tell apart.
+    struct SpanPixels {
+        int32_t x1, y1, x2, y2;
+        bool operator==(const SpanPixels&) const = default;
+    };
+    struct SpanPixelsHash {
+        size_t operator()(const SpanPixels& s) const
+        {
+            uint64_t h = 1469598103934665603ull;
+            for (const int32_t v : {s.x1, s.y1, s.x2, s.y2})
+                h = (h ^ uint64_t(uint32_t(v))) * 1099511628211ull;
+            return size_t(h);
+        }
+    };
+    std::vector<KvGuideSpan> spans;
+    std::unordered_map<SpanPixels, size_t, SpanPixelsHash> lastOnPixels;
+    auto collect = [&](const KvGuideSpan& span) {
         const double x0 = std::min(span.p1.x, span.p2.x) * z, x1 = std::max(span.p1.x, span.p2.x) * z;
         const double y0 = std::min(span.p1.y, span.p2.y) * z, y1 = std::max(span.p1.y, span.p2.y) * z;
         if (!(x1 >= area.left - reach && x0 <= area.right + reach && y1 >= area.bottom - reach
               && y0 <= area.top + reach))
             return;
-        DrawLineMeasurement(canvas, span.p1, span.p2, chr.m_arrPoints, false, false, false, true);
+        const SpanPixels pixels{kvnum::Round(span.p1.x * z), kvnum::Round(span.p1.y * z), kvnum::Round(span.p2.x * z),
+                                kvnum::Round(span.p2.y * z)};
+        lastOnPixels[pixels] = spans.size();
+        spans.push_back(span);
     };
     for (const CGuideLine& g : m_arrHorzGuides) {
         if (g.m_bShowDimensions)
-            measure(HorizontalGuideSpan(g.m_nOffset, g.m_dAngle, aw, ascent, descent));
+            collect(HorizontalGuideSpan(g.m_nOffset, g.m_dAngle, aw, ascent, descent));
     }
     for (const CGuideLine& g : m_arrVertGuides) {
         if (g.m_bShowDimensions)
-            measure(VerticalGuideSpan(g.m_nOffset, g.m_dAngle, aw, ascent, descent));
+            collect(VerticalGuideSpan(g.m_nOffset, g.m_dAngle, aw, ascent, descent));
+    }
+    std::vector<bool> measured(spans.size(), false);
+    for (const auto& [pixels, index] : lastOnPixels)
+        measured[index] = true;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        if (measured[i])
+            DrawLineMeasurement(canvas, spans[i].p1, spans[i].p2, chr.m_arrPoints, false, false, false, true);
     }
 }
 

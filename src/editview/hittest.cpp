@@ -1,5 +1,7 @@
 #include "editview/hittest.h"
 
+#include "editview/guidemeasure.h"
+
 #include "document/chardata.h"
 #include "document/guideline.h"
 #include "framework/screendpi.h"
@@ -287,18 +289,69 @@ std::optional<KvSegmentHit> KvHitTester::WalkSegments(const std::vector<CGlyphPo
 
 // --- Guides and metric lines -------------------------------------------------------------
 
+namespace {
+
+// The band of a guide that a press may take it by, in the client: the parallelogram
+// 2h across between the client's two edges along the guide, with its corners rounded
+// as they always were; taken only over the stretch where it reaches the client (the
+// stretch drawing takes of the line, widened by the band) and cut to the client's
+// width, so that a steep guide, whose corners lie beyond any integer coordinate,
+// keeps the band it has there. Coordinates are (along, across): y and x for a
+// vertical guide, x and y for a horizontal one. Empty when it misses the client.
+std::vector<KvPoint> GuideBand(double offset, double slope, double halfWidth, int alongFirst, int alongLast,
+                               int crossLo, int crossHi, bool vertical)
+{
+    const double h = double(kvnum::RoundClamped<int64_t>(halfWidth));
+    double from = 0, to = 0;
+    if (!GuideStretchInBox(offset, slope, alongFirst, alongLast, crossLo - std::fabs(h) - 1,
+                           crossHi + std::fabs(h) + 1, from, to))
+        return {};
+    // The band starts at the first edge, as it always did.
+    const bool whole = from == std::min(alongFirst, alongLast) && to == std::max(alongFirst, alongLast);
+    double first = whole ? alongFirst : from, last = whole ? alongLast : to;
+    if (!whole && alongFirst > alongLast)
+        std::swap(first, last);
+    const double c1 = double(kvnum::RoundClamped<int64_t>(offset + first * slope));
+    const double c2 = double(kvnum::RoundClamped<int64_t>(offset + last * slope));
+    struct Corner {
+        double along, across;
+    };
+    std::vector<Corner> corners{{first, c1 - h}, {first, c1 + h}, {last, c2 + h}, {last, c2 - h}};
+    // Cut to crossLo - 1 <= across <= crossHi + 1, one side at a time.
+    auto cut = [&](double bound, bool below) {
+        auto inside = [&](const Corner& c) { return below ? c.across <= bound : c.across >= bound; };
+        std::vector<Corner> out;
+        for (size_t i = 0; i < corners.size(); ++i) {
+            const Corner& p = corners[i];
+            const Corner& q = corners[(i + 1) % corners.size()];
+            if (inside(p))
+                out.push_back(p);
+            if (inside(p) != inside(q))
+                out.push_back({p.along + (bound - p.across) * (q.along - p.along) / (q.across - p.across), bound});
+        }
+        corners = std::move(out);
+    };
+    cut(double(crossHi) + 1, true);
+    cut(double(crossLo) - 1, false);
+    std::vector<KvPoint> band;
+    for (const Corner& c : corners) {
+        const int32_t along = kvnum::Round(c.along), across = kvnum::Round(c.across);
+        band.push_back(vertical ? KvPoint{across, along} : KvPoint{along, across});
+    }
+    return band;
+}
+
+} // namespace
+
 int KvHitTester::HitTestVerticalGuide(const std::vector<CGuideLine>& guides, QPoint pt,
                                       const KvLogicalRect& client) const
 {
     for (size_t i = 0; i < guides.size(); ++i) {
         const double a = guides[i].m_dAngle * std::numbers::pi / 180;
-        const double x = guides[i].m_nOffset * m_zoom;
-        const int x1 = kvnum::Round(x - client.top * std::tan(a));
-        const int x2 = kvnum::Round(x - client.bottom * std::tan(a));
-        const int h = kvnum::Round((2.0 * m_dpiX / 96) / std::cos(a));
-        const KvPath band = KvPath::Polygon({{x1 - h, client.top}, {x1 + h, client.top}, {x2 + h, client.bottom},
-                                             {x2 - h, client.bottom}});
-        if (PathContainsCell(band, KvFillRule::Alternate, pt.x(), pt.y()))
+        const std::vector<KvPoint> band = GuideBand(guides[i].m_nOffset * m_zoom, -std::tan(a),
+                                                    (2.0 * m_dpiX / 96) / std::cos(a), client.top, client.bottom,
+                                                    client.left, client.right, true);
+        if (band.size() >= 3 && PathContainsCell(KvPath::Polygon(band), KvFillRule::Alternate, pt.x(), pt.y()))
             return int(i);
     }
     return -1;
@@ -309,13 +362,10 @@ int KvHitTester::HitTestHorizontalGuide(const std::vector<CGuideLine>& guides, Q
 {
     for (size_t i = 0; i < guides.size(); ++i) {
         const double a = guides[i].m_dAngle * std::numbers::pi / 180;
-        const double y = guides[i].m_nOffset * m_zoom;
-        const int y1 = kvnum::Round(y + client.left * std::tan(a));
-        const int y2 = kvnum::Round(y + client.right * std::tan(a));
-        const int h = kvnum::Round((2.0 * m_dpiY / 96) / std::cos(a));
-        const KvPath band = KvPath::Polygon({{client.left, y1 - h}, {client.left, y1 + h}, {client.right, y2 + h},
-                                             {client.right, y2 - h}});
-        if (PathContainsCell(band, KvFillRule::Alternate, pt.x(), pt.y()))
+        const std::vector<KvPoint> band = GuideBand(guides[i].m_nOffset * m_zoom, std::tan(a),
+                                                    (2.0 * m_dpiY / 96) / std::cos(a), client.left, client.right,
+                                                    client.bottom, client.top, false);
+        if (band.size() >= 3 && PathContainsCell(KvPath::Polygon(band), KvFillRule::Alternate, pt.x(), pt.y()))
             return int(i);
     }
     return -1;

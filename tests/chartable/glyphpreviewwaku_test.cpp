@@ -59,7 +59,40 @@ struct Le {
             u16(12);
         return u8(1).u32(0x3042).u32(0).u16(0xFFFF);
     }
+    Le& sizes(const std::vector<uint16_t>& list)
+    {
+        u16(1).u32(uint32_t(list.size()));
+        for (uint16_t s : list)
+            u16(s);
+        return u8(1).u32(0x3042).u32(0).u16(0);
+    }
+    Le& kind2(uint16_t points, uint16_t count)
+    {
+        u16(1).u16(points).u8(0).u8(1).u16(count);
+        for (uint16_t i = 0; i < count; ++i)
+            u32(0x41).u32(0).u16(0);
+        return *this;
+    }
+    // A file of the given kind-1 and kind-2 records.
+    static QByteArray File(const std::vector<QByteArray>& records)
+    {
+        Le file;
+        file.header(1, uint32_t(records.size()));
+        for (const QByteArray& r : records)
+            file.b += r;
+        return file.b;
+    }
 };
+
+QByteArray SizesRecord(const std::vector<uint16_t>& sizes)
+{
+    return Le().u16(1).common(1).sizes(sizes).b;
+}
+
+QByteArray CharsRecord(uint16_t points, uint16_t count)
+{
+    return Le().u16(2).common(2).kind2(points, count).b;
+}
 
 TEST(PreviewFile, WritesTheDocumentedBytesAndReadsThemBack)
 {
@@ -145,6 +178,55 @@ TEST(PreviewFile, DamagedAndHostileFilesGiveTheirResults)
               QStringLiteral("上位バージョンで作成されたファイルのため表示できません。"));
     EXPECT_EQ(PreviewResultMessage(kPreviewBadVersion), QStringLiteral("プレビューファイルが壊れています。"));
     EXPECT_EQ(PreviewResultMessage(kPreviewBroken), QStringLiteral("プレビューファイルが壊れています。"));
+
+    // What a file may ask the window to draw: the sizes the dialogs take, each frame's
+    // sizes at most as many as its dialog can list, and the frames, the points drawn
+    // and the characters measured of the whole file within their limits.
+    std::vector<uint16_t> everySize;
+    for (int s = kPreviewMinPoints; s <= kPreviewMaxPoints; ++s)
+        everySize.push_back(uint16_t(s));
+    const std::vector<uint16_t> hundreds(kPreviewMaxDrawnPoints / 2 / 100, 100);
+    const uint16_t rest = uint16_t(kPreviewMaxDrawnPoints - 2 * 100 * int64_t(hundreds.size()));
+    const struct Limit {
+        const char* what;
+        QByteArray bytes;
+        int result;
+    } limits[] = {
+        {"the smallest and largest sizes", Le::File({SizesRecord({5, 999})}), kPreviewOk},
+        {"size 4", Le::File({SizesRecord({12, 4})}), kPreviewBroken},
+        {"size 1000", Le::File({SizesRecord({1000})}), kPreviewBroken},
+        {"size 65535", Le::File({SizesRecord({12, 65535})}), kPreviewBroken},
+        {"sizes up to the drawing limit",
+         Le::File({SizesRecord(hundreds), SizesRecord(hundreds), SizesRecord({rest})}), kPreviewOk},
+        {"a point past the drawing limit",
+         Le::File({SizesRecord(hundreds), SizesRecord(hundreds), SizesRecord({uint16_t(rest + 1)})}),
+         kPreviewBroken},
+        {"every size the dialog takes, past the drawing limit", Le::File({SizesRecord(everySize)}), kPreviewBroken},
+        {"more sizes than the dialog lists", Le::File({SizesRecord(std::vector<uint16_t>(996, 12))}),
+         kPreviewBroken},
+        {"59,999 sizes", Le::File({SizesRecord(std::vector<uint16_t>(59999, 12))}), kPreviewBroken},
+        {"kind-2 size 0", Le::File({CharsRecord(0, 1)}), kPreviewBroken},
+        {"kind-2 size 65535", Le::File({CharsRecord(65535, 1)}), kPreviewBroken},
+        {"full character lists up to the limit",
+         Le::File(std::vector<QByteArray>(kPreviewMaxFileChars / 65536, CharsRecord(5, 65535))), kPreviewOk},
+        {"characters past the limit",
+         Le::File(std::vector<QByteArray>(kPreviewMaxFileChars / 65536 + 1, CharsRecord(5, 65535))),
+         kPreviewBroken},
+        {"frames up to the limit", Le::File(std::vector<QByteArray>(kPreviewMaxFrames, CharsRecord(5, 0))),
+         kPreviewOk},
+        {"a frame count past the limit", Le().header(1, kPreviewMaxFrames + 1).b + CharsRecord(5, 0), kPreviewBroken},
+    };
+    for (const Limit& c : limits) {
+        SCOPED_TRACE(c.what);
+        KvPreviewFrames read;
+        EXPECT_EQ(LoadPreviewData(Bytes(c.bytes), read), c.result);
+        // Pasted, the same records end the list where the limit is passed.
+        QByteArray clip = c.bytes.mid(14);
+        clip.prepend(QByteArray::fromHex("0100"));
+        if (c.result == kPreviewOk) {
+            EXPECT_EQ(ParseClipboardData(Bytes(clip)).size(), read.size());
+        }
+    }
 
     // A kind the program does not know takes no data; the next word is read as a kind.
     KvPreviewFrames read;
@@ -320,6 +402,20 @@ TEST(PreviewLayout, KindOneSizesItselfAndKeepsItsSizeWithoutACharacter)
     l = LayoutMultiSize(f, measure);
     EXPECT_EQ(f.Rect(), QRect(8, 8, 8 + 22, 8 + 30));
     EXPECT_EQ(l.chars[0].x, 12 + 22 - 5);   // the small size centred in the column
+
+    // A font whose advance is thousands of ems, in every size a frame may list: the
+    // sums stay within the layout's extent instead of wrapping around.
+    f.m_bVertical = false;
+    f.m_sizes.assign(kPreviewMaxSizes, uint16_t(kPreviewMaxPoints));
+    const auto huge = [](const CGlyphPreviewWaku&, uint32_t, uint32_t, int) {
+        return KvPreviewCharMetrics{5'000'000, 1'000'000, 800'000};
+    };
+    l = LayoutMultiSize(f, huge);
+    EXPECT_EQ(f.m_width, kPreviewMaxExtent);
+    EXPECT_EQ(l.chars.back().x, kPreviewMaxExtent);
+    f.m_bVertical = true;
+    LayoutMultiSize(f, huge);
+    EXPECT_EQ(f.m_height, kPreviewMaxExtent);
 }
 
 } // namespace

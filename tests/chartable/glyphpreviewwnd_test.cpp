@@ -435,7 +435,7 @@ TEST(PreviewRendering, FramesTakeHbShapeAdvancesOnIpaexMincho)
     image.fill(Qt::white);
     QPainter painter(&image);
     multi.SetRect(QRect(0, 0, 300, 300));
-    faces.Draw(painter, multi, LayoutMultiCode(multi, faces.MeasureFn()));
+    faces.Draw(painter, multi, LayoutMultiCode(multi, faces.MeasureFn()), image.rect());
     painter.end();
     int dark = 0;
     for (int y = 0; y < 300; ++y)

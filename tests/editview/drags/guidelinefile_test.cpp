@@ -170,11 +170,25 @@ TEST(GuideLineFile, ForeignNewerAndDamagedFilesAreRefused)
     nanAngle.append(char(0)), nanAngle.append(char(0)), AppendU32(nanAngle, 1);
     AppendRecord(nanAngle, 5, std::numeric_limits<double>::quiet_NaN(), true);
     nanAngle.append(char(0xFF));
+    // The program's guides lean 45 degrees at most: a steeper one (a vertical guide
+    // lying flat at 90) is not one it wrote.
+    auto angled = [](double angle) {
+        QByteArray b = Header(3);
+        b.append(char(0)), b.append(char(0)), AppendU32(b, 1);
+        AppendRecord(b, 5, angle, true);
+        b.append(char(0xFF));
+        return b;
+    };
+    EXPECT_EQ(Read(angled(45.0)).guides.vertical.size(), 1u);
+    EXPECT_EQ(Read(angled(-45.0)).guides.vertical.size(), 1u);
     const Case cases[] = {
         {"header only, no end marker", noEnd, FileException::endOfFile},
         {"record cut short", cutRecord, FileException::endOfFile},
         {"count far beyond the file", hugeCount, FileException::endOfFile},
         {"angle that is not a number", nanAngle, FileException::invalidFile},
+        {"angle of 90 degrees", angled(90.0), FileException::invalidFile},
+        {"angle just past 45", angled(45.0001), FileException::invalidFile},
+        {"angle of -1e300", angled(-1e300), FileException::invalidFile},
     };
     for (const Case& c : cases) {
         try {

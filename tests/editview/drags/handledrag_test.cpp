@@ -359,6 +359,33 @@ TEST_F(DragTest, AGuidePulledFromTheRulerAppearsAndDraggedBackItGoes)
     EXPECT_EQ(view->m_arrVertGuides[0].m_nOffset, 700);
 }
 
+TEST_F(DragTest, AGuideLyingFlatIsTakenWhereItCrossesTheViewAndNowhereElse)
+{
+    // Steeper than any guide the program makes: a vertical guide at 90 degrees lies
+    // along the baseline, its band's corners far beyond any coordinate. Only its
+    // stretch inside the view counts, as drawing takes it.
+    auto view = MakeView(false);
+    QWidget* vp = view->viewport();
+    for (const double angle : {90.0, -90.0, 89.999999, 270.0}) {
+        SCOPED_TRACE(angle);
+        view->m_arrVertGuides = {CGuideLine(300, angle)};
+        const QPoint away = At(*view, 300, 400);
+        QTest::mousePress(vp, Qt::LeftButton, {}, away);
+        EXPECT_EQ(view->m_arrVertGuides.size(), 1u) << "no guide under the pointer";
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, away);
+        const QPoint onBaseline = At(*view, 600, 0);
+        QTest::mousePress(vp, Qt::LeftButton, {}, onBaseline);
+        EXPECT_TRUE(view->m_arrVertGuides.empty()) << "the guide is picked up where it lies";
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, onBaseline);
+    }
+    // A horizontal guide standing upright runs down the view at x = 0.
+    view->m_arrVertGuides.clear();
+    view->m_arrHorzGuides = {CGuideLine(300, 90.0)};
+    QTest::mousePress(vp, Qt::LeftButton, {}, At(*view, 500, 300));
+    EXPECT_EQ(view->m_arrHorzGuides.size(), 1u) << "not where it crosses x = 0 at 0 degrees";
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, At(*view, 500, 300));
+}
+
 TEST_F(DragTest, AGuideMovedLessThanTwoPixelsKeepsItsOffsetAndALostGestureTakesItBack)
 {
     auto view = MakeView(false);
