@@ -1,5 +1,6 @@
 #include "shell/mainmenus.h"
 
+#include "bitmap/embeddedbitmaptooltable.h"
 #include "editview/tooltable.h"
 #include "framework/commandids.h"
 #include "framework/commandregistry.h"
@@ -312,6 +313,16 @@ std::vector<KvMenuEntry> BitmapMenu()
     };
 }
 
+// The embedded-bitmap editor's tools in the order of its table, then the given items.
+std::vector<KvMenuEntry> EmbeddedBitmapToolItems(std::vector<KvMenuEntry> after)
+{
+    std::vector<KvMenuEntry> items;
+    for (const KvEmbBmpToolRow& row : EmbeddedBitmapToolTable())
+        items.push_back(Item(row.commandId, row.text));
+    items.insert(items.end(), after.begin(), after.end());
+    return items;
+}
+
 // Menu 298: the embedded-bitmap window.
 std::vector<KvMenuEntry> EmbeddedBitmapMenu()
 {
@@ -332,15 +343,12 @@ std::vector<KvMenuEntry> EmbeddedBitmapMenu()
             Item(kEditSelectAll, "すべて選択(&L)\tCtrl+A"),
             Item(kEditSelectNone, "選択解除(&N)"),
         }),
-        Popup("ツール(&T)", {
-            Item(kvembcmd::kToolSelect, "選択"),
-            Item(kvembcmd::kToolPen, "ペン"),
-            Item(kvembcmd::kToolEraser, "消しゴム"),
+        Popup("ツール(&T)", EmbeddedBitmapToolItems({
             Separator(),
             Item(kvembcmd::kSetWidth, "文字幅を設定する"),
             Item(kvembcmd::kFromOutline, "アウトラインから作成"),
             Item(kvembcmd::kShowOutline, "アウトラインを表示"),
-        }),
+        })),
         Popup("変形(&I)", {
             Item(kvembcmd::kInvert, "白黒反転(&R)"),
             Item(kvembcmd::kOpaqueBackground, "背景色を不透明にする(&D)"),
