@@ -118,22 +118,22 @@ inline constexpr int kCodeListOtherNewFirst = 33251;    // items of 他の文字
 inline constexpr int kCodeListOtherSameFirst = 33261;   // items of 他の文字 > 同じウィンドウ
 
 // --- Tools menu (ツール(&T)) ---
-inline constexpr int kToolFontsControlPanel = 32867;   // フォントコントロールパネルの起動(&F)
-inline constexpr int kToolCharMap = 33020;             // 文字コード表の起動(&A)
-inline constexpr int kToolMacro = 33101;               // マクロ(&M)...
-inline constexpr int kToolMacroStop = 33104;           // マクロの中止(&S)
-inline constexpr int kToolMacroRepeat = 33160;         // 前回のマクロを再実行(&P)
-inline constexpr int kToolDeleteAllSettings = 33379;   // 設定を全て削除(&D)
+inline constexpr int kRunFontsControlPanel = 32867;    // フォントコントロールパネルの起動(&F)
+inline constexpr int kRunCharMap = 33020;              // 文字コード表の起動(&A)
+inline constexpr int kMacroDialog = 33101;             // マクロ(&M)...
+inline constexpr int kMacroStop = 33104;               // マクロの中止(&S)
+inline constexpr int kMacroRepeat = 33160;             // 前回のマクロを再実行(&P)
+inline constexpr int kDeleteAllSettings = 33379;       // 設定を全て削除(&D)
 inline constexpr int kGuideDeleteAll = 33374;          // 補助線(&L) > すべて削除(&A)
 inline constexpr int kGuideLoadFile = 33166;           // 補助線(&L) > ファイルから読み込む(&O)...
 inline constexpr int kGuideSaveFile = 33165;           // 補助線(&L) > ファイルに保存(&F)...
 inline constexpr int kGuideSaveDefault = 33167;        // 補助線(&L) > 初期値として保存(&F)
-inline constexpr int kToolImportNameGlyphs = 33297;    // 書体名文字へのグリフ取り込み(&G)...
-inline constexpr int kToolExternalFirst = 33030;       // one per external tool, at the menu's end
+inline constexpr int kImportNameGlyphs = 33297;        // 書体名文字へのグリフ取り込み(&G)...
+inline constexpr int kExternalToolFirst = 33030;       // one per external tool, at the menu's end
 
 // --- Filter menu (フィルタ(&L)) ---
-inline constexpr int kToolFilterSettings = 33006;   // 環境設定(&E)...
-inline constexpr int kToolFilterFirst = 32951;      // one per glyph-filter plug-in
+inline constexpr int kFilterSettings = 33006;       // 環境設定(&E)...
+inline constexpr int kFilterFirst = 32951;          // one per glyph-filter plug-in
 
 // --- Window menu (ウィンドウ(&W)) ---
 inline constexpr int kWindowCascade = 57650;          // 重ねて表示(&C)

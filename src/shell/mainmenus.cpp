@@ -209,14 +209,14 @@ KvMenuEntry ToolMenu(bool outline)
     if (outline)
         items = {DrawingToolMenu(), Separator()};
     KvMenuEntry menu = Popup("ツール(&T)", {
-        Item(kToolFontsControlPanel, "フォントコントロールパネルの起動(&F)"),
-        Item(kToolCharMap, "文字コード表の起動(&A)"),
+        Item(kRunFontsControlPanel, "フォントコントロールパネルの起動(&F)"),
+        Item(kRunCharMap, "文字コード表の起動(&A)"),
         Separator(),
-        Item(kToolMacro, "マクロ(&M)..."),
-        Item(kToolMacroStop, "マクロの中止(&S)"),
-        Item(kToolMacroRepeat, "前回のマクロを再実行(&P)"),
+        Item(kMacroDialog, "マクロ(&M)..."),
+        Item(kMacroStop, "マクロの中止(&S)"),
+        Item(kMacroRepeat, "前回のマクロを再実行(&P)"),
         Separator(),
-        Item(kToolDeleteAllSettings, "設定を全て削除(&D)"),
+        Item(kDeleteAllSettings, "設定を全て削除(&D)"),
         Separator(),
         Popup("補助線(&L)", {
             Item(kGuideDeleteAll, "すべて削除(&A)"),
@@ -224,7 +224,7 @@ KvMenuEntry ToolMenu(bool outline)
             Item(kGuideSaveFile, "ファイルに保存(&F)..."),
             Item(kGuideSaveDefault, "初期値として保存(&F)"),
         }),
-        Item(kToolImportNameGlyphs, "書体名文字へのグリフ取り込み(&G)..."),
+        Item(kImportNameGlyphs, "書体名文字へのグリフ取り込み(&G)..."),
     });
     items.insert(items.end(), menu.children.begin(), menu.children.end());
     menu.children = std::move(items);
@@ -236,7 +236,7 @@ KvMenuEntry ToolMenu(bool outline)
 KvMenuEntry FilterMenu()
 {
     return Popup("フィルタ(&L)", {
-        Item(kToolFilterSettings, "環境設定(&E)..."),
+        Item(kFilterSettings, "環境設定(&E)..."),
     });
 }
 
