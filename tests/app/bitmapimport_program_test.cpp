@@ -24,7 +24,7 @@ namespace {
 using ipafonts::kIpaGothic;
 
 // Where the random gestures land, from the top-left corner of the main window.
-const QRect kPaintRegion(4, 150, 560, 330);
+const QRect kPaintRegion(46, 145, 560, 400);
 
 class BitmapImportProgram : public KvVirtualDisplayTest {
 protected:
