@@ -91,7 +91,7 @@ void BM_PenStepWithRepaint(benchmark::State& state)
     view.resize(800, 600);
     view.show();
     QApplication::processEvents();
-    editor.SetTool(KvEmbeddedBitmapEditor::kToolPen);
+    editor.SetTool(KvEmbBmpTool::Pen);
     int step = 0;
     for (auto _ : state) {
         ++step;

@@ -1,14 +1,16 @@
 #pragma once
 // The bitmap editor without its window: the picture being drawn, the floating
-// selection and the undo pictures the import document owns, and the editor's tools,
-// selections and mouse gestures, which the view only forwards and paints.
+// selection and the undo pictures the import document owns, and the editor's tools
+// (one class per tool, bitmaptooltable.h), settings and selection, which the view only
+// forwards the mouse to and paints.
 //
 // Points given to the gestures are logical units: one unit a screen pixel at the
 // current zoom, (0, 0) at the picture's bottom-left corner, y growing upward. A
 // logical value v is image pixel v x 100 / zoom (truncated toward zero).
 
+#include "bitmap/bitmaptool.h"
+#include "bitmap/bitmaptooltable.h"
 #include "document/dib.h"
-#include "bitmap/monoraster.h"
 
 #include <QPoint>
 #include <QRect>
@@ -75,30 +77,7 @@ int ScrollToPoint(int scroll, int device, int oldZoom, int newZoom, int client, 
 
 // --- The editor ----------------------------------------------------------------
 
-enum class KvBmpTool {
-    FreeSelect = 0,
-    RectSelect = 1,
-    Eraser = 2,
-    Fill = 3,
-    Pen = 4,
-    Brush = 5,
-    Line = 6,
-    Curve = 7,
-    Rectangle = 8,
-    Polygon = 9,
-    Ellipse = 10,
-    Text = 11,
-    Zoom = 12,
-};
-inline constexpr int kBmpToolCount = 13;
-
-// Brush kinds and their three sizes (large, middle, small).
-enum class KvBrushKind { Circle = 0, Square = 1, Rising = 2, Falling = 3 };
-const std::array<int, 3>& BrushSizes(KvBrushKind kind);
-// The stamp of a brush kind and size, and of the eraser (a full square).
-KvStamp BrushStamp(KvBrushKind kind, int size);
-KvStamp EraserStamp(int size);
-
+// The eraser sizes and the line widths the options panel offers.
 inline constexpr std::array<int, 4> kEraserSizes{4, 6, 8, 10};
 inline constexpr std::array<int, 5> kLineWidths{1, 3, 5, 8, 10};
 
@@ -108,51 +87,60 @@ struct KvBmpMouse {
     bool right = false;   // the right button: draw in white
 };
 
-class KvBitmapEditModel {
+class KvBitmapEditModel final : private KvBitmapToolContext {
 public:
     explicit KvBitmapEditModel(KvBitmapPictures& pictures);
+    ~KvBitmapEditModel() override;
 
     // --- Settings ---
-    KvBmpTool Tool() const { return m_tool; }
-    // Finishes pending work, then takes the tool; the polygon tool starts afresh.
+    KvBmpTool Tool() const { return m_tools.CurrentId(); }
+    // Finishes pending work, then takes the tool.
     void SetTool(KvBmpTool tool);
-    int EraserSize() const { return m_eraserSize; }
-    void SetEraserSize(int size) { m_eraserSize = size; }
-    KvBrushKind BrushKind() const { return m_brushKind; }
-    int BrushSize() const { return m_brushSize; }
+    int EraserSize() const { return m_settings.eraserSize; }
+    void SetEraserSize(int size) { m_settings.eraserSize = size; }
+    KvBrushKind BrushKind() const { return m_settings.brushKind; }
+    int BrushSize() const { return m_settings.brushSize; }
     void SetBrush(KvBrushKind kind, int size)
     {
-        m_brushKind = kind;
-        m_brushSize = size;
+        m_settings.brushKind = kind;
+        m_settings.brushSize = size;
     }
-    int LineWidth() const { return m_lineWidth; }
-    void SetLineWidth(int width) { m_lineWidth = width; }
-    KvShapeFill FillStyle() const { return m_fill; }
-    void SetFillStyle(KvShapeFill fill) { m_fill = fill; }
-    bool TransparentBackground() const { return m_transparent; }
-    void SetTransparentBackground(bool on) { m_transparent = on; }
-    int Zoom() const { return m_zoom; }
-    void SetZoom(int zoom) { m_zoom = zoom; }
+    int LineWidth() const { return m_settings.lineWidth; }
+    void SetLineWidth(int width) { m_settings.lineWidth = width; }
+    KvShapeFill FillStyle() const { return m_settings.fill; }
+    void SetFillStyle(KvShapeFill fill) { m_settings.fill = fill; }
+    bool TransparentBackground() const { return m_settings.transparent; }
+    void SetTransparentBackground(bool on) { m_settings.transparent = on; }
+    int Zoom() const { return m_settings.zoom; }
+    void SetZoom(int zoom) { m_settings.zoom = zoom; }
     // Trace flags of the document: while set, gestures do nothing.
     void SetLocked(bool locked) { m_locked = locked; }
     bool IsLocked() const { return m_locked; }
 
     // --- Coordinates ---
-    int ToImage(int logical) const { return logical * 100 / m_zoom; }
-    int ToLogical(int image) const { return image * m_zoom / 100; }
-    QPoint ToImage(QPoint logical) const { return {ToImage(logical.x()), ToImage(logical.y())}; }
-    bool InsideImage(QPoint imagePoint) const;
+    using KvBitmapToolContext::ToImage;
+    using KvBitmapToolContext::ToLogical;
+    bool InsideImage(QPoint imagePoint) const override;
 
     // --- Gestures (logical units) ---
     // Press returns whether the gesture captures the mouse; drag and release act only
-    // while it does. The right button draws white with the drawing tools.
+    // while it does, and go to the tool that took the capture. The right button draws
+    // white with the drawing tools.
     bool Press(QPoint logical, KvBmpMouse mouse);
     void Drag(QPoint logical, KvBmpMouse mouse);
     void Release(QPoint logical, KvBmpMouse mouse);
-    void DoubleClick(QPoint logical, KvBmpMouse mouse);
-    bool HasCapture() const { return m_capture; }
+    // False when the double click is no gesture of the tool (it is one more press).
+    bool DoubleClick(QPoint logical, KvBmpMouse mouse);
+    bool HasCapture() const { return m_tools.HasCapture(); }
     // The move cursor: a selection tool over the floating selection.
-    bool OverFloatingSelection(QPoint logical) const;
+    bool OverFloatingSelection(QPoint logical) const override;
+    // The stamp the tool shows under the pointer; none for most tools.
+    std::optional<KvBitmapPointerMark> PointerMark() const { return m_tools.Current().PointerMark(); }
+    // The zoom tool's click: the view changes the zoom and its scrolling.
+    void SetZoomRequest(std::function<void(QPoint logical, bool previous)> request)
+    {
+        m_zoomRequest = std::move(request);
+    }
 
     // --- Pending work ---
     // Closes a polygon, finishes a curve, renders the text box (through the hook),
@@ -163,32 +151,33 @@ public:
     void FinishEditsAndSelectRect();
     // Stamps the selection picture onto the target at the selection rectangle; false
     // when nothing floats or the selection picture is empty.
-    bool PasteFloatingSelection(CDib& target) const;
+    bool PasteFloatingSelection(CDib& target) const override;
     // Lifts the whole picture as a floating selection, leaving the picture white.
     void SelectAll();
     // The document's paste: the selection picture floats at the top-left corner.
     void FloatPastedSelection();
     // Cut, clear, undo and redo drop what floats without pasting it.
-    void DropFloatingSelection() { m_floating = false; }
+    void DropFloatingSelection() { m_selection.floating = false; }
 
     // --- What the view paints ---
     const CDib& DisplayImage() const { return m_previewShown ? m_preview : m_pictures.image; }
     bool PreviewShown() const { return m_previewShown; }
-    bool IsFloating() const { return m_floating; }
-    bool IsLassoSelection() const { return m_lasso; }
-    bool RubberBand() const { return m_rubberBand; }
+    bool IsFloating() const { return m_selection.floating; }
+    bool IsLassoSelection() const { return m_selection.lasso; }
+    bool RubberBand() const { return m_selection.rubberBand; }
     // Image pixels, right and bottom (the larger row) inclusive.
-    const QRect& SelectionRect() const { return m_selection; }
-    const std::vector<QPoint>& LassoPoints() const { return m_lassoPoints; }
-    const CDib& LassoMask() const { return m_lassoMask; }
-    int CurvePhase() const { return m_curvePhase; }
-    const std::vector<QPoint>& PolygonVertices() const { return m_vertices; }
-    bool PolygonIdle() const { return m_polygonIdle; }
+    const QRect& SelectionRect() const { return m_selection.rect; }
+    const std::vector<QPoint>& LassoPoints() const { return m_selection.lassoPoints; }
+    const CDib& LassoMask() const { return m_selection.lassoMask; }
+    // What the curve and the polygon tools have in hand.
+    int CurvePhase() const;
+    const std::vector<QPoint>& PolygonVertices() const;
+    bool PolygonIdle() const;
 
     // --- Text tool ---
     // The text box is the selection rectangle while it is shown. The hook renders its
     // text into the picture; the model only calls it when the box is committed.
-    bool TextBoxVisible() const { return m_textBox; }
+    bool TextBoxVisible() const { return m_selection.textBox; }
     // The box that a text release gives: r from the press to the release in image
     // pixels, grown to one line (lineHeight image pixels) high and wide when smaller,
     // and kept inside the picture.
@@ -196,59 +185,38 @@ public:
     void SetTextLineHeight(int lineHeight) { m_textLineHeight = lineHeight; }
     using TextRenderer = std::function<bool(CDib& picture, const QRect& box, bool transparent)>;
     void SetTextRenderer(TextRenderer renderer) { m_textRenderer = std::move(renderer); }
-    void CommitTextBox();
 
 private:
-    bool DrawingBlack() const { return !m_white; }
-    void BeginPreview();
-    void EndPreview() { m_previewShown = false; }
-    void DrawPolylinePreview(QPoint extra);
-    void ClosePolygon();
-    void CommitCurve();
-    void DrawCurve(CDib& target) const;
-    QPoint SnapLine(QPoint from, QPoint to, bool shift) const;   // logical
-    QPoint SquareCorner(QPoint to, bool shift) const;           // logical
-    void PushUndo() { m_pictures.undo.Push(m_pictures.image); }
-    void LiftRectangle(QPoint releaseLogical);
-    void LiftLasso();
-    KvStamp CurrentBrushStamp() const { return BrushStamp(m_brushKind, m_brushSize); }
+    // --- KvBitmapToolContext ---
+    const KvBitmapToolSettings& Settings() const override { return m_settings; }
+    CDib& Picture() override { return m_pictures.image; }
+    CDib& SelectionPicture() override { return m_pictures.selection; }
+    CDib& BeginPreview() override;
+    void EndPreview() override { m_previewShown = false; }
+    void PushUndo() override { m_pictures.undo.Push(m_pictures.image); }
+    void PushUndo(const CDib& picture) override { m_pictures.undo.Push(picture); }
+    void ReplaceLastUndo(const CDib& picture) override { m_pictures.undo.ReplaceLast(picture); }
+    KvBitmapSelection& Selection() override { return m_selection; }
+    QRect TextBoxAt(QPoint pressLogical, QPoint releaseLogical) const override
+    {
+        return TextBoxRect(pressLogical, releaseLogical, m_textLineHeight);
+    }
+    void CommitTextBox() override;
+    void ZoomAt(QPoint logical, bool previous) override;
+
+    KvBitmapToolEvent EventAt(QPoint logical, KvBmpMouse mouse) const
+    {
+        return {logical, ToImage(logical), mouse.shift, mouse.right};
+    }
 
     KvBitmapPictures& m_pictures;
-    KvBmpTool m_tool = KvBmpTool::Pen;
-    int m_eraserSize = 8;
-    KvBrushKind m_brushKind = KvBrushKind::Circle;
-    int m_brushSize = 4;
-    int m_lineWidth = 8;
-    KvShapeFill m_fill = KvShapeFill::Solid;
-    bool m_transparent = false;
-    int m_zoom = 100;
+    KvBitmapToolSettings m_settings;
     bool m_locked = false;
-
-    bool m_capture = false;
-    bool m_white = false;
-    QPoint m_press;        // logical
-    QPoint m_previous;     // image pixels: the last point of a freehand stroke
     CDib m_preview;
     bool m_previewShown = false;
-    bool m_rubberBand = false;
-
-    bool m_polygonIdle = true;
-    std::vector<QPoint> m_vertices;   // image pixels
-    QPoint m_lastVertex;              // logical
-
-    int m_curvePhase = 0;
-    std::array<QPoint, 4> m_curve{};   // image pixels
-
-    bool m_floating = false;
-    bool m_lasso = false;
-    bool m_firstMove = false;
-    bool m_moving = false;
-    QRect m_selection;
-    QRect m_moveStart;
-    std::vector<QPoint> m_lassoPoints;   // image pixels
-    CDib m_lassoMask;
-
-    bool m_textBox = false;
+    KvBitmapSelection m_selection;
     int m_textLineHeight = 16;
     TextRenderer m_textRenderer;
+    std::function<void(QPoint logical, bool previous)> m_zoomRequest;
+    KvBitmapToolBox m_tools;
 };

@@ -1,37 +1,114 @@
 #include "bitmap/bmptoolpanel.h"
 
+#include "bitmap/bitmaptooltable.h"
 #include "bitmap/fontbitmapdoc.h"
 #include "bitmap/fontbitmapview.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-int PanelValueAt(int tool, int x, int y, int cw, int* kind)
+namespace {
+
+const QColor kPanelHighlight(0xA8, 0xA8, 0xA8);
+
+KvBitmapEditModel& PanelEditor(CFontBitmapView& view) { return view.Document().Editor(); }
+
+const KvBitmapOptionPanel* PanelOfTool(int tool)
 {
-    switch (KvBmpTool(tool)) {
-    case KvBmpTool::Eraser:
-        return y < 16 ? 4 : y < 32 ? 6 : y < 48 ? 8 : 10;
-    case KvBmpTool::Pen:
-    case KvBmpTool::Line:
-    case KvBmpTool::Curve:
-        return y < 15 ? 1 : y < 27 ? 3 : y < 39 ? 5 : y < 51 ? 8 : 10;
-    case KvBmpTool::Rectangle:
-    case KvBmpTool::Polygon:
-    case KvBmpTool::Ellipse:
-        return y < 22 ? 0 : y < 44 ? 1 : 2;
-    case KvBmpTool::Zoom:
-        return y < 16 ? 100 : y < 32 ? 200 : y < 48 ? 300 : 400;
-    case KvBmpTool::Brush: {
+    const KvBitmapToolRow* row = ToolRowOf(BitmapToolTable(), KvBmpTool(tool));
+    return row ? row->panel : nullptr;
+}
+
+} // namespace
+
+const KvBitmapOptionPanel kEraserSizePanel{
+    [](int, int y, int, int*) { return y < 16 ? 4 : y < 32 ? 6 : y < 48 ? 8 : 10; },
+    [](QPainter& p, const KvBitmapEditModel& editor, int cw) {
+        const int tops[4] = {2, 18, 34, 50};
+        for (int i = 0; i < 4; ++i) {
+            const int size = kEraserSizes[size_t(i)];
+            if (size == editor.EraserSize())
+                p.fillRect((cw - 14) / 2, tops[i], 14, 14, kPanelHighlight);
+            p.fillRect((cw - size) / 2, tops[i] + 7 - size / 2, size, size, Qt::black);
+        }
+    },
+    [](CFontBitmapView& view, int value, int) { PanelEditor(view).SetEraserSize(value); },
+};
+
+const KvBitmapOptionPanel kLineWidthPanel{
+    [](int, int y, int, int*) { return y < 15 ? 1 : y < 27 ? 3 : y < 39 ? 5 : y < 51 ? 8 : 10; },
+    [](QPainter& p, const KvBitmapEditModel& editor, int cw) {
+        const int tops[5] = {4, 16, 28, 40, 52}, bars[5] = {8, 19, 30, 41, 52};
+        for (int i = 0; i < 5; ++i) {
+            const int w = kLineWidths[size_t(i)];
+            if (w == editor.LineWidth())
+                p.fillRect(3, tops[i], cw - 6, 10, kPanelHighlight);
+            p.fillRect(7, bars[i], cw - 14, w, Qt::black);
+        }
+    },
+    [](CFontBitmapView& view, int value, int) { PanelEditor(view).SetLineWidth(value); },
+};
+
+const KvBitmapOptionPanel kFillStylePanel{
+    [](int, int y, int, int*) { return y < 22 ? 0 : y < 44 ? 1 : 2; },
+    [](QPainter& p, const KvBitmapEditModel& editor, int cw) {
+        const int tops[3] = {4, 24, 44};
+        for (int i = 0; i < 3; ++i) {
+            if (i == int(editor.FillStyle()))
+                p.fillRect((cw - 36) / 2, tops[i], 36, 18, kPanelHighlight);
+            p.setBrush(i == 0 ? QBrush(Qt::NoBrush) : i == 1 ? QBrush(Qt::white) : QBrush(Qt::black));
+            p.drawRect((cw - 28) / 2, tops[i] + 4, 28, 10);
+        }
+    },
+    [](CFontBitmapView& view, int value, int) { PanelEditor(view).SetFillStyle(KvShapeFill(value)); },
+};
+
+const KvBitmapOptionPanel kBrushPanel{
+    [](int x, int y, int cw, int* kind) {
         const int row = y < 16 ? 0 : y < 32 ? 1 : y < 48 ? 2 : 3;
         const int x0 = (cw - 41) / 2;
         const int column = x < x0 + 16 ? 0 : x < x0 + 28 ? 1 : 2;
         if (kind)
             *kind = row;
         return BrushSizes(KvBrushKind(row))[size_t(column)];
-    }
-    default:
-        return -1;
-    }
+    },
+    [](QPainter& p, const KvBitmapEditModel& editor, int cw) {
+        const int x0 = (cw - 41) / 2;
+        const int columns[3] = {x0 + 3, x0 + 16, x0 + 29};
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 3; ++column) {
+                const int size = BrushSizes(KvBrushKind(row))[size_t(column)];
+                if (row == int(editor.BrushKind()) && size == editor.BrushSize())
+                    p.fillRect(columns[column], 2 + 16 * row, 11, 14, kPanelHighlight);
+                const KvStamp stamp = BrushStamp(KvBrushKind(row), size);
+                const int left = columns[column] + (11 - stamp.size) / 2, top = 2 + 16 * row + (14 - stamp.size) / 2;
+                for (int r = 0; r < stamp.size; ++r)
+                    for (int c = 0; c < stamp.size; ++c)
+                        if (stamp.IsSet(c, r))
+                            p.fillRect(left + c, top + stamp.size - 1 - r, 1, 1, Qt::black);
+            }
+    },
+    [](CFontBitmapView& view, int value, int kind) { PanelEditor(view).SetBrush(KvBrushKind(kind), value); },
+};
+
+const KvBitmapOptionPanel kZoomPanel{
+    [](int, int y, int, int*) { return y < 16 ? 100 : y < 32 ? 200 : y < 48 ? 300 : 400; },
+    [](QPainter& p, const KvBitmapEditModel& editor, int cw) {
+        const int tops[4] = {1, 17, 33, 49};
+        const char* texts[4] = {"1倍", "2倍", "3倍", "4倍"};
+        for (int i = 0; i < 4; ++i) {
+            if (editor.Zoom() == (i + 1) * 100)
+                p.fillRect(1, tops[i], cw - 2, 15, kPanelHighlight);
+            p.drawText(QRect(0, tops[i], cw, 15), Qt::AlignCenter, QString::fromUtf8(texts[i]));
+        }
+    },
+    [](CFontBitmapView& view, int value, int) { view.SetZoomPercent(value); },
+};
+
+int PanelValueAt(int tool, int x, int y, int cw, int* kind)
+{
+    const KvBitmapOptionPanel* panel = PanelOfTool(tool);
+    return panel ? panel->valueAt(x, y, cw, kind) : -1;
 }
 
 CImpBmpToolBarSubitem::CImpBmpToolBarSubitem(QWidget* parent) : QWidget(parent)
@@ -55,107 +132,20 @@ void CImpBmpToolBarSubitem::paintEvent(QPaintEvent*)
     if (!m_pView)
         return;
     const KvBitmapEditModel& editor = m_pView->Document().Editor();
-    const QColor highlight(0xA8, 0xA8, 0xA8);
     p.setPen(Qt::black);
-    switch (editor.Tool()) {
-    case KvBmpTool::Eraser: {
-        const int tops[4] = {2, 18, 34, 50};
-        for (int i = 0; i < 4; ++i) {
-            const int size = kEraserSizes[size_t(i)];
-            if (size == editor.EraserSize())
-                p.fillRect((cw - 14) / 2, tops[i], 14, 14, highlight);
-            p.fillRect((cw - size) / 2, tops[i] + 7 - size / 2, size, size, Qt::black);
-        }
-        break;
-    }
-    case KvBmpTool::Pen:
-    case KvBmpTool::Line:
-    case KvBmpTool::Curve: {
-        const int tops[5] = {4, 16, 28, 40, 52}, bars[5] = {8, 19, 30, 41, 52};
-        for (int i = 0; i < 5; ++i) {
-            const int w = kLineWidths[size_t(i)];
-            if (w == editor.LineWidth())
-                p.fillRect(3, tops[i], cw - 6, 10, highlight);
-            p.fillRect(7, bars[i], cw - 14, w, Qt::black);
-        }
-        break;
-    }
-    case KvBmpTool::Rectangle:
-    case KvBmpTool::Polygon:
-    case KvBmpTool::Ellipse: {
-        const int tops[3] = {4, 24, 44};
-        for (int i = 0; i < 3; ++i) {
-            if (i == int(editor.FillStyle()))
-                p.fillRect((cw - 36) / 2, tops[i], 36, 18, highlight);
-            p.setBrush(i == 0 ? QBrush(Qt::NoBrush) : i == 1 ? QBrush(Qt::white) : QBrush(Qt::black));
-            p.drawRect((cw - 28) / 2, tops[i] + 4, 28, 10);
-        }
-        break;
-    }
-    case KvBmpTool::Brush: {
-        const int x0 = (cw - 41) / 2;
-        const int columns[3] = {x0 + 3, x0 + 16, x0 + 29};
-        for (int row = 0; row < 4; ++row)
-            for (int column = 0; column < 3; ++column) {
-                const int size = BrushSizes(KvBrushKind(row))[size_t(column)];
-                if (row == int(editor.BrushKind()) && size == editor.BrushSize())
-                    p.fillRect(columns[column], 2 + 16 * row, 11, 14, highlight);
-                const KvStamp stamp = BrushStamp(KvBrushKind(row), size);
-                const int left = columns[column] + (11 - stamp.size) / 2, top = 2 + 16 * row + (14 - stamp.size) / 2;
-                for (int r = 0; r < stamp.size; ++r)
-                    for (int c = 0; c < stamp.size; ++c)
-                        if (stamp.IsSet(c, r))
-                            p.fillRect(left + c, top + stamp.size - 1 - r, 1, 1, Qt::black);
-            }
-        break;
-    }
-    case KvBmpTool::Zoom: {
-        const int tops[4] = {1, 17, 33, 49};
-        const char* texts[4] = {"1倍", "2倍", "3倍", "4倍"};
-        for (int i = 0; i < 4; ++i) {
-            if (editor.Zoom() == (i + 1) * 100)
-                p.fillRect(1, tops[i], cw - 2, 15, highlight);
-            p.drawText(QRect(0, tops[i], cw, 15), Qt::AlignCenter, QString::fromUtf8(texts[i]));
-        }
-        break;
-    }
-    default:
-        break;
-    }
+    if (const KvBitmapOptionPanel* panel = BitmapToolRow(editor.Tool()).panel)
+        panel->paint(p, editor, cw);
 }
 
 void CImpBmpToolBarSubitem::mousePressEvent(QMouseEvent* event)
 {
     if (!m_pView || m_pView->Document().IsLocked())
         return;
-    KvBitmapEditModel& editor = m_pView->Document().Editor();
+    const KvBitmapOptionPanel* panel = BitmapToolRow(m_pView->Document().Editor().Tool()).panel;
+    if (!panel)
+        return;
     const QPoint at = event->position().toPoint();
     int kind = 0;
-    const int value = PanelValueAt(int(editor.Tool()), at.x(), at.y(), width(), &kind);
-    if (value < 0)
-        return;
-    switch (editor.Tool()) {
-    case KvBmpTool::Eraser:
-        editor.SetEraserSize(value);
-        break;
-    case KvBmpTool::Pen:
-    case KvBmpTool::Line:
-    case KvBmpTool::Curve:
-        editor.SetLineWidth(value);
-        break;
-    case KvBmpTool::Rectangle:
-    case KvBmpTool::Polygon:
-    case KvBmpTool::Ellipse:
-        editor.SetFillStyle(KvShapeFill(value));
-        break;
-    case KvBmpTool::Brush:
-        editor.SetBrush(KvBrushKind(kind), value);
-        break;
-    case KvBmpTool::Zoom:
-        m_pView->SetZoomPercent(value);
-        break;
-    default:
-        return;
-    }
+    panel->choose(*m_pView, panel->valueAt(at.x(), at.y(), width(), &kind), kind);
     update();
 }

@@ -323,7 +323,7 @@ void KvEmbeddedBitmapEditor::StrokeAt(int column, int row)
     const int s = StrikeSize();
     if (!m_bStroking || column < 0 || row < 0 || column >= s || row >= s || !Bitmap())
         return;
-    const bool ink = (m_nTool == kToolPen) != m_bReverse;
+    const bool ink = EmbeddedBitmapToolRow(m_tool).inks != m_bReverse;
     if (IsInk(column, row) == ink)
         return;
     m_doc.SetEmbeddedBitmapPixel(m_nGlyph, m_nStrike, column, row, ink ? 1 : 0);
@@ -384,7 +384,7 @@ bool KvEmbeddedBitmapEditor::Paste(KvMonoRows picture)
     m_floating = std::move(picture);
     m_selection = {0, 0, m_floating.width - 1, m_floating.height - 1};
     MarkEdited();
-    m_nTool = kToolSelect;
+    m_tool = KvEmbBmpTool::Select;
     return true;
 }
 

@@ -7,6 +7,7 @@
 // Every edit goes to the font document's record of (glyph, strike) and its history,
 // so undo and redo walk each glyph's and strike's own snapshots.
 
+#include "bitmap/embeddedbitmaptooltable.h"
 #include "geometry/glyphpoint.h"
 #include "platform/serviceslot.h"
 
@@ -104,8 +105,6 @@ bool GlyphImageExceedsBox(const CKanvelDoc& doc, uint16_t glyph, int32_t strike)
 // strike are set by the window as its character and strike change.
 class KvEmbeddedBitmapEditor {
 public:
-    enum Tool { kToolSelect = 0, kToolPen = 1, kToolEraser = 2 };
-
     explicit KvEmbeddedBitmapEditor(CKanvelDoc& doc) : m_doc(doc) {}
 
     CKanvelDoc& Doc() const { return m_doc; }
@@ -159,8 +158,9 @@ public:
     // True when the gesture changed pixels (and pushed its entry).
     bool EndStroke();
     bool IsStroking() const { return m_bStroking; }
-    void SetTool(int tool) { m_nTool = tool; }
-    int Tool() const { return m_nTool; }
+    // The tool in use: which colour a stroke inks is its table row's.
+    void SetTool(KvEmbBmpTool tool) { m_tool = tool; }
+    KvEmbBmpTool Tool() const { return m_tool; }
 
     // --- Commands ---
     // The clipboard's picture of the selection: the floating pixels as they are, else
@@ -195,7 +195,7 @@ private:
     uint16_t m_nGlyph = 0;
     int32_t m_nCode = 0;
     int32_t m_nStrike = 0;
-    int m_nTool = kToolSelect;
+    KvEmbBmpTool m_tool = KvEmbBmpTool::Select;
     KvEmbBmpRect m_selection;
     KvEmbBmpRect m_selectionAtDrag;
     KvMonoRows m_floating;

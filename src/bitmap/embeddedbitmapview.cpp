@@ -106,7 +106,8 @@ QPainterPath OutlinePath(const std::vector<CGlyphPoint>& points, int ascent, int
 
 CEmbeddedBitmapEditView::CEmbeddedBitmapEditView(KvEmbeddedBitmapEditor& editor, KvEmbeddedBitmapViewHost& host,
                                                  QWidget* parent)
-    : QWidget(parent), m_editor(editor), m_host(host)
+    : QWidget(parent), m_editor(editor), m_host(host),
+      m_tools(EmbeddedBitmapToolTable(), static_cast<KvEmbeddedBitmapToolContext&>(*this))
 {
     setObjectName(QStringLiteral("EmbeddedBitmapEditView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -121,6 +122,8 @@ CEmbeddedBitmapEditView::CEmbeddedBitmapEditView(KvEmbeddedBitmapEditor& editor,
     m_host.RefreshCharacter(m_editor);
     BindCommands();
 }
+
+CEmbeddedBitmapEditView::~CEmbeddedBitmapEditView() = default;
 
 void CEmbeddedBitmapEditView::BindCommands()
 {
@@ -394,10 +397,10 @@ void CEmbeddedBitmapEditView::UpdateCursor(const QPoint& pos)
     const KvEmbBmpGrid grid = Grid();
     if (m_host.IsWidthEditable() && grid.cell > 0 && grid.IsOnWidthMarker(m_editor.Width(), pos.x(), pos.y(), m_editor.LeftBearing()))
         setCursor(Qt::SizeHorCursor);
-    else if (m_editor.Tool() != KvEmbeddedBitmapEditor::kToolSelect)
-        setCursor(Qt::CrossCursor);
-    else if (!m_editor.IsSelectionEmpty() && SelectionClientRect(grid).contains(pos))
-        setCursor(Qt::SizeAllCursor);
+    else if (const std::optional<Qt::CursorShape> own = m_tools.Find(m_editor.Tool())->CursorAt(pos))
+        setCursor(*own);
+    else if (const Qt::CursorShape shape = EmbeddedBitmapToolRow(m_editor.Tool()).cursor; shape != Qt::ArrowCursor)
+        setCursor(shape);
     else
         unsetCursor();
 }
@@ -411,10 +414,8 @@ void CEmbeddedBitmapEditView::mousePressEvent(QMouseEvent* event)
         return;
     setFocus();
     const QPoint pos = event->position().toPoint();
-    m_pressPos = pos;
     const KvEmbBmpGrid grid = Grid();
-    const int tool = m_editor.Tool();
-    if (right && tool == KvEmbeddedBitmapEditor::kToolSelect)
+    if (right && EmbeddedBitmapToolRow(m_editor.Tool()).editPopup)
         return;   // the context menu
     // Nothing here works on a grid without cells, or without a bitmap.
     if (grid.cell <= 0 || !m_editor.Bitmap())
@@ -428,39 +429,12 @@ void CEmbeddedBitmapEditView::mousePressEvent(QMouseEvent* event)
         grabMouse();
         return;
     }
-    if (tool != KvEmbeddedBitmapEditor::kToolSelect) {
-        if (!m_editor.IsSelectionEmpty()) {
-            m_editor.CommitSelection();
-            m_host.BitmapsChanged();
-        }
-        if (!ConfirmEdit())
-            return;
-        m_editor.BeginStroke(right);
-        int c = 0, r = 0;
-        if (grid.HitTestCell(pos.x(), pos.y(), c, r))
-            m_editor.StrokeAt(c, r);
-        m_bGesture = true;
-        grabMouse();
-        update();
+    m_tools.Choose(m_editor.Tool());
+    if (!m_tools.Current().Press({pos, right}))
         return;
-    }
-    if (!m_editor.IsSelectionEmpty() && SelectionClientRect(grid).contains(pos)) {
-        if (!m_editor.HasFloating() && !ConfirmEdit())
-            return;
-        m_editor.BeginMove();
-        m_bGesture = true;
-        grabMouse();
-        return;
-    }
-    m_editor.Deselect();
-    m_host.BitmapsChanged();
-    const int c = (pos.x() - grid.originX) / grid.cell;
-    const int r = (pos.y() - grid.originY) / grid.cell;
-    m_editor.SetSelection({c, r, c, r});
-    m_bSelecting = true;
+    m_tools.TakeCapture();
     m_bGesture = true;
     grabMouse();
-    update();
 }
 
 void CEmbeddedBitmapEditView::mouseMoveEvent(QMouseEvent* event)
@@ -476,17 +450,8 @@ void CEmbeddedBitmapEditView::mouseMoveEvent(QMouseEvent* event)
     if (m_bWidthDrag) {
         m_editor.SetWidth(grid.WidthAt(pos.x(), m_editor.LeftBearing()));
         m_host.BitmapsChanged();
-    } else if (m_editor.IsStroking()) {
-        int c = 0, r = 0;
-        if (grid.HitTestCell(pos.x(), pos.y(), c, r))
-            m_editor.StrokeAt(c, r);
-    } else if (m_editor.IsMoving()) {
-        m_editor.MoveBy((pos.x() - m_pressPos.x()) / grid.cell, (pos.y() - m_pressPos.y()) / grid.cell);
-    } else if (m_bSelecting) {
-        KvEmbBmpRect sel = m_editor.Selection();
-        sel.right = (pos.x() - grid.originX) / grid.cell;
-        sel.bottom = (pos.y() - grid.originY) / grid.cell;
-        m_editor.SetSelection(sel);
+    } else if (KvEmbeddedBitmapTool* tool = m_tools.CaptureTool()) {
+        tool->Move({pos, false});
     }
     update();
 }
@@ -504,17 +469,10 @@ void CEmbeddedBitmapEditView::EndGesture()
         return;
     m_bGesture = false;
     releaseMouse();
-    m_editor.EndStroke();
     m_bWidthDrag = false;
-    if (m_editor.IsMoving()) {
-        m_editor.EndMove();
-    } else if (m_bSelecting) {
-        m_bSelecting = false;
-        KvEmbBmpRect sel = m_editor.Selection().Normalized();
-        const int s = m_editor.StrikeSize();
-        sel.right = std::min(sel.right, s - 1);
-        sel.bottom = std::min(sel.bottom, s - 1);
-        m_editor.SetSelection(sel);
+    if (KvEmbeddedBitmapTool* tool = m_tools.CaptureTool()) {
+        m_tools.ReleaseCapture();
+        tool->Release();
     }
     m_host.BitmapsChanged();
     update();
@@ -535,7 +493,7 @@ void CEmbeddedBitmapEditView::hideEvent(QHideEvent* event)
 
 void CEmbeddedBitmapEditView::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (m_editor.Tool() != KvEmbeddedBitmapEditor::kToolSelect)
+    if (!EmbeddedBitmapToolRow(m_editor.Tool()).editPopup)
         return;
     using namespace kvcmd;
     QMenu menu(this);

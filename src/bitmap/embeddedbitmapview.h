@@ -5,6 +5,7 @@
 // character being edited (the outline window's glyph, outline and locks) comes through
 // KvEmbeddedBitmapViewHost, which the child frame implements.
 
+#include "bitmap/embeddedbitmaptool.h"
 #include "bitmap/embeddedbitmapedit.h"
 #include "framework/commandtarget.h"
 
@@ -37,14 +38,15 @@ public:
     virtual void BitmapsChanged() = 0;
 };
 
-class CEmbeddedBitmapEditView final : public QWidget, public KvCommandMap {
+class CEmbeddedBitmapEditView final : public QWidget, public KvCommandMap, private KvEmbeddedBitmapToolContext {
     Q_OBJECT
 public:
     CEmbeddedBitmapEditView(KvEmbeddedBitmapEditor& editor, KvEmbeddedBitmapViewHost& host, QWidget* parent = nullptr);
+    ~CEmbeddedBitmapEditView() override;
 
-    KvEmbeddedBitmapEditor& Editor() const { return m_editor; }
+    KvEmbeddedBitmapEditor& Editor() const override { return m_editor; }
     // The grid as the last paint laid it out (cells of 0 until then).
-    KvEmbBmpGrid Grid() const;
+    KvEmbBmpGrid Grid() const override;
     bool ShowOutline() const { return m_bShowOutline; }
     void SetShowOutline(bool on);
     int OutlinePercent() const { return m_nPercent; }
@@ -60,7 +62,7 @@ public:
     void EndGesture();
     // Asks once per glyph and strike before editing a glyph whose stored image
     // reaches outside the strike's box; false when the user declines.
-    bool ConfirmEdit();
+    bool ConfirmEdit() override;
 
     // Copy the selection's picture and a paste of a picture, for tests and the
     // clipboard commands.
@@ -82,19 +84,22 @@ private:
     void Draw(QImage& image);
     void UpdateCursor(const QPoint& pos);
     QRect SelectionClientRect(const KvEmbBmpGrid& grid) const;
+    // --- KvEmbeddedBitmapToolContext ---
+    QRect SelectionClientRect() const override { return SelectionClientRect(Grid()); }
+    void BitmapsChanged() override { m_host.BitmapsChanged(); }
+    void Repaint() override { update(); }
 
     KvEmbeddedBitmapEditor& m_editor;
     KvEmbeddedBitmapViewHost& m_host;
     int m_nOriginX = 10;
     int m_nOriginY = 10;
     bool m_bWidthDrag = false;
-    bool m_bSelecting = false;
     bool m_bGesture = false;
-    QPoint m_pressPos;
     bool m_bShowOutline = false;
     bool m_bDebugLine = false;
     int m_nPercent = 3;
     std::set<std::pair<uint16_t, int32_t>> m_confirmed;   // glyph and strike the user agreed to edit
+    KvEmbeddedBitmapToolBox m_tools;
 };
 
 class CEmbeddedBitmapTableView final : public QWidget {

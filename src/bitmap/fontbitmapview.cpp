@@ -25,17 +25,6 @@ constexpr QRgb kCanvasGrey = 0xFF8C8C8C;
 constexpr QRgb kFrameGrey = 0xFFC0C0C0;
 const QString kTextSection = QStringLiteral("FontBitmapView");
 
-// The tools in the order of their commands' table.
-constexpr std::pair<int, KvBmpTool> kToolCommands[] = {
-    {kvbmpcmd::kToolFreeSelect, KvBmpTool::FreeSelect}, {kvbmpcmd::kToolRectSelect, KvBmpTool::RectSelect},
-    {kvbmpcmd::kToolEraser, KvBmpTool::Eraser},         {kvbmpcmd::kToolFill, KvBmpTool::Fill},
-    {kvbmpcmd::kToolPen, KvBmpTool::Pen},               {kvbmpcmd::kToolBrush, KvBmpTool::Brush},
-    {kvbmpcmd::kToolLine, KvBmpTool::Line},             {kvbmpcmd::kToolCurve, KvBmpTool::Curve},
-    {kvbmpcmd::kToolRectangle, KvBmpTool::Rectangle},   {kvbmpcmd::kToolPolygon, KvBmpTool::Polygon},
-    {kvbmpcmd::kToolEllipse, KvBmpTool::Ellipse},       {kvbmpcmd::kToolText, KvBmpTool::Text},
-    {kvbmpcmd::kToolZoom, KvBmpTool::Zoom},
-};
-
 KvBmpMouse MouseOf(const QMouseEvent* event, bool right)
 {
     return {event->modifiers().testFlag(Qt::ShiftModifier), right};
@@ -102,6 +91,7 @@ CFontBitmapView::CFontBitmapView(CFontBitmapDoc& document, QWidget* parent)
     editor.SetTextLineHeight(m_textPoints);
     editor.SetTextRenderer(
         [this](CDib& picture, const QRect& box, bool transparent) { return RenderText(picture, box, transparent); });
+    editor.SetZoomRequest([this](QPoint logical, bool previous) { ZoomAtPoint(LogicalToDevice(logical), previous); });
     m_document.SetTraceObserver(this);
     BindCommands();
     UpdateScrollSizes();
@@ -111,6 +101,7 @@ CFontBitmapView::~CFontBitmapView()
 {
     m_document.SetTraceObserver(nullptr);
     m_document.Editor().SetTextRenderer({});
+    m_document.Editor().SetZoomRequest({});
 }
 
 // --- Coordinates ----------------------------------------------------------------------
@@ -297,12 +288,12 @@ void CFontBitmapView::paintEvent(QPaintEvent* event)
     }
     // The stamp under the pointer: the eraser's square as an outline, the brush's
     // pattern at the zoom.
-    if (!editor.IsLocked() && CursorFor(m_pointer) == Qt::BlankCursor) {
+    const std::optional<KvBitmapPointerMark> mark = editor.PointerMark();
+    if (mark && !editor.IsLocked() && CursorFor(m_pointer) == Qt::BlankCursor) {
         const QPoint pixel = editor.ToImage(m_pointer);
-        const KvStamp stamp = editor.Tool() == KvBmpTool::Eraser ? EraserStamp(editor.EraserSize())
-                                                                 : BrushStamp(editor.BrushKind(), editor.BrushSize());
+        const KvStamp& stamp = mark->stamp;
         const int left = pixel.x() - stamp.size / 2, bottom = pixel.y() - stamp.size / 2;
-        if (editor.Tool() == KvBmpTool::Eraser) {
+        if (mark->outline) {
             p.setPen(Qt::black);
             p.setBrush(Qt::white);
             p.drawRect(pixelRectToDevice(QRect(left, bottom, stamp.size, stamp.size)));
@@ -403,15 +394,9 @@ void CFontBitmapView::mousePressEvent(QMouseEvent* event)
     const bool right = event->button() == Qt::RightButton;
     if (editor.IsLocked() || (event->button() != Qt::LeftButton && !right))
         return;
-    const bool selecting = editor.Tool() == KvBmpTool::FreeSelect || editor.Tool() == KvBmpTool::RectSelect;
-    if (right && selecting)
+    if (right && BitmapToolRow(editor.Tool()).editPopup)
         return;   // the context menu
     const QPoint logical = DeviceToLogical(event->position().toPoint());
-    if (editor.Tool() == KvBmpTool::Zoom) {
-        if (editor.InsideImage(editor.ToImage(logical)))
-            ZoomAtPoint(event->position().toPoint(), right);
-        return;
-    }
     const bool hadTextBox = editor.TextBoxVisible();
     m_rightDown = right;
     editor.Press(logical, MouseOf(event, right));
@@ -439,7 +424,7 @@ void CFontBitmapView::mouseMoveEvent(QMouseEvent* event)
     if (editor.HasCapture()) {
         editor.Drag(logical, MouseOf(event, m_rightDown));
         viewport()->update();
-    } else if (editor.Tool() == KvBmpTool::Eraser || editor.Tool() == KvBmpTool::Brush) {
+    } else if (editor.PointerMark()) {
         viewport()->update();   // the stamp follows the pointer
     }
 }
@@ -453,17 +438,7 @@ Qt::CursorShape CFontBitmapView::CursorFor(QPoint logical) const
         return Qt::SizeAllCursor;
     if (logical.x() < 0 || logical.y() < 0 || !editor.InsideImage(editor.ToImage(logical)))
         return Qt::ArrowCursor;
-    switch (editor.Tool()) {
-    case KvBmpTool::Fill:
-        return Qt::PointingHandCursor;
-    case KvBmpTool::Eraser:
-    case KvBmpTool::Brush:
-        return Qt::BlankCursor;   // the stamp itself shows where it lands
-    case KvBmpTool::Text:
-        return Qt::IBeamCursor;
-    default:
-        return Qt::CrossCursor;
-    }
+    return BitmapToolRow(editor.Tool()).cursor;
 }
 
 void CFontBitmapView::mouseReleaseEvent(QMouseEvent* event)
@@ -481,9 +456,8 @@ void CFontBitmapView::mouseReleaseEvent(QMouseEvent* event)
 void CFontBitmapView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     KvBitmapEditModel& editor = m_document.Editor();
-    if (editor.Tool() == KvBmpTool::Polygon) {
-        editor.DoubleClick(DeviceToLogical(event->position().toPoint()),
-                           MouseOf(event, event->button() == Qt::RightButton));
+    if (editor.DoubleClick(DeviceToLogical(event->position().toPoint()),
+                           MouseOf(event, event->button() == Qt::RightButton))) {
         viewport()->update();
         return;
     }
@@ -492,8 +466,7 @@ void CFontBitmapView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CFontBitmapView::contextMenuEvent(QContextMenuEvent* event)
 {
-    const KvBmpTool tool = m_document.Editor().Tool();
-    if (tool != KvBmpTool::FreeSelect && tool != KvBmpTool::RectSelect)
+    if (!BitmapToolRow(m_document.Editor().Tool()).editPopup)
         return;
     QMenu menu(this);
     const std::pair<const char*, int> items[] = {{"切り取り(&T)", kvcmd::kEditCut},
@@ -521,11 +494,11 @@ void CFontBitmapView::contextMenuEvent(QContextMenuEvent* event)
 
 // --- Commands --------------------------------------------------------------------------
 
-void CFontBitmapView::SelectTool(int tool)
+void CFontBitmapView::SelectTool(KvBmpTool tool)
 {
     KvBitmapEditModel& editor = m_document.Editor();
     const bool hadTextBox = editor.TextBoxVisible();
-    editor.SetTool(KvBmpTool(tool));
+    editor.SetTool(tool);
     if (hadTextBox) {
         m_pTextBox->hide();
         if (onTextBoxShown)
@@ -554,11 +527,9 @@ void CFontBitmapView::RunTransform(const std::function<bool()>& action, bool res
 void CFontBitmapView::BindCommands()
 {
     KvBitmapEditModel& editor = m_document.Editor();
-    for (const auto& entry : kToolCommands) {
-        const int id = entry.first;
-        const auto tool = entry.second;
-        const int toolNumber = int(tool);
-        On(id, [this, toolNumber] { SelectTool(toolNumber); },
+    for (const KvBitmapToolRow& row : BitmapToolTable()) {
+        const KvBmpTool tool = row.tool;
+        On(row.commandId, [this, tool] { SelectTool(tool); },
            [this, &editor, tool](KvCmdUI& ui) {
                ui.Enable(!m_document.IsLocked());
                ui.SetCheck(editor.Tool() == tool);

@@ -9,6 +9,7 @@
 // bottom-left pixel, y growing upward; the canvas leaves a margin of 10 pixels left of
 // and above the picture.
 
+#include "bitmap/bitmaptooltable.h"
 #include "framework/commandtarget.h"
 #include "geometry/contourtrace.h"
 
@@ -81,7 +82,7 @@ protected:
 
 private:
     void BindCommands();
-    void SelectTool(int tool);
+    void SelectTool(KvBmpTool tool);
     void RunTransform(const std::function<bool()>& action, bool resizes);
     void ShowTextBox();
     void PlaceTextBox();

@@ -94,7 +94,8 @@ KvToolSwitch ApplyScrollToolRule(CCharData& c)
         return {};
     }
     c.m_bToolRepeat = 0;
-    if (old != kToolGuideLine && old != kToolMeasure && old != kToolZoom)
+    // The other temporary tools: the tool to go back to is the one they remember.
+    if (!IsTemporaryTool(old))
         c.m_nPrevToolMode = old;
     c.m_nToolMode = kToolScroll;
     return {false, false, true};

@@ -40,9 +40,4 @@ constexpr bool IsValidToolMode(int32_t mode)
     return mode >= kToolSelect && mode <= kToolRotateSkew;
 }
 
-// The temporary tools (guide line, measure, zoom, scroll): entering one remembers the
-// tool in use in the previous-tool field, so the view can return to it afterwards.
-constexpr bool IsTemporaryTool(int32_t mode)
-{
-    return mode == kToolGuideLine || mode == kToolMeasure || mode == kToolZoom || mode == kToolScroll;
-}
+// Which tools are temporary is the tool table's (IsTemporaryTool, editview/tooltable.h).

@@ -46,6 +46,7 @@
 #include <vector>
 
 class CKanvelDoc;
+enum class KvToolRightClick;
 class ByteFile;
 class KvFontFace;
 class KvViewToolContext;
@@ -371,7 +372,8 @@ private:
     void DrawDragFeedback(const KvDragFeedback& rect);
     void ActivateOwnFrame();
     int ShowPopupMenu(int menuId, QPoint device);
-    void CompleteContourByRightClick();
+    // A right click of a tool that draws contours closes the open one (its row says how).
+    void CompleteContourByRightClick(KvToolRightClick how);
     bool m_bKeyNudge = false;          // arrow keys moved the selection; the run is not committed yet
     bool m_bDropKeyRepeats = false;    // a run just ended: its queued repeats are dropped
     bool m_bTemporaryScroll = false;

@@ -30,6 +30,7 @@ namespace {
 using namespace kvtoolcmd;
 using Rule = KvToolSwitchRule;
 using Enabled = KvToolAvailability;
+using Click = KvToolRightClick;
 
 // The drawing bars.
 constexpr int kBar1 = kvcmd::kIdwDrawToolBar1;
@@ -57,21 +58,21 @@ std::span<const KvToolInfo> ToolTable()
     // In the order of the drawing-tool menu (Ctrl+Shift with the mnemonic's letter).
     static const KvToolInfo kTools[] = {
         {kToolSelect, kSelect, "選択(&A)\tCtrl+Shift+A", kHoverCursor, &KvSelectTool::DrawIcon, {kBar1, 10},
-         nullptr, Rule::Select, Enabled::ContourClosed, &MakeTool<KvSelectTool>},
+         nullptr, Rule::Select, Enabled::ContourClosed, &MakeTool<KvSelectTool>, Click::SelectPopup},
         {kToolOnCurvePoint, kOnCurvePoint, "オンカーブ点(&E)\tCtrl+Shift+E", kCrossCursor,
          &KvOnCurvePointTool::DrawIcon, {kBar1, 20}, nullptr, Rule::Plain, Enabled::Always,
-         &MakeTool<KvOnCurvePointTool>},
+         &MakeTool<KvOnCurvePointTool>, Click::CompleteContour},
         {kToolOffCurvePoint, kOffCurvePoint, "オフカーブ点(&F)\tCtrl+Shift+F", kCrossCursor,
          &KvOffCurvePointTool::DrawIcon, {kBar1, 21}, nullptr, Rule::OffCurve, Enabled::ContourOpen,
-         &MakeTool<KvOffCurvePointTool>},
+         &MakeTool<KvOffCurvePointTool>, Click::CompleteContour},
         {kToolRectangle, kRectangle, "長方形(&I)\tCtrl+Shift+I", kCrossCursor, &KvRectangleTool::DrawIcon,
          {kBar1, 30}, &KvRectangleTool::Palette(), Rule::Shape, Enabled::OutlineClosed, &MakeTool<KvRectangleTool>},
         {kToolEllipse, kEllipse, "楕円(&J)\tCtrl+Shift+J", kCrossCursor, &KvEllipseTool::DrawIcon, {kBar1, 31},
          &KvEllipseTool::Palette(), Rule::Shape, Enabled::OutlineClosed, &MakeTool<KvEllipseTool>},
         {kToolLine, kLine, "直線(&G)\tCtrl+Shift+G", kCrossCursor, &KvLineTool::DrawIcon, {kBar1, 32}, nullptr,
-         Rule::Plain, Enabled::Always, &MakeTool<KvLineTool>},
+         Rule::Plain, Enabled::Always, &MakeTool<KvLineTool>, Click::CompleteContour},
         {kToolPolygon, kPolygon, "多角形(&H)\tCtrl+Shift+H", kCrossCursor, &KvPolygonTool::DrawIcon, {kBar1, 33},
-         nullptr, Rule::Plain, Enabled::Always, &MakeTool<KvPolygonTool>},
+         nullptr, Rule::Plain, Enabled::Always, &MakeTool<KvPolygonTool>, Click::CompleteContourEndingGesture},
         {kToolAlignVertical, kAlignVertical, "縦方向点揃え(&U)\tCtrl+Shift+U", kAlignVerticalCursor,
          &KvAlignVerticalTool::DrawIcon, {kBar2, 10}, nullptr, Rule::Alignment, Enabled::Alignment,
          &MakeTool<KvAlignVerticalTool>},
@@ -79,7 +80,7 @@ std::span<const KvToolInfo> ToolTable()
          &KvAlignHorizontalTool::DrawIcon, {kBar2, 11}, nullptr, Rule::Alignment, Enabled::Alignment,
          &MakeTool<KvAlignHorizontalTool>},
         {kToolPencil, kPencil, "鉛筆(&K)\tCtrl+Shift+K", kPencilCursor, &KvPencilTool::DrawIcon, {kBar1, 40},
-         nullptr, Rule::Plain, Enabled::Always, &MakeTool<KvPencilTool>},
+         nullptr, Rule::Plain, Enabled::Always, &MakeTool<KvPencilTool>, Click::CompleteContourContinuing},
         {kToolThickPencil, kThickPencil, "太鉛筆(&L)\tCtrl+Shift+L", kPencilCursor, &KvThickPencilTool::DrawIcon,
          {kBar1, 41}, nullptr, Rule::Plain, Enabled::OutlineClosed, &MakeTool<KvThickPencilTool>},
         {kToolInsertOnCurvePoint, kInsertOnCurvePoint, "オンカーブ点の挿入(&M)\tCtrl+Shift+M", kInsertCursor,
@@ -89,13 +90,14 @@ std::span<const KvToolInfo> ToolTable()
          &KvInsertOffCurvePointTool::DrawIcon, {kBar1, 51}, nullptr, Rule::Plain, Enabled::HasClosedContour,
          &MakeTool<KvInsertOffCurvePointTool>},
         {kToolGuideLine, kGuideLine, "補助線(&P)\tCtrl+Shift+P", kCrossCursor, &KvGuideLineTool::DrawIcon,
-         {kBar1, 60}, nullptr, Rule::Remembering, Enabled::Always, &MakeTool<KvGuideLineTool>},
+         {kBar1, 60}, nullptr, Rule::Remembering, Enabled::Always, &MakeTool<KvGuideLineTool>, Click::Nothing,
+         true},
         {kToolMeasure, kMeasure, "物差し(&Q)\tCtrl+Shift+Q", kCrossCursor, &KvMeasureTool::DrawIcon, {kBar1, 61},
-         nullptr, Rule::Remembering, Enabled::Always, &MakeTool<KvMeasureTool>},
+         nullptr, Rule::Remembering, Enabled::Always, &MakeTool<KvMeasureTool>, Click::Nothing, true},
         {kToolEraser, kEraser, "消しゴム(&O)\tCtrl+Shift+O", kEraserCursor, &KvEraserTool::DrawIcon, {kBar1, 52},
          nullptr, Rule::Plain, Enabled::HasClosedContour, &MakeTool<KvEraserTool>},
         {kToolScroll, kScroll, "スクロール(&D)\tCtrl+Shift+D", kScrollCursor, &KvScrollTool::DrawIcon, {kBar1, 70},
-         nullptr, Rule::Scroll, Enabled::Always, &MakeTool<KvScrollTool>},
+         nullptr, Rule::Scroll, Enabled::Always, &MakeTool<KvScrollTool>, Click::Nothing, true},
         {kToolLasso, kLasso, "なげなわ(&B)\tCtrl+Shift+B", kLassoCursor, &KvLassoTool::DrawIcon, {kBar2, 20},
          nullptr, Rule::Lasso, Enabled::ContourClosed, &MakeTool<KvLassoTool>},
         {kToolCutSelect, kCutSelect, "切り取り選択(&C)\tCtrl+Shift+C", kLassoCursor, &KvCutSelectTool::DrawIcon,
@@ -105,10 +107,11 @@ std::span<const KvToolInfo> ToolTable()
         {kToolGlue, kGlue, "接着剤(&R)\tCtrl+Shift+R", kGlueCursor, &KvGlueTool::DrawIcon, {kBar2, 31}, nullptr,
          Rule::Plain, Enabled::TwoContours, &MakeTool<KvGlueTool>},
         {kToolRotateSkew, kRotateSkew, "回転・斜体変形(&Z)\tCtrl+Shift+Z", kHoverCursor, &KvRotateSkewTool::DrawIcon,
-         {kBar2, 40}, nullptr, Rule::RotateSkew, Enabled::SelectionBox, &MakeTool<KvRotateSkewTool>},
-        // No command or button chooses the zoom tool.
+         {kBar2, 40}, nullptr, Rule::RotateSkew, Enabled::SelectionBox, &MakeTool<KvRotateSkewTool>,
+         Click::RotateSkewPopup},
+        // No command or button chooses the zoom tool: the view's zoom-in does.
         {kToolZoom, 0, nullptr, kZoomCursor, nullptr, {}, nullptr, Rule::Plain, Enabled::Always,
-         &MakeTool<KvZoomTool>},
+         &MakeTool<KvZoomTool>, Click::Nothing, true},
     };
     return kTools;
 }
@@ -158,4 +161,10 @@ const KvToolCursor* ToolCursorOfId(int cursorId)
             return &t.cursor;
     }
     return nullptr;
+}
+
+bool IsTemporaryTool(int32_t mode)
+{
+    const KvToolInfo* tool = ToolOfMode(mode);
+    return tool && tool->temporary;
 }

@@ -33,6 +33,16 @@ enum class KvToolSwitchRule {
     RotateSkew,    // only with a selection box that has extent both ways
 };
 
+// What the right button does with a tool (the view's context menu event).
+enum class KvToolRightClick {
+    Nothing,
+    SelectPopup,                  // the popup of what lies under the pointer
+    RotateSkewPopup,              // the rotate and skew popup, with a selection box
+    CompleteContour,              // the open contour closed, back to the select tool
+    CompleteContourContinuing,    // the contour closed, the tool goes on as the continuation says
+    CompleteContourEndingGesture, // the same, and the gesture in hand ends (its capture given back)
+};
+
 // When a tool command is enabled.
 enum class KvToolAvailability {
     Always,
@@ -77,6 +87,10 @@ struct KvToolInfo {
     KvToolSwitchRule rule = KvToolSwitchRule::Plain;
     KvToolAvailability availability = KvToolAvailability::Always;
     std::unique_ptr<KvEditTool> (*make)(KvEditToolContext& context) = nullptr;
+    KvToolRightClick rightClick = KvToolRightClick::Nothing;
+    // A temporary tool: entering it remembers the tool in use in the previous-tool
+    // field, so the view can return to it afterwards.
+    bool temporary = false;
 };
 
 // Every tool, in the order of the drawing-tool menu.
@@ -88,6 +102,8 @@ const KvToolInfo* ToolOfCommand(int commandId);
 const KvToolPalette* PaletteOfCommand(int commandId, int32_t* style = nullptr);
 // The cursor image of an id some tool shows; nullptr when no tool shows it.
 const KvToolCursor* ToolCursorOfId(int cursorId);
+// Whether a tool mode's row says it is temporary (guide line, measure, zoom, scroll).
+bool IsTemporaryTool(int32_t mode);
 
 // A row's factory for a tool class constructed from the context.
 template <class Tool>

@@ -10,6 +10,7 @@
 #include "document/toolmode.h"
 #include "editview/kanvelview.h"
 #include "editview/outlinedrag.h"
+#include "editview/tooltable.h"
 #include "editview/rubberband.h"
 #include "geometry/solvers.h"
 #include "platform/checkedarray.h"
@@ -583,9 +584,8 @@ void CKanvelView::SwitchToScrollTool()
         return;
     if (!bDispTemplateFont && chr.m_arrPoints.empty() && chr.m_nToolMode == kToolSelect)
         viewport()->update();
-    // The guide-line, measure and zoom tools are temporary themselves: the tool to go
-    // back to is the one they remember.
-    if (chr.m_nToolMode != kToolGuideLine && chr.m_nToolMode != kToolMeasure && chr.m_nToolMode != kToolZoom)
+    // The other temporary tools: the tool to go back to is the one they remember.
+    if (!IsTemporaryTool(chr.m_nToolMode))
         chr.m_nPrevToolMode = chr.m_nToolMode;
     chr.m_nToolMode = kToolScroll;
     SetToolCursor();

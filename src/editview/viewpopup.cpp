@@ -9,6 +9,7 @@
 #include "document/toolmode.h"
 #include "editview/kanvelview.h"
 #include "editview/mouseinput.h"
+#include "editview/tooltable.h"
 #include "framework/commandids.h"
 #include "framework/commandregistry.h"
 #include "framework/commandrouter.h"
@@ -171,8 +172,9 @@ void CKanvelView::OnContextMenu(QPoint device)
     EndNudgeRun();
     const KvPointerPos pos = PointerPosition(device, false);
     SetPopupClickPoint(pos.logical);
-    const int32_t mode = CurrentChar().m_nToolMode;
-    if (mode == kToolSelect) {
+    const KvToolInfo* tool = ToolOfMode(CurrentChar().m_nToolMode);
+    const KvToolRightClick rightClick = tool ? tool->rightClick : KvToolRightClick::Nothing;
+    if (rightClick == KvToolRightClick::SelectPopup) {
         const CViewData& view = ViewData();
         const std::vector<CGlyphPoint>& points = CurrentChar().m_arrPoints;
         const KvHitTester tester = HitTester();
@@ -201,28 +203,26 @@ void CKanvelView::OnContextMenu(QPoint device)
         ShowPopupMenu(menuId, device);
         return;
     }
-    if (mode == kToolRotateSkew) {
+    if (rightClick == KvToolRightClick::RotateSkewPopup) {
         if (ViewData().m_bSelBoxValid)
             ShowPopupMenu(kPopupRotateSkew, device);
         return;
     }
-    if (mode == kToolOnCurvePoint || mode == kToolOffCurvePoint || mode == kToolLine || mode == kToolPolygon
-        || mode == kToolPencil)
-        CompleteContourByRightClick();
+    if (rightClick != KvToolRightClick::Nothing)
+        CompleteContourByRightClick(rightClick);
 }
 
-void CKanvelView::CompleteContourByRightClick()
+void CKanvelView::CompleteContourByRightClick(KvToolRightClick how)
 {
     CCharData& chr = CurrentChar();
     if (!CanCompleteContourByRightClick(chr.m_arrPoints))
         return;
-    const int32_t mode = chr.m_nToolMode;
-    if (mode == kToolPolygon && m_mouse.capture)
+    if (how == KvToolRightClick::CompleteContourEndingGesture && m_mouse.capture)
         GiveBackCapture();
-    if (mode == kToolPolygon || mode == kToolPencil)
-        KvMouseInput::ApplyToolContinuation(chr, bPaletteToolContinue != 0);
-    else
+    if (how == KvToolRightClick::CompleteContour)
         chr.m_nToolMode = kToolSelect;
+    else
+        KvMouseInput::ApplyToolContinuation(chr, bPaletteToolContinue != 0);
     chr.m_bContourClosed = 1;
     chr.m_arrPoints.back().flags |= kPointContourEnd;
     PushUndoSnapshot(chr);

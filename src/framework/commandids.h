@@ -118,22 +118,22 @@ inline constexpr int kCodeListOtherNewFirst = 33251;    // items of 他の文字
 inline constexpr int kCodeListOtherSameFirst = 33261;   // items of 他の文字 > 同じウィンドウ
 
 // --- Tools menu (ツール(&T)) ---
-inline constexpr int kToolFontsControlPanel = 32867;   // フォントコントロールパネルの起動(&F)
-inline constexpr int kToolCharMap = 33020;             // 文字コード表の起動(&A)
-inline constexpr int kToolMacro = 33101;               // マクロ(&M)...
-inline constexpr int kToolMacroStop = 33104;           // マクロの中止(&S)
-inline constexpr int kToolMacroRepeat = 33160;         // 前回のマクロを再実行(&P)
-inline constexpr int kToolDeleteAllSettings = 33379;   // 設定を全て削除(&D)
+inline constexpr int kRunFontsControlPanel = 32867;    // フォントコントロールパネルの起動(&F)
+inline constexpr int kRunCharMap = 33020;              // 文字コード表の起動(&A)
+inline constexpr int kMacroDialog = 33101;             // マクロ(&M)...
+inline constexpr int kMacroStop = 33104;               // マクロの中止(&S)
+inline constexpr int kMacroRepeat = 33160;             // 前回のマクロを再実行(&P)
+inline constexpr int kDeleteAllSettings = 33379;       // 設定を全て削除(&D)
 inline constexpr int kGuideDeleteAll = 33374;          // 補助線(&L) > すべて削除(&A)
 inline constexpr int kGuideLoadFile = 33166;           // 補助線(&L) > ファイルから読み込む(&O)...
 inline constexpr int kGuideSaveFile = 33165;           // 補助線(&L) > ファイルに保存(&F)...
 inline constexpr int kGuideSaveDefault = 33167;        // 補助線(&L) > 初期値として保存(&F)
-inline constexpr int kToolImportNameGlyphs = 33297;    // 書体名文字へのグリフ取り込み(&G)...
-inline constexpr int kToolExternalFirst = 33030;       // one per external tool, at the menu's end
+inline constexpr int kImportNameGlyphs = 33297;        // 書体名文字へのグリフ取り込み(&G)...
+inline constexpr int kExternalToolFirst = 33030;       // one per external tool, at the menu's end
 
 // --- Filter menu (フィルタ(&L)) ---
-inline constexpr int kToolFilterSettings = 33006;   // 環境設定(&E)...
-inline constexpr int kToolFilterFirst = 32951;      // one per glyph-filter plug-in
+inline constexpr int kFilterSettings = 33006;       // 環境設定(&E)...
+inline constexpr int kFilterFirst = 32951;          // one per glyph-filter plug-in
 
 // --- Window menu (ウィンドウ(&W)) ---
 inline constexpr int kWindowCascade = 57650;          // 重ねて表示(&C)
@@ -307,19 +307,19 @@ inline constexpr int kTraceOptions = 1022;          // button "ｵﾌﾟｼｮ�
 inline constexpr int kBitmapEdit = 1324;            // ビットマップ編集(&B), button "ﾋﾞｯﾄﾏｯﾌﾟ編集"
 inline constexpr int kOpenBitmapFile = 32826;       // ビットマップファイルを開く(&O)...
 // The paint tool bar 317, in button order.
-inline constexpr int kToolFreeSelect = 33169;       // 自由選択
-inline constexpr int kToolRectSelect = 33168;       // 選択
-inline constexpr int kToolEraser = 33170;           // 消しゴム
-inline constexpr int kToolFill = 33171;             // 塗りつぶし
-inline constexpr int kToolPen = 33172;              // ペン
-inline constexpr int kToolBrush = 33173;            // ブラシ
-inline constexpr int kToolLine = 33175;             // 直線
-inline constexpr int kToolCurve = 33176;            // 曲線
-inline constexpr int kToolRectangle = 33178;        // 四角形
-inline constexpr int kToolPolygon = 33177;          // 多角形
-inline constexpr int kToolEllipse = 33179;          // 楕円
-inline constexpr int kToolText = 33183;             // テキスト
-inline constexpr int kToolZoom = 33181;             // 拡大と縮小
+inline constexpr int kFreeSelect = 33169;           // 自由選択
+inline constexpr int kRectSelect = 33168;           // 選択
+inline constexpr int kEraser = 33170;               // 消しゴム
+inline constexpr int kFill = 33171;                 // 塗りつぶし
+inline constexpr int kPen = 33172;                  // ペン
+inline constexpr int kBrush = 33173;                // ブラシ
+inline constexpr int kLine = 33175;                 // 直線
+inline constexpr int kCurve = 33176;                // 曲線
+inline constexpr int kRectangle = 33178;            // 四角形
+inline constexpr int kPolygon = 33177;              // 多角形
+inline constexpr int kEllipse = 33179;              // 楕円
+inline constexpr int kText = 33183;                 // テキスト
+inline constexpr int kZoom = 33181;                 // 拡大と縮小
 // 変形(&I)
 inline constexpr int kFlipRotate = 33188;           // 反転と回転(&F)...
 inline constexpr int kStretchShear = 33189;         // 伸縮と傾き(&S)...
@@ -363,9 +363,9 @@ inline constexpr int kClearChars = 33357;          // すべての文字を削�
 namespace kvembcmd {
 
 // --- The embedded-bitmap window: its menu 298 and tool bar 299 ---
-inline constexpr int kToolPen = 33126;              // ペン
-inline constexpr int kToolEraser = 33127;           // 消しゴム
-inline constexpr int kToolSelect = 33128;           // 選択
+inline constexpr int kPen = 33126;                  // ペン
+inline constexpr int kEraser = 33127;               // 消しゴム
+inline constexpr int kSelect = 33128;               // 選択
 inline constexpr int kSetWidth = 33129;             // 文字幅を設定する
 inline constexpr int kFromOutline = 33132;          // アウトラインから作成
 inline constexpr int kShowOutline = 33133;          // アウトラインを表示

@@ -1,6 +1,7 @@
 #include "shell/childframebmp.h"
 
 #include "bitmap/bmpdialogs.h"
+#include "bitmap/bitmaptooltable.h"
 #include "bitmap/bmptoolpanel.h"
 #include "bitmap/fontbitmapview.h"
 #include "document/imagereader.h"
@@ -40,21 +41,6 @@ CMainFrame* BmpFrameMainFrame(const QWidget* widget)
 
 // The zoom box's entries, index 0 the largest.
 const char* const kZoomTexts[] = {"4 倍", "3 倍", "2 倍", "等倍", "1/2 倍", "1/3 倍", "1/4 倍"};
-
-struct BmpToolButton {
-    int id;
-    const char* tip;
-    const char* face;   // the button's own short picture, a character
-};
-constexpr BmpToolButton kBmpToolButtons[] = {
-    {kvbmpcmd::kToolFreeSelect, "自由選択", "◌"}, {kvbmpcmd::kToolRectSelect, "選択", "⬚"},
-    {kvbmpcmd::kToolEraser, "消しゴム", "▭"},     {kvbmpcmd::kToolFill, "塗りつぶし", "▼"},
-    {kvbmpcmd::kToolPen, "ペン", "✎"},            {kvbmpcmd::kToolBrush, "ブラシ", "✐"},
-    {kvbmpcmd::kToolLine, "直線", "╲"},           {kvbmpcmd::kToolCurve, "曲線", "∿"},
-    {kvbmpcmd::kToolRectangle, "四角形", "□"},     {kvbmpcmd::kToolPolygon, "多角形", "⬠"},
-    {kvbmpcmd::kToolEllipse, "楕円", "○"},         {kvbmpcmd::kToolText, "テキスト", "A"},
-    {kvbmpcmd::kToolZoom, "拡大と縮小", "⌕"},
-};
 
 } // namespace
 
@@ -217,12 +203,12 @@ void CChildFrameBmp::BuildToolBar(QHBoxLayout* layout)
     m_pTools = new CSubitemToolBar(QString(), this);
     m_pTools->setObjectName(QStringLiteral("317"));
     m_pTools->setOrientation(Qt::Vertical);
-    for (const BmpToolButton& b : kBmpToolButtons) {
-        auto* action = new QAction(QString::fromUtf8(b.face), this);
-        action->setObjectName(QString::number(b.id));
-        action->setToolTip(QString::fromUtf8(b.tip));
+    for (const KvBitmapToolRow& row : BitmapToolTable()) {
+        auto* action = new QAction(QString::fromUtf8(row.face), this);
+        action->setObjectName(QString::number(row.commandId));
+        action->setToolTip(QString::fromUtf8(row.tip));
         action->setCheckable(true);
-        const int id = b.id;
+        const int id = row.commandId;
         connect(action, &QAction::triggered, this, [this, id] { Route(id); });
         m_barButtons.push_back(m_pTools->AddCommand(action));
         m_toolActions.push_back({id, action});

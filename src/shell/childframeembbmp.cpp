@@ -213,8 +213,10 @@ CChildFrameEmbeddedBitmap::CChildFrameEmbeddedBitmap(CChildFrame& outline, KvEmb
     m_pToolBar->setObjectName(QStringLiteral("299"));
     m_pToolBar->setOrientation(Qt::Vertical);
     if (KvCommandRegistry* registry = CurrentCommandRegistry()) {
+        for (const KvEmbBmpToolRow& row : EmbeddedBitmapToolTable())
+            m_pToolBar->addAction(registry->Register(row.commandId, QString::fromUtf8(row.text)));
+        m_pToolBar->addSeparator();
         const std::pair<int, const char*> buttons[] = {
-            {kvembcmd::kToolSelect, "選択"}, {kvembcmd::kToolPen, "ペン"}, {kvembcmd::kToolEraser, "消しゴム"}, {0, nullptr},
             {kvembcmd::kSetWidth, "文字幅"}, {kvembcmd::kFromOutline, "アウトラインから作成"}, {0, nullptr},
             {kvembcmd::kShowOutline, "アウトラインを表示"}};
         for (const auto& [id, text] : buttons) {
@@ -264,22 +266,19 @@ void CChildFrameEmbeddedBitmap::OnDocumentDestroyed()
 
 void CChildFrameEmbeddedBitmap::BindCommands()
 {
-    auto tool = [this](int t) {
-        return std::pair{[this, t] {
-                             m_editor.SetTool(t);
-                             if (t != KvEmbeddedBitmapEditor::kToolSelect) {
-                                 m_editor.CommitSelection();
-                                 BitmapsChanged();
-                             }
-                             m_pEditView->update();
-                         },
-                         [this, t](KvCmdUI& ui) { ui.SetCheck(m_editor.Tool() == t); }};
-    };
-    for (auto [id, t] : {std::pair{kvembcmd::kToolSelect, int(KvEmbeddedBitmapEditor::kToolSelect)},
-                         std::pair{kvembcmd::kToolPen, int(KvEmbeddedBitmapEditor::kToolPen)},
-                         std::pair{kvembcmd::kToolEraser, int(KvEmbeddedBitmapEditor::kToolEraser)}}) {
-        auto [run, update] = tool(t);
-        On(id, run, update);
+    for (const KvEmbBmpToolRow& row : EmbeddedBitmapToolTable()) {
+        const KvEmbBmpTool tool = row.tool;
+        const bool dropsSelection = row.dropsSelection;
+        On(row.commandId,
+           [this, tool, dropsSelection] {
+               m_editor.SetTool(tool);
+               if (dropsSelection) {
+                   m_editor.CommitSelection();
+                   BitmapsChanged();
+               }
+               m_pEditView->update();
+           },
+           [this, tool](KvCmdUI& ui) { ui.SetCheck(m_editor.Tool() == tool); });
     }
     On(kvembcmd::kSetWidth, [this] { m_pEditView->EditWidth(); }, [this](KvCmdUI& ui) { ui.Enable(IsWidthEditable()); });
     On(kvembcmd::kFromOutline, [this] { m_pEditView->MakeFromOutline(); });

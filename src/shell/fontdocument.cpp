@@ -42,7 +42,7 @@ KvFontDocument::KvFontDocument() : m_pDoc(std::make_unique<CKanvelDoc>())
     m_commandSets.push_back(MakeFileSaveCommands(*m_pDoc));
     m_commandSets.push_back(std::make_unique<KvViewCommands>([this] { return ActiveEditView(*m_pDoc); }));
 
-    On(kvcmd::kToolImportNameGlyphs, [this] { OnImportNameGlyphs(*this, nullptr); },
+    On(kvcmd::kImportNameGlyphs, [this] { OnImportNameGlyphs(*this, nullptr); },
        [](KvCmdUI& ui) { ui.Enable(!CurrentDocumentFrame().IsEudcMode()); });
     On(kvcmd::kFileCharListText, [this] { RunCharListTextCommand(*m_pDoc, QApplication::activeWindow()); });
     On(kvcmd::kFileMinimizedCmapFont, [this] { m_pDoc->CreateMinimizedCmapFont(); },

@@ -431,7 +431,7 @@ void CMainFrame::AddDynamicMenuItems()
     KvCommandRegistry& registry = m_pApp->Commands();
     const KvPluginList& plugins = m_pApp->Plugins();
     // The Filter menu: its own items, then the plug-ins.
-    if (QMenu* filter = PopupHolding(menuBar(), kToolFilterSettings, registry)) {
+    if (QMenu* filter = PopupHolding(menuBar(), kFilterSettings, registry)) {
         if (filter->actions().size() <= 2 && !plugins.Filters().empty()) {
             filter->addSeparator();
             for (const DynamicMenuDef& def : plugins.Filters())
@@ -439,7 +439,7 @@ void CMainFrame::AddDynamicMenuItems()
         }
     }
     // The Tools menu: the external tools at its end.
-    if (QMenu* tools = PopupHolding(menuBar(), kToolCharMap, registry)) {
+    if (QMenu* tools = PopupHolding(menuBar(), kRunCharMap, registry)) {
         for (const ToolMenuDef& def : plugins.Tools())
             tools->addAction(registry.Register(def.commandId, PlainMenuText(def.menuText)));
     }

@@ -86,7 +86,7 @@ public:
     {
         if (!Applies())
             return false;
-        if (id == kToolFilterSettings) {
+        if (id == kFilterSettings) {
             OnFilterSettings();
             return true;
         }
@@ -102,7 +102,7 @@ public:
     {
         if (!Applies())
             return false;
-        if (ui.Id() == kToolFilterSettings) {
+        if (ui.Id() == kFilterSettings) {
             ui.Enable(HasFilterWithSettings());
             return true;
         }
@@ -206,24 +206,24 @@ void CMainFrame::BindCommands()
     SetMessageHandler(kvmsg::kReturnToPrintSettings, [](CMainFrame& frame, uintptr_t, intptr_t) {
         frame.PrintCommand().ReturnToPrintSettings();
     });
-    On(kToolFontsControlPanel, [this] { OnToolFontsControlPanel(); });
-    On(kToolCharMap, [this] { OnToolCharMap(); });
-    On(kToolDeleteAllSettings, [this] { OnToolDeleteAllSettings(); });
+    On(kRunFontsControlPanel, [this] { OnToolFontsControlPanel(); });
+    On(kRunCharMap, [this] { OnToolCharMap(); });
+    On(kDeleteAllSettings, [this] { OnToolDeleteAllSettings(); });
     On(kViewCharTable, [this] { OnViewCharTable(); }, [this](KvCmdUI& ui) {
         ui.Enable(m_pOutlineDoc != nullptr && !m_bGaijiMode);
         ui.SetCheck(IsCharTableWndOpen());
     });
     // The macro commands: the host runs macros, the frame keeps the flags. A run
     // refuses a second one; the stop only asks, the members that check it end the run.
-    On(kToolMacro, [this] {
+    On(kMacroDialog, [this] {
         if (!m_bMacroRunning && CurrentMacroCommandHost())
             CurrentMacroCommandHost()->OnToolMacro(*this);
     }, [this](KvCmdUI& ui) { ui.Enable(!m_bMacroRunning); });
-    On(kToolMacroStop, [this] {
+    On(kMacroStop, [this] {
         if (m_bMacroRunning)
             m_bMacroStopRequest = true;
     }, [this](KvCmdUI& ui) { ui.Enable(m_bMacroRunning); });
-    On(kToolMacroRepeat, [this] {
+    On(kMacroRepeat, [this] {
         if (!m_bMacroRunning && !m_strLastMacroPath.isEmpty() && CurrentMacroCommandHost())
             CurrentMacroCommandHost()->OnToolRerunMacro(*this);
     }, [this](KvCmdUI& ui) { ui.Enable(!m_bMacroRunning && !m_strLastMacroPath.isEmpty()); });

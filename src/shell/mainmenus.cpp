@@ -1,5 +1,6 @@
 #include "shell/mainmenus.h"
 
+#include "bitmap/embeddedbitmaptooltable.h"
 #include "editview/tooltable.h"
 #include "framework/commandids.h"
 #include "framework/commandregistry.h"
@@ -208,14 +209,14 @@ KvMenuEntry ToolMenu(bool outline)
     if (outline)
         items = {DrawingToolMenu(), Separator()};
     KvMenuEntry menu = Popup("ツール(&T)", {
-        Item(kToolFontsControlPanel, "フォントコントロールパネルの起動(&F)"),
-        Item(kToolCharMap, "文字コード表の起動(&A)"),
+        Item(kRunFontsControlPanel, "フォントコントロールパネルの起動(&F)"),
+        Item(kRunCharMap, "文字コード表の起動(&A)"),
         Separator(),
-        Item(kToolMacro, "マクロ(&M)..."),
-        Item(kToolMacroStop, "マクロの中止(&S)"),
-        Item(kToolMacroRepeat, "前回のマクロを再実行(&P)"),
+        Item(kMacroDialog, "マクロ(&M)..."),
+        Item(kMacroStop, "マクロの中止(&S)"),
+        Item(kMacroRepeat, "前回のマクロを再実行(&P)"),
         Separator(),
-        Item(kToolDeleteAllSettings, "設定を全て削除(&D)"),
+        Item(kDeleteAllSettings, "設定を全て削除(&D)"),
         Separator(),
         Popup("補助線(&L)", {
             Item(kGuideDeleteAll, "すべて削除(&A)"),
@@ -223,7 +224,7 @@ KvMenuEntry ToolMenu(bool outline)
             Item(kGuideSaveFile, "ファイルに保存(&F)..."),
             Item(kGuideSaveDefault, "初期値として保存(&F)"),
         }),
-        Item(kToolImportNameGlyphs, "書体名文字へのグリフ取り込み(&G)..."),
+        Item(kImportNameGlyphs, "書体名文字へのグリフ取り込み(&G)..."),
     });
     items.insert(items.end(), menu.children.begin(), menu.children.end());
     menu.children = std::move(items);
@@ -235,7 +236,7 @@ KvMenuEntry ToolMenu(bool outline)
 KvMenuEntry FilterMenu()
 {
     return Popup("フィルタ(&L)", {
-        Item(kToolFilterSettings, "環境設定(&E)..."),
+        Item(kFilterSettings, "環境設定(&E)..."),
     });
 }
 
@@ -312,6 +313,16 @@ std::vector<KvMenuEntry> BitmapMenu()
     };
 }
 
+// The embedded-bitmap editor's tools in the order of its table, then the given items.
+std::vector<KvMenuEntry> EmbeddedBitmapToolItems(std::vector<KvMenuEntry> after)
+{
+    std::vector<KvMenuEntry> items;
+    for (const KvEmbBmpToolRow& row : EmbeddedBitmapToolTable())
+        items.push_back(Item(row.commandId, row.text));
+    items.insert(items.end(), after.begin(), after.end());
+    return items;
+}
+
 // Menu 298: the embedded-bitmap window.
 std::vector<KvMenuEntry> EmbeddedBitmapMenu()
 {
@@ -332,15 +343,12 @@ std::vector<KvMenuEntry> EmbeddedBitmapMenu()
             Item(kEditSelectAll, "すべて選択(&L)\tCtrl+A"),
             Item(kEditSelectNone, "選択解除(&N)"),
         }),
-        Popup("ツール(&T)", {
-            Item(kvembcmd::kToolSelect, "選択"),
-            Item(kvembcmd::kToolPen, "ペン"),
-            Item(kvembcmd::kToolEraser, "消しゴム"),
+        Popup("ツール(&T)", EmbeddedBitmapToolItems({
             Separator(),
             Item(kvembcmd::kSetWidth, "文字幅を設定する"),
             Item(kvembcmd::kFromOutline, "アウトラインから作成"),
             Item(kvembcmd::kShowOutline, "アウトラインを表示"),
-        }),
+        })),
         Popup("変形(&I)", {
             Item(kvembcmd::kInvert, "白黒反転(&R)"),
             Item(kvembcmd::kOpaqueBackground, "背景色を不透明にする(&D)"),

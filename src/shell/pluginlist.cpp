@@ -105,7 +105,7 @@ bool KvPluginList::AddProbed(const KvFilterProbe& probe, const QString& path)
 void KvPluginList::NumberFilters()
 {
     for (size_t i = 0; i < m_filters.size(); ++i)
-        m_filters[i].commandId = kvcmd::kToolFilterFirst + static_cast<int>(i);
+        m_filters[i].commandId = kvcmd::kFilterFirst + static_cast<int>(i);
 }
 
 void KvPluginList::LoadToolMenu(const QString& programFolder)
@@ -132,7 +132,7 @@ void KvPluginList::ParseToolMenu(const QByteArray& bytes)
             continue;
         ToolMenuDef def;
         def.menuText = fields[0];
-        def.commandId = kvcmd::kToolExternalFirst + static_cast<int>(i);
+        def.commandId = kvcmd::kExternalToolFirst + static_cast<int>(i);
         def.commandLine = fields[1];
         if (fields.size() > 2)
             def.options = fields[2];

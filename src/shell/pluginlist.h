@@ -14,14 +14,14 @@
 
 struct DynamicMenuDef {
     QString name;          // the plug-in's own name
-    int commandId = 0;     // kToolFilterFirst + position in the list
+    int commandId = 0;     // kFilterFirst + position in the list
     QString path;          // absolute path of the library
     bool hasSettings = false;
 };
 
 struct ToolMenuDef {
     QString menuText;
-    int commandId = 0;     // kToolExternalFirst + record position in the file
+    int commandId = 0;     // kExternalToolFirst + record position in the file
     QString commandLine;
     QString options;       // "H" or "h" anywhere: the tool is given the main window
 };
@@ -59,7 +59,7 @@ public:
     // new entry goes before the first with a greater name (UTF-16 code units
     // compared as unsigned numbers), so equal names keep the order they came in.
     bool AddProbed(const KvFilterProbe& probe, const QString& path);
-    // Command ids kToolFilterFirst + position.
+    // Command ids kFilterFirst + position.
     void NumberFilters();
 
     // Fills the tool list from <folder>/tool.csv; a missing file leaves it empty.

@@ -311,27 +311,27 @@ void Draw(int id, Pen& d)
         d.Text(QRectF(0, 0, 9, 9), QStringLiteral("木"), kInk, 7.5, false);
         d.Text(QRectF(7, 7, 9, 9), QStringLiteral("林"), kBlue, 7.5, false);
         break;
-    case kToolMacro:
-    case kToolMacroRepeat:
+    case kMacroDialog:
+    case kMacroRepeat:
         Page(d);
         d.Poly({{6, 6}, {11, 9}, {6, 12}}, kGreen, kGreen);
-        if (id == kToolMacroRepeat)
+        if (id == kMacroRepeat)
             d.Text(QRectF(0, 0, 8, 8), QStringLiteral("↻"), kBlue, 6);
         break;
-    case kToolMacroStop:
+    case kMacroStop:
         Page(d);
         d.Rect(5.5, 6.5, 5, 5, kRed, kRed);
         break;
-    case kToolFontsControlPanel:
+    case kRunFontsControlPanel:
         Folder(d);
         d.Text(QRectF(4, 6, 10, 8), QStringLiteral("A"), kRed, 7);
         break;
-    case kToolCharMap:
+    case kRunCharMap:
         d.Rect(1.5, 1.5, 13, 13, kInk, kPaper);
         d.Text(QRectF(1.5, 1.5, 6.5, 6.5), QStringLiteral("Ω"), kBlue, 5);
         d.Text(QRectF(8, 8, 6.5, 6.5), QStringLiteral("あ"), kRed, 5, false);
         break;
-    case kToolFilterSettings:
+    case kFilterSettings:
         d.Poly({{1.5, 2}, {14.5, 2}, {9.5, 8}, {9.5, 14}, {6.5, 12.5}, {6.5, 8}}, kInk, QColor(180, 200, 240));
         break;
     case kAppAbout:
@@ -396,8 +396,8 @@ bool Known(int id)
         kEditFixDirection, kEditRemoveDuplicateOnCurve, kEditRemoveOverlap, kEditBolder, kEditThinner,
         kViewCharTable, kViewPointTable, kViewGrid, kViewGuides, kViewBitmapFontWindow, kViewScale, kViewZoomIn, kViewZoomStepIn,
         kViewZoomOut, kViewZoomStepOut, kViewFitWindow, kViewPrevNew, kViewNextNew, kViewOtherNew, kViewPrevSame,
-        kViewNextSame, kViewOtherSame, kViewPreview, kViewRelated, kToolMacro, kToolMacroRepeat, kToolMacroStop,
-        kToolFontsControlPanel, kToolCharMap, kToolFilterSettings, kAppAbout, kHistoryBack, kHistoryForward, kHistoryRecent};
+        kViewNextSame, kViewOtherSame, kViewPreview, kViewRelated, kMacroDialog, kMacroRepeat, kMacroStop,
+        kRunFontsControlPanel, kRunCharMap, kFilterSettings, kAppAbout, kHistoryBack, kHistoryForward, kHistoryRecent};
     for (const int k : kIds) {
         if (k == id)
             return true;
@@ -410,14 +410,14 @@ bool Known(int id)
 void Lettered(int id, Pen& d)
 {
     QString letter;
-    if (id >= kToolFilterFirst && id < kToolFilterFirst + 10) {
+    if (id >= kFilterFirst && id < kFilterFirst + 10) {
         d.Poly({{1.5, 2}, {14.5, 2}, {9.5, 8}, {9.5, 14}, {6.5, 12.5}, {6.5, 8}}, kInk, QColor(180, 200, 240));
-        d.Text(QRectF(0, 0, 16, 9), QString::number(id - kToolFilterFirst + 1), kRed, 7);
+        d.Text(QRectF(0, 0, 16, 9), QString::number(id - kFilterFirst + 1), kRed, 7);
         return;
     }
-    if (id >= kToolExternalFirst && id < kToolExternalFirst + 3) {
+    if (id >= kExternalToolFirst && id < kExternalToolFirst + 3) {
         d.Rect(1.5, 2.5, 13, 11, kInk, QColor(60, 60, 60));
-        d.Text(QRectF(1.5, 2.5, 13, 11), QStringLiteral(">%1").arg(id - kToolExternalFirst + 1), kPaper, 6);
+        d.Text(QRectF(1.5, 2.5, 13, 11), QStringLiteral(">%1").arg(id - kExternalToolFirst + 1), kPaper, 6);
         return;
     }
     const QString text = KvLoadString(id);

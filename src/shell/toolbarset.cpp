@@ -109,7 +109,7 @@ QString FixedTip(int id)
     case kViewNextSame: return QStringLiteral("次の文字：同じウィンドウ");
     case kZoomCombo: return QStringLiteral("拡大率の指定");
     case kZoomSlider: return QStringLiteral("拡大率スライダー");
-    case kToolFilterSettings: return QStringLiteral("フィルタ：環境設定...");
+    case kFilterSettings: return QStringLiteral("フィルタ：環境設定...");
     default: return {};
     }
 }
@@ -121,9 +121,9 @@ std::vector<int> ToolBarButtons(int windowId)
     switch (windowId) {
     case kvcmd::kIdwMainToolBar:
         return Join({{kFileNew, kFileOpen, kFileSave, 0, kEditCut, kEditCopy, kEditPaste, 0, kEditUndo, kEditRedo, 0,
-                      kViewCharTable, kViewPreview, kViewRelated, 0, kToolMacro, kToolMacroStop, kToolMacroRepeat,
-                      kToolFontsControlPanel, kToolCharMap, kToolFilterSettings},
-                     Range(kToolFilterFirst, 10), Range(kToolExternalFirst, 3), {0, kAppAbout}});
+                      kViewCharTable, kViewPreview, kViewRelated, 0, kMacroDialog, kMacroStop, kMacroRepeat,
+                      kRunFontsControlPanel, kRunCharMap, kFilterSettings},
+                     Range(kFilterFirst, 10), Range(kExternalToolFirst, 3), {0, kAppAbout}});
     case kvcmd::kIdwFileToolBar:
         return {kFileOpenInstalled, kFileGaiji, kFileCheck, kFileTempInstall, 0, kFileBatchCopy, kFileImportBitmap,
                 kFileImportCsv, kFileImportEmf, kFileImportSvg, kFileExportCsv, kFileExportSvg, kFileExportWebFont,
@@ -150,9 +150,9 @@ std::vector<int> OptionalToolBarButtons(int windowId)
 {
     switch (windowId) {
     case kvcmd::kIdwMainToolBar:
-        return Join({{kToolMacro, kToolMacroStop, kToolMacroRepeat, kToolFontsControlPanel, kToolCharMap,
-                      kToolFilterSettings},
-                     Range(kToolFilterFirst, 10), Range(kToolExternalFirst, 3)});
+        return Join({{kMacroDialog, kMacroStop, kMacroRepeat, kRunFontsControlPanel, kRunCharMap,
+                      kFilterSettings},
+                     Range(kFilterFirst, 10), Range(kExternalToolFirst, 3)});
     case kvcmd::kIdwFileToolBar:
         return {kFileBatchCopy, kFileImportBitmap, kFileImportCsv, kFileImportEmf, kFileImportSvg, kFileExportCsv,
                 kFileExportSvg, kFileExportWebFont, kFilePrint};
@@ -211,12 +211,12 @@ QString ToolBarTip(int commandId, const QString& menuText)
 QString OptionalButtonLabel(int commandId, const QStringList& filterNames, const QStringList& toolNames,
                             const QString& commandText)
 {
-    if (commandId >= kToolFilterFirst && commandId < kToolFilterFirst + 10) {
-        const int i = commandId - kToolFilterFirst;
+    if (commandId >= kFilterFirst && commandId < kFilterFirst + 10) {
+        const int i = commandId - kFilterFirst;
         return i < filterNames.size() ? QStringLiteral("フィルタ%1(%2)").arg(i + 1).arg(filterNames[i]) : QString();
     }
-    if (commandId >= kToolExternalFirst && commandId < kToolExternalFirst + 3) {
-        const int i = commandId - kToolExternalFirst;
+    if (commandId >= kExternalToolFirst && commandId < kExternalToolFirst + 3) {
+        const int i = commandId - kExternalToolFirst;
         return i < toolNames.size() ? QStringLiteral("ツール%1(%2)").arg(i + 1).arg(toolNames[i]) : QString();
     }
     if (const QString fixed = FixedTip(commandId); !fixed.isEmpty())

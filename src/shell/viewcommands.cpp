@@ -3,6 +3,7 @@
 #include "document/chardata.h"
 #include "document/kanveldoc.h"
 #include "document/toolmode.h"
+#include "editview/tooltable.h"
 #include "editview/kanvelview.h"
 #include "editview/toolgeometry.h"
 #include "framework/commandids.h"
@@ -105,7 +106,7 @@ void ZoomIn(KvZoomView& view, bool shift)
             ZoomTo(view, view.Zoom() * 2);
         } else {
             const int32_t mode = c.m_nToolMode;
-            if (mode != kToolGuideLine && mode != kToolMeasure && mode != kToolZoom && mode != kToolScroll)
+            if (!IsTemporaryTool(mode))
                 c.m_nPrevToolMode = mode;
             c.m_nToolMode = kToolZoom;
             view.UpdateToolCursor();

@@ -5,6 +5,7 @@
 // bitmap_finished.png) to be looked at.
 
 #include "ipafonts.h"
+#include "randomgestures.h"
 #include "require.h"
 #include "testenv.h"
 #include "virtualdisplay.h"
@@ -16,26 +17,50 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 namespace {
 
 using ipafonts::kIpaGothic;
 
-class BitmapImportProgram : public KvVirtualDisplayTest {};
+// Where the random gestures land, from the top-left corner of the main window.
+const QRect kPaintRegion(46, 145, 560, 400);
+
+class BitmapImportProgram : public KvVirtualDisplayTest {
+protected:
+    // A white picture with a black ring, as ImageMagick saves it; empty when it fails.
+    static QString MakeRingPicture()
+    {
+        const QString picture = testenv::MakeTempDir(QStringLiteral("bmpimport")) + QStringLiteral("/ring.bmp");
+        QProcess convert;
+        convert.start(QStringLiteral("/usr/bin/convert"),
+                      {QStringLiteral("-size"), QStringLiteral("500x500"), QStringLiteral("xc:white"),
+                       QStringLiteral("-fill"), QStringLiteral("black"), QStringLiteral("-draw"),
+                       QStringLiteral("circle 250,250 250,60"), QStringLiteral("-fill"), QStringLiteral("white"),
+                       QStringLiteral("-draw"), QStringLiteral("circle 250,250 250,140"), QStringLiteral("-type"),
+                       QStringLiteral("truecolor"), picture});
+        return convert.waitForFinished(60000) && convert.exitCode() == 0 ? picture : QString();
+    }
+
+    // ファイル(&F) > インポート(&I) > ビットマップファイル(&B)...: the path typed in.
+    bool ImportPicture(const QString& picture)
+    {
+        if (!m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("i"), QStringLiteral("b")}))
+            return false;
+        QThread::msleep(1500);
+        if (!m_display.Type(picture) || !m_display.Keys({QStringLiteral("Return")}))
+            return false;
+        QThread::msleep(1500);
+        return true;
+    }
+};
 
 TEST_F(BitmapImportProgram, PictureDrawnTracedAndFinishedIntoTheGlyph)
 {
     KV_REQUIRE(QFile::exists(kIpaGothic)) << "IPA Gothic is not installed";
     KV_REQUIRE(QFile::exists(QStringLiteral("/usr/bin/convert"))) << "ImageMagick is not installed";
-    // A white picture with a black ring, as ImageMagick saves it.
-    const QString picture = testenv::MakeTempDir(QStringLiteral("bmpimport")) + QStringLiteral("/ring.bmp");
-    QProcess convert;
-    convert.start(QStringLiteral("/usr/bin/convert"),
-                  {QStringLiteral("-size"), QStringLiteral("500x500"), QStringLiteral("xc:white"),
-                   QStringLiteral("-fill"), QStringLiteral("black"), QStringLiteral("-draw"),
-                   QStringLiteral("circle 250,250 250,60"), QStringLiteral("-fill"), QStringLiteral("white"),
-                   QStringLiteral("-draw"), QStringLiteral("circle 250,250 250,140"), QStringLiteral("-type"),
-                   QStringLiteral("truecolor"), picture});
-    ASSERT_TRUE(convert.waitForFinished(60000) && convert.exitCode() == 0);
+    const QString picture = MakeRingPicture();
+    ASSERT_FALSE(picture.isEmpty());
 
     ASSERT_TRUE(m_display.StartProgram({kIpaGothic}));
     const QString main = m_display.WaitForMainWindow();
@@ -47,12 +72,7 @@ TEST_F(BitmapImportProgram, PictureDrawnTracedAndFinishedIntoTheGlyph)
     const QRect glyphArea = QRect(60, 150, 430, 300).translated(window->topLeft());
     const QImage before = m_display.SettledRegion(glyphArea, QStringLiteral("bitmap_before"));
     ASSERT_FALSE(before.isNull());
-    // ファイル(&F) > インポート(&I) > ビットマップファイル(&B)...: the path typed in.
-    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("i"), QStringLiteral("b")}));
-    QThread::msleep(1500);
-    ASSERT_TRUE(m_display.Type(picture));
-    ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
-    QThread::msleep(1500);
+    ASSERT_TRUE(ImportPicture(picture));
     EXPECT_FALSE(m_display.Screenshot(QStringLiteral("bitmap_opened")).isEmpty());
 
     // The pen (the window's first tool) across the picture's middle: the view shows
@@ -93,6 +113,37 @@ TEST_F(BitmapImportProgram, PictureDrawnTracedAndFinishedIntoTheGlyph)
     };
     EXPECT_GT(markerPixels(after), markerPixels(before) + 500);
     EXPECT_TRUE(m_display.ProgramRunning());
+}
+
+// Random clicks, drags, double clicks and keys over the paint tools, their options
+// panel and the picture: the program keeps running. A short run here; a long one by
+// hand with KANVEL_RANDOM_RUN_SECONDS.
+TEST_F(BitmapImportProgram, RandomGesturesOverThePaintToolsKeepTheProgramRunning)
+{
+    KV_REQUIRE(QFile::exists(kIpaGothic)) << "IPA Gothic is not installed";
+    KV_REQUIRE(QFile::exists(QStringLiteral("/usr/bin/convert"))) << "ImageMagick is not installed";
+    const QString picture = MakeRingPicture();
+    ASSERT_FALSE(picture.isEmpty());
+    ASSERT_TRUE(m_display.StartProgram({kIpaGothic}));
+    const QString main = m_display.WaitForMainWindow();
+    ASSERT_FALSE(main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    QThread::msleep(800);
+    ASSERT_TRUE(ImportPicture(picture));
+    const std::optional<QRect> window = m_display.WindowGeometry(main);
+    ASSERT_TRUE(window.has_value());
+    // The picture's window opens at the top-left corner of the window area: its tool
+    // bar and options panel down its left side, the picture right of them, the import
+    // bar above (left alone: its buttons end the import).
+    const QRect region = kPaintRegion.translated(window->topLeft());
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("bitmap_random_before")).isEmpty());
+    KvRandomGestures gestures(m_display, region,
+                              {QStringLiteral("Escape"), QStringLiteral("Delete"), QStringLiteral("ctrl+z"),
+                               QStringLiteral("ctrl+y"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c"),
+                               QStringLiteral("ctrl+v"), QStringLiteral("ctrl+x"), QStringLiteral("ctrl+i"),
+                               QStringLiteral("a"), QStringLiteral("Return"), QStringLiteral("BackSpace")});
+    EXPECT_TRUE(gestures.Run(KvRandomGestures::Seconds(20))) << gestures.Log();
+    std::cout << gestures.Log() << std::endl;
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("bitmap_random_after")).isEmpty());
 }
 
 } // namespace

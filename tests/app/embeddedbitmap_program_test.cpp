@@ -8,6 +8,7 @@
 
 #include "fontwritechecks.h"
 #include "ipafonts.h"
+#include "randomgestures.h"
 #include "require.h"
 #include "testenv.h"
 #include "virtualdisplay.h"
@@ -24,6 +25,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <iostream>
 #include <map>
 #include <optional>
 #include <vector>
@@ -32,6 +34,8 @@ namespace {
 
 const QString kUmingCollection = QStringLiteral("/usr/share/fonts/truetype/arphic/uming.ttc");
 constexpr QRgb kGridGrey = 0xFF808080;
+// How far right of the grid the random gestures reach (over the tool bar).
+constexpr int kToolBarReach = 120;
 
 // The pixel editor's grid on the screen: its outer lines and its cell size.
 struct KvScreenGrid {
@@ -119,6 +123,27 @@ class EmbeddedBitmapProgram : public KvVirtualDisplayTest {
 protected:
     std::string Windows() const { return "windows:\n" + m_display.ProgramWindowTitles().toStdString(); }
 
+    // A copy of AR PL UMing's first member cut down to 漢 with its six strikes (11 to
+    // 16 pixels), carrying the hinting programs of a font the program made; empty when
+    // it could not be made.
+    static QString MakeOwnUmingFont()
+    {
+        const QString dir = testenv::MakeTempDir(QStringLiteral("embprogram"));
+        const QString own = dir + QStringLiteral("/own.ttf");
+        int exit = -1;
+        const QString made = fontwrite::RunForOutput(
+            testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool"),
+            {QStringLiteral("copy"), QStringLiteral("--range"), QStringLiteral("41-41"), ipafonts::kIpaexGothic, own},
+            &exit);
+        EXPECT_EQ(exit, 0) << made.toStdString();
+        const QString font = dir + QStringLiteral("/uming.ttf");
+        fontwrite::RunForOutput(fontwrite::kPython,
+                                {testenv::SourceDir() + QStringLiteral("/tests/document/batchcopy_bitmaps.py"),
+                                 QStringLiteral("make"), kUmingCollection, QStringLiteral("0"), own, font,
+                                 QStringLiteral("6F22")});
+        return exit == 0 && QFile::exists(font) ? font : QString();
+    }
+
     // Screenshots until the editor's grid of `cells` shows.
     std::optional<KvScreenGrid> WaitForGrid(int cells, const QString& name, QImage* shot = nullptr)
     {
@@ -146,21 +171,8 @@ TEST_F(EmbeddedBitmapProgram, PixelsDrawnWithThePenAreSavedByCtrlSAndReadBackByF
     KV_REQUIRE(QFile::exists(ipafonts::kIpaexGothic)) << "IPAex Gothic is not installed";
     KV_REQUIRE(fontwrite::CheckersInstalled()) << "fontTools or ots-sanitize is missing";
 
-    // The first member cut down to 漢 with its six strikes (11 to 16 pixels), carrying
-    // the hinting programs of a font the program made.
-    const QString dir = testenv::MakeTempDir(QStringLiteral("embprogram"));
-    const QString own = dir + QStringLiteral("/own.ttf");
-    int exit = -1;
-    const QString made = fontwrite::RunForOutput(testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool"),
-                                 {QStringLiteral("copy"), QStringLiteral("--range"), QStringLiteral("41-41"),
-                                  ipafonts::kIpaexGothic, own},
-                                 &exit);
-    ASSERT_EQ(exit, 0) << made.toStdString();
-    const QString font = dir + QStringLiteral("/uming.ttf");
-    fontwrite::RunForOutput(fontwrite::kPython, {testenv::SourceDir() + QStringLiteral("/tests/document/batchcopy_bitmaps.py"),
-                                 QStringLiteral("make"), kUmingCollection, QStringLiteral("0"), own, font,
-                                 QStringLiteral("6F22")});
-    ASSERT_TRUE(QFile::exists(font));
+    const QString font = MakeOwnUmingFont();
+    ASSERT_FALSE(font.isEmpty());
     const std::vector<bool> before = FreeTypeStrikeBox(font, 0x6F22, 16, 14);
     ASSERT_EQ(before.size(), 256u);
 
@@ -236,4 +248,33 @@ TEST_F(EmbeddedBitmapProgram, PixelsDrawnWithThePenAreSavedByCtrlSAndReadBackByF
     const fontwrite::OtsResult ots = fontwrite::RunOts(font);
     EXPECT_EQ(ots.exitCode, 0) << ots.output;
     EXPECT_FALSE(m_display.Screenshot(QStringLiteral("embeddedbitmap_saved")).isEmpty());
+}
+
+// Random clicks, drags, double clicks and keys over the strike list, the pixel grid and
+// the tool bar beside it: the program keeps running. A short run here; a long one by
+// hand with KANVEL_RANDOM_RUN_SECONDS.
+TEST_F(EmbeddedBitmapProgram, RandomGesturesOverThePixelEditorKeepTheProgramRunning)
+{
+    KV_REQUIRE(QFile::exists(kUmingCollection)) << "AR PL UMing is not installed (fonts-arphic-uming)";
+    KV_REQUIRE(QFile::exists(ipafonts::kIpaexGothic)) << "IPAex Gothic is not installed";
+    KV_REQUIRE(fontwrite::CheckersInstalled()) << "fontTools or ots-sanitize is missing";
+    const QString font = MakeOwnUmingFont();
+    ASSERT_FALSE(font.isEmpty());
+    ASSERT_TRUE(m_display.StartProgram({font}));
+    const QString main = m_display.WaitForMainWindow();
+    ASSERT_FALSE(main.isEmpty()) << Windows();
+    QThread::msleep(1000);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+v"), QStringLiteral("b")}));
+    const std::optional<KvScreenGrid> grid = WaitForGrid(11, QStringLiteral("embeddedbitmap_random_before"));
+    ASSERT_TRUE(grid.has_value()) << "no pixel editor of 11 cells; " << Windows();
+    // From the strike list left of the grid to the tool bar right of it.
+    const QRect region = grid->bounds.adjusted(-60, -8, kToolBarReach, 8);
+    KvRandomGestures gestures(m_display, region,
+                              {QStringLiteral("Escape"), QStringLiteral("Delete"), QStringLiteral("ctrl+z"),
+                               QStringLiteral("ctrl+y"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c"),
+                               QStringLiteral("ctrl+v"), QStringLiteral("ctrl+x"), QStringLiteral("Up"),
+                               QStringLiteral("Down"), QStringLiteral("Home"), QStringLiteral("End")});
+    EXPECT_TRUE(gestures.Run(KvRandomGestures::Seconds(20))) << gestures.Log();
+    std::cout << gestures.Log() << std::endl;
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("embeddedbitmap_random_after")).isEmpty());
 }

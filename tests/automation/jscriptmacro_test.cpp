@@ -114,7 +114,7 @@ TEST(JScriptMacro, StopEndsALoopThatPumpsAndFlagsClearOnEveryPath)
         if (shell.frame->m_bMacroRunning && !runningSeen) {
             runningSeen = true;
             closeRefused = !shell.frame->QueryClose();
-            CommandRouter().Execute(kvcmd::kToolMacroStop);
+            CommandRouter().Execute(kvcmd::kMacroStop);
         }
     });
     probe->start(10);
@@ -157,20 +157,20 @@ TEST(JScriptMacro, MacroCommandRunsTheChosenFileAndRerunReadsItAgain)
         shelltest::ControlById<QLineEdit>(dialog, 1236)->setText(QStringLiteral("点を追加"));
         QTest::mouseClick(shelltest::ControlById<QPushButton>(dialog, 1), Qt::LeftButton);
     }, &dialogs);
-    CommandRouter().Execute(kvcmd::kToolMacro);
+    CommandRouter().Execute(kvcmd::kMacroDialog);
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(shell.Char().m_arrPoints.size(), 3u);
     EXPECT_EQ(shell.frame->m_strLastMacroPath, folder + QStringLiteral("/点を追加.JS"));
     EXPECT_FALSE(shell.frame->m_bMacroRunning);
 
     // Rerun: the file read again; emptied, it is refused; deleted, its path is named.
-    CommandRouter().Execute(kvcmd::kToolMacroRepeat);
+    CommandRouter().Execute(kvcmd::kMacroRepeat);
     EXPECT_EQ(shell.Char().m_arrPoints.size(), 6u);
     WriteFile(shell.frame->m_strLastMacroPath, QByteArray());
-    CommandRouter().Execute(kvcmd::kToolMacroRepeat);
+    CommandRouter().Execute(kvcmd::kMacroRepeat);
     EXPECT_EQ(shell.host.m_messages.back().text, QStringLiteral("マクロは空です"));
     QFile::remove(shell.frame->m_strLastMacroPath);
-    CommandRouter().Execute(kvcmd::kToolMacroRepeat);
+    CommandRouter().Execute(kvcmd::kMacroRepeat);
     EXPECT_EQ(shell.host.m_messages.back().text, shell.frame->m_strLastMacroPath + QStringLiteral("のオープンに失敗しました"));
     EXPECT_EQ(shell.Char().m_arrPoints.size(), 6u);
 }

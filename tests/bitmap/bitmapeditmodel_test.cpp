@@ -462,3 +462,49 @@ TEST(BitmapEditTools, LockedEditorIgnoresGesturesAndPressesOutsideArePassedOver)
     e.model.Release({63, 47}, {});
     EXPECT_EQ(e.pictures.undo.Count(), 2);
 }
+
+TEST(BitmapToolTable, EveryToolHasOneRowOneCommandAndAClass)
+{
+    std::set<int> commands;
+    for (int i = 0; i <= int(KvBmpTool::Zoom); ++i) {
+        const KvBitmapToolRow& row = BitmapToolRow(KvBmpTool(i));
+        EXPECT_EQ(int(row.tool), i);
+        EXPECT_TRUE(commands.insert(row.commandId).second) << "command of tool " << i << " used twice";
+        ASSERT_NE(BitmapToolOfCommand(row.commandId), nullptr);
+        EXPECT_EQ(BitmapToolOfCommand(row.commandId)->tool, row.tool);
+        EXPECT_TRUE(row.make && row.tip && row.face) << i;
+    }
+    EXPECT_EQ(BitmapToolTable().size(), commands.size());
+    EXPECT_EQ(BitmapToolOfCommand(0), nullptr);
+}
+
+TEST(BitmapEditTools, ZoomClicksOnThePictureAskTheViewAndCaptureNothing)
+{
+    Editor e;
+    std::vector<std::pair<QPoint, bool>> asked;
+    e.model.SetZoomRequest([&asked](QPoint logical, bool previous) { asked.push_back({logical, previous}); });
+    e.model.SetTool(KvBmpTool::Zoom);
+    EXPECT_FALSE(e.model.Press({10, 20}, {}));
+    EXPECT_FALSE(e.model.Press({30, 5}, {.right = true}));
+    EXPECT_FALSE(e.model.Press({500, 5}, {}));   // off the picture: nothing
+    EXPECT_FALSE(e.model.HasCapture());
+    const std::vector<std::pair<QPoint, bool>> expected{{{10, 20}, false}, {{30, 5}, true}};
+    EXPECT_EQ(asked, expected);
+}
+
+// The tool whose press took the capture keeps the gesture: a tool chosen while the
+// button is down takes over only at the next press.
+TEST(BitmapEditTools, TheGestureStaysWithTheToolThatTookTheCapture)
+{
+    Editor e;
+    e.model.SetTool(KvBmpTool::Pen);
+    e.model.SetLineWidth(1);
+    ASSERT_TRUE(e.model.Press({5, 5}, {}));
+    e.model.SetTool(KvBmpTool::Eraser);
+    e.model.Drag({20, 5}, {});
+    e.model.Release({20, 5}, {});
+    for (int x = 5; x <= 20; ++x)
+        EXPECT_TRUE(e.pictures.image.IsBlack(x, 5, e.pictures.image.IsZeroDark())) << x;
+    EXPECT_EQ(e.model.Tool(), KvBmpTool::Eraser);
+    EXPECT_FALSE(e.model.HasCapture());
+}

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QImage>
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -225,7 +227,7 @@ TEST_F(EmbeddedBitmapEditTest, PenAndEraserReversedByTheRightButtonLeaveOneEntry
 {
     Fill(false);
     const int before = History();
-    editor.SetTool(KvEmbeddedBitmapEditor::kToolPen);
+    editor.SetTool(KvEmbBmpTool::Pen);
     editor.BeginStroke(false);
     editor.StrokeAt(3, 4);
     editor.StrokeAt(4, 4);
@@ -240,7 +242,7 @@ TEST_F(EmbeddedBitmapEditTest, PenAndEraserReversedByTheRightButtonLeaveOneEntry
     EXPECT_TRUE(editor.EndStroke());
     EXPECT_FALSE(editor.IsInk(3, 4));
 
-    editor.SetTool(KvEmbeddedBitmapEditor::kToolEraser);
+    editor.SetTool(KvEmbBmpTool::Eraser);
     editor.BeginStroke(true);   // right button: the eraser draws
     editor.StrokeAt(0, 0);
     editor.EndStroke();
@@ -317,7 +319,7 @@ TEST_F(EmbeddedBitmapEditTest, PasteOverBlackIsTransparentUnlessOpaqueAndUndoSta
     picture.SetWhite(1, 0, true);
     ASSERT_TRUE(editor.Paste(picture));
     EXPECT_EQ(editor.Selection(), (KvEmbBmpRect{0, 0, 3, 0}));
-    EXPECT_EQ(editor.Tool(), KvEmbeddedBitmapEditor::kToolSelect);
+    EXPECT_EQ(editor.Tool(), KvEmbBmpTool::Select);
     const int before = History();
     EXPECT_TRUE(editor.CanUndo());
     editor.Undo();   // stamps (an entry), then undoes it
@@ -368,7 +370,7 @@ TEST_F(EmbeddedBitmapEditTest, CopyCutInvertAndAMissingBitmapCopiesAsWhite)
     for (int y = 0; y < copy.height; ++y)
         for (int x = 0; x < copy.width; ++x)
             EXPECT_TRUE(copy.IsWhite(x, y));
-    editor.SetTool(KvEmbeddedBitmapEditor::kToolPen);
+    editor.SetTool(KvEmbBmpTool::Pen);
     editor.BeginStroke(false);
     editor.StrokeAt(0, 0);
     EXPECT_FALSE(editor.EndStroke());
@@ -429,7 +431,7 @@ namespace {
 TEST_F(EmbeddedBitmapEditTest, PixelsDrawnBelowOrAboveTheImageAreSavedAndUneditedGlyphsKeepTheirBytes)
 {
     // Glyph 1 at 16 pixels lies in rows 0 .. 11 of the box; draw on rows 13 and 15.
-    editor.SetTool(KvEmbeddedBitmapEditor::kToolPen);
+    editor.SetTool(KvEmbBmpTool::Pen);
     editor.BeginStroke(false);
     editor.StrokeAt(2, 15);
     editor.StrokeAt(3, 13);
@@ -451,3 +453,15 @@ TEST_F(EmbeddedBitmapEditTest, PixelsDrawnBelowOrAboveTheImageAreSavedAndUnedite
 }
 
 } // namespace
+
+TEST(EmbBmpToolTable, EveryToolHasOneRowAndOneCommand)
+{
+    std::set<int> commands;
+    for (KvEmbBmpTool tool : {KvEmbBmpTool::Select, KvEmbBmpTool::Pen, KvEmbBmpTool::Eraser}) {
+        const KvEmbBmpToolRow& row = EmbeddedBitmapToolRow(tool);
+        EXPECT_EQ(row.tool, tool);
+        EXPECT_TRUE(commands.insert(row.commandId).second);
+        EXPECT_TRUE(row.make && row.text);
+    }
+    EXPECT_EQ(EmbeddedBitmapToolTable().size(), commands.size());
+}

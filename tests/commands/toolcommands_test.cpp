@@ -8,6 +8,7 @@
 
 #include "commands/toolcommands.h"
 #include "editview/thickpenwnd.h"
+#include "editview/tooltable.h"
 #include "framework/commandids.h"
 
 #include "document/kanveldoc.h"
@@ -99,6 +100,15 @@ TEST(ToolCommandRules, TemporaryToolsRememberTheToolBeforeThem)
     c.m_nToolMode = kToolKnife;
     EXPECT_FALSE(ApplyToolCommand(c, kScroll, false).unselectAll) << "the selection stays";
     EXPECT_EQ(c.m_nPrevToolMode, kToolKnife);
+}
+
+TEST(ToolCommandRules, TheTemporaryToolsAreTheGuideLineMeasureZoomAndScroll)
+{
+    for (int32_t mode = -1; mode <= kToolModeCount; ++mode) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(IsTemporaryTool(mode),
+                  mode == kToolGuideLine || mode == kToolMeasure || mode == kToolZoom || mode == kToolScroll);
+    }
 }
 
 TEST(ToolCommandRules, SelectLassoAndAlignmentKeepTheSelection)

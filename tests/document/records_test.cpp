@@ -293,13 +293,12 @@ TEST(CheckedArray, IndexOutsideTheArrayRaisesInvalidArgument)
     EXPECT_THROW(At(empty, 0), InvalidArgumentException);
 }
 
-TEST(ToolMode, TemporaryToolsAndRange)
+TEST(ToolMode, Range)
 {
     static_assert(kToolSelect == 0 && kToolGuideLine == 13 && kToolMeasure == 14 && kToolZoom == 16
                   && kToolScroll == 17 && kToolRotateSkew == 22 && kToolModeCount == 23);
     for (int32_t mode = -1; mode <= 23; ++mode) {
         SCOPED_TRACE(mode);
         EXPECT_EQ(IsValidToolMode(mode), mode >= 0 && mode <= 22);
-        EXPECT_EQ(IsTemporaryTool(mode), mode == 13 || mode == 14 || mode == 16 || mode == 17);
     }
 }

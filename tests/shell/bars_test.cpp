@@ -177,14 +177,14 @@ TEST(Bars, ButtonsAreTheCommandsActionsWithImagesAndTips)
         const QToolButton* b = bars.file->ButtonOf(id);
         EXPECT_TRUE(!b || !b->isVisible()) << id;
     }
-    EXPECT_FALSE(bars.main->IsOptionalButtonShown(kToolMacro));
+    EXPECT_FALSE(bars.main->IsOptionalButtonShown(kMacroDialog));
 
     // Every button has its own picture at the four sizes.
     for (const int windowId : {kvcmd::kIdwMainToolBar, kvcmd::kIdwFileToolBar, kvcmd::kIdwEditToolBar, kvcmd::kIdwViewToolBar, kvcmd::kIdwDrawToolBar1,
                                kvcmd::kIdwDrawToolBar2, kvcmd::kIdwSubToolBar1, kvcmd::kIdwSubToolBar2}) {
         for (const int id : ToolBarButtons(windowId)) {
-            const bool plugin = (id >= kToolFilterFirst && id < kToolFilterFirst + 10)
-                                || (id >= kToolExternalFirst && id < kToolExternalFirst + 3);
+            const bool plugin = (id >= kFilterFirst && id < kFilterFirst + 10)
+                                || (id >= kExternalToolFirst && id < kExternalToolFirst + 3);
             if (id <= 0 || plugin)
                 continue;   // plug-ins and outside tools get numbered tiles
             EXPECT_TRUE(HasToolbarImage(id)) << id;
@@ -433,14 +433,14 @@ TEST(Bars, OptionalButtonsShowOnRequestAndAreKeptInTheSettings)
         EXPECT_TRUE(texts.contains(QStringLiteral("インポート：CSVファイル")));
         EXPECT_TRUE(texts.contains(QStringLiteral("エクスポート：1文字Webフォント")));
         EXPECT_EQ(texts.back(), QStringLiteral("ツール バーのリセット(&R)"));
-        EXPECT_EQ(OptionalButtonLabel(kToolFilterFirst + 1, {QStringLiteral("太字"), QStringLiteral("白抜き")}, {}, {}),
+        EXPECT_EQ(OptionalButtonLabel(kFilterFirst + 1, {QStringLiteral("太字"), QStringLiteral("白抜き")}, {}, {}),
                   QStringLiteral("フィルタ2(白抜き)"));
-        EXPECT_EQ(OptionalButtonLabel(kToolFilterFirst + 2, {QStringLiteral("太字"), QStringLiteral("白抜き")}, {}, {}),
+        EXPECT_EQ(OptionalButtonLabel(kFilterFirst + 2, {QStringLiteral("太字"), QStringLiteral("白抜き")}, {}, {}),
                   QString());
-        EXPECT_EQ(OptionalButtonLabel(kToolExternalFirst, {}, {QStringLiteral("メモ帳")}, {}),
+        EXPECT_EQ(OptionalButtonLabel(kExternalToolFirst, {}, {QStringLiteral("メモ帳")}, {}),
                   QStringLiteral("ツール1(メモ帳)"));
-        EXPECT_EQ(OptionalButtonLabel(kToolExternalFirst + 1, {}, {QStringLiteral("メモ帳")}, {}), QString());
-        EXPECT_EQ(OptionalButtonLabel(kToolFilterSettings, {}, {}, {}), QStringLiteral("フィルタ：環境設定..."));
+        EXPECT_EQ(OptionalButtonLabel(kExternalToolFirst + 1, {}, {QStringLiteral("メモ帳")}, {}), QString());
+        EXPECT_EQ(OptionalButtonLabel(kFilterSettings, {}, {}, {}), QStringLiteral("フィルタ：環境設定..."));
 
         // Showing one from the list puts it on the bar; its click runs its command, and
         // the command's action keeps its place in the menus.
@@ -459,12 +459,12 @@ TEST(Bars, OptionalButtonsShowOnRequestAndAreKeptInTheSettings)
         EXPECT_TRUE(s.app.Commands().FindAction(kFileImportCsv)->isVisible());
         s.Update();
         EXPECT_EQ(button->isEnabled(), s.app.Commands().FindAction(kFileImportCsv)->isEnabled());
-        bars.main->ShowOptionalButton(kToolCharMap, true);
-        QToolButton* charMap = bars.main->ButtonOf(kToolCharMap);
+        bars.main->ShowOptionalButton(kRunCharMap, true);
+        QToolButton* charMap = bars.main->ButtonOf(kRunCharMap);
         ASSERT_NE(charMap, nullptr);
         s.Update();
         EXPECT_TRUE(charMap->isEnabled());
-        QSignalSpy ran(s.app.Commands().FindAction(kToolCharMap), &QAction::triggered);
+        QSignalSpy ran(s.app.Commands().FindAction(kRunCharMap), &QAction::triggered);
         charMap->click();
         EXPECT_EQ(ran.size(), 1);
 
@@ -480,8 +480,8 @@ TEST(Bars, OptionalButtonsShowOnRequestAndAreKeptInTheSettings)
         s.frame->LoadBarState();
         KvMainFrameBars bars = s.Bars();
         EXPECT_TRUE(bars.file->IsOptionalButtonShown(kFileImportCsv));
-        EXPECT_TRUE(bars.main->IsOptionalButtonShown(kToolCharMap));
-        EXPECT_FALSE(bars.main->IsOptionalButtonShown(kToolMacro));
+        EXPECT_TRUE(bars.main->IsOptionalButtonShown(kRunCharMap));
+        EXPECT_FALSE(bars.main->IsOptionalButtonShown(kMacroDialog));
         bars.file->HideOptionalButtons();
         EXPECT_FALSE(bars.file->IsOptionalButtonShown(kFileImportCsv));
         // A separator never stands at an edge or beside another one.

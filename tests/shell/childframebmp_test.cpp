@@ -111,7 +111,7 @@ TEST(ChildFrameBmp, OpeningAPictureShowsItWithItsBarsAndTools)
         EXPECT_TRUE(found) << text;
     }
     int tools = 0;
-    for (int id = kvbmpcmd::kToolRectSelect; id <= kvbmpcmd::kToolText; ++id)
+    for (int id = kvbmpcmd::kRectSelect; id <= kvbmpcmd::kText; ++id)
         tools += bmp->PaintToolBar()->findChild<QToolButton*>(QString::number(id)) != nullptr;
     EXPECT_EQ(tools, 13);
     // Nothing traced yet: OK and ﾋﾞｯﾄﾏｯﾌﾟ編集 wait for a trace.
@@ -180,8 +180,8 @@ TEST(ChildFrameBmp, ToolAndFontButtonsFollowTheButtonSizeKind)
         CChildFrameBmp* bmp = shell.ActiveImage();
         ASSERT_NE(bmp, nullptr);
         const QSize button(c.image + 8, c.image + 6);
-        QToolButton* pen = bmp->PaintToolBar()->findChild<QToolButton*>(QString::number(kvbmpcmd::kToolPen));
-        QToolButton* zoom = bmp->PaintToolBar()->findChild<QToolButton*>(QString::number(kvbmpcmd::kToolZoom));
+        QToolButton* pen = bmp->PaintToolBar()->findChild<QToolButton*>(QString::number(kvbmpcmd::kPen));
+        QToolButton* zoom = bmp->PaintToolBar()->findChild<QToolButton*>(QString::number(kvbmpcmd::kZoom));
         QToolButton* bold = bmp->FontToolBar()->findChild<QToolButton*>(QString::number(kvbmpcmd::kTextBold));
         ASSERT_TRUE(pen && zoom && bold);
         EXPECT_EQ(pen->size(), button);
@@ -209,7 +209,7 @@ TEST(ChildFrameBmp, MouseGesturesDrawAndTheStatusBarShowsThePixel)
     const int undoBefore = doc.Pictures().undo.Count();
 
     // The pen (the first tool) with line width 1, dragged along row 30.
-    bmp->Route(kvbmpcmd::kToolPen);
+    bmp->Route(kvbmpcmd::kPen);
     doc.Editor().SetLineWidth(1);
     DragOver(view->viewport(), {view->ImagePixelToDevice({20, 30}), view->ImagePixelToDevice({40, 30})});
     for (int x = 20; x <= 40; ++x)
@@ -240,7 +240,7 @@ TEST(ChildFrameBmp, MouseGesturesDrawAndTheStatusBarShowsThePixel)
     EXPECT_TRUE(x.isEmpty() && y.isEmpty());
     EXPECT_EQ(view->viewport()->cursor().shape(), Qt::ArrowCursor);
     // Over a floating selection the selection tools show the move shape.
-    bmp->Route(kvbmpcmd::kToolRectSelect);
+    bmp->Route(kvbmpcmd::kRectSelect);
     DragOver(view->viewport(), {view->ImagePixelToDevice({10, 10}), view->ImagePixelToDevice({50, 40})});
     ASSERT_TRUE(doc.Editor().IsFloating());
     QTest::mouseMove(view->viewport(), view->ImagePixelToDevice({30, 30}));
@@ -257,7 +257,7 @@ TEST(ChildFrameBmp, ZoomToolWrapsAndTheBoxAndPanelFollow)
     CChildFrameBmp* bmp = shell.ActiveImage();
     ASSERT_NE(bmp, nullptr);
     CFontBitmapView* view = bmp->View();
-    bmp->Route(kvbmpcmd::kToolZoom);
+    bmp->Route(kvbmpcmd::kZoom);
     const std::vector<int> expected = {200, 300, 400, 25, 33};
     for (int zoom : expected) {
         Click(view->viewport(), view->ImagePixelToDevice({100, 75}));
@@ -380,7 +380,7 @@ TEST(ChildFrameBmp, TraceAndOkPutTheOutlineIntoTheActiveGlyph)
     EXPECT_TRUE(bmp->ImportButton(kvbmpcmd::kImportFinish)->isEnabled());
     EXPECT_FALSE(bmp->ImportButton(kvbmpcmd::kTrace)->isEnabled());
     // The tools wait while a trace result is shown.
-    KvCmdUI pen(kvbmpcmd::kToolPen);
+    KvCmdUI pen(kvbmpcmd::kPen);
     ASSERT_TRUE(bmp->View()->OnUpdate(pen));
     EXPECT_FALSE(pen.IsEnabled());
 
@@ -532,7 +532,7 @@ TEST(ChildFrameBmp, GesturesThroughTheViewGiveThePixelsOfTheRules)
 
     clear();
     // Shift with the ellipse: a circle of the smaller extent (20), solid.
-    bmp->Route(kvbmpcmd::kToolEllipse);
+    bmp->Route(kvbmpcmd::kEllipse);
     editor.SetFillStyle(KvShapeFill::Solid);
     QTest::mousePress(canvas, Qt::LeftButton, Qt::ShiftModifier, at(10, 10));
     QTest::mouseMove(canvas, at(30, 50));
@@ -557,7 +557,7 @@ TEST(ChildFrameBmp, GesturesThroughTheViewGiveThePixelsOfTheRules)
     clear();
 
     // A fast diagonal brush stroke of the rising diagonal: one piece.
-    bmp->Route(kvbmpcmd::kToolBrush);
+    bmp->Route(kvbmpcmd::kBrush);
     editor.SetBrush(KvBrushKind::Rising, 10);
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, at(10, 10));
     QTest::mouseMove(canvas, at(90, 60));
@@ -572,7 +572,7 @@ TEST(ChildFrameBmp, GesturesThroughTheViewGiveThePixelsOfTheRules)
     clear();
 
     // The polygon closes when released within 4 device pixels of its first vertex.
-    bmp->Route(kvbmpcmd::kToolPolygon);
+    bmp->Route(kvbmpcmd::kPolygon);
     for (const QPoint& p : {at(20, 20), at(80, 20), at(80, 80)})
         QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, p);
     QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, at(20, 20) + QPoint(5, 0));
@@ -583,7 +583,7 @@ TEST(ChildFrameBmp, GesturesThroughTheViewGiveThePixelsOfTheRules)
     clear();
 
     // The curve takes three strokes; only the third draws into the picture.
-    bmp->Route(kvbmpcmd::kToolCurve);
+    bmp->Route(kvbmpcmd::kCurve);
     const int undo = doc.Pictures().undo.Count();
     for (const auto& [from, to] : {std::pair{at(10, 50), at(110, 50)}, std::pair{at(40, 90), at(40, 95)},
                                    std::pair{at(80, 10), at(80, 5)}}) {
@@ -636,7 +636,7 @@ TEST(ChildFrameBmp, FontBarShowsWithTheTextBoxAndSetsTheViewsFont)
     CChildFrameBmp* bmp = shell.ActiveImage();
     ASSERT_NE(bmp, nullptr);
     CFontBitmapView* view = bmp->View();
-    bmp->Route(kvbmpcmd::kToolText);
+    bmp->Route(kvbmpcmd::kText);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->ImagePixelToDevice({20, 80}));
     ASSERT_TRUE(bmp->BitmapDocument().Editor().TextBoxVisible());
     EXPECT_TRUE(bmp->FontToolBar()->isVisible());
@@ -655,7 +655,7 @@ TEST(ChildFrameBmp, FontBarShowsWithTheTextBoxAndSetsTheViewsFont)
     EXPECT_TRUE(RegReadDWORD(QStringLiteral("FontBitmapView"), QStringLiteral("TextFontIsBold"), bold));
     EXPECT_EQ(bold, 1u);
     // Another tool finishes the box and hides the bar.
-    bmp->Route(kvbmpcmd::kToolPen);
+    bmp->Route(kvbmpcmd::kPen);
     EXPECT_FALSE(bmp->FontToolBar()->isVisible());
     bmp->Route(kvbmpcmd::kTextBold);
 }

@@ -266,8 +266,8 @@ TEST_F(EmbeddedBitmapFrameTest, PenEraserPasteInvertUndoAndSaveEditTheDocumentAn
             }
     ASSERT_GE(wx, 0);
     const int start = History(editor);
-    CommandRouter().Execute(kvembcmd::kToolPen);
-    EXPECT_TRUE(CommandRouter().Update(kvembcmd::kToolPen).IsChecked());
+    CommandRouter().Execute(kvembcmd::kPen);
+    EXPECT_TRUE(CommandRouter().Update(kvembcmd::kPen).IsChecked());
     QTest::mouseClick(view, Qt::LeftButton, {}, CellCentre(*view, wx, wy));
     EXPECT_TRUE(editor.IsInk(wx, wy));
     EXPECT_EQ(History(editor), start + 1);
@@ -277,7 +277,7 @@ TEST_F(EmbeddedBitmapFrameTest, PenEraserPasteInvertUndoAndSaveEditTheDocumentAn
 
     // Eraser: the left button clears a black cell; a drag is one entry.
     const int row = bottom - 1;
-    CommandRouter().Execute(kvembcmd::kToolEraser);
+    CommandRouter().Execute(kvembcmd::kEraser);
     QTest::mousePress(view, Qt::LeftButton, {}, CellCentre(*view, left, row));
     QTest::mouseMove(view, CellCentre(*view, left + 3, row));
     QTest::mouseRelease(view, Qt::LeftButton, {}, CellCentre(*view, left + 3, row));
@@ -285,7 +285,7 @@ TEST_F(EmbeddedBitmapFrameTest, PenEraserPasteInvertUndoAndSaveEditTheDocumentAn
     EXPECT_FALSE(editor.IsInk(left + 3, row));
 
     // A lost capture ends the gesture as a release: its entry is pushed.
-    CommandRouter().Execute(kvembcmd::kToolPen);
+    CommandRouter().Execute(kvembcmd::kPen);
     const int beforeLost = History(editor);
     QTest::mousePress(view, Qt::LeftButton, {}, CellCentre(*view, left + 3, row));
     QFocusEvent lost(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
@@ -304,7 +304,7 @@ TEST_F(EmbeddedBitmapFrameTest, PenEraserPasteInvertUndoAndSaveEditTheDocumentAn
     EXPECT_EQ(doc.GetEmbeddedBitmapHistoryCount(editor.Glyph(), 1), otherStrike);
 
     // Select tool: drag a selection and move it by two cells.
-    CommandRouter().Execute(kvembcmd::kToolSelect);
+    CommandRouter().Execute(kvembcmd::kSelect);
     QTest::mousePress(view, Qt::LeftButton, {}, CellCentre(*view, left, top));
     QTest::mouseMove(view, CellCentre(*view, left + 2, top + 2));
     QTest::mouseRelease(view, Qt::LeftButton, {}, CellCentre(*view, left + 2, top + 2));
@@ -353,7 +353,7 @@ TEST_F(EmbeddedBitmapFrameTest, PenEraserPasteInvertUndoAndSaveEditTheDocumentAn
     const QPoint inside(int8_t(metrics[kMetricHoriBearingX]) + 1,
                         ascent12 - int8_t(metrics[kMetricHoriBearingY]) + 1);
     const bool wasInk = editor.IsInk(inside.x(), inside.y());
-    CommandRouter().Execute(wasInk ? kvembcmd::kToolEraser : kvembcmd::kToolPen);
+    CommandRouter().Execute(wasInk ? kvembcmd::kEraser : kvembcmd::kPen);
     QTest::mouseClick(view, Qt::LeftButton, {}, CellCentre(*view, inside.x(), inside.y()));
     EXPECT_NE(editor.IsInk(inside.x(), inside.y()), wasInk);
 
@@ -391,7 +391,7 @@ TEST_F(EmbeddedBitmapFrameTest, NothingIsDrawnWhileTheGridHasNoCells)
     ASSERT_EQ(view->Grid().cell, 0);
     const std::vector<uint8_t> before(editor.Bitmap(), editor.Bitmap() + 22);
     const int history = History(editor);
-    for (int tool : {kvembcmd::kToolPen, kvembcmd::kToolEraser, kvembcmd::kToolSelect}) {
+    for (int tool : {kvembcmd::kPen, kvembcmd::kEraser, kvembcmd::kSelect}) {
         CommandRouter().Execute(tool);
         QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(10, 10));
         QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(11, 5));

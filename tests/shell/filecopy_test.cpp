@@ -359,7 +359,7 @@ TEST(FilterSettingsCommand, TheFilterIsChosenInItsDialogAndNoChoiceDoesNothing)
         });
     });
     s.app.Commands().UpdateActions();
-    ASSERT_TRUE(CommandRouter().Execute(kToolFilterSettings));
+    ASSERT_TRUE(CommandRouter().Execute(kFilterSettings));
     QTest::qWait(300);
     // The filters with settings, in list order, the first selected.
     QStringList withSettings;

@@ -104,7 +104,7 @@ TEST(MainFrame, ShowsMenu128WithItsTextsAndAccelerators)
     s.app.Commands().UpdateActions();
     EXPECT_TRUE(s.Action(kFileOpen)->isEnabled());    // the application's command
     EXPECT_TRUE(s.Action(kQuitAll)->isEnabled());
-    EXPECT_TRUE(s.Action(kToolCharMap)->isEnabled());    // the frame's command
+    EXPECT_TRUE(s.Action(kRunCharMap)->isEnabled());    // the frame's command
     // The empty recent-file list shows one disabled line.
     EXPECT_TRUE(s.Action(kFileMruFirst)->isVisible());
     EXPECT_FALSE(s.Action(kFileMruFirst)->isEnabled());

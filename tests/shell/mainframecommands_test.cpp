@@ -121,14 +121,14 @@ TEST(MainFrameCommands, EveryCommandIsEnabledAsItsUpdateHandlerSays)
         bool withFont;    // the font open in one edit window
         bool twoWindows;  // the font in two edit windows
     };
-    const int bold = kToolFilterFirst, hollow = kToolFilterFirst + 1, slim = kToolFilterFirst + 2;
+    const int bold = kFilterFirst, hollow = kFilterFirst + 1, slim = kFilterFirst + 2;
     const Row rows[] = {
         {kFileBatchCopy, true, true, true},
-        {kToolFontsControlPanel, true, true, true},
-        {kToolCharMap, true, true, true},
-        {kToolDeleteAllSettings, true, true, true},
-        {kToolExternalFirst, true, true, true},           // the tool of tool.csv
-        {kToolExternalFirst + 1, false, false, false},    // no such tool
+        {kRunFontsControlPanel, true, true, true},
+        {kRunCharMap, true, true, true},
+        {kDeleteAllSettings, true, true, true},
+        {kExternalToolFirst, true, true, true},           // the tool of tool.csv
+        {kExternalToolFirst + 1, false, false, false},    // no such tool
         {kViewCharTable, false, true, true},
         {kViewToolBar, true, true, true},
         {kViewStatusBar, true, true, true},
@@ -143,11 +143,11 @@ TEST(MainFrameCommands, EveryCommandIsEnabledAsItsUpdateHandlerSays)
         {kWindowArrange, false, true, true},
         {kWindowList, false, true, true},
         {kWindowTabbed, false, false, true},              // two windows at least
-        {kToolFilterSettings, false, true, true},
+        {kFilterSettings, false, true, true},
         {bold, false, true, true},
         {hollow, false, true, true},
         {slim, false, true, true},
-        {kToolFilterFirst + 3, false, false, false},      // only three filters
+        {kFilterFirst + 3, false, false, false},      // only three filters
     };
     ShellWithFilters s;
     ASSERT_EQ(s.app.Plugins().Filters().size(), 3u);
@@ -177,7 +177,7 @@ TEST(MainFrameCommands, EveryCommandIsEnabledAsItsUpdateHandlerSays)
     EXPECT_FALSE(s.frame->menuBar()->isEnabled());
     const bool statusShown = s.frame->statusBar()->isVisible();
     for (const Row& r : rows) {
-        if (r.id == kToolExternalFirst || !r.twoWindows)
+        if (r.id == kExternalToolFirst || !r.twoWindows)
             continue;
         EXPECT_TRUE(CommandRouter().Execute(r.id)) << "swallowed: " << r.id;
     }
@@ -226,7 +226,7 @@ TEST(MainFrameCommands, AFilterRunsOnTheActiveGlyphAsOneUndoStep)
 
     // The hollow filter (second by name) adds its box around the outline.
     s.app.Commands().UpdateActions();
-    ASSERT_TRUE(CommandRouter().Execute(kToolFilterFirst + 1));
+    ASSERT_TRUE(CommandRouter().Execute(kFilterFirst + 1));
     const std::vector<CGlyphPoint> after = view->CurrentChar().m_arrPoints;
     EXPECT_GT(after.size(), before.size());
     EXPECT_TRUE(view->CurrentChar().m_bModified);
@@ -235,7 +235,7 @@ TEST(MainFrameCommands, AFilterRunsOnTheActiveGlyphAsOneUndoStep)
     EXPECT_TRUE(after.back().IsContourEnd());
 
     // Again: the filter refuses with its own message and the glyph stays.
-    ASSERT_TRUE(CommandRouter().Execute(kToolFilterFirst + 1));
+    ASSERT_TRUE(CommandRouter().Execute(kFilterFirst + 1));
     EXPECT_EQ(view->CurrentChar().m_arrPoints, after);
     ASSERT_FALSE(s.host.m_messages.empty());
     EXPECT_EQ(s.host.m_messages.back().text, QStringLiteral("すでに実行済みです。"));

@@ -72,14 +72,14 @@ TEST(OutsidePrograms, TheCharacterMapStartsOrItsAbsenceIsReported)
     const QString bin = testenv::MakeTempDir(QStringLiteral("bin"));
     ScopedEnvironment path{{"PATH", bin}};
 
-    ASSERT_TRUE(CommandRouter().Update(kvcmd::kToolCharMap).IsEnabled());
-    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kToolCharMap));
+    ASSERT_TRUE(CommandRouter().Update(kvcmd::kRunCharMap).IsEnabled());
+    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kRunCharMap));
     EXPECT_EQ(s.host.Texts(), QStringList{kNoCharMap});
 
     // The second of the known programs, when it is the one installed.
     s.host.m_messages.clear();
     InstallStandIn(bin, QStringLiteral("gnome-characters"), 0);
-    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kToolCharMap));
+    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kRunCharMap));
     EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(bin + QStringLiteral("/gnome-characters.args")); }));
     EXPECT_TRUE(s.host.Texts().isEmpty());
 }

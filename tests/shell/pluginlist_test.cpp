@@ -66,14 +66,14 @@ TEST(PluginList, FindsTheBuiltFiltersInCodeUnitOrderWithTheirIds)
     // 太字 U+592A, 白抜き U+767D, 細字 U+7D30: raw code-unit order.
     EXPECT_EQ(Names(list), (QStringList{"太字", "白抜き", "細字"}));
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(list.Filters()[i].commandId, kToolFilterFirst + int(i));
+        EXPECT_EQ(list.Filters()[i].commandId, kFilterFirst + int(i));
         EXPECT_TRUE(QDir::isAbsolutePath(list.Filters()[i].path));
     }
     EXPECT_TRUE(list.Filters()[0].hasSettings);    // bold
     EXPECT_FALSE(list.Filters()[1].hasSettings);   // hollow has no settings
     EXPECT_TRUE(list.Filters()[2].hasSettings);    // slim
-    EXPECT_EQ(list.FilterById(kToolFilterFirst + 1)->name, QStringLiteral("白抜き"));
-    EXPECT_EQ(list.FilterById(kToolFilterFirst + 3), nullptr);
+    EXPECT_EQ(list.FilterById(kFilterFirst + 1)->name, QStringLiteral("白抜き"));
+    EXPECT_EQ(list.FilterById(kFilterFirst + 3), nullptr);
 }
 
 TEST(PluginList, SkipsWhatIsNoFilterAndKeepsEqualNamesInTheOrderFound)
@@ -123,7 +123,7 @@ TEST(PluginList, SkipsWhatIsNoFilterAndKeepsEqualNamesInTheOrderFound)
     EXPECT_EQ(probed.Filters()[0].path, QStringLiteral("/b"));
     EXPECT_EQ(probed.Filters()[1].path, QStringLiteral("/c"));
     EXPECT_EQ(probed.Filters()[2].path, QStringLiteral("/a"));
-    EXPECT_EQ(probed.Filters()[2].commandId, kToolFilterFirst + 2);
+    EXPECT_EQ(probed.Filters()[2].commandId, kFilterFirst + 2);
     // A code unit above U+7FFF sorts after one below, whatever the locale says.
     EXPECT_TRUE(KvPluginList::NameLess(QStringLiteral("z"), QString(QChar(0xFF21))));
     EXPECT_TRUE(KvPluginList::NameLess(QString(QChar(0xD83D)), QString(QChar(0xFF21))));
@@ -235,7 +235,7 @@ TEST(MainFrameTools, ToolsMenuRunsATheToolWithShellCharactersAsPlainArguments)
 
     // Even while a save runs, the tool runs; any other command is swallowed.
     s.frame->m_bBusy = true;
-    EXPECT_TRUE(CommandRouter().Execute(kToolExternalFirst));
+    EXPECT_TRUE(CommandRouter().Execute(kExternalToolFirst));
     QElapsedTimer wait;
     wait.start();
     while (!QFile::exists(out) && wait.elapsed() < 5000)
