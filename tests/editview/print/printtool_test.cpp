@@ -127,53 +127,63 @@ protected:
 
 TEST_F(PrintTool, PageCountsAgreeWithTheCounterForEachLayoutAndOrder)
 {
+    // Each layout, order and kind of font over a code range of a few pages that
+    // crosses what the layout must get right there: gaps and ends of the row tables,
+    // invalid codes between two lead bytes or JIS rows, the order's space, control
+    // codes, the private-use area left out, and the code limits of Western and gaiji
+    // fonts (those over the whole code space).
     struct Case {
         QString font;
         const char* type;
         const char* order;
         const char* fill;
         const char* size;
+        const char* first;
+        const char* last;
         const char* mode;   // the counter's mode: "", "western" or "eudc"
     };
     const QString gaiji = GaijiFont();
     const Case cases[] = {
-        {kIpaexGothic, "list", "sjis", "1", "small", ""},
-        {kIpaexGothic, "list", "unicode", "0", "large", ""},
-        {kIpaexGothic, "multi", "jis", "1", "small", ""},
-        {kIpaexGothic, "single", "unicode", "1", "small", ""},
-        {kIpaGothic, "list", "jis", "0", "small", ""},
-        {kIpaGothic, "list", "unicode", "1", "large", ""},
-        {kIpaGothic, "multi", "sjis", "1", "small", ""},
-        {kIpaGothic, "single", "sjis", "1", "small", ""},
-        {kFreeSerif, "list", "unicode", "1", "small", ""},
-        {kFreeSerif, "multi", "unicode", "1", "small", ""},
-        {kFreeSerif, "list", "sjis", "0", "small", "western"},
-        {gaiji, "list", "sjis", "0", "small", "eudc"},
-        {gaiji, "list", "unicode", "0", "large", "eudc"},
-        {gaiji, "multi", "unicode", "1", "small", "eudc"},
-        {gaiji, "single", "sjis", "1", "small", "eudc"},
+        {kIpaexGothic, "list", "sjis", "1", "small", "1", "88FF", ""},
+        {kIpaexGothic, "list", "unicode", "0", "large", "DF00", "F9FF", ""},
+        {kIpaexGothic, "multi", "jis", "1", "small", "2370", "2430", ""},
+        {kIpaexGothic, "single", "unicode", "1", "small", "3000", "3005", ""},
+        {kIpaGothic, "list", "jis", "0", "small", "2621", "307E", ""},
+        {kIpaGothic, "list", "unicode", "1", "large", "3000", "30FF", ""},
+        {kIpaGothic, "multi", "sjis", "1", "small", "82F0", "8350", ""},
+        {kIpaGothic, "single", "sjis", "1", "small", "8140", "8145", ""},
+        {kFreeSerif, "list", "unicode", "1", "small", "1", "24F", ""},
+        {kFreeSerif, "multi", "unicode", "1", "small", "41", "5A", ""},
+        {kFreeSerif, "list", "sjis", "0", "small", "1", "FFFF", "western"},
+        {gaiji, "list", "sjis", "0", "small", "1", "FFFF", "eudc"},
+        {gaiji, "list", "unicode", "0", "large", "1", "FFFF", "eudc"},
+        {gaiji, "multi", "unicode", "1", "small", "1", "FFFF", "eudc"},
+        {gaiji, "single", "sjis", "1", "small", "1", "FFFF", "eudc"},
     };
     int n = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 %2 %3 fill %4 %5")
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3 fill %4 %5 %6-%7")
                          .arg(QFileInfo(c.font).fileName(), QLatin1String(c.type), QLatin1String(c.order),
-                              QLatin1String(c.fill), QLatin1String(c.size))
+                              QLatin1String(c.fill), QLatin1String(c.size), QLatin1String(c.first),
+                              QLatin1String(c.last))
                          .toStdString());
         const QString pdf = Out(QStringLiteral("count%1.pdf").arg(n++));
         QStringList options{QStringLiteral("--type"), QLatin1String(c.type), QStringLiteral("--order"),
                             QLatin1String(c.order), QStringLiteral("--fill"), QLatin1String(c.fill),
                             QStringLiteral("--size"), QLatin1String(c.size), QStringLiteral("--chars"),
-                            QStringLiteral("range"), QStringLiteral("--start"), QStringLiteral("1"),
-                            QStringLiteral("--end"), QStringLiteral("FFFF")};
+                            QStringLiteral("range"), QStringLiteral("--start"), QLatin1String(c.first),
+                            QStringLiteral("--end"), QLatin1String(c.last)};
         if (QLatin1String(c.mode) == QLatin1String("eudc"))
             options << QStringLiteral("--eudc");
         const ProgramRun printed = Print(options, c.font, pdf);
         ASSERT_EQ(printed.exitCode, 0) << qPrintable(printed.err);
         const ProgramRun counted = RunProgram(kPython, {Script("print_pages.py"), c.font, QLatin1String(c.type),
                                                  QLatin1String(c.order), QLatin1String(c.fill), QLatin1String(c.size),
-                                                 QStringLiteral("1"), QStringLiteral("FFFF"), QLatin1String(c.mode)});
+                                                 QLatin1String(c.first), QLatin1String(c.last), QLatin1String(c.mode)});
         ASSERT_EQ(counted.exitCode, 0) << qPrintable(counted.err);
-        EXPECT_EQ(A4Pages(pdf), counted.out.trimmed().toInt());
+        const int expected = counted.out.trimmed().toInt();
+        EXPECT_GT(expected, 0);
+        EXPECT_EQ(A4Pages(pdf), expected);
     }
 }
 
