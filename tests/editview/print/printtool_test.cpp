@@ -357,3 +357,44 @@ TEST_F(PrintTool, FilledCellsAgreeWithFreeTypeAtTheCellScale)
             EXPECT_GE(line.section(QLatin1Char(' '), 1).toDouble(), 0.98) << qPrintable(line);
     }
 }
+
+TEST_F(PrintTool, EveryLayoutWritesPagesThatReadersTakeWithoutComplaint)
+{
+    // Each layout and label style over two pages (the second begins after a page
+    // break) and the vertical forms' pages: poppler draws them without a word on
+    // standard error (an unbalanced graphics-state restore, a broken operator), and
+    // qpdf finds the file's structure and its content streams sound.
+    KV_REQUIRE(RunProgram(QStringLiteral("qpdf"), {QStringLiteral("--version")}).exitCode == 0) << "qpdf";
+    struct Case {
+        QString font;
+        QStringList options;
+    };
+    const QStringList twoPages{QStringLiteral("--pages"), QStringLiteral("1-2")};
+    const Case cases[] = {
+        {kIpaGothic, twoPages},
+        {kIpaGothic, twoPages + QStringList{QStringLiteral("--size"), QStringLiteral("large"), QStringLiteral("--fill"),
+                                            QStringLiteral("0"), QStringLiteral("--order"), QStringLiteral("jis")}},
+        {kIpaexGothic, twoPages + QStringList{QStringLiteral("--type"), QStringLiteral("multi")}},
+        {kIpaexGothic, twoPages + QStringList{QStringLiteral("--type"), QStringLiteral("single"), QStringLiteral("--order"),
+                                              QStringLiteral("unicode")}},
+        {kIpaGothic, twoPages + QStringList{QStringLiteral("--chars"), QStringLiteral("vertical"),
+                                            QStringLiteral("--font-name"), QStringLiteral("0")}},
+        {kFreeSerif, twoPages + QStringList{QStringLiteral("--page-number"), QStringLiteral("0")}},
+        {GaijiFont(), QStringList{QStringLiteral("--eudc"), QStringLiteral("--fill"), QStringLiteral("0")} + twoPages},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE((QFileInfo(c.font).fileName() + QLatin1Char(' ') + c.options.join(QLatin1Char(' '))).toStdString());
+        const QString pdf = Out(QStringLiteral("clean%1.pdf").arg(n++));
+        const ProgramRun printed = Print(c.options, c.font, pdf);
+        ASSERT_EQ(printed.exitCode, 0) << qPrintable(printed.err);
+        ASSERT_GE(A4Pages(pdf), 1);
+        const ProgramRun drawn = RunProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("10"), pdf,
+                                                                         Out(QStringLiteral("clean"))});
+        EXPECT_EQ(drawn.exitCode, 0);
+        EXPECT_EQ(drawn.err, QString());
+        const ProgramRun checked = RunProgram(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+        EXPECT_EQ(checked.exitCode, 0) << qPrintable(checked.out) << qPrintable(checked.err);
+        EXPECT_TRUE(checked.out.contains(QStringLiteral("No syntax or stream encoding errors found"))) << qPrintable(checked.out);
+    }
+}
