@@ -398,3 +398,28 @@ TEST_F(PrintTool, EveryLayoutWritesPagesThatReadersTakeWithoutComplaint)
         EXPECT_TRUE(checked.out.contains(QStringLiteral("No syntax or stream encoding errors found"))) << qPrintable(checked.out);
     }
 }
+
+TEST_F(PrintTool, MarginsThatLeaveNoPaperAreRefused)
+{
+    // The largest margins the dialog takes would place every cell off the paper, a
+    // blank page for each code: refused with the dialog's message, and no file.
+    const QString refused = Out(QStringLiteral("nopaper.pdf"));
+    const ProgramRun wide = Print({QStringLiteral("--margins"), QStringLiteral("1000,1000,1000,1000")}, kIpaGothic, refused);
+    EXPECT_EQ(wide.exitCode, 1);
+    EXPECT_TRUE(wide.err.contains(
+        QStringLiteral("左右の余白の合計 (2000 mm) が用紙の幅 (210 mm) 以上あるため、印刷できる領域がありません。")))
+        << qPrintable(wide.err);
+    const ProgramRun tall = Print({QStringLiteral("--margins"), QStringLiteral("0,0,150,147")}, kIpaGothic, refused);
+    EXPECT_EQ(tall.exitCode, 1);
+    EXPECT_TRUE(tall.err.contains(QStringLiteral("上下の余白の合計 (297 mm)"))) << qPrintable(tall.err);
+    EXPECT_FALSE(QFile::exists(refused));
+    // A strip a millimetre high still prints, one row to a page.
+    const QString strip = Out(QStringLiteral("strip.pdf"));
+    const ProgramRun printed =
+        Print({QStringLiteral("--margins"), QStringLiteral("15,15,150,146"), QStringLiteral("--order"),
+               QStringLiteral("unicode"), QStringLiteral("--chars"), QStringLiteral("range"), QStringLiteral("--start"),
+               QStringLiteral("3042"), QStringLiteral("--end"), QStringLiteral("3044")},
+              kIpaGothic, strip);
+    ASSERT_EQ(printed.exitCode, 0) << qPrintable(printed.err);
+    EXPECT_EQ(A4Pages(strip), 1);
+}
