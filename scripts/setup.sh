@@ -37,8 +37,9 @@ packages=(
   # the whole-program tests on a virtual display: Xvfb (above), keys and clicks,
   # screenshots with ImageMagick's import (above)
   xdotool
-  # the printed glyph sheets are checked as PDF: pdfinfo, pdftotext, pdffonts, pdftoppm
-  poppler-utils
+  # the printed glyph sheets are checked as PDF: pdfinfo, pdftotext, pdffonts, pdftoppm,
+  # and the file's structure and page content with a second reader
+  poppler-utils qpdf
   # the gaiji chooser's copy read back on the virtual display: the clipboard, and
   # its rich text as a reader sees it
   xclip unrtf

@@ -5,12 +5,24 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Each stage's start is stamped with the seconds since the run began, and the end
-# prints every stage's length, so a slow stage shows where the minutes go.
-start=$SECONDS stage_name="" stage_start=$SECONDS stage_times=()
+# prints every stage's length and the processor time its programs took (user and
+# system time of every finished child of this shell, as the kernel sums them in
+# /proc/<pid>/stat), so a slow stage shows where the minutes go, and whether they
+# went on work or on waiting.
+clock_ticks=$(getconf CLK_TCK)
+children_ticks() {
+  local stat
+  read -r -a stat </proc/$$/stat   # fields 16 and 17: cutime and cstime (the name has no blank)
+  echo $((stat[15] + stat[16]))
+}
+start=$SECONDS start_ticks=$(children_ticks) stage_name="" stage_start=$SECONDS stage_ticks=$start_ticks stage_times=()
+cpu_minutes() { printf '%.1f' "$((($1 * 10 + clock_ticks * 30) / (clock_ticks * 60)))e-1"; }   # rounded to a tenth
 stage() {
-  local now=$SECONDS
-  [[ -n $stage_name ]] && stage_times+=("$(printf '%6ds  %s' $((now - stage_start)) "$stage_name")")
-  stage_name=$1 stage_start=$now
+  local now=$SECONDS ticks
+  ticks=$(children_ticks)
+  [[ -n $stage_name ]] && stage_times+=("$(printf '%6ds %7s CPU-min  %s' $((now - stage_start)) \
+    "$(cpu_minutes $((ticks - stage_ticks)))" "$stage_name")")
+  stage_name=$1 stage_start=$now stage_ticks=$ticks
   [[ -n $stage_name ]] && echo "=== [$(date +%T) +$((now - start))s] $stage_name"
   return 0
 }
@@ -75,6 +87,6 @@ else
   status=1
 fi
 stage ""
-echo "=== stage times (total $((SECONDS - start))s on $(nproc) cores)"
+echo "=== stage times: wall time and processor time (total $((SECONDS - start))s and $(cpu_minutes $(($(children_ticks) - start_ticks))) CPU-min on $(nproc) cores)"
 printf '%s\n' "${stage_times[@]}"
 exit $status

@@ -1,5 +1,6 @@
 #include "editview/printdlg.h"
 
+#include "editview/printpainter.h"
 #include "framework/commandids.h"
 #include "platform/host.h"
 
@@ -231,17 +232,26 @@ void CPrintDlg::OnPrint(bool preview)
 {
     try {
         FromControls();
-        if (const std::optional<KvPrintRangeRefusal> refusal = ValidatePrintRanges(m_settings, m_bEudcMode)) {
-            // The filled-in edits show what was checked.
-            m_pStaCode->setText(m_settings.strStaCode);
-            m_pEndCode->setText(m_settings.strEndCode);
-            m_pStaPage->setText(m_settings.strStaPage);
-            m_pEndPage->setText(m_settings.strEndPage);
+        std::optional<KvPrintRangeRefusal> refusal = ValidatePrintRanges(m_settings, m_bEudcMode);
+        // The filled-in edits show what was checked.
+        m_pStaCode->setText(m_settings.strStaCode);
+        m_pEndCode->setText(m_settings.strEndCode);
+        m_pStaPage->setText(m_settings.strStaPage);
+        m_pEndPage->setText(m_settings.strEndPage);
+        if (!refusal) {
+            // Against the paper the printer has now (the printer setup may have changed it).
+            const QPageLayout paper = m_pPrinter ? m_pPrinter->pageLayout()
+                                                 : QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {});
+            refusal = ValidatePrintMargins(m_settings, PrinterMetricsOf(paper));
+        }
+        if (refusal) {
             CurrentHost().MessageBox(refusal->message, KvHost::Buttons::Ok, KvHost::Icon::Warning);
             if (auto* w = findChild<QWidget*>(QString::number(refusal->focusId))) {
                 w->setFocus();
                 if (auto* edit = qobject_cast<QLineEdit*>(w))
                     edit->selectAll();
+                else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+                    spin->selectAll();
             }
             return;   // the dialog stays open
         }

@@ -429,6 +429,25 @@ KvPrintPageFrame ComputePrintPageFrame(const KvPrintSettings& s, const KvPrinter
     return f;
 }
 
+std::optional<KvPrintRangeRefusal> ValidatePrintMargins(const KvPrintSettings& s, const KvPrinterMetrics& m)
+{
+    const auto refuse = [](const char* sides, const char* dimension, int64_t margins, int32_t paper, int focus) {
+        return KvPrintRangeRefusal{
+            QStringLiteral("%1の余白の合計 (%2 mm) が用紙の%3 (%4 mm) 以上あるため、印刷できる領域がありません。")
+                .arg(QString::fromUtf8(sides))
+                .arg(margins)
+                .arg(QString::fromUtf8(dimension), QString::number(paper / 100.0, 'g', 6)),
+            focus};
+    };
+    const int64_t across = int64_t(s.nMarginLeft) + s.nMarginRight;
+    if (across * 100 >= m.paperWidth)
+        return refuse("左右", "幅", across, m.paperWidth, kIdcPrintMarginLeft);
+    const int64_t down = int64_t(s.nMarginTop) + s.nMarginBottom;
+    if (down * 100 >= m.paperHeight)
+        return refuse("上下", "高さ", down, m.paperHeight, kIdcPrintMarginTop);
+    return std::nullopt;
+}
+
 KvPrintCodeRange GetPrintCodeRange(const KvPrintSettings& s, const KvPrintFont& font)
 {
     const bool plane2 = font.HasPlane2Codes();

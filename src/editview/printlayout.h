@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -74,6 +75,13 @@ struct KvPrintPageFrame {
 };
 
 KvPrintPageFrame ComputePrintPageFrame(const KvPrintSettings& settings, const KvPrinterMetrics& metrics);
+
+// Refuses margins that leave nothing of the paper between them (left and right
+// together as wide as the paper or wider, or top and bottom as tall): every cell would
+// lie off the paper, a blank page for each. The message, with the margin to focus;
+// nothing when an area is left, however small (a cell wider than it still prints, cut).
+std::optional<KvPrintRangeRefusal> ValidatePrintMargins(const KvPrintSettings& settings,
+                                                        const KvPrinterMetrics& metrics);
 
 struct KvPrintCodeRange {
     uint32_t first = 1;

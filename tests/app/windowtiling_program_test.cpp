@@ -1,7 +1,7 @@
 // Arranging the main windows of all running instances, with real instances under a
 // window manager: after each of the four commands the windows are where the layouts
-// put them (read back from the window system), a minimised instance stays put, and
-// the screen is kept as a picture.
+// put them (read back from the window system), a minimised instance is neither placed
+// nor shown, and the screen is kept as a picture.
 
 #include "platform/runtimefolder.h"
 
@@ -57,6 +57,17 @@ protected:
                 y = t.section(QLatin1Char(':'), 1).trimmed().toInt();
         }
         return QRect(QPoint(x, y), sized->size());
+    }
+    // Whether the window manager holds the window minimised (its ICCCM state).
+    bool Iconic(const QString& window)
+    {
+        QProcess xprop;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display.Display());
+        xprop.setProcessEnvironment(env);
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_STATE")});
+        return xprop.waitForFinished(5000)
+               && QString::fromUtf8(xprop.readAllStandardOutput()).contains(QLatin1String("window state: Iconic"));
     }
     // Waits until the windows' client areas stop changing, and gives them.
     std::vector<QRect> Settled(const QStringList& windows)
@@ -148,14 +159,24 @@ TEST_F(WindowTilingProgram, TheFourLayoutsPlaceEveryInstancesWindowAndLeaveAMini
     EXPECT_GT(r[0].x() - r[1].x(), 10);   // 10 pixels and the caption
     EXPECT_FALSE(m_display.Screenshot(QStringLiteral("windowtiling_cascade")).isEmpty());
 
-    // B minimised: tile places A alone over the whole work area, and B stays.
+    // B minimised: tile places A alone over the whole work area, and B is neither
+    // placed nor shown. B first gets a size no layout gives, so a placement would show
+    // in its client size (the window's own, unlike its position on the screen, which
+    // is the window manager's reckoning of a frame it has taken off the screen).
+    const QSize ownSizeB(800, 600);
+    m_display.Xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), b, QString::number(ownSizeB.width()),
+                       QString::number(ownSizeB.height())});
+    ASSERT_EQ(Settled({b})[0].size(), ownSizeB);
     m_display.Xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), b});
-    const std::optional<QRect> minimised = m_display.WindowGeometry(b);
+    ASSERT_TRUE(KvVirtualDisplay::WaitUntil([&] { return Iconic(b); }, 5000));
     Arrange(a, QStringLiteral("t"));
     r = Settled({a});
     ExpectInCell(r[0], kWork, "tile alone, A");
-    EXPECT_EQ(m_display.WindowGeometry(b), minimised);
-    EXPECT_TRUE(m_display.WindowsOf(pidB, QStringLiteral("Kanvel$")).isEmpty());   // still minimised
+    const std::optional<QRect> afterB = m_display.WindowGeometry(b);
+    ASSERT_TRUE(afterB.has_value());
+    EXPECT_EQ(afterB->size(), ownSizeB) << "the minimised window was placed";
+    EXPECT_TRUE(Iconic(b)) << "the minimised window was restored";
+    EXPECT_TRUE(m_display.WindowsOf(pidB, QStringLiteral("Kanvel$")).isEmpty());
 }
 
 TEST_F(WindowTilingProgram, AFakeInstanceSendingNonsenseMovesAndOpensNothing)

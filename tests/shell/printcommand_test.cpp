@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPdfWriter>
+#include <QSpinBox>
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
@@ -120,6 +121,19 @@ TEST(PrintCommand, DialogChecksItsRangesAndStaysOpen)
                 EXPECT_TRUE(dialog->isVisible());
                 EXPECT_EQ(dialog->focusWidget(), Child<QWidget>(dialog, c.focus));   // the window may not be active
             }
+            // Margins that leave none of the paper between them: refused, that margin
+            // focused, and the dialog stays.
+            s.host.m_messages.clear();
+            Child<QLineEdit>(dialog, kIdcPrintStaCode)->setText(QStringLiteral("3042"));
+            Child<QLineEdit>(dialog, kIdcPrintEndCode)->setText(QStringLiteral("3042"));
+            Child<QSpinBox>(dialog, kIdcPrintMarginTop)->setValue(280);
+            QTest::mouseClick(Child<QAbstractButton>(dialog, kIdcPrintButton), Qt::LeftButton);
+            ASSERT_EQ(s.host.m_messages.size(), 1u);
+            EXPECT_EQ(s.host.m_messages[0].text,
+                      QStringLiteral("上下の余白の合計 (297 mm) が用紙の高さ (297 mm) 以上あるため、印刷できる領域がありません。"));
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(dialog->focusWidget(), Child<QWidget>(dialog, kIdcPrintMarginTop));
+            Child<QSpinBox>(dialog, kIdcPrintMarginTop)->setValue(17);
             // An empty last code takes the first one and the dialog closes.
             Child<QLineEdit>(dialog, kIdcPrintStaCode)->setText(QStringLiteral("3042"));
             Child<QLineEdit>(dialog, kIdcPrintEndCode)->clear();

@@ -35,6 +35,100 @@ constexpr KvHomeVariable kHomeVariables[] = {
 
 constexpr const char* kDisplayTools[] = {"Xvfb", "xdotool", "import"};
 
+// openbox's configuration on the display: its own theme, the title fonts among the
+// tests' fonts (testenv.cpp), no iconify animation (the frame would still be moving
+// when a test reads it), no key bindings (none takes a key meant for the program),
+// one desktop, and a click that focuses and raises.
+constexpr const char* kWindowManagerConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <resistance><strength>0</strength><screen_edge_strength>0</screen_edge_strength></resistance>
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <placement><policy>Smart</policy><center>yes</center></placement>
+  <theme>
+    <name>%1</name>
+    <titleLayout>NLIMC</titleLayout>
+    <keepBorder>yes</keepBorder>
+    <animateIconify>no</animateIconify>
+    <font place="ActiveWindow"><name>IPAexGothic</name><size>9</size><weight>normal</weight><slant>normal</slant></font>
+    <font place="InactiveWindow"><name>IPAexGothic</name><size>9</size><weight>normal</weight><slant>normal</slant></font>
+    <font place="MenuHeader"><name>IPAexGothic</name><size>9</size><weight>normal</weight><slant>normal</slant></font>
+    <font place="MenuItem"><name>IPAexGothic</name><size>9</size><weight>normal</weight><slant>normal</slant></font>
+    <font place="ActiveOnScreenDisplay"><name>IPAexGothic</name><size>9</size><weight>normal</weight><slant>normal</slant></font>
+    <font place="InactiveOnScreenDisplay"><name>IPAexGothic</name><size>9</size><weight>normal</weight><slant>normal</slant></font>
+  </theme>
+  <desktops><number>1</number><firstdesk>1</firstdesk><popupTime>0</popupTime></desktops>
+  <margins><top>0</top><bottom>0</bottom><left>0</left><right>0</right></margins>
+  <keyboard><chainQuitKey>C-g</chainQuitKey></keyboard>
+  <mouse>
+    <dragThreshold>1</dragThreshold>
+    <doubleClickTime>500</doubleClickTime>
+    <screenEdgeWarpTime>0</screenEdgeWarpTime>
+    <context name="Titlebar">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+      <mousebind button="Left" action="Drag"><action name="Move"/></mousebind>
+    </context>
+    <context name="Client">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+    </context>
+  </mouse>
+</openbox_config>
+)";
+
+// The theme: plain colours and openbox's built-in buttons, so no theme package of the
+// machine shapes the frames.
+constexpr const char* kWindowManagerThemeName = "KanvelTestFrames";
+constexpr const char* kWindowManagerTheme = R"(border.width: 1
+border.color: #404040
+padding.width: 3
+padding.height: 3
+window.handle.width: 4
+window.client.padding.width: 0
+window.client.padding.height: 0
+window.active.title.bg: flat solid
+window.active.title.bg.color: #3c64a0
+window.inactive.title.bg: flat solid
+window.inactive.title.bg.color: #c8c8c8
+window.active.label.bg: parentrelative
+window.inactive.label.bg: parentrelative
+window.active.label.text.color: #ffffff
+window.inactive.label.text.color: #303030
+window.label.text.justify: left
+window.active.button.unpressed.bg: parentrelative
+window.inactive.button.unpressed.bg: parentrelative
+window.active.button.unpressed.image.color: #ffffff
+window.inactive.button.unpressed.image.color: #303030
+window.active.handle.bg: flat solid
+window.active.handle.bg.color: #c8c8c8
+window.inactive.handle.bg: flat solid
+window.inactive.handle.bg.color: #c8c8c8
+window.active.grip.bg: flat solid
+window.active.grip.bg.color: #a0a0a0
+window.inactive.grip.bg: flat solid
+window.inactive.grip.bg.color: #a0a0a0
+window.active.client.color: #c8c8c8
+window.inactive.client.color: #c8c8c8
+menu.border.color: #404040
+menu.title.bg: flat solid
+menu.title.bg.color: #3c64a0
+menu.title.text.color: #ffffff
+menu.items.bg: flat solid
+menu.items.bg.color: #ffffff
+menu.items.text.color: #000000
+menu.items.active.bg: flat solid
+menu.items.active.bg.color: #3c64a0
+menu.items.active.text.color: #ffffff
+osd.bg: flat solid
+osd.bg.color: #ffffff
+osd.label.text.color: #000000
+)";
+
+bool WriteFile(const QString& path, const QByteArray& contents)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size();
+}
+
 QString Tool(const char* name)
 {
     return QStandardPaths::findExecutable(QLatin1String(name));
@@ -194,7 +288,17 @@ bool KvVirtualDisplay::StartWindowManager()
     m_windowManager.setProcessEnvironment(env);
     m_windowManager.setStandardOutputFile(QProcess::nullDevice());
     m_windowManager.setStandardErrorFile(QProcess::nullDevice());
-    m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    // The configuration is named on the command line and the theme lies in the
+    // display's own data folder, which openbox searches first: neither the machine's
+    // /etc/xdg nor a theme package of the same name takes part.
+    const QString config = m_home + QStringLiteral("/openbox-rc.xml");
+    const QString theme = m_home + QStringLiteral("/data/themes/%1/openbox-3/themerc")
+                                       .arg(QLatin1String(kWindowManagerThemeName));
+    if (!WriteFile(config, QString::fromLatin1(kWindowManagerConfig).arg(QLatin1String(kWindowManagerThemeName)).toUtf8())
+        || !WriteFile(theme, QByteArray(kWindowManagerTheme)))
+        return false;
+    m_windowManager.start(QStringLiteral("openbox"),
+                          {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"), config});
     if (!m_windowManager.waitForStarted(5000))
         return false;
     // Ready once it has put up its check window on the root window.

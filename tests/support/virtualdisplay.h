@@ -61,7 +61,9 @@ public:
     qint64 ProgramPid() const { return m_program.processId(); }
     bool ProgramRunning() const { return m_program.state() != QProcess::NotRunning; }
     // Starts openbox on the display, for tests of what a window manager does (frames,
-    // minimising, placement between programs); false when it is missing or fails.
+    // minimising, placement between programs), with a configuration, theme and title
+    // fonts of the display's own, whatever the machine has set up; false when it is
+    // missing or fails.
     bool StartWindowManager();
     // Starts one more instance of the program in the same home (so the instances see
     // one another); its process id, or 0. It ends with the display.

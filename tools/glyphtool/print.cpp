@@ -14,8 +14,8 @@
 //   --page-number 0|1            page number below
 //   --eudc                       the font is edited as gaiji (end-user-defined characters)
 //   --member N                   the font of a collection
-// Exit status: 0 printed, 1 refused (the dialog's message, or no page to print), 2 a
-// wrong command line.
+// Exit status: 0 printed, 1 refused (the dialog's message, margins that leave no room
+// on the paper, or no page to print), 2 a wrong command line.
 
 #include "glyphtool.h"
 
@@ -146,6 +146,10 @@ int RunPrint(const QStringList& arguments)
         // A PDF page has no unprintable border: the printable area is the paper.
         const QPageLayout page(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
         const KvPrinterMetrics metrics = PrinterMetricsOf(page);
+        if (const std::optional<KvPrintRangeRefusal> refusal = ValidatePrintMargins(settings, metrics)) {
+            std::fprintf(stderr, "%s\n", qPrintable(refusal->message));
+            return 1;
+        }
         const KvPrintPageFrame frame = ComputePrintPageFrame(settings, metrics);
         const KvPrintLayout layout = BuildPrintLayout(settings, font, frame);
         const KvPrintPageSpan span = PrintPageSpan(settings, layout.PageCount());

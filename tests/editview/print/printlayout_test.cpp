@@ -386,3 +386,45 @@ TEST(PrintPageSpan, PageRangesAreHeldToThePagesThereAre)
         EXPECT_EQ(span.last, c.last);
     }
 }
+
+TEST(PrintMargins, MarginsThatLeaveNoPaperBetweenThemAreRefused)
+{
+    struct Case {
+        int left, right, top, bottom;
+        KvPrinterMetrics paper;
+        int focus;   // 0: accepted
+        const char* message;
+    };
+    const KvPrinterMetrics letterWithBorder{635, 423, 21590, 27940};
+    const Case cases[] = {
+        {15, 15, 17, 17, kA4, 0, ""},
+        // A strip of a millimetre still prints (its cells cut); none at all does not.
+        {105, 104, 148, 148, kA4, 0, ""},
+        {105, 105, 17, 17, kA4, kIdcPrintMarginLeft,
+         "左右の余白の合計 (210 mm) が用紙の幅 (210 mm) 以上あるため、印刷できる領域がありません。"},
+        {15, 15, 0, 297, kA4, kIdcPrintMarginTop,
+         "上下の余白の合計 (297 mm) が用紙の高さ (297 mm) 以上あるため、印刷できる領域がありません。"},
+        // The dialog's largest margins: the width is told first.
+        {1000, 1000, 1000, 1000, kA4, kIdcPrintMarginLeft,
+         "左右の余白の合計 (2000 mm) が用紙の幅 (210 mm) 以上あるため、印刷できる領域がありません。"},
+        // The paper counts, not the printer's unprintable border.
+        {108, 107, 17, 17, letterWithBorder, 0, ""},
+        {108, 108, 17, 17, letterWithBorder, kIdcPrintMarginLeft,
+         "左右の余白の合計 (216 mm) が用紙の幅 (215.9 mm) 以上あるため、印刷できる領域がありません。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << "," << c.right << "," << c.top << "," << c.bottom << " on "
+                                        << c.paper.paperWidth << "x" << c.paper.paperHeight);
+        KvPrintSettings s;
+        s.nMarginLeft = c.left;
+        s.nMarginRight = c.right;
+        s.nMarginTop = c.top;
+        s.nMarginBottom = c.bottom;
+        const std::optional<KvPrintRangeRefusal> refusal = ValidatePrintMargins(s, c.paper);
+        ASSERT_EQ(refusal.has_value(), c.focus != 0);
+        if (refusal) {
+            EXPECT_EQ(refusal->message, QString::fromUtf8(c.message));
+            EXPECT_EQ(refusal->focusId, c.focus);
+        }
+    }
+}

@@ -127,53 +127,63 @@ protected:
 
 TEST_F(PrintTool, PageCountsAgreeWithTheCounterForEachLayoutAndOrder)
 {
+    // Each layout, order and kind of font over a code range of a few pages that
+    // crosses what the layout must get right there: gaps and ends of the row tables,
+    // invalid codes between two lead bytes or JIS rows, the order's space, control
+    // codes, the private-use area left out, and the code limits of Western and gaiji
+    // fonts (those over the whole code space).
     struct Case {
         QString font;
         const char* type;
         const char* order;
         const char* fill;
         const char* size;
+        const char* first;
+        const char* last;
         const char* mode;   // the counter's mode: "", "western" or "eudc"
     };
     const QString gaiji = GaijiFont();
     const Case cases[] = {
-        {kIpaexGothic, "list", "sjis", "1", "small", ""},
-        {kIpaexGothic, "list", "unicode", "0", "large", ""},
-        {kIpaexGothic, "multi", "jis", "1", "small", ""},
-        {kIpaexGothic, "single", "unicode", "1", "small", ""},
-        {kIpaGothic, "list", "jis", "0", "small", ""},
-        {kIpaGothic, "list", "unicode", "1", "large", ""},
-        {kIpaGothic, "multi", "sjis", "1", "small", ""},
-        {kIpaGothic, "single", "sjis", "1", "small", ""},
-        {kFreeSerif, "list", "unicode", "1", "small", ""},
-        {kFreeSerif, "multi", "unicode", "1", "small", ""},
-        {kFreeSerif, "list", "sjis", "0", "small", "western"},
-        {gaiji, "list", "sjis", "0", "small", "eudc"},
-        {gaiji, "list", "unicode", "0", "large", "eudc"},
-        {gaiji, "multi", "unicode", "1", "small", "eudc"},
-        {gaiji, "single", "sjis", "1", "small", "eudc"},
+        {kIpaexGothic, "list", "sjis", "1", "small", "1", "88FF", ""},
+        {kIpaexGothic, "list", "unicode", "0", "large", "DF00", "F9FF", ""},
+        {kIpaexGothic, "multi", "jis", "1", "small", "2370", "2430", ""},
+        {kIpaexGothic, "single", "unicode", "1", "small", "3000", "3005", ""},
+        {kIpaGothic, "list", "jis", "0", "small", "2621", "307E", ""},
+        {kIpaGothic, "list", "unicode", "1", "large", "3000", "30FF", ""},
+        {kIpaGothic, "multi", "sjis", "1", "small", "82F0", "8350", ""},
+        {kIpaGothic, "single", "sjis", "1", "small", "8140", "8145", ""},
+        {kFreeSerif, "list", "unicode", "1", "small", "1", "24F", ""},
+        {kFreeSerif, "multi", "unicode", "1", "small", "41", "5A", ""},
+        {kFreeSerif, "list", "sjis", "0", "small", "1", "FFFF", "western"},
+        {gaiji, "list", "sjis", "0", "small", "1", "FFFF", "eudc"},
+        {gaiji, "list", "unicode", "0", "large", "1", "FFFF", "eudc"},
+        {gaiji, "multi", "unicode", "1", "small", "1", "FFFF", "eudc"},
+        {gaiji, "single", "sjis", "1", "small", "1", "FFFF", "eudc"},
     };
     int n = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 %2 %3 fill %4 %5")
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3 fill %4 %5 %6-%7")
                          .arg(QFileInfo(c.font).fileName(), QLatin1String(c.type), QLatin1String(c.order),
-                              QLatin1String(c.fill), QLatin1String(c.size))
+                              QLatin1String(c.fill), QLatin1String(c.size), QLatin1String(c.first),
+                              QLatin1String(c.last))
                          .toStdString());
         const QString pdf = Out(QStringLiteral("count%1.pdf").arg(n++));
         QStringList options{QStringLiteral("--type"), QLatin1String(c.type), QStringLiteral("--order"),
                             QLatin1String(c.order), QStringLiteral("--fill"), QLatin1String(c.fill),
                             QStringLiteral("--size"), QLatin1String(c.size), QStringLiteral("--chars"),
-                            QStringLiteral("range"), QStringLiteral("--start"), QStringLiteral("1"),
-                            QStringLiteral("--end"), QStringLiteral("FFFF")};
+                            QStringLiteral("range"), QStringLiteral("--start"), QLatin1String(c.first),
+                            QStringLiteral("--end"), QLatin1String(c.last)};
         if (QLatin1String(c.mode) == QLatin1String("eudc"))
             options << QStringLiteral("--eudc");
         const ProgramRun printed = Print(options, c.font, pdf);
         ASSERT_EQ(printed.exitCode, 0) << qPrintable(printed.err);
         const ProgramRun counted = RunProgram(kPython, {Script("print_pages.py"), c.font, QLatin1String(c.type),
                                                  QLatin1String(c.order), QLatin1String(c.fill), QLatin1String(c.size),
-                                                 QStringLiteral("1"), QStringLiteral("FFFF"), QLatin1String(c.mode)});
+                                                 QLatin1String(c.first), QLatin1String(c.last), QLatin1String(c.mode)});
         ASSERT_EQ(counted.exitCode, 0) << qPrintable(counted.err);
-        EXPECT_EQ(A4Pages(pdf), counted.out.trimmed().toInt());
+        const int expected = counted.out.trimmed().toInt();
+        EXPECT_GT(expected, 0);
+        EXPECT_EQ(A4Pages(pdf), expected);
     }
 }
 
@@ -346,4 +356,70 @@ TEST_F(PrintTool, FilledCellsAgreeWithFreeTypeAtTheCellScale)
         for (const QString& line : lines)
             EXPECT_GE(line.section(QLatin1Char(' '), 1).toDouble(), 0.98) << qPrintable(line);
     }
+}
+
+TEST_F(PrintTool, EveryLayoutWritesPagesThatReadersTakeWithoutComplaint)
+{
+    // Each layout and label style over two pages (the second begins after a page
+    // break) and the vertical forms' pages: poppler draws them without a word on
+    // standard error (an unbalanced graphics-state restore, a broken operator), and
+    // qpdf finds the file's structure and its content streams sound.
+    KV_REQUIRE(RunProgram(QStringLiteral("qpdf"), {QStringLiteral("--version")}).exitCode == 0) << "qpdf";
+    struct Case {
+        QString font;
+        QStringList options;
+    };
+    const QStringList twoPages{QStringLiteral("--pages"), QStringLiteral("1-2")};
+    const Case cases[] = {
+        {kIpaGothic, twoPages},
+        {kIpaGothic, twoPages + QStringList{QStringLiteral("--size"), QStringLiteral("large"), QStringLiteral("--fill"),
+                                            QStringLiteral("0"), QStringLiteral("--order"), QStringLiteral("jis")}},
+        {kIpaexGothic, twoPages + QStringList{QStringLiteral("--type"), QStringLiteral("multi")}},
+        {kIpaexGothic, twoPages + QStringList{QStringLiteral("--type"), QStringLiteral("single"), QStringLiteral("--order"),
+                                              QStringLiteral("unicode")}},
+        {kIpaGothic, twoPages + QStringList{QStringLiteral("--chars"), QStringLiteral("vertical"),
+                                            QStringLiteral("--font-name"), QStringLiteral("0")}},
+        {kFreeSerif, twoPages + QStringList{QStringLiteral("--page-number"), QStringLiteral("0")}},
+        {GaijiFont(), QStringList{QStringLiteral("--eudc"), QStringLiteral("--fill"), QStringLiteral("0")} + twoPages},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE((QFileInfo(c.font).fileName() + QLatin1Char(' ') + c.options.join(QLatin1Char(' '))).toStdString());
+        const QString pdf = Out(QStringLiteral("clean%1.pdf").arg(n++));
+        const ProgramRun printed = Print(c.options, c.font, pdf);
+        ASSERT_EQ(printed.exitCode, 0) << qPrintable(printed.err);
+        ASSERT_GE(A4Pages(pdf), 1);
+        const ProgramRun drawn = RunProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("10"), pdf,
+                                                                         Out(QStringLiteral("clean"))});
+        EXPECT_EQ(drawn.exitCode, 0);
+        EXPECT_EQ(drawn.err, QString());
+        const ProgramRun checked = RunProgram(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+        EXPECT_EQ(checked.exitCode, 0) << qPrintable(checked.out) << qPrintable(checked.err);
+        EXPECT_TRUE(checked.out.contains(QStringLiteral("No syntax or stream encoding errors found"))) << qPrintable(checked.out);
+    }
+}
+
+TEST_F(PrintTool, MarginsThatLeaveNoPaperAreRefused)
+{
+    // The largest margins the dialog takes would place every cell off the paper, a
+    // blank page for each code: refused with the dialog's message, and no file.
+    const QString refused = Out(QStringLiteral("nopaper.pdf"));
+    const ProgramRun wide = Print({QStringLiteral("--margins"), QStringLiteral("1000,1000,1000,1000")}, kIpaGothic, refused);
+    EXPECT_EQ(wide.exitCode, 1);
+    EXPECT_TRUE(wide.err.contains(
+        QStringLiteral("左右の余白の合計 (2000 mm) が用紙の幅 (210 mm) 以上あるため、印刷できる領域がありません。")))
+        << qPrintable(wide.err);
+    const ProgramRun tall = Print({QStringLiteral("--margins"), QStringLiteral("0,0,150,147")}, kIpaGothic, refused);
+    EXPECT_EQ(tall.exitCode, 1);
+    EXPECT_TRUE(tall.err.contains(QStringLiteral("上下の余白の合計 (297 mm)"))) << qPrintable(tall.err);
+    EXPECT_FALSE(QFile::exists(refused));
+    // A strip a millimetre high still prints, one row to a page.
+    const QString strip = Out(QStringLiteral("strip.pdf"));
+    const ProgramRun printed =
+        Print({QStringLiteral("--margins"), QStringLiteral("15,15,150,146"), QStringLiteral("--order"),
+               QStringLiteral("unicode"), QStringLiteral("--chars"), QStringLiteral("range"), QStringLiteral("--start"),
+               QStringLiteral("3042"), QStringLiteral("--end"), QStringLiteral("3044")},
+              kIpaGothic, strip);
+    ASSERT_EQ(printed.exitCode, 0) << qPrintable(printed.err);
+    EXPECT_EQ(A4Pages(strip), 1);
 }
