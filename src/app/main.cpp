@@ -1,6 +1,7 @@
 // Kanvel: the program's entry point.
 
 #include "automation/macrohost.h"
+#include "platform/eudclinks.h"
 #include "platform/systemleaks.h"
 #include "shell/myapp.h"
 
@@ -48,6 +49,8 @@ int main(int argc, char** argv)
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kanvel"));
     QApplication::setOrganizationName(QStringLiteral("TornvikSystem"));
+    // Before any font is loaded: a gaiji link whose file became a pipe would stall it.
+    UpdateEudcLinksIfStale();
     KvExitAfterFirstPaint exitAfterFirstPaint;
     if (const char* flag = std::getenv("KANVEL_EXIT_AFTER_FIRST_PAINT"); flag && std::strcmp(flag, "1") == 0)
         qtApp.installEventFilter(&exitAfterFirstPaint);

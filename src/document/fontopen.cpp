@@ -17,6 +17,7 @@
 #include "platform/codepage932.h"
 #include "platform/host.h"
 #include "platform/otherinstances.h"
+#include "platform/safesavefile.h"
 #include "platform/settingsstore.h"
 #include "platform/stringtable.h"
 
@@ -176,6 +177,9 @@ bool CKanvelDoc::OnOpenDocument(const QString& path)
         return false;
     }
     frame.SetCurrentDocument(this);
+    // A save of this font that was killed before it could replace the file left its
+    // complete but unused copy beside it; no live save holds it any more.
+    SafeSaveFile::RemoveAbandonedTemps(path);
 
     for (const CInstalledFont& font : fonts.InstalledFonts()) {
         if (IsSameFilePath(font.m_strFullPath, path)) {

@@ -17,7 +17,10 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -182,6 +185,50 @@ void RefreshCache(const QString& folder)
         refresher(folder);
     else
         RunFcCacheForced(folder);
+}
+
+// Whether a linked file may be shown to the font configuration: a regular file (links
+// followed) that begins as a TrueType font does. The folder of links is scanned by
+// every program of the user that uses the font configuration; a pipe there makes each
+// of them wait for ever, a device is read as a font. Looked at without waiting: the
+// type first, then an open that does not wait, checked again on what was opened.
+bool IsRegularTrueTypeFile(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (native.isEmpty() || ::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    unsigned char tag[4] = {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const bool read = regular && ::pread(fd, tag, sizeof tag, 0) == ssize_t(sizeof tag);
+    ::close(fd);
+    return read && (std::memcmp(tag, "\x00\x01\x00\x00", 4) == 0 || std::memcmp(tag, "true", 4) == 0);
+}
+
+// The links the fragment is made of: a linked file that is no regular TrueType file
+// (or not yet there) is left out until a later write or start finds it usable.
+std::map<QString, QString> UsableLinks(const std::vector<KvEudcLink>& links)
+{
+    std::map<QString, QString> wanted;   // link name → file
+    for (const KvEudcLink& link : links) {
+        if (!link.m_strFilePath.isEmpty() && IsRegularTrueTypeFile(link.m_strFilePath))
+            wanted[LinkNameForFile(link.m_strFilePath) + QStringLiteral(".ttf")] = link.m_strFilePath;
+    }
+    return wanted;
+}
+
+// The links the folder holds now, by name; anything there that is no link maps to an
+// empty target (it does not belong there).
+std::map<QString, QString> LinksInFolder(const QString& folder)
+{
+    std::map<QString, QString> found;
+    QDir dir(folder);
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+        found[info.fileName()] = info.isSymLink() ? info.symLinkTarget() : QString();
+    return found;
 }
 
 // Makes the folder hold exactly one link per wanted name, each pointing at its file;
@@ -388,8 +435,13 @@ QString EudcFamilyForFile(const QString& path)
 
 QStringList FamilyNamesOfFace(const QString& face)
 {
+    return FamilyNamesOfFace(face, ListInstalledFontFiles());
+}
+
+QStringList FamilyNamesOfFace(const QString& face, const std::vector<KvInstalledFontFile>& installed)
+{
     QStringList names{face};
-    for (const KvInstalledFontFile& f : ListInstalledFontFiles()) {
+    for (const KvInstalledFontFile& f : installed) {
         if (!f.familyNames.contains(face))
             continue;
         for (const QString& name : f.familyNames) {
@@ -457,17 +509,18 @@ bool ApplyEudcLinksToFontConfiguration()
         return false;
     std::vector<KvEudcLink> links;
     ReadEudcLinks(links);
+    const std::map<QString, QString> wanted = UsableLinks(links);
 
-    std::map<QString, QString> wanted;   // link name → file
     std::vector<KvEudcFragmentLink> parts;
+    const std::vector<KvInstalledFontFile> installed = wanted.empty() ? std::vector<KvInstalledFontFile>()
+                                                                      : ListInstalledFontFiles();
     for (const KvEudcLink& link : links) {
-        if (link.m_strFilePath.isEmpty())
-            continue;
         const QString name = LinkNameForFile(link.m_strFilePath) + QStringLiteral(".ttf");
-        wanted[name] = link.m_strFilePath;
+        if (link.m_strFilePath.isEmpty() || wanted.count(name) == 0)
+            continue;
         KvEudcFragmentLink part;
         if (link.m_strTypeface != kSystemDefaultEudcFace)
-            part.faceNames = FamilyNamesOfFace(link.m_strTypeface);
+            part.faceNames = FamilyNamesOfFace(link.m_strTypeface, installed);
         part.linkPath = folder + u'/' + name;
         part.gaijiFamily = EudcFamilyForFile(link.m_strFilePath);
         parts.push_back(std::move(part));
@@ -486,8 +539,30 @@ bool ApplyEudcLinksToFontConfiguration()
     return linksMade;
 }
 
+bool UpdateEudcLinksIfStale()
+{
+    const QString folder = EudcLinkFolder();
+    const QString fragmentPath = EudcFragmentPath();
+    if (folder.isEmpty() || fragmentPath.isEmpty())
+        return false;
+    std::vector<KvEudcLink> links;
+    ReadEudcLinks(links);
+    const std::map<QString, QString> wanted = UsableLinks(links);
+    // Nothing linked and nothing written before: the start makes no fragment.
+    if (wanted.empty() && !QFileInfo::exists(fragmentPath) && !QFileInfo::exists(folder))
+        return false;
+    if (LinksInFolder(folder) == wanted && QFileInfo(fragmentPath).isFile())
+        return false;
+    ApplyEudcLinksToFontConfiguration();
+    return true;
+}
+
 void RefreshEudcLinkCache()
 {
+    // A linked file may have become a pipe since the links were made: the cache run
+    // would wait on it. The folder is then rewritten first, which refreshes it too.
+    if (UpdateEudcLinksIfStale())
+        return;
     const QString folder = EudcLinkFolder();
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         RefreshCache(folder);

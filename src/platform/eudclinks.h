@@ -17,6 +17,7 @@
 // and the font cache of that folder is refreshed.
 
 #include "platform/fontresources.h"
+#include "platform/installedfonts.h"
 
 #include <QString>
 #include <QStringList>
@@ -85,12 +86,22 @@ struct KvEudcFragmentLink {
 // Every family name of the installed fonts that carry the face as one of their
 // family names (the face itself first).
 [[nodiscard]] QStringList FamilyNamesOfFace(const QString& face);
+// The same from a list of the installed font files already made.
+[[nodiscard]] QStringList FamilyNamesOfFace(const QString& face, const std::vector<KvInstalledFontFile>& installed);
 
 // Rewrites the link folder and the fragment from the stored links and refreshes the
-// cache of the link folder. FALSE when the folder or the fragment could not be
-// written (the old fragment then stays whole).
+// cache of the link folder. Only a linked file that is a regular TrueType file (links
+// followed, looked at without opening anything that could wait) is made visible; the
+// others are left out until a later rewrite finds them usable. FALSE when the folder
+// or the fragment could not be written (the old fragment then stays whole).
 bool ApplyEudcLinksToFontConfiguration();
-// Refreshes the cache of the link folder (after a linked file was rewritten).
+// Rewrites the link folder and the fragment when they no longer match the usable
+// links (a linked file became a pipe or a device, went away, or came into being).
+// TRUE when it rewrote them. The program calls it at its start, before it loads any
+// font, so that neither it nor any other program of the user waits on such a file.
+bool UpdateEudcLinksIfStale();
+// Refreshes the cache of the link folder (after a linked file was rewritten); brings
+// the folder up to date first when it is stale.
 void RefreshEudcLinkCache();
 
 // How the font cache of a folder is refreshed: by default `fc-cache -f FOLDER`

@@ -4,10 +4,14 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -20,6 +24,14 @@ constexpr mode_t kTempFileMode = 0600;        // nobody else reads the half-writ
 constexpr mode_t kNewTargetMode = 0644;       // a new font: readable by all, as a copied file would be
 constexpr qsizetype kMaxBaseBytesInTempName = 200;   // leaves room for the suffix within NAME_MAX
 constexpr int kTempNameAttempts = 100;
+constexpr int kTempRandomDigits = 16;
+const QByteArray kTempSuffix = QByteArrayLiteral(".kvsave");
+
+// The start of every temporary file of saves to a target's resolved path.
+QByteArray TempPrefixFor(const QByteArray& resolvedName)
+{
+    return '.' + resolvedName + '.';
+}
 
 // The folder part and the name part of a native path.
 QByteArray FolderOf(const QByteArray& path)
@@ -163,16 +175,23 @@ SafeSaveFile::SafeSaveFile(const QString& targetPath)
     // The temporary file: hidden, beside the target (the rename must stay within one
     // file system), named with 64 random bits and created exclusively, so no file or
     // link planted in the folder is ever opened or followed.
-    const QByteArray prefix = FolderOf(resolved) + "/." + ShortenName(name) + '.';
+    const QByteArray prefix = FolderOf(resolved) + '/' + TempPrefixFor(ShortenName(name));
     for (int attempt = 0;; ++attempt) {
         const quint64 random = QRandomGenerator::system()->generate64();
-        const QByteArray tempPath = prefix + QByteArray::number(random, 16).rightJustified(16, '0') + ".kvsave";
+        const QByteArray tempPath =
+            prefix + QByteArray::number(random, 16).rightJustified(kTempRandomDigits, '0') + kTempSuffix;
         const int fd = ::open(tempPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                               kTempFileMode);
         if (fd >= 0) {
             m_tempNative = tempPath;
             m_tempPath = QFile::decodeName(tempPath);
             m_file.Attach(fd, m_tempPath);
+            // The mark of a live writer, held until the file is renamed or removed (on
+            // a description of its own, so closing the file for the rename keeps it):
+            // RemoveAbandonedTemps leaves a locked file alone.
+            m_lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+            if (m_lockFd >= 0)
+                ::flock(m_lockFd, LOCK_EX | LOCK_NB);
             return;
         }
         const int err = errno;
@@ -341,11 +360,13 @@ void SafeSaveFile::Commit()
         // it and leave its path for the message.
         const int err = errno;
         m_state = State::renameFailed;
+        ReleaseLock();
         throw FileException::FromErrno(err, m_targetPath);
     }
     m_state = State::committed;
     m_tempPath.clear();
     m_tempNative.clear();
+    ReleaseLock();
     SyncFolder(FolderOf(m_resolvedNative));
 }
 
@@ -364,9 +385,65 @@ void SafeSaveFile::Abort() noexcept
 
 void SafeSaveFile::RemoveTemp() noexcept
 {
-    if (m_tempNative.isEmpty())
-        return;
-    ::unlink(m_tempNative.constData());
+    if (!m_tempNative.isEmpty())
+        ::unlink(m_tempNative.constData());
     m_tempPath.clear();
     m_tempNative.clear();
+    ReleaseLock();
+}
+
+void SafeSaveFile::ReleaseLock() noexcept
+{
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+    m_lockFd = -1;
+}
+
+int SafeSaveFile::RemoveAbandonedTemps(const QString& targetPath) noexcept
+{
+    QByteArray resolved;
+    try {
+        resolved = ResolveLinks(QFile::encodeName(targetPath), targetPath);
+    } catch (const FileException&) {
+        return 0;
+    }
+    const QByteArray folder = FolderOf(resolved);
+    const QByteArray prefix = TempPrefixFor(ShortenName(NameOf(resolved)));
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return 0;
+    DIR* dir = ::fdopendir(folderFd);
+    if (!dir) {
+        ::close(folderFd);
+        return 0;
+    }
+    std::vector<QByteArray> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.size() != prefix.size() + kTempRandomDigits + kTempSuffix.size() || !name.startsWith(prefix)
+            || !name.endsWith(kTempSuffix))
+            continue;
+        const QByteArray digits = name.mid(prefix.size(), kTempRandomDigits);
+        if (std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(uchar(c)) != 0; }))
+            names.push_back(name);
+    }
+    int removed = 0;
+    for (const QByteArray& name : names) {
+        // Only a regular file of this user, opened without following a link or
+        // waiting, and only when no writer holds it.
+        struct stat named {};
+        if (::fstatat(dirfd(dir), name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)
+            || named.st_uid != ::geteuid())
+            continue;
+        const int fd = ::openat(dirfd(dir), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened {};
+        if (::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlinkat(dirfd(dir), name.constData(), 0) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return removed;
 }

@@ -8,7 +8,9 @@
 //   out.Write(...);                // through the ByteFile interface
 //   out.Commit();                  // throws FileException: the target is still the old file
 //
-// Destroying the object without Commit() discards the temporary file.
+// Destroying the object without Commit() discards the temporary file. One that a
+// killed process left behind is removed when its font is next opened
+// (RemoveAbandonedTemps).
 
 #include "platform/bytefile.h"
 
@@ -56,6 +58,13 @@ public:
     // writable regular file, sharingViolation for a program that is running.
     static void ProbeTarget(const QString& targetPath);
 
+    // Removes the temporary files that saves to targetPath left beside it and that no
+    // save is writing any more (a process killed between writing and renaming, or a
+    // kept copy of a failed rename): each save holds a lock on its temporary file for
+    // as long as it writes it, and only unlocked regular files of this user with the
+    // temporary files' name pattern are removed. Returns how many. Never throws.
+    static int RemoveAbandonedTemps(const QString& targetPath) noexcept;
+
     // The file that actually receives the content (the target with links resolved).
     QString ResolvedTargetPath() const { return m_resolvedPath; }
     // The temporary file: while writing, and after a failed rename (kept so the user
@@ -78,6 +87,7 @@ private:
     void RequireWriting() const;
     void ApplyTargetAttributes();
     void RemoveTemp() noexcept;
+    void ReleaseLock() noexcept;
 
     QString m_targetPath;
     QString m_resolvedPath;
@@ -87,6 +97,7 @@ private:
     DiskFile m_file;
     State m_state = State::writing;
     std::optional<FileException> m_contentFailure;   // a write that failed: never commit this file
+    int m_lockFd = -1;   // holds the temporary file's lock while the save is alive
     bool m_targetExists = false;
     mode_t m_targetMode = 0;
     uid_t m_targetUid = 0;

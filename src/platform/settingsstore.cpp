@@ -2,15 +2,22 @@
 
 #include "platform/apppaths.h"
 #include "platform/bytefile.h"
+#include "platform/host.h"
 #include "platform/stringtable.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QMutex>
+#include <QSet>
 #include <QSettings>
+#include <QThread>
 #include <QVariant>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 #include <fcntl.h>
@@ -96,19 +103,235 @@ QString FullKey(const QString& section, const QString& key)
     return group.isEmpty() ? key : group + u'/' + key;
 }
 
-// The stored text of a value, when the store holds it as text (QSettings turns
-// an unquoted comma list of a hand-edited file into a list: not ours, so missing).
-std::optional<QString> ReadRaw(const QString& section, const QString& valueName)
+// Settings files far beyond what the program ever writes (a few thousand gaiji links
+// take well under a megabyte) are not read: parsing one would stall the start.
+constexpr qint64 kMaxStoreBytes = qint64(16) << 20;
+// Change times are kept by a coarse clock: a file changed this close before it was
+// read may change again with the same stamp, so such a reading is not trusted again.
+constexpr int64_t kRacyStampNs = 50'000'000;
+
+// What stands at a settings file's path, as far as reading and writing it goes.
+enum class StoreKind {
+    missing,      // nothing there (or it cannot be looked at): reads find nothing
+    usable,       // a regular file, directly or through links, small enough to read
+    notRegular,   // a device, a pipe, a folder, a socket, or a link to one or to nothing
+    tooLarge,     // a regular file beyond kMaxStoreBytes
+    notOwned,     // a regular file of another user: read, never replaced
+};
+
+struct StoreStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    int64_t mtimeNs = 0;
+    int64_t ctimeNs = 0;
+    bool operator==(const StoreStamp&) const = default;
+};
+
+struct StoreLook {
+    StoreKind kind = StoreKind::missing;
+    StoreStamp stamp;
+};
+
+int64_t Nanoseconds(const timespec& t)
+{
+    return int64_t(t.tv_sec) * 1'000'000'000 + int64_t(t.tv_nsec);
+}
+
+StoreStamp StampOf(const struct stat& st)
+{
+    return StoreStamp{st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+}
+
+StoreKind KindOf(const struct stat& st)
+{
+    if (!S_ISREG(st.st_mode))
+        return StoreKind::notRegular;
+    if (st.st_size > kMaxStoreBytes)
+        return StoreKind::tooLarge;
+    return st.st_uid == geteuid() ? StoreKind::usable : StoreKind::notOwned;
+}
+
+// Looks at the path without opening anything: a pipe in the file's place would make
+// an open wait for a writer for ever, a device would be read or replaced as text.
+StoreLook LookAtStore(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0)
+        return {};
+    if (S_ISLNK(st.st_mode) && ::stat(native.constData(), &st) != 0)
+        return {StoreKind::notRegular, {}};   // a link to nothing: writing would create its target
+    return {KindOf(st), StampOf(st)};
+}
+
+// Confirms by opening without waiting that the file looked at is still a regular one
+// (a pipe put in its place meanwhile is refused instead of waited on).
+StoreLook ConfirmByOpening(const QString& path, const StoreLook& look)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {};   // gone or unreadable: nothing to read
+    struct stat st {};
+    StoreLook opened{StoreKind::notRegular, {}};
+    if (::fstat(fd, &st) == 0)
+        opened = {KindOf(st), StampOf(st)};
+    ::close(fd);
+    if (opened.kind == StoreKind::usable && !(opened.stamp == look.stamp))
+        opened.kind = StoreKind::missing;   // replaced meanwhile: the caller looks again next time
+    return opened;
+}
+
+QString StoreMessage(const QString& path, StoreKind kind)
+{
+    switch (kind) {
+    case StoreKind::notRegular:
+        return QStringLiteral("設定ファイル %1 は通常のファイルではないため (デバイス、パイプ、フォルダ、"
+                              "またはそれらへのリンク)、設定の読み書きに使用しません。\n"
+                              "設定は既定値で動作し、保存されません。")
+            .arg(path);
+    case StoreKind::tooLarge:
+        return QStringLiteral("設定ファイル %1 が大きすぎるため (上限 %2 MB)、読み込みません。\n"
+                              "設定は既定値で動作し、このファイルには書き込みません。")
+            .arg(path)
+            .arg(kMaxStoreBytes >> 20);
+    case StoreKind::notOwned:
+        return QStringLiteral("設定ファイル %1 はこのユーザーのファイルではないため、書き込みません。").arg(path);
+    case StoreKind::missing:
+    case StoreKind::usable:
+        break;
+    }
+    return {};
+}
+
+// Tells the user once per file and kind why the settings file is not used. Only the
+// user-interface thread shows a box; another thread logs it (once), and the box still
+// comes when the user-interface thread meets the file.
+void TellStoreRefused(const QString& path, StoreKind kind)
+{
+    static QMutex mutex;
+    static QSet<QString> shown;
+    static QSet<QString> logged;
+    const QCoreApplication* app = QCoreApplication::instance();
+    const bool userInterface = !app || QThread::currentThread() == app->thread();
+    {
+        QMutexLocker lock(&mutex);
+        QSet<QString>& told = userInterface ? shown : logged;
+        const QString key = QString::number(int(kind)) + u'|' + path;
+        if (told.contains(key))
+            return;
+        told.insert(key);
+    }
+    const QString text = StoreMessage(path, kind);
+    if (userInterface)
+        CurrentHost().MessageBox(text, KvHost::Buttons::Ok, KvHost::Icon::Warning);
+    else
+        qWarning("%s", qUtf8Printable(text));
+}
+
+// The whole store as last read: the text of every value (nothing for values that are
+// not text), by full key. One reading serves every value read until the file changes:
+// this process's own writes drop it, and another instance's write changes the stamp.
+struct StoreSnapshot {
+    QString path;
+    StoreLook look;
+    bool racy = true;
+    QMap<QString, std::optional<QString>> values;
+};
+
+QMutex g_snapshotMutex;
+std::optional<StoreSnapshot> g_snapshot;   // guarded by g_snapshotMutex
+
+void ForgetSnapshot()
+{
+    QMutexLocker lock(&g_snapshotMutex);
+    g_snapshot.reset();
+}
+
+StoreSnapshot ReadSnapshot(const QString& path, const StoreLook& look)
+{
+    StoreSnapshot snapshot;
+    snapshot.path = path;
+    snapshot.look = look;
+    if (look.kind != StoreKind::usable && look.kind != StoreKind::notOwned)
+        return snapshot;
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    snapshot.racy = Nanoseconds(now) - look.stamp.ctimeNs < kRacyStampNs;
+    const StoreLook confirmed = ConfirmByOpening(path, look);
+    if (confirmed.kind != look.kind || !(confirmed.stamp == look.stamp)) {
+        snapshot.look = confirmed;
+        snapshot.racy = true;
+        return snapshot;
+    }
+    QSettings store(path, QSettings::IniFormat);
+    for (const QString& key : store.allKeys()) {
+        const QVariant v = store.value(key);
+        // QSettings turns an unquoted comma list of a hand-edited file into a list:
+        // not ours, so it reads as missing (but is still a value of its section).
+        snapshot.values.insert(key, v.typeId() == QMetaType::QString ? std::optional<QString>(v.toString())
+                                                                     : std::nullopt);
+    }
+    return snapshot;
+}
+
+// Runs reader on the store's current snapshot, reading the file again only when it
+// changed. False when the store cannot be read (no path, or no usable file there).
+template <typename Reader>
+bool WithSnapshot(Reader&& reader)
 {
     const QString path = SettingsStorePath();
+    if (path.isEmpty())
+        return false;
+    const StoreLook look = LookAtStore(path);
+    if (look.kind == StoreKind::notRegular || look.kind == StoreKind::tooLarge) {
+        TellStoreRefused(path, look.kind);
+        return false;
+    }
+    QMutexLocker lock(&g_snapshotMutex);
+    if (!g_snapshot || g_snapshot->racy || g_snapshot->path != path || g_snapshot->look.kind != look.kind
+        || !(g_snapshot->look.stamp == look.stamp))
+        g_snapshot = ReadSnapshot(path, look);
+    const StoreKind kind = g_snapshot->look.kind;
+    if (kind == StoreKind::notRegular || kind == StoreKind::tooLarge) {
+        lock.unlock();
+        TellStoreRefused(path, kind);
+        return false;
+    }
+    reader(*g_snapshot);
+    return true;
+}
+
+std::optional<QString> ReadRaw(const QString& section, const QString& valueName)
+{
     const std::optional<QString> key = KeyOf(valueName);
-    if (path.isEmpty() || !key)
+    if (!key)
         return std::nullopt;
-    QSettings store(path, QSettings::IniFormat);
-    const QVariant v = store.value(FullKey(section, *key));
-    if (v.typeId() != QMetaType::QString)
-        return std::nullopt;
-    return v.toString();
+    std::optional<QString> raw;
+    WithSnapshot([&](const StoreSnapshot& snapshot) { raw = snapshot.values.value(FullKey(section, *key)); });
+    return raw;
+}
+
+
+// One change of the store through QSettings, which locks and merges with what other
+// instances wrote. FALSE when the file may not be written or could not be.
+template <typename Change>
+bool ChangeStore(const QString& path, Change&& change)
+{
+    if (!IniFileUsable(path, true))
+        return false;
+    ClearAbandonedIniLock(path);
+    bool ok = false;
+    {
+        QSettings store(path, QSettings::IniFormat);
+        change(store);
+        store.sync();
+        // A format error only says that part of an old file could not be parsed; the
+        // write itself went through. Only a file that cannot be written fails.
+        ok = store.status() != QSettings::AccessError;
+    }
+    ForgetSnapshot();
+    return ok;
 }
 
 bool WriteRaw(const QString& section, const QString& valueName, const QString& raw)
@@ -119,13 +342,7 @@ bool WriteRaw(const QString& section, const QString& valueName, const QString& r
         return false;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    ClearAbandonedIniLock(path);
-    QSettings store(path, QSettings::IniFormat);
-    store.setValue(FullKey(section, *key), raw);
-    store.sync();
-    // A format error only says that part of an old file could not be parsed; the
-    // write itself went through. Only a file that cannot be written fails.
-    return store.status() != QSettings::AccessError;
+    return ChangeStore(path, [&](QSettings& store) { store.setValue(FullKey(section, *key), raw); });
 }
 
 // "dword:" with one to eight hex digits.
@@ -228,29 +445,27 @@ bool RegDeleteValue(const QString& section, const QString& valueName)
     const std::optional<QString> key = KeyOf(valueName);
     if (path.isEmpty() || !key)
         return false;
-    if (!QFileInfo::exists(path))
+    if (LookAtStore(path).kind == StoreKind::missing)
         return true;
-    ClearAbandonedIniLock(path);
-    QSettings store(path, QSettings::IniFormat);
-    store.remove(FullKey(section, *key));
-    store.sync();
-    return store.status() != QSettings::AccessError;
+    return ChangeStore(path, [&](QSettings& store) { store.remove(FullKey(section, *key)); });
 }
 
 bool RegEnumValueNames(const QString& section, QStringList& names)
 {
-    const QString path = SettingsStorePath();
-    if (path.isEmpty())
-        return false;
-    QSettings store(path, QSettings::IniFormat);
-    if (store.status() == QSettings::AccessError)
-        return false;
     const QString group = GroupOf(section);
-    if (!group.isEmpty())
-        store.beginGroup(group);
+    const QString prefix = group.isEmpty() ? QString() : group + u'/';
     QStringList found;
-    for (const QString& key : store.childKeys())
-        found.append(ValueNameOf(key));
+    const bool read = WithSnapshot([&](const StoreSnapshot& snapshot) {
+        for (auto it = snapshot.values.lowerBound(prefix); it != snapshot.values.end(); ++it) {
+            if (!it.key().startsWith(prefix))
+                break;
+            const QStringView rest = QStringView(it.key()).mid(prefix.size());
+            if (!rest.contains(u'/'))
+                found.append(ValueNameOf(rest.toString()));
+        }
+    });
+    if (!read)
+        return false;
     found.sort();
     names = found;
     return true;
@@ -261,14 +476,10 @@ bool RegDeleteSection(const QString& section)
     const QString path = SettingsStorePath();
     if (path.isEmpty())
         return false;
-    if (!QFileInfo::exists(path))
+    if (LookAtStore(path).kind == StoreKind::missing)
         return true;   // nothing stored: the section is already gone
-    ClearAbandonedIniLock(path);
-    QSettings store(path, QSettings::IniFormat);
     // An empty key removes every key of the current group, here the whole store.
-    store.remove(GroupOf(section));
-    store.sync();
-    return store.status() != QSettings::AccessError;
+    return ChangeStore(path, [&](QSettings& store) { store.remove(GroupOf(section)); });
 }
 
 bool DeleteRegistryTree(const QString& section)
@@ -279,6 +490,18 @@ bool DeleteRegistryTree(const QString& section)
 bool DeleteAllSettings()
 {
     return RegDeleteSection(QString());
+}
+
+bool IniFileUsable(const QString& path, bool forWriting)
+{
+    const StoreKind kind = LookAtStore(path).kind;
+    // Writing replaces the file: a device or a pipe would be destroyed by the
+    // settings' text, and another user's file is not ours to replace.
+    const bool usable = kind == StoreKind::usable || kind == StoreKind::missing
+                        || (!forWriting && kind == StoreKind::notOwned);
+    if (!usable)
+        TellStoreRefused(path, kind);
+    return usable;
 }
 
 QString SettingsStorePath()
@@ -346,7 +569,12 @@ int GetIniInt(const QString& section, const QString& key, int defaultValue)
     QString path = KvAppPaths::IniPath();
     if (path.isEmpty())
         path = ProgramIniPath();
-    if (path.isEmpty() || key.isEmpty() || !QFileInfo::exists(path))
+    if (path.isEmpty() || key.isEmpty())
+        return defaultValue;
+    // A pipe in the file's place would stall the start; a device or a huge file is no
+    // ini file of ours either.
+    const StoreKind kind = LookAtStore(path).kind;
+    if (kind != StoreKind::usable && kind != StoreKind::notOwned)
         return defaultValue;
     QSettings ini(path, QSettings::IniFormat);
     // Top-level keys of an INI file sit in QSettings' root; a named section is a group.

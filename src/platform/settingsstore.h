@@ -12,10 +12,20 @@
 // file), reads as missing.
 //
 // Reads return FALSE and leave the output untouched when the value is missing, so
-// callers preset their defaults; nothing here shows a message.
+// callers preset their defaults.
 //
 // The file is found again at every call (the XDG variables are read each time), so
-// tests that point XDG_CONFIG_HOME at a temporary folder get a fresh store.
+// tests that point XDG_CONFIG_HOME at a temporary folder get a fresh store. It is
+// parsed once and kept: this process's writes drop what was kept, and another
+// instance's write is seen by the file's identity, size and change times.
+//
+// Only a regular file is used, directly or through symbolic links, and only one of
+// this user and smaller than 16 MB is written; nothing at the path is opened before
+// its type is known, so a pipe there never stalls the program. A device, a pipe, a
+// folder, a link to one of them or to nothing, or a larger file reads as an empty
+// store and is never written; a regular file of another user is read but not
+// written. Each such refusal is told once per process in a warning box (from the
+// user-interface thread; other threads log it).
 // Framework-like state that must survive "delete all settings" (the recent-file
 // list) belongs in another file, as it lives outside this key.
 
@@ -47,6 +57,11 @@ bool DeleteAllSettings();
 
 // Path of the store's INI file; empty when the configuration folder is unknown.
 QString SettingsStorePath();
+
+// Whether another INI file of the program (kept through QSettings) may be read, or
+// written, by the store's own rules: nothing there, or a regular file below the size
+// bound (of this user, to be written). A refusal is told as the store's are.
+bool IniFileUsable(const QString& path, bool forWriting);
 
 // Removes the lock file QSettings keeps beside an INI file while it writes it
 // (iniPath + ".lock") when its writer died with it in place: nobody holds it and it

@@ -59,7 +59,7 @@ void KvRecentFileList::Load()
 {
     m_entries.clear();
     const QString path = StatePath();
-    if (path.isEmpty())
+    if (path.isEmpty() || !IniFileUsable(path, false))
         return;
     QSettings state(path, QSettings::IniFormat);
     state.beginGroup(kGroup);
@@ -73,7 +73,7 @@ void KvRecentFileList::Load()
 void KvRecentFileList::Save() const
 {
     const QString path = StatePath();
-    if (path.isEmpty())
+    if (path.isEmpty() || !IniFileUsable(path, true))
         return;
     ClearAbandonedIniLock(path);
     QSettings state(path, QSettings::IniFormat);

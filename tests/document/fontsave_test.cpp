@@ -445,9 +445,14 @@ TEST_F(SmallFontSave, ASaveIntoAReadOnlyFolderLeavesTheFileAndTheEdits)
             << host.m_messages[0].text.toStdString();
         EXPECT_TRUE(host.m_messages[0].text.contains(path)) << host.m_messages[0].text.toStdString();
 
-        // Save As into a folder that refuses the new file: no file, the old path.
+        // Save As into a folder that refuses the new file: no file, the old path, and
+        // the message gives the cause.
+        host.m_messages.clear();
         EXPECT_FALSE(doc.DoSave(target, true));
         EXPECT_FALSE(QFile::exists(target));
+        ASSERT_EQ(host.m_messages.size(), 1u) << host.Texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(host.m_messages[0].text.toStdString(),
+                  QStringLiteral("ファイル%1の書き込みに失敗しました。\n原因：ファイル アクセス禁止").arg(target).toStdString());
     }
     EXPECT_EQ(ReadBytes(path), original);
     EXPECT_TRUE(doc.IsModified());

@@ -4,6 +4,8 @@
 
 #include "eudcfixture.h"
 #include "fakehost.h"
+#include "fifoprobe.h"
+#include "testfiles.h"
 
 #include "platform/eudclinks.h"
 #include "platform/settingsstore.h"
@@ -46,8 +48,9 @@ TEST(InstalledTrueTypeFonts, AreFcListsTrueTypeFilesOnlyWithCollectionsJoined)
     for (const CInstalledFont& f : ListInstalledTrueTypeFonts()) {
         EXPECT_TRUE(ours.insert(f.m_strFullPath).second) << "listed twice: " << f.m_strFullPath.toStdString();
         EXPECT_FALSE(f.m_strFaceName.isEmpty());
-        if (f.m_strFullPath == kWqyZenHei)
+        if (f.m_strFullPath == kWqyZenHei) {
             EXPECT_TRUE(f.m_strFaceName.contains(QStringLiteral(" & "))) << f.m_strFaceName.toStdString();
+        }
     }
     EXPECT_EQ(ours, trueTypeFiles);
 
@@ -137,7 +140,10 @@ TEST_F(EudcLinksTest, AFailedWriteIsReportedAndStopsTheRest)
     QDir(store).removeRecursively();
     EXPECT_TRUE(r.failed);
     EXPECT_FALSE(r.changed);
-    EXPECT_EQ(host.Texts(), QStringList{QStringLiteral("レジストリの書き込みに失敗しました。")});
+    // Why the store is not written, then the failed write.
+    ASSERT_EQ(host.Texts().size(), 2);
+    EXPECT_TRUE(host.Texts()[0].contains(store)) << host.Texts()[0].toStdString();
+    EXPECT_EQ(host.Texts()[1], QStringLiteral("レジストリの書き込みに失敗しました。"));
     SetEudcCacheRefresher({});
 }
 
@@ -223,6 +229,64 @@ TEST_F(EudcLinksTest, ALinkedFaceFallsBackOnItsGaijiFontThenTheOneForAll)
     order = sorted(QStringLiteral("IPAGothic"));
     EXPECT_FALSE(order.contains(ownFamily));
     EXPECT_EQ(order.value(1), allFamily);
+}
+
+// A linked file that is a pipe (or a device, or no TrueType file) is never shown to
+// the font configuration: the cache run and every program of the user would wait on
+// the pipe for ever. A file that becomes a pipe later is dropped at the next start,
+// and taken in again once it is a font again.
+TEST_F(EudcLinksTest, OnlyRegularTrueTypeFilesAreShownToTheFontConfiguration)
+{
+    KV_REQUIRE(QFileInfo::exists(QStringLiteral("/usr/bin/fc-list"))) << "fontconfig tools missing";
+    FragmentConfiguration configuration;
+    const QString font = MakeFont(QStringLiteral("gaiji"), QStringLiteral("all.tte"), {QStringLiteral("Gaiji")});
+    ASSERT_FALSE(font.isEmpty());
+    const QString folder = QFileInfo(font).absolutePath();
+    const QString fifo = folder + QStringLiteral("/pipe.tte");
+    const QString text = folder + QStringLiteral("/text.tte");
+    ASSERT_TRUE(fifoprobe::MakeFifo(fifo));
+    ASSERT_TRUE(testfiles::WriteFile(text, "not a font at all\n"));
+
+    auto listedGaiji = [] {
+        const QString listed =
+            RunTool(QStringLiteral("fc-list"), {QStringLiteral("--format"), QStringLiteral("%{family}\n")});
+        return listed.count(QStringLiteral("Kanvel EUDC"));
+    };
+    auto linksInFolder = [] { return QDir(EudcLinkFolder()).entryList(QDir::System | QDir::Files).size(); };
+
+    KvEudcWriteResult written;
+    EXPECT_TRUE(fifoprobe::ReturnsWithoutWaiting(fifo, [&] {
+        written = WriteEudcLinks({{QStringLiteral("IPAGothic"), fifo},
+                                  {QStringLiteral("FreeSans"), text},
+                                  {QStringLiteral("Device"), QStringLiteral("/dev/zero")},
+                                  {kSystemDefaultEudcFace, font}});
+    }));
+    EXPECT_TRUE(written.changed);
+    EXPECT_EQ(GetEudcFilePath(QStringLiteral("IPAGothic")), fifo) << "the link itself is kept";
+    QByteArray fragment = testfiles::ReadAll(EudcFragmentPath());
+    EXPECT_TRUE(fragment.contains(EudcFamilyForFile(font).toUtf8()));
+    for (const QString& left : {fifo, text, QStringLiteral("/dev/zero")})
+        EXPECT_FALSE(fragment.contains(EudcFamilyForFile(left).toUtf8())) << left.toStdString();
+    EXPECT_EQ(linksInFolder(), 1);
+    EXPECT_TRUE(fifoprobe::ReturnsWithoutWaiting(fifo, [&] { EXPECT_EQ(listedGaiji(), 1); }));
+    EXPECT_FALSE(UpdateEudcLinksIfStale()) << "up to date after the write";
+
+    // The font for all typefaces becomes a pipe: the next start drops it.
+    ASSERT_TRUE(fifoprobe::MakeFifo(font));
+    bool updated = false;
+    EXPECT_TRUE(fifoprobe::ReturnsWithoutWaiting(font, [&] { updated = UpdateEudcLinksIfStale(); }));
+    EXPECT_TRUE(updated);
+    EXPECT_EQ(linksInFolder(), 0);
+    EXPECT_FALSE(testfiles::ReadAll(EudcFragmentPath()).contains(EudcFamilyForFile(font).toUtf8()));
+    EXPECT_TRUE(fifoprobe::ReturnsWithoutWaiting(font, [&] { EXPECT_EQ(listedGaiji(), 0); }));
+
+    // A font again: taken in again.
+    ASSERT_TRUE(QFile::remove(font));
+    ASSERT_TRUE(QFile::copy(MakeFont(QStringLiteral("gaiji"), QStringLiteral("again.tte"), {QStringLiteral("Gaiji")}),
+                            font));
+    EXPECT_TRUE(UpdateEudcLinksIfStale());
+    EXPECT_EQ(linksInFolder(), 1);
+    EXPECT_EQ(listedGaiji(), 1);
 }
 
 } // namespace

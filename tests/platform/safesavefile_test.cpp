@@ -11,11 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -112,6 +114,60 @@ using filefaults::DiskPlan;
 using filefaults::FailingDisk;
 using filefaults::FileSizeLimit;
 using testfiles::ModeOf;
+
+// A save killed between writing its temporary file and renaming it leaves the
+// complete copy beside the font; the next opening removes it. A save still writing
+// is left alone, and so is anything that only looks like such a copy.
+TEST(SafeSaveFile, CopiesThatKilledSavesLeftAreRemovedAndLiveOnesKept)
+{
+    const QString dir = testenv::MakeTempDir();
+    const QString target = dir + QStringLiteral("/font.ttf");
+    WriteWithMode(target, kOriginal);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SafeSaveFile out(target);
+        Put(out, QByteArray("the new content, never renamed"));
+        out.Flush();
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    QStringList left = Entries(dir);
+    ASSERT_EQ(left.size(), 2) << left.join(u' ').toStdString();
+
+    // What is not a copy of a save to this font stays: another font's copy, a name
+    // that does not fit the pattern, a link with the pattern's name.
+    const QString other = dir + QStringLiteral("/.other.ttf.0123456789abcdef.kvsave");
+    const QString odd = dir + QStringLiteral("/.font.ttf.not-random-digits.kvsave");
+    const QString link = dir + QStringLiteral("/.font.ttf.fedcba9876543210.kvsave");
+    WriteWithMode(other, "x");
+    WriteWithMode(odd, "x");
+    ASSERT_TRUE(QFile::link(target, link));
+
+    // A save still writing: its copy is kept, and it still commits.
+    SafeSaveFile live(target);
+    Put(live, QByteArray("a live save"));
+    EXPECT_EQ(SafeSaveFile::RemoveAbandonedTemps(target), 1);
+    QStringList expected{QFileInfo(other).fileName(), QFileInfo(odd).fileName(), QFileInfo(link).fileName(),
+                         QFileInfo(live.TempPath()).fileName(), QStringLiteral("font.ttf")};
+    expected.sort();
+    EXPECT_EQ(Entries(dir), expected);
+    live.Commit();
+    EXPECT_EQ(Content(target), QByteArray("a live save"));
+    EXPECT_EQ(SafeSaveFile::RemoveAbandonedTemps(target), 0);
+
+    // Through a link to the font, the copies beside the file it points to are meant.
+    const QString elsewhere = testenv::MakeTempDir();
+    const QString viaLink = elsewhere + QStringLiteral("/font-link.ttf");
+    ASSERT_TRUE(QFile::link(target, viaLink));
+    WriteWithMode(dir + QStringLiteral("/.font.ttf.00000000000000aa.kvsave"), "abandoned");
+    EXPECT_EQ(SafeSaveFile::RemoveAbandonedTemps(viaLink), 1);
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/.font.ttf.00000000000000aa.kvsave")));
+}
 
 } // namespace
 

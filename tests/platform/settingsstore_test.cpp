@@ -5,6 +5,8 @@
 #include "platform/apppaths.h"
 #include "platform/settingsstore.h"
 
+#include "fakehost.h"
+#include "fifoprobe.h"
 #include "testenv.h"
 #include "testfiles.h"
 
@@ -19,9 +21,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -397,6 +403,147 @@ TEST_F(SettingsStoreTest, HandWrittenValuesInTheStoreFormat)
     text = QStringLiteral("kept");
     EXPECT_FALSE(RegReadString(QStringLiteral("Settings"), QStringLiteral("Untagged"), text));
     EXPECT_EQ(text, QStringLiteral("kept"));
+}
+
+// What stands in the settings file's place and is no regular file is neither waited
+// on when read nor replaced by a write: the store reads as empty, the write fails,
+// the thing stays what it was and the user is told once.
+TEST_F(SettingsStoreTest, ANonRegularFileInTheStoresPlaceIsLeftAlone)
+{
+    FakeHost host;
+    QString path;
+    const QString fifo = m_root + QStringLiteral("/fifo");
+    struct Case {
+        const char* label;
+        std::function<bool()> make;
+        std::function<bool()> unchanged;
+    };
+    auto isFifo = [](const QString& p) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(p).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+    };
+    const Case cases[] = {
+        {"a pipe", [&] { return fifoprobe::MakeFifo(path); }, [&] { return isFifo(path); }},
+        {"a link to a pipe",
+         [&] { return fifoprobe::MakeFifo(fifo) && QFile::link(fifo, path); },
+         [&] { return QFileInfo(path).isSymLink() && isFifo(fifo); }},
+        {"a link to nothing",
+         [&] { return QFile::link(m_root + QStringLiteral("/nothing"), path); },
+         [&] { return QFileInfo(path).isSymLink() && !QFileInfo::exists(m_root + QStringLiteral("/nothing")); }},
+        {"a folder", [&] { return QDir().mkdir(path); }, [&] { return QFileInfo(path).isDir(); }},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        // A folder of its own per case: the user is told once per file.
+        ScopedEnv config("XDG_CONFIG_HOME", m_root + QStringLiteral("/config") + QString::number(++index));
+        path = SettingsStorePath();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        host.m_messages.clear();
+        ASSERT_TRUE(c.make());
+        uint32_t number = 5;
+        QStringList names{QStringLiteral("kept")};
+        bool enumerated = true;
+        EXPECT_TRUE(fifoprobe::ReturnsWithoutWaiting(isFifo(path) ? path : fifo, [&] {
+            RegReadDWORD(QStringLiteral("Settings"), QStringLiteral("A"), number);
+            enumerated = RegEnumValueNames(QStringLiteral("Settings"), names);
+        }));
+        EXPECT_EQ(number, 5u);
+        EXPECT_FALSE(enumerated);
+        EXPECT_FALSE(RegWriteDWORD(QStringLiteral("Settings"), QStringLiteral("A"), 1));
+        EXPECT_FALSE(RegDeleteValue(QStringLiteral("Settings"), QStringLiteral("A")));
+        EXPECT_FALSE(DeleteAllSettings());
+        EXPECT_TRUE(c.unchanged());
+        ASSERT_EQ(host.m_messages.size(), 1u) << "told once, however often the store is used";
+        EXPECT_TRUE(host.m_messages[0].text.contains(path));
+        EXPECT_TRUE(host.m_messages[0].text.contains(QStringLiteral("通常のファイルではない")));
+        QFile::remove(path);
+        QDir().rmdir(path);
+        QFile::remove(fifo);
+    }
+}
+
+// A link to a regular file of this user is written through; the link stays.
+TEST_F(SettingsStoreTest, ALinkToARegularFileIsWrittenThrough)
+{
+    const QString path = SettingsStorePath();
+    const QString target = m_root + QStringLiteral("/kept.ini");
+    ASSERT_TRUE(testfiles::WriteFile(target, "[Settings]\nA=dword:00000001\n"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    ASSERT_TRUE(QFile::link(target, path));
+    uint32_t number = 0;
+    EXPECT_TRUE(RegReadDWORD(QStringLiteral("Settings"), QStringLiteral("A"), number));
+    EXPECT_EQ(number, 1u);
+    ASSERT_TRUE(RegWriteDWORD(QStringLiteral("Settings"), QStringLiteral("A"), 2));
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    EXPECT_TRUE(testfiles::ReadAll(target).contains("dword:00000002"));
+}
+
+// A settings file far larger than the program writes is not parsed at all: the start
+// would stall on it. It reads as empty, is not written, and the user is told why.
+TEST_F(SettingsStoreTest, AHugeStoreIsNotReadNorWritten)
+{
+    FakeHost host;
+    WriteStoreFile("[Settings]\nA=dword:00000001\n");
+    const qint64 hugeSize = qint64(68) << 20;
+    ASSERT_TRUE(QFile::resize(SettingsStorePath(), hugeSize));   // sparse: takes no disk
+    uint32_t number = 7;
+    EXPECT_FALSE(RegReadDWORD(QStringLiteral("Settings"), QStringLiteral("A"), number));
+    EXPECT_EQ(number, 7u);
+    EXPECT_FALSE(RegWriteDWORD(QStringLiteral("Settings"), QStringLiteral("B"), 1));
+    EXPECT_EQ(QFileInfo(SettingsStorePath()).size(), hugeSize);
+    ASSERT_EQ(host.m_messages.size(), 1u);
+    EXPECT_TRUE(host.m_messages[0].text.contains(SettingsStorePath()));
+    EXPECT_TRUE(host.m_messages[0].text.contains(QStringLiteral("大きすぎる")));
+}
+
+// Thousands of values (gaiji links) are read from one parse of the file, not one per
+// value; the kernel's count of opens shows it. A write by another instance is still
+// seen at the next read.
+TEST_F(SettingsStoreTest, TheFileIsReadOnceForManyValuesAndAgainWhenItChanges)
+{
+    constexpr int kValues = 3000;
+    QByteArray text = "[EUDC]\n";
+    for (int i = 0; i < kValues; ++i)
+        text += "Face" + QByteArray::number(i) + "=sz:/home/someone/fonts/gaiji" + QByteArray::number(i) + ".tte\n";
+    WriteStoreFile(text);
+    // The file's stamp must be older than the coarse clock's step, or it is re-read.
+    {
+        QFile file(SettingsStorePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-5), QFileDevice::FileModificationTime));
+    }
+    usleep(100'000);
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(SettingsStorePath()).constData(), IN_OPEN), 0);
+    QStringList names;
+    ASSERT_TRUE(RegEnumValueNames(QStringLiteral("EUDC"), names));
+    EXPECT_EQ(names.size(), kValues);
+    for (const QString& name : names) {
+        QString path;
+        EXPECT_TRUE(RegReadString(QStringLiteral("EUDC"), name, path)) << name.toStdString();
+    }
+    int opens = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* p = buffer; p < buffer + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+            opens += (reinterpret_cast<inotify_event*>(p)->mask & IN_OPEN) ? 1 : 0;
+    }
+    ::close(watch);
+    EXPECT_LE(opens, 3) << "the file was opened for every value read";
+
+    // Another instance rewrites the file (same size, same inode).
+    text.replace("gaiji0.tte", "gaijiX.tte");
+    {
+        QFile file(SettingsStorePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(text);
+    }
+    QString path;
+    EXPECT_TRUE(RegReadString(QStringLiteral("EUDC"), QStringLiteral("Face0"), path));
+    EXPECT_EQ(path, QStringLiteral("/home/someone/fonts/gaijiX.tte"));
 }
 
 class ProgramIniTest : public SettingsStoreTest {

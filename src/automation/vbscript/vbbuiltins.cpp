@@ -243,16 +243,24 @@ VbValue Split(Args& a)
         parts.push_back(MakeString(s));
         return NewArray(std::move(parts));
     }
-    size_t start = 0;
-    for (;;) {
-        if (limit > 0 && int64_t(parts.size()) == limit - 1)
+    // The cuts are counted before any item is made: a text of tens of millions of
+    // delimiters is refused at once instead of after building an array it cannot keep.
+    std::vector<size_t> cuts;
+    for (size_t start = 0;;) {
+        if (limit > 0 && int64_t(cuts.size()) == limit - 1)
             break;
         const size_t at = Find(s, delim, start, text);
         if (at == std::u16string::npos)
             break;
-        parts.push_back(MakeString(s.substr(start, at - start)));
-        if (int64_t(parts.size()) > kMaxArrayElements)
+        if (int64_t(cuts.size()) + 2 > kMaxArrayElements)
             Fail(vberr::kOutOfMemory);
+        cuts.push_back(at);
+        start = at + delim.size();
+    }
+    parts.reserve(cuts.size() + 1);
+    size_t start = 0;
+    for (const size_t at : cuts) {
+        parts.push_back(MakeString(s.substr(start, at - start)));
         start = at + delim.size();
     }
     parts.push_back(MakeString(s.substr(start)));

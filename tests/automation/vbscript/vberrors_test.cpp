@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 struct ErrorCase {
@@ -183,4 +187,28 @@ TEST(VbHostile, HugeStringsAndArraysRaiseInsteadOfExhaustingMemory)
         EXPECT_EQ(run.ErrorNumber(), c.number) << c.label;
         EXPECT_EQ(run.ErrorLine(), c.line) << c.label;
     }
+}
+
+// Splitting a text of sixty million delimiters is refused before any item is made: in
+// a process of its own, so that its peak memory is this run's alone, the refusal
+// comes with the error and well under the gigabytes the items would have taken.
+TEST(VbHostile, SplitRefusesTooManyItemsBeforeBuildingThem)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rusage before {};
+        getrusage(RUSAGE_SELF, &before);
+        const VbScriptRun run = RunVbScript(QStringLiteral("s = String(60000000, \",\")\na = Split(s, \",\")"));
+        rusage after {};
+        getrusage(RUSAGE_SELF, &after);
+        const long grownKb = after.ru_maxrss - before.ru_maxrss;
+        const int status = run.ErrorNumber() != 7 || run.ErrorLine() != 2 ? 1 : (grownKb > 1024L * 1024 ? 2 : 0);
+        _exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 1) << "not refused with error 7 on line 2";
+    EXPECT_NE(WEXITSTATUS(status), 2) << "the items were built before the refusal";
 }
