@@ -31,7 +31,15 @@ void CEmbeddedBitmapDoc::OnFileSave()
 {
     Guarded([this] {
         CKanvelDoc* doc = m_host.CurrentFontDocument();
-        if (!doc || !m_host.IsMadeByThisProgram(*doc) || m_host.IsCloseWithoutAsking(*doc))
+        if (!doc)
+            return;
+        // A member of a collection is not written over its collection: the font's own
+        // save says so and what to do, here as in the outline window.
+        if (doc->m_bIsCollection) {
+            m_host.RunFontSave(*doc);
+            return;
+        }
+        if (!m_host.IsMadeByThisProgram(*doc) || m_host.IsCloseWithoutAsking(*doc))
             return;
         // An installed font is saved in place only when that is switched on.
         if (doc->m_bInstalledFont && doc->m_prefs.EnableInstalledSave == 0)

@@ -29,6 +29,7 @@
 #include "platform/otherinstances.h"
 #include "platform/safesavefile.h"
 #include "platform/stringtable.h"
+#include "platform/textfunctions.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -64,6 +65,9 @@ const QString kMsgInUse = QStringLiteral(
     "%1 は他のプログラムで使用されておりファイル保存が禁止されています。\n使用中または表示中のプログラムを終了してから再度行ってください。");
 const QString kMsgRemoveFontFailed = QStringLiteral("API RemoveFontResourceでエラーが発生しました");
 const QString kMsgAskToSave = QStringLiteral("%1 への変更を保存しますか?");
+const QString kMsgCollectionMemberOnly = QStringLiteral(
+    "%1\nこのファイルには、TrueTypeコレクション(.ttc)のうち編集中のフォント「%2」だけが1つのTrueTypeフォントとして保存されます。\n"
+    "このファイル名で保存しますか?");
 const QString kUntitled = QStringLiteral("無題");
 const QString kSaveFilter = QStringLiteral("TrueType (*.ttf *.tte)");
 // printf forms: %4X pads upper-case hexadecimal to four places.
@@ -280,6 +284,18 @@ struct DocumentLayout {
     }
 };
 
+// The name Save As proposes for a member of a collection: a TrueType file beside the
+// collection, named by the collection and the member.
+QString CollectionMemberFileName(const CKanvelDoc& doc)
+{
+    const QFileInfo collection(doc.GetPathName());
+    QString member = doc.FaceName();
+    ReplaceInvalidFileNameChars(member, u'_');
+    if (member.isEmpty())
+        member = QString::number(doc.m_nChosenFont + 1);
+    return collection.dir().filePath(collection.completeBaseName() + u'_' + member + QStringLiteral(".ttf"));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -313,10 +329,11 @@ bool CKanvelDoc::SaveModified()
         return false;
     if (answer != KvHost::IdYes)
         return true;
-    // A font in the system's folders, or an installed one that may not be saved in
-    // place, can still be saved under another name: the edits need not be lost.
+    // A font in the system's folders, an installed one that may not be saved in
+    // place, or a member of a collection can still be saved under another name: the
+    // edits need not be lost.
     const bool inPlaceRefused = m_bProtectedLocation || IsInProtectedFolder(m_strPathName)
-                                || (m_bInstalledFont && m_prefs.EnableInstalledSave == 0);
+                                || (m_bInstalledFont && m_prefs.EnableInstalledSave == 0) || m_bIsCollection;
     return inPlaceRefused ? DoSave(QString(), true) : DoFileSave();
 }
 
@@ -384,7 +401,9 @@ bool CKanvelDoc::DoSave(const QString& target, bool replace)
     QString path = target;
     if (path.isEmpty()) {
         QString proposed = m_strPathName;
-        if (proposed.isEmpty() && replace) {
+        if (m_bIsCollection && !proposed.isEmpty()) {
+            proposed = CollectionMemberFileName(*this);
+        } else if (proposed.isEmpty() && replace) {
             // A new font: its title, up to the first character a file name cannot
             // take, with the font extension.
             proposed = GetTitle();
@@ -398,6 +417,13 @@ bool CKanvelDoc::DoSave(const QString& target, bool replace)
         if (!chosen || chosen->isEmpty())
             return false;
         path = *chosen;
+        // A name like the collection's own still receives one font, not a collection.
+        if (m_bIsCollection && path.endsWith(QLatin1String(".ttc"), Qt::CaseInsensitive)
+            && !IsSameFilePath(path, m_strPathName)
+            && host.MessageBox(kMsgCollectionMemberOnly.arg(path, FaceName()), KvHost::Buttons::YesNo,
+                               KvHost::Icon::Question)
+                   != KvHost::IdYes)
+            return false;
     }
 
     if (IsInProtectedFolder(path)) {

@@ -2,6 +2,7 @@
 // font folder, installed for other programs and for this program's text output.
 
 #include "document/kanveldoc.h"
+#include "document/toolwindows.h"
 #include "platform/bytefile.h"
 #include "platform/checkedarray.h"
 #include "platform/exceptions.h"
@@ -11,6 +12,7 @@
 #include "platform/temporaryfonts.h"
 #include "platform/tracelog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -142,6 +144,61 @@ bool CKanvelDoc::CanToggleTemporaryInstall() const
     return !m_bInstalledFont && !CurrentDocumentFrame().IsEudcMode();
 }
 
+namespace {
+
+// The file of the first installed font that goes by the face; empty when none does.
+QString InstalledFileOfFace(const QString& face)
+{
+    for (const KvInstalledFontFile& f : ListInstalledFontFiles()) {
+        if (f.familyNames.contains(face) || f.fullNames.contains(face))
+            return f.filePath;
+    }
+    return {};
+}
+
+// What the user can do about an installed font with the document's face name. The
+// desktop has no control panel to uninstall with: a font of the user's own is a file
+// in their folders, one installed for the whole system only its administrator removes.
+QString SameFaceInstalledMessage(const QString& face)
+{
+    const QString refusal =
+        QStringLiteral("同じ書体名のフォント「%1」がパソコンにインストールされているため、本コマンドは実行できません。\n").arg(face);
+    const QString rename = QStringLiteral("[設定]メニューの[フォント情報]で書体名を変えて保存してから再度実行してください。");
+    const QString file = InstalledFileOfFace(face);
+    if (file.isEmpty())
+        return refusal + rename;
+    const QString home = QFileInfo(QDir::homePath()).canonicalFilePath();
+    const QString canonical = QFileInfo(file).canonicalFilePath();
+    if (!home.isEmpty() && home != QStringLiteral("/") && canonical.startsWith(home + u'/'))
+        return refusal + QStringLiteral("インストールされているフォントファイル（%1）を削除するか、").arg(file) + rename;
+    return refusal
+           + QStringLiteral("インストールされているフォント（%1）はシステム全体のもので、管理者でなければアンインストールできません。\n")
+                 .arg(file)
+           + rename;
+}
+
+} // namespace
+
+bool RefuseTemporaryInstall(CKanvelDoc& doc)
+{
+    // Only a saved font can be installed: the copy is made from the file.
+    if (doc.IsModified() || doc.GetPathName().isEmpty()) {
+        CurrentHost().MessageBox(
+            QStringLiteral("修正されています。\nファイルを一旦保存してから再度実行してください。"),
+            KvHost::Buttons::Ok, KvHost::Icon::Warning);
+        // An unsaved new font is marked modified, so that Save is offered for it.
+        if (doc.GetPathName().isEmpty() && !doc.IsModified())
+            At(doc.m_arrViewData, 0).m_charData.m_bModified = 1;
+        return true;
+    }
+    QString installedFace;
+    if (doc.FindInstalledFaceName(installedFace)) {
+        CurrentHost().MessageBox(SameFaceInstalledMessage(installedFace), KvHost::Buttons::Ok, KvHost::Icon::Warning);
+        return true;
+    }
+    return false;
+}
+
 bool CKanvelDoc::ToggleTemporaryInstall()
 {
     if (!CanToggleTemporaryInstall())
@@ -158,25 +215,8 @@ bool CKanvelDoc::ToggleTemporaryInstall()
         repaintFontWindows();
         return true;
     }
-    // Only a saved font can be installed: the copy is made from the file.
-    if (IsModified() || m_strPathName.isEmpty()) {
-        CurrentHost().MessageBox(
-            QStringLiteral("修正されています。\nファイルを一旦保存してから再度実行してください。"),
-            KvHost::Buttons::Ok, KvHost::Icon::Warning);
-        // An unsaved new font is marked modified, so that Save is offered for it.
-        if (m_strPathName.isEmpty() && !IsModified())
-            At(m_arrViewData, 0).m_charData.m_bModified = 1;
+    if (RefuseTemporaryInstall(*this))
         return false;
-    }
-    QString installedFace;
-    if (FindInstalledFaceName(installedFace)) {
-        CurrentHost().MessageBox(
-            QStringLiteral("同じ書体名のフォント「%1」がパソコンにインストールされているため、本コマンドは実行できません。\n"
-                           "コントロールパネルを使ってアンインストールしてから再度実行してください。")
-                .arg(installedFace),
-            KvHost::Buttons::Ok, KvHost::Icon::Warning);
-        return false;
-    }
     try {
         if (!InstallTemporaryFont())
             return false;

@@ -56,10 +56,14 @@ void CKanvelDoc::TogglePreviewWnd()
                 CurrentHost().MessageBox(kUnlinkedGaijiPreview, KvHost::Buttons::Ok, KvHost::Icon::Information);
                 return;
             }
-        } else if (CurrentHost().MessageBox(kInstallForPreview, KvHost::Buttons::YesNo, KvHost::Icon::Question)
-                       != KvHost::IdYes
-                   || !ToggleTemporaryInstall()) {
-            return;
+        } else {
+            // What would refuse the installation is said before it is offered.
+            if (RefuseTemporaryInstall(*this))
+                return;
+            if (CurrentHost().MessageBox(kInstallForPreview, KvHost::Buttons::YesNo, KvHost::Icon::Question)
+                    != KvHost::IdYes
+                || !ToggleTemporaryInstall())
+                return;
         }
     }
     m_pPreviewWnd = make(*this);

@@ -20,3 +20,8 @@ struct KvToolWindowKinds {
 };
 
 KvHookSlot<KvToolWindowKinds>& ToolWindowKinds();
+
+// Whether doc's saved font cannot be installed temporarily now (it is modified or was
+// never saved, or an installed font has its face name), said to the user when so;
+// the preview asks it before offering the installation.
+bool RefuseTemporaryInstall(CKanvelDoc& doc);

@@ -39,6 +39,13 @@ QFont PrintFont(const QString& face, int height)
     return font;
 }
 
+// A private-use character means in a label face whatever some installed font put
+// there, never what this font holds: such a code is labelled by its number alone.
+bool IsPrivateUse(uint32_t unicode)
+{
+    return (unicode >= 0xE000 && unicode <= 0xF8FF) || (unicode >= 0xF0000 && unicode <= 0x10FFFD);
+}
+
 QPointF Mid(const QPointF& a, const QPointF& b)
 {
     return (a + b) / 2.0;
@@ -217,7 +224,8 @@ void KvPrintPainter::DrawPrintCell(QPainter& painter, const KvPrintCell& cell, s
                      QString::number(cell.code, 16).toUpper());
     if (!eudc && (kind == kFontKindJapanese || kind == kFontKindWestern) && cell.withOutline) {
         const uint32_t unicode = m_font.CodeToUnicode(cell.code, m_layout.labelCodeType);
-        const bool shown = unicode != 0 && (m_layout.labelCodeType != kCodeTypeUnicode || unicode < 0x10000);
+        const bool shown = unicode != 0 && (m_layout.labelCodeType != kCodeTypeUnicode || unicode < 0x10000)
+                           && !IsPrivateUse(unicode);
         if (shown) {
             if (kind == kFontKindWestern)
                 painter.setFont(PrintFont(kWesternFace, labelHeight));

@@ -21,6 +21,7 @@
 #include <map>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -56,6 +57,20 @@ QString NameForLanguage(const QStringList& names, const QStringList& languages, 
     return {};
 }
 
+// The linked gaiji files as the file system names them after following links.
+std::set<QString> LinkedGaijiFiles()
+{
+    std::set<QString> files;
+    std::vector<KvEudcLink> links;
+    ReadEudcLinks(links);
+    for (const KvEudcLink& link : links) {
+        const QString canonical = QFileInfo(link.m_strFilePath).canonicalFilePath();
+        if (!canonical.isEmpty())
+            files.insert(canonical);
+    }
+    return files;
+}
+
 std::vector<InstalledEntry> ListInstalledEntries()
 {
     // Members grouped by file in the configuration's order of files.
@@ -65,9 +80,16 @@ std::vector<InstalledEntry> ListInstalledEntries()
     };
     std::vector<FileMembers> files;
     std::map<QString, size_t> fileIndex;
+    // A linked gaiji file is seen by the font configuration only so that faces fall
+    // back on it (through its link, or because the user keeps it in their fonts
+    // folder); it is not an installed font: it is neither offered as one nor kept
+    // from being saved as one.
+    const std::set<QString> gaiji = LinkedGaijiFiles();
     for (KvInstalledFontFile& f : ListInstalledFontFiles()) {
         // Named instances of a variable font are the same file and member.
         if ((f.faceIndex >> 16) != 0 || f.faceIndex < 0 || f.familyNames.isEmpty())
+            continue;
+        if (!gaiji.empty() && gaiji.contains(QFileInfo(f.filePath).canonicalFilePath()))
             continue;
         auto [it, inserted] = fileIndex.try_emplace(f.filePath, files.size());
         if (inserted)

@@ -365,7 +365,12 @@ void CMainFrame::OnPointCountWarning()
         if (!frame)
             continue;
         m_pMdiClient->setActiveSubWindow(windows[i]);
-        frame->FontDocument().Doc().InsertPendingOutline(std::move(points), advance);
+        // The whole glyph is drawn again: what the tracing window covered is repainted
+        // when it goes, but the rest of the view would still show the glyph as it was.
+        if (frame->FontDocument().Doc().InsertPendingOutline(std::move(points), advance)) {
+            if (CKanvelView* view = frame->GetActiveOutlineView())
+                view->viewport()->update();
+        }
         break;
     }
     if (CCharTableWnd* table = CurrentCharTable())

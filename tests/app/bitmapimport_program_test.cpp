@@ -146,4 +146,48 @@ TEST_F(BitmapImportProgram, RandomGesturesOverThePaintToolsKeepTheProgramRunning
     EXPECT_FALSE(m_display.Screenshot(QStringLiteral("bitmap_random_after")).isEmpty());
 }
 
+// The tracing window left where it opened, over part of the glyph's window: right
+// after OK the glyph's window shows the traced ring whole, as a repaint of it (Ctrl+@,
+// which fits the glyph to the window it already fits) shows it
+// (bitmap_partial_finished.png, bitmap_partial_repainted.png).
+TEST_F(BitmapImportProgram, TheTracedOutlineIsDrawnWholeRightAfterOk)
+{
+    KV_REQUIRE(QFile::exists(kIpaGothic)) << "IPA Gothic is not installed";
+    KV_REQUIRE(QFile::exists(QStringLiteral("/usr/bin/convert"))) << "ImageMagick is not installed";
+    const QString picture = MakeRingPicture();
+    ASSERT_FALSE(picture.isEmpty());
+
+    ASSERT_TRUE(m_display.StartWindowManager());
+    ASSERT_TRUE(m_display.StartProgram({kIpaGothic}));
+    const QString main = m_display.WaitForMainWindow();
+    ASSERT_FALSE(main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    QThread::msleep(800);
+    const std::optional<QRect> window = m_display.WindowGeometry(main);
+    ASSERT_TRUE(window.has_value());
+    // The workspace below the bars and above the status bar.
+    const QRect workspace = window->adjusted(0, 110, 0, -40);
+    const QImage before = m_display.SettledRegion(workspace, QStringLiteral("bitmap_partial_before"));
+    ASSERT_FALSE(before.isNull());
+
+    ASSERT_TRUE(ImportPicture(picture));
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("bitmap_partial_opened")).isEmpty());
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+t"), QStringLiteral("o")}));
+    QThread::msleep(1500);
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("bitmap_partial_traced")).isEmpty());
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("x")}));
+    const QImage finished = m_display.SettledRegion(workspace, QStringLiteral("bitmap_partial_finished"),
+                                                    [&before](const QImage& now) { return now != before; });
+    ASSERT_NE(finished, before) << "the traced outline did not reach the edit window";
+
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+at")}));
+    QThread::msleep(500);
+    const QImage repainted = m_display.SettledRegion(workspace, QStringLiteral("bitmap_partial_repainted"));
+    int differing = 0;
+    for (int y = 0; y < finished.height() && y < repainted.height(); ++y)
+        for (int x = 0; x < finished.width() && x < repainted.width(); ++x)
+            differing += finished.pixel(x, y) != repainted.pixel(x, y);
+    EXPECT_EQ(differing, 0) << "the view right after OK differs from its repaint in " << differing << " pixels";
+    EXPECT_TRUE(m_display.ProgramRunning());
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/eudclinks.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
@@ -17,45 +18,56 @@
 
 namespace {
 
-class GaijiCreationProgram : public KvVirtualDisplayTest {};
+class GaijiCreationProgram : public KvVirtualDisplayTest {
+protected:
+    // 外字の作成 through the link dialog, driven by keys: 指定したフォントにリンクする,
+    // the first typeface, リンクファイルの指定 with the file typed in, OK; then waits
+    // for the new instance's windows on the file.
+    void CreateAndLink(const QString& file)
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+        ASSERT_TRUE(m_display.StartProgram({QStringLiteral("/Gaiji")}));
+        const QString dialog = m_display.WaitForWindow(QStringLiteral("^外字のリンク$"), 30000);
+        ASSERT_FALSE(dialog.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+        m_display.Focus(dialog);
+        QThread::msleep(500);
+        // 指定したフォントにリンクする(&S), the first typeface, ﾘﾝｸﾌｧｲﾙの指定(&F).
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+s")}));
+        QThread::msleep(300);
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("Home"), QStringLiteral("space")}));
+        QThread::msleep(300);
+        EXPECT_FALSE(m_display.Screenshot(QStringLiteral("gaiji_link_dialog")).isEmpty());
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f")}));
+        const QString chooser = m_display.WaitForWindow(QStringLiteral("^外字ファイル名の変更$"), 15000);
+        ASSERT_FALSE(chooser.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+        m_display.Focus(chooser);
+        QThread::msleep(500);
+        ASSERT_TRUE(m_display.Type(file));
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
+        ASSERT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^外字ファイル名の変更$")));
+        m_display.Focus(dialog);
+        QThread::msleep(300);
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
+        ASSERT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^外字のリンク$")))
+            << m_display.ProgramWindowTitles().toStdString();
+
+        ASSERT_TRUE(KvVirtualDisplay::WaitUntil([&] { return QFileInfo::exists(file); }, 15000));
+        ASSERT_TRUE(KvVirtualDisplay::WaitUntil(
+            [&] { return m_display.ProgramWindowTitles().contains(QStringLiteral("new.tte")); }, 15000))
+            << m_display.ProgramWindowTitles().toStdString();
+        // The font's windows come once its reading has finished.
+        KvVirtualDisplay::WaitUntil([&] { return m_display.ProgramWindows().size() > 1; }, 20000);
+        QThread::msleep(3000);
+    }
+};
 
 TEST_F(GaijiCreationProgram, TheLinkDialogMakesLinksAndOpensTheNewFile)
 {
     KV_REQUIRE(QFileInfo::exists(QStringLiteral("/usr/bin/ots-sanitize"))) << "ots-sanitize missing";
     const QString file = m_display.ProgramHome() + QStringLiteral("/gaiji/new.tte");
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
-    ASSERT_TRUE(m_display.StartProgram({QStringLiteral("/Gaiji")}));
-    const QString dialog = m_display.WaitForWindow(QStringLiteral("^外字のリンク$"), 30000);
-    ASSERT_FALSE(dialog.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
-    m_display.Focus(dialog);
-    QThread::msleep(500);
-    // 指定したフォントにリンクする(&S), the first typeface, ﾘﾝｸﾌｧｲﾙの指定(&F).
-    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+s")}));
-    QThread::msleep(300);
-    ASSERT_TRUE(m_display.Keys({QStringLiteral("Home"), QStringLiteral("space")}));
-    QThread::msleep(300);
-    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("gaiji_link_dialog")).isEmpty());
-    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f")}));
-    const QString chooser = m_display.WaitForWindow(QStringLiteral("^外字ファイル名の変更$"), 15000);
-    ASSERT_FALSE(chooser.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
-    m_display.Focus(chooser);
-    QThread::msleep(500);
-    ASSERT_TRUE(m_display.Type(file));
-    ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
-    ASSERT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^外字ファイル名の変更$")));
-    m_display.Focus(dialog);
-    QThread::msleep(300);
-    ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
-    ASSERT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^外字のリンク$")))
-        << m_display.ProgramWindowTitles().toStdString();
-
-    ASSERT_TRUE(KvVirtualDisplay::WaitUntil([&] { return QFileInfo::exists(file); }, 15000));
-    ASSERT_TRUE(KvVirtualDisplay::WaitUntil(
-        [&] { return m_display.ProgramWindowTitles().contains(QStringLiteral("new.tte")); }, 15000))
-        << m_display.ProgramWindowTitles().toStdString();
-    // The font's windows come once its reading has finished.
-    KvVirtualDisplay::WaitUntil([&] { return m_display.ProgramWindows().size() > 1; }, 20000);
-    QThread::msleep(3000);
+    CreateAndLink(file);
+    if (HasFatalFailure())
+        return;
     EXPECT_FALSE(m_display.Screenshot(QStringLiteral("gaiji_opened")).isEmpty());
 
     QProcess ots;
@@ -74,6 +86,79 @@ TEST_F(GaijiCreationProgram, TheLinkDialogMakesLinksAndOpensTheNewFile)
         linked = linked || (link.m_strFilePath == file && link.m_strTypeface != kSystemDefaultEudcFace);
     EXPECT_TRUE(linked);
     EXPECT_TRUE(QFileInfo::exists(fragment)) << fragment.toStdString();
+    EXPECT_TRUE(m_display.ProgramRunning());
+}
+
+// The new gaiji font is the user's own file: a rectangle drawn at its first code is
+// saved in place with Ctrl+S (gaiji_drawn.png), and only that glyph changes.
+TEST_F(GaijiCreationProgram, ADrawingInTheNewFileIsSavedWithCtrlS)
+{
+    KV_REQUIRE(QFileInfo::exists(QStringLiteral("/usr/bin/ots-sanitize"))) << "ots-sanitize missing";
+    KV_REQUIRE(QFileInfo::exists(QStringLiteral("/usr/bin/python3"))) << "python3 missing";
+    const QString file = m_display.ProgramHome() + QStringLiteral("/gaiji/new.tte");
+    CreateAndLink(file);
+    if (HasFatalFailure())
+        return;
+    const QString made = file + QStringLiteral(".made");
+    ASSERT_TRUE(QFile::copy(file, made));
+    const qint64 madeTime = QFileInfo(file).lastModified().toMSecsSinceEpoch();
+
+    // 長方形 (Ctrl+Shift+I), dragged across the middle of the window of U+E000.
+    const QStringList windows = m_display.ProgramWindows(QStringLiteral("new.tte"));
+    ASSERT_FALSE(windows.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    const QString main = windows.front();
+    m_display.Focus(main);
+    QThread::msleep(300);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+shift+i")}));
+    const std::optional<QRect> area = m_display.WindowGeometry(main);
+    ASSERT_TRUE(area.has_value());
+    const QPoint from = area->topLeft() + QPoint(area->width() * 3 / 10, area->height() * 4 / 10);
+    const QPoint to = area->topLeft() + QPoint(area->width() * 4 / 10, area->height() * 55 / 100);
+    bool ok = false;
+    m_display.Xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y())}, &ok);
+    m_display.Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}, &ok);
+    for (int step = 1; step <= 10; ++step) {
+        const QPoint p = from + (to - from) * step / 10;
+        m_display.Xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}, &ok);
+        QThread::msleep(30);
+    }
+    m_display.Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}, &ok);
+    QThread::msleep(800);
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("gaiji_drawn")).isEmpty());
+
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+s")}));
+    EXPECT_TRUE(KvVirtualDisplay::WaitUntil(
+        [&] { return QFileInfo(file).lastModified().toMSecsSinceEpoch() != madeTime; }, 20000))
+        << "Ctrl+S wrote nothing; windows:\n" << m_display.ProgramWindowTitles().toStdString();
+    QThread::msleep(1000);
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("gaiji_saved")).isEmpty());
+
+    QProcess ots;
+    ots.start(QStringLiteral("/usr/bin/ots-sanitize"), {file, QStringLiteral("/dev/null")});
+    ASSERT_TRUE(ots.waitForFinished(60000));
+    EXPECT_EQ(ots.exitCode(), 0) << ots.readAll().toStdString();
+    // U+E000 holds one closed contour of four on-curve points, a rectangle; every
+    // other glyph is as the file was made.
+    const QString script = QStringLiteral(
+        "import sys\nfrom fontTools.ttLib import TTFont\n"
+        "a, b = TTFont(sys.argv[1]), TTFont(sys.argv[2])\n"
+        "name = b.getBestCmap()[0xE000]\n"
+        "g = b['glyf'][name]\n"
+        "pts = list(g.getCoordinates(b['glyf'])[0]) if g.numberOfContours > 0 else []\n"
+        "xs = sorted(set(p[0] for p in pts)); ys = sorted(set(p[1] for p in pts))\n"
+        "assert g.numberOfContours == 1 and len(pts) == 4 and len(xs) == 2 and len(ys) == 2, (g.numberOfContours, pts)\n"
+        "def same(n):\n"
+        "    ga, gb = a['glyf'][n], b['glyf'][n]\n"
+        "    ca = list(ga.getCoordinates(a['glyf'])[0]) if ga.numberOfContours else []\n"
+        "    cb = list(gb.getCoordinates(b['glyf'])[0]) if gb.numberOfContours else []\n"
+        "    return ca == cb\n"
+        "others = [n for n in a.getGlyphOrder() if n != name and not same(n)]\n"
+        "assert not others, others\n"
+        "print(xs[1] - xs[0], ys[1] - ys[0])\n");
+    QProcess check;
+    check.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, made, file});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
     EXPECT_TRUE(m_display.ProgramRunning());
 }
 

@@ -9,6 +9,7 @@
 #include "testenv.h"
 #include "virtualdisplay.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -20,7 +21,43 @@ namespace {
 
 using ipafonts::kIpaGothic;
 
-class PrintProgram : public KvVirtualDisplayTest {};
+class PrintProgram : public KvVirtualDisplayTest {
+protected:
+    // Ctrl+P, the preview (screens <prefix>_dialog.png and <prefix>_preview.png), its
+    // 印刷, and the PDF file typed into the file dialog.
+    void PrintToPdf(const QString& pdf, const QString& prefix)
+    {
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+p")}));
+        const QString dialog = m_display.WaitForWindow(QStringLiteral("^印刷$"), 15000);
+        ASSERT_FALSE(dialog.isEmpty()) << "no print dialog; windows:\n" << m_display.ProgramWindowTitles().toStdString();
+        QThread::msleep(800);
+        EXPECT_FALSE(m_display.Screenshot(prefix + QStringLiteral("_dialog")).isEmpty());
+
+        // 印刷ﾌﾟﾚﾋﾞｭｰ(&V)...: the preview. 縦書き専用文字(&V) shares the mnemonic, so
+        // Alt+V moves the focus between the two; Space presses the button.
+        m_display.Focus(dialog);
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+v"), QStringLiteral("alt+v"), QStringLiteral("space")}));
+        const QString preview = m_display.WaitForWindow(QStringLiteral("^印刷プレビュー$"), 15000);
+        ASSERT_FALSE(preview.isEmpty()) << "no preview; windows:\n" << m_display.ProgramWindowTitles().toStdString();
+        QThread::msleep(1000);
+        EXPECT_FALSE(m_display.Screenshot(prefix + QStringLiteral("_preview")).isEmpty());
+
+        // 印刷(&P) in the preview: no printer here, so the file dialog asks for the PDF.
+        m_display.Focus(preview);
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+p")}));
+        ASSERT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^印刷プレビュー$")));
+        const QString fileDialog = m_display.WaitForWindow(QStringLiteral("^印刷$"), 15000);
+        ASSERT_FALSE(fileDialog.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+        QThread::msleep(1000);
+        m_display.Focus(fileDialog);
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+a")}));
+        ASSERT_TRUE(m_display.Type(pdf));
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
+        EXPECT_TRUE(KvVirtualDisplay::WaitUntil([&] { return QFile::exists(pdf) && QFile(pdf).size() > 1000; }, 20000))
+            << "nothing printed; windows:\n" << m_display.ProgramWindowTitles().toStdString();
+        QThread::msleep(1000);
+    }
+};
 
 int RunQuiet(const QString& program, const QStringList& args)
 {
@@ -74,35 +111,9 @@ TEST_F(PrintProgram, AnUnsavedEditIsPrintedFromThePreviewIntoAPdfFile)
     // The first character (U+3042) loses all its points; nothing is saved.
     ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+a"), QStringLiteral("Delete")}));
     QThread::msleep(500);
-    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+p")}));
-    const QString dialog = m_display.WaitForWindow(QStringLiteral("^印刷$"), 15000);
-    ASSERT_FALSE(dialog.isEmpty()) << "no print dialog; windows:\n" << m_display.ProgramWindowTitles().toStdString();
-    QThread::msleep(800);
-    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("print_dialog")).isEmpty());
-
-    // 印刷ﾌﾟﾚﾋﾞｭｰ(&V)...: the preview. 縦書き専用文字(&V) shares the mnemonic, so
-    // Alt+V moves the focus between the two; Space presses the button.
-    m_display.Focus(dialog);
-    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+v"), QStringLiteral("alt+v"), QStringLiteral("space")}));
-    const QString preview = m_display.WaitForWindow(QStringLiteral("^印刷プレビュー$"), 15000);
-    ASSERT_FALSE(preview.isEmpty()) << "no preview; windows:\n" << m_display.ProgramWindowTitles().toStdString();
-    QThread::msleep(1000);
-    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("print_preview")).isEmpty());
-
-    // 印刷(&P) in the preview: no printer here, so the file dialog asks for the PDF.
-    m_display.Focus(preview);
-    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+p")}));
-    ASSERT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^印刷プレビュー$")));
-    const QString fileDialog = m_display.WaitForWindow(QStringLiteral("^印刷$"), 15000);
-    ASSERT_FALSE(fileDialog.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
-    QThread::msleep(1000);
-    m_display.Focus(fileDialog);
-    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+a")}));
-    ASSERT_TRUE(m_display.Type(pdf));
-    ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
-    EXPECT_TRUE(KvVirtualDisplay::WaitUntil([&] { return QFile::exists(pdf) && QFile(pdf).size() > 1000; }, 20000))
-        << "nothing printed; windows:\n" << m_display.ProgramWindowTitles().toStdString();
-    QThread::msleep(1000);
+    PrintToPdf(pdf, QStringLiteral("print"));
+    if (HasFatalFailure())
+        return;
 
     // The same sheet of the font as saved, printed by glyphtool: its glyph is filled.
     const QString saved = dir + QStringLiteral("/saved.pdf");
@@ -126,6 +137,62 @@ TEST_F(PrintProgram, AnUnsavedEditIsPrintedFromThePreviewIntoAPdfFile)
         m_display.Focus(question);
         m_display.Keys({QStringLiteral("n")});
     }
+    EXPECT_TRUE(m_display.WaitForProgramEnd(30000));
+}
+
+// A sheet of a gaiji font's private-use codes: each is labelled by its code alone.
+// What a private-use character means in the label's face is some other installed
+// font's business (one puts 有 there), never this font's: pdftotext finds no
+// private-use character on the page, and the page is kept as
+// test-artifacts/print_gaiji_page.png to be looked at.
+TEST_F(PrintProgram, PrivateUseCodesAreLabelledByTheirCodeAlone)
+{
+    KV_REQUIRE(RunQuiet(QStringLiteral("pdfinfo"), {QStringLiteral("-v")}) == 0) << "poppler-utils";
+    KV_REQUIRE(QFile::exists(QStringLiteral("/usr/bin/python3"))) << "python3 missing";
+    const QString dir = testenv::MakeTempDir(QStringLiteral("printgaiji"));
+    const QString font = dir + QStringLiteral("/gaiji.tte");
+    const QString pdf = dir + QStringLiteral("/sheet.pdf");
+    // Squares at U+E000 to U+E002 (and one at A).
+    ASSERT_EQ(RunQuiet(QStringLiteral("/usr/bin/python3"),
+                       {testenv::SourceDir() + QStringLiteral("/tests/platform/eudc_fonts.py"), QStringLiteral("gaiji"),
+                        font, QStringLiteral("Kv Print Gaiji")}),
+              0);
+    m_display.InProgramHome([] {
+        const QString section = QStringLiteral("PrintDlg");
+        RegWriteDWORD(section, QStringLiteral("PrintType"), 0);
+        RegWriteDWORD(section, QStringLiteral("PrintFill"), 0);
+        RegWriteDWORD(section, QStringLiteral("CodeKind"), 2);
+        RegWriteDWORD(section, QStringLiteral("PrintCharKind"), 1);
+        RegWriteString(section, QStringLiteral("StaCode"), QStringLiteral("E000"));
+        RegWriteString(section, QStringLiteral("EndCode"), QStringLiteral("E002"));
+    });
+    ASSERT_TRUE(m_display.StartProgram({font}));
+    const QString main = m_display.WaitForMainWindow();
+    ASSERT_FALSE(main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    QThread::msleep(800);
+    PrintToPdf(pdf, QStringLiteral("print_gaiji"));
+    if (HasFatalFailure())
+        return;
+
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString page = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char* code : {"E000", "E001", "E002"})
+        EXPECT_TRUE(page.contains(QLatin1String(code))) << code << " is not labelled:\n" << page.toStdString();
+    for (const char32_t c : page.toUcs4())
+        EXPECT_FALSE(c >= 0xE000 && c <= 0xF8FF) << "a private-use character in the labels: U+" << std::hex
+                                                   << uint32_t(c) << "\n" << page.toStdString();
+    const QString artifacts = testenv::BinaryDir() + QStringLiteral("/test-artifacts");
+    QDir().mkpath(artifacts);
+    EXPECT_EQ(RunQuiet(QStringLiteral("pdftoppm"),
+                       {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-f"), QStringLiteral("1"),
+                        QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                        pdf, artifacts + QStringLiteral("/print_gaiji_page")}),
+              0);
+
+    m_display.Focus(main);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("x")}));
     EXPECT_TRUE(m_display.WaitForProgramEnd(30000));
 }
 

@@ -10,6 +10,7 @@
 
 #include "document/kanveldoc.h"
 #include "document/toolmode.h"
+#include "document/toolwindows.h"
 #include "platform/codepage932.h"
 #include "platform/temporaryfonts.h"
 #include "require.h"
@@ -327,17 +328,38 @@ TEST_F(TemporaryInstallCommand, FontEntersAndLeavesFontconfig)
 
 TEST_F(TemporaryInstallCommand, RefusalsSayWhy)
 {
-    // A face an installed font already has.
+    const QString rename = QStringLiteral("[設定]メニューの[フォント情報]で書体名を変えて保存してから再度実行してください。");
+    // A face a font installed for the whole system already has: the user is told
+    // where it is, and that renaming theirs is what they can do.
     const QString copy = m_folder + QStringLiteral("/copy.ttf");
     ASSERT_TRUE(QFile::copy(kIpaexGothic, copy));
     auto doc = Open(copy);
     EXPECT_FALSE(doc->ToggleTemporaryInstall());
     ASSERT_EQ(m_host.m_messages.size(), 1u);
-    EXPECT_TRUE(m_host.m_messages[0].text.startsWith(QStringLiteral("同じ書体名のフォント「")));
-    EXPECT_TRUE(m_host.m_messages[0].text.endsWith(
-        QStringLiteral("」がパソコンにインストールされているため、本コマンドは実行できません。\n"
-                       "コントロールパネルを使ってアンインストールしてから再度実行してください。")));
+    const QString systemWide = m_host.m_messages[0].text;
+    EXPECT_TRUE(systemWide.startsWith(QStringLiteral("同じ書体名のフォント「"))) << systemWide.toStdString();
+    EXPECT_TRUE(systemWide.contains(
+        QStringLiteral("」がパソコンにインストールされているため、本コマンドは実行できません。\nインストールされているフォント（")
+        + QFileInfo(kIpaexGothic).absolutePath()))
+        << systemWide.toStdString();
+    EXPECT_TRUE(systemWide.endsWith(QStringLiteral("）はシステム全体のもので、管理者でなければアンインストールできません。\n")
+                                    + rename))
+        << systemWide.toStdString();
+    EXPECT_FALSE(systemWide.contains(QStringLiteral("コントロールパネル")));
     EXPECT_EQ(doc->m_bTempInstalled, 0);
+    // The preview says so before it would offer the installation, and opens nothing.
+    m_host.m_messages.clear();
+    {
+        KvToolWindowKinds kinds;
+        kinds.preview = [](CKanvelDoc&) -> std::unique_ptr<KvDocumentWindow> {
+            ADD_FAILURE() << "the preview opened";
+            return nullptr;
+        };
+        KvToolWindowKinds previous = ToolWindowKinds().Install(std::move(kinds));
+        doc->TogglePreviewWnd();
+        ToolWindowKinds().Install(std::move(previous));
+    }
+    EXPECT_EQ(m_host.Texts(), QStringList{systemWide});
 
     // A modified font, and a new one never saved, which is then marked modified.
     const QString modified = QStringLiteral("修正されています。\nファイルを一旦保存してから再度実行してください。");
@@ -352,6 +374,28 @@ TEST_F(TemporaryInstallCommand, RefusalsSayWhy)
     EXPECT_FALSE(doc->ToggleTemporaryInstall());
     EXPECT_EQ(m_host.Texts(), QStringList{modified});
     EXPECT_TRUE(doc->IsModified());
+}
+
+// A font of the user's own with the same face: removing its file is offered too.
+TEST_F(TemporaryInstallCommand, AFontOfTheUsersOwnWithTheFaceCanBeRemovedByThem)
+{
+    KV_REQUIRE(HaveFontTools()) << "python3-fonttools missing";
+    const QString family = QStringLiteral("Kanvel Own Face");
+    const QString own = QDir::homePath() + QStringLiteral("/.local/share/fonts/own.ttf");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(own).absolutePath()));
+    ASSERT_TRUE(Oracle({QStringLiteral("rename"), kIpaexGothic, own, family}));
+    const QString edited = m_folder + QStringLiteral("/edited.ttf");
+    ASSERT_TRUE(QFile::copy(own, edited));
+    ASSERT_TRUE(AddTemporaryFontResource(own));
+    const auto doc = Open(edited);
+    EXPECT_FALSE(doc->ToggleTemporaryInstall());
+    RemoveFontResourceGuarded(own);
+    QFile::remove(own);
+    EXPECT_EQ(m_host.Texts(),
+              QStringList{QStringLiteral("同じ書体名のフォント「%1」がパソコンにインストールされているため、本コマンドは実行できません。\n"
+                                         "インストールされているフォントファイル（%2）を削除するか、"
+                                         "[設定]メニューの[フォント情報]で書体名を変えて保存してから再度実行してください。")
+                              .arg(family, own)});
 }
 
 // --- The outline an image import prepared ------------------------------------------------------

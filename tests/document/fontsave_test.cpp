@@ -858,6 +858,81 @@ TEST(FontSaveCollection, AMemberOfAnyVersionIsSavedAsATrueTypeFont)
     }
 }
 
+// A member's save, as the user meets it: Save As proposes a TrueType file named by
+// the collection and the member, a name ending in .ttc is asked about first, and the
+// question before closing goes on to Save As, since the collection itself is never
+// written.
+TEST(FontSaveCollection, AMemberIsSavedUnderANameOfItsOwnAlsoWhenClosing)
+{
+    FakeHost host;
+    FakeDocumentFrame frame;
+    const QString dir = testenv::MakeTempDir();
+    const QString path = dir + QStringLiteral("/two.ttc");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(testfont::ToQByteArray(testfont::BuildCollection({TemplateTables(), TemplateTables()})));
+    }
+    const QByteArray original = ReadBytes(path);
+    host.m_memberAnswers.push_back(1);
+    CKanvelDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    EditGlyph(doc, 1, Contour({{0, 0}, {500, 0}, {250, 400}}));
+
+    // A .ttc name: No keeps everything as it was; the question says what would be written.
+    const QString lookalike = dir + QStringLiteral("/copy.TTC");
+    host.m_saveAnswers.push_back(lookalike);
+    host.Answer(KvHost::IdNo);
+    EXPECT_FALSE(doc.DoSave(QString(), true));
+    ASSERT_EQ(host.m_saveDialogs.size(), 1u);
+    // The name proposed: a TrueType file beside the collection, named by it and the member.
+    const QString proposed = host.m_saveDialogs[0].second;
+    EXPECT_EQ(QFileInfo(proposed).absolutePath(), dir);
+    EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("two_") + doc.FaceName() + QStringLiteral(".ttf"));
+    ASSERT_EQ(host.m_messages.size(), 1u);
+    EXPECT_EQ(host.m_messages[0].buttons, KvHost::Buttons::YesNo);
+    EXPECT_TRUE(host.m_messages[0].text.startsWith(lookalike + u'\n')) << host.m_messages[0].text.toStdString();
+    EXPECT_TRUE(host.m_messages[0].text.contains(QStringLiteral("だけが1つのTrueTypeフォントとして保存されます")));
+    EXPECT_FALSE(QFileInfo::exists(lookalike));
+    EXPECT_TRUE(doc.IsModified());
+
+    // The collection's own name is refused without a question.
+    host.m_messages.clear();
+    host.m_saveAnswers.push_back(path);
+    EXPECT_FALSE(doc.DoSave(QString(), true));
+    ASSERT_EQ(host.m_messages.size(), 1u);
+    EXPECT_TRUE(host.m_messages[0].text.startsWith(QStringLiteral("TrueTypeコレクション(.ttc)内のフォント")));
+
+    // Closing: Yes leads to Save As with the proposed name; taking it saves the member.
+    host.m_messages.clear();
+    host.m_saveDialogs.clear();
+    host.Answer(KvHost::IdYes);
+    host.m_saveAnswers.push_back(proposed);
+    EXPECT_TRUE(doc.SaveModified()) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(host.m_saveDialogs.size(), 1u);
+    EXPECT_EQ(host.m_saveDialogs[0].second, proposed);
+    ASSERT_EQ(host.m_messages.size(), 1u);   // the question before closing, nothing else
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.GetPathName(), proposed);
+    EXPECT_EQ(doc.m_bIsCollection, 0);
+    EXPECT_EQ(ReadBytes(path), original);
+    const fontwrite::OtsResult ots = fontwrite::RunOts(proposed);
+    EXPECT_EQ(ots.exitCode, 0) << ots.output;
+    CKanvelDoc again;
+    ASSERT_TRUE(again.OnOpenDocument(proposed)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(GlyphOf(again, 1).size(), 3u);
+
+    // A member whose question before closing is cancelled in the dialog stays open, modified.
+    host.m_memberAnswers.push_back(0);
+    CKanvelDoc first;
+    ASSERT_TRUE(first.OnOpenDocument(path));
+    EditGlyph(first, 1, Contour({{0, 0}, {500, 0}, {250, 400}}));
+    host.Answer(KvHost::IdYes);
+    EXPECT_FALSE(first.SaveModified());
+    EXPECT_TRUE(first.IsModified());
+    EXPECT_EQ(ReadBytes(path), original);
+}
+
 // ---------------------------------------------------------------------------
 // Vertical glyphs
 

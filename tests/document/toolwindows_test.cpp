@@ -106,21 +106,28 @@ TEST(ToolWindows, AFontNotInstalledIsOfferedATemporaryInstallationFirst)
     ToolWinLog log;
     ToolWinKinds kinds(log);
     CKanvelDoc doc;
+    const QString modified = QStringLiteral("修正されています。\nファイルを一旦保存してから再度実行してください。");
 
-    // No: nothing opens.
+    // A font never saved cannot be installed: it is said at once, with no offer first.
+    doc.TogglePreviewWnd();
+    EXPECT_EQ(host.Texts(), QStringList{modified});
+    EXPECT_FALSE(doc.IsPreviewWndOpen());
+    EXPECT_TRUE(doc.IsModified());   // so that Save is offered for it
+
+    // So is a saved font with unsaved edits.
+    host.m_messages.clear();
+    doc.SetPathName(QStringLiteral("/nonexistent/saved.ttf"));
+    doc.TogglePreviewWnd();
+    EXPECT_EQ(host.Texts(), QStringList{modified});
+
+    // A saved font without edits is offered the installation; No: nothing opens.
+    host.m_messages.clear();
+    doc.m_arrViewData.at(0).m_charData.m_bModified = 0;
+    ASSERT_FALSE(doc.IsModified());
     host.Answer(KvHost::IdNo);
     doc.TogglePreviewWnd();
     EXPECT_EQ(host.Texts(), QStringList{kAskToInstall});
     EXPECT_EQ(host.m_messages.at(0).buttons, KvHost::Buttons::YesNo);
-    EXPECT_FALSE(doc.IsPreviewWndOpen());
-
-    // Yes, but the installation refuses (the font was never saved): nothing opens.
-    host.m_messages.clear();
-    host.Answer(KvHost::IdYes);
-    doc.TogglePreviewWnd();
-    ASSERT_EQ(host.Texts().size(), 2);
-    EXPECT_EQ(host.Texts()[0], kAskToInstall);
-    EXPECT_EQ(host.Texts()[1], QStringLiteral("修正されています。\nファイルを一旦保存してから再度実行してください。"));
     EXPECT_FALSE(doc.IsPreviewWndOpen());
     EXPECT_EQ(log.made, 0);
 }

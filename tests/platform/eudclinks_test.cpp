@@ -128,6 +128,37 @@ TEST_F(EudcLinksTest, WritesOnlyChangesAndReadsBack)
     SetEudcCacheRefresher({});
 }
 
+// A gaiji file the configuration sees (kept in the user's fonts folder, or through
+// its link) is an installed font only until it is linked: then it is a gaiji file,
+// neither offered nor refused a save as an installed font is.
+TEST_F(EudcLinksTest, ALinkedGaijiFileIsNoInstalledFont)
+{
+    SetEudcCacheRefresher([](const QString&) {});
+    const QString gaiji = MakeFont(QStringLiteral("gaiji"), QStringLiteral("mine.tte"), {QStringLiteral("Kv Mine")});
+    ASSERT_FALSE(gaiji.isEmpty());
+    ASSERT_TRUE(AddTemporaryFontResource(gaiji));
+    auto listed = [&] {
+        for (const CInstalledFont& f : ListInstalledTrueTypeFonts()) {
+            if (QFileInfo(f.m_strFullPath).canonicalFilePath() == QFileInfo(gaiji).canonicalFilePath())
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(listed());
+    EXPECT_EQ(GetFontFilePath(QStringLiteral("Kv Mine")), gaiji);
+
+    // Linked by another spelling of its path, as a typed path may be.
+    const QString spelled = QFileInfo(gaiji).absolutePath() + QStringLiteral("/./") + QFileInfo(gaiji).fileName();
+    WriteEudcLinks({{QStringLiteral("IPAGothic"), spelled}});
+    EXPECT_FALSE(listed());
+    EXPECT_EQ(GetFontFilePath(QStringLiteral("Kv Mine")), QString());
+
+    WriteEudcLinks({{QStringLiteral("IPAGothic"), QString()}});
+    EXPECT_TRUE(listed());
+    RemoveFontResourceGuarded(gaiji);
+    SetEudcCacheRefresher({});
+}
+
 TEST_F(EudcLinksTest, AFailedWriteIsReportedAndStopsTheRest)
 {
     SetEudcCacheRefresher([](const QString&) {});

@@ -26,7 +26,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -291,6 +293,39 @@ TEST(FileSaveCommands, TheImageImportDialogKeepsItsAutoChoiceAndTracesAtOnceWhen
     uint32_t stored = 1;
     EXPECT_TRUE(RegReadDWORD(kvsettings::kSectionSettings, QStringLiteral("ImportBMPAuto"), stored));
     EXPECT_EQ(stored, 0u);
+}
+
+// The outline a tracing window hands over is drawn over the whole view, not only
+// where the closing window uncovers it: the view is repainted whole.
+TEST(FileSaveCommands, AHandedOverOutlineRepaintsTheWholeView)
+{
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaGothic)) << "IPA Gothic is not installed";
+    SaveShell s;
+    ASSERT_TRUE(s.OpenCopy());
+    CKanvelView& view = s.View();
+    s.Settle();
+
+    struct PaintedRegion : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } watch;
+    view.viewport()->installEventFilter(&watch);
+    const size_t before = view.CurrentChar().m_arrPoints.size();
+    s.frame->m_arrPendingOutline = {CGlyphPoint(int32_t(100), int32_t(100), int32_t(kPointOnCurve)),
+                                    CGlyphPoint(int32_t(900), int32_t(100), int32_t(kPointOnCurve)),
+                                    CGlyphPoint(int32_t(900), int32_t(700), int32_t(kPointOnCurve)),
+                                    CGlyphPoint(int32_t(100), int32_t(700), int32_t(kPointOnCurve | kPointContourEnd))};
+    s.frame->SendFrameMessage(kvmsg::kPendingOutlineReady, 0, 0);
+    s.Settle();
+    view.viewport()->removeEventFilter(&watch);
+    EXPECT_EQ(view.CurrentChar().m_arrPoints.size(), before + 4);
+    EXPECT_TRUE((QRegion(view.viewport()->rect()) - watch.painted).isEmpty())
+        << "painted only " << watch.painted.boundingRect().width() << "x" << watch.painted.boundingRect().height();
 }
 
 TEST(FileSaveCommands, FolderImportNamesGiveTheCharacter)
