@@ -5,6 +5,7 @@
 
 #include "document/kvlcsvfile.h"
 
+#include "programrun.h"
 #include "ipafonts.h"
 #include "outlinepath.h"
 #include "require.h"
@@ -23,24 +24,11 @@
 
 namespace {
 
-struct FromFontRun {
-    int exitCode = -1;
-    QString err;
-};
+using FromFontRun = programrun::ProgramRun;
 
 FromFontRun RunFromFont(const QStringList& arguments)
 {
-    const QString tool = testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool");
-    FromFontRun run;
-    QProcess p;
-    p.start(tool, QStringList{QStringLiteral("fromfont")} + arguments);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "glyphtool did not finish";
-        return run;
-    }
-    run.exitCode = p.exitCode();
-    run.err = QString::fromUtf8(p.readAllStandardError());
-    return run;
+    return programrun::Run(programrun::GlyphTool(), QStringList{QStringLiteral("fromfont")} + arguments);
 }
 
 QString Output(const QString& program, const QStringList& arguments)
