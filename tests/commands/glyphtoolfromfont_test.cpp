@@ -106,7 +106,7 @@ TEST(GlyphToolFromFont, AgreesWithFreeTypeForTrueTypeAndPostScriptOutlines)
     const QString csv = dir.filePath(QStringLiteral("out.csv"));
     constexpr int kPixels = 256;
     constexpr double kEm = 2048;   // IPAex Gothic's: the outline comes in its units
-    for (const QString family : {QStringLiteral("IPAexMincho"), QStringLiteral("Noto Serif CJK JP"),
+    for (const QString& family : {QStringLiteral("IPAexMincho"), QStringLiteral("Noto Serif CJK JP"),
                                  QStringLiteral("Noto Sans CJK JP")}) {
         for (const char32_t ch : {U'永', U'鬱', U'あ'}) {
             SCOPED_TRACE(family.toStdString() + " U+" + QString::number(uint32_t(ch), 16).toStdString());

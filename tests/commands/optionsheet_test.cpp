@@ -207,8 +207,9 @@ TEST(ApplyOptions, ToolbarSizeChangeAsksForARestartWhereItShould)
             EXPECT_EQ(host.m_messages[0].text, restartText + QString::fromUtf8(c.message));
             EXPECT_EQ(host.m_messages[0].buttons, c.sheetVisible ? KvHost::Buttons::Ok : KvHost::Buttons::YesNo);
             EXPECT_EQ(Stored("ToolbarBtnSizeKindByOSMetrics"), c.index == 0 ? 1u : 0u);
-            if (c.index > 0)
+            if (c.index > 0) {
                 EXPECT_EQ(Stored("ToolbarBtnSizeKind"), uint32_t(c.index - 1));
+            }
         }
         EXPECT_EQ(targets.m_restarts, c.restarts);
     }

@@ -117,8 +117,9 @@ void ExpectWellFormedWithOnCurveStarts(const std::vector<CGlyphPoint>& points)
     size_t first = 0;
     for (size_t i = 0; i < points.size(); ++i) {
         ASSERT_EQ(points[i].IsContourStart(), i == first) << "point " << i;
-        if (i == first)
+        if (i == first) {
             ASSERT_TRUE(points[i].IsOnCurve()) << "start " << i;
+        }
         if (points[i].IsContourEnd()) {
             ASSERT_GE(i - first + 1, 3u);
             first = i + 1;
@@ -589,8 +590,9 @@ TEST_P(EveryGlyph, OfIpaexGothicSavesAndPassesOts)
         std::vector<CGlyphPoint> result = edit.Points();
         // The font's own outlines may hold contours the editor would not make (of one
         // or two points): a well-formed glyph stays well-formed.
-        if (IsWellFormed(points))
+        if (IsWellFormed(points)) {
             ASSERT_TRUE(IsWellFormed(result)) << "glyph " << g;
+        }
         for (CGlyphPoint& p : result)
             p.flags &= uint16_t(~kPointSelected);
         lastChanged = g;
@@ -600,8 +602,9 @@ TEST_P(EveryGlyph, OfIpaexGothicSavesAndPassesOts)
         record.m_bLoaded = 1;
         record.m_bModified = 1;
     }
-    if (command.changesCleanFont)
+    if (command.changesCleanFont) {
         EXPECT_GT(changed, 1000u);
+    }
     // The edit window's own character goes back to what it showed, unedited.
     doc.m_arrViewData[0].m_charData = shown;
     doc.m_arrViewData[0].m_charData.m_bModified = 0;

@@ -256,8 +256,9 @@ TEST_F(FontInfoRealFont, EditabilityFollowsWhereTheFontComesFrom)
             EXPECT_EQ(NameTableFieldState(tableIds[i], flags), c.states[5 + i]) << tableIds[i];
         // Whatever is read-only, its names pass unchecked.
         KvNameStrings names = doc.m_strNames;
-        if (c.states[0] == S::ReadOnly && c.states[2] == S::ReadOnly)
+        if (c.states[0] == S::ReadOnly && c.states[2] == S::ReadOnly) {
             EXPECT_FALSE(CheckNamePage(names, flags));
+        }
     }
 }
 

@@ -46,8 +46,9 @@ TEST(InstalledTrueTypeFonts, AreFcListsTrueTypeFilesOnlyWithCollectionsJoined)
     for (const CInstalledFont& f : ListInstalledTrueTypeFonts()) {
         EXPECT_TRUE(ours.insert(f.m_strFullPath).second) << "listed twice: " << f.m_strFullPath.toStdString();
         EXPECT_FALSE(f.m_strFaceName.isEmpty());
-        if (f.m_strFullPath == kWqyZenHei)
+        if (f.m_strFullPath == kWqyZenHei) {
             EXPECT_TRUE(f.m_strFaceName.contains(QStringLiteral(" & "))) << f.m_strFaceName.toStdString();
+        }
     }
     EXPECT_EQ(ours, trueTypeFiles);
 

@@ -67,8 +67,9 @@ protected:
         view->resize(800, 700);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-        if (selectHole)
+        if (selectHole) {
             EXPECT_TRUE(view->Selection().UpdateSelectionBox(true));
+        }
         return view;
     }
 
