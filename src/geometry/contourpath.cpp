@@ -97,7 +97,9 @@ public:
     explicit ContourNesting(const std::vector<CGlyphPoint>& outline) : m_outline(outline)
     {
         for (const auto& [s, e] : CompleteContours(outline)) {
-            Container c{s, e};
+            Container c;
+            c.start = s;
+            c.end = e;
             for (int i = s; i <= e; ++i) {
                 const CGlyphPoint& p = outline[size_t(i)];
                 c.box.Add(p.x, p.y);

@@ -27,11 +27,12 @@ public:
     const QString& tag() const { return m_tag; }
     std::span<const uint8_t> data() const { return m_data; }
 
-    // Throws when fewer than n bytes remain.
+    // Throws when fewer than n bytes remain. The message is made apart, so that the
+    // check itself stays small enough to be inlined into every read.
     void need(size_t n) const
     {
         if (n > m_data.size() - m_pos)
-            fail(QStringLiteral("data ends early (%1 bytes needed, %2 left)").arg(n).arg(remaining()));
+            failShort(n);
     }
     void seek(size_t pos)
     {
@@ -107,6 +108,11 @@ public:
     [[noreturn]] void fail(const QString& what) const { throw FontFormatError(m_tag, m_base + m_pos, what); }
 
 private:
+    [[noreturn, gnu::noinline, gnu::cold]] void failShort(size_t n) const
+    {
+        fail(QStringLiteral("data ends early (%1 bytes needed, %2 left)").arg(n).arg(remaining()));
+    }
+
     std::span<const uint8_t> m_data;
     size_t m_pos = 0;
     QString m_tag;

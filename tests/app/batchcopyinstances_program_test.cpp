@@ -3,7 +3,9 @@
 // instance registry's answers) into that font is refused with the open-file message;
 // the font keeps its bytes.
 
+#include "eventwait.h"
 #include "fakehost.h"
+#include "programrun.h"
 #include "ipafonts.h"
 #include "require.h"
 #include "testenv.h"
@@ -27,18 +29,7 @@
 
 namespace {
 
-bool WaitForCondition(const std::function<bool()>& condition, int timeoutMs = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        usleep(10 * 1000);
-    }
-    return true;
-}
+using eventwait::Until;
 
 QByteArray FileBytes(const QString& path)
 {
@@ -51,17 +42,14 @@ QByteArray FileBytes(const QString& path)
 TEST(BatchCopyInstances, ADestinationOpenInAnotherRealInstanceIsRefused)
 {
     const QString program = testenv::BinaryDir() + QStringLiteral("/kanvel");
-    const QString tool = testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool");
+    const QString tool = programrun::GlyphTool();
     KV_REQUIRE(QFileInfo(program).isExecutable() && QFileInfo(tool).isExecutable()) << "the program is not built";
     KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaexGothic)) << "IPAex Gothic is not installed";
     const QString dest = testenv::MakeTempDir(QStringLiteral("copyinstances")) + QStringLiteral("/own.ttf");
-    {
-        QProcess make;
-        make.start(tool, {QStringLiteral("copy"), QStringLiteral("--range"), QStringLiteral("41-41"),
-                          ipafonts::kIpaexGothic, dest});
-        ASSERT_TRUE(make.waitForFinished(60000));
-        ASSERT_EQ(make.exitCode(), 0);
-    }
+    ASSERT_EQ(programrun::Run(tool, {QStringLiteral("copy"), QStringLiteral("--range"), QStringLiteral("41-41"),
+                                     ipafonts::kIpaexGothic, dest})
+                  .exitCode,
+              0);
     const QByteArray before = FileBytes(dest);
 
     QProcess other;
@@ -71,7 +59,7 @@ TEST(BatchCopyInstances, ADestinationOpenInAnotherRealInstanceIsRefused)
     other.start();
     ASSERT_TRUE(other.waitForStarted(10000));
     KvInstanceRegistry registry;   // reads the blocks without holding one
-    ASSERT_TRUE(WaitForCondition([&] {
+    ASSERT_TRUE(Until([&] {
         for (const auto& i : registry.LiveInstances()) {
             if (i.path == KvInstanceRegistry::OpenFileKey(dest))
                 return true;
@@ -98,7 +86,7 @@ TEST(BatchCopyInstances, ADestinationOpenInAnotherRealInstanceIsRefused)
     EXPECT_EQ(FileBytes(dest), before);
 
     EXPECT_TRUE(SendInstanceMessage(KvWindowHandle(other.processId()), {kMsgCommand, kvcmd::kAppExit, 0}));
-    EXPECT_TRUE(WaitForCondition([&] { return other.state() == QProcess::NotRunning; }));
+    EXPECT_TRUE(Until([&] { return other.state() == QProcess::NotRunning; }));
     if (other.state() != QProcess::NotRunning) {
         other.kill();
         other.waitForFinished();

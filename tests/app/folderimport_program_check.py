@@ -33,6 +33,9 @@ from fontTools.ttLib import TTFont
 from fontTools.ttLib.tables import ttProgram
 from fontTools.ttLib.tables._g_l_y_f import Glyph, GlyphCoordinates
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from pgm import parse_pgm  # noqa: E402
+
 GRID = 256
 RENDER = 600
 
@@ -94,20 +97,8 @@ def render_glyphs(font_path, glyphs):
 
 def read_pgm(data):
     """A binary PGM (P5, 8 bits) as values 0..1."""
-    fields, pos = [], 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        if data[pos:pos + 1] == b"#":
-            pos = data.index(b"\n", pos)
-            continue
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[pos:end])
-        pos = end
-    width, height, maximum = int(fields[1]), int(fields[2]), int(fields[3])
-    pixels = np.frombuffer(data[pos + 1:pos + 1 + width * height], dtype=np.uint8)
+    _, width, height, maximum, data = parse_pgm(data)
+    pixels = np.frombuffer(data[:width * height], dtype=np.uint8)
     return pixels.reshape(height, width) / float(maximum)
 
 

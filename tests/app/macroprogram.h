@@ -59,8 +59,9 @@ protected:
         ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+a")}));
         ASSERT_TRUE(m_display.Type(name));
         QThread::msleep(300);
-        if (!screenshot.isEmpty())
+        if (!screenshot.isEmpty()) {
             EXPECT_FALSE(m_display.Screenshot(screenshot).isEmpty());
+        }
         ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
     }
 

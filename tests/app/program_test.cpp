@@ -8,6 +8,7 @@
 #include "shell/instancechannel.h"
 #include "shell/instanceregistry.h"
 
+#include "eventwait.h"
 #include "ipafonts.h"
 #include "testenv.h"
 #include "require.h"
@@ -36,19 +37,7 @@ QString Executable()
     return testenv::BinaryDir() + QStringLiteral("/kanvel");
 }
 
-// Runs the event loop until the condition holds or the time is up.
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        usleep(10 * 1000);
-    }
-    return true;
-}
+using eventwait::Until;
 
 std::vector<KvInstanceRegistry::Instance> Live()
 {
@@ -95,12 +84,12 @@ public:
     // Up: registered with its window, with the font when one is given.
     bool WaitRegistered(const QString& font = QString())
     {
-        return WaitUntil([&] {
+        return Until([&] {
             const auto i = InstanceOf(m_process);
             return i && (font.isEmpty() || i->path == KvInstanceRegistry::OpenFileKey(font));
         });
     }
-    bool Finished() { return WaitUntil([&] { return m_process.state() == QProcess::NotRunning; }); }
+    bool Finished() { return Until([&] { return m_process.state() == QProcess::NotRunning; }); }
     // The answer may come late: a program just registered may still be finishing its
     // start-up (its first show takes seconds in the sanitizer build on a busy machine).
     bool Quit()
@@ -141,7 +130,7 @@ protected:
     {
         KV_REQUIRE(QFileInfo(Executable()).isExecutable()) << "the program is not built";
     }
-    void TearDown() override { EXPECT_TRUE(WaitUntil([] { return Live().empty(); }, 5000)); }
+    void TearDown() override { EXPECT_TRUE(Until([] { return Live().empty(); }, 5000)); }
 };
 
 TEST_F(ProgramTest, StartsAndQuitsCleanly)
@@ -176,7 +165,7 @@ TEST_F(ProgramTest, ASecondInstanceRefusesTheSameFontAndRaisesTheFirst)
     ASSERT_TRUE(second.Started());
     ASSERT_TRUE(second.Finished());
     EXPECT_EQ(second.Process().exitCode(), 1);   // refused: it did not start
-    ASSERT_TRUE(WaitUntil([&] { return !received.empty(); }, 5000));
+    ASSERT_TRUE(Until([&] { return !received.empty(); }, 5000));
     EXPECT_EQ(received[0].message, kMsgSysCommand);
     EXPECT_EQ(received[0].wParam, kScRestore);
     const auto live = Live();
@@ -219,7 +208,7 @@ TEST_F(ProgramTest, WaitTerminateWaitsForTheProcess)
     ASSERT_TRUE(kanvel.Started());
 
     // While the process runs, the new instance has not come up.
-    WaitUntil([] { return false; }, 700);
+    Until([] { return false; }, 700);
     EXPECT_EQ(sleeper.state(), QProcess::Running);
     EXPECT_FALSE(InstanceOf(kanvel.Process()));
     EXPECT_EQ(kanvel.Process().state(), QProcess::Running);
@@ -290,8 +279,8 @@ TEST_F(ProgramTest, WithoutAConfigurationFolderTheProgramDoesNotStart)
     ASSERT_TRUE(kanvel.Started());
     // Its signal handler is in place once start-up runs; an instance that came up
     // would publish its block at once.
-    ASSERT_TRUE(WaitUntil([&] { return CatchesSignal(kanvel.Process().processId(), SIGTERM); }));
-    EXPECT_FALSE(WaitUntil([&] { return InstanceOf(kanvel.Process()).has_value(); }, 2000));
+    ASSERT_TRUE(Until([&] { return CatchesSignal(kanvel.Process().processId(), SIGTERM); }));
+    EXPECT_FALSE(Until([&] { return InstanceOf(kanvel.Process()).has_value(); }, 2000));
     EXPECT_EQ(kanvel.Process().state(), QProcess::Running);   // the message waits for its answer
     ::kill(pid_t(kanvel.Process().processId()), SIGTERM);
     ASSERT_TRUE(kanvel.Finished());
@@ -310,7 +299,7 @@ TEST_F(ProgramTest, TheBlockOfAKilledInstanceIsReclaimed)
     EXPECT_EQ(BlockFiles(), QStringList{QStringLiteral("KanvelOpenFileInfo0")});   // left behind
     // ... but not counted, once the kernel has let go of the killed process's lock (on
     // a loaded machine that can follow the process's end by a moment).
-    EXPECT_TRUE(WaitUntil([] { return Live().empty(); }, 5000));
+    EXPECT_TRUE(Until([] { return Live().empty(); }, 5000));
 
     Program next({});
     ASSERT_TRUE(next.Started());

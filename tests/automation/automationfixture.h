@@ -2,7 +2,7 @@
 // A main frame with IPA Gothic open offscreen and the automation installed: the
 // document's object and a caller that goes through the member tables as a script does.
 
-#include "../shell/shellfixture.h"
+#include "shellfixture.h"
 
 #include "automation/applicationobject.h"
 #include "automation/automationerrors.h"

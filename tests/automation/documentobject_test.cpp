@@ -375,12 +375,14 @@ TEST(DocumentObject, CloseAskSaveAnswersAndKeepsAFontWhoseSaveFailed)
         int result = -1;
         const int error = ErrorOf([&] { result = Call(doc, "CloseAskSave").toInt(); });
         EXPECT_EQ(c.result < 0 ? 2020 : 0, error);
-        if (c.result >= 0)
+        if (c.result >= 0) {
             EXPECT_EQ(result, c.result);
+        }
         shelltest::Shell::Settle();
         EXPECT_EQ(shell.frame->m_pOutlineDoc == nullptr, c.closes) << c.answer;
-        if (!c.closes)
+        if (!c.closes) {
             EXPECT_TRUE(font->IsModified());
+        }
     }
 }
 

@@ -75,10 +75,12 @@ TEST(JScriptMacro, DrivesTheDocumentCatchesErrorsAndReportsLines)
         const KvScriptError error = RunJs(c.text, shell.Application());
         EXPECT_EQ(error.entryMissing, c.entryMissing) << c.text.toStdString();
         EXPECT_EQ(error.line, c.line) << c.text.toStdString();
-        if (c.number)
+        if (c.number) {
             EXPECT_EQ(error.number, c.number) << c.text.toStdString() << error.description.toStdString();
-        if (!c.shown.isEmpty())
+        }
+        if (!c.shown.isEmpty()) {
             EXPECT_EQ(ScriptErrorText(error), c.shown);
+        }
     }
     // The script sees only the objects it is given.
     const KvScriptError isolated = RunJs(QStringLiteral(

@@ -58,10 +58,12 @@ TEST(VBScriptMacro, DrivesTheDocumentThroughTheMemberTables)
         const KvScriptError error = RunVbs(c.text, shell.Application());
         EXPECT_EQ(error.entryMissing, c.entryMissing) << c.text.toStdString();
         EXPECT_EQ(error.line, c.line) << c.text.toStdString();
-        if (c.number)
+        if (c.number) {
             EXPECT_EQ(error.number, c.number) << c.text.toStdString() << error.description.toStdString();
-        if (!c.shown.isEmpty())
+        }
+        if (!c.shown.isEmpty()) {
             EXPECT_EQ(ScriptErrorText(error), c.shown);
+        }
     }
 }
 

@@ -1,8 +1,8 @@
 // The embedded-bitmap window's document: Save and Save As act on the main frame's
 // current font document under its conditions, and nothing happens without one.
 
-#include "../fontfile/bitmapfontbuilder.h"
-#include "../document/fakedocumentframe.h"
+#include "bitmapfontbuilder.h"
+#include "fakedocumentframe.h"
 #include "fakehost.h"
 #include "testenv.h"
 
@@ -68,16 +68,6 @@ protected:
         edited = std::vector<uint8_t>(doc.GetEmbeddedBitmapBits(1, 0), doc.GetEmbeddedBitmapBits(1, 0) + 32);
     }
 
-    // Glyph 1's box as the file at path holds it.
-    std::vector<uint8_t> BoxInFile(const QString& file)
-    {
-        CKanvelDoc again;
-        EXPECT_TRUE(again.OnOpenDocument(file));
-        CEmbeddedBitmapData data;
-        EXPECT_TRUE(again.GetEBDTDataSub(1, 0, data));
-        return data.Bitmap();
-    }
-
     FakeHost host;
     FakeDocumentFrame frame;
     const QString dir = testenv::MakeTempDir();
@@ -122,7 +112,7 @@ TEST_F(EmbeddedBitmapDocTest, SaveWritesTheEditedBitmapsOfTheCurrentFontUnderIts
     EXPECT_TRUE(bitmapDoc.OnCommand(kvcmd::kFileSave));
     EXPECT_EQ(shell.saves, 1);
     EXPECT_FALSE(doc.IsModified());
-    EXPECT_EQ(BoxInFile(path), edited);
+    EXPECT_EQ(bitmapfont::SavedImage(path, 1, 0), edited);
     EXPECT_EQ(bitmapDoc.OnUpdateFileSave(), std::optional<bool>(false));
     EXPECT_EQ(shell.previewUpdates, 0);   // no preview window is open
 }
@@ -142,5 +132,5 @@ TEST_F(EmbeddedBitmapDocTest, SaveAsIsRefusedWhileAGaijiFontIsCreatedAndClearsTh
     EXPECT_EQ(shell.savesAs, 1);
     EXPECT_EQ(doc.m_bInstalledFont, 0);
     EXPECT_FALSE(shell.closeWithoutAsking);
-    EXPECT_EQ(BoxInFile(shell.saveAsTarget), edited);
+    EXPECT_EQ(bitmapfont::SavedImage(shell.saveAsTarget, 1, 0), edited);
 }

@@ -2,8 +2,8 @@
 // list's rows and keys, the floating selection, the pen and eraser gestures and the
 // history each edit leaves in the glyph's record of its strike.
 
-#include "../fontfile/bitmapfontbuilder.h"
-#include "../document/fakedocumentframe.h"
+#include "bitmapfontbuilder.h"
+#include "fakedocumentframe.h"
 #include "fakehost.h"
 #include "testenv.h"
 

@@ -4,6 +4,7 @@
 #include "bitmap/bmpdialogs.h"
 #include "bitmap/fontbitmapdoc.h"
 #include "bitmap/fontbitmapview.h"
+#include "bmpfiles.h"
 #include "fakehost.h"
 #include "platform/bytefile.h"
 #include "platform/settingsstore.h"
@@ -55,26 +56,7 @@ struct ScriptedBitmapHost : KvBitmapDocHost {
     }
 };
 
-// A 24-bit BMP file of a white picture with black rows top..bottom (bit-array rows)
-// and columns left..right; top-down when asked.
-QString WriteBmpFile(const QString& dir, const QString& name, int width, int height, QRect black,
-                     bool topDown = false)
-{
-    CDib dib(width, height, 24);
-    std::memset(dib.Bits(), 0xFF, dib.ImageSize());
-    for (int row = black.top(); row <= black.bottom(); ++row)
-        for (int x = black.left(); x <= black.right(); ++x)
-            std::memset(dib.Bits() + size_t(row) * dib.Stride() + size_t(x) * 3, 0, 3);
-    if (topDown)
-        dib.Header()->biHeight = -height;
-    MemoryFile file;
-    EXPECT_TRUE(dib.WriteBmp(file));
-    const QString path = dir + QLatin1Char('/') + name;
-    QFile out(path);
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    out.write(file.Detach());
-    return path;
-}
+using bmpfiles::WriteBmpFile;
 
 KvImageTraceTarget Font880()
 {

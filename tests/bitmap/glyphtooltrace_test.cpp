@@ -4,6 +4,8 @@
 #include "document/dib.h"
 #include "document/kvlcsvfile.h"
 #include "fontfile/fontmessages.h"
+#include "programrun.h"
+#include "testfiles.h"
 #include "ipafonts.h"
 #include "platform/bytefile.h"
 #include "testenv.h"
@@ -22,38 +24,11 @@ namespace {
 
 using ipafonts::kIpaexGothic;
 
-struct ToolRun {
-    int exitCode = -1;
-    QString err;
-};
+using ToolRun = programrun::ProgramRun;
 
 ToolRun Trace(const QStringList& arguments)
 {
-    const QString tool = testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool");
-    ToolRun run;
-    if (!QFile::exists(tool)) {
-        ADD_FAILURE() << "glyphtool is not built";
-        return run;
-    }
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("print_suppressions=0"));
-    p.setProcessEnvironment(env);
-    p.start(tool, QStringList{QStringLiteral("trace")} + arguments);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "glyphtool did not finish";
-        return run;
-    }
-    run.exitCode = p.exitCode();
-    run.err = QString::fromUtf8(p.readAllStandardError());
-    return run;
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
+    return programrun::Run(programrun::GlyphTool(), QStringList{QStringLiteral("trace")} + arguments);
 }
 
 // A 101 x 101 picture, white with a black rectangle, as a 24-bit BMP file.
@@ -84,7 +59,7 @@ TEST(GlyphToolTrace, RectangleFillsTheEmBoxByHeight)
     const QString dir = testenv::MakeTempDir(QStringLiteral("trace"));
     const QString image = dir + QStringLiteral("/rect.bmp");
     const QString csv = dir + QStringLiteral("/rect.csv");
-    WriteFile(image, RectangleBmp());
+    ASSERT_TRUE(testfiles::WriteFile(image, RectangleBmp()));
     const ToolRun run = Trace({kIpaexGothic, image, csv});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     std::vector<CGlyphPoint> points;
@@ -115,13 +90,13 @@ TEST(GlyphToolTrace, RefusalsExitWithTheProgramsMessage)
     const QString dir = testenv::MakeTempDir(QStringLiteral("trace"));
     QByteArray damaged = RectangleBmp();
     damaged[28] = 7;   // bit count 7
-    WriteFile(dir + QStringLiteral("/bad.bmp"), damaged);
+    ASSERT_TRUE(testfiles::WriteFile(dir + QStringLiteral("/bad.bmp"), damaged));
     ToolRun run = Trace({kIpaexGothic, dir + QStringLiteral("/bad.bmp"), dir + QStringLiteral("/o.csv")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("このビットマップ ファイルは無効です。"))) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/o.csv")));
 
-    WriteFile(dir + QStringLiteral("/fake.png"), QByteArray("not a picture"));
+    ASSERT_TRUE(testfiles::WriteFile(dir + QStringLiteral("/fake.png"), QByteArray("not a picture")));
     run = Trace({kIpaexGothic, dir + QStringLiteral("/fake.png"), dir + QStringLiteral("/o.csv")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("無効なPNGファイルです。")));
@@ -130,13 +105,13 @@ TEST(GlyphToolTrace, RefusalsExitWithTheProgramsMessage)
 
     // A font is refused as File > Open refuses it: a directory that runs past the end
     // of the file, and a file that is no font.
-    WriteFile(dir + QStringLiteral("/ok.bmp"), RectangleBmp());
+    ASSERT_TRUE(testfiles::WriteFile(dir + QStringLiteral("/ok.bmp"), RectangleBmp()));
     QByteArray cut("\0\1\0\0\0\x12\0\0\0\0\0\0GDEF", 16);
-    WriteFile(dir + QStringLiteral("/cut.ttf"), cut);
+    ASSERT_TRUE(testfiles::WriteFile(dir + QStringLiteral("/cut.ttf"), cut));
     run = Trace({dir + QStringLiteral("/cut.ttf"), dir + QStringLiteral("/ok.bmp"), dir + QStringLiteral("/o.csv")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(fontmsg::FileMayBeBroken())) << run.err.toStdString();
-    WriteFile(dir + QStringLiteral("/text.ttf"), QByteArray("plain text, not a font"));
+    ASSERT_TRUE(testfiles::WriteFile(dir + QStringLiteral("/text.ttf"), QByteArray("plain text, not a font")));
     run = Trace({dir + QStringLiteral("/text.ttf"), dir + QStringLiteral("/ok.bmp"), dir + QStringLiteral("/o.csv")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(fontmsg::NotTrueType())) << run.err.toStdString();
@@ -151,7 +126,7 @@ TEST(GlyphToolTrace, JapaneseFileNamesAreReadAndWritten)
     ASSERT_TRUE(QFile::copy(kIpaexGothic, font));
     const QString image = dir + QStringLiteral("/四角形.bmp");
     const QString csv = dir + QStringLiteral("/輪郭.csv");
-    WriteFile(image, RectangleBmp());
+    ASSERT_TRUE(testfiles::WriteFile(image, RectangleBmp()));
     const ToolRun run = Trace({font, image, csv});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(CsvLines(csv), 2 + 4);   // the advance, the heading and the rectangle's corners
@@ -163,7 +138,7 @@ TEST(GlyphToolTrace, OptionsOfTheDialogChangeWhatFinishingHandsOver)
     const QString dir = testenv::MakeTempDir(QStringLiteral("trace"));
     const QString image = dir + QStringLiteral("/rect.bmp");
     const QString csv = dir + QStringLiteral("/rect.csv");
-    WriteFile(image, RectangleBmp());
+    ASSERT_TRUE(testfiles::WriteFile(image, RectangleBmp()));
     std::vector<CGlyphPoint> points;
     int advance = 0;
 
@@ -193,7 +168,7 @@ TEST(GlyphToolTrace, OptionsOfTheDialogChangeWhatFinishingHandsOver)
     MemoryFile speckFile;
     ASSERT_TRUE(speck.WriteBmp(speckFile));
     const QString speckPath = dir + QStringLiteral("/speck.bmp");
-    WriteFile(speckPath, speckFile.Detach());
+    ASSERT_TRUE(testfiles::WriteFile(speckPath, speckFile.Detach()));
     ASSERT_EQ(Trace({QStringLiteral("--fit"), QStringLiteral("2"), kIpaexGothic, speckPath, csv}).exitCode, 0);
     EXPECT_EQ(CsvLines(csv), 1);   // the heading only
     ASSERT_EQ(Trace({QStringLiteral("--fit"), QStringLiteral("2"), QStringLiteral("--noise"), QStringLiteral("0"),
@@ -227,7 +202,7 @@ TEST(GlyphToolTrace, PictureOnePixelHighTracesAtOneUnitAPixel)
     std::memset(dib.Bits(), 0, dib.ImageSize());
     MemoryFile file;
     ASSERT_TRUE(dib.WriteBmp(file));
-    WriteFile(dir + QStringLiteral("/line.bmp"), file.Detach());
+    ASSERT_TRUE(testfiles::WriteFile(dir + QStringLiteral("/line.bmp"), file.Detach()));
     // Nothing to divide by: no refusal and no division by zero; a one-pixel-high run
     // has no contour, so the outline is empty.
     const ToolRun run = Trace({kIpaexGothic, dir + QStringLiteral("/line.bmp"), dir + QStringLiteral("/o.csv")});
@@ -241,10 +216,10 @@ TEST(GlyphToolTrace, PictureOnePixelHighTracesAtOneUnitAPixel)
 TEST(GlyphToolPrograms, TraceLoadsNoGuiLibraryAndOtherVerbsAreHandedOn)
 {
     KV_REQUIRE(QFile::exists(kIpaexGothic)) << "fonts-ipaexfont is not installed";
-    const QString tool = testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool");
+    const QString tool = programrun::GlyphTool();
     ASSERT_TRUE(QFile::exists(tool)) << "glyphtool is not built";
     const QString dir = testenv::MakeTempDir(QStringLiteral("traceprocess"));
-    WriteFile(dir + QStringLiteral("/rect.bmp"), RectangleBmp());
+    ASSERT_TRUE(testfiles::WriteFile(dir + QStringLiteral("/rect.bmp"), RectangleBmp()));
 
     // The loader names every object it maps, those opened at run time included.
     QProcess p;

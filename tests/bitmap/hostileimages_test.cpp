@@ -210,7 +210,8 @@ TEST(ImageFiles, APipeNamedLikeAPictureIsRefusedWithoutWaiting)
         EXPECT_TRUE(fifoprobe::ReturnsWithoutWaiting(path, [&] { read = ReadImageFileAsMonochrome(path, picture, &message); }));
         EXPECT_FALSE(read);
         EXPECT_FALSE(message.isEmpty());
-        if (QLatin1String(name).endsWith(QLatin1String(".jpg")))
+        if (QLatin1String(name).endsWith(QLatin1String(".jpg"))) {
             EXPECT_EQ(message, QStringLiteral("JPEGファイルのオープンに失敗しました。"));
+        }
     }
 }

@@ -133,7 +133,7 @@ TEST(TraceFidelity, FreeTypeRenderingsSavedByImageMagickTraceBackToTheirPixels)
     KV_REQUIRE(QFile::exists(kConvert)) << "ImageMagick is not installed";
     const QString dir = testenv::MakeTempDir(QStringLiteral("tracefidelity"));
     int n = 0;
-    for (const QString character : {QStringLiteral("永"), QStringLiteral("あ"), QStringLiteral("鬱")}) {
+    for (const QString& character : {QStringLiteral("永"), QStringLiteral("あ"), QStringLiteral("鬱")}) {
         const QString pgm = dir + QStringLiteral("/g%1.pgm").arg(n++);
         ASSERT_TRUE(RenderWithFreeType(ipafonts::kIpaGothic, character, pgm)) << "python3-freetype failed";
         QImage reference(pgm);

@@ -7,6 +7,7 @@
 #include "document/kanveldoc.h"
 #include "fakehost.h"
 #include "ipafonts.h"
+#include "pointlists.h"
 #include "require.h"
 #include "testenv.h"
 
@@ -116,8 +117,9 @@ TEST_F(CharTableListTest, SortingIsStableAndKeepsEqualRowsInFillOrder)
         for (size_t i = 1; i < rows; ++i) {
             const int64_t a = list.SortKey(i - 1, column), b = list.SortKey(i, column);
             ASSERT_LE(a, b) << "column " << column << " row " << i;
-            if (a == b)
+            if (a == b) {
                 ASSERT_LT(list.Row(i - 1).code, list.Row(i).code) << "column " << column << " row " << i;
+            }
         }
     }
     list.Sort(3, false);
@@ -200,8 +202,8 @@ TEST_F(CharTableListTest, AGlyphChangedInAnEditWindowShowsItsCurrentBearings)
     CCharData& c = m_doc.m_arrViewData[0].m_charData;
     c.m_nGlyphIndex = glyph;
     c.m_nVertTop = 1800;
-    c.m_arrPoints = {CGlyphPoint(300, 100, kPointOnCurve | kPointContourStart), CGlyphPoint(900, 100, kPointOnCurve),
-                     CGlyphPoint(900, 1500, kPointOnCurve | kPointContourEnd)};
+    c.m_arrPoints = {pointlists::Pt(300, 100, kPointOnCurve | kPointContourStart), pointlists::Pt(900, 100, kPointOnCurve),
+                     pointlists::Pt(900, 1500, kPointOnCurve | kPointContourEnd)};
     m_doc.m_arrCharTbl[glyph].m_nOwnerView = 0;
     EXPECT_EQ(list.CellText(size_t(at), 4), fileLsb) << "not modified yet";
     c.m_bModified = 1;
@@ -303,8 +305,9 @@ TEST(CharTableListCodes, CodesThatAreNoCharacterOfTheKindHaveNoRows)
         EXPECT_LT(list.RowCount(), 12000u) << kind;
         EXPECT_EQ(list.FindRow(0xBFA, 0, kind), -1) << kind;
         for (size_t i = 0; i < list.RowCount(); ++i)
-            if (list.Row(i).code != 0)
+            if (list.Row(i).code != 0) {
                 ASSERT_NE(doc.CodeToUnicode(list.Row(i).code, kind, doc.m_nFontKind), 0u) << kind << " " << list.Row(i).code;
+            }
     }
 }
 

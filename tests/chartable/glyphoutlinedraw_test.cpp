@@ -5,6 +5,7 @@
 #include "chartable/glyphoutlinedraw.h"
 #include "document/kanveldoc.h"
 #include "fakehost.h"
+#include "freetypeface.h"
 #include "framework/screendpi.h"
 #include "ipafonts.h"
 #include "require.h"
@@ -51,50 +52,35 @@ std::vector<uint8_t> Coverage(const QImage& image)
 // pen width each side (butt ends, mitred corners), laid over the fill.
 std::vector<uint8_t> FreeTypeCell(uint16_t glyph, double x, double y, int ascent, double f, QSize size, bool pen)
 {
-    FT_Library lib = nullptr;
-    FT_Face face = nullptr;
     const size_t count = size_t(size.width()) * size_t(size.height());
     std::vector<uint8_t> pixels(count, 0);
-    if (FT_Init_FreeType(&lib) || FT_New_Face(lib, QFile::encodeName(kIpaexGothic).constData(), 0, &face)
-        || FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP)) {
+    FreeTypeFace ft(kIpaexGothic, 0);
+    FT_Outline* outline = ft.LoadOutline(glyph);
+    if (!outline) {
         ADD_FAILURE() << "FreeType cannot load the glyph";
         return pixels;
     }
-    FT_Outline& outline = face->glyph->outline;
-    for (int i = 0; i < outline.n_points; ++i) {
-        const double px = x + outline.points[i].x * f;
-        const double py = size.height() - (y + ascent * f) + outline.points[i].y * f;
-        outline.points[i].x = FT_Pos(std::lround(px * 64));
-        outline.points[i].y = FT_Pos(std::lround(py * 64));
+    for (int i = 0; i < outline->n_points; ++i) {
+        const double px = x + outline->points[i].x * f;
+        const double py = size.height() - (y + ascent * f) + outline->points[i].y * f;
+        outline->points[i].x = FT_Pos(std::lround(px * 64));
+        outline->points[i].y = FT_Pos(std::lround(py * 64));
     }
-    auto render = [&](FT_Outline* o, std::vector<uint8_t>& into) {
-        FT_Bitmap bitmap;
-        FT_Bitmap_Init(&bitmap);
-        bitmap.rows = unsigned(size.height());
-        bitmap.width = unsigned(size.width());
-        bitmap.pitch = size.width();
-        bitmap.buffer = into.data();
-        bitmap.num_grays = 256;
-        bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
-        EXPECT_EQ(FT_Outline_Get_Bitmap(lib, o, &bitmap), 0);
-    };
-    render(&outline, pixels);
+    EXPECT_TRUE(ft.Render(outline, size, pixels));
     if (pen) {
         FT_Stroker stroker = nullptr;
         FT_Glyph border = nullptr;
-        EXPECT_EQ(FT_Stroker_New(lib, &stroker), 0);
+        EXPECT_EQ(FT_Stroker_New(ft.library(), &stroker), 0);
         FT_Stroker_Set(stroker, 32, FT_STROKER_LINECAP_BUTT, FT_STROKER_LINEJOIN_MITER_VARIABLE, 0x20000);
-        EXPECT_EQ(FT_Get_Glyph(face->glyph, &border), 0);
+        EXPECT_EQ(FT_Get_Glyph(ft.face()->glyph, &border), 0);
         EXPECT_EQ(FT_Glyph_Stroke(&border, stroker, 1), 0);
         std::vector<uint8_t> stroke(count, 0);
-        render(&reinterpret_cast<FT_OutlineGlyph>(border)->outline, stroke);
+        EXPECT_TRUE(ft.Render(&reinterpret_cast<FT_OutlineGlyph>(border)->outline, size, stroke));
         for (size_t i = 0; i < count; ++i)
             pixels[i] = uint8_t(pixels[i] + stroke[i] - (pixels[i] * stroke[i] + 127) / 255);
         FT_Done_Glyph(border);
         FT_Stroker_Done(stroker);
     }
-    FT_Done_Face(face);
-    FT_Done_FreeType(lib);
     return pixels;
 }
 

@@ -3,6 +3,7 @@
 // hand-made damaged files with the window's messages and drawing a good one.
 
 #include "chartable/glyphpreviewwaku.h"
+#include "programrun.h"
 #include "ipafonts.h"
 #include "require.h"
 #include "testenv.h"
@@ -21,28 +22,8 @@
 namespace {
 
 
-struct ToolRun {
-    int exitCode = -1;
-    QString out, err;
-};
-
-ToolRun RunProgram(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    ToolRun run;
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = p.exitCode();
-    run.out = QString::fromUtf8(p.readAllStandardOutput());
-    run.err = QString::fromUtf8(p.readAllStandardError());
-    return run;
-}
-
-QString GlyphTool()
-{
-    return testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool");
-}
+using programrun::GlyphTool;
+using ToolRun = programrun::ProgramRun;
 
 KvPreviewFrames SampleFrames()
 {
@@ -75,8 +56,8 @@ TEST(PreviewFileOutside, APythonReaderOfTheLayoutDecodesWhatTheProgramWrites)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("frames.prev"));
     ASSERT_TRUE(testfiles::WriteFile(path, SavePreviewData(SampleFrames())));
-    const ToolRun run = RunProgram(QStringLiteral("/usr/bin/python3"),
-                                   {testenv::SourceDir() + QStringLiteral("/tests/chartable/prevfile_reader.py"), path});
+    const ToolRun run = programrun::Run(QStringLiteral("/usr/bin/python3"),
+                                        {testenv::SourceDir() + QStringLiteral("/tests/chartable/prevfile_reader.py"), path});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QJsonArray frames = QJsonDocument::fromJson(run.out.toUtf8()).array();
     ASSERT_EQ(frames.size(), 3);
@@ -128,8 +109,8 @@ TEST(PreviewFileOutside, GlyphtoolRefusesDamagedFilesAndDrawsAGoodOne)
         const QString path = dir.filePath(QString::fromLatin1(c.name));
         ASSERT_TRUE(testfiles::WriteFile(path, c.bytes));
         const ToolRun run =
-            RunProgram(GlyphTool(), {QStringLiteral("preview"), ipafonts::kIpaexMincho, path, QStringLiteral("3042"),
-                                     dir.filePath(QStringLiteral("out.png"))});
+            programrun::Run(GlyphTool(), {QStringLiteral("preview"), ipafonts::kIpaexMincho, path, QStringLiteral("3042"),
+                                          dir.filePath(QStringLiteral("out.png"))});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err.trimmed(), c.message);
     }
@@ -137,8 +118,8 @@ TEST(PreviewFileOutside, GlyphtoolRefusesDamagedFilesAndDrawsAGoodOne)
     const QString path = dir.filePath(QStringLiteral("good.prev"));
     const QString png = dir.filePath(QStringLiteral("good.png"));
     ASSERT_TRUE(testfiles::WriteFile(path, good));
-    const ToolRun run = RunProgram(GlyphTool(), {QStringLiteral("preview"), ipafonts::kIpaexMincho, path, QStringLiteral("U+3042"),
-                                                 png, QStringLiteral("--dump")});
+    const ToolRun run = programrun::Run(GlyphTool(), {QStringLiteral("preview"), ipafonts::kIpaexMincho, path, QStringLiteral("U+3042"),
+                                                      png, QStringLiteral("--dump")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("frame 0 kind 1 x -12 y 8")));
     // The fixed frames keep their characters; the following one takes U+3042.

@@ -3,6 +3,7 @@
 // (seven columns) and a Western one without (five).
 
 #include "document/kanveldoc.h"
+#include "programrun.h"
 #include "fakehost.h"
 #include "ipafonts.h"
 #include "require.h"
@@ -23,32 +24,19 @@ struct TableListFont {
     int columns;
 };
 
-QByteArray RunForOutput(const QString& program, const QStringList& args, int& status)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("print_suppressions=0"));
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(240000) || p.exitStatus() != QProcess::NormalExit) {
-        status = -1;
-        return {};
-    }
-    status = p.exitCode();
-    return p.readAllStandardOutput();
-}
+using programrun::ProgramRun;
 
 TEST(GlyphToolTableList, EqualsTheTableComputedWithFontTools)
 {
-    const QString tool = testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool");
+    const QString tool = programrun::GlyphTool();
     const QString python = QStringLiteral("/usr/bin/python3");
     const QString reference = testenv::SourceDir() + QStringLiteral("/tests/chartable/data/tablelist_reference.py");
     ASSERT_TRUE(QFile::exists(tool)) << "glyphtool is not built";
     KV_REQUIRE(QFile::exists(python)) << "python3 is not installed";
     {
-        int status = 0;
-        RunForOutput(python, {QStringLiteral("-c"), QStringLiteral("import fontTools")}, status);
-        KV_REQUIRE(status == 0) << "fontTools is not installed";
+        const ProgramRun probe =
+            programrun::Run(python, {QStringLiteral("-c"), QStringLiteral("import fontTools")}, programrun::Probe());
+        KV_REQUIRE(probe.exitCode == 0) << "fontTools is not installed";
     }
     const TableListFont fonts[] = {
         {ipafonts::kIpaexGothic, false, 7},
@@ -88,9 +76,11 @@ TEST(GlyphToolTableList, EqualsTheTableComputedWithFontTools)
                 refArgs << QStringLiteral("--vertcodes") << vertFile;
                 if (font.western)
                     refArgs << QStringLiteral("--western");
-                int toolStatus = 0, refStatus = 0;
-                const QByteArray mine = RunForOutput(tool, QStringList{QStringLiteral("tablelist")} + args, toolStatus);
-                const QByteArray theirs = RunForOutput(python, refArgs, refStatus);
+                const ProgramRun toolRun = programrun::Run(tool, QStringList{QStringLiteral("tablelist")} + args);
+                const ProgramRun refRun = programrun::Run(python, refArgs);
+                const int toolStatus = toolRun.exitCode, refStatus = refRun.exitCode;
+                const QByteArray& mine = toolRun.outBytes;
+                const QByteArray& theirs = refRun.outBytes;
                 const std::string what = (QFileInfo(font.path).fileName() + QLatin1Char(' ') + QLatin1String(kind.name)
                                           + QStringLiteral(" sort ") + QString::number(column))
                                              .toStdString();
@@ -109,19 +99,19 @@ TEST(GlyphToolTableList, EqualsTheTableComputedWithFontTools)
 
 TEST(GlyphToolTableList, RefusesAWrongCommandLine)
 {
-    const QString tool = testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool");
+    const QString tool = programrun::GlyphTool();
     ASSERT_TRUE(QFile::exists(tool)) << "glyphtool is not built";
     const QString font = ipafonts::kIpaexGothic;
     for (const QStringList& args : {QStringList{font}, QStringList{font, QStringLiteral("ebcdic")},
                                     QStringList{font, QStringLiteral("sjis"), QStringLiteral("--sort"), QStringLiteral("9")},
                                     QStringList{font, QStringLiteral("sjis"), QStringLiteral("--sort")}}) {
-        int status = 0;
-        RunForOutput(tool, QStringList{QStringLiteral("tablelist")} + args, status);
-        EXPECT_EQ(status, 2) << args.join(' ').toStdString();
+        EXPECT_EQ(programrun::Run(tool, QStringList{QStringLiteral("tablelist")} + args).exitCode, 2)
+            << args.join(' ').toStdString();
     }
-    int status = 0;
-    RunForOutput(tool, {QStringLiteral("tablelist"), QStringLiteral("/nonexistent.ttf"), QStringLiteral("sjis")}, status);
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(
+        programrun::Run(tool, {QStringLiteral("tablelist"), QStringLiteral("/nonexistent.ttf"), QStringLiteral("sjis")})
+            .exitCode,
+        1);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 
 #include "document/fontinfo.h"
 
-#include "../document/fakedocumentframe.h"
+#include "fakedocumentframe.h"
 #include "commandtestutil.h"
 #include "fakehost.h"
 #include "platform/settingsstore.h"
@@ -29,11 +29,10 @@
 
 namespace {
 
-using commandtest::FakeEdit;
 using commandtest::Glyph;
 
 // A glyph of ink 100..900 by 0..700 in an advance of 1000, metrics unlocked.
-void SquareGlyph(FakeEdit& edit)
+void SquareGlyph(FakeActiveEdit& edit)
 {
     CCharData& c = edit.Char();
     c.m_nAdvanceWidth = 1000;
@@ -48,7 +47,7 @@ void SquareGlyph(FakeEdit& edit)
 
 TEST(CharInfoValues, FieldsDeriveTheirNeighbours)
 {
-    FakeEdit edit;
+    FakeActiveEdit edit;
     SquareGlyph(edit);
     KvCharInfoRecord record;
     KvCharInfoValues v = LoadCharInfo(edit, record);
@@ -70,7 +69,7 @@ TEST(CharInfoValues, FieldsDeriveTheirNeighbours)
     EXPECT_EQ(v.bsb, 200);
 
     // An empty glyph: left side bearing 0, right side bearing the advance.
-    FakeEdit empty;
+    FakeActiveEdit empty;
     empty.Char().m_nAdvanceWidth = 600;
     const KvCharInfoValues e = LoadCharInfo(empty, record);
     EXPECT_EQ(e.lsb, 0);
@@ -112,7 +111,7 @@ TEST(CharInfoValues, PageChecksInTheirOrder)
 
 TEST(ApplyCharMetrics, LeftSideBearingMovesTheOutlineAsOneUndoStepAndASecondApplyDoesNothing)
 {
-    FakeEdit edit;
+    FakeActiveEdit edit;
     SquareGlyph(edit);
     const std::vector<CGlyphPoint> before = edit.Points();
     KvCharInfoRecord record;
@@ -144,7 +143,7 @@ TEST(ApplyCharMetrics, LeftSideBearingMovesTheOutlineAsOneUndoStepAndASecondAppl
 
 TEST(ApplyCharMetrics, ShiftsThatLeaveSixteenBitsAreClampedNotWrapped)
 {
-    FakeEdit edit;
+    FakeActiveEdit edit;
     edit.SetPoints(Glyph({{{32000, 0}, {32700, 0}, {32700, 100}}}));
     edit.Char().m_nAdvanceWidth = 1000;
     edit.Char().m_bWidthLock = 0;
@@ -159,7 +158,7 @@ TEST(ApplyCharMetrics, ShiftsThatLeaveSixteenBitsAreClampedNotWrapped)
 TEST(CharInfoSheet, TheCentreLineMovesOncePerChangeOfTheLeftSideBearing)
 {
     FakeHost host;
-    FakeEdit edit;
+    FakeActiveEdit edit;
     SquareGlyph(edit);
     KvCharInfoRecord record;
     KvCharInfoValues v = LoadCharInfo(edit, record);
@@ -183,7 +182,7 @@ TEST(CharInfoSheet, TheCentreLineMovesOncePerChangeOfTheLeftSideBearing)
 
 TEST(CharInfoSheet, TypingALoneSignChangesNothingUntilADigitFollows)
 {
-    FakeEdit edit;
+    FakeActiveEdit edit;
     SquareGlyph(edit);
     KvCharInfoRecord record;
     KvCharInfoValues v = LoadCharInfo(edit, record);
@@ -262,7 +261,7 @@ TEST(CharInfoRealFont, NamesAscentAndOneGlyphsMetricsAreSavedAndOneUndoRestoresT
     const QString copy = dir + QStringLiteral("/ipaexg.ttf");
     ASSERT_TRUE(QFile::copy(ipaex, copy));
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-    FakeEdit edit;
+    FakeActiveEdit edit;
     ASSERT_TRUE(edit.m_doc.OnOpenDocument(copy)) << host.Texts().join(QLatin1Char('\n')).toStdString();
     edit.ResetUndo();
     CKanvelDoc& doc = edit.m_doc;

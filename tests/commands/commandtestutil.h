@@ -1,10 +1,10 @@
 #pragma once
 // Helpers of the command tests: outlines written as contours of points, the checks of
-// a well-formed outline, and an edit window for the commands given by a fake.
+// a well-formed outline; the edit window the commands are given is FakeActiveEdit.
 
 #include "document/kanveldoc.h"
-#include "editview/activeedit.h"
 #include "editview/selectiontransform.h"
+#include "fakeactiveedit.h"
 
 #include <gtest/gtest.h>
 
@@ -67,49 +67,5 @@ inline void ExpectWellFormed(const std::vector<CGlyphPoint>& points)
     }
     ASSERT_EQ(first, points.size()) << "the last contour has no end";
 }
-
-// An edit window for the commands: one editing state of a document without a font,
-// counting what the commands ask of the window and of its point table.
-class FakeEdit final : public KvActiveEdit {
-public:
-    FakeEdit() { ResetUndo(); }
-    CKanvelDoc& Doc() override { return m_doc; }
-    CViewData& ViewData() override { return m_doc.m_arrViewData[0]; }
-    void PushUndoSnapshot() override
-    {
-        ::PushUndoSnapshot(ViewData(), Char());
-        ++m_snapshots;
-    }
-    void Repaint() override { ++m_repaints; }
-    void CommitGridEdit() override { ++m_gridCommits; }
-    void RefreshGrid(bool commitEdit) override
-    {
-        m_gridCommits += commitEdit ? 1 : 0;
-        ++m_gridRefreshes;
-    }
-    bool IsGridCellEditing() const override { return m_cellEditing; }
-    void SimulateGridDeleteKey() override { ++m_deleteKeys; }
-
-    // The outline as the glyph opened: no undo step, none counted.
-    void SetPoints(std::vector<CGlyphPoint> points)
-    {
-        Char().m_arrPoints = std::move(points);
-        ResetUndo();
-    }
-    void ResetUndo()
-    {
-        m_doc.ResetViewUndo(0);
-        m_snapshots = 0;
-    }
-    std::vector<CGlyphPoint>& Points() { return Char().m_arrPoints; }
-
-    CKanvelDoc m_doc;
-    int m_snapshots = 0;
-    int m_repaints = 0;
-    int m_gridCommits = 0;
-    int m_gridRefreshes = 0;
-    int m_deleteKeys = 0;
-    bool m_cellEditing = false;
-};
 
 } // namespace commandtest

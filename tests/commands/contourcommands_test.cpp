@@ -31,7 +31,6 @@
 namespace {
 
 using commandtest::ExpectWellFormed;
-using commandtest::FakeEdit;
 using commandtest::Glyph;
 using commandtest::kOn;
 using commandtest::kSel;
@@ -246,7 +245,7 @@ TEST(ContourOps, CentringOffsetHalvesAsStoredAndClampsTheMove)
 
 TEST(ContourCommands, EditsTakeOneUndoStepAndNothingWhenThereIsNothingToDo)
 {
-    FakeEdit edit;
+    FakeActiveEdit edit;
     const std::vector<CGlyphPoint> glyph = Concat({Square(0, 0, 10, 10), Square(20, 20, 30, 30)});
 
     struct Case {
@@ -294,7 +293,7 @@ TEST(ContourCommands, EditsTakeOneUndoStepAndNothingWhenThereIsNothingToDo)
 
 TEST(ContourCommands, SelectingContoursTakesNoUndoStepAndRecentres)
 {
-    FakeEdit edit;
+    FakeActiveEdit edit;
     edit.SetPoints(Concat({Square(0, 0, 1000, 1000), Square(400, 400, 600, 600)}));
     edit.Points()[0].flags |= kSel;
     OnContourSelect(edit, {5, {}});
@@ -318,7 +317,7 @@ TEST(ContourCommands, SelectingContoursTakesNoUndoStepAndRecentres)
 
 TEST(ContourCommands, MirrorIsOneStepAboutTheCentreAndKeepsTheBox)
 {
-    FakeEdit edit;
+    FakeActiveEdit edit;
     edit.SetPoints(Concat({Square(0, 0, 100, 200, kSel), Square(300, 0, 400, 100)}));
     EXPECT_FALSE(CanMirror(edit));   // the box is not valid yet
     KvSelectionEditor(edit.ViewData()).UpdateSelectionBox(true);
@@ -339,7 +338,7 @@ TEST(ContourCommands, MirrorIsOneStepAboutTheCentreAndKeepsTheBox)
 
 TEST(ContourCommands, CentringUsesTheAdvanceAndTheVerticalMetricsItIsKeyedOn)
 {
-    FakeEdit edit;
+    FakeActiveEdit edit;
     CKanvelDoc& doc = edit.m_doc;
     doc.m_maxp.numGlyphs = 1;
     doc.m_hmtx.hMetrics = {{1001, 0}};
@@ -384,27 +383,19 @@ TEST(ContourCommands, CentringUsesTheAdvanceAndTheVerticalMetricsItIsKeyedOn)
 
 TEST(ContourCommands, BoundCommandsFollowTheProvidersAndAreOffWithoutAWindow)
 {
-    FakeEdit* current = nullptr;
+    FakeActiveEdit* current = nullptr;
     KvContourClick click;
     KvContourCommands commands([&]() -> std::unique_ptr<KvActiveEdit> {
         if (!current)
             return nullptr;
-        struct Forward final : KvActiveEdit {
-            explicit Forward(FakeEdit& e) : e(e) {}
-            CKanvelDoc& Doc() override { return e.Doc(); }
-            CViewData& ViewData() override { return e.ViewData(); }
-            void PushUndoSnapshot() override { e.PushUndoSnapshot(); }
-            void Repaint() override { e.Repaint(); }
-            FakeEdit& e;
-        };
-        return std::make_unique<Forward>(*current);
+        return current->Handle();
     }, [&] { return click; });
 
     KvCmdUI reverse(kvcmd::kContourReverse);
     ASSERT_TRUE(commands.OnUpdate(reverse));
     EXPECT_FALSE(reverse.IsEnabled());   // no edit window
 
-    FakeEdit edit;
+    FakeActiveEdit edit;
     current = &edit;
     edit.SetPoints(Concat({Square(0, 0, 10, 10), Glyph({{{20, 20}, {30, 20}}}, true)}));
     click.targetPoint = 4;   // in the contour being drawn
@@ -428,7 +419,7 @@ namespace {
 using ipafonts::kIpaexGothic;
 
 // Loads the glyph into the document's editing state 0 as an edit window would hold it.
-void LoadGlyph(FakeEdit& edit, uint16_t glyph)
+void LoadGlyph(FakeActiveEdit& edit, uint16_t glyph)
 {
     CKanvelDoc& doc = edit.m_doc;
     std::vector<CGlyphPoint> points;
@@ -445,7 +436,7 @@ TEST(ContourCommandsOnIpaGlyphs, ReverseAndExtremesKeepTheAreaOfRealGlyphs)
 {
     KV_REQUIRE(QFileInfo::exists(kIpaexGothic)) << "IPAex Gothic is not installed";
     FakeHost host;
-    FakeEdit edit;
+    FakeActiveEdit edit;
     ASSERT_TRUE(edit.m_doc.OnOpenDocument(kIpaexGothic));
     // 永, あ and O: straight stems, curves and a hole.
     for (uint32_t code : {0x6C38u, 0x3042u, 0x004Fu}) {
@@ -476,7 +467,7 @@ TEST(ContourCommandsOnIpaGlyphs, EveryCommandOnEveryGlyphSavesAFontOtsAccepts)
 {
     KV_REQUIRE(QFileInfo::exists(kIpaexGothic) && fontwrite::CheckersInstalled()) << "IPAex Gothic or ots-sanitize is not installed";
     FakeHost host;
-    FakeEdit edit;
+    FakeActiveEdit edit;
     CKanvelDoc& doc = edit.m_doc;
     ASSERT_TRUE(doc.OnOpenDocument(kIpaexGothic));
     using S = KvExtremeSide;

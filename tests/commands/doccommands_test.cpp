@@ -23,7 +23,7 @@
 #include "shell/myapp.h"
 #include "shell/outlinewindows.h"
 
-#include "../shell/shellfixture.h"
+#include "shellfixture.h"
 #include "commandtestutil.h"
 #include "fakehost.h"
 #include "ipafonts.h"
@@ -40,7 +40,6 @@
 namespace {
 
 using commandtest::ExpectWellFormed;
-using commandtest::FakeEdit;
 using commandtest::Glyph;
 using commandtest::kOn;
 using commandtest::kSel;
@@ -206,7 +205,7 @@ TEST(FullySelectedContour, NeedsEveryPointOfAClosedContour)
 TEST(DocEditCommands, DeleteIsOneUndoStepThatUndoAndRedoWalk)
 {
     FakeHost host;
-    FakeEdit edit;
+    FakeActiveEdit edit;
     const std::vector<CGlyphPoint> before =
         Glyph({{{0, 0, kOn}, {10, 0, kOn | kSel}, {10, 10, kOn}, {0, 10, kOn}}, {{50, 0, kOn}, {60, 0, kOn}, {60, 9, kOn}}});
     edit.SetPoints(before);
@@ -244,7 +243,7 @@ TEST(DocEditCommands, DeleteIsOneUndoStepThatUndoAndRedoWalk)
 
 TEST(DocEditCommands, UndoRestoresTheAdvanceWidthWithTheOutline)
 {
-    FakeEdit edit;
+    FakeActiveEdit edit;
     CKanvelDoc& doc = edit.Doc();
     doc.m_maxp.numGlyphs = 2;
     doc.m_hhea.numberOfHMetrics = 2;
@@ -267,7 +266,7 @@ TEST(DocEditCommands, UndoRestoresTheAdvanceWidthWithTheOutline)
 
 TEST(DocEditCommands, SelectionCommandsTakeNoSnapshot)
 {
-    FakeEdit edit;
+    FakeActiveEdit edit;
     edit.SetPoints(Glyph({{{0, 0, kOn}, {10, 0, kOn}, {10, 10, kOn}}}));
     ASSERT_TRUE(CanSelectAll(edit));
     ASSERT_FALSE(CanUnselect(edit));
@@ -301,7 +300,7 @@ TEST(DocEditCommands, SelectionCommandsTakeNoSnapshot)
 
 TEST(DocEditCommands, FloatingPieceIsWhatDeleteAndSelectNoneActOn)
 {
-    FakeEdit edit;
+    FakeActiveEdit edit;
     const std::vector<CGlyphPoint> rest = Glyph({{{0, 0, kOn}, {10, 0, kOn}, {10, 10, kOn}}});
     edit.SetPoints(Glyph({{{0, 0, kOn}, {10, 0, kOn}, {10, 10, kOn}}, {{50, 0, kOn | kSel}, {60, 0, kOn | kSel}, {60, 9, kOn | kSel}}}));
     CViewData& v = edit.ViewData();
@@ -329,7 +328,7 @@ TEST(DocEditCommands, FloatingPieceIsWhatDeleteAndSelectNoneActOn)
 
 TEST(DocEditCommands, DeleteInAContourBeingDrawnLeavesItOpenOnlyWhileItHasPoints)
 {
-    FakeEdit edit;
+    FakeActiveEdit edit;
     // A closed square, then a contour being drawn (four points, no end yet).
     edit.SetPoints(Glyph({{{0, 0, kOn}, {10, 0, kOn}, {10, 10, kOn}},
                           {{50, 0, kOn}, {60, 0, kOn | kSel}, {60, 10, kOn}, {50, 10, kOn}}},
@@ -348,7 +347,7 @@ TEST(DocEditCommands, DeleteInAContourBeingDrawnLeavesItOpenOnlyWhileItHasPoints
 
 TEST(DocEditCommands, DeleteGoesToTheTableCellWhileItIsEdited)
 {
-    FakeEdit edit;
+    FakeActiveEdit edit;
     edit.SetPoints(Glyph({{{0, 0, kOn}, {10, 0, kOn}, {10, 10, kOn}}}));
     edit.m_cellEditing = true;
     EXPECT_TRUE(CanDelete(edit));
@@ -360,7 +359,7 @@ TEST(DocEditCommands, DeleteGoesToTheTableCellWhileItIsEdited)
 
 TEST(DocEditCommands, PopupDeleteOfAPointOutsideTheGlyphIsRefused)
 {
-    FakeEdit edit;
+    FakeActiveEdit edit;
     edit.SetPoints(Glyph({{{0, 0, kOn}, {10, 0, kOn}, {10, 10, kOn}, {0, 10, kOn}}}));
     EXPECT_THROW(OnPopupDeletePoint(edit, 4), InvalidArgumentException);
     EXPECT_EQ(edit.Points().size(), 4u);

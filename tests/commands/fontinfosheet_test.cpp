@@ -6,6 +6,7 @@
 #include "commands/fontinfosheet.h"
 
 #include "fakehost.h"
+#include "namestrings.h"
 #include "framework/smallfontdialogs.h"
 #include "platform/stringtable.h"
 
@@ -22,24 +23,7 @@
 
 namespace {
 
-KvNameStrings AcceptedNames()
-{
-    KvNameStrings n;
-    n[kNameFamilyJa] = QStringLiteral("テスト書体");
-    n[kNameFamilyEn] = QStringLiteral("Test Face");
-    n[kNameSubfamily] = QStringLiteral("Regular");
-    n[kNameUniqueIdJa] = QStringLiteral("テスト書体 1.0");
-    n[kNameUniqueIdEn] = QStringLiteral("Test Face 1.0");
-    n[kNameFullNameJa] = QStringLiteral("テスト書体");
-    n[kNameFullNameEn] = QStringLiteral("Test Face");
-    n[kNamePostScript] = QStringLiteral("TestFace");
-    n[kNameCopyrightJa] = QStringLiteral("著作権");
-    n[kNameCopyrightEn] = QStringLiteral("Copyright");
-    n[kNameTrademarkJa] = QStringLiteral("商標");
-    n[kNameTrademarkEn] = QStringLiteral("Trademark");
-    n[kNameVersion] = QStringLiteral("Version 1.0");
-    return n;
-}
+using namestrings::SoundNames;
 
 void Activate(QWidget& w)
 {
@@ -79,7 +63,7 @@ TEST(NameTableDialog, EveryRuleShowsItsMessageAndFocusesItsField)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
         FakeHost host;
-        KvNameStrings names = AcceptedNames();
+        KvNameStrings names = SoundNames();
         names[kNameTypoFamilyJa].clear();
         CNameTableDlg dialog(names, KvFontInfoFlags{});
         Activate(dialog);
@@ -103,7 +87,7 @@ TEST(NameTableDialog, ColumnsOfAWesternFontAndOfAnInstalledFont)
 {
     KvFontInfoFlags western;
     western.fontKind = 1;
-    CNameTableDlg w(AcceptedNames(), western);
+    CNameTableDlg w(SoundNames(), western);
     EXPECT_FALSE(w.Field(1259)->isEnabled());
     EXPECT_TRUE(w.Field(1260)->isEnabled());
     EXPECT_EQ(w.Field(1265)->maxLength(), 30);
@@ -112,7 +96,7 @@ TEST(NameTableDialog, ColumnsOfAWesternFontAndOfAnInstalledFont)
     KvFontInfoFlags installed;
     installed.installed = true;
     FakeHost host;
-    KvNameStrings names = AcceptedNames();
+    KvNameStrings names = SoundNames();
     names[kNameFamilyEn] = QStringLiteral("x");   // read-only here: never checked
     CNameTableDlg dialog(names, installed);
     EXPECT_TRUE(dialog.Field(1260)->isReadOnly());
@@ -127,7 +111,7 @@ TEST(NameTableDialog, ColumnsOfAWesternFontAndOfAnInstalledFont)
 KvFontInfoValues PageValues()
 {
     KvFontInfoValues v;
-    v.names = AcceptedNames();
+    v.names = SoundNames();
     v.committedFullNameJa = v.names[kNameFullNameJa];
     v.committedFullNameEn = v.names[kNameFullNameEn];
     v.ascent = v.committedAscent = 880;

@@ -27,12 +27,11 @@
 
 namespace {
 
-using commandtest::FakeEdit;
 using commandtest::Glyph;
 using commandtest::kOn;
 
 // A font of 1000 units, ascent 880 and descent 120, showing one glyph.
-void SetUpFont(FakeEdit& edit)
+void SetUpFont(FakeActiveEdit& edit)
 {
     edit.m_doc.m_head.unitsPerEm = 1000;
     edit.m_doc.m_nAscent = 880;
@@ -141,7 +140,7 @@ QByteArray Png(const QImage& image)
 
 TEST(GlyphClipboard, CopyAndPasteWithinAGlyphLandsAsideSelectedAsOneUndoStep)
 {
-    FakeEdit edit;
+    FakeActiveEdit edit;
     SetUpFont(edit);
     std::vector<CGlyphPoint> glyph = TwoSquares();
     for (size_t i = 0; i < 4; ++i)
@@ -176,7 +175,7 @@ TEST(GlyphClipboard, CopyAndPasteWithinAGlyphLandsAsideSelectedAsOneUndoStep)
 
 TEST(GlyphClipboard, CopyTakesTheFloatingPieceAndCutDeletesTheSelection)
 {
-    FakeEdit edit;
+    FakeActiveEdit edit;
     SetUpFont(edit);
     edit.SetPoints(TwoSquares());
     EXPECT_FALSE(CanCopy(edit)) << "nothing selected, nothing floating";
@@ -205,7 +204,7 @@ TEST(GlyphClipboard, CopyTakesTheFloatingPieceAndCutDeletesTheSelection)
 
 TEST(GlyphClipboard, AnEmptyPrivateBlockPassesThePasteToTheMetafileNotTheCubicBlock)
 {
-    FakeEdit edit;
+    FakeActiveEdit edit;
     SetUpFont(edit);
     edit.SetPoints(TwoSquares());   // nothing selected: the block holds no points
     QMimeData* data = CreateOutlineMimeData(edit.Doc(), edit.Points());
@@ -230,7 +229,7 @@ TEST(GlyphClipboard, AnEmptyPrivateBlockPassesThePasteToTheMetafileNotTheCubicBl
 TEST(GlyphClipboard, NothingIsPastedWhileAContourIsBeingDrawnOrFromDataThatIsNoOutline)
 {
     FakeHost host;
-    FakeEdit edit;
+    FakeActiveEdit edit;
     SetUpFont(edit);
     std::vector<CGlyphPoint> square = Glyph({{{0, 0}, {0, 100}, {100, 100}, {100, 0}}});
     commandtest::SelectAll(square);
@@ -272,7 +271,7 @@ TEST(GlyphClipboard, NothingIsPastedWhileAContourIsBeingDrawnOrFromDataThatIsNoO
 
 TEST(GlyphClipboard, APictureIsTracedTransparencyAsWhiteAndFittedToTheEmHeight)
 {
-    FakeEdit edit;
+    FakeActiveEdit edit;
     SetUpFont(edit);
     edit.SetPoints({});
     // 101 pixels high: 100 pixel steps span ascent + descent, 10 units a pixel. The
@@ -306,7 +305,7 @@ TEST(GlyphClipboard, AHugeTraceWarnsOnceUntilTheBoxIsTicked)
 {
     FakeHost host;
     host.m_tickDontShowAgain = true;
-    FakeEdit edit;
+    FakeActiveEdit edit;
     SetUpFont(edit);
     edit.SetPoints({});
     // 1600 rings, each traced into several points.
@@ -362,7 +361,7 @@ TEST(GlyphClipboard, GlyphImportAgreesWithTheFontInTrueTypeDirection)
 TEST(GlyphClipboard, ImportingAppendsSelectedAsOneStepAndASpaceChangesNothing)
 {
     KV_REQUIRE(KvFontFace::OpenFamily(QStringLiteral("IPAexMincho"))) << "IPAex Mincho is not installed";
-    FakeEdit edit;
+    FakeActiveEdit edit;
     SetUpFont(edit);
     edit.SetPoints(TwoSquares());
     ASSERT_TRUE(ImportGlyphFromFont(edit, QStringLiteral("IPAexMincho"), U' ', true, 0));
@@ -393,7 +392,7 @@ TEST(GlyphClipboard, RichTextNamingAnInstalledFontGivesThatGlyph)
 {
     KV_REQUIRE(KvFontFace::OpenFamily(QStringLiteral("IPAexMincho"))) << "IPAex Mincho is not installed";
     FakeHost host;
-    FakeEdit edit;
+    FakeActiveEdit edit;
     SetUpFont(edit);
     edit.SetPoints({});
     QMimeData data;

@@ -5,6 +5,7 @@
 
 #include "document/kvlcsvfile.h"
 
+#include "programrun.h"
 #include "ipafonts.h"
 #include "outlinepath.h"
 #include "require.h"
@@ -23,24 +24,11 @@
 
 namespace {
 
-struct FromFontRun {
-    int exitCode = -1;
-    QString err;
-};
+using FromFontRun = programrun::ProgramRun;
 
 FromFontRun RunFromFont(const QStringList& arguments)
 {
-    const QString tool = testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool");
-    FromFontRun run;
-    QProcess p;
-    p.start(tool, QStringList{QStringLiteral("fromfont")} + arguments);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "glyphtool did not finish";
-        return run;
-    }
-    run.exitCode = p.exitCode();
-    run.err = QString::fromUtf8(p.readAllStandardError());
-    return run;
+    return programrun::Run(programrun::GlyphTool(), QStringList{QStringLiteral("fromfont")} + arguments);
 }
 
 QString Output(const QString& program, const QStringList& arguments)
@@ -118,7 +106,7 @@ TEST(GlyphToolFromFont, AgreesWithFreeTypeForTrueTypeAndPostScriptOutlines)
     const QString csv = dir.filePath(QStringLiteral("out.csv"));
     constexpr int kPixels = 256;
     constexpr double kEm = 2048;   // IPAex Gothic's: the outline comes in its units
-    for (const QString family : {QStringLiteral("IPAexMincho"), QStringLiteral("Noto Serif CJK JP"),
+    for (const QString& family : {QStringLiteral("IPAexMincho"), QStringLiteral("Noto Serif CJK JP"),
                                  QStringLiteral("Noto Sans CJK JP")}) {
         for (const char32_t ch : {U'永', U'鬱', U'あ'}) {
             SCOPED_TRACE(family.toStdString() + " U+" + QString::number(uint32_t(ch), 16).toStdString());

@@ -5,6 +5,7 @@
 #include "commands/doccommands.h"
 #include "commands/guidecommandsother.h"
 #include "document/kanveldoc.h"
+#include "fakeactiveedit.h"
 #include "fakehost.h"
 #include "ipafonts.h"
 #include "pointlists.h"
@@ -27,16 +28,20 @@ std::vector<CGlyphPoint> Box(int x0, int x1)
 }
 
 // One editing state that each character is opened into, as the current window.
-class FakeSteps final : public KvNameGlyphImportSteps, public KvActiveEdit {
+class FakeSteps final : public KvNameGlyphImportSteps {
 public:
-    explicit FakeSteps(CKanvelDoc& doc) : m_doc(doc) {}
+    explicit FakeSteps(CKanvelDoc& doc) : m_edit(doc)
+    {
+        // What the window keeps for the character.
+        m_edit.m_onSnapshot = [this] { m_glyphs[m_current] = m_edit.Char(); };
+    }
 
     bool OpenChar(uint32_t code) override
     {
         m_opened.push_back(code);
         if (m_unopenable.count(code))
             return false;
-        CCharData& c = m_view.m_charData;
+        CCharData& c = m_edit.Char();
         c = m_glyphs[code];
         c.m_nCode = int32_t(code);
         c.m_nCodeType = kCodeTypeUnicode;
@@ -44,7 +49,7 @@ public:
         m_current = code;
         return true;
     }
-    KvActiveEdit* Edit() override { return this; }
+    KvActiveEdit* Edit() override { return &m_edit; }
     std::optional<std::vector<CGlyphPoint>> ImportOutline(uint32_t code) override
     {
         const auto it = m_font.find(code);
@@ -53,23 +58,12 @@ public:
         return it->second;
     }
 
-    CKanvelDoc& Doc() override { return m_doc; }
-    CViewData& ViewData() override { return m_view; }
-    void PushUndoSnapshot() override
-    {
-        ++m_snapshots;
-        m_glyphs[m_current] = m_view.m_charData;   // what the window keeps for the character
-    }
-    void Repaint() override {}
-
-    CKanvelDoc& m_doc;
-    CViewData m_view;
+    FakeActiveEdit m_edit;
     uint32_t m_current = 0;
     std::map<uint32_t, CCharData> m_glyphs;
     std::map<uint32_t, std::vector<CGlyphPoint>> m_font;
     std::set<uint32_t> m_unopenable;
     std::vector<uint32_t> m_opened;
-    int m_snapshots = 0;
 };
 
 } // namespace
@@ -99,7 +93,7 @@ TEST(NameGlyphImport, AFailedImportLeavesTheGlyphAsItWas)
     const int filled = RunNameGlyphImport(QStringLiteral("A B C"), steps);
     EXPECT_EQ(filled, 1);
     EXPECT_EQ(steps.m_opened, std::vector<uint32_t>({'C', 'B', 'A'}));
-    EXPECT_EQ(steps.m_snapshots, 1) << "only the imported character is an edit";
+    EXPECT_EQ(steps.m_edit.m_snapshots, 1) << "only the imported character is an edit";
     const CCharData& a = steps.m_glyphs['A'];
     ASSERT_EQ(a.m_arrPoints.size(), 4u);
     EXPECT_EQ(a.m_arrPoints[0].x, 50) << "the old outline is replaced, not added to";

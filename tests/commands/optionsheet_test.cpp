@@ -23,13 +23,11 @@
 
 namespace {
 
-using commandtest::FakeEdit;
-
 // Edit windows of a document as applying sees them: which show grid lines, which
 // were repainted, and the toolbar state and restart.
 class RecordingTargets final : public KvOptionTargets {
 public:
-    explicit RecordingTargets(FakeEdit* edit, std::vector<bool> gridShown = {false, true, false})
+    explicit RecordingTargets(FakeActiveEdit* edit, std::vector<bool> gridShown = {false, true, false})
         : m_edit(edit), m_grid(std::move(gridShown)), m_palette(m_grid.size(), false)
     {
     }
@@ -41,21 +39,13 @@ public:
     {
         if (!m_edit)
             return nullptr;
-        struct Forward final : KvActiveEdit {
-            FakeEdit& e;
-            explicit Forward(FakeEdit& edit) : e(edit) {}
-            CKanvelDoc& Doc() override { return e.Doc(); }
-            CViewData& ViewData() override { return e.ViewData(); }
-            void PushUndoSnapshot() override { e.PushUndoSnapshot(); }
-            void Repaint() override { e.Repaint(); }
-        };
-        return std::make_unique<Forward>(*m_edit);
+        return m_edit->Handle();
     }
     KvToolbarSizeState ToolbarState() const override { return m_toolbar; }
     bool SheetVisible() const override { return m_sheetVisible; }
     void RestartAndExit() override { ++m_restarts; }
 
-    FakeEdit* m_edit;
+    FakeActiveEdit* m_edit;
     std::vector<bool> m_grid;
     std::vector<bool> m_palette;
     std::set<int> m_invalidated;
@@ -83,7 +73,7 @@ std::optional<QString> StoredString(const QString& name)
 TEST(ApplyOptions, OnlyWhatChangedIsStoredAndOnlyGridWindowsRepaintForTheGrid)
 {
     FakeHost host;
-    FakeEdit edit;
+    FakeActiveEdit edit;
     CKanvelDoc& doc = edit.Doc();
     const KvToolbarSizeState toolbar{true, 1, 1};
     struct Case {
@@ -126,7 +116,7 @@ TEST(ApplyOptions, OnlyWhatChangedIsStoredAndOnlyGridWindowsRepaintForTheGrid)
 TEST(ApplyOptions, HalfWidthCentreMovesTheActiveCharacterOnceAndOnlyWhenSwitchedOn)
 {
     FakeHost host;
-    FakeEdit edit;
+    FakeActiveEdit edit;
     CKanvelDoc& doc = edit.Doc();
     doc.m_prefs.bVertCenterIsHalfWidth = 0;
     doc.m_bMoveVertCenterWithLsb = 1;
@@ -154,7 +144,7 @@ TEST(ApplyOptions, HalfWidthCentreMovesTheActiveCharacterOnceAndOnlyWhenSwitched
 TEST(ApplyOptions, DataRangeAndBoundingBoxOffsetsAreWrittenAsFourNumbers)
 {
     FakeHost host;
-    FakeEdit edit;
+    FakeActiveEdit edit;
     CKanvelDoc& doc = edit.Doc();
     doc.m_head.unitsPerEm = 1000;
     KvOptionValues v = LoadOptionValues(doc, {});
@@ -202,7 +192,7 @@ TEST(ApplyOptions, ToolbarSizeChangeAsksForARestartWhereItShould)
         RegDeleteSection(QStringLiteral("Settings"));
         FakeHost host;
         host.Answer(c.answer);
-        FakeEdit edit;
+        FakeActiveEdit edit;
         RecordingTargets targets(&edit);
         targets.m_toolbar = c.running;
         targets.m_sheetVisible = c.sheetVisible;
@@ -217,8 +207,9 @@ TEST(ApplyOptions, ToolbarSizeChangeAsksForARestartWhereItShould)
             EXPECT_EQ(host.m_messages[0].text, restartText + QString::fromUtf8(c.message));
             EXPECT_EQ(host.m_messages[0].buttons, c.sheetVisible ? KvHost::Buttons::Ok : KvHost::Buttons::YesNo);
             EXPECT_EQ(Stored("ToolbarBtnSizeKindByOSMetrics"), c.index == 0 ? 1u : 0u);
-            if (c.index > 0)
+            if (c.index > 0) {
                 EXPECT_EQ(Stored("ToolbarBtnSizeKind"), uint32_t(c.index - 1));
+            }
         }
         EXPECT_EQ(targets.m_restarts, c.restarts);
     }
@@ -226,7 +217,7 @@ TEST(ApplyOptions, ToolbarSizeChangeAsksForARestartWhereItShould)
 
 TEST(ApplyOptions, CancelAfterApplyAsksOnlyWhenTheStoredSizeDiffers)
 {
-    FakeEdit edit;
+    FakeActiveEdit edit;
     RecordingTargets targets(&edit);
     targets.m_toolbar = {true, 1, 1};
     {

@@ -55,48 +55,6 @@ using pointlists::S;
 
 constexpr uint16_t L = kPointSelected;
 
-// An edit window for the point commands: one editing state of the test's document,
-// with the point a click addressed and the point table's editor.
-class FakePointEdit final : public KvActiveEdit {
-public:
-    explicit FakePointEdit(CKanvelDoc& doc) : m_doc(doc) { ResetUndo(); }
-    CKanvelDoc& Doc() override { return m_doc; }
-    CViewData& ViewData() override { return m_doc.m_arrViewData[0]; }
-    void PushUndoSnapshot() override
-    {
-        ::PushUndoSnapshot(ViewData(), Char());
-        ++m_snapshots;
-    }
-    void Repaint() override { ++m_repaints; }
-    void RefreshGrid(bool) override { ++m_gridRefreshes; }
-    int TargetPointIndex() const override { return m_target; }
-    bool EditPointInGrid(int index) override
-    {
-        m_gridEditedRow = index;
-        return m_gridShown;
-    }
-
-    void SetPoints(std::vector<CGlyphPoint> points)
-    {
-        Char().m_arrPoints = std::move(points);
-        ResetUndo();
-    }
-    void ResetUndo()
-    {
-        m_doc.ResetViewUndo(0);
-        m_snapshots = 0;
-    }
-    std::vector<CGlyphPoint>& Points() { return Char().m_arrPoints; }
-
-    CKanvelDoc& m_doc;
-    int m_snapshots = 0;
-    int m_repaints = 0;
-    int m_gridRefreshes = 0;
-    int m_target = -1;
-    bool m_gridShown = false;
-    int m_gridEditedRow = -1;
-};
-
 
 // The filled area in square font units, by rasterising at two units a pixel with
 // antialiasing (each pixel counts by its coverage).
@@ -159,8 +117,9 @@ void ExpectWellFormedWithOnCurveStarts(const std::vector<CGlyphPoint>& points)
     size_t first = 0;
     for (size_t i = 0; i < points.size(); ++i) {
         ASSERT_EQ(points[i].IsContourStart(), i == first) << "point " << i;
-        if (i == first)
+        if (i == first) {
             ASSERT_TRUE(points[i].IsOnCurve()) << "start " << i;
+        }
         if (points[i].IsContourEnd()) {
             ASSERT_GE(i - first + 1, 3u);
             first = i + 1;
@@ -193,7 +152,7 @@ struct IpaexDoc {
 // the dialogs would give.
 struct Command {
     const char* name;
-    std::function<void(FakePointEdit&)> run;
+    std::function<void(FakeActiveEdit&)> run;
     // Whether the command finds something to change in a clean font's every glyph
     // (a font without duplicates, wrongly wound contours or missing extrema).
     bool changesCleanFont = true;
@@ -202,17 +161,17 @@ struct Command {
 const std::vector<Command>& AllCommands()
 {
     static const std::vector<Command> commands = {
-        {"to on-curve", [](FakePointEdit& e) { OnEditToOnCurve(e); }},
-        {"to off-curve", [](FakePointEdit& e) { OnEditToOffCurve(e); }},
-        {"popup to off-curve on the first start", [](FakePointEdit& e) { OnConvertToOffCurve(e, 0); }},
-        {"popup to on-curve on point 1", [](FakePointEdit& e) { OnConvertToOnCurve(e, std::min<int>(1, int(e.Points().size()) - 1)); }},
-        {"reverse", [](FakePointEdit& e) { OnEditReverse(e); }},
-        {"delete duplicates", [](FakePointEdit& e) { OnEditDeleteDuplicatePoints(e); }, false},
-        {"delete overlaps", [](FakePointEdit& e) { OnEditDeleteOverlap(e); }, false},
-        {"fix winding", [](FakePointEdit& e) { OnEditFixWinding(e); }, false},
-        {"add Y maximum", [](FakePointEdit& e) { OnEditAddYMaximum(e); }, false},
+        {"to on-curve", [](FakeActiveEdit& e) { OnEditToOnCurve(e); }},
+        {"to off-curve", [](FakeActiveEdit& e) { OnEditToOffCurve(e); }},
+        {"popup to off-curve on the first start", [](FakeActiveEdit& e) { OnConvertToOffCurve(e, 0); }},
+        {"popup to on-curve on point 1", [](FakeActiveEdit& e) { OnConvertToOnCurve(e, std::min<int>(1, int(e.Points().size()) - 1)); }},
+        {"reverse", [](FakeActiveEdit& e) { OnEditReverse(e); }},
+        {"delete duplicates", [](FakeActiveEdit& e) { OnEditDeleteDuplicatePoints(e); }, false},
+        {"delete overlaps", [](FakeActiveEdit& e) { OnEditDeleteOverlap(e); }, false},
+        {"fix winding", [](FakeActiveEdit& e) { OnEditFixWinding(e); }, false},
+        {"add Y maximum", [](FakeActiveEdit& e) { OnEditAddYMaximum(e); }, false},
         {"add control point before point 2",
-         [](FakePointEdit& e) {
+         [](FakeActiveEdit& e) {
              KvSelectionEditor(e.ViewData()).ClearPointSelection();
              if (e.Points().size() > 2)
                  e.Points()[2].flags |= kPointSelected;
@@ -223,10 +182,10 @@ const std::vector<Command>& AllCommands()
                  return true;
              });
          }},
-        {"popup add on-curve at the first start", [](FakePointEdit& e) { OnPopupAddPoint(e, 0, true); }},
-        {"popup add off-curve at point 1", [](FakePointEdit& e) { OnPopupAddPoint(e, 1, false); }},
+        {"popup add on-curve at the first start", [](FakeActiveEdit& e) { OnPopupAddPoint(e, 0, true); }},
+        {"popup add off-curve at point 1", [](FakeActiveEdit& e) { OnPopupAddPoint(e, 1, false); }},
         {"numeric input",
-         [](FakePointEdit& e) {
+         [](FakeActiveEdit& e) {
              OnNumericInput(e, 1, [](int& x, int& y) {
                  x += 10;
                  y -= 10;
@@ -234,7 +193,7 @@ const std::vector<Command>& AllCommands()
              });
          }},
         {"make contour start",
-         [](FakePointEdit& e) {
+         [](FakeActiveEdit& e) {
              for (int i = 1; i < int(e.Points().size()); ++i) {
                  if (CanMakeContourStart(e.Points(), i)) {
                      OnPopupMakeContourStart(e, i);
@@ -242,12 +201,12 @@ const std::vector<Command>& AllCommands()
                  }
              }
          }},
-        {"bold", [](FakePointEdit& e) { OnEditBold(e, 9); }},
-        {"thin", [](FakePointEdit& e) { OnEditThin(e, 9); }},
+        {"bold", [](FakeActiveEdit& e) { OnEditBold(e, 9); }},
+        {"thin", [](FakeActiveEdit& e) { OnEditThin(e, 9); }},
         // Every corner of the glyph at the default radius, as one edit: the command
         // itself (one corner, its radius read and stored) is tested on its own.
         {"round every corner",
-         [](FakePointEdit& e) {
+         [](FakeActiveEdit& e) {
              bool rounded = false;
              for (int i = int(e.Points().size()) - 1; i >= 0; --i) {
                  if (i < int(e.Points().size()) && CanRoundCorner(e.Points(), i))
@@ -280,7 +239,7 @@ private:
 TEST(PointCommands, EachChangeIsOneUndoStepAndUndoRestores)
 {
     CKanvelDoc doc;
-    FakePointEdit edit(doc);
+    FakeActiveEdit edit(doc);
     const std::vector<CGlyphPoint> square = Pts({{0, 0, S | O | L}, {0, 100, O | L}, {100, 100, 0 | L}, {100, 0, E | O | L}});
     for (const Command& c : AllCommands()) {
         SCOPED_TRACE(c.name);
@@ -307,7 +266,7 @@ TEST(PointCommands, EachChangeIsOneUndoStepAndUndoRestores)
 TEST(PointCommands, NothingToActOnTakesNoStep)
 {
     CKanvelDoc doc;
-    FakePointEdit edit(doc);
+    FakeActiveEdit edit(doc);
     const std::vector<CGlyphPoint> square = Pts({{0, 0, S | O}, {0, 100, O}, {100, 100, O}, {100, 0, E | O}});
     edit.SetPoints(square);
     // Nothing selected: conversions, reversal, duplicates, bold and thin find nothing.
@@ -340,7 +299,7 @@ TEST(PointCommands, NothingToActOnTakesNoStep)
 TEST(PointCommands, AddPointSetsTheToolForTheContourBeingDrawn)
 {
     CKanvelDoc doc;
-    FakePointEdit edit(doc);
+    FakeActiveEdit edit(doc);
     edit.SetPoints({});
     KvAddPointValues asked;
     const auto answer = [&](int x, int y, int kind, bool end) {
@@ -371,7 +330,7 @@ TEST(PointCommands, AddPointSetsTheToolForTheContourBeingDrawn)
 TEST(PointCommands, NumericInputGoesToTheTableWhenItIsShown)
 {
     CKanvelDoc doc;
-    FakePointEdit edit(doc);
+    FakeActiveEdit edit(doc);
     edit.SetPoints(Pts({{0, 0, S | O | L}, {0, 100, O}, {100, 100, O}, {100, 0, E | O}}));
     edit.m_gridShown = true;
     bool asked = false;
@@ -397,7 +356,7 @@ TEST(PointCommands, NumericInputGoesToTheTableWhenItIsShown)
 TEST(BoldThinCommands, ResetTheTransformCentreToTheNewBox)
 {
     CKanvelDoc doc;
-    FakePointEdit edit(doc);
+    FakeActiveEdit edit(doc);
     edit.SetPoints(Pts({{0, 0, S | O | L}, {0, 100, O | L}, {100, 100, O | L}, {100, 0, E | O | L}}));
     edit.ViewData().m_nTransformCenterX = 7;
     OnEditBold(edit, 4);
@@ -431,7 +390,7 @@ TEST(BoldThinCommands, AmountAndRadiusLiveInTheSettings)
     EXPECT_EQ(StoredRoundRadius(), 100);
 
     CKanvelDoc doc;
-    FakePointEdit edit(doc);
+    FakeActiveEdit edit(doc);
     edit.SetPoints(Pts({{0, 0, S | O}, {0, 1000, O}, {1000, 1000, O}, {1000, 0, E | O}}));
     OnPopupRoundCorner(edit, 1, [](int& r) {
         EXPECT_EQ(r, 100);
@@ -513,7 +472,7 @@ TEST(PointDialogs, AddPointDialogShowsThePlannedChoices)
 TEST(PointCommandsArea, SmallContoursChangeAreaOnlyAsMeant)
 {
     CKanvelDoc doc;
-    FakePointEdit edit(doc);
+    FakeActiveEdit edit(doc);
     // A clockwise square of 1000 with a counter-clockwise square hole of 400.
     const std::vector<CGlyphPoint> ring = Pts({{0, 0, S | O | L}, {0, 1000, O | L}, {1000, 1000, O | L}, {1000, 0, E | O | L},
                                                {300, 300, S | O | L}, {700, 300, O | L}, {700, 700, O | L}, {300, 700, E | O | L}});
@@ -521,15 +480,15 @@ TEST(PointCommandsArea, SmallContoursChangeAreaOnlyAsMeant)
     EXPECT_NEAR(area, 1000.0 * 1000 - 400.0 * 400, 400);
     struct Case {
         const char* what;
-        std::function<void(FakePointEdit&)> run;
+        std::function<void(FakeActiveEdit&)> run;
         double expected;
     };
     // Bold by 5 grows the outer square by 5 on each side and shrinks the hole by 5.
     const std::vector<Case> cases = {
-        {"reverse keeps the area", [](FakePointEdit& e) { OnEditReverse(e); }, area},
-        {"duplicates removal keeps the area", [](FakePointEdit& e) { OnEditDeleteDuplicatePoints(e); }, area},
-        {"bold", [](FakePointEdit& e) { OnEditBold(e, 5); }, 1010.0 * 1010 - 390.0 * 390},
-        {"thin", [](FakePointEdit& e) { OnEditThin(e, 5); }, 990.0 * 990 - 410.0 * 410},
+        {"reverse keeps the area", [](FakeActiveEdit& e) { OnEditReverse(e); }, area},
+        {"duplicates removal keeps the area", [](FakeActiveEdit& e) { OnEditDeleteDuplicatePoints(e); }, area},
+        {"bold", [](FakeActiveEdit& e) { OnEditBold(e, 5); }, 1010.0 * 1010 - 390.0 * 390},
+        {"thin", [](FakeActiveEdit& e) { OnEditThin(e, 5); }, 990.0 * 990 - 410.0 * 410},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -551,7 +510,7 @@ TEST(PointCommandsArea, RealGlyphsKeepOrGrowTheirAreaAsMeant)
 {
     IpaexDoc ipa;
     KV_REQUIRE(ipa.doc) << "fonts-ipaexfont-gothic is not installed";
-    FakePointEdit edit(*ipa.doc);
+    FakeActiveEdit edit(*ipa.doc);
     for (uint32_t code : {0x6C38u, 0x3042u, 0x53E3u, 0x9F98u, 0x0041u, 0x0040u}) {
         SCOPED_TRACE(code);
         std::vector<CGlyphPoint> glyph = ipa.Glyph(code);
@@ -612,7 +571,7 @@ TEST_P(EveryGlyph, OfIpaexGothicSavesAndPassesOts)
     KV_REQUIRE(ipa.doc) << "fonts-ipaexfont-gothic is not installed";
     CKanvelDoc& doc = *ipa.doc;
     CCharData shown = doc.m_arrViewData[0].m_charData;
-    FakePointEdit edit(doc);
+    FakeActiveEdit edit(doc);
     const BinaryReader file = doc.m_fontFile.Reader();
     size_t changed = 0;
     uint16_t lastChanged = 0;
@@ -631,8 +590,9 @@ TEST_P(EveryGlyph, OfIpaexGothicSavesAndPassesOts)
         std::vector<CGlyphPoint> result = edit.Points();
         // The font's own outlines may hold contours the editor would not make (of one
         // or two points): a well-formed glyph stays well-formed.
-        if (IsWellFormed(points))
+        if (IsWellFormed(points)) {
             ASSERT_TRUE(IsWellFormed(result)) << "glyph " << g;
+        }
         for (CGlyphPoint& p : result)
             p.flags &= uint16_t(~kPointSelected);
         lastChanged = g;
@@ -642,8 +602,9 @@ TEST_P(EveryGlyph, OfIpaexGothicSavesAndPassesOts)
         record.m_bLoaded = 1;
         record.m_bModified = 1;
     }
-    if (command.changesCleanFont)
+    if (command.changesCleanFont) {
         EXPECT_GT(changed, 1000u);
+    }
     // The edit window's own character goes back to what it showed, unedited.
     doc.m_arrViewData[0].m_charData = shown;
     doc.m_arrViewData[0].m_charData.m_bModified = 0;

@@ -19,7 +19,7 @@
 #include "platform/settingsstore.h"
 #include "shell/toolbarset.h"
 
-#include "../shell/shellfixture.h"
+#include "shellfixture.h"
 #include "ipafonts.h"
 #include "pointlists.h"
 #include "require.h"

@@ -6,6 +6,7 @@
 // points through glyphtool filter as through a copy. Bitmaps reach a destination
 // only when its strikes were saved in the bitmap mode now set.
 
+#include "programrun.h"
 #include "fakehost.h"
 #include "fontwritechecks.h"
 #include "ipafonts.h"
@@ -30,32 +31,11 @@
 
 namespace {
 
-struct CopyToolRun {
-    int exitCode = -1;
-    QString out, err;
-};
+using CopyToolRun = programrun::ProgramRun;
 
 CopyToolRun RunGlyphTool(const QStringList& arguments)
 {
-    const QString tool = testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool");
-    CopyToolRun run;
-    if (!QFile::exists(tool)) {
-        ADD_FAILURE() << "glyphtool is not built";
-        return run;
-    }
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("print_suppressions=0"));
-    p.setProcessEnvironment(env);
-    p.start(tool, arguments);
-    if (!p.waitForFinished(240000) || p.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "glyphtool did not finish";
-        return run;
-    }
-    run.exitCode = p.exitCode();
-    run.out = QString::fromUtf8(p.readAllStandardOutput());
-    run.err = QString::fromUtf8(p.readAllStandardError());
-    return run;
+    return programrun::Run(programrun::GlyphTool(), arguments);
 }
 
 QString RunChecker(const QString& program, const QStringList& args)

@@ -1,6 +1,7 @@
 // Character lookups and the classification of an opened font: native code type,
 // font kind, code range, the IVS list and the OS/2 and symbol traits.
 
+#include "fakedocumentframe.h"
 #include "glyphlookupfixture.h"
 
 #include "document/kanveldoc.h"
@@ -309,13 +310,17 @@ TEST(CharLookup, LinkedEudcEditingNeedsEudcModeAndATypeface)
     CKanvelDoc doc;
     EXPECT_FALSE(doc.IsLinkedEUDCEditing());
     {
-        ActiveViewFrame frame(-1, true, QStringLiteral("ＭＳ 明朝"));
+        FakeDocumentFrame frame(FakeDocumentFrame::kFrame);
+        frame.m_eudcMode = true;
+        frame.m_linkedDisplayName = QStringLiteral("ＭＳ 明朝");
         EXPECT_TRUE(doc.IsLinkedEUDCEditing());
     }
     {
-        ActiveViewFrame frame(-1, true);
+        FakeDocumentFrame frame(FakeDocumentFrame::kFrame);
+        frame.m_eudcMode = true;
         EXPECT_FALSE(doc.IsLinkedEUDCEditing());
     }
-    ActiveViewFrame frame(-1, false, QStringLiteral("ＭＳ 明朝"));
+    FakeDocumentFrame frame(FakeDocumentFrame::kFrame);
+    frame.m_linkedDisplayName = QStringLiteral("ＭＳ 明朝");
     EXPECT_FALSE(doc.IsLinkedEUDCEditing());
 }

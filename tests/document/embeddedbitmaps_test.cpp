@@ -4,7 +4,7 @@
 // images of the strike before them (never the first strike), a copy that leaves the
 // document modified.
 
-#include "../fontfile/bitmapfontbuilder.h"
+#include "bitmapfontbuilder.h"
 #include "fakedocumentframe.h"
 #include "fakehost.h"
 #include "testenv.h"
@@ -19,6 +19,7 @@
 namespace {
 
 using bitmapfont::Glyph;
+using bitmapfont::SavedImage;
 using testfont::Bytes;
 
 constexpr uint16_t kGlyphs = 8;
@@ -71,17 +72,6 @@ protected:
         if (!doc.GetEmbeddedBitmap(glyph, 0, strike, bits, width, height, metrics))
             return {};
         return std::vector<uint8_t>(bits, bits + height * ((width + 7) / 8));
-    }
-
-    // The box of a glyph in a strike as a fresh document reads the saved file.
-    std::vector<uint8_t> SavedBox(const QString& file, uint16_t glyph, int32_t strike)
-    {
-        CKanvelDoc again;
-        EXPECT_TRUE(again.OnOpenDocument(file));
-        CEmbeddedBitmapData data;
-        if (!again.GetEBDTDataSub(glyph, strike, data))
-            return {};
-        return data.Bitmap();
     }
 
     FakeHost host;
@@ -209,7 +199,7 @@ TEST_F(EmbeddedBitmaps, AGlyphListedWithoutAnImageIsABlankBoxAsWideAsItsAdvance)
     ASSERT_TRUE(doc.DoSave(saved, true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
     std::vector<uint8_t> expected(32, 0);
     expected[0] = 0x01;
-    EXPECT_EQ(SavedBox(saved, 5, 0), expected);
+    EXPECT_EQ(SavedImage(saved, 5, 0), expected);
 }
 
 TEST_F(EmbeddedBitmaps, EditedImagesReadBackAndAnImageWithoutInkBecomesEmpty)
@@ -233,11 +223,11 @@ TEST_F(EmbeddedBitmaps, EditedImagesReadBackAndAnImageWithoutInkBecomesEmpty)
     const QString saved = dir + QStringLiteral("/edited.ttf");
     ASSERT_TRUE(doc.DoSave(saved, true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(doc.IsModified());
-    EXPECT_EQ(SavedBox(saved, 4, 1), four);
-    EXPECT_TRUE(SavedBox(saved, 2, 1).empty() || SavedBox(saved, 2, 1) == std::vector<uint8_t>(32, 0));
-    EXPECT_EQ(SavedBox(saved, 3, 1), three);
-    EXPECT_EQ(SavedBox(saved, 7, 1), seven);
-    EXPECT_EQ(SavedBox(saved, 3, 0), twelve);
+    EXPECT_EQ(SavedImage(saved, 4, 1), four);
+    EXPECT_TRUE(SavedImage(saved, 2, 1).empty() || SavedImage(saved, 2, 1) == std::vector<uint8_t>(32, 0));
+    EXPECT_EQ(SavedImage(saved, 3, 1), three);
+    EXPECT_EQ(SavedImage(saved, 7, 1), seven);
+    EXPECT_EQ(SavedImage(saved, 3, 0), twelve);
     // The empty image takes no bytes: glyph 2's range is empty.
     CKanvelDoc again;
     ASSERT_TRUE(again.OnOpenDocument(saved));
@@ -263,8 +253,8 @@ TEST_F(EmbeddedBitmaps, AnOddFirstStrikeSavesAndAnOddStrikeAfterItsPairSharesIts
     const QString saved = dir + QStringLiteral("/shared.ttf");
     ASSERT_TRUE(doc.DoSave(saved, true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(host.m_messages.empty());
-    EXPECT_EQ(SavedBox(saved, 3, 0), eleven);
-    EXPECT_EQ(SavedBox(saved, 3, 1), sixteen);
+    EXPECT_EQ(SavedImage(saved, 3, 0), eleven);
+    EXPECT_EQ(SavedImage(saved, 3, 1), sixteen);
     CKanvelDoc again;
     ASSERT_TRUE(again.OnOpenDocument(saved));
     // The 17-pixel strike shows the 16-pixel images.
@@ -282,7 +272,7 @@ TEST_F(EmbeddedBitmaps, StrikesKeptApartDoNotShare)
     doc.SetEmbeddedBitmapPixel(3, 0, 2, 2, 2);
     const QString saved = dir + QStringLiteral("/apart.ttf");
     ASSERT_TRUE(doc.DoSave(saved, true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(SavedBox(saved, 3, 1), seventeen);
+    EXPECT_EQ(SavedImage(saved, 3, 1), seventeen);
 }
 
 TEST_F(EmbeddedBitmaps, ACopyLeavesTheBitmapEditsUnsavedAndTheTablesAsRead)
@@ -296,7 +286,7 @@ TEST_F(EmbeddedBitmaps, ACopyLeavesTheBitmapEditsUnsavedAndTheTablesAsRead)
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(doc.m_ebdt, ebdt);
     EXPECT_EQ(doc.m_bEmbeddedPending, 0);
-    EXPECT_EQ(SavedBox(copy, 1, 0), Box(1, 0));
+    EXPECT_EQ(SavedImage(copy, 1, 0), Box(1, 0));
 }
 
 TEST_F(EmbeddedBitmaps, TheStrikeComparisonTellsSharedImagesFromImagesOfTheirOwn)
@@ -387,7 +377,7 @@ TEST_F(EmbeddedBitmaps, AStrikeOfGreyLevelsIsNotEditedAndSavedAsItWas)
 
     const QString saved = dir + QStringLiteral("/grey.ttf");
     ASSERT_TRUE(doc.DoSave(saved, true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(SavedBox(saved, 3, 0), edited);
+    EXPECT_EQ(SavedImage(saved, 3, 0), edited);
     CKanvelDoc again;
     ASSERT_TRUE(again.OnOpenDocument(saved));
     ASSERT_EQ(again.m_eblc.strikes.size(), 2u);

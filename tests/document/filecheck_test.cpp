@@ -3,6 +3,7 @@
 // command (seen from fontconfig's own fc-list), and the outline an image import
 // prepares for the active glyph.
 
+#include "fakedocumentframe.h"
 #include "fakehost.h"
 #include "ipafonts.h"
 #include "testenv.h"
@@ -58,50 +59,15 @@ QString ReportText(const QString& path)
     return Cp932ToUnicodeLossy(ReadAll(path)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-// The main frame as the file check sees it: a progress that records the positions
-// and can ask for the stop, and an active edit window at view state 0.
-class CheckFrame final : public KvDocumentFrame {
-public:
-    CheckFrame() : m_previous(SetDocumentFrame(this)) {}
-    ~CheckFrame() override { SetDocumentFrame(m_previous); }
-
-    struct Progress final : KvFileCheckProgress {
-        explicit Progress(CheckFrame& frame) : m_frame(frame) {}
-        ~Progress() override { ++m_frame.m_ended; }
-        void SetPosition(uint32_t code, int percent) override
-        {
-            m_frame.m_positions.push_back({code, percent});
-            if (m_frame.m_cancelAtCode && code == m_frame.m_cancelAtCode)
-                m_frame.m_doc->RequestFileCheckCancel();
-        }
-        CheckFrame& m_frame;
-    };
-    std::unique_ptr<KvFileCheckProgress> BeginFileCheck(CKanvelDoc& doc) override
-    {
-        m_doc = &doc;
-        ++m_begun;
-        m_runningWhenBegun = doc.m_bFileCheckRunning != 0;
-        return std::make_unique<Progress>(*this);
-    }
-    int32_t ActiveViewIndex(const CKanvelDoc&) const override { return 0; }
-    bool IsEudcMode() const override { return m_eudc; }
-    void InvalidateCharTableWnd() override { ++m_charTableRepaints; }
-
-    CKanvelDoc* m_doc = nullptr;
-    std::vector<std::pair<uint32_t, int>> m_positions;
-    uint32_t m_cancelAtCode = 0;
-    int m_begun = 0;
-    int m_ended = 0;
-    bool m_runningWhenBegun = false;
-    bool m_eudc = false;
-    int m_charTableRepaints = 0;
-
-private:
-    KvDocumentFrame* m_previous;
-};
-
 class FileCheck : public ::testing::Test {
 protected:
+    // The main frame as the file check sees it: a progress that records the positions
+    // and can ask for the stop, and an active edit window at view state 0.
+    FileCheck()
+    {
+        m_frame.m_showsFileCheck = true;
+        m_frame.m_activeView = 0;
+    }
     void SetUp() override
     {
         KV_REQUIRE(QFileInfo::exists(kIpaexGothic)) << "fonts-ipaexfont-gothic missing";
@@ -116,7 +82,7 @@ protected:
     }
 
     FakeHost m_host;
-    CheckFrame m_frame;
+    FakeDocumentFrame m_frame{FakeDocumentFrame::kFrame};
     QString m_folder;
 };
 
@@ -145,11 +111,11 @@ TEST_F(FileCheck, IpaexGothicPassesWithTheExtremesFontToolsReads)
     EXPECT_EQ(m_host.m_messages[0].text, QStringLiteral("終了しました。\n--------------------------------------------\n")
                                              + extremes + QStringLiteral("ファイル「 %1 」をご参照ください").arg(report));
     // The dialog ran from 0 to 100 over the two passes; the flags are down again.
-    EXPECT_EQ(m_frame.m_begun, 1);
-    EXPECT_EQ(m_frame.m_ended, 1);
-    EXPECT_TRUE(m_frame.m_runningWhenBegun);
-    ASSERT_FALSE(m_frame.m_positions.empty());
-    EXPECT_EQ(m_frame.m_positions.back().second, 100);
+    EXPECT_EQ(m_frame.m_fileChecksBegun, 1);
+    EXPECT_EQ(m_frame.m_fileChecksEnded, 1);
+    EXPECT_TRUE(m_frame.m_fileCheckRunningWhenBegun);
+    ASSERT_FALSE(m_frame.m_fileCheckPositions.empty());
+    EXPECT_EQ(m_frame.m_fileCheckPositions.back().second, 100);
     EXPECT_EQ(doc->m_bFileCheckRunning, 0);
     EXPECT_EQ(doc->m_bKeepContourStarts, 0);
 }
@@ -190,7 +156,7 @@ TEST_F(FileCheck, CancelStopsWithoutAMessageAndKeepsTheReportSoFar)
     EXPECT_TRUE(text.contains(QStringLiteral("横 Unicode=3042 ")));
     EXPECT_FALSE(text.contains(QStringLiteral("横 Unicode=3043 ")));
     EXPECT_FALSE(text.contains(QStringLiteral("縦書き文字")));
-    EXPECT_EQ(m_frame.m_ended, 1);
+    EXPECT_EQ(m_frame.m_fileChecksEnded, 1);
     EXPECT_EQ(doc->m_bFileCheckRunning, 0);
 }
 
@@ -214,7 +180,7 @@ TEST_F(FileCheck, RefusesAModifiedFontAndAReportNameThatIsALink)
     EXPECT_EQ(ReadAll(victim), QByteArray("keep"));
     ASSERT_EQ(m_host.m_messages.size(), 1u);
     EXPECT_TRUE(m_host.m_messages[0].text.contains(report)) << m_host.m_messages[0].text.toStdString();
-    EXPECT_EQ(m_frame.m_begun, 0);
+    EXPECT_EQ(m_frame.m_fileChecksBegun, 0);
 }
 
 TEST_F(FileCheck, CommandWritesItsReportIntoTheDocumentsFolder)
@@ -318,10 +284,10 @@ TEST_F(TemporaryInstallCommand, FontEntersAndLeavesFontconfig)
     EXPECT_TRUE(m_host.m_messages.empty());
 
     // Not offered in end-user-defined-character mode, nor for an opened installed font.
-    m_frame.m_eudc = true;
+    m_frame.m_eudcMode = true;
     EXPECT_FALSE(doc->CanToggleTemporaryInstall());
     EXPECT_FALSE(doc->ToggleTemporaryInstall());
-    m_frame.m_eudc = false;
+    m_frame.m_eudcMode = false;
     doc->m_bInstalledFont = 1;
     EXPECT_FALSE(doc->CanToggleTemporaryInstall());
 }
@@ -430,7 +396,8 @@ TEST(PendingOutline, OnlyTheOpenContourIsDroppedBeforeTheOutlineIsAdded)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeHost host;
-        CheckFrame frame;
+        FakeDocumentFrame frame(FakeDocumentFrame::kFrame);
+        frame.m_activeView = 0;
         CKanvelDoc doc;
         CCharData& chr = doc.m_arrViewData[0].m_charData;
         for (const auto& contour : c.contours)
@@ -459,7 +426,8 @@ TEST(PendingOutline, OnlyTheOpenContourIsDroppedBeforeTheOutlineIsAdded)
 TEST(PendingOutline, RotateToolFollowsWhenTheSettingAsks)
 {
     FakeHost host;
-    CheckFrame frame;
+    FakeDocumentFrame frame(FakeDocumentFrame::kFrame);
+    frame.m_activeView = 0;
     CKanvelDoc doc;
     doc.m_prefs.bAutoOnRetouchRotate = 1;
     CCharData& chr = doc.m_arrViewData[0].m_charData;

@@ -8,6 +8,7 @@
 #include "fakedocumentframe.h"
 #include "fakehost.h"
 #include "ipafonts.h"
+#include "namestrings.h"
 #include "require.h"
 #include "testenv.h"
 
@@ -24,25 +25,7 @@ namespace {
 
 const QString kFreeSerif = QStringLiteral("/usr/share/fonts/truetype/freefont/FreeSerif.ttf");
 
-// A set of names every rule accepts.
-KvNameStrings SoundNames()
-{
-    KvNameStrings n;
-    n[kNameFamilyJa] = QStringLiteral("テスト書体");
-    n[kNameFamilyEn] = QStringLiteral("Test Face");
-    n[kNameSubfamily] = QStringLiteral("Regular");
-    n[kNameUniqueIdJa] = QStringLiteral("テスト書体 1.0");
-    n[kNameUniqueIdEn] = QStringLiteral("Test Face 1.0");
-    n[kNameFullNameJa] = QStringLiteral("テスト書体");
-    n[kNameFullNameEn] = QStringLiteral("Test Face");
-    n[kNamePostScript] = QStringLiteral("TestFace");
-    n[kNameCopyrightJa] = QStringLiteral("著作権");
-    n[kNameCopyrightEn] = QStringLiteral("Copyright");
-    n[kNameTrademarkJa] = QStringLiteral("商標");
-    n[kNameTrademarkEn] = QStringLiteral("Trademark");
-    n[kNameVersion] = QStringLiteral("Version 1.0");
-    return n;
-}
+using namestrings::SoundNames;
 
 TEST(NameTableRules, EachRuleNamesItsFieldAndMessage)
 {
@@ -273,8 +256,9 @@ TEST_F(FontInfoRealFont, EditabilityFollowsWhereTheFontComesFrom)
             EXPECT_EQ(NameTableFieldState(tableIds[i], flags), c.states[5 + i]) << tableIds[i];
         // Whatever is read-only, its names pass unchecked.
         KvNameStrings names = doc.m_strNames;
-        if (c.states[0] == S::ReadOnly && c.states[2] == S::ReadOnly)
+        if (c.states[0] == S::ReadOnly && c.states[2] == S::ReadOnly) {
             EXPECT_FALSE(CheckNamePage(names, flags));
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // font (and a collection member), reports its phases and saves it; a file the program refuses
 // ends with the program's message and status 1.
 
+#include "programrun.h"
 #include "testenv.h"
 
 #include "fontfile/fontmessages.h"
@@ -15,35 +16,11 @@
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using ToolRun = programrun::ProgramRun;
 
 ToolRun RunTool(const QStringList& arguments)
 {
-    const QString tool = testenv::BinaryDir() + QStringLiteral("/tools/fontroundtrip/fontroundtrip");
-    ToolRun run;
-    if (!QFile::exists(tool)) {
-        ADD_FAILURE() << "fontroundtrip is not built (" << tool.toStdString() << ")";
-        return run;
-    }
-    QProcess p;
-    // Standard error carries the program's messages only: no summary of the leak
-    // checker's suppressions in the sanitizer builds.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("print_suppressions=0"));
-    p.setProcessEnvironment(env);
-    p.start(tool, arguments);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "fontroundtrip did not finish";
-        return run;
-    }
-    run.exitCode = p.exitCode();
-    run.out = QString::fromUtf8(p.readAllStandardOutput());
-    run.err = QString::fromUtf8(p.readAllStandardError());
-    return run;
+    return programrun::Run(testenv::BinaryDir() + QStringLiteral("/tools/fontroundtrip/fontroundtrip"), arguments);
 }
 
 TEST(FontRoundTrip, OpensARealFontAndReportsItsPhases)

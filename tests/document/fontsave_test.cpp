@@ -35,8 +35,6 @@
 #include <optional>
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,48 +114,7 @@ void ExpectNoErrors(const QJsonObject& verdict)
         ADD_FAILURE() << e.toString().toStdString();
 }
 
-// Makes a folder refuse new files, or a file refuse writing, while the guard lives
-// (root ignores permission bits, so there the folder or file is made immutable).
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const QString& dir) : m_dir(QFile::encodeName(dir)), m_isDir(QFileInfo(dir).isDir())
-    {
-        if (::geteuid() != 0) {
-            m_ok = ::chmod(m_dir.constData(), m_isDir ? 0555 : 0444) == 0;
-            return;
-        }
-        m_ok = SetImmutable(true);
-    }
-    ~ReadOnlyFolder()
-    {
-        if (!m_ok)
-            return;
-        if (::geteuid() != 0)
-            ::chmod(m_dir.constData(), m_isDir ? 0755 : 0644);
-        else
-            SetImmutable(false);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    bool SetImmutable(bool set)
-    {
-        const int fd = ::open(m_dir.constData(), O_RDONLY | (m_isDir ? O_DIRECTORY : 0));
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool done = false;
-        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags = set ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        ::close(fd);
-        return done;
-    }
-    QByteArray m_dir;
-    bool m_isDir;
-    bool m_ok = false;
-};
+using filefaults::ReadOnlyPath;
 
 // A small font: glyph 1 a triangle, glyph 2 a square.
 glyphfont::Bytes SmallFont()
@@ -434,10 +391,9 @@ TEST_F(SmallFontSave, ASaveIntoAReadOnlyFolderLeavesTheFileAndTheEdits)
     const QString otherDir = testenv::MakeTempDir();
     const QString target = otherDir + QStringLiteral("/new.ttf");
     {
-        ReadOnlyFolder guard(dir);
-        ReadOnlyFolder otherGuard(otherDir);
-        if (!guard.ok() || !otherGuard.ok())
-            GTEST_SKIP() << "cannot make a folder read-only here";
+        ReadOnlyPath guard(dir);
+        ReadOnlyPath otherGuard(otherDir);
+        ASSERT_TRUE(guard.ok() && otherGuard.ok());
         host.m_messages.clear();
         EXPECT_FALSE(doc.DoFileSave());
         ASSERT_EQ(host.m_messages.size(), 1u);
@@ -1401,9 +1357,8 @@ TEST_F(SmallFontSave, SaveAsAsksForATargetAndRefusesOnesItMustNotWrite)
     frame.m_pathsOpenElsewhere << elsewhere;
     const QString locked = dir + QStringLiteral("/locked.ttf");
     QFile::copy(path, locked);
-    ReadOnlyFolder lockedGuard(locked);
-    if (!lockedGuard.ok())
-        GTEST_SKIP() << "cannot make a file read-only here";
+    ReadOnlyPath lockedGuard(locked);
+    ASSERT_TRUE(lockedGuard.ok());
     const QByteArray lockedBytes = ReadBytes(locked);
     const std::vector<Case> cases = {
         {"the program's own folder", QCoreApplication::applicationDirPath() + QStringLiteral("/font.ttf"),

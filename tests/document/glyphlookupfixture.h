@@ -93,28 +93,4 @@ inline void UseGsubVerticals(CKanvelDoc& doc, const std::vector<CLMT_vert>& pair
     doc.m_gsub.vertPairs = pairs;
 }
 
-// A main frame whose active edit window shows a given view state, installed for the
-// lifetime of the object.
-class ActiveViewFrame : public KvDocumentFrame {
-public:
-    explicit ActiveViewFrame(int32_t activeView, bool eudcMode = false, QString linkedTypeface = {})
-        : m_activeView(activeView), m_eudcMode(eudcMode), m_linkedTypeface(std::move(linkedTypeface))
-    {
-        m_previous = SetDocumentFrame(this);
-    }
-    ~ActiveViewFrame() override { SetDocumentFrame(m_previous); }
-    ActiveViewFrame(const ActiveViewFrame&) = delete;
-    ActiveViewFrame& operator=(const ActiveViewFrame&) = delete;
-
-    int32_t ActiveViewIndex(const CKanvelDoc&) const override { return m_activeView; }
-    bool IsEudcMode() const override { return m_eudcMode; }
-    QString EudcDisplayName() const override { return m_linkedTypeface; }
-
-private:
-    int32_t m_activeView;
-    bool m_eudcMode;
-    QString m_linkedTypeface;
-    KvDocumentFrame* m_previous = nullptr;
-};
-
 } // namespace lookupfixture

@@ -5,6 +5,7 @@
 #include "document/kanveldoc.h"
 
 #include "fakedocumentframe.h"
+#include "programrun.h"
 #include "fakehost.h"
 #include "require.h"
 #include "testenv.h"
@@ -22,28 +23,15 @@ namespace {
 const QString kZenHei = QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc");
 const QString kIpaex = QStringLiteral("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
 
-struct ToolRun {
-    int status = -1;
-    QString out;
-    QString err;
-};
+using programrun::GlyphTool;
+using ToolRun = programrun::ProgramRun;
 
+// Reading every member of a collection takes long in the sanitizer builds.
 ToolRun RunProgram(const QString& program, const QStringList& args)
 {
-    QProcess p;
-    p.start(program, args);
-    ToolRun r;
-    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.status = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-QString GlyphTool()
-{
-    return testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool");
+    programrun::RunOptions options;
+    options.timeoutMs = 300000;
+    return programrun::Run(program, args, options);
 }
 
 // The full names of a collection's fonts as fontTools finds them by the member
@@ -75,10 +63,10 @@ TEST(GlyphToolMembers, NamesAreThoseFontToolsFindsAndADamagedMemberIsRefused)
     KV_REQUIRE(QFile::exists(kZenHei)) << "fonts-wqy-zenhei is not installed";
     KV_REQUIRE(QFile::exists(GlyphTool())) << "glyphtool is not built";
     const ToolRun tool = RunProgram(GlyphTool(), {QStringLiteral("members"), kZenHei});
-    ASSERT_EQ(tool.status, 0) << tool.err.toStdString();
+    ASSERT_EQ(tool.exitCode, 0) << tool.err.toStdString();
     const ToolRun oracle = RunProgram(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"),
                                                                             QString::fromUtf8(kMemberNamesPy), kZenHei});
-    ASSERT_EQ(oracle.status, 0) << oracle.err.toStdString();
+    ASSERT_EQ(oracle.exitCode, 0) << oracle.err.toStdString();
     EXPECT_EQ(tool.out, oracle.out);
     EXPECT_EQ(tool.out.count(QLatin1Char('\n')), 3);
 
@@ -101,7 +89,7 @@ TEST(GlyphToolMembers, NamesAreThoseFontToolsFindsAndADamagedMemberIsRefused)
     out.write(bytes);
     out.close();
     const ToolRun refused = RunProgram(GlyphTool(), {QStringLiteral("members"), damaged});
-    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("ファイルが壊れている可能性があります。"))) << refused.err.toStdString();
     EXPECT_TRUE(refused.out.isEmpty());
 
@@ -130,12 +118,12 @@ TEST(GlyphToolFontInfo, NamesInBothLanguagesAndTheAscentAreSavedAndChecked)
                                                   QStringLiteral("4:en=Trial Gothic"), QStringLiteral("--name"),
                                                   QStringLiteral("1:en=Trial Gothic"), QStringLiteral("--ascent"),
                                                   QStringLiteral("1902")});
-    ASSERT_EQ(tool.status, 0) << tool.err.toStdString();
+    ASSERT_EQ(tool.exitCode, 0) << tool.err.toStdString();
     // IPAex Gothic's ascent is 1802: the change is +100.
     const ToolRun check = RunProgram(QStringLiteral("/usr/bin/python3"),
                                      {testenv::SourceDir() + QStringLiteral("/tests/document/fontinfo_check.py"),
                                       kIpaex, saved, QStringLiteral("100"), QString()});
-    ASSERT_EQ(check.status, 0) << check.err.toStdString();
+    ASSERT_EQ(check.exitCode, 0) << check.err.toStdString();
     const QJsonObject verdict = QJsonDocument::fromJson(check.out.toUtf8()).object();
     for (const QJsonValue& e : verdict.value(QStringLiteral("errors")).toArray())
         ADD_FAILURE() << e.toString().toStdString();
@@ -144,13 +132,13 @@ TEST(GlyphToolFontInfo, NamesInBothLanguagesAndTheAscentAreSavedAndChecked)
     EXPECT_EQ(names.value(QStringLiteral("3,1033,4")).toString(), QStringLiteral("Trial Gothic"));
     EXPECT_EQ(names.value(QStringLiteral("3,1033,1")).toString(), QStringLiteral("Trial Gothic"));
     EXPECT_EQ(verdict.value(QStringLiteral("hhea")).toArray().at(0).toInt(), 1902);
-    EXPECT_EQ(RunProgram(QStringLiteral("/usr/bin/ots-sanitize"), {saved, QStringLiteral("/dev/null")}).status, 0);
+    EXPECT_EQ(RunProgram(QStringLiteral("/usr/bin/ots-sanitize"), {saved, QStringLiteral("/dev/null")}).exitCode, 0);
 
     // A name the name table refuses leaves OUT unwritten.
     const QString refusedOut = dir + QStringLiteral("/refused.ttf");
     const ToolRun refused = RunProgram(GlyphTool(), {QStringLiteral("fontinfo"), copy, refusedOut,
                                                      QStringLiteral("--name"), QStringLiteral("6:en=Has Blank")});
-    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("PostScriptネームには半角スペース"))) << refused.err.toStdString();
     EXPECT_FALSE(QFile::exists(refusedOut));
 }

@@ -2,6 +2,7 @@
 // the template font) and tear-down (the last document resets the main frame's
 // font state; temporary files and tool windows go with the document).
 
+#include "fakedocumentframe.h"
 #include "testenv.h"
 
 #include "document/kanveldoc.h"
@@ -16,53 +17,10 @@
 
 namespace {
 
-// A main frame, script host, other-instance view and screen that record what the
-// document asks of them, in one list.
-class FakeMainFrame final : public KvDocumentFrame, public KvDocumentAutomation, public KvOtherInstances {
-public:
-    FakeMainFrame()
-        : m_previous(SetDocumentFrame(this)),
-          m_previousAutomation(SetDocumentAutomation(this)),
-          m_previousInstances(SetOtherInstances(this)),
-          m_previousDpi(SetScreenDpiSource([this] { return m_dpi; }))
-    {
-    }
-    ~FakeMainFrame() override
-    {
-        SetScreenDpiSource(m_previousDpi);
-        SetOtherInstances(m_previousInstances);
-        SetDocumentAutomation(m_previousAutomation);
-        SetDocumentFrame(m_previous);
-    }
-
-    bool HasMainFrame() const override { return m_hasMainFrame; }
-    bool IsCharTableWndOpen() const override { return m_charTableOpen; }
-    void CloseCharTableWnd() override { m_calls << QStringLiteral("CloseCharTableWnd"); }
-    void ClearCurrentDocument(CKanvelDoc* doc) override
-    {
-        m_calls << QStringLiteral("ClearCurrentDocument");
-        m_clearedDoc = doc;
-    }
-    void ResetEudcState() override { m_calls << QStringLiteral("ResetEudcState"); }
-    void ClearSharedOpenFilePath() override { m_calls << QStringLiteral("ClearSharedOpenFilePath"); }
-    bool IsAutomationCall() const override { return m_automation; }
-    void LockAutomation() override { ++m_locks; }
-    void UnlockAutomation() override { --m_locks; }
-
-    bool m_hasMainFrame = true;
-    bool m_charTableOpen = true;
-    bool m_automation = false;
-    int m_dpi = 96;
-    int m_locks = 0;
-    QStringList m_calls;
-    CKanvelDoc* m_clearedDoc = nullptr;
-
-private:
-    KvDocumentFrame* m_previous;
-    KvDocumentAutomation* m_previousAutomation;
-    KvOtherInstances* m_previousInstances;
-    ScreenDpiSource m_previousDpi;
-};
+// The main frame, script host, other instances and screen, recording what the
+// document asks of them.
+constexpr unsigned kShellRoles = FakeDocumentFrame::kFrame | FakeDocumentFrame::kAutomation |
+                                 FakeDocumentFrame::kInstances | FakeDocumentFrame::kScreenDpi;
 
 class FakeWindow final : public KvDocumentWindow {
 public:
@@ -242,7 +200,9 @@ TEST_F(KanvelDocTest, TemplateFontMustBeInstalled)
 
 TEST_F(KanvelDocTest, LastDocumentResetsTheMainFrame)
 {
-    FakeMainFrame shell;
+    FakeDocumentFrame shell(kShellRoles);
+    shell.m_hasMainFrame = true;
+    shell.m_charTableOpen = true;
     auto first = std::make_unique<CKanvelDoc>();
     auto second = std::make_unique<CKanvelDoc>();
     EXPECT_EQ(CKanvelDoc::LiveDocumentCount(), 2);
@@ -251,14 +211,14 @@ TEST_F(KanvelDocTest, LastDocumentResetsTheMainFrame)
     first.reset();
     uint32_t stored = 7;
     EXPECT_FALSE(RegReadDWORD(QStringLiteral("Settings"), QStringLiteral("CharTableWndOpen"), stored));
-    EXPECT_TRUE(shell.m_calls.isEmpty());
+    EXPECT_TRUE(shell.m_teardownCalls.isEmpty());
     EXPECT_EQ(shell.m_locks, 1);
 
     CKanvelDoc* last = second.get();
     second.reset();
     EXPECT_TRUE(RegReadDWORD(QStringLiteral("Settings"), QStringLiteral("CharTableWndOpen"), stored));
     EXPECT_EQ(stored, 1u);
-    EXPECT_EQ(shell.m_calls, (QStringList{QStringLiteral("ClearCurrentDocument"), QStringLiteral("CloseCharTableWnd"),
+    EXPECT_EQ(shell.m_teardownCalls, (QStringList{QStringLiteral("ClearCurrentDocument"), QStringLiteral("CloseCharTableWnd"),
                                           QStringLiteral("ResetEudcState"), QStringLiteral("ClearSharedOpenFilePath")}));
     EXPECT_EQ(shell.m_clearedDoc, last);
     EXPECT_EQ(shell.m_locks, 0);
@@ -266,23 +226,23 @@ TEST_F(KanvelDocTest, LastDocumentResetsTheMainFrame)
 
     // Without the character table, 0 is stored; without a main frame nothing but the
     // shared block is touched.
-    shell.m_calls.clear();
+    shell.m_teardownCalls.clear();
     shell.m_charTableOpen = false;
     std::make_unique<CKanvelDoc>().reset();
     EXPECT_TRUE(RegReadDWORD(QStringLiteral("Settings"), QStringLiteral("CharTableWndOpen"), stored));
     EXPECT_EQ(stored, 0u);
-    shell.m_calls.clear();
+    shell.m_teardownCalls.clear();
     shell.m_hasMainFrame = false;
     shell.m_charTableOpen = true;
     std::make_unique<CKanvelDoc>().reset();
-    EXPECT_EQ(shell.m_calls, QStringList{QStringLiteral("ClearSharedOpenFilePath")});
+    EXPECT_EQ(shell.m_teardownCalls, QStringList{QStringLiteral("ClearSharedOpenFilePath")});
     EXPECT_TRUE(RegReadDWORD(QStringLiteral("Settings"), QStringLiteral("CharTableWndOpen"), stored));
     EXPECT_EQ(stored, 0u);
 }
 
 TEST_F(KanvelDocTest, ShellStateReachesTheDocument)
 {
-    FakeMainFrame shell;
+    FakeDocumentFrame shell(kShellRoles);
     shell.m_automation = true;
     shell.m_dpi = 144;
     CKanvelDoc doc;

@@ -1,6 +1,7 @@
 // Glyph metrics, the metrics and locks of a view's character, loca shifts and the
 // upright-character classes.
 
+#include "fakedocumentframe.h"
 #include "glyphlookupfixture.h"
 
 #include "document/kanveldoc.h"
@@ -295,7 +296,8 @@ TEST(Metrics, DragCopiesOfTheActiveEditWindowAreEmptied)
     view.m_arrPreDragPoints.resize(3);
     EXPECT_FALSE(doc.ClearActiveViewDragCopies());   // no edit window
     EXPECT_EQ(view.m_arrDragPoints.size(), 3u);
-    ActiveViewFrame frame(1);
+    FakeDocumentFrame frame(FakeDocumentFrame::kFrame);
+    frame.m_activeView = 1;
     EXPECT_TRUE(doc.ClearActiveViewDragCopies());
     EXPECT_TRUE(view.m_arrDragPoints.empty());
     EXPECT_TRUE(view.m_arrPreDragPoints.empty());

@@ -3,6 +3,7 @@
 // round-half-away-from-zero of P + (Q - P) * rate / 100, the log read with iconv
 // names the broken pairs, and a refusal exits 1 with the program's message.
 
+#include "programrun.h"
 #include "fontwritechecks.h"
 #include "ipafonts.h"
 #include "testenv.h"
@@ -21,40 +22,18 @@
 
 namespace {
 
-struct MiddleToolRun {
-    int exitCode = -1;
-    QString out, err;
-};
-
-MiddleToolRun RunProgram(const QString& program, const QStringList& arguments)
-{
-    MiddleToolRun run;
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("print_suppressions=0"));
-    p.setProcessEnvironment(env);
-    p.start(program, arguments);
-    if (!p.waitForFinished(240000) || p.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << program.toStdString() << " did not finish";
-        return run;
-    }
-    run.exitCode = p.exitCode();
-    run.out = QString::fromUtf8(p.readAllStandardOutput());
-    run.err = QString::fromUtf8(p.readAllStandardError());
-    return run;
-}
+using MiddleToolRun = programrun::ProgramRun;
 
 MiddleToolRun RunMiddleTool(const QStringList& arguments)
 {
-    return RunProgram(testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool"),
-                      QStringList{QStringLiteral("middle")} + arguments);
+    return programrun::Run(programrun::GlyphTool(), QStringList{QStringLiteral("middle")} + arguments);
 }
 
 MiddleToolRun RunMiddleCheck(const QStringList& arguments)
 {
-    return RunProgram(fontwrite::kPython,
-                      QStringList{testenv::SourceDir() + QStringLiteral("/tests/document/middlefont_check.py")}
-                          + arguments);
+    return programrun::Run(fontwrite::kPython,
+                           QStringList{testenv::SourceDir() + QStringLiteral("/tests/document/middlefont_check.py")}
+                               + arguments);
 }
 
 } // namespace
@@ -94,8 +73,8 @@ TEST(MiddleFontTool, BuildsIpaexAgainstItsBoldCopyAtEveryRate)
         EXPECT_EQ(r[QStringLiteral("mismatchCount")].toInt(), 0) << check.out.toStdString();
 
         const MiddleToolRun text =
-            RunProgram(QStringLiteral("/usr/bin/iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-16"),
-                                                          QStringLiteral("-t"), QStringLiteral("UTF-8"), log});
+            programrun::Run(QStringLiteral("/usr/bin/iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-16"),
+                                                               QStringLiteral("-t"), QStringLiteral("UTF-8"), log});
         EXPECT_TRUE(text.out.startsWith(QStringLiteral("B(U+42) 制御点数が異なる。\nC(U+43) 制御点の種別が異なる。\n")))
             << text.out.toStdString();
         EXPECT_EQ(text.out.contains(QStringLiteral("E(U+45)")), rate == 250) << text.out.toStdString();

@@ -8,6 +8,7 @@
 // with other hinting tables, and the cmap rebuilt on save (format 12 with OS/2 bit
 // 57, and a build that fails and writes nothing).
 
+#include "glyfoutlines.h"
 #include "fakedocumentframe.h"
 #include "fakehost.h"
 #include "fontwritechecks.h"
@@ -49,18 +50,7 @@ public:
     ~TemplatesOfTheBuild() { SetProgramFolderForTemplates(QString()); }
 };
 
-// A closed contour of on-curve points in units of a 1024 em, scaled to em.
-void AddContour(std::vector<CGlyphPoint>& outline, const std::vector<std::pair<int, int>>& xy, uint16_t em)
-{
-    for (size_t i = 0; i < xy.size(); ++i) {
-        uint16_t flags = kPointOnCurve;
-        if (i == 0)
-            flags |= kPointContourStart;
-        if (i + 1 == xy.size())
-            flags |= kPointContourEnd;
-        outline.emplace_back(int16_t(xy[i].first * em / 1024), int16_t(xy[i].second * em / 1024), flags);
-    }
-}
+using glyfoutline::AddContour;
 
 // A frame with stems 30 units of 1024 wide (so that they stay within the 127 units
 // the programs link at every em): outer clockwise, hole counter-clockwise.

@@ -30,8 +30,9 @@ void ExpectWellFormed(const std::vector<CGlyphPoint>& points)
     size_t first = 0;
     for (size_t i = 0; i < points.size(); ++i) {
         EXPECT_EQ(points[i].IsContourStart(), i == first) << "point " << i << ": " << Show(points);
-        if (i == first)
+        if (i == first) {
             EXPECT_TRUE(points[i].IsOnCurve()) << "start " << i << ": " << Show(points);
+        }
         if (points[i].IsContourEnd()) {
             EXPECT_GE(i - first + 1, 3u) << Show(points);
             first = i + 1;

@@ -4,6 +4,7 @@
 
 #include "document/relatedchars.h"
 
+#include "programrun.h"
 #include "ipafonts.h"
 #include "platform/codepage932.h"
 #include "require.h"
@@ -17,28 +18,11 @@
 
 namespace {
 
-struct RelatedToolRun {
-    int exitCode = -1;
-    QByteArray out;
-};
+using RelatedToolRun = programrun::ProgramRun;
 
 RelatedToolRun RunRelatedTool(const QStringList& arguments)
 {
-    RelatedToolRun run;
-    const QString tool = testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool");
-    if (!QFile::exists(tool)) {
-        ADD_FAILURE() << "glyphtool is not built";
-        return run;
-    }
-    QProcess p;
-    p.start(tool, QStringList{QStringLiteral("related")} + arguments);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "glyphtool did not finish";
-        return run;
-    }
-    run.exitCode = p.exitCode();
-    run.out = p.readAllStandardOutput();
-    return run;
+    return programrun::Run(programrun::GlyphTool(), QStringList{QStringLiteral("related")} + arguments);
 }
 
 std::vector<std::vector<uint32_t>> ParseRelatedLines(const QByteArray& out)
@@ -74,7 +58,7 @@ TEST_P(GlyphtoolRelated, ListsOnlyWhatTheFontHasAndSavesEachCharacterOnce)
             const RelatedToolRun run = RunRelatedTool({font, QLatin1String(code), QStringLiteral("--order"),
                                                        QLatin1String(order), QStringLiteral("--save"), saved});
             ASSERT_EQ(run.exitCode, 0);
-            const auto groups = ParseRelatedLines(run.out);
+            const auto groups = ParseRelatedLines(run.outBytes);
             if (QByteArray(code) == "E000") {
                 EXPECT_TRUE(groups.empty());
                 EXPECT_EQ(QFile(saved).size(), 0);
@@ -93,7 +77,7 @@ TEST_P(GlyphtoolRelated, ListsOnlyWhatTheFontHasAndSavesEachCharacterOnce)
             check.start(QStringLiteral("/usr/bin/python3"),
                         {testenv::SourceDir() + QStringLiteral("/tests/document/relatedchars_glyphtool_check.py"), font,
                          QString::fromLatin1(code).remove(QStringLiteral("U+")), QLatin1String(order), saved});
-            check.write(run.out);
+            check.write(run.outBytes);
             check.closeWriteChannel();
             ASSERT_TRUE(check.waitForFinished(300000));
             EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString()

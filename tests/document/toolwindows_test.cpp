@@ -4,25 +4,12 @@
 #include "document/kanveldoc.h"
 #include "document/toolwindows.h"
 
+#include "fakedocumentframe.h"
 #include "fakehost.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class ToolWinFrame final : public KvDocumentFrame {
-public:
-    ToolWinFrame() : m_previous(SetDocumentFrame(this)) {}
-    ~ToolWinFrame() override { SetDocumentFrame(m_previous); }
-    bool IsEudcMode() const override { return m_eudc; }
-    QString EudcDisplayName() const override { return m_linkedFace; }
-
-    bool m_eudc = false;
-    QString m_linkedFace;
-
-private:
-    KvDocumentFrame* m_previous;
-};
 
 struct ToolWinLog {
     int made = 0;
@@ -64,7 +51,7 @@ const QString kAskToInstall = QStringLiteral(
 
 TEST(ToolWindows, WithoutARegisteredKindNothingOpens)
 {
-    ToolWinFrame frame;
+    FakeDocumentFrame frame(FakeDocumentFrame::kFrame);
     FakeHost host;
     CKanvelDoc doc;
     doc.m_bInstalledFont = 1;
@@ -79,7 +66,7 @@ TEST(ToolWindows, WithoutARegisteredKindNothingOpens)
 
 TEST(ToolWindows, ThePreviewOpensOnAnInstalledFontAndClosesOnTheSecondCall)
 {
-    ToolWinFrame frame;
+    FakeDocumentFrame frame(FakeDocumentFrame::kFrame);
     FakeHost host;
     ToolWinLog log;
     ToolWinKinds kinds(log);
@@ -101,7 +88,7 @@ TEST(ToolWindows, ThePreviewOpensOnAnInstalledFontAndClosesOnTheSecondCall)
 
 TEST(ToolWindows, AFontNotInstalledIsOfferedATemporaryInstallationFirst)
 {
-    ToolWinFrame frame;
+    FakeDocumentFrame frame(FakeDocumentFrame::kFrame);
     FakeHost host;
     ToolWinLog log;
     ToolWinKinds kinds(log);
@@ -134,8 +121,8 @@ TEST(ToolWindows, AFontNotInstalledIsOfferedATemporaryInstallationFirst)
 
 TEST(ToolWindows, InGaijiModeThePreviewNeedsALinkAndTheRelatedCharactersAreOff)
 {
-    ToolWinFrame frame;
-    frame.m_eudc = true;
+    FakeDocumentFrame frame(FakeDocumentFrame::kFrame);
+    frame.m_eudcMode = true;
     FakeHost host;
     ToolWinLog log;
     ToolWinKinds kinds(log);
@@ -148,13 +135,13 @@ TEST(ToolWindows, InGaijiModeThePreviewNeedsALinkAndTheRelatedCharactersAreOff)
     EXPECT_FALSE(doc.IsPreviewWndOpen());
 
     host.m_messages.clear();
-    frame.m_linkedFace = QStringLiteral("すべてのフォント");
+    frame.m_linkedDisplayName = QStringLiteral("すべてのフォント");
     doc.TogglePreviewWnd();
     EXPECT_TRUE(doc.IsPreviewWndOpen());
     EXPECT_TRUE(host.Texts().isEmpty());
 
     EXPECT_FALSE(doc.CanToggleRelationshipWnd());
-    frame.m_eudc = false;
+    frame.m_eudcMode = false;
     EXPECT_TRUE(doc.CanToggleRelationshipWnd());
     doc.ToggleRelationshipWnd(0x9AD8);
     EXPECT_TRUE(doc.IsRelationshipWndOpen());

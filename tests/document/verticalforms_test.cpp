@@ -1,6 +1,7 @@
 // Which characters have vertical forms: the built-in lists of a full Japanese font,
 // and the font's own substitutes otherwise.
 
+#include "fakedocumentframe.h"
 #include "glyphlookupfixture.h"
 
 #include "platform/codeconvert.h"
@@ -193,7 +194,8 @@ TEST(VerticalForms, LastContourStateOfTheActiveEditWindow)
 {
     CKanvelDoc doc;
     EXPECT_EQ(doc.GetLastContourState(), 3);   // no edit window
-    ActiveViewFrame frame(0);
+    FakeDocumentFrame frame(FakeDocumentFrame::kFrame);
+    frame.m_activeView = 0;
     std::vector<CGlyphPoint>& points = doc.m_arrViewData[0].m_charData.m_arrPoints;
     EXPECT_EQ(doc.GetLastContourState(), 0);
     points = {CGlyphPoint(int16_t(0), int16_t(0), uint16_t(kPointOnCurve | kPointContourStart)),

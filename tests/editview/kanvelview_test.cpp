@@ -9,6 +9,7 @@
 #include "document/kanveldoc.h"
 #include "editview/outlinepath.h"
 #include "fakehost.h"
+#include "freetypeface.h"
 #include "ipafonts.h"
 #include "platform/exceptions.h"
 #include "platform/settingsstore.h"
@@ -158,33 +159,21 @@ TEST_F(EditViewTest, UndoSnapshotsGoIntoTheDocumentsEditingState)
 std::vector<uint8_t> FreeTypeCoverage(const QString& path, uint16_t glyph, double zoom, QPoint origin, QSize size,
                                       int shiftX)
 {
-    FT_Library lib = nullptr;
-    FT_Face face = nullptr;
     std::vector<uint8_t> pixels(size_t(size.width()) * size_t(size.height()), 0);
-    if (FT_Init_FreeType(&lib) || FT_New_Face(lib, QFile::encodeName(path).constData(), 0, &face)
-        || FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP)) {
+    FreeTypeFace ft(path, 0);
+    FT_Outline* outline = ft.LoadOutline(glyph);
+    if (!outline) {
         ADD_FAILURE() << "FreeType cannot load the glyph";
         return pixels;
     }
-    FT_Outline& outline = face->glyph->outline;
     // Font units → 26.6 pixels, y up from the bitmap's bottom edge.
-    for (int i = 0; i < outline.n_points; ++i) {
-        const double x = origin.x() + (outline.points[i].x + shiftX) * zoom;
-        const double y = size.height() - origin.y() + outline.points[i].y * zoom;
-        outline.points[i].x = FT_Pos(std::lround(x * 64));
-        outline.points[i].y = FT_Pos(std::lround(y * 64));
+    for (int i = 0; i < outline->n_points; ++i) {
+        const double x = origin.x() + (outline->points[i].x + shiftX) * zoom;
+        const double y = size.height() - origin.y() + outline->points[i].y * zoom;
+        outline->points[i].x = FT_Pos(std::lround(x * 64));
+        outline->points[i].y = FT_Pos(std::lround(y * 64));
     }
-    FT_Bitmap bitmap;
-    FT_Bitmap_Init(&bitmap);
-    bitmap.rows = unsigned(size.height());
-    bitmap.width = unsigned(size.width());
-    bitmap.pitch = size.width();
-    bitmap.buffer = pixels.data();
-    bitmap.num_grays = 256;
-    bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
-    EXPECT_EQ(FT_Outline_Get_Bitmap(lib, &outline, &bitmap), 0);
-    FT_Done_Face(face);
-    FT_Done_FreeType(lib);
+    EXPECT_TRUE(ft.Render(outline, size, pixels));
     return pixels;
 }
 

@@ -49,8 +49,9 @@ TEST(PointTableLayout, TypedTextIsReadAsACoordinateOrRefused)
         SCOPED_TRACE(c.text);
         const KvCellValue v = ParseCellText(QString::fromLatin1(c.text));
         EXPECT_EQ(v.kind, c.kind);
-        if (c.kind == K::Value)
+        if (c.kind == K::Value) {
             EXPECT_EQ(v.value, c.value);
+        }
     }
 }
 

@@ -945,7 +945,7 @@ TEST(GlyfDecode, NestedCompositesEndAtCyclesAndLimits)
     g.d.context.compositeWithInstructions = false;
     const std::vector<CGlyphPoint> limited = g.Decode(42);
     ASSERT_EQ(limited.size(), many.size());   // the second copy and glyph 1 are not read
-    EXPECT_EQ(limited.front(), CGlyphPoint(5, 0, uint16_t(kPointContourStart | kPointOnCurve)));
+    EXPECT_EQ(limited.front(), CGlyphPoint(int16_t(5), int16_t(0), uint16_t(kPointContourStart | kPointOnCurve)));
     EXPECT_FALSE(g.d.context.compositeWithInstructions);   // the reading stopped before them
 
     g.asked = 0;

@@ -6,6 +6,8 @@
 #include "fontfile/defaulttables.h"
 #include "fontfile/instructiongenerator.h"
 
+#include "glyfoutlines.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -14,18 +16,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// One closed contour of on-curve points, appended to outline.
-void AddContour(std::vector<CGlyphPoint>& outline, const std::vector<std::pair<int, int>>& xy)
-{
-    for (size_t i = 0; i < xy.size(); ++i) {
-        uint16_t flags = kPointOnCurve;
-        if (i == 0)
-            flags |= kPointContourStart;
-        if (i + 1 == xy.size())
-            flags |= kPointContourEnd;
-        outline.emplace_back(int16_t(xy[i].first), int16_t(xy[i].second), flags);
-    }
-}
+using glyfoutline::AddContour;
 
 // A clockwise rectangle (outer contours run clockwise).
 void AddBox(std::vector<CGlyphPoint>& outline, int x0, int y0, int x1, int y1)

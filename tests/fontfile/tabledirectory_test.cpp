@@ -3,6 +3,7 @@
 // tables the program does not know.
 
 #include "fontwritechecks.h"
+#include "require.h"
 #include "testfontbuilder.h"
 
 #include "document/kanveldoc.h"
@@ -118,8 +119,7 @@ TEST(TableDirectory, WriteTableDirectoryFinishesAFontInPlace)
     again.UpdateTableChecksums(copy);
     EXPECT_EQ(again.TableRecord(kSlotHead).checkSum, headSum);
 
-    if (!fontwrite::CheckersInstalled())
-        return;
+    KV_REQUIRE(fontwrite::CheckersInstalled()) << "fontTools or ots-sanitize is missing";
     const QString path = fontwrite::WriteTempFile(file.Data());
     const QJsonObject check = fontwrite::RunFontTools({QStringLiteral("font"), path}).object();
     const QJsonArray seen = check[QStringLiteral("tables")].toArray();
@@ -165,8 +165,7 @@ TEST(TableDirectory, OnePassWriteCarriesUnknownTablesAndReplacesKnownOnes)
     EXPECT_EQ(DirectoryTags(doc), DirectoryTags(again));
     EXPECT_EQ(doc.m_head.checkSumAdjustment, again.m_head.checkSumAdjustment);
 
-    if (!fontwrite::CheckersInstalled())
-        return;
+    KV_REQUIRE(fontwrite::CheckersInstalled()) << "fontTools or ots-sanitize is missing";
     const QString path = fontwrite::WriteTempFile(image.bytes);
     const QJsonObject check = fontwrite::RunFontTools({QStringLiteral("font"), path}).object();
     EXPECT_EQ(uint32_t(check[QStringLiteral("sum")].toInteger()), kSfntChecksumMagic);

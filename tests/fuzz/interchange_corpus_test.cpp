@@ -45,8 +45,9 @@ TEST(InterchangeFuzzCorpus, EverySeedIsReadOrRefused)
         // same bytes may well be something another reader takes).
         const int n = RunReaders(seed.filePath());
         const QString name = seed.fileName();
-        if (name.startsWith(QLatin1String("valid_")))
+        if (name.startsWith(QLatin1String("valid_"))) {
             EXPECT_NE(n, 0);
+        }
         bool known = false;
         for (const auto& [prefix, reader] : kBrokenSeedReaders) {
             if (name.startsWith(QLatin1String(prefix))) {
@@ -54,8 +55,9 @@ TEST(InterchangeFuzzCorpus, EverySeedIsReadOrRefused)
                 EXPECT_EQ(n & reader, 0) << "taken by the reader it breaks";
             }
         }
-        if (name.startsWith(QLatin1String("broken_")))
+        if (name.startsWith(QLatin1String("broken_"))) {
             EXPECT_TRUE(known) << "a broken seed names the reader it is for";
+        }
         accepted |= n;
     }
     EXPECT_GT(accepted, 0);

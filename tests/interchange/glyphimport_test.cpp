@@ -10,6 +10,7 @@
 
 #include "platform/cancellableprogress.h"
 
+#include "fakedocumentframe.h"
 #include "fakehost.h"
 #include "testenv.h"
 #include "require.h"
@@ -23,17 +24,11 @@
 
 namespace {
 
-class ActiveFrame final : public KvDocumentFrame {
-public:
-    int32_t ActiveViewIndex(const CKanvelDoc&) const override { return m_active ? 0 : -1; }
-    bool m_active = true;
-};
-
 class GlyphImport : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_previous = SetDocumentFrame(&m_frame);
+        m_frame.m_activeView = 0;
         m_doc.m_nAscent = 800;
         m_doc.m_nDescent = 200;
         CCharData& chr = Chr();
@@ -45,7 +40,6 @@ protected:
         m_doc.ResetViewUndo(0);
         m_dir = testenv::MakeTempDir();
     }
-    void TearDown() override { SetDocumentFrame(m_previous); }
 
     CCharData& Chr() { return m_doc.m_arrViewData.at(0).m_charData; }
     QString Write(const QString& name, const QByteArray& bytes)
@@ -65,8 +59,7 @@ protected:
         EXPECT_EQ(m_doc.m_arrViewData.at(0).m_arrUndo.size(), 1u);
     }
 
-    ActiveFrame m_frame;
-    KvDocumentFrame* m_previous = nullptr;
+    FakeDocumentFrame m_frame{FakeDocumentFrame::kFrame};
     CKanvelDoc m_doc;
     QString m_dir;
     FakeHost m_host;
@@ -219,7 +212,7 @@ TEST_F(GlyphImport, RefusalsNameTheirCauseAndChangeNothing)
     EXPECT_FALSE(ImportSvgFile(m_doc, Write(QStringLiteral("bad.svg"), cases[0].bytes), 0.8, false));
     EXPECT_TRUE(m_host.m_messages.empty());
     // No outline window: silently false.
-    m_frame.m_active = false;
+    m_frame.m_activeView = -1;
     EXPECT_FALSE(ImportSvgFile(m_doc, Write(QStringLiteral("ok.svg"), "<svg viewBox='0 0 1 1'/>"), 0.8, true));
     EXPECT_TRUE(m_host.m_messages.empty());
 }

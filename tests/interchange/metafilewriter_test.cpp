@@ -5,6 +5,7 @@
 #include "interchange/metafileimport.h"
 #include "interchange/metafilewriter.h"
 
+#include "outlinepath.h"
 #include "pointlists.h"
 
 #include <QImage>
@@ -27,28 +28,7 @@ using pointlists::S;
 double FilledArea(const std::vector<CGlyphPoint>& points)
 {
     // Flattened winding-filled area of the outline, by the toolkit's path code.
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
-    size_t first = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-        if (!points[i].IsContourEnd())
-            continue;
-        const size_t n = i - first + 1;
-        const auto at = [&](size_t k) { return QPointF(points[first + k % n].x, points[first + k % n].y); };
-        path.moveTo(at(0));
-        for (size_t k = 1; k <= n; ++k) {
-            if (points[first + k % n].IsOnCurve()) {
-                path.lineTo(at(k));
-            } else {
-                const QPointF next = points[first + (k + 1) % n].IsOnCurve() ? at(k + 1) : (at(k) + at(k + 1)) / 2;
-                path.quadTo(at(k), next);
-                if (points[first + (k + 1) % n].IsOnCurve())
-                    ++k;
-            }
-        }
-        path.closeSubpath();
-        first = i + 1;
-    }
+    const QPainterPath path = OutlinePainterPath(points);
     // Pixels covered, one pixel a unit, with room around the outline.
     QImage image(1200, 1200, QImage::Format_Grayscale8);
     image.fill(255);

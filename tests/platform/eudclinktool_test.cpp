@@ -3,6 +3,7 @@
 // a missing file is made from the gaiji template (checked with ots-sanitize); refusals
 // give the link's codes.
 
+#include "programrun.h"
 #include "eudcfixture.h"
 
 #include "platform/eudclinks.h"
@@ -21,25 +22,11 @@ using eudcfixture::FragmentConfiguration;
 using eudcfixture::MakeFont;
 using eudcfixture::RunTool;
 
-struct ToolRun {
-    int status = -1;
-    QString out;
-    QString err;
-};
+using programrun::ProgramRun;
 
-ToolRun Glyphtool(const QStringList& args)
+ProgramRun Glyphtool(const QStringList& args)
 {
-    QProcess p;
-    p.start(testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool"), QStringList{QStringLiteral("eudclink")} + args);
-    ToolRun run;
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "glyphtool did not finish";
-        return run;
-    }
-    run.status = p.exitCode();
-    run.out = QString::fromUtf8(p.readAllStandardOutput());
-    run.err = QString::fromUtf8(p.readAllStandardError());
-    return run;
+    return programrun::Run(programrun::GlyphTool(), QStringList{QStringLiteral("eudclink")} + args);
 }
 
 // fc-match -s's families, each once.
@@ -59,7 +46,7 @@ protected:
     void SetUp() override
     {
         EudcLinksTest::SetUp();
-        KV_REQUIRE(QFileInfo::exists(testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool")))
+        KV_REQUIRE(QFileInfo::exists(programrun::GlyphTool()))
             << "glyphtool not built";
         KV_REQUIRE(!QStandardPaths::findExecutable(QStringLiteral("fc-match")).isEmpty()) << "fontconfig tools missing";
         KV_REQUIRE(QFileInfo::exists(QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf")))
@@ -74,19 +61,19 @@ TEST_F(EudcLinkToolTest, LinksListsAndUnlinksThroughTheProgramsStore)
     ASSERT_FALSE(gaiji.isEmpty());
     const QString family = EudcFamilyForFile(gaiji);
 
-    ToolRun run = Glyphtool({QStringLiteral("IPAGothic"), gaiji});
-    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    ProgramRun run = Glyphtool({QStringLiteral("IPAGothic"), gaiji});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(GetEudcFilePath(QStringLiteral("IPAGothic")), gaiji);   // the program's own store
     run = Glyphtool({QStringLiteral("--list")});
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, QStringLiteral("IPAGothic\t%1\t%2\n").arg(gaiji, family));
     QStringList order = FallbackFamilies(QStringLiteral("IPAGothic"));
     ASSERT_GE(order.size(), 2);
     EXPECT_EQ(order[1], family) << order.join(u'|').toStdString();
 
-    ASSERT_EQ(Glyphtool({QStringLiteral("--unlink"), QStringLiteral("IPAGothic")}).status, 0);
+    ASSERT_EQ(Glyphtool({QStringLiteral("--unlink"), QStringLiteral("IPAGothic")}).exitCode, 0);
     run = Glyphtool({QStringLiteral("--list")});
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     EXPECT_FALSE(FallbackFamilies(QStringLiteral("IPAGothic")).contains(family));
 }
@@ -95,8 +82,8 @@ TEST_F(EudcLinkToolTest, MakesAMissingFileAndRefusesWithTheLinksCodes)
 {
     const QString folder = testenv::MakeTempDir(QStringLiteral("tool"));
     const QString made = folder + QStringLiteral("/new gaiji.tte");
-    ToolRun run = Glyphtool({QStringLiteral("IPAGothic"), made});
-    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    ProgramRun run = Glyphtool({QStringLiteral("IPAGothic"), made});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     ASSERT_TRUE(QFileInfo::exists(made));
     EXPECT_EQ(GetEudcFilePath(QStringLiteral("IPAGothic")), made);
     const QString ots = QStandardPaths::findExecutable(QStringLiteral("ots-sanitize"));
@@ -125,7 +112,7 @@ TEST_F(EudcLinkToolTest, MakesAMissingFileAndRefusesWithTheLinksCodes)
     };
     for (const Case& c : cases) {
         run = Glyphtool(c.args);
-        EXPECT_EQ(run.status, c.status) << c.args.join(u' ').toStdString();
+        EXPECT_EQ(run.exitCode, c.status) << c.args.join(u' ').toStdString();
         if (!c.err.isEmpty()) {
             EXPECT_EQ(run.err, c.err) << c.args.join(u' ').toStdString();
         }

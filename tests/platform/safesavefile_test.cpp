@@ -14,8 +14,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -62,57 +60,10 @@ FileException CatchSaveError(const std::function<void()>& op)
     return FileException(FileException::none, QString());
 }
 
-// Makes a folder refuse new files for the life of the guard. Without root the
-// permission bits do it; root ignores them, so there the folder is made immutable,
-// where the file system and our capabilities allow it.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const QString& dir) : m_dir(QFile::encodeName(dir))
-    {
-        if (::geteuid() != 0) {
-            m_ok = ::chmod(m_dir.constData(), 0555) == 0;
-            m_how = Chmod;
-            return;
-        }
-        const int fd = ::open(m_dir.constData(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags |= FS_IMMUTABLE_FL;
-            m_ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-            m_how = Immutable;
-        }
-        if (fd >= 0)
-            ::close(fd);
-    }
-    ~ReadOnlyFolder()
-    {
-        if (!m_ok)
-            return;
-        if (m_how == Chmod) {
-            ::chmod(m_dir.constData(), 0755);
-            return;
-        }
-        const int fd = ::open(m_dir.constData(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags &= ~FS_IMMUTABLE_FL;
-            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-        }
-        if (fd >= 0)
-            ::close(fd);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    enum How { Chmod, Immutable };
-    QByteArray m_dir;
-    bool m_ok = false;
-    How m_how = Chmod;
-};
-
 using filefaults::DiskPlan;
 using filefaults::FailingDisk;
 using filefaults::FileSizeLimit;
+using filefaults::ReadOnlyPath;
 using testfiles::ModeOf;
 
 // A save killed between writing its temporary file and renaming it leaves the
@@ -311,9 +262,8 @@ TEST(SafeSaveFile, AReadOnlyFolderIsRefusedBeforeAnythingIsWritten)
     const QString dir = testenv::MakeTempDir();
     const QString target = dir + QStringLiteral("/a.ttf");
     WriteWithMode(target, kOriginal);
-    ReadOnlyFolder readOnly(dir);
-    if (!readOnly.ok())
-        GTEST_SKIP() << "cannot make a folder read-only here";
+    ReadOnlyPath readOnly(dir);
+    ASSERT_TRUE(readOnly.ok());
     const FileException e = CatchSaveError([&] { SafeSaveFile out(target); });
     EXPECT_EQ(e.m_cause, FileException::accessDenied);
     EXPECT_EQ(e.m_strFileName, target);
@@ -342,12 +292,16 @@ TEST(SafeSaveFile, TargetsThatAreNotWritableRegularFilesAreRefused)
     EXPECT_EQ(Entries(dir), QStringList{QStringLiteral("folder")});
     EXPECT_TRUE(Entries(dir + QStringLiteral("/folder")).isEmpty());
 
-    if (::geteuid() != 0) {   // root may write a read-only file anyway
-        const QString readOnlyFile = dir + QStringLiteral("/ro.ttf");
-        WriteWithMode(readOnlyFile, kOriginal, 0444);
+    // A file its owner made read-only, root's included.
+    const QString readOnlyFile = dir + QStringLiteral("/ro.ttf");
+    WriteWithMode(readOnlyFile, kOriginal);
+    {
+        ReadOnlyPath readOnly(readOnlyFile);
+        ASSERT_TRUE(readOnly.ok());
         EXPECT_EQ(CatchSaveError([&] { SafeSaveFile out(readOnlyFile); }).m_cause, FileException::accessDenied);
-        EXPECT_EQ(Content(readOnlyFile), kOriginal);
     }
+    EXPECT_EQ(Content(readOnlyFile), kOriginal);
+    EXPECT_EQ(Entries(dir), (QStringList{QStringLiteral("folder"), QStringLiteral("ro.ttf")}));
 }
 
 TEST(SafeSaveFile, ASymbolicLinkSurvivesAndItsTargetGetsTheContent)
@@ -473,12 +427,16 @@ TEST(SafeSaveFile, TheProbeRefusesAnythingButAWritableRegularFileWithoutWaiting)
 
     QStringList expected{QStringLiteral("folder"), QStringLiteral("font-link.ttf"), QStringLiteral("font.ttf"),
                          QStringLiteral("link.ttf"), QStringLiteral("pipe.ttf")};
-    if (::geteuid() != 0) {   // root may write a read-only file anyway
-        const QString readOnlyFile = dir + QStringLiteral("/ro.ttf");
-        WriteWithMode(readOnlyFile, kOriginal, 0444);
+    // A file its owner made read-only, root's included.
+    const QString readOnlyFile = dir + QStringLiteral("/ro.ttf");
+    WriteWithMode(readOnlyFile, kOriginal);
+    {
+        ReadOnlyPath readOnly(readOnlyFile);
+        ASSERT_TRUE(readOnly.ok());
         EXPECT_EQ(CatchSaveError([&] { SafeSaveFile::ProbeTarget(readOnlyFile); }).m_cause, FileException::accessDenied);
-        expected << QStringLiteral("ro.ttf");
     }
+    EXPECT_EQ(Content(readOnlyFile), kOriginal);
+    expected << QStringLiteral("ro.ttf");
     // The probe writes nothing and leaves nothing behind.
     EXPECT_EQ(Content(regular), kOriginal);
     EXPECT_EQ(Entries(dir), expected);

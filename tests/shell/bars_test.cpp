@@ -490,8 +490,9 @@ TEST(Bars, OptionalButtonsShowOnRequestAndAreKeptInTheSettings)
             for (QAction* a : bar->actions()) {
                 if (!a->isVisible())
                     continue;
-                if (a->isSeparator())
+                if (a->isSeparator()) {
                     EXPECT_FALSE(lastVisibleWasSeparator) << bar->objectName().toStdString();
+                }
                 lastVisibleWasSeparator = a->isSeparator();
             }
             EXPECT_FALSE(lastVisibleWasSeparator) << bar->objectName().toStdString();

@@ -13,6 +13,7 @@
 #include "framework/commandids.h"
 #include "platform/bytefile.h"
 #include "platform/settingsstore.h"
+#include "bmpfiles.h"
 #include "require.h"
 #include "shell/childframebmp.h"
 #include "testenv.h"
@@ -40,18 +41,7 @@ namespace bmpframetest {
 // A white picture with a black rectangle, saved as a 24-bit BMP file.
 QString WritePictureFile(const QString& dir, int width, int height, QRect black)
 {
-    CDib dib(width, height, 24);
-    std::memset(dib.Bits(), 0xFF, dib.ImageSize());
-    for (int row = black.top(); row <= black.bottom(); ++row)
-        for (int x = black.left(); x <= black.right(); ++x)
-            std::memset(dib.Bits() + size_t(row) * dib.Stride() + size_t(x) * 3, 0, 3);
-    MemoryFile file;
-    EXPECT_TRUE(dib.WriteBmp(file));
-    const QString path = dir + QStringLiteral("/picture.bmp");
-    QFile out(path);
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    out.write(file.Detach());
-    return path;
+    return bmpfiles::WriteBmpFile(dir, QStringLiteral("picture.bmp"), width, height, black);
 }
 
 struct ImageShell : shelltest::Shell {

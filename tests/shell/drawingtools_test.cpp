@@ -117,8 +117,9 @@ TEST(DrawingTools, TheBarsAndPalettesHoldTheirButtonsInOrder)
     for (const int bar : {kvcmd::kIdwDrawToolBar1, kvcmd::kIdwDrawToolBar2, kvcmd::kIdwSubToolBar1,
                           kvcmd::kIdwSubToolBar2}) {
         for (const int id : ToolBarButtons(bar)) {
-            if (id != 0)
+            if (id != 0) {
                 EXPECT_TRUE(HasToolbarImage(id)) << id;
+            }
         }
     }
     EXPECT_NE(DrawToolbarImage(32869, 16), DrawToolbarImage(32874, 16));

@@ -316,8 +316,9 @@ TEST_F(EmbeddedBitmapFrameTest, PenEraserPasteInvertUndoAndSaveEditTheDocumentAn
     EXPECT_TRUE(editor.HasFloating());
     EXPECT_EQ(editor.Selection(), (KvEmbBmpRect{left + 2, top + 1, left + 4, top + 3}));
     CommandRouter().Execute(kvcmd::kEditSelectNone);
-    if (inkMoved)
+    if (inkMoved) {
         EXPECT_TRUE(editor.IsInk(left + 3, top + 2));
+    }
 
     // Invert with no selection inverts the whole bitmap, one entry.
     std::vector<uint8_t> before(editor.Bitmap(), editor.Bitmap() + 32);

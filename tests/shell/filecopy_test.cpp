@@ -7,6 +7,7 @@
 
 #include "fakehost.h"
 #include "ipafonts.h"
+#include "programrun.h"
 #include "require.h"
 #include "shellfixture.h"
 #include "testenv.h"
@@ -374,7 +375,7 @@ TEST(FilterSettingsCommand, TheFilterIsChosenInItsDialogAndNoChoiceDoesNothing)
 TEST(FilterMenu, EachFilterGivesThePointsGlyphtoolFilterGives)
 {
     KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaGothic)) << "IPA Gothic is not installed";
-    const QString tool = testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool");
+    const QString tool = programrun::GlyphTool();
     KV_REQUIRE(QFileInfo::exists(tool)) << "glyphtool is not built";
     CopyShell s;
     auto* font = dynamic_cast<KvFontDocument*>(s.app.OpenDocumentFile(ipafonts::kIpaGothic));
@@ -414,16 +415,13 @@ TEST(FilterMenu, EachFilterGivesThePointsGlyphtoolFilterGives)
 TEST(FileCopyCommand, CancelInTheProgressWindowLeavesAnExistingDestinationAsItWas)
 {
     KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaexGothic)) << "IPAex Gothic is not installed";
-    const QString tool = testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool");
+    const QString tool = programrun::GlyphTool();
     KV_REQUIRE(QFileInfo::exists(tool)) << "glyphtool is not built";
     const QString dest = testenv::MakeTempDir(QStringLiteral("filecopycancel")) + QStringLiteral("/own.ttf");
-    {
-        QProcess make;
-        make.start(tool, {QStringLiteral("copy"), QStringLiteral("--range"), QStringLiteral("41-41"),
-                          ipafonts::kIpaexGothic, dest});
-        ASSERT_TRUE(make.waitForFinished(60000));
-        ASSERT_EQ(make.exitCode(), 0);
-    }
+    ASSERT_EQ(programrun::Run(tool, {QStringLiteral("copy"), QStringLiteral("--range"), QStringLiteral("41-41"),
+                                     ipafonts::kIpaexGothic, dest})
+                  .exitCode,
+              0);
     QFile file(dest);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();

@@ -260,8 +260,9 @@ TEST(InstanceChannel, PeersThatSendNonsenseOrNothingAreClosedAndHoldNothingUp)
 
     // Every one of them is closed by the receiver, the silent ones at its time limit.
     for (size_t i = 0; i < peers.size(); ++i) {
-        if (peers[i])
+        if (peers[i]) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return peers[i]->IsClosedByPeer(); }, 5000)) << cases[i].what;
+        }
     }
     EXPECT_TRUE(good.IsClosedByPeer());
     EXPECT_EQ(received.size(), 1u);

@@ -73,8 +73,9 @@ TEST(MakeMiddleFileDlg, OkRefusesMissingPathsAndRatesOutOfRange)
         const KvMakeMiddleRefusal r = ValidateMakeMiddleInput(f, rate);
         EXPECT_EQ(r.message, c.message);
         EXPECT_EQ(r.focusId, c.focus);
-        if (c.message.isEmpty())
+        if (c.message.isEmpty()) {
             EXPECT_EQ(rate, -300.0);
+        }
     }
 }
 

@@ -129,8 +129,9 @@ TEST_F(RelationshipWnd, TheCloseBoxEndsItForTheDocumentAndKeepsPlacementAndOrder
         for (size_t i = 0; i < g.size(); ++i) {
             const uint32_t code = Doc().CodeToShiftJIS(g[i], kCodeTypeUnicode, Doc().m_nFontKind);
             EXPECT_NE(code, 0u);
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_LE(Doc().CodeToShiftJIS(g[i - 1], kCodeTypeUnicode, Doc().m_nFontKind), code);
+            }
         }
     }
     wnd->move(40, 50);

@@ -6,6 +6,7 @@
 #include "document/kanveldoc.h"
 #include "shell/selectchar.h"
 #include "shell/selectchardlg.h"
+#include "programrun.h"
 #include "fakehost.h"
 #include "ipafonts.h"
 #include "require.h"
@@ -19,46 +20,28 @@
 
 namespace {
 
-QByteArray RunTool(const QString& program, const QStringList& args, const QByteArray& input, int& status)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForStarted(30000)) {
-        status = -1;
-        return {};
-    }
-    p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
-        status = -1;
-        return {};
-    }
-    status = p.exitCode();
-    return p.readAllStandardOutput();
-}
+using programrun::ProgramRun;
 
 TEST(SelectCharVariations, SequencesOfTheFontAreAcceptedAsHarfBuzzShapesThem)
 {
     const QString font = ipafonts::kIpaexGothic;
     KV_REQUIRE(QFileInfo::exists(font)) << "IPAex Gothic is not installed";
     KV_REQUIRE(QFileInfo::exists(QStringLiteral("/usr/bin/hb-shape"))) << "HarfBuzz's hb-shape is not installed";
-    int status = 0;
-    const QByteArray listed = RunTool(QStringLiteral("/usr/bin/python3"),
-                                      {QStringLiteral("-c"), QStringLiteral(
-                                           "import sys\n"
-                                           "from fontTools.ttLib import TTFont\n"
-                                           "f = TTFont(sys.argv[1])\n"
-                                           "for t in f['cmap'].tables:\n"
-                                           "    if t.format == 14:\n"
-                                           "        for sel, pairs in sorted(t.uvsDict.items()):\n"
-                                           "            for base, name in pairs:\n"
-                                           "                print('%x %x' % (base, sel))\n"),
-                                       font},
-                                      {}, status);
-    KV_REQUIRE(status == 0) << "fontTools is not installed";
+    const ProgramRun listed = programrun::Run(QStringLiteral("/usr/bin/python3"),
+                                              {QStringLiteral("-c"), QStringLiteral(
+                                                   "import sys\n"
+                                                   "from fontTools.ttLib import TTFont\n"
+                                                   "f = TTFont(sys.argv[1])\n"
+                                                   "for t in f['cmap'].tables:\n"
+                                                   "    if t.format == 14:\n"
+                                                   "        for sel, pairs in sorted(t.uvsDict.items()):\n"
+                                                   "            for base, name in pairs:\n"
+                                                   "                print('%x %x' % (base, sel))\n"),
+                                               font});
+    KV_REQUIRE(listed.exitCode == 0) << "fontTools is not installed";
     std::vector<std::pair<uint32_t, uint32_t>> sequences;
     QByteArray text;
-    for (const QByteArray& line : listed.split('\n')) {
+    for (const QByteArray& line : listed.outBytes.split('\n')) {
         const QList<QByteArray> f = line.split(' ');
         if (f.size() != 2)
             continue;
@@ -68,12 +51,14 @@ TEST(SelectCharVariations, SequencesOfTheFontAreAcceptedAsHarfBuzzShapesThem)
                 + '\n';
     }
     ASSERT_GT(sequences.size(), 100u);
-    const QByteArray shaped = RunTool(QStringLiteral("/usr/bin/hb-shape"),
-                                      {QStringLiteral("--no-glyph-names"), QStringLiteral("--no-positions"),
-                                       QStringLiteral("--no-clusters"), font},
-                                      text, status);
-    ASSERT_EQ(status, 0);
-    const QList<QByteArray> lines = shaped.trimmed().split('\n');
+    programrun::RunOptions withText;
+    withText.input = text;
+    const ProgramRun shaped = programrun::Run(QStringLiteral("/usr/bin/hb-shape"),
+                                              {QStringLiteral("--no-glyph-names"), QStringLiteral("--no-positions"),
+                                               QStringLiteral("--no-clusters"), font},
+                                              withText);
+    ASSERT_EQ(shaped.exitCode, 0);
+    const QList<QByteArray> lines = shaped.outBytes.trimmed().split('\n');
     ASSERT_EQ(size_t(lines.size()), sequences.size());
 
     FakeHost host;

@@ -72,8 +72,9 @@ TEST_F(GaijiCodeDlgTest, EveryCellNamesItsCodeAndTheGapsNone)
                 for (int c = 0; c < 16; ++c) {
                     const uint32_t code = dlg->CodeAtPoint(CellCentre(*dlg, r, c));
                     ASSERT_EQ(code, grid.CodeAt(grid.FirstRow() + r, c)) << r << "," << c;
-                    if (!unicode && code == 0)
+                    if (!unicode && code == 0) {
                         ASSERT_TRUE(c == 15 || c >= 13) << r << "," << c;
+                    }
                 }
         }
     }

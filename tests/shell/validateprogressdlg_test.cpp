@@ -75,8 +75,9 @@ TEST(FileCheckCommand, CancelFromTheDialogStopsTheCheck)
     EXPECT_TRUE(s.frame->isEnabled());
     EXPECT_FALSE(s.frame->m_bFileCheckRunning);
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<CValidateProgressDlg*>(w))
+        if (auto* dialog = qobject_cast<CValidateProgressDlg*>(w)) {
             EXPECT_FALSE(dialog->isVisible());
+        }
     }
     EXPECT_TRUE(QFileInfo::exists(font->Doc().FileCheckReportPath()));
 }

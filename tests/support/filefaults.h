@@ -1,8 +1,9 @@
 #pragma once
 // Disks that fail, for the tests of saving: writes and flushes that fail with the
 // errors a full or broken disk gives, a file size limit the kernel enforces, and a
-// watchdog for operations that could wait for ever on a pipe. Header-only, so the
-// platform and document tests share it.
+// watchdog for operations that could wait for ever on a pipe, and folders and files
+// that refuse writing to root too. Header-only, so the platform and document tests
+// share it.
 
 #include "platform/bytefile.h"
 
@@ -13,10 +14,14 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -132,5 +137,49 @@ inline bool FinishesWithoutWaitingOnPipes(const std::function<void()>& op, const
     }
     return false;
 }
+
+// Makes a folder refuse new files, or a file refuse writing, while the guard lives,
+// whoever runs the tests: its permission bits lose their write bits, and this thread
+// gives up root's power to override permission bits (its other threads keep theirs)
+// until the guard goes. Guards nest.
+class ReadOnlyPath {
+public:
+    explicit ReadOnlyPath(const QString& path) : m_path(QFile::encodeName(path))
+    {
+        struct stat st {};
+        if (::stat(m_path.constData(), &st) != 0)
+            return;
+        m_mode = st.st_mode & 07777;
+        if (::chmod(m_path.constData(), m_mode & ~mode_t(0222)) != 0)
+            return;
+        m_capsHeld = ::syscall(SYS_capget, &m_header, m_caps) == 0;
+        if (m_capsHeld) {
+            __user_cap_data_struct dropped[_LINUX_CAPABILITY_U32S_3];
+            std::memcpy(dropped, m_caps, sizeof dropped);
+            for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER, CAP_LINUX_IMMUTABLE})
+                dropped[CAP_TO_INDEX(cap)].effective &= ~CAP_TO_MASK(cap);
+            m_ok = ::syscall(SYS_capset, &m_header, dropped) == 0;
+        }
+    }
+    ~ReadOnlyPath()
+    {
+        if (m_capsHeld)
+            ::syscall(SYS_capset, &m_header, m_caps);
+        if (m_mode != ~mode_t(0))
+            ::chmod(m_path.constData(), m_mode);
+    }
+    ReadOnlyPath(const ReadOnlyPath&) = delete;
+    ReadOnlyPath& operator=(const ReadOnlyPath&) = delete;
+
+    bool ok() const { return m_ok; }
+
+private:
+    QByteArray m_path;
+    mode_t m_mode = ~mode_t(0);
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_caps[_LINUX_CAPABILITY_U32S_3] {};
+    bool m_capsHeld = false;
+    bool m_ok = false;
+};
 
 } // namespace filefaults

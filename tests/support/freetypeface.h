@@ -5,9 +5,15 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_BITMAP_H
+#include FT_OUTLINE_H
 
 #include <QFile>
+#include <QSize>
 #include <QString>
+
+#include <cstdint>
+#include <vector>
 
 class FreeTypeFace {
 public:
@@ -27,7 +33,34 @@ public:
     FreeTypeFace(const FreeTypeFace&) = delete;
     FreeTypeFace& operator=(const FreeTypeFace&) = delete;
 
+    FT_Library library() const { return m_library; }
     FT_Face face() const { return m_face; }
+
+    // Loads the glyph's outline in font units, unhinted; null when it cannot.
+    FT_Outline* LoadOutline(uint16_t glyph)
+    {
+        if (!m_face || FT_Load_Glyph(m_face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP))
+            return nullptr;
+        return &m_face->glyph->outline;
+    }
+
+    // FreeType's 8-bit coverage of an outline in 26.6 pixels (y up from the bottom
+    // edge) drawn into pixels, size.width() bytes a row from the top; false when
+    // FreeType cannot render it.
+    bool Render(FT_Outline* outline, QSize size, std::vector<uint8_t>& pixels) const
+    {
+        if (pixels.size() < size_t(size.width()) * size_t(size.height()))
+            return false;
+        FT_Bitmap bitmap;
+        FT_Bitmap_Init(&bitmap);
+        bitmap.rows = unsigned(size.height());
+        bitmap.width = unsigned(size.width());
+        bitmap.pitch = size.width();
+        bitmap.buffer = pixels.data();
+        bitmap.num_grays = 256;
+        bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+        return FT_Outline_Get_Bitmap(m_library, outline, &bitmap) == 0;
+    }
 
     // Selects FreeType's embedded-bitmap strike of this ppem; false when it has none.
     bool SelectStrike(int ppem)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace glyfoutline {
@@ -29,6 +30,20 @@ inline std::vector<CGlyphPoint> Contour(const std::vector<P>& pts)
         out.emplace_back(int16_t(pts[i].x), int16_t(pts[i].y), flags);
     }
     return out;
+}
+
+// Appends one closed contour of on-curve points given in units of a 1024 em, scaled
+// to em (as given with the default).
+inline void AddContour(std::vector<CGlyphPoint>& outline, const std::vector<std::pair<int, int>>& xy, int em = 1024)
+{
+    for (size_t i = 0; i < xy.size(); ++i) {
+        uint16_t flags = kPointOnCurve;
+        if (i == 0)
+            flags |= kPointContourStart;
+        if (i + 1 == xy.size())
+            flags |= kPointContourEnd;
+        outline.emplace_back(int16_t(xy[i].first * em / 1024), int16_t(xy[i].second * em / 1024), flags);
+    }
 }
 
 inline std::vector<CGlyphPoint> Join(std::initializer_list<std::vector<CGlyphPoint>> contours)

@@ -127,6 +127,15 @@ void IsolateHome()
         SetEnv("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
 }
 
+void ResetSettings()
+{
+    if (!g_home)
+        return;
+    QDir config(g_home->path() + QStringLiteral("/config"));
+    config.removeRecursively();
+    QDir().mkpath(config.path());
+}
+
 void RemoveHome()
 {
     g_home.reset();

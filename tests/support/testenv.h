@@ -22,6 +22,11 @@ void IsolateHome();
 void IsolateFonts();
 // The font files the tests' configuration shows (those present on this machine).
 QStringList TestFontFiles();
+// Empties the temporary home's configuration folder (the settings store and the
+// program's ini file live there), so that each test starts from the program's
+// defaults whatever the tests before it in the same process stored. The test main
+// calls it as each test starts.
+void ResetSettings();
 // Removes the temporary home.
 void RemoveHome();
 

@@ -46,6 +46,12 @@ std::string TestsOfFolder(std::string_view folder)
     return names.empty() ? "-*" : names;   // a folder without tests here: none
 }
 
+// Tests that share a process do not share settings: each starts from an empty
+// settings store, as it would in a process of its own.
+class FreshSettingsPerTest final : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { testenv::ResetSettings(); }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -64,6 +70,7 @@ int main(int argc, char** argv)
         const std::string filter = GTEST_FLAG_GET(filter);
         if (filter.starts_with(kFolderFilter))
             GTEST_FLAG_SET(filter, TestsOfFolder(std::string_view(filter).substr(kFolderFilter.size())));
+        testing::UnitTest::GetInstance()->listeners().Append(new FreshSettingsPerTest);
         result = RUN_ALL_TESTS();
     }
     testenv::RemoveHome();

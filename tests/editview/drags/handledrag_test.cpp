@@ -9,6 +9,7 @@
 #include "editview/kanvelview.h"
 
 #include "commands/doccommands.h"
+#include "editview/activeedit.h"
 #include "document/kanveldoc.h"
 #include "editview/handledrag.h"
 #include "fakehost.h"
@@ -38,19 +39,6 @@ std::vector<QPoint> Positions(const std::vector<CGlyphPoint>& points)
     return out;
 }
 
-// Undo and redo as the document's commands run them, on a view without a frame.
-class ViewEdit final : public KvActiveEdit {
-public:
-    explicit ViewEdit(CKanvelView& view) : m_view(view) {}
-    CKanvelDoc& Doc() override { return m_view.Document(); }
-    CViewData& ViewData() override { return m_view.ViewData(); }
-    void PushUndoSnapshot() override { m_view.PushUndoSnapshot(m_view.CurrentChar()); }
-    void Repaint() override { m_view.viewport()->update(); }
-
-private:
-    CKanvelView& m_view;
-};
-
 class DragTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -79,8 +67,9 @@ protected:
         view->resize(800, 700);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-        if (selectHole)
+        if (selectHole) {
             EXPECT_TRUE(view->Selection().UpdateSelectionBox(true));
+        }
         return view;
     }
 
@@ -272,8 +261,7 @@ TEST_F(DragTest, TheLeftLineMovesTheOutlineAndTheAdvanceAndUndoBringsBothBack)
     EXPECT_EQ(c.m_nVertCenter, (advance - shift) / 2);
     ASSERT_EQ(view->ViewData().m_arrUndo.size(), 2u);
 
-    ViewEdit edit(*view);
-    OnEditUndo(edit);
+    OnEditUndo(*EditOfView(*view));
     EXPECT_EQ(Positions(view->CurrentChar().m_arrPoints), before);
     EXPECT_EQ(view->CurrentChar().m_nAdvanceWidth, advance);
     EXPECT_EQ(m_doc.GetAdvanceWidth(kGlyph), advance) << "the font's advance comes back with the glyph";
@@ -297,8 +285,7 @@ TEST_F(DragTest, TheAdvanceLineFollowsThePointerAndUndoRestoresIt)
     EXPECT_EQ(c.m_nAdvanceWidth, expected);
     EXPECT_EQ(c.m_nVertCenter, expected / 2);
     EXPECT_EQ(c.m_bModified, 1);
-    ViewEdit edit(*view);
-    OnEditUndo(edit);
+    OnEditUndo(*EditOfView(*view));
     EXPECT_EQ(m_doc.GetAdvanceWidth(kGlyph), advance);
     EXPECT_EQ(view->CurrentChar().m_nAdvanceWidth, advance);
 }

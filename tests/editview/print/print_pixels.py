@@ -9,7 +9,11 @@
 # page as pdftoppm -gray writes it)
 # Prints, per code, the share of pixels of the cell's square (its frame left out)
 # on which the page and FreeType agree about ink.
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from pgm import parse_pgm  # noqa: E402
 
 import freetype
 from fontTools.ttLib import TTFont
@@ -32,21 +36,9 @@ cmap = tt.getBestCmap()
 hmtx = tt["hmtx"]
 
 def read_pgm(path):
-    data = open(path, "rb").read()
-    fields, pos = [], 0
-    while len(fields) < 4:                        # magic, width, height, maximum
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        if data[pos:pos + 1] == b"#":
-            pos = data.index(b"\n", pos)
-            continue
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[pos:end])
-        pos = end
-    assert fields[0] == b"P5" and fields[3] == b"255"
-    return int(fields[1]), data[pos + 1:]
+    magic, width, _, maximum, pixels = parse_pgm(open(path, "rb").read())
+    assert magic == b"P5" and maximum == 255
+    return width, pixels
 
 
 width, pixels = read_pgm(page_path)

@@ -3,6 +3,7 @@
 // fontTools' reading of the font (print_pages.py); text, columns, fonts and pixels
 // from pdftotext, pdffonts and pdftoppm.
 
+#include "programrun.h"
 #include "ipafonts.h"
 #include "require.h"
 #include "testenv.h"
@@ -23,34 +24,7 @@ using ipafonts::kIpaGothic;
 const QString kFreeSerif = QStringLiteral("/usr/share/fonts/truetype/freefont/FreeSerif.ttf");
 const QString kPython = QStringLiteral("/usr/bin/python3");
 
-struct ProgramRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-ProgramRun RunProgram(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("print_suppressions=0"));
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    ProgramRun run;
-    if (!p.waitForFinished(240000) || p.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << qPrintable(program) << " did not finish";
-        return run;
-    }
-    run.exitCode = p.exitCode();
-    run.out = QString::fromUtf8(p.readAllStandardOutput());
-    run.err = QString::fromUtf8(p.readAllStandardError());
-    return run;
-}
-
-QString Tool()
-{
-    return testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool");
-}
+using programrun::ProgramRun;
 
 QString Script(const char* name)
 {
@@ -59,13 +33,13 @@ QString Script(const char* name)
 
 bool HavePoppler()
 {
-    return RunProgram(QStringLiteral("pdfinfo"), {QStringLiteral("-v")}).exitCode == 0;
+    return programrun::Run(QStringLiteral("pdfinfo"), {QStringLiteral("-v")}, programrun::Probe()).exitCode == 0;
 }
 
 // pdfinfo's page count, or -1 when the page size is not A4.
 int A4Pages(const QString& pdf)
 {
-    const ProgramRun info = RunProgram(QStringLiteral("pdfinfo"), {pdf});
+    const ProgramRun info = programrun::Run(QStringLiteral("pdfinfo"), {pdf});
     if (!info.out.contains(QStringLiteral("(A4)")))
         return -1;
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info.out);
@@ -76,7 +50,7 @@ QString PageText(const QString& pdf, int page, bool bbox = false)
 {
     QStringList args{QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page)};
     args << (bbox ? QStringLiteral("-bbox") : QStringLiteral("-layout")) << pdf << QStringLiteral("-");
-    return RunProgram(QStringLiteral("pdftotext"), args).out;
+    return programrun::Run(QStringLiteral("pdftotext"), args).out;
 }
 
 // The horizontal centre (0.01 mm from the paper's left edge) of a word on a page.
@@ -95,7 +69,7 @@ class PrintTool : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        KV_REQUIRE(QFile::exists(Tool())) << "glyphtool is built";
+        KV_REQUIRE(QFile::exists(programrun::GlyphTool())) << "glyphtool is built";
         KV_REQUIRE(HavePoppler()) << "poppler-utils (pdfinfo, pdftotext, pdffonts, pdftoppm)";
         KV_REQUIRE(QFile::exists(kIpaexGothic) && QFile::exists(kIpaGothic)) << "the IPA fonts";
         KV_REQUIRE(QFile::exists(kFreeSerif)) << "fonts-freefont-ttf";
@@ -107,17 +81,17 @@ protected:
     {
         const QString path = Out(QStringLiteral("gaiji.ttf"));
         if (!QFile::exists(path)) {
-            const ProgramRun made = RunProgram(kPython, {Script("make_gaiji.py"),
-                                                  testenv::BinaryDir() + QStringLiteral("/System/GJ2_1024_1.bin"),
-                                                  path, QStringLiteral("E000"), QStringLiteral("E001"),
-                                                  QStringLiteral("E0FF"), QStringLiteral("E757")});
+            const ProgramRun made = programrun::Run(kPython, {Script("make_gaiji.py"),
+                                                       testenv::BinaryDir() + QStringLiteral("/System/GJ2_1024_1.bin"),
+                                                       path, QStringLiteral("E000"), QStringLiteral("E001"),
+                                                       QStringLiteral("E0FF"), QStringLiteral("E757")});
             EXPECT_EQ(made.exitCode, 0) << qPrintable(made.err);
         }
         return path;
     }
     ProgramRun Print(const QStringList& options, const QString& font, const QString& pdf)
     {
-        return RunProgram(Tool(), QStringList{QStringLiteral("print")} + options + QStringList{font, pdf});
+        return programrun::Run(programrun::GlyphTool(), QStringList{QStringLiteral("print")} + options + QStringList{font, pdf});
     }
 
     QString m_dir;
@@ -177,9 +151,9 @@ TEST_F(PrintTool, PageCountsAgreeWithTheCounterForEachLayoutAndOrder)
             options << QStringLiteral("--eudc");
         const ProgramRun printed = Print(options, c.font, pdf);
         ASSERT_EQ(printed.exitCode, 0) << qPrintable(printed.err);
-        const ProgramRun counted = RunProgram(kPython, {Script("print_pages.py"), c.font, QLatin1String(c.type),
-                                                 QLatin1String(c.order), QLatin1String(c.fill), QLatin1String(c.size),
-                                                 QLatin1String(c.first), QLatin1String(c.last), QLatin1String(c.mode)});
+        const ProgramRun counted = programrun::Run(kPython, {Script("print_pages.py"), c.font, QLatin1String(c.type),
+                                                      QLatin1String(c.order), QLatin1String(c.fill), QLatin1String(c.size),
+                                                      QLatin1String(c.first), QLatin1String(c.last), QLatin1String(c.mode)});
         ASSERT_EQ(counted.exitCode, 0) << qPrintable(counted.err);
         const int expected = counted.out.trimmed().toInt();
         EXPECT_GT(expected, 0);
@@ -196,9 +170,9 @@ TEST_F(PrintTool, PagesCarryTheFaceNameVerticalHeadingPageNumbersAndEmbeddedFont
     const ProgramRun printed = Print({}, kIpaGothic, pdf);
     ASSERT_EQ(printed.exitCode, 0) << qPrintable(printed.err);
     const int pages = A4Pages(pdf);
-    const ProgramRun horizontal = RunProgram(kPython, {Script("print_pages.py"), kIpaGothic, QStringLiteral("list"),
-                                                QStringLiteral("sjis"), QStringLiteral("1"), QStringLiteral("small"),
-                                                QStringLiteral("1"), QStringLiteral("FFFF")});
+    const ProgramRun horizontal = programrun::Run(kPython, {Script("print_pages.py"), kIpaGothic, QStringLiteral("list"),
+                                                     QStringLiteral("sjis"), QStringLiteral("1"), QStringLiteral("small"),
+                                                     QStringLiteral("1"), QStringLiteral("FFFF")});
     const int horizontalPages = horizontal.out.trimmed().toInt();
     ASSERT_GT(pages, horizontalPages);   // then the vertical forms
     for (int page : {1, horizontalPages, horizontalPages + 1, pages}) {
@@ -219,7 +193,7 @@ TEST_F(PrintTool, PagesCarryTheFaceNameVerticalHeadingPageNumbersAndEmbeddedFont
     EXPECT_GT(at21, at20);
     EXPECT_GT(first.indexOf(QStringLiteral("30 ")), at21);
     // Every font of the file is embedded.
-    const QStringList fonts = RunProgram(QStringLiteral("pdffonts"), {pdf}).out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList fonts = programrun::Run(QStringLiteral("pdffonts"), {pdf}).out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GT(fonts.size(), 2);
     for (qsizetype i = 2; i < fonts.size(); ++i) {
         const QStringList cols = fonts[i].split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
@@ -294,10 +268,10 @@ TEST_F(PrintTool, PixelsShowGreyBoxesAndPointMarkers)
                      QStringLiteral("--start"), QStringLiteral("3042"), QStringLiteral("--end"), QStringLiteral("3042")},
                     kIpaexGothic, outline).exitCode, 0);
     auto render = [&](const QString& pdf, const QString& base) {
-        const ProgramRun r = RunProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"),
-                                                              QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                              QStringLiteral("1"), QStringLiteral("-png"),
-                                                              QStringLiteral("-singlefile"), pdf, base});
+        const ProgramRun r = programrun::Run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"),
+                                                                   QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                                   QStringLiteral("1"), QStringLiteral("-png"),
+                                                                   QStringLiteral("-singlefile"), pdf, base});
         EXPECT_EQ(r.exitCode, 0);
         return QImage(base + QStringLiteral(".png"));
     };
@@ -342,12 +316,12 @@ TEST_F(PrintTool, FilledCellsAgreeWithFreeTypeAtTheCellScale)
                          QStringLiteral("unicode"), QStringLiteral("--chars"), QStringLiteral("range"),
                          QStringLiteral("--start"), c.codes.first(), QStringLiteral("--end"), last},
                         c.font, pdf).exitCode, 0);
-        ASSERT_EQ(RunProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-f"),
-                                                          QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                                          QStringLiteral("-gray"), QStringLiteral("-singlefile"), pdf, base})
-                      .exitCode,
-                  0);
-        const ProgramRun compared = RunProgram(
+        ASSERT_EQ(programrun::Run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-f"),
+                                                               QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                                               QStringLiteral("-gray"), QStringLiteral("-singlefile"), pdf, base})
+                                  .exitCode,
+                              0);
+        const ProgramRun compared = programrun::Run(
             kPython, QStringList{Script("print_pixels.py"), base + QStringLiteral(".pgm"), c.font, QStringLiteral("300")}
                          + c.codes);
         ASSERT_EQ(compared.exitCode, 0) << qPrintable(compared.err);

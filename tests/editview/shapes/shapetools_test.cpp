@@ -11,7 +11,7 @@
 #include "editview/kanvelview.h"
 #include "editview/pointtool.h"
 
-#include "../recordinghost.h"
+#include "recordinghost.h"
 #include "document/kanveldoc.h"
 #include "editview/selectionops.h"
 #include "editview/shapecontours.h"

@@ -15,6 +15,7 @@
 #include "framework/floatspinbutton.h"
 
 #include "fakehost.h"
+#include "pointlists.h"
 #include "require.h"
 
 #include <QComboBox>
@@ -39,8 +40,8 @@ constexpr uint16_t kSelOn = kPointOnCurve | kPointSelected;
 // A square contour 0..100 by 0..50, every point selected, box valid, centre (50, 25).
 void SelectedRectangle(CViewData& view)
 {
-    view.m_charData.m_arrPoints = {CGlyphPoint(0, 0, kSelOn | kPointContourStart), CGlyphPoint(0, 50, kSelOn),
-                                   CGlyphPoint(100, 50, kSelOn), CGlyphPoint(100, 0, kSelOn | kPointContourEnd)};
+    view.m_charData.m_arrPoints = {pointlists::Pt(0, 0, kSelOn | kPointContourStart), pointlists::Pt(0, 50, kSelOn),
+                                   pointlists::Pt(100, 50, kSelOn), pointlists::Pt(100, 0, kSelOn | kPointContourEnd)};
     KvSelectionEditor(view).UpdateSelectionBox(true);
 }
 
@@ -466,8 +467,8 @@ TEST(TransformCentreByMouse, ADoubleClickOnTheCentreInRotateModeOpensItsDialog)
     CKanvelDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(ipaex));
     CViewData& view = doc.m_arrViewData[0];
-    view.m_charData.m_arrPoints = {CGlyphPoint(100, 100, kSelOn | kPointContourStart), CGlyphPoint(100, 700, kSelOn),
-                                   CGlyphPoint(700, 700, kSelOn), CGlyphPoint(700, 100, kSelOn | kPointContourEnd)};
+    view.m_charData.m_arrPoints = {pointlists::Pt(100, 100, kSelOn | kPointContourStart), pointlists::Pt(100, 700, kSelOn),
+                                   pointlists::Pt(700, 700, kSelOn), pointlists::Pt(700, 100, kSelOn | kPointContourEnd)};
     KvSelectionEditor(view).UpdateSelectionBox(true);
     view.m_charData.m_nToolMode = kToolRotateSkew;
     doc.ResetViewUndo(0);

@@ -3,7 +3,7 @@
 // /usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf by tools/dump_glyph_outlines.py)
 // and area measures by Qt's rasteriser, independent of the program's region code.
 
-#include "../outlinetestutil.h"
+#include "outlinetestutil.h"
 
 #include <QImage>
 #include <QPainter>

@@ -2,9 +2,14 @@
 // EBLC and EBDT tables built byte by byte by the tests (not by the program's writer):
 // strikes of index subtables in any of the five index formats, with images in image
 // formats 1, 2, 5, 6 and 7. Together with testfontbuilder.h's tables they make small
-// fonts FreeType renders, so the program's reading is checked against it.
+// fonts FreeType renders, so the program's reading is checked against it; what a
+// fresh document reads back from a saved font checks the program's writing.
 
 #include "testfontbuilder.h"
+
+#include "document/kanveldoc.h"
+
+#include <QString>
 
 #include <cstdint>
 #include <vector>
@@ -218,6 +223,19 @@ inline Bytes Font(const std::vector<Strike>& strikes, uint16_t numGlyphs, std::v
     if (tablesOut)
         *tablesOut = tables;
     return testfont::BuildSfnt(tables);
+}
+
+// The image of a glyph in a strike as a fresh document reads the saved file; empty
+// when the glyph has none there.
+inline std::vector<uint8_t> SavedImage(const QString& file, uint16_t glyph, int32_t strike)
+{
+    CKanvelDoc again;
+    if (!again.OnOpenDocument(file))
+        return {};
+    CEmbeddedBitmapData data;
+    if (!again.GetEBDTDataSub(glyph, strike, data))
+        return {};
+    return data.Bitmap();
 }
 
 } // namespace bitmapfont

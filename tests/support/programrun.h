@@ -1,0 +1,75 @@
+#pragma once
+// Runs another program for a test (the program's developer tools, the independent
+// checkers): its exit code and what it printed. Standard error carries the program's
+// messages only: no summary of the leak checker's suppressions in the sanitizer
+// builds.
+
+#include "testenv.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace programrun {
+
+struct ProgramRun {
+    int exitCode = -1;      // -1: it did not start, or did not end in time
+    QString out;
+    QString err;
+    QByteArray outBytes;    // standard output as printed
+};
+
+struct RunOptions {
+    int timeoutMs = 240000;
+    QByteArray input;       // given on standard input, which is then closed
+    // A program that may be missing (a probe for an installed tool): its not starting
+    // or ending is no failure of the test, only exitCode -1.
+    bool probe = false;
+};
+
+inline RunOptions Probe()
+{
+    RunOptions options;
+    options.probe = true;
+    return options;
+}
+
+inline ProgramRun Run(const QString& program, const QStringList& args, const RunOptions& options = {})
+{
+    ProgramRun run;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("print_suppressions=0"));
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!options.input.isEmpty() && p.waitForStarted(30000)) {
+        p.write(options.input);
+        p.closeWriteChannel();
+    }
+    if (!p.waitForFinished(options.timeoutMs) || p.exitStatus() != QProcess::NormalExit) {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+        }
+        if (!options.probe)
+            ADD_FAILURE() << program.toStdString() << " did not finish";
+        return run;
+    }
+    run.exitCode = p.exitCode();
+    run.outBytes = p.readAllStandardOutput();
+    run.out = QString::fromUtf8(run.outBytes);
+    run.err = QString::fromUtf8(p.readAllStandardError());
+    return run;
+}
+
+// The program's developer tool in the build tree.
+inline QString GlyphTool()
+{
+    return testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool");
+}
+
+} // namespace programrun
