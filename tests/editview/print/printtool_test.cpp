@@ -338,7 +338,7 @@ TEST_F(PrintTool, EveryLayoutWritesPagesThatReadersTakeWithoutComplaint)
     // break) and the vertical forms' pages: poppler draws them without a word on
     // standard error (an unbalanced graphics-state restore, a broken operator), and
     // qpdf finds the file's structure and its content streams sound.
-    KV_REQUIRE(RunProgram(QStringLiteral("qpdf"), {QStringLiteral("--version")}).exitCode == 0) << "qpdf";
+    KV_REQUIRE(programrun::Run(QStringLiteral("qpdf"), {QStringLiteral("--version")}).exitCode == 0) << "qpdf";
     struct Case {
         QString font;
         QStringList options;
@@ -363,11 +363,11 @@ TEST_F(PrintTool, EveryLayoutWritesPagesThatReadersTakeWithoutComplaint)
         const ProgramRun printed = Print(c.options, c.font, pdf);
         ASSERT_EQ(printed.exitCode, 0) << qPrintable(printed.err);
         ASSERT_GE(A4Pages(pdf), 1);
-        const ProgramRun drawn = RunProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("10"), pdf,
+        const ProgramRun drawn = programrun::Run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("10"), pdf,
                                                                          Out(QStringLiteral("clean"))});
         EXPECT_EQ(drawn.exitCode, 0);
         EXPECT_EQ(drawn.err, QString());
-        const ProgramRun checked = RunProgram(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+        const ProgramRun checked = programrun::Run(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
         EXPECT_EQ(checked.exitCode, 0) << qPrintable(checked.out) << qPrintable(checked.err);
         EXPECT_TRUE(checked.out.contains(QStringLiteral("No syntax or stream encoding errors found"))) << qPrintable(checked.out);
     }
