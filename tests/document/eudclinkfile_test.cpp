@@ -129,7 +129,10 @@ TEST_F(LinkEudcFileTest, AFailedWriteOfTheLinkIsNotReportedAsLinked)
     const KvEudcLinkResult result = LinkEudcFile(QStringLiteral("IPAGothic"), path);
     QDir(store).removeRecursively();
     EXPECT_EQ(result, KvEudcLinkResult::WriteFailed);
-    EXPECT_EQ(host.Texts(), QStringList{QStringLiteral("レジストリの書き込みに失敗しました。")});
+    // Why the store is not written, then the failed write.
+    ASSERT_EQ(host.Texts().size(), 2);
+    EXPECT_TRUE(host.Texts()[0].contains(store)) << host.Texts()[0].toStdString();
+    EXPECT_EQ(host.Texts()[1], QStringLiteral("レジストリの書き込みに失敗しました。"));
 }
 
 } // namespace
