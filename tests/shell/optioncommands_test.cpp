@@ -118,6 +118,9 @@ TEST(OptionCommands, ApplyOkAndCancelWriteTheSettingsRepaintGridWindowsAndReopen
             QLineEdit* size = sheet->findChild<QLineEdit*>(QStringLiteral("1072"));
             size->selectAll();
             QTest::keyClicks(size, QStringLiteral("10"));
+            // Repaints still queued from opening the sheet land first: only what Apply
+            // asks for is counted.
+            QTest::qWait(300);
             gridPaints.paints = plainPaints.paints = 0;
             SheetButton(sheet, QDialogButtonBox::Apply)->click();
         },
