@@ -16,6 +16,7 @@ children_ticks() {
   echo $((stat[15] + stat[16]))
 }
 start=$SECONDS start_ticks=$(children_ticks) stage_name="" stage_start=$SECONDS stage_ticks=$start_ticks stage_times=()
+failures=()   # every failed test, repeated at the very end where a truncated log still shows it
 cpu_minutes() { printf '%.1f' "$((($1 * 10 + clock_ticks * 30) / (clock_ticks * 60)))e-1"; }   # rounded to a tenth
 stage() {
   local now=$SECONDS ticks
@@ -33,6 +34,12 @@ status=0
 # setup.sh has installed every tool, font and package the tests use: a test that
 # finds one missing fails instead of skipping (tests/support/require.h).
 export KANVEL_TESTS_STRICT=1
+# ctest lists the tests its last run failed as "number:name" lines.
+note_failures() {
+  local line
+  while IFS= read -r line; do failures+=("$config: ${line#*:}"); done \
+    <"$dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true
+}
 for config in release asan; do
   dir=build; [[ $config == asan ]] && dir=build-asan
   stage "$config: build"
@@ -43,10 +50,10 @@ for config in release asan; do
     # virtual display (named ...Program.), which the ordinary build has just run on
     # the same code and which take turns on the one display; of those it runs the
     # ones that feed the program hostile files.
-    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 -E 'Program\.' || status=1
-    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 -R '^HostileInputsProgram\.' || status=1
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 -E 'Program\.' || { status=1; note_failures; }
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 -R '^HostileInputsProgram\.' || { status=1; note_failures; }
   else
-    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 || status=1
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 || { status=1; note_failures; }
   fi
 done
 
@@ -76,6 +83,7 @@ if bash scripts/build.sh fuzz; then
       passed=$((passed + 1))
     else
       echo "$target: FAILED (log: $log)"
+      failures+=("fuzz: $target")
       tail -n 40 "$log"
       failed=$((failed + 1))
     fi
@@ -84,9 +92,14 @@ if bash scripts/build.sh fuzz; then
   ((failed == 0)) || status=1
 else
   echo "fuzz: build failed"
+  failures+=("fuzz: the build")
   status=1
 fi
 stage ""
 echo "=== stage times: wall time and processor time (total $((SECONDS - start))s and $(cpu_minutes $(($(children_ticks) - start_ticks))) CPU-min on $(nproc) cores)"
 printf '%s\n' "${stage_times[@]}"
+if ((${#failures[@]})); then
+  echo "=== failed (${#failures[@]}):"
+  printf '  %s\n' "${failures[@]}"
+fi
 exit $status
