@@ -1,5 +1,7 @@
 #include "framework/commandregistry.h"
 
+#include "platform/stringtable.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
@@ -56,6 +58,12 @@ QAction* KvCommandRegistry::Action(int id)
     action->setObjectName(QString::number(id));   // tests find a command by its id
     action->setData(id);                          // what a menu's exec() chose
     action->setEnabled(false);                    // until the first update pass says otherwise
+    // The string table keeps a command's prompt under its id, before a line break the
+    // tool bar's tip; the status bar shows the prompt while a menu item or button is
+    // under the pointer, so menu-only commands have one too.
+    const QString prompt = KvLoadString(id);
+    if (!prompt.isEmpty())
+        action->setStatusTip(prompt.section(QLatin1Char('\n'), 0, 0));
     connect(action, &QAction::triggered, this, [this, id] {
         m_router.Execute(id);
         RequestUpdate();
