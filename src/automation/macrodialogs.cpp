@@ -60,9 +60,11 @@ CMacroDlg::CMacroDlg(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("282"));
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
-    left->addWidget(new QLabel(QStringLiteral("マクロ名(&M):"), this));
+    auto* nameLabel = new QLabel(QStringLiteral("マクロ名(&M):"), this);
+    left->addWidget(nameLabel);
     // The simple combo box: an edit field above a list that is always open.
     m_pName = new QLineEdit(this);
+    nameLabel->setBuddy(m_pName);
     m_pName->setObjectName(QStringLiteral("1236"));
     m_pName->setMaxLength(260);
     m_pList = new QListWidget(this);
@@ -70,9 +72,11 @@ CMacroDlg::CMacroDlg(QWidget* parent) : QDialog(parent)
     m_pList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     left->addWidget(m_pName);
     left->addWidget(m_pList, 1);
-    left->addWidget(new QLabel(QStringLiteral("マクロ保存先フォルダ(&F):"), this));
+    auto* folderLabel = new QLabel(QStringLiteral("マクロ保存先フォルダ(&F):"), this);
+    left->addWidget(folderLabel);
     auto* folderRow = new QHBoxLayout;
     m_pFolder = new QLineEdit(this);
+    folderLabel->setBuddy(m_pFolder);
     m_pFolder->setObjectName(QStringLiteral("1239"));
     m_pFolder->setReadOnly(true);
     folderRow->addWidget(m_pFolder, 1);
@@ -330,9 +334,11 @@ CSetupMacroDlg::CSetupMacroDlg(const QString& editor, const QString& startup, co
     setWindowTitle(QStringLiteral("マクロの環境設定"));
     setObjectName(QStringLiteral("283"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("エディタ(&T):"), this));
+    auto* editorLabel = new QLabel(QStringLiteral("エディタ(&T):"), this);
+    layout->addWidget(editorLabel);
     auto* editorRow = new QHBoxLayout;
     m_pEditor = new QLineEdit(editor, this);
+    editorLabel->setBuddy(m_pEditor);
     m_pEditor->setObjectName(QStringLiteral("1241"));
     m_pEditor->setMaxLength(260);
     editorRow->addWidget(m_pEditor, 1);
@@ -343,8 +349,10 @@ CSetupMacroDlg::CSetupMacroDlg(const QString& editor, const QString& startup, co
     m_pStartup = new QLineEdit(startup, this);
     m_pStartup->setObjectName(QStringLiteral("1245"));
     layout->addWidget(m_pStartup);
-    layout->addWidget(new QLabel(QStringLiteral("Kanvelアプリケーションオブジェクト名(&O):"), this));
+    auto* objectNameLabel = new QLabel(QStringLiteral("Kanvelアプリケーションオブジェクト名(&O):"), this);
+    layout->addWidget(objectNameLabel);
     m_pObjectName = new QLineEdit(objectName, this);
+    objectNameLabel->setBuddy(m_pObjectName);
     m_pObjectName->setObjectName(QStringLiteral("1244"));
     layout->addWidget(m_pObjectName);
     AddOkCancelHelpButtons(*this, layout);

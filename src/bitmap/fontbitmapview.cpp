@@ -469,6 +469,7 @@ void CFontBitmapView::contextMenuEvent(QContextMenuEvent* event)
     if (!BitmapToolRow(m_document.Editor().Tool()).editPopup)
         return;
     QMenu menu(this);
+    menu.setObjectName(QStringLiteral("BMPポップアップメニュー"));   // the popup's caption
     const std::pair<const char*, int> items[] = {{"切り取り(&T)", kvcmd::kEditCut},
                                                  {"コピー(&C)", kvcmd::kEditCopy},
                                                  {"貼り付け(&P)", kvcmd::kEditPaste},

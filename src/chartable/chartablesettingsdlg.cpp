@@ -130,9 +130,13 @@ void CSetCharTblSizeDlg::BuildControls()
     };
     m_fontSize = spin(1074, m_values.fontSize);
     m_sampleSize = spin(1075, m_values.sampleSize);
-    sizes->addWidget(new QLabel(QStringLiteral("文字ｻｲｽﾞ(&Z)："), this), 0, 0);
+    auto* fontSizeLabel = new QLabel(QStringLiteral("文字ｻｲｽﾞ(&Z)："), this);
+    fontSizeLabel->setBuddy(m_fontSize);
+    sizes->addWidget(fontSizeLabel, 0, 0);
     sizes->addWidget(m_fontSize, 0, 1);
-    sizes->addWidget(new QLabel(QStringLiteral("ｻﾝﾌﾟﾙｻｲｽﾞ(&A)："), this), 1, 0);
+    auto* sampleSizeLabel = new QLabel(QStringLiteral("ｻﾝﾌﾟﾙｻｲｽﾞ(&A)："), this);
+    sampleSizeLabel->setBuddy(m_sampleSize);
+    sizes->addWidget(sampleSizeLabel, 1, 0);
     sizes->addWidget(m_sampleSize, 1, 1);
 
     auto* widthBox = new QGroupBox(QStringLiteral("文字幅(&W)"), this);
@@ -151,7 +155,9 @@ void CSetCharTblSizeDlg::BuildControls()
 
     m_sampleFont = new QComboBox(this);
     m_sampleFont->setObjectName(Id(1411));
-    sizes->addWidget(new QLabel(QStringLiteral("サンプルフォント(&F)："), this), 2, 0);
+    auto* sampleFontLabel = new QLabel(QStringLiteral("サンプルフォント(&F)："), this);
+    sampleFontLabel->setBuddy(m_sampleFont);
+    sizes->addWidget(sampleFontLabel, 2, 0);
     sizes->addWidget(m_sampleFont, 2, 1, 1, 2);
     if (m_values.symbolFont) {
         m_sampleFont->setEnabled(false);
@@ -218,8 +224,10 @@ void CSetCharTblSizeDlg::BuildControls()
     m_onlyCreated = check(1329, "作成済み文字のみ表示(&D)", m_values.onlyCreated);
     m_textFile = check(1400, "テキストファイルの文字を表示(&T)", m_values.textFile);
     auto* fileRow = new QHBoxLayout;
-    fileRow->addWidget(new QLabel(QStringLiteral("ファイル(&L)："), this));
+    auto* fileLabel = new QLabel(QStringLiteral("ファイル(&L)："), this);
+    fileRow->addWidget(fileLabel);
     m_fileName = new QLineEdit(m_values.textFileName, this);
+    fileLabel->setBuddy(m_fileName);
     m_fileName->setObjectName(Id(1401));
     m_browse = new QPushButton(QStringLiteral("..."), this);
     m_browse->setObjectName(Id(1402));

@@ -4,6 +4,8 @@
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
 #include "framework/dialogbuttons.h"
+#include "framework/floatspinbutton.h"
+#include "framework/numericedit.h"
 #include "platform/host.h"
 #include "platform/stringtable.h"
 
@@ -146,22 +148,26 @@ CMetricsDetailDlg::CMetricsDetailDlg(const KvMetricsDetail& values, int unitsPer
     setObjectName(QStringLiteral("399"));
     auto* layout = new QVBoxLayout(this);
     const bool readOnly = !flags.editable || (flags.installed && flags.protectedLocation);
-    const auto field = [&](QGroupBox* group, int id, const char* label, int value) {
-        auto* edit = new QLineEdit(QString::number(value), group);
+    const auto field = [&](QGroupBox* group, int id, int spinId, KvIntRange range, const char* label, int value) {
+        auto* edit = new CNumericEdit(group);
+        edit->setText(QString::number(value));
         edit->setObjectName(ControlName(id));
-        if (readOnly)
+        QWidget* pair = PairWithIntegerSpin(edit, ControlName(spinId), range.lower, range.upper);
+        if (readOnly) {
             ApplyFieldState(edit, KvFieldState::ReadOnly);
-        static_cast<QFormLayout*>(group->layout())->addRow(QString::fromUtf8(label), edit);
+            pair->findChild<CFloatSpinButtonCtrl*>()->setEnabled(false);
+        }
+        static_cast<QFormLayout*>(group->layout())->addRow(QString::fromUtf8(label), pair);
         return edit;
     };
     auto* mac = new QGroupBox(QStringLiteral("Macintosh用"), this);
     mac->setLayout(new QFormLayout);
-    m_pMacAscent = field(mac, 1000, "アセント(&A)：", values.macAscent);
-    m_pMacDescent = field(mac, 1002, "ディセント(&D)：", values.macDescent);
+    m_pMacAscent = field(mac, 1000, 1352, MacAscentRange(m_em), "アセント(&A)：", values.macAscent);
+    m_pMacDescent = field(mac, 1002, 1354, DescentRange(m_em), "ディセント(&D)：", values.macDescent);
     auto* win = new QGroupBox(QStringLiteral("Windows用"), this);
     win->setLayout(new QFormLayout);
-    m_pWinAscent = field(win, 1001, "アセント(&S)：", values.winAscent);
-    m_pWinDescent = field(win, 1003, "ディセント(&T)：", values.winDescent);
+    m_pWinAscent = field(win, 1001, 1353, WinAscentRange(m_em), "アセント(&S)：", values.winAscent);
+    m_pWinDescent = field(win, 1003, 1355, WinDescentRange(m_em), "ディセント(&T)：", values.winDescent);
     layout->addWidget(mac);
     layout->addWidget(win);
     AddButtons(layout);
@@ -253,16 +259,22 @@ QWidget* CFontInfoSheet::MakeMetricsPage()
     const KvFieldState state = !m_flags.editable || (m_flags.installed && m_flags.protectedLocation)
                                    ? KvFieldState::ReadOnly
                                    : KvFieldState::Editable;
-    m_pAscent = new QLineEdit(page);
+    m_pAscent = new CNumericEdit(page);
     m_pAscent->setObjectName(QStringLiteral("1106"));
-    m_pDescent = new QLineEdit(page);
+    m_pDescent = new CNumericEdit(page);
     m_pDescent->setObjectName(QStringLiteral("1107"));
-    for (QLineEdit* e : {m_pAscent, m_pDescent}) {
+    QWidget* ascent = PairWithIntegerSpin(m_pAscent, QStringLiteral("1108"), AscentRange(m_em).lower,
+                                          AscentRange(m_em).upper);
+    QWidget* descent = PairWithIntegerSpin(m_pDescent, QStringLiteral("1109"), DescentRange(m_em).lower,
+                                           DescentRange(m_em).upper);
+    for (QWidget* pair : {ascent, descent}) {
+        auto* e = pair->findChild<QLineEdit*>();
         ApplyFieldState(e, state);
         e->installEventFilter(this);
+        pair->findChild<CFloatSpinButtonCtrl*>()->setEnabled(state == KvFieldState::Editable);
     }
-    form->addRow(QStringLiteral("アセント(&A)："), m_pAscent);
-    form->addRow(QStringLiteral("ディセント(&D)："), m_pDescent);
+    form->addRow(QStringLiteral("アセント(&A)："), ascent);
+    form->addRow(QStringLiteral("ディセント(&D)："), descent);
     auto* detail = new QPushButton(QStringLiteral("詳細(&E)..."), page);
     detail->setObjectName(ControlName(kDetailButton));
     connect(detail, &QPushButton::clicked, this, &CFontInfoSheet::OnMetricsDetail);

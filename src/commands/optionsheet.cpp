@@ -5,6 +5,8 @@
 #include "document/kanveldoc.h"
 #include "editview/activeedit.h"
 #include "editview/kanvelview.h"
+#include "framework/floatspinbutton.h"
+#include "framework/numericedit.h"
 #include "platform/host.h"
 #include "platform/settingsstore.h"
 #include "platform/stringtable.h"
@@ -319,10 +321,19 @@ QCheckBox* COptionSheet::Check(QWidget* page, int id, const char* text, int* val
 
 QLineEdit* COptionSheet::Number(QWidget* page, int id, int value)
 {
-    auto* edit = new QLineEdit(QString::number(value), page);
+    auto* edit = new CNumericEdit(page);
+    edit->setText(QString::number(value));
     edit->setObjectName(OptionControlName(id));
     connect(edit, &QLineEdit::textEdited, this, [this] { MarkModified(); });
     return edit;
+}
+
+QWidget* COptionSheet::SpinNumber(QWidget* page, int id, int value, int spinId, int lower, int upper)
+{
+    CFloatSpinButtonCtrl* spin = nullptr;
+    QWidget* pair = PairWithIntegerSpin(Number(page, id, value), OptionControlName(spinId), lower, upper, &spin);
+    connect(spin, &CFloatSpinButtonCtrl::stepped, this, [this] { MarkModified(); });
+    return pair;
 }
 
 QWidget* COptionSheet::MakeGeneralPage()
@@ -400,11 +411,11 @@ QWidget* COptionSheet::MakeGridPage()
     Check(page, 1071, "グリッドへスナップ(&G)", &m_values.bSnapToGrid);
     auto* form = new QFormLayout;
     PageLayout(page)->addLayout(form);
-    form->addRow(QStringLiteral("グリッドサイズ(&S)："), Number(page, 1072, m_values.nGridSize));
+    form->addRow(QStringLiteral("グリッドサイズ(&S)："), SpinNumber(page, 1072, m_values.nGridSize, 1073, 1, 100));
     QCheckBox* adjust = Check(page, 1359, "画面の表示倍率に応じてグリッドの表示間隔を調整する(&A)", &m_values.bAdjustGrid);
     auto* form2 = new QFormLayout;
     PageLayout(page)->addLayout(form2);
-    QLineEdit* min = Number(page, 1000, m_values.nViewGridSizeMin);
+    QWidget* min = SpinNumber(page, 1000, m_values.nViewGridSizeMin, 1075, 2, 100);
     auto* row = new QHBoxLayout;
     row->addWidget(min);
     row->addWidget(new QLabel(QStringLiteral("[ドット]"), page));
@@ -434,10 +445,10 @@ QWidget* COptionSheet::MakeRangePage()
     page->setObjectName(QStringLiteral("258"));
     auto* form = new QFormLayout;
     PageLayout(page)->addLayout(form);
-    form->addRow(QStringLiteral("X最小値(&L)："), Number(page, 1206, m_values.pointLimits[0]));
-    form->addRow(QStringLiteral("X最大値(&R)："), Number(page, 1203, m_values.pointLimits[1]));
-    form->addRow(QStringLiteral("Y最小値(&B)："), Number(page, 1205, m_values.pointLimits[2]));
-    form->addRow(QStringLiteral("Y最大値(&T)："), Number(page, 1204, m_values.pointLimits[3]));
+    form->addRow(QStringLiteral("X最小値(&L)："), SpinNumber(page, 1206, m_values.pointLimits[0], 1207, -kRangeLimit, kRangeLimit));
+    form->addRow(QStringLiteral("X最大値(&R)："), SpinNumber(page, 1203, m_values.pointLimits[1], 1208, -kRangeLimit, kRangeLimit));
+    form->addRow(QStringLiteral("Y最小値(&B)："), SpinNumber(page, 1205, m_values.pointLimits[2], 1210, -kRangeLimit, kRangeLimit));
+    form->addRow(QStringLiteral("Y最大値(&T)："), SpinNumber(page, 1204, m_values.pointLimits[3], 1209, -kRangeLimit, kRangeLimit));
     PageLayout(page)->addStretch();
     return page;
 }
@@ -449,10 +460,10 @@ QWidget* COptionSheet::MakeBoundingBoxPage()
     PageLayout(page)->addWidget(new QLabel(QStringLiteral("仮想ボディから実ボディまでの距離"), page));
     auto* form = new QFormLayout;
     PageLayout(page)->addLayout(form);
-    form->addRow(QStringLiteral("左(&L)："), Number(page, 1224, m_values.boundingBoxOffset[0]));
-    form->addRow(QStringLiteral("右(&R)："), Number(page, 1225, m_values.boundingBoxOffset[1]));
-    form->addRow(QStringLiteral("上(&T)："), Number(page, 1222, m_values.boundingBoxOffset[2]));
-    form->addRow(QStringLiteral("下(&B)："), Number(page, 1223, m_values.boundingBoxOffset[3]));
+    form->addRow(QStringLiteral("左(&L)："), SpinNumber(page, 1224, m_values.boundingBoxOffset[0], 1226, -kRangeLimit, kRangeLimit));
+    form->addRow(QStringLiteral("右(&R)："), SpinNumber(page, 1225, m_values.boundingBoxOffset[1], 1227, -kRangeLimit, kRangeLimit));
+    form->addRow(QStringLiteral("上(&T)："), SpinNumber(page, 1222, m_values.boundingBoxOffset[2], 1228, -kRangeLimit, kRangeLimit));
+    form->addRow(QStringLiteral("下(&B)："), SpinNumber(page, 1223, m_values.boundingBoxOffset[3], 1229, -kRangeLimit, kRangeLimit));
     Check(page, 1230, "レジストリに保存する(&G)", &m_values.bSaveRegBoundingBoxOffset);
     PageLayout(page)->addWidget(new CMetricsIllustration(KvIllustration::BodyOffsets, OptionControlName(1375), page), 0,
                                 Qt::AlignHCenter);

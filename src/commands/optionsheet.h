@@ -141,7 +141,11 @@ private:
     QWidget* MakePastePage();
     QWidget* MakeViewPage();
     QCheckBox* Check(QWidget* page, int id, const char* text, int* value, bool marksModified = true);
+    // A number field: digits and signs only, as they are typed.
     QLineEdit* Number(QWidget* page, int id, int value);
+    // The number field with its spin buttons (spinId) beside it, stepping by 1 within
+    // lower..upper; the pair as one widget, whose focus goes to the field.
+    QWidget* SpinNumber(QWidget* page, int id, int value, int spinId, int lower, int upper);
     void MarkModified();
     bool ReadRange(QWidget* page, const std::array<int, 4>& ids, std::array<int, 4>& out);
     void UpdateDpiKindLabel();

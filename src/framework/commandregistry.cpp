@@ -1,11 +1,14 @@
 #include "framework/commandregistry.h"
 
+#include "platform/stringtable.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QKeySequence>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -56,12 +59,56 @@ QAction* KvCommandRegistry::Action(int id)
     action->setObjectName(QString::number(id));   // tests find a command by its id
     action->setData(id);                          // what a menu's exec() chose
     action->setEnabled(false);                    // until the first update pass says otherwise
+    // The string table keeps a command's prompt under its id, before a line break the
+    // tool bar's tip; the status bar shows the prompt while a menu item or button is
+    // under the pointer, so menu-only commands have one too.
+    const QString prompt = KvLoadString(id);
+    if (!prompt.isEmpty())
+        action->setStatusTip(prompt.section(QLatin1Char('\n'), 0, 0));
     connect(action, &QAction::triggered, this, [this, id] {
         m_router.Execute(id);
         RequestUpdate();
     });
-    m_items.insert(id, Item{action, QString()});
+    Item item;
+    item.action = action;
+    m_items.insert(id, item);
     return action;
+}
+
+void KvCommandRegistry::PutKeysFirst(const std::vector<int>& ids)
+{
+    QList<QKeySequence> taken;
+    for (int id : ids) {
+        auto it = m_items.find(id);
+        if (it == m_items.end())
+            continue;
+        // It takes back what it gave up, with any key given to it since.
+        if (it->keysGivenUp) {
+            QList<QKeySequence> keys = it->ownKeys;
+            for (const QKeySequence& key : it->action->shortcuts()) {
+                if (!keys.contains(key))
+                    keys.push_back(key);
+            }
+            it->action->setShortcuts(keys);
+        }
+        it->keysGivenUp = false;
+        it->ownKeys = it->action->shortcuts();
+        taken += it->ownKeys;
+    }
+    for (auto it = m_items.begin(); it != m_items.end(); ++it) {
+        if (std::find(ids.begin(), ids.end(), it.key()) != ids.end())
+            continue;
+        if (!it->keysGivenUp)
+            it->ownKeys = it->action->shortcuts();
+        QList<QKeySequence> kept;
+        for (const QKeySequence& key : std::as_const(it->ownKeys)) {
+            if (!taken.contains(key))
+                kept.push_back(key);
+        }
+        it->keysGivenUp = kept.size() != it->ownKeys.size();
+        if (kept != it->action->shortcuts())
+            it->action->setShortcuts(kept);
+    }
 }
 
 QAction* KvCommandRegistry::FindAction(int id) const

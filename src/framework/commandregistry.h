@@ -10,8 +10,12 @@
 #include "framework/commandrouter.h"
 
 #include <QHash>
+#include <QKeySequence>
+#include <QList>
 #include <QObject>
 #include <QString>
+
+#include <vector>
 
 class QAction;
 class QTimer;
@@ -30,6 +34,12 @@ public:
     QAction* Action(int id);
     // The action, or nullptr when the id has none.
     QAction* FindAction(int id) const;
+
+    // The keys of the active frame's table come first: an action outside the given ids
+    // gives up, for as long as they are first, each key one of them uses, and keeps
+    // its others (the main frame's table serves what the active one leaves). An action
+    // of the ids whose keys were given up before takes them back.
+    void PutKeysFirst(const std::vector<int>& ids);
 
     // The update pass: every action takes the state the router answers now.
     void UpdateActions();
@@ -54,6 +64,8 @@ private:
     struct Item {
         QAction* action = nullptr;
         QString text;   // the text before the tab, as registered
+        QList<QKeySequence> ownKeys;   // its keys before another table's took them
+        bool keysGivenUp = false;
     };
     void Apply(int id, Item& item);
 

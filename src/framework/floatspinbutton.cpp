@@ -3,6 +3,7 @@
 #include "platform/textfunctions.h"
 
 #include <QLineEdit>
+#include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -62,4 +63,25 @@ void CFloatSpinButtonCtrl::Step(bool up)
     if (next != m_pBuddy->text())
         m_pBuddy->setText(next);
     emit stepped();
+}
+
+QWidget* PairWithIntegerSpin(QLineEdit* edit, const QString& spinName, int lower, int upper,
+                             CFloatSpinButtonCtrl** spin)
+{
+    auto* pair = new QWidget(edit->parentWidget());
+    auto* row = new QHBoxLayout(pair);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* buttons = new CFloatSpinButtonCtrl(pair);
+    buttons->setObjectName(spinName);
+    buttons->SetBuddy(edit);
+    buttons->SetRange(lower, upper);
+    buttons->SetIntegerMode(true);
+    edit->setParent(pair);
+    row->addWidget(edit);
+    row->addWidget(buttons);
+    pair->setFocusProxy(edit);
+    if (spin)
+        *spin = buttons;
+    return pair;
 }

@@ -13,6 +13,14 @@ class QToolButton;
 // truncated, clamped, "%d"; decimal mode: ±0.1, clamped, "%0.1lf".
 QString FloatSpinStep(const QString& text, bool up, double lower, double upper, bool integerMode);
 
+class CFloatSpinButtonCtrl;
+
+// The edit with integer spin buttons (named spinName, stepping within lower..upper)
+// beside it, as one widget for a form row, whose focus goes to the edit. The edit is
+// moved into it; the spin is returned through spin when that is given.
+QWidget* PairWithIntegerSpin(QLineEdit* edit, const QString& spinName, int lower, int upper,
+                             CFloatSpinButtonCtrl** spin = nullptr);
+
 class CFloatSpinButtonCtrl final : public QWidget {
     Q_OBJECT
 public:

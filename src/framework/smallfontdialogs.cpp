@@ -39,8 +39,10 @@ CFontNoSizeDlg::CFontNoSizeDlg(KvLogFont& font, QWidget* parent) : QDialog(paren
 {
     setWindowTitle(QStringLiteral("フォント"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("フォント名(&F):"), this));
+    auto* facesLabel = new QLabel(QStringLiteral("フォント名(&F):"), this);
+    layout->addWidget(facesLabel);
     m_pFaces = new QListWidget(this);
+    facesLabel->setBuddy(m_pFaces);
     m_pFaces->setObjectName(QStringLiteral("1136"));
     for (const QString& family : QFontDatabase::families()) {
         // Vertical faces are left out; only faces that draw on the screen are listed.

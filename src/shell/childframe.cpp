@@ -183,6 +183,7 @@ CChildFrame* CChildFrame::Create(QMdiArea* area, KvFontDocument& document, int32
 {
     auto* frame = new CChildFrame(document, viewIndex);
     QMdiSubWindow* sub = area->addSubWindow(frame);
+    LeaveLetterKeysToCommands(*sub);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->installEventFilter(frame);
     const KvChildFramePlacement& placement = SharedPlacement();

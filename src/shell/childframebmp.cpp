@@ -48,6 +48,7 @@ CChildFrameBmp* CChildFrameBmp::Create(QMdiArea* area, CFontBitmapDoc& document)
 {
     auto* frame = new CChildFrameBmp(document, qobject_cast<CMainFrame*>(area->window()));
     QMdiSubWindow* sub = area->addSubWindow(frame);
+    LeaveLetterKeysToCommands(*sub);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->installEventFilter(frame);
     sub->setWindowTitle(QFileInfo(document.GetPathName()).fileName());

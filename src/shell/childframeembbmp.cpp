@@ -172,6 +172,7 @@ QMdiSubWindow* CChildFrameEmbeddedBitmap::Create(QMdiArea* area, CChildFrame& ou
         return nullptr;
     auto* frame = new CChildFrameEmbeddedBitmap(outline, document);
     QMdiSubWindow* sub = area->addSubWindow(frame);
+    LeaveLetterKeysToCommands(*sub);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     const QSize shared = SharedSize();
     sub->resize(shared.width() > 0 && shared.height() > 0 ? shared : QSize(480, 400));

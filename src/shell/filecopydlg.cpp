@@ -177,12 +177,18 @@ CFileCopyDlg::CFileCopyDlg(const std::vector<DynamicMenuDef>& filters, QWidget* 
         m_em->addItem(QString::number(em));
     m_ascent = Named(new QLineEdit(metricsBox), kIdAscent);
     m_descent = Named(new QLineEdit(metricsBox), kIdDescent);
-    metrics->addWidget(new QLabel(QStringLiteral("仮想ボディ(&B)："), metricsBox), 0, 0);
+    auto* emLabel = new QLabel(QStringLiteral("仮想ボディ(&B)："), metricsBox);
+    emLabel->setBuddy(m_em);
+    metrics->addWidget(emLabel, 0, 0);
     metrics->addWidget(m_em, 0, 1);
     metrics->addWidget(m_sameMetrics, 1, 0, 1, 2);
-    metrics->addWidget(new QLabel(QStringLiteral("ｱｾﾝﾄ(&A)："), metricsBox), 2, 0);
+    auto* ascentLabel = new QLabel(QStringLiteral("ｱｾﾝﾄ(&A)："), metricsBox);
+    ascentLabel->setBuddy(m_ascent);
+    metrics->addWidget(ascentLabel, 2, 0);
     metrics->addWidget(m_ascent, 2, 1);
-    metrics->addWidget(new QLabel(QStringLiteral("ﾃﾞｨｾﾝﾄ(&D)："), metricsBox), 3, 0);
+    auto* descentLabel = new QLabel(QStringLiteral("ﾃﾞｨｾﾝﾄ(&D)："), metricsBox);
+    descentLabel->setBuddy(m_descent);
+    metrics->addWidget(descentLabel, 3, 0);
     metrics->addWidget(m_descent, 3, 1);
     middle->addWidget(metricsBox);
     layout->addLayout(middle);
@@ -223,7 +229,9 @@ CFileCopyDlg::CFileCopyDlg(const std::vector<DynamicMenuDef>& filters, QWidget* 
     for (QLineEdit* e : {m_rangeStart, m_rangeEnd})
         e->setMaxLength(5);
     from->addWidget(m_allCodes);
-    from->addWidget(new QLabel(QStringLiteral("ｺｰﾄﾞ(&D)："), fromBox));
+    auto* rangeLabel = new QLabel(QStringLiteral("ｺｰﾄﾞ(&D)："), fromBox);
+    rangeLabel->setBuddy(m_rangeStart);
+    from->addWidget(rangeLabel);
     from->addWidget(m_rangeStart);
     from->addWidget(new QLabel(QStringLiteral("～"), fromBox));
     from->addWidget(m_rangeEnd);
@@ -234,7 +242,9 @@ CFileCopyDlg::CFileCopyDlg(const std::vector<DynamicMenuDef>& filters, QWidget* 
     m_destStart = Named(new QLineEdit(toBox), kIdDestStart);
     m_destStart->setMaxLength(5);
     to->addWidget(m_sameCodes);
-    to->addWidget(new QLabel(QStringLiteral("先頭ｺｰﾄﾞ(&T)："), toBox));
+    auto* destLabel = new QLabel(QStringLiteral("先頭ｺｰﾄﾞ(&T)："), toBox);
+    destLabel->setBuddy(m_destStart);
+    to->addWidget(destLabel);
     to->addWidget(m_destStart);
     codes->addWidget(toBox, 2, 0, 1, 4);
     auto* kindBox = new QGroupBox(QStringLiteral("コード種別(&C)"), codesBox);

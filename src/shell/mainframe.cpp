@@ -389,6 +389,16 @@ void CMainFrame::SetMenu(int resourceId)
     QAction* fitThenZoomIn = commands.Action(kViewFitThenZoomIn);
     fitThenZoomIn->setShortcut(QKeySequence(Qt::Key_F4));
     addAction(fitThenZoomIn);
+    // The keys of the menu shown now come first: a command of another window's menu
+    // that is still live (a tool bar button) gives up a key this menu uses.
+    std::vector<int> shown = MenuCommandIds(MainMenu(resourceId));
+    for (QAction* action : actions()) {
+        bool ok = false;
+        const int id = action->data().toInt(&ok);
+        if (ok)
+            shown.push_back(id);
+    }
+    commands.PutKeysFirst(shown);
     commands.RequestUpdate();
 }
 

@@ -73,7 +73,7 @@ std::vector<KvMenuEntry> FileMenu(bool outline)
     }
     items.insert(items.end(), {
         Separator(),
-        Item(kFileGaiji, "外字の作成(&G)..."),
+        Item(kFileGaiji, "外字の作成(&G)...\tCtrl+G"),
         Item(kFileBatchCopy, "一括コピー(&Y)..."),
         Item(kFileMakeMiddleFont, "２つのフォントから中間フォントを作成"),
         Separator(),

@@ -17,7 +17,10 @@
 #include "shell/instanceregistry.h"
 #include "shell/mainframe.h"
 
+#include <QAction>
+#include <QKeySequence>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTabBar>
@@ -327,6 +330,23 @@ void FollowChildWindowState(CMainFrame& frame, const QMdiSubWindow& sub, Qt::Win
     else if (!sub.isMaximized() && old.testFlag(Qt::WindowMaximized)
              && frame.MdiClient()->viewMode() == QMdiArea::SubWindowView)
         SetTabbedMDI(frame, false);
+}
+
+void LeaveLetterKeysToCommands(QMdiSubWindow& sub)
+{
+    QMenu* menu = sub.systemMenu();
+    if (!menu)
+        return;
+    for (QAction* action : menu->actions()) {
+        QList<QKeySequence> kept;
+        for (const QKeySequence& key : action->shortcuts()) {
+            const Qt::Key k = key.isEmpty() ? Qt::Key_unknown : key[0].key();
+            if (k >= Qt::Key_F1 && k <= Qt::Key_F35)
+                kept.push_back(key);
+        }
+        if (kept != action->shortcuts())
+            action->setShortcuts(kept);
+    }
 }
 
 void AfterChildFrameClosed(CMainFrame& frame)

@@ -5,6 +5,7 @@
 #include "platform/host.h"
 #include "platform/runtimefolder.h"
 #include "platform/stringtable.h"
+#include "platform/windowsystem.h"
 #include "shell/instanceregistry.h"
 #include "shell/mainframe.h"
 #include "shell/outlinewindows.h"
@@ -20,6 +21,27 @@
 
 #include <unistd.h>
 
+QString SyncTitleFromCaption(const QString& caption, const QString& name)
+{
+    const qsizetype cut = caption.indexOf(QStringLiteral(" - ") + name);
+    return cut < 0 ? caption : caption.left(cut);
+}
+
+namespace {
+
+// The title a window is listed by: its caption up to its program's name; the path of
+// its block (or the program's name) when its caption cannot be read.
+QString CandidateTitle(KvWindowHandle window, const QString& name, const QString& path)
+{
+    const KvWindowSystem* windows = CurrentWindowSystem();
+    const QString caption = windows ? windows->GetWindowText(window) : QString();
+    if (caption.isEmpty())
+        return path.isEmpty() ? name : path;
+    return SyncTitleFromCaption(caption, name);
+}
+
+} // namespace
+
 std::vector<KvSyncCandidate> InstanceSyncCandidates(KvWindowHandle own)
 {
     std::vector<KvSyncCandidate> candidates;
@@ -27,8 +49,7 @@ std::vector<KvSyncCandidate> InstanceSyncCandidates(KvWindowHandle own)
     for (const KvInstanceRegistry::Instance& instance : reader.LiveInstances()) {
         if (instance.window == kNoWindow || instance.window == own)
             continue;
-        const QString title = instance.path.isEmpty() ? KvLoadString(kIdsProgramName) : instance.path;
-        candidates.push_back({instance.window, title});
+        candidates.push_back({instance.window, CandidateTitle(instance.window, KvLoadString(kIdsProgramName), instance.path)});
     }
     return candidates;
 }
@@ -73,7 +94,7 @@ std::vector<KvSyncCandidate> SiblingSyncCandidates()
                 break;
             open.append(QChar(unit));
         }
-        candidates.push_back({window, open.isEmpty() ? QStringLiteral("Pellane") : open});
+        candidates.push_back({window, CandidateTitle(window, QStringLiteral("Pellane"), open)});
     }
     return candidates;
 }

@@ -21,8 +21,12 @@ struct KvSyncCandidate {
     QString title;
 };
 
+// The title of a window in the list: its caption up to the first " - " followed by
+// the program's name (name), or the whole caption when that is missing.
+QString SyncTitleFromCaption(const QString& caption, const QString& name);
 // The other running instances (own: this instance's window), in block order. An
-// instance is listed by its open font's path, or by the program's name without one.
+// instance is listed by its caption's face part; by its open font's path (or the
+// program's name) only when its caption cannot be read.
 std::vector<KvSyncCandidate> InstanceSyncCandidates(KvWindowHandle own);
 // The sibling editor's running windows: its numbered blocks in the runtime folder
 // whose window listens on its socket.

@@ -3,6 +3,7 @@
 // commands with their dialogs.
 
 #include "automationfixture.h"
+#include "labelmnemonics.h"
 
 #include "automation/jscriptengine.h"
 #include "automation/vbscriptengine.h"
@@ -257,4 +258,13 @@ TEST(JScriptMacro, WithoutAFolderTheDialogOffersTheDefaultOneWithTheSamples)
     ASSERT_TRUE(ReadMacroFile(dialog.m_strMacroFolder + QStringLiteral("/次の文字へ.js"), text, message));
     const KvScriptError walked = RunJs(text, shell.Application());
     EXPECT_EQ(walked.number, -1) << walked.description.toStdString();
+}
+
+TEST(MacroDialogs, EveryMnemonicLabelHasTheFieldItNames)
+{
+    FakeHost host;
+    CMacroDlg macros;
+    EXPECT_EQ(testlabels::LabelsShowingTheirAmpersand(macros), QStringList());
+    CSetupMacroDlg setup(QStringLiteral("editor"), QStringLiteral("main"), QStringLiteral("Kanvel"));
+    EXPECT_EQ(testlabels::LabelsShowingTheirAmpersand(setup), QStringList());
 }

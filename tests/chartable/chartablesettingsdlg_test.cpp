@@ -5,6 +5,7 @@
 #include "chartable/chartablewnd.h"
 #include "document/kanveldoc.h"
 #include "fakehost.h"
+#include "labelmnemonics.h"
 #include "ipafonts.h"
 #include "platform/settingsstore.h"
 #include "testenv.h"
@@ -197,3 +198,13 @@ TEST(CharTableSettingsDlg, TableAppliesAndStoresTheDialogsValues)
 }
 
 } // namespace
+
+TEST(CharTableSettingsDlg, EveryMnemonicLabelHasTheFieldItNames)
+{
+    FakeHost host;
+    const QStringList families{QStringLiteral("IPAexGothic")};
+    CSetCharTblSizeDlg::SetFamilyListForTesting(&families);
+    CSetCharTblSizeDlg dialog(KvCharTableDlgValues{});
+    EXPECT_EQ(testlabels::LabelsShowingTheirAmpersand(dialog), QStringList());
+    CSetCharTblSizeDlg::SetFamilyListForTesting(nullptr);
+}

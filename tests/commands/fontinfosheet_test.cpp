@@ -3,6 +3,7 @@
 // proposed from the page and taken back, the metrics dialog's Windows pair; and the
 // small font dialogs.
 
+#include "framework/floatspinbutton.h"
 #include "commands/fontinfosheet.h"
 
 #include "fakehost.h"
@@ -159,6 +160,19 @@ TEST(FontInfoSheet, MetricsRangesAndTheWindowsPairSetInTheDetailDialog)
     ASSERT_EQ(sheet.PageCount(), 1);   // gaiji mode: the metrics page alone
     Activate(sheet);
     auto* ascent = sheet.findChild<QLineEdit*>(QStringLiteral("1106"));
+    ascent->setText(QStringLiteral("800"));
+    ascent->setCursorPosition(3);
+    QTest::keyClicks(ascent, QStringLiteral("a,b"));   // letters are refused as they are typed
+    EXPECT_EQ(ascent->text(), QStringLiteral("800"));
+    auto* ascentSpin = sheet.findChild<CFloatSpinButtonCtrl*>(QStringLiteral("1108"));
+    ASSERT_NE(ascentSpin, nullptr);
+    EXPECT_EQ(ascentSpin->Buddy(), ascent);
+    ascentSpin->Step(true);
+    EXPECT_EQ(ascent->text(), QStringLiteral("801"));
+    ascent->setText(QStringLiteral("1000"));
+    ascentSpin->Step(true);   // the page's range: em/2..em
+    EXPECT_EQ(ascent->text(), QStringLiteral("1000"));
+    EXPECT_NE(sheet.findChild<CFloatSpinButtonCtrl*>(QStringLiteral("1109")), nullptr);
     ascent->setText(QStringLiteral("499"));
     sheet.accept();
     ASSERT_EQ(host.m_messages.size(), 1u);
@@ -168,6 +182,18 @@ TEST(FontInfoSheet, MetricsRangesAndTheWindowsPairSetInTheDetailDialog)
     KvMetricsDetail shown;
     sheet.m_showMetrics = [&](CMetricsDetailDlg& d) {
         shown = d.Values();
+        // Its fields take no letters, and each has its spin within its own range.
+        auto* macAscent = d.findChild<QLineEdit*>(QStringLiteral("1000"));
+        QTest::keyClicks(macAscent, QStringLiteral("x"));
+        EXPECT_EQ(macAscent->text(), QStringLiteral("900"));
+        auto* winAscentSpin = d.findChild<CFloatSpinButtonCtrl*>(QStringLiteral("1353"));
+        EXPECT_NE(winAscentSpin, nullptr);
+        if (winAscentSpin) {
+            EXPECT_EQ(winAscentSpin->Buddy(), d.findChild<QLineEdit*>(QStringLiteral("1001")));
+            EXPECT_EQ(winAscentSpin->Upper(), 2000);
+        }
+        for (const char* spin : {"1352", "1354", "1355"})
+            EXPECT_NE(d.findChild<CFloatSpinButtonCtrl*>(QString::fromLatin1(spin)), nullptr) << spin;
         d.findChild<QLineEdit*>(QStringLiteral("1001"))->setText(QStringLiteral("2001"));   // above 2 em
         d.accept();
         EXPECT_EQ(d.result(), 0);
@@ -195,6 +221,8 @@ TEST(FontInfoSheet, AProtectedInstalledFontShowsEveryFieldReadOnly)
         EXPECT_TRUE(e->isReadOnly()) << id;
         EXPECT_EQ(e->palette().color(QPalette::Base), QColor(240, 240, 240)) << id;
     }
+    for (const char* id : {"1108", "1109"})
+        EXPECT_FALSE(sheet.findChild<CFloatSpinButtonCtrl*>(QString::fromLatin1(id))->isEnabled()) << id;
 }
 
 TEST(SmallFontDialogs, MemberChooserTypefaceChooserAndGaijiEmSize)

@@ -6,9 +6,12 @@
 #include "commandtestutil.h"
 #include "fakehost.h"
 #include "platform/settingsstore.h"
+#include "framework/floatspinbutton.h"
+#include "testenv.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -297,6 +300,54 @@ TEST(OptionSheet, PasteSliderEndsShowTenthsAndTheGridMinimumFollowsItsCheckBox)
     EXPECT_TRUE(minimum->isEnabled());
     SheetControl<QCheckBox>(sheet, 1359)->click();
     EXPECT_FALSE(minimum->isEnabled());
+}
+
+// The number fields take digits and signs only, as they are typed, and their spin
+// buttons step them by one within the field's range. The grid page is kept as a
+// picture in test-artifacts/ (optionsheet_grid.png) to be looked at.
+TEST(OptionSheet, NumberFieldsRefuseLettersAndStepWithTheirSpins)
+{
+    KvOptionValues v;
+    COptionSheet sheet(v, true);
+    sheet.show();
+    sheet.SetActivePage(1);
+    QLineEdit* size = SheetControl<QLineEdit>(sheet, 1072);
+    size->setFocus();
+    size->selectAll();
+    QTest::keyClicks(size, QStringLiteral("a1b2"));
+    EXPECT_EQ(size->text(), QStringLiteral("12"));
+    QTest::keyClicks(size, QStringLiteral("-x"));
+    EXPECT_EQ(size->text(), QStringLiteral("12-"));
+
+    const struct {
+        int field;
+        int spin;
+        int page;
+        const char* start;
+        bool up;
+        const char* stepped;
+    } cases[] = {
+        {1072, 1073, 1, "100", true, "100"},       // the grid's top end holds
+        {1072, 1073, 1, "4", false, "3"},
+        {1000, 1075, 1, "2", false, "2"},          // the minimum interval's bottom end
+        {1206, 1207, 3, "-30000", false, "-30000"},
+        {1224, 1226, 4, "0", true, "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        sheet.SetActivePage(c.page);
+        auto* spin = SheetControl<CFloatSpinButtonCtrl>(sheet, c.spin);
+        ASSERT_EQ(spin->Buddy(), SheetControl<QLineEdit>(sheet, c.field));
+        spin->Buddy()->setText(QString::fromUtf8(c.start));
+        spin->Step(c.up);
+        EXPECT_EQ(spin->Buddy()->text(), QString::fromUtf8(c.stepped));
+    }
+
+    sheet.SetActivePage(1);
+    SheetControl<QLineEdit>(sheet, 1072)->setText(QStringLiteral("4"));
+    const QString folder = testenv::BinaryDir() + QStringLiteral("/test-artifacts");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(sheet.grab().save(folder + QStringLiteral("/optionsheet_grid.png")));
 }
 
 TEST(OptionSheet, PagesRefuseBadNumbersAndKeepTheFocus)

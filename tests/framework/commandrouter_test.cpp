@@ -165,6 +165,42 @@ TEST(CommandRegistry, OneActionPerIdTakesTheStateOfTheUpdatePass)
     EXPECT_EQ(c.log, QStringList{"frame:32892"});
 }
 
+// The status bar shows an action's status tip while its menu item or button is under
+// the pointer: every command takes its prompt from the string table, the part before
+// the tool bar's tip, menu-only commands and prompts without a tip alike.
+TEST(CommandRegistry, EveryActionTakesItsPromptFromTheStringTable)
+{
+    Chain c;
+    KvCommandRegistry registry(c.router);
+    const struct {
+        int id;
+        const char* prompt;
+    } cases[] = {
+        {32813, "制御点の表示/非表示の切り換え"},
+        {33411, "スライダーで拡大率を指定"},
+        {33410, "グリフに外接する四角形を表示/非表示の切り換え"},
+        {32892, "文字一覧の表示/非表示"},
+        {32948, "フォントにリンクする外字を作成"},
+        {33104, "実行中のマクロを中止"},
+        {33160, "前回行ったﾏｸﾛを再度実行する"},
+        {33169, "自由形状領域で選択"},
+        {33181, "拡大または縮小する"},
+        {33189, "全体を伸縮/傾斜する"},
+        {33193, "選択範囲の背景色を不透明または透明にする"},
+        {33330, "選択"},
+        {58112, "印刷プレビューを閉じる"},
+        {58116, "文書の印刷"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.id);
+        EXPECT_EQ(registry.Action(row.id)->statusTip(), QString::fromUtf8(row.prompt));
+    }
+    // A registered text does not replace the prompt; an id the table lacks has none.
+    EXPECT_EQ(registry.Register(33189, QStringLiteral("伸縮と傾き(&S)...\tCtrl+W"))->statusTip(),
+              QStringLiteral("全体を伸縮/傾斜する"));
+    EXPECT_TRUE(registry.Action(3)->statusTip().isEmpty());
+}
+
 TEST(CommandRegistry, AnActionTriggeredWhileItsCommandIsDisabledDoesNotRunIt)
 {
     Chain c;

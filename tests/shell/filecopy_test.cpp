@@ -6,6 +6,7 @@
 // selected does nothing.
 
 #include "fakehost.h"
+#include "labelmnemonics.h"
 #include "ipafonts.h"
 #include "programrun.h"
 #include "require.h"
@@ -152,6 +153,8 @@ TEST(FileCopyDlg, ChoicesEnableTheirControls)
     CopyShell s;
     CFileCopyDlg dialog(s.app.Plugins().Filters(), s.frame);
     dialog.show();
+    // Each mnemonic of a label reaches the field it names.
+    EXPECT_EQ(testlabels::LabelsShowingTheirAmpersand(dialog), QStringList());
     auto* list = ControlById<QCheckBox>(&dialog, CFileCopyDlg::kIdUseList);
     auto* all = ControlById<QCheckBox>(&dialog, CFileCopyDlg::kIdAllCodes);
     auto* start = ControlById<QLineEdit>(&dialog, CFileCopyDlg::kIdRangeStart);

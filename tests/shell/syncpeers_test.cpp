@@ -3,6 +3,7 @@
 // they then get.
 
 #include "platform/runtimefolder.h"
+#include "platform/windowsystem.h"
 #include "shell/charopen.h"
 #include "shell/instancechannel.h"
 #include "shell/instanceregistry.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -80,6 +82,44 @@ TEST(SyncPeers, MarksFollowTheCurrentListAndOnlyTickedOnesAreKept)
     EXPECT_TRUE(ChosenSyncPeers(candidates, {}).empty());
 }
 
+namespace {
+
+// Captions of other instances' windows, as the instance layer would read them.
+class CaptionWindows final : public KvWindowSystem {
+public:
+    std::map<KvWindowHandle, QString> captions;
+    KvWindowHandle FindWindow(const QString&, const QString&) const override { return kNoWindow; }
+    QString GetWindowText(KvWindowHandle window) const override
+    {
+        const auto it = captions.find(window);
+        return it == captions.end() ? QString() : it->second;
+    }
+    void SetWindowText(KvWindowHandle, const QString&) override {}
+    bool GetWindowSizes(KvWindowHandle, int&, int&, int&, int&) const override { return false; }
+    void SetWindowOuterSize(KvWindowHandle, int, int) override {}
+};
+
+} // namespace
+
+TEST(SyncPeers, AWindowIsListedByItsCaptionUpToTheProgramsName)
+{
+    const struct {
+        const char* caption;
+        const char* name;
+        const char* title;
+    } cases[] = {
+        {"IPAゴシック [/fonts/ipag.ttf] - Kanvel - [あ]", "Kanvel", "IPAゴシック [/fonts/ipag.ttf]"},
+        {"Kanvel", "Kanvel", "Kanvel"},                              // no font open: the whole caption
+        {"a - Kanvelx - b - Kanvel", "Kanvel", "a"},                 // the first occurrence cuts
+        {"Face [/f.otf] - Pellane", "Pellane", "Face [/f.otf]"},
+        {"Face [/f.otf] - pellane", "Pellane", "Face [/f.otf] - pellane"},   // case counts
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SyncTitleFromCaption(QString::fromUtf8(c.caption), QString::fromUtf8(c.name)),
+                  QString::fromUtf8(c.title))
+            << c.caption;
+}
+
 TEST(SyncPeers, ChoosingInstancesListsTheOthersAndKeepsTheTickedOnes)
 {
     FakeHost host;
@@ -103,6 +143,18 @@ TEST(SyncPeers, ChoosingInstancesListsTheOthersAndKeepsTheTickedOnes)
     EXPECT_EQ(candidates[0].window, 5001u);
     EXPECT_TRUE(candidates[0].title.endsWith(QStringLiteral("one.ttf")));
     EXPECT_EQ(candidates[1].title, QStringLiteral("Kanvel"));
+    {
+        // With their captions read, the face and path part of each is listed.
+        CaptionWindows windows;
+        windows.captions[5001] = QStringLiteral("One Face [/tmp/one.ttf] - Kanvel - [あ]");
+        windows.captions[5002] = QStringLiteral("Kanvel");
+        KvWindowSystem* previous = SetWindowSystem(&windows);
+        const std::vector<KvSyncCandidate> titled = InstanceSyncCandidates(KvWindowHandle(getpid()));
+        SetWindowSystem(previous);
+        ASSERT_EQ(titled.size(), 2u);
+        EXPECT_EQ(titled[0].title, QStringLiteral("One Face [/tmp/one.ttf]"));
+        EXPECT_EQ(titled[1].title, QStringLiteral("Kanvel"));
+    }
 
     // "全て選択", then the first cleared: the second is chosen.
     WhenDialogShows([](CSelectSynchroDlg* dialog) {
