@@ -146,9 +146,7 @@ bool GlyphImageExceedsBox(const CKanvelDoc& doc, uint16_t glyph, int32_t strike)
     if (ReadGlyphImage(doc.m_ebdt, table, glyph, image) != EbdtImageKind::Image)
         return false;
     const int ppem = table.ppemX;
-    int16_t ascent = 0;
-    int16_t descent = 0;
-    GetStrikeAscentDescent(ppem, ascent, descent);
+    const int ascent = StrikeBoxAscent(table);
     const int bearingY = int8_t(image.metrics[kMetricHoriBearingY]);
     const int bearingX = int8_t(image.metrics[kMetricHoriBearingX]);
     const int top = (ascent != 0 ? ascent : bearingY) - bearingY;
@@ -169,6 +167,13 @@ int KvEmbeddedBitmapEditor::StrikeSize() const
     if (m_nStrike < 0 || size_t(m_nStrike) >= m_doc.m_eblc.strikes.size())
         return 0;
     return m_doc.m_eblc.strikes[size_t(m_nStrike)].ppemX;
+}
+
+int KvEmbeddedBitmapEditor::StrikeAscent() const
+{
+    if (m_nStrike < 0 || size_t(m_nStrike) >= m_doc.m_eblc.strikes.size())
+        return 0;
+    return StrikeBoxAscent(m_doc.m_eblc.strikes[size_t(m_nStrike)]);
 }
 
 const uint8_t* KvEmbeddedBitmapEditor::Bitmap(std::array<uint8_t, 8>* metrics) const

@@ -114,6 +114,8 @@ public:
     int32_t Strike() const { return m_nStrike; }
     // The strike's size; 0 without a strike.
     int StrikeSize() const;
+    // The box row the current strike's baseline lies under (StrikeBoxAscent); 0 when none.
+    int StrikeAscent() const;
     // The current bitmap (loading the glyph's record on first use) and its metrics;
     // null when the glyph has no bitmap in the strike.
     const uint8_t* Bitmap(std::array<uint8_t, 8>* metrics = nullptr) const;

@@ -320,8 +320,7 @@ void CEmbeddedBitmapEditView::Draw(QImage& image)
     const KvEmbBmpGrid grid = Grid();
     const int s = grid.size;
     const int cell = grid.cell;
-    int16_t ascent = 0, descent = 0;
-    GetStrikeAscentDescent(s, ascent, descent);
+    const int ascent = m_editor.StrikeAscent();
     const int baseline = ascent != 0 ? ascent : int8_t(metrics[kMetricHoriBearingY]);
     QPainter p(&image);
     auto cellRect = [&](int c, int r) { return QRect(grid.originX + c * cell, grid.originY + r * cell, cell, cell); };

@@ -326,9 +326,9 @@ void BatchCopyEmbeddedBitmaps(CKanvelDoc& source, CKanvelDoc& dest, uint16_t sou
                    | uint32_t(m[kMetricHoriBearingY]) << 24;
         };
         int sourceRow = 0, sourceColumn = 0, destRow = 0, destColumn = 0;
-        GlyphPlacement(ppem, packed(from.m_metrics), sourceKind != EbdtImageKind::Image || sourceImage.bitAligned,
+        GlyphPlacement(StrikeBoxAscent(source.m_eblc.strikes[size_t(sourceStrike)]), packed(from.m_metrics), sourceKind != EbdtImageKind::Image || sourceImage.bitAligned,
                        sourceRow, sourceColumn);
-        GlyphPlacement(ppem, packed(asRead.m_metrics), destKind == EbdtImageKind::Blank || destImage.bitAligned,
+        GlyphPlacement(StrikeBoxAscent(dest.m_eblc.strikes[s]), packed(asRead.m_metrics), destKind == EbdtImageKind::Blank || destImage.bitAligned,
                        destRow, destColumn);
         const int rowBytes = (ppem + 7) / 8;
         std::vector<uint8_t> box(size_t(ppem) * size_t(rowBytes), 0);

@@ -103,6 +103,7 @@ bool CKanvelDoc::GetEBDTDataSub(uint16_t glyph, int32_t strikeIndex, CEmbeddedBi
     if (!IsEditableStrike(strikeIndex))
         return false;
     const int ppem = strike.ppemX;
+    const int ascent = StrikeBoxAscent(strike);
     const size_t boxSize = size_t(ppem) * size_t(BoxRowBytes(ppem));
     EBDT_GlyphImage image;
     const EbdtImageKind kind = ReadGlyphImage(m_ebdt, strike, glyph, image);
@@ -121,16 +122,14 @@ bool CKanvelDoc::GetEBDTDataSub(uint16_t glyph, int32_t strikeIndex, CEmbeddedBi
         if (m_head.unitsPerEm != 0)
             width = int(double(GetAdvanceWidth(glyph)) * ppem / m_head.unitsPerEm + 0.5);
         width = std::clamp(width, 1, std::max(1, ppem));
-        int16_t ascent = 0, descent = 0;
-        GetStrikeAscentDescent(ppem, ascent, descent);
         data.m_metrics = {uint8_t(ppem), uint8_t(width), 0, uint8_t(ascent), uint8_t(ppem),
                           uint8_t(int8_t(-(width / 2))), 0, uint8_t(ppem)};
     } else {
         data.m_metrics = image.metrics;
         if (image.bitAligned)
-            ExpandBitAlignedGlyphBitmap(ppem, box, ppem, ppem, image.data, image.PackedMetrics());
+            ExpandBitAlignedGlyphBitmap(ascent, box, ppem, ppem, image.data, image.PackedMetrics());
         else
-            ExpandByteAlignedGlyphBitmap(ppem, box, ppem, ppem, image.data, image.PackedMetrics());
+            ExpandByteAlignedGlyphBitmap(ascent, box, ppem, ppem, image.data, image.PackedMetrics());
     }
     data.SetBitmap(std::move(box));
     data.ResetHistory();
@@ -320,7 +319,7 @@ bool CKanvelDoc::RebuildEBDTData(bool& changed)
                                         | uint32_t(readMetrics[kMetricHoriBearingX]) << 16
                                         | uint32_t(readMetrics[kMetricHoriBearingY]) << 24;
                 int row = 0, column = 0;
-                GlyphPlacement(ppem, packed, original.bitAligned || kind == EbdtImageKind::Blank, row, column);
+                GlyphPlacement(StrikeBoxAscent(strike), packed, original.bitAligned || kind == EbdtImageKind::Blank, row, column);
                 const int width = data.m_metrics[kMetricWidth];
                 const int height = data.m_metrics[kMetricHeight];
                 const bool ownLayout = kind == EbdtImageKind::Blank

@@ -47,6 +47,23 @@ void GetStrikeAscentDescent(int ppem, int16_t& ascent, int16_t& descent)
     descent = int16_t(ppem - ascent);
 }
 
+int StrikeBoxAscent(const EBLC_bitmapSizeTable& strike)
+{
+    const int ppem = strike.ppemX;
+    int16_t fixedAscent = 0, fixedDescent = 0;
+    GetStrikeAscentDescent(ppem, fixedAscent, fixedDescent);
+    // sbitLineMetrics begin with the signed ascender and descender bytes. A strike
+    // whose own ascender lies deeper in the box than the fixed one has images that
+    // reach up to it; placing them by the fixed ascent would push them a row down.
+    // An ascender above the fixed one is not taken: the images of such strikes still
+    // reach the fixed ascent, and a lower baseline would push those down instead.
+    const int ascender = int8_t(strike.hori[0]);
+    const int descender = int8_t(strike.hori[1]);
+    if (ascender > fixedAscent && ascender <= ppem && descender <= 0)
+        return ascender;
+    return fixedAscent;
+}
+
 uint32_t EBDT_GlyphImage::PackedMetrics() const
 {
     return uint32_t(metrics[kMetricHeight]) | uint32_t(metrics[kMetricWidth]) << 8
@@ -127,12 +144,10 @@ EbdtImageKind ReadGlyphImage(std::span<const uint8_t> ebdt, const EBLC_bitmapSiz
     return EbdtImageKind::Image;
 }
 
-void GlyphPlacement(int ppem, uint32_t packedMetrics, bool bitAligned, int& row, int& column)
+void GlyphPlacement(int ascent, uint32_t packedMetrics, bool bitAligned, int& row, int& column)
 {
     const int horiBearingX = int8_t(packedMetrics >> 16);
     const int horiBearingY = int8_t(packedMetrics >> 24);
-    int16_t ascent = 0, descent = 0;
-    GetStrikeAscentDescent(ppem, ascent, descent);
     const int top = ascent != 0 ? ascent : horiBearingY;
     row = std::max(0, top - horiBearingY);
     column = std::max(0, horiBearingX);
@@ -140,14 +155,14 @@ void GlyphPlacement(int ppem, uint32_t packedMetrics, bool bitAligned, int& row,
         column = column / 8 * 8;
 }
 
-void ExpandBitAlignedGlyphBitmap(int ppem, std::span<uint8_t> box, int boxWidth, int boxHeight,
+void ExpandBitAlignedGlyphBitmap(int ascent, std::span<uint8_t> box, int boxWidth, int boxHeight,
                                  std::span<const uint8_t> image, uint32_t packedMetrics)
 {
     std::fill(box.begin(), box.end(), 0);
     const int height = int(packedMetrics & 0xFF);
     const int width = int((packedMetrics >> 8) & 0xFF);
     int top = 0, left = 0;
-    GlyphPlacement(ppem, packedMetrics, true, top, left);
+    GlyphPlacement(ascent, packedMetrics, true, top, left);
     const int boxRowBytes = RowBytes(std::max(0, boxWidth));
     for (int r = 0; r < height; ++r) {
         const int y = top + r;
@@ -166,14 +181,14 @@ void ExpandBitAlignedGlyphBitmap(int ppem, std::span<uint8_t> box, int boxWidth,
     }
 }
 
-void ExpandByteAlignedGlyphBitmap(int ppem, std::span<uint8_t> box, int boxWidth, int boxHeight,
+void ExpandByteAlignedGlyphBitmap(int ascent, std::span<uint8_t> box, int boxWidth, int boxHeight,
                                   std::span<const uint8_t> image, uint32_t packedMetrics)
 {
     std::fill(box.begin(), box.end(), 0);
     const int height = int(packedMetrics & 0xFF);
     const int width = int((packedMetrics >> 8) & 0xFF);
     int top = 0, left = 0;
-    GlyphPlacement(ppem, packedMetrics, false, top, left);
+    GlyphPlacement(ascent, packedMetrics, false, top, left);
     const int boxRowBytes = RowBytes(std::max(0, boxWidth));
     const int imageRowBytes = RowBytes(width);
     for (int r = 0; r < height; ++r) {

@@ -4,8 +4,8 @@
 //
 // A glyph box of a strike of size s is s rows of (s + 7) / 8 bytes, top row first,
 // the leftmost pixel in the most significant bit, a set bit for ink. A glyph's image
-// is placed into the box below the strike's fixed ascent (GetStrikeAscentDescent)
-// and at its left bearing; writing back takes the same rectangle out of the box.
+// is placed into the box below the strike's ascent (StrikeBoxAscent) and at its left
+// bearing; writing back takes the same rectangle out of the box.
 //
 // Every image is looked up through EBLC and checked against the EBDT bytes before a
 // bit of it is read: an image that does not lie inside EBDT, or is shorter than its
@@ -24,6 +24,11 @@
 // Pixel ascent and descent of the small strikes (ppem 7 to 22): fixed pairs whose sum
 // is the ppem. Any other ppem gives 0 and 0.
 void GetStrikeAscentDescent(int ppem, int16_t& ascent, int16_t& descent);
+
+// The box row the strike's baseline lies under: the fixed ascent for its ppem, or the
+// strike's own ascender (its horizontal line metrics) where that lies deeper inside
+// the box; 0 when neither (each image then starts at the top row).
+int StrikeBoxAscent(const EBLC_bitmapSizeTable& strike);
 
 // Indices into big glyph metrics (EBDT bigGlyphMetrics order).
 enum BigMetric : int {
@@ -58,18 +63,18 @@ enum class EbdtImageKind {
 EbdtImageKind ReadGlyphImage(std::span<const uint8_t> ebdt, const EBLC_bitmapSizeTable& strike, uint16_t glyph,
                              EBDT_GlyphImage& image, const EBLC_indexSubTable* sub = nullptr);
 
-// The box row and column at which a glyph's pixel (0, 0) is placed: row = the strike
-// ascent for ppem (horiBearingY when the table has none) - horiBearingY, column =
+// The box row and column at which a glyph's pixel (0, 0) is placed: row = the box
+// ascent (StrikeBoxAscent; horiBearingY when it is 0) - horiBearingY, column =
 // horiBearingX, each at least 0. Byte-aligned images are placed to whole bytes.
-void GlyphPlacement(int ppem, uint32_t packedMetrics, bool bitAligned, int& row, int& column);
+void GlyphPlacement(int ascent, uint32_t packedMetrics, bool bitAligned, int& row, int& column);
 
 // Zero the box (boxHeight rows of (boxWidth + 7) / 8 bytes, within box) and place
 // one image into it: bit-aligned, every pixel at its place; byte-aligned, each image
 // byte whole into the byte holding the image's first column. Pixels and bytes
 // outside the box, and image bits beyond the image data, are dropped.
-void ExpandBitAlignedGlyphBitmap(int ppem, std::span<uint8_t> box, int boxWidth, int boxHeight,
+void ExpandBitAlignedGlyphBitmap(int ascent, std::span<uint8_t> box, int boxWidth, int boxHeight,
                                  std::span<const uint8_t> image, uint32_t packedMetrics);
-void ExpandByteAlignedGlyphBitmap(int ppem, std::span<uint8_t> box, int boxWidth, int boxHeight,
+void ExpandByteAlignedGlyphBitmap(int ascent, std::span<uint8_t> box, int boxWidth, int boxHeight,
                                   std::span<const uint8_t> image, uint32_t packedMetrics);
 
 // Concatenates bitsPerRow bits of each of rowCount rows, from column firstColumn on,

@@ -5,6 +5,7 @@
 // in the program and in FreeType, with every other bitmap unchanged, and the saved
 // font must pass ots-sanitize and fontTools.
 
+#include "../fontfile/bitmapfontbuilder.h"
 #include "fakedocumentframe.h"
 #include "fakehost.h"
 #include "fontwritechecks.h"
@@ -30,6 +31,8 @@
 namespace {
 
 const QString kUming = QStringLiteral("/usr/share/fonts/truetype/arphic/uming.ttc");
+const QString kZenHei = QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc");
+constexpr int kZenHeiSharp = 2;   // the collection member with bitmap strikes
 
 // A glyph image as height x width bits with its bearings.
 struct GlyphBits {
@@ -77,19 +80,22 @@ bool ProgramBitmap(const CKanvelDoc& doc, size_t s, uint16_t glyph, GlyphBits& o
     return true;
 }
 
-// The square box the editor shows for an image, by the placement rule.
-std::vector<uint8_t> BoxOf(const GlyphBits& g, int ppem, bool bitAligned)
+// The square box the editor should show for an image: each row at its place from the
+// baseline, which lies under box row ascent (the row the editor draws it at); rows
+// of an image reaching past the strike's own lines fall outside the box. Columns start at the left bearing (an image left of the
+// origin starts at the box's left edge; byte-aligned images go to whole bytes), and
+// columns past the box's right edge are dropped.
+std::vector<uint8_t> BoxOf(const GlyphBits& g, int ppem, int ascent, bool bitAligned)
 {
-    const uint32_t packed = uint32_t(g.height) | uint32_t(g.width) << 8 | uint32_t(uint8_t(g.left)) << 16
-                            | uint32_t(uint8_t(g.top)) << 24;
-    int row = 0, column = 0;
-    GlyphPlacement(ppem, packed, bitAligned, row, column);
     const int rowBytes = (ppem + 7) / 8;
     std::vector<uint8_t> box(size_t(ppem * rowBytes), 0);
+    const int left = bitAligned ? std::max(0, g.left) : std::max(0, g.left) / 8 * 8;
     for (int r = 0; r < g.height; ++r) {
         for (int c = 0; c < g.width; ++c) {
-            const int y = row + r, x = column + c;
-            if (y < ppem && x < ppem && g.bits[size_t(r * g.width + c)])
+            if (!g.bits[size_t(r * g.width + c)])
+                continue;
+            const int y = ascent - g.top + r, x = left + c;
+            if (y >= 0 && y < ppem && x < ppem)
                 box[size_t(y * rowBytes + x / 8)] |= uint8_t(0x80 >> (x % 8));
         }
     }
@@ -97,13 +103,16 @@ std::vector<uint8_t> BoxOf(const GlyphBits& g, int ppem, bool bitAligned)
 }
 
 // Compares glyphs 0, step, 2 step ... of strike s with FreeType: the same glyphs have
-// bitmaps, with the same size, bearings and bits, and the editor's box is the image
-// placed by the rule. Returns the number of bitmaps compared.
+// bitmaps, with the same size, bearings and bits, and the editor's box holds FreeType's
+// rows at their places from the baseline it draws. Returns the number of bitmaps
+// compared.
 size_t CompareStrikeWithFreeType(CKanvelDoc& doc, FreeTypeFace& ft, size_t s, uint32_t step)
 {
-    const int ppem = doc.m_eblc.strikes[s].ppemX;
+    const EBLC_bitmapSizeTable& strike = doc.m_eblc.strikes[s];
+    const int ppem = strike.ppemX;
+    const int ascent = StrikeBoxAscent(strike);
     EXPECT_TRUE(ft.SelectStrike(ppem)) << "FreeType has no strike of " << ppem;
-    size_t compared = 0;
+    size_t compared = 0, aboveTheBox = 0;
     for (uint32_t g = 0; g < doc.m_maxp.numGlyphs; g += step) {
         GlyphBits mine, theirs;
         bool bitAligned = true;
@@ -117,11 +126,19 @@ size_t CompareStrikeWithFreeType(CKanvelDoc& doc, FreeTypeFace& ft, size_t s, ui
         EXPECT_EQ(mine, theirs) << "ppem " << ppem << " glyph " << g;
         CEmbeddedBitmapData data;
         EXPECT_TRUE(doc.GetEBDTDataSub(uint16_t(g), int32_t(s), data));
-        EXPECT_EQ(data.Bitmap(), BoxOf(theirs, ppem, bitAligned)) << "ppem " << ppem << " glyph " << g;
+        if (theirs.top > ascent) {
+            // Taller than the strike's own ascender: no baseline puts it in the box; it
+            // is read from the top row down, whole.
+            ++aboveTheBox;
+            continue;
+        }
+        EXPECT_EQ(data.Bitmap(), BoxOf(theirs, ppem, ascent, bitAligned)) << "ppem " << ppem << " glyph " << g;
         ++compared;
         if (::testing::Test::HasFailure())
             break;
     }
+    // Images taller than any baseline of the box allows are rare.
+    EXPECT_LE(aboveTheBox * 100, compared) << "ppem " << ppem << ": " << aboveTheBox << " images above the box";
     return compared;
 }
 
@@ -213,7 +230,7 @@ TEST_F(UmingBitmaps, EditedBitmapsOfTwoStrikesReadBackAsEditedAndTheRestIsUnchan
             ASSERT_EQ(width, ppem);
             GlyphBits image = before.at({s, g});
             int row = 0, column = 0;
-            GlyphPlacement(ppem, uint32_t(image.height) | uint32_t(image.width) << 8 | uint32_t(uint8_t(image.left)) << 16
+            GlyphPlacement(StrikeBoxAscent(doc.m_eblc.strikes[s]), uint32_t(image.height) | uint32_t(image.width) << 8 | uint32_t(uint8_t(image.left)) << 16
                                      | uint32_t(uint8_t(image.top)) << 24,
                            true, row, column);
             for (int y = 0; y < ppem; ++y) {
@@ -228,7 +245,7 @@ TEST_F(UmingBitmaps, EditedBitmapsOfTwoStrikesReadBackAsEditedAndTheRestIsUnchan
             doc.PushEmbeddedBitmapHistory(g, int32_t(s));
             const uint8_t* now = doc.GetEmbeddedBitmapBits(g, int32_t(s));
             editedBoxes[std::make_pair(s, g)].assign(now, now + ppem * ((ppem + 7) / 8));
-            ASSERT_NE(editedBoxes[std::make_pair(s, g)], BoxOf(image, ppem, true)) << "glyph " << g << " was not changed";
+            ASSERT_NE(editedBoxes[std::make_pair(s, g)], BoxOf(image, ppem, StrikeBoxAscent(doc.m_eblc.strikes[s]), true)) << "glyph " << g << " was not changed";
         }
     }
     ASSERT_TRUE(doc.IsModified());
@@ -265,7 +282,7 @@ TEST_F(UmingBitmaps, EditedBitmapsOfTwoStrikesReadBackAsEditedAndTheRestIsUnchan
         GlyphBits theirs;
         ASSERT_TRUE(FreeTypeBitmap(ft.face(), g, theirs)) << "glyph " << g;
         EXPECT_EQ(theirs, mine) << "ppem " << ppem << " glyph " << g;
-        EXPECT_EQ(BoxOf(theirs, ppem, true), box) << "ppem " << ppem << " glyph " << g;
+        EXPECT_EQ(BoxOf(theirs, ppem, StrikeBoxAscent(again.m_eblc.strikes[s]), true), box) << "ppem " << ppem << " glyph " << g;
     }
 
     // Every other bitmap looked at is as it was.
@@ -308,4 +325,158 @@ TEST_F(UmingBitmaps, EditedBitmapsOfTwoStrikesReadBackAsEditedAndTheRestIsUnchan
     ASSERT_EQ(counts.size(), 2);
     EXPECT_EQ(counts[0].trimmed(), QStringLiteral("6"));
     EXPECT_GT(counts[1].trimmed().toInt(), 40000);
+}
+
+namespace {
+
+// A font laid out as this program lays out its strikes, glyphs standing on the fixed
+// ascent, with glyphs reaching the strike's own top and bottom lines as well, in sizes
+// with a fixed ascent and one without; byte-aligned images too.
+QString WriteProgramLikeFont(const QString& dir)
+{
+    std::vector<bitmapfont::Strike> strikes;
+    for (uint8_t ppem : {uint8_t(11), uint8_t(12), uint8_t(16), uint8_t(24)}) {
+        int16_t ascent = 0, descent = 0;
+        GetStrikeAscentDescent(ppem, ascent, descent);
+        const int ownAscent = ppem - ppem / 8;   // the builder's line metrics
+        using bitmapfont::Glyph;
+        std::vector<Glyph> bitAligned = {Glyph::Pattern(1, ppem - 2, ppem - 3, 0, ascent != 0 ? ascent : ownAscent, ppem - 2),
+                                         Glyph::Pattern(2, 5, 4, 3, ownAscent, 8),
+                                         Glyph::Pattern(3, 6, 3, 1, ownAscent - ppem + 3, 8),
+                                         Glyph::Pattern(4, ppem, ppem, 0, ownAscent, ppem)};
+        std::vector<Glyph> byteAligned = {Glyph::Pattern(5, 9, ppem - 1, 0, ownAscent, 10),
+                                          Glyph::Pattern(6, 4, 2, 0, 0, 5)};
+        strikes.push_back({ppem, 1, {{1, 7, 1, 4, bitAligned}, {1, 6, 5, 6, byteAligned}}});
+    }
+    std::vector<testfont::Table> tables = testfont::MinimalFont(8);
+    auto [eblc, ebdt] = bitmapfont::Build(strikes);
+    testfont::SetTable(tables, testfont::Tag("EBDT"), std::move(ebdt));
+    testfont::SetTable(tables, testfont::Tag("EBLC"), std::move(eblc));
+    const QString path = dir + QStringLiteral("/programlike.ttf");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(testfont::ToQByteArray(testfont::BuildSfnt(tables)));
+    return path;
+}
+
+// The collection member to answer with, and the document opened on it.
+bool OpenMember(CKanvelDoc& doc, FakeHost& host, const QString& path, int member)
+{
+    host.m_memberAnswers.push_back(member);
+    return doc.OnOpenDocument(path);
+}
+
+} // namespace
+
+// Every strike of every font the tests use, every pixel of each sampled glyph where
+// FreeType draws it from the baseline the editor shows.
+TEST(EmbeddedBitmapBaselines, EveryStrikeOfEveryFontSitsOnFreeTypesBaseline)
+{
+    KV_REQUIRE(QFileInfo::exists(kUming)) << "fonts-arphic-uming is not installed";
+    KV_REQUIRE(QFileInfo::exists(kZenHei)) << "fonts-wqy-zenhei is not installed";
+    const QString dir = testenv::MakeTempDir();
+    const QString programLike = WriteProgramLikeFont(dir);
+    ASSERT_FALSE(programLike.isEmpty());
+    struct Case {
+        QString path;
+        int member;
+        uint32_t step;   // every step-th glyph
+    };
+    const Case cases[] = {{kUming, 0, 5}, {kUming, 1, 13}, {kUming, 2, 13}, {kUming, 3, 13},
+                          {kZenHei, kZenHeiSharp, 3}, {programLike, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString() + " member " + std::to_string(c.member));
+        FakeHost host;
+        FakeDocumentFrame frame;
+        CKanvelDoc doc;
+        ASSERT_TRUE(OpenMember(doc, host, c.path, c.member)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(doc.m_bEblcDamaged, 0);
+        ASSERT_FALSE(doc.m_eblc.strikes.empty());
+        FreeTypeFace ft(c.path, c.member);
+        ASSERT_NE(ft.face(), nullptr);
+        for (size_t s = 0; s < doc.m_eblc.strikes.size(); ++s) {
+            const size_t compared = CompareStrikeWithFreeType(doc, ft, s, c.step);
+            EXPECT_GT(compared, 0u) << "strike " << s;
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+}
+
+// One pixel toggled in the editor's box, in the row a fixed ascent would have moved
+// or dropped, is where FreeType draws it after a save, and the glyph's other pixels
+// stay where they were.
+TEST(EmbeddedBitmapBaselines, AnEditedPixelLandsWhereFreeTypeDrawsIt)
+{
+    KV_REQUIRE(QFileInfo::exists(kUming)) << "fonts-arphic-uming is not installed";
+    KV_REQUIRE(QFileInfo::exists(kZenHei)) << "fonts-wqy-zenhei is not installed";
+    struct Case {
+        QString path;
+        int member;
+        int ppem;
+        bool topRow;   // edit the glyph's top row (above the fixed ascent), else its bottom row (below the fixed descent)
+    };
+    const Case cases[] = {{kUming, 0, 11, true}, {kUming, 0, 12, true}, {kZenHei, kZenHeiSharp, 16, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString() + " ppem " + std::to_string(c.ppem));
+        FakeHost host;
+        FakeDocumentFrame frame;
+        CKanvelDoc doc;
+        ASSERT_TRUE(OpenMember(doc, host, c.path, c.member)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+        size_t s = 0;
+        while (s < doc.m_eblc.strikes.size() && doc.m_eblc.strikes[s].ppemX != c.ppem)
+            ++s;
+        ASSERT_LT(s, doc.m_eblc.strikes.size());
+        const int ascent = StrikeBoxAscent(doc.m_eblc.strikes[s]);
+        int16_t fixedAscent = 0, fixedDescent = 0;
+        GetStrikeAscentDescent(c.ppem, fixedAscent, fixedDescent);
+        FreeTypeFace ft(c.path, c.member);
+        ASSERT_TRUE(ft.SelectStrike(c.ppem));
+
+        // A glyph the fixed ascent misplaced: its top above it, or its bottom below
+        // the fixed descent.
+        uint16_t glyph = 0;
+        GlyphBits theirs;
+        for (uint32_t g = 100; g < doc.m_maxp.numGlyphs && glyph == 0; ++g) {
+            GlyphBits bits;
+            if (doc.HasVerticalGlyph(uint16_t(g)) || !FreeTypeBitmap(ft.face(), uint16_t(g), bits) || bits.width < 3
+                || bits.height < 3)
+                continue;
+            const bool misplaced = c.topRow ? bits.top > fixedAscent : bits.height - bits.top > fixedDescent;
+            if (misplaced) {
+                glyph = uint16_t(g);
+                theirs = bits;
+            }
+        }
+        ASSERT_NE(glyph, 0);
+        std::vector<uint8_t> expected = BoxOf(theirs, c.ppem, ascent, true);
+        const int y = ascent - theirs.top + (c.topRow ? 0 : theirs.height - 1);
+        const int x = theirs.left + 1;
+        const int rowBytes = (c.ppem + 7) / 8;
+        expected[size_t(y * rowBytes + x / 8)] ^= uint8_t(0x80 >> (x % 8));
+
+        const uint8_t* bits = nullptr;
+        int32_t width = 0, height = 0;
+        std::array<uint8_t, 8> metrics{};
+        ASSERT_TRUE(doc.GetEmbeddedBitmap(glyph, int32_t(doc.GetCodeOfGlyph(glyph)), int32_t(s), bits, width, height, metrics));
+        doc.SetEmbeddedBitmapPixel(glyph, int32_t(s), x, y, 2);
+        doc.PushEmbeddedBitmapHistory(glyph, int32_t(s));
+        const QString saved = testenv::MakeTempDir() + QStringLiteral("/edited.ttf");
+        ASSERT_TRUE(doc.DoSave(saved, true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+
+        FreeTypeFace after(saved, 0);
+        ASSERT_NE(after.face(), nullptr);
+        ASSERT_TRUE(after.SelectStrike(c.ppem));
+        GlyphBits drawn;
+        ASSERT_TRUE(FreeTypeBitmap(after.face(), glyph, drawn));
+        EXPECT_EQ(BoxOf(drawn, c.ppem, ascent, true), expected) << "glyph " << glyph;
+        // The glyph next to it was not edited: its stored image is as it was.
+        GlyphBits nextBefore, nextAfter;
+        CKanvelDoc again;
+        ASSERT_TRUE(again.OnOpenDocument(saved));
+        if (ProgramBitmap(doc, s, uint16_t(glyph + 1), nextBefore)) {
+            EXPECT_TRUE(ProgramBitmap(again, s, uint16_t(glyph + 1), nextAfter) && nextAfter == nextBefore);
+        }
+    }
 }

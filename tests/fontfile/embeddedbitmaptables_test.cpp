@@ -313,31 +313,31 @@ TEST(EmbeddedBitmapTables, DamagedTablesAreRefusedOrTheirImagesTreatedAsAbsent)
 
 TEST(EmbeddedBitmapTables, ImagesArePlacedBelowTheStrikeAscentAndClippedToTheBox)
 {
-    // ppem 16: ascent 14. A bit-aligned image 10 pixels wide with horiBearingX 12 in
+    // A 16-pixel box with ascent 14. A bit-aligned image 10 pixels wide with horiBearingX 12 in
     // a 16-pixel box keeps its first 4 columns; horiBearingY 14 puts it at the top.
     auto packed = [](int h, int w, int bx, int by) {
         return uint32_t(h) | uint32_t(w) << 8 | uint32_t(uint8_t(int8_t(bx))) << 16 | uint32_t(uint8_t(int8_t(by))) << 24;
     };
     std::vector<uint8_t> box(32, 0xAA);
     const std::vector<uint8_t> full(13, 0xFF);   // 10 x 10 bits, all set
-    ExpandBitAlignedGlyphBitmap(16, box, 16, 16, full, packed(10, 10, 12, 14));
+    ExpandBitAlignedGlyphBitmap(14, box, 16, 16, full, packed(10, 10, 12, 14));
     for (int r = 0; r < 16; ++r) {
         EXPECT_EQ(box[size_t(2 * r)], 0) << r;
         EXPECT_EQ(box[size_t(2 * r + 1)], r < 10 ? 0x0F : 0) << r;
     }
     // Byte-aligned, horiBearingX 3: the row lands at byte 0 unshifted.
     const std::vector<uint8_t> rows = {0xC3, 0x81};   // two rows of 8 pixels
-    ExpandByteAlignedGlyphBitmap(16, box, 16, 16, rows, packed(2, 8, 3, 14));
+    ExpandByteAlignedGlyphBitmap(14, box, 16, 16, rows, packed(2, 8, 3, 14));
     EXPECT_EQ(box[0], 0xC3);
     EXPECT_EQ(box[2], 0x81);
     EXPECT_EQ(box[1], 0);
     // Taller than the room below the top row (bearingY 4: row 10): 6 rows kept.
-    ExpandBitAlignedGlyphBitmap(16, box, 16, 16, std::vector<uint8_t>(20, 0xFF), packed(12, 8, 0, 4));
+    ExpandBitAlignedGlyphBitmap(14, box, 16, 16, std::vector<uint8_t>(20, 0xFF), packed(12, 8, 0, 4));
     for (int r = 0; r < 16; ++r)
         EXPECT_EQ(box[size_t(2 * r)], r >= 10 ? 0xFF : 0) << r;
     // Image bits beyond the data count as clear; a short box is never written past.
     std::vector<uint8_t> shortBox(3, 0);
-    ExpandBitAlignedGlyphBitmap(16, shortBox, 16, 16, std::vector<uint8_t>(1, 0xFF), packed(16, 16, 0, 14));
+    ExpandBitAlignedGlyphBitmap(14, shortBox, 16, 16, std::vector<uint8_t>(1, 0xFF), packed(16, 16, 0, 14));
     EXPECT_EQ(shortBox, (std::vector<uint8_t>{0xFF, 0, 0}));
     // Packing takes the same rectangle out again.
     std::vector<uint8_t> packedBits;
@@ -346,6 +346,31 @@ TEST(EmbeddedBitmapTables, ImagesArePlacedBelowTheStrikeAscentAndClippedToTheBox
     std::vector<uint8_t> sixRows;
     PackBitmapRows(sixRows, std::span<const uint8_t>(box).subspan(20), 16, 8, 6, 0);
     EXPECT_EQ(sixRows, std::vector<uint8_t>(6, 0xFF));
+}
+
+TEST(EmbeddedBitmapTables, BoxAscentIsTheStrikesOwnWhereItLiesDeeperInTheBox)
+{
+    struct Case {
+        int ppem, ascender, descender, expected;
+    };
+    const Case cases[] = {
+        {11, 10, -1, 10},   // the strike's own line, above the fixed 9
+        {16, 12, -4, 14},   // above the fixed 14: images still reach 14
+        {16, 16, 0, 16},    // the whole box above the baseline
+        {11, 0, 0, 9},      // no line metrics: the fixed ascent
+        {16, 17, -1, 14},   // above the box
+        {16, -2, -4, 14},   // a baseline above the box
+        {16, 12, 3, 14},    // a descender above the baseline
+        {24, 0, 0, 0},      // neither: images start at the top row
+        {24, 20, -4, 20},
+    };
+    for (const Case& c : cases) {
+        EBLC_bitmapSizeTable strike;
+        strike.ppemX = strike.ppemY = uint8_t(c.ppem);
+        strike.hori[0] = uint8_t(int8_t(c.ascender));
+        strike.hori[1] = uint8_t(int8_t(c.descender));
+        EXPECT_EQ(StrikeBoxAscent(strike), c.expected) << c.ppem << " " << c.ascender << " " << c.descender;
+    }
 }
 
 TEST(EmbeddedBitmapTables, StrikeAscentsOfTheSmallSizes)

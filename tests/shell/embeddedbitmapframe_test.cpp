@@ -30,6 +30,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
 
 namespace {
 
@@ -65,6 +66,25 @@ QPoint CellCentre(const CEmbeddedBitmapEditView& view, int column, int row)
     return {grid.originX + column * grid.cell + grid.cell / 2, grid.originY + row * grid.cell + grid.cell / 2};
 }
 
+// The hori ascender of the font's EBLC strike of this ppem, read with FreeType; 0 when
+// there is none.
+int StrikeLineAscender(FT_Face face, int ppem)
+{
+    FT_ULong length = 0;
+    if (FT_Load_Sfnt_Table(face, FT_MAKE_TAG('E', 'B', 'L', 'C'), 0, nullptr, &length) != 0 || length < 8)
+        return 0;
+    std::vector<FT_Byte> eblc(length);
+    if (FT_Load_Sfnt_Table(face, FT_MAKE_TAG('E', 'B', 'L', 'C'), 0, eblc.data(), &length) != 0)
+        return 0;
+    const size_t count = size_t(eblc[4]) << 24 | size_t(eblc[5]) << 16 | size_t(eblc[6]) << 8 | eblc[7];
+    for (size_t i = 0; i < count && 8 + 48 * (i + 1) <= eblc.size(); ++i) {
+        const FT_Byte* strike = eblc.data() + 8 + 48 * i;
+        if (strike[44] == ppem)
+            return int8_t(strike[16]);
+    }
+    return 0;
+}
+
 // FreeType's monochrome image of the glyph at the strike, placed into the strike's
 // square box as the editor holds it (rows of (ppem + 7) / 8 bytes).
 bool FreeTypeBox(const QString& path, uint16_t glyph, int ppem, std::vector<uint8_t>& box)
@@ -84,8 +104,8 @@ bool FreeTypeBox(const QString& path, uint16_t glyph, int ppem, std::vector<uint
             }
         }
         if (ok) {
-            int16_t ascent = 0, descent = 0;
-            GetStrikeAscentDescent(ppem, ascent, descent);
+            // The box's baseline: the strike's own ascender (EBLC line metrics).
+            const int ascent = StrikeLineAscender(face, ppem);
             const FT_Bitmap& b = face->glyph->bitmap;
             const int rowBytes = (ppem + 7) / 8;
             box.assign(size_t(rowBytes) * ppem, 0);
@@ -349,8 +369,7 @@ TEST_F(EmbeddedBitmapFrameTest, PenEraserPasteInvertUndoAndSaveEditTheDocumentAn
     QTest::mouseClick(frame->GetTableView(), Qt::LeftButton, {}, QPoint(20, 70));
     ASSERT_EQ(editor.Strike(), 1);
     ASSERT_NE(editor.Bitmap(&metrics), nullptr);
-    int16_t ascent12 = 0, descent12 = 0;
-    GetStrikeAscentDescent(editor.StrikeSize(), ascent12, descent12);
+    const int ascent12 = editor.StrikeAscent();
     const QPoint inside(int8_t(metrics[kMetricHoriBearingX]) + 1,
                         ascent12 - int8_t(metrics[kMetricHoriBearingY]) + 1);
     const bool wasInk = editor.IsInk(inside.x(), inside.y());
