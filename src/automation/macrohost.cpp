@@ -50,7 +50,9 @@ QString ScriptErrorText(const KvScriptError& error)
     if (error.entryMissing)
         return QStringLiteral("マクロの内容が無効です");
     if (error.line == 0)
-        return error.number == 3000 ? error.description : QStringLiteral("マクロの内容が間違っています。");
+        return error.number == kScriptStoppedByUser || error.number == kScriptOutOfMemory
+                   ? error.description
+                   : QStringLiteral("マクロの内容が間違っています。");
     return QStringLiteral("行番号=%1\r\n%2").arg(error.line).arg(error.description);
 }
 

@@ -22,6 +22,11 @@ struct KvScriptRun {
     std::function<bool()> stopRequested;
 };
 
+// The numbers of the runs an engine ends by itself (the user's stop, a macro that
+// wanted more memory than a run may have); their description is the whole message.
+inline constexpr int32_t kScriptStoppedByUser = 3000;
+inline constexpr int32_t kScriptOutOfMemory = 7;
+
 struct KvScriptError {
     bool entryMissing = false;   // the text defines no procedure named entry
     int line = 0;                // 1-based line of the error; 0 when unknown

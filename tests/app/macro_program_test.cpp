@@ -1,16 +1,21 @@
 // The whole program on a virtual display runs JScript macros from ツール > マクロ: one
 // draws a contour, sets a width, catches error 2006 and saves under a new name (the
 // file checked with ots-sanitize and fontTools); one leaves an error to the error
-// dialog; one loops until ツール > マクロの中止. Screens in test-artifacts/
-// (macro_dialog.png, macro_error.png, macro_stopped.png) to be looked at.
+// dialog; one loops until ツール > マクロの中止, and one that never calls the program
+// is ended by it too; one that takes memory without bound ends with an error. Screens
+// in test-artifacts/ (macro_dialog.png, macro_error.png, macro_stopped.png,
+// macro_spin_stopped.png, macro_hungry_ended.png) to be looked at.
 
 #include "fontwritechecks.h"
 #include "macroprogram.h"
 #include "require.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 namespace {
 
@@ -100,6 +105,45 @@ TEST_F(MacroProgram, AnUnhandledErrorShowsItsLineAndTheStopEndsALoop)
     EXPECT_FALSE(m_display.Screenshot(QStringLiteral("macro_stopped")).isEmpty());
     m_display.Focus(error);
     ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
+    EXPECT_TRUE(m_display.ProgramRunning());
+}
+
+// A loop that never calls the program leaves the window alive, and マクロの中止 ends it
+// (the engine is interrupted where it is). A macro that takes memory without bound is
+// ended with an error instead of taking the process down.
+TEST_F(MacroProgram, TheStopEndsALoopThatNeverCallsTheProgramAndAHungryMacroIsEnded)
+{
+    KV_REQUIRE(QFile::exists(QStringLiteral("/usr/bin/xclip"))) << "xclip is missing";
+    WriteMacro(QStringLiteral("spin.js"), QStringLiteral("function Main() {\n  while (true) {}\n}\n"));
+    WriteMacro(QStringLiteral("hungry.js"), QStringLiteral(
+        "function Main() {\n  var kept = [];\n  for (;;)\n    kept.push(new Array(100000).fill(1.5));\n}\n"));
+    StartProgramOn(m_font);
+    if (HasFatalFailure())
+        return;
+
+    RunFromDialog(QStringLiteral("spin"));
+    QThread::msleep(1500);
+    EXPECT_TRUE(m_display.ProgramWindows(QStringLiteral("^スクリプトエラー$")).isEmpty()) << "the loop ended by itself";
+    m_display.Focus(m_main);
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+t"), QStringLiteral("s")}));
+    QString error = m_display.WaitForWindow(QStringLiteral("^スクリプトエラー$"), 15000);
+    ASSERT_FALSE(error.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    std::cout << "the stop's error dialog came " << sinceStop.elapsed() << " ms after the keys\n";
+    QThread::msleep(500);
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("macro_spin_stopped")).isEmpty());
+    EXPECT_EQ(CopiedText(error), QStringLiteral("ユーザにより中止されました。"));
+    CloseWithReturn(error, QStringLiteral("^スクリプトエラー$"));
+    if (HasFatalFailure())
+        return;
+
+    RunFromDialog(QStringLiteral("hungry"));
+    error = m_display.WaitForWindow(QStringLiteral("^スクリプトエラー$"), 60000);
+    ASSERT_FALSE(error.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("macro_hungry_ended")).isEmpty());
+    EXPECT_EQ(CopiedText(error), QStringLiteral("メモリが足りません。"));
+    CloseWithReturn(error, QStringLiteral("^スクリプトエラー$"));
     EXPECT_TRUE(m_display.ProgramRunning());
 }
 

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -71,6 +72,25 @@ protected:
         m_display.Focus(window);
         ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
         ASSERT_TRUE(m_display.WaitForWindowGone(titlePattern));
+    }
+
+    // The error dialog's text as Ctrl+A and Ctrl+C copy it from its text field (which
+    // has the focus), read back with xclip.
+    QString CopiedText(const QString& window)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display.Display());
+        m_display.Focus(window);
+        QThread::msleep(300);
+        if (!m_display.Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}))
+            return {};
+        QThread::msleep(300);
+        QProcess xclip;
+        xclip.setProcessEnvironment(env);
+        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+        if (!xclip.waitForFinished(10000))
+            return {};
+        return QString::fromUtf8(xclip.readAllStandardOutput());
     }
 
     QString m_folder;

@@ -16,6 +16,7 @@
 #include "shell/mainframe.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -267,4 +268,42 @@ TEST(MacroDialogs, EveryMnemonicLabelHasTheFieldItNames)
     EXPECT_EQ(testlabels::LabelsShowingTheirAmpersand(macros), QStringList());
     CSetupMacroDlg setup(QStringLiteral("editor"), QStringLiteral("main"), QStringLiteral("Kanvel"));
     EXPECT_EQ(testlabels::LabelsShowingTheirAmpersand(setup), QStringList());
+}
+
+// A loop that never calls the program is ended by the stop all the same (the engine
+// is interrupted, with the stop's message), and one that takes memory without bound
+// is ended with the out-of-memory message instead of taking the process down.
+TEST(JScriptMacro, TheStopEndsALoopWithoutCallsAndMemoryIsBounded)
+{
+    AutomationShell shell;
+    ASSERT_NE(shell.OpenIpag(), nullptr);
+    const char* const loops[] = {
+        "function Main() { while (true) {} }",
+        "function Main() { for (var i = 0;; ++i) { var s = 'x' + i; } }",
+    };
+    for (const char* loop : loops) {
+        QElapsedTimer sinceStart;
+        sinceStart.start();
+        const KvScriptError stopped = RunJs(QString::fromLatin1(loop), shell.Application(),
+                                            [&sinceStart] { return sinceStart.elapsed() > 300; });
+        // The loop ends at all: the bound is far above the stop's own delay so that a
+        // loaded machine cannot fail it; how quickly it ends is the benchmark's business.
+        EXPECT_LT(sinceStart.elapsed(), 30000) << loop;
+        EXPECT_EQ(stopped.number, kScriptStoppedByUser) << loop << " " << stopped.description.toStdString();
+        EXPECT_EQ(ScriptErrorText(stopped), QStringLiteral("ユーザにより中止されました。")) << loop;
+    }
+
+    const char* const hungry[] = {
+        "function Main() { var kept = []; for (;;) kept.push(new Array(100000).fill(1.5)); }",
+        "function Main() { var kept = []; for (var i = 0;; ++i) kept.push('x'.repeat(100000) + i); }",
+    };
+    for (const char* text : hungry) {
+        const KvScriptError ended = RunJs(QString::fromLatin1(text), shell.Application());
+        EXPECT_EQ(ended.number, kScriptOutOfMemory) << text << " " << ended.description.toStdString();
+        EXPECT_EQ(ScriptErrorText(ended), QStringLiteral("メモリが足りません。")) << text;
+    }
+    // The engine's memory went with it, and the next macro runs.
+    const KvScriptError after = RunJs(QStringLiteral("function Main() { if (Application + '' != 'Kanvel') throw 1; }"),
+                                      shell.Application());
+    EXPECT_EQ(after.number, -1) << after.description.toStdString();
 }

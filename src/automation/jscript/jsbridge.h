@@ -5,9 +5,15 @@
 
 #include "automation/scriptengine.h"
 
+#include <QCoreApplication>
 #include <QObject>
+#include <QThread>
 #include <QVariantList>
 #include <QVariantMap>
+
+#include <mutex>
+#include <utility>
+#include <vector>
 
 class QJSEngine;
 
@@ -23,6 +29,7 @@ public:
 
     int Register(const KvAutoObjectPtr& object)
     {
+        std::lock_guard<std::mutex> lock(m_objectsMutex);
         for (size_t i = 0; i < m_objects.size(); ++i) {
             if (m_objects[i] == object)
                 return int(i);
@@ -31,6 +38,14 @@ public:
         return int(m_objects.size()) - 1;
     }
 
+    // The objects the run was handed, for the user-interface thread to release.
+    std::vector<KvAutoObjectPtr> TakeObjects()
+    {
+        std::lock_guard<std::mutex> lock(m_objectsMutex);
+        return std::exchange(m_objects, {});
+    }
+
+    // The member tables are fixed, so the kinds are told on the macro's thread.
     Q_INVOKABLE int kind(int id, const QString& name) const
     {
         const KvAutomationObject* object = Object(id);
@@ -43,7 +58,23 @@ public:
     }
 
     // kind: 1 get, 2 call, 3 put. Answers {value} or {error, number, description}.
+    // The call itself runs on the user-interface thread, where the program's objects
+    // live; the macro's thread waits for it.
     Q_INVOKABLE QVariantMap invoke(int id, const QString& name, int kind, const QVariantList& args)
+    {
+        QVariantMap answer;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() == app->thread()) {
+            answer = InvokeHere(id, name, kind, args);
+        } else {
+            QMetaObject::invokeMethod(
+                app, [&] { answer = InvokeHere(id, name, kind, args); }, Qt::BlockingQueuedConnection);
+        }
+        return answer;
+    }
+
+private:
+    QVariantMap InvokeHere(int id, const QString& name, int kind, const QVariantList& args)
     {
         QVariantMap answer;
         try {
@@ -76,9 +107,9 @@ public:
         return answer;
     }
 
-private:
     KvAutomationObject* Object(int id) const
     {
+        std::lock_guard<std::mutex> lock(m_objectsMutex);
         return id >= 0 && size_t(id) < m_objects.size() ? m_objects[size_t(id)].get() : nullptr;
     }
     QVariant Incoming(const QVariant& value)
@@ -87,6 +118,7 @@ private:
             const QVariantMap map = value.toMap();
             if (map.contains(QStringLiteral("__kvObject"))) {
                 KvAutomationObject* object = Object(map.value(QStringLiteral("__kvObject")).toInt());
+                std::lock_guard<std::mutex> lock(m_objectsMutex);
                 for (const KvAutoObjectPtr& held : m_objects) {
                     if (held.get() == object)
                         return QVariant::fromValue(held);
@@ -121,6 +153,7 @@ private:
     int m_nCallsAfterStop = 0;
     QJSEngine& m_engine;
     const KvScriptRun& m_run;
-    std::vector<KvAutoObjectPtr> m_objects;
+    mutable std::mutex m_objectsMutex;
+    std::vector<KvAutoObjectPtr> m_objects;   // guarded by m_objectsMutex
 };
 

@@ -2,11 +2,24 @@
 
 #include "automation/jscript/jsbridge.h"
 
+#include "framework/pump.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QJSEngine>
 #include <QJSValue>
 #include <QObject>
 #include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
 #include <QVariantMap>
+
+#include <atomic>
+#include <mutex>
+
+#include <unistd.h>
 
 namespace {
 
@@ -99,13 +112,134 @@ void FillError(const QJSValue& value, KvScriptError& error)
     error.number = number.isNumber() ? number.toInt() : 0;
 }
 
+// Why the watch ended a run: the user's stop, or the macro's memory.
+enum class EndedBy { none, stop, memory };
+
+// How much the process may grow while a macro runs before the macro is ended: the
+// engine's own heap has no bound, and an allocation it cannot get crashes the process.
+constexpr qint64 kMacroMemoryGrowthBytes = qint64(1) << 30;
+// How long a stop waits for the macro's own next call into the program (which ends
+// it at its line) before the engine is interrupted wherever it is.
+constexpr qint64 kStopGraceMs = 250;
+// How often the watch looks at the stop flag and the memory, and at most how long
+// the waiting events wait.
+constexpr int kWatchIntervalMs = 10;
+// How often the command states are brought up to date while a macro runs.
+constexpr qint64 kUpdatePassMs = 50;
+
+// The process's resident size, from the kernel's count of its pages.
+qint64 ResidentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * qint64(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// What the macro's thread and the user-interface thread share during one run.
+struct RunShared {
+    std::mutex mutex;
+    QJSEngine* engine = nullptr;          // guarded by mutex: set while the engine lives
+    std::atomic<bool> finished{false};
+    std::atomic<EndedBy> endedBy{EndedBy::none};
+
+    void Interrupt(EndedBy why)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!engine)
+            return;
+        EndedBy none = EndedBy::none;
+        endedBy.compare_exchange_strong(none, why);
+        engine->setInterrupted(true);
+    }
+};
+
 class KvJScriptEngine final : public KvScriptEngine {
 public:
+    // The macro runs on a thread of its own, so that an endless loop that never calls
+    // the program neither freezes the window nor keeps マクロの中止 from being chosen:
+    // this thread handles the events meanwhile and runs the macro's calls into the
+    // program when they arrive, and the stop or too much memory interrupts the engine.
     bool Run(const KvScriptRun& run, KvScriptError& error) override
+    {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread())
+            return RunHere(run, error, nullptr, nullptr);
+
+        RunShared shared;
+        bool ok = false;
+        std::vector<KvAutoObjectPtr> objects;   // released here, where they were made
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            ok = RunHere(run, error, &shared, &objects);
+            shared.finished = true;
+            QCoreApplication::instance()->thread()->eventDispatcher()->wakeUp();
+        }));
+        worker->setStackSize(kMacroThreadStack);
+        worker->start();
+
+        const qint64 baseline = ResidentBytes();
+        QElapsedTimer sinceUpdate;
+        sinceUpdate.start();
+        QElapsedTimer sinceStop;
+        QTimer tick;   // wakes the wait below to look at the flags
+        tick.start(kWatchIntervalMs);
+        while (!shared.finished) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            if (shared.finished)
+                break;
+            bool quitting = false;
+            if (sinceUpdate.elapsed() >= kUpdatePassMs) {
+                quitting = !PeekAndPump();
+                sinceUpdate.restart();
+            }
+            if (quitting || (run.stopRequested && run.stopRequested())) {
+                if (!sinceStop.isValid())
+                    sinceStop.start();
+                if (quitting || sinceStop.elapsed() >= kStopGraceMs)
+                    shared.Interrupt(EndedBy::stop);
+            }
+            if (baseline > 0 && ResidentBytes() - baseline > kMacroMemoryGrowthBytes)
+                shared.Interrupt(EndedBy::memory);
+        }
+        worker->wait();
+        return ok;
+    }
+
+private:
+    static constexpr uint kMacroThreadStack = 16u << 20;
+
+    // One run on the calling thread. With shared set, that thread is not the user
+    // interface's: the engine is published for the watch, and the objects the run
+    // handled are handed out to be released by the caller.
+    static bool RunHere(const KvScriptRun& run, KvScriptError& error, RunShared* shared,
+                        std::vector<KvAutoObjectPtr>* objects)
     {
         try {
             QJSEngine engine;
             KvJsBridge bridge(engine, run);
+            struct Publish {
+                RunShared* shared;
+                Publish(RunShared* s, QJSEngine* e) : shared(s) { Set(e); }
+                ~Publish() { Set(nullptr); }
+                void Set(QJSEngine* e)
+                {
+                    if (shared) {
+                        std::lock_guard<std::mutex> lock(shared->mutex);
+                        shared->engine = e;
+                    }
+                }
+            } publish(shared, &engine);
+            struct HandOver {
+                KvJsBridge& bridge;
+                std::vector<KvAutoObjectPtr>* objects;
+                ~HandOver()
+                {
+                    if (objects)
+                        *objects = bridge.TakeObjects();
+                }
+            } handOver{bridge, objects};
+            const std::atomic<EndedBy>* why = shared ? &shared->endedBy : nullptr;
             QJSEngine::setObjectOwnership(&bridge, QJSEngine::CppOwnership);
             QJSValue makeObject = engine.evaluate(QString::fromLatin1(kPrelude), QStringLiteral("kvprelude"))
                                       .call({engine.newQObject(&bridge)});
@@ -114,7 +248,7 @@ public:
                 engine.globalObject().setProperty(run.objectName, makeObject.call({QJSValue(id)}));
             }
             QJSValue loaded = engine.evaluate(run.text, QLatin1String(kMacroFileName), 1);
-            if (Failed(engine, loaded, error))
+            if (Failed(engine, loaded, why, error))
                 return false;
             QJSValue entry = engine.globalObject().property(run.entry);
             if (!entry.isCallable()) {
@@ -122,20 +256,25 @@ public:
                 return false;
             }
             QJSValue result = entry.call();
-            return !Failed(engine, result, error);
+            return !Failed(engine, result, why, error);
         } catch (...) {
             error.description = QStringLiteral("マクロの内容が間違っています。");
             return false;
         }
     }
 
-private:
-    static bool Failed(QJSEngine& engine, const QJSValue& value, KvScriptError& error)
+    static bool Failed(QJSEngine& engine, const QJSValue& value, const std::atomic<EndedBy>* why,
+                       KvScriptError& error)
     {
         if (engine.isInterrupted()) {
             error.line = 0;
-            error.number = 3000;
-            error.description = QStringLiteral("ユーザにより中止されました。");
+            if (why && *why == EndedBy::memory) {
+                error.number = kScriptOutOfMemory;
+                error.description = QStringLiteral("メモリが足りません。");
+            } else {
+                error.number = kScriptStoppedByUser;
+                error.description = QStringLiteral("ユーザにより中止されました。");
+            }
             return true;
         }
         if (!value.isError())
