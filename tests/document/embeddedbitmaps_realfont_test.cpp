@@ -5,7 +5,7 @@
 // in the program and in FreeType, with every other bitmap unchanged, and the saved
 // font must pass ots-sanitize and fontTools.
 
-#include "../fontfile/bitmapfontbuilder.h"
+#include "bitmapfontbuilder.h"
 #include "fakedocumentframe.h"
 #include "fakehost.h"
 #include "fontwritechecks.h"
