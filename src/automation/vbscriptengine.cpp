@@ -135,11 +135,14 @@ public:
             });
             engine.SetStopError(3000, u"ユーザにより中止されました。");
             // The stop command arrives through the event loop: it is pumped now and
-            // then, and a stop request ends the run at the next statement.
+            // then, and a stop request ends the run at the next statement. The clock
+            // is read every 256 statements only: read at each one, it took a sixth of
+            // a tight loop's time.
             QElapsedTimer sincePump;
             sincePump.start();
-            engine.SetStepHook([&run, &sincePump] {
-                if (sincePump.elapsed() >= 50) {
+            unsigned steps = 0;
+            engine.SetStepHook([&run, &sincePump, &steps] {
+                if ((++steps & 0xFFu) == 0 && sincePump.elapsed() >= 50) {
                     PeekAndPump();
                     sincePump.restart();
                 }
