@@ -326,19 +326,21 @@ TEST(ChildFrameBmp, TracingIsCancelledQuicklyAndLeavesNothing)
     CFontBitmapDoc& doc = bmp->BitmapDocument();
 
     int pumps = 0;
-    QElapsedTimer sinceCancel;
+    bool cancelled = false;
     doc.onTracePump = [&] {
         if (++pumps == 3) {
             EXPECT_TRUE(shell.frame->m_bTracing);
             EXPECT_TRUE(bmp->ImportButton(kvbmpcmd::kImportCancel)->isEnabled());
             EXPECT_FALSE(bmp->ImportButton(kvbmpcmd::kTrace)->isEnabled());
-            sinceCancel.start();
+            cancelled = true;
             QTest::mouseClick(bmp->ImportButton(kvbmpcmd::kImportCancel), Qt::LeftButton);
         }
     };
     bmp->Route(kvbmpcmd::kTrace);
-    ASSERT_TRUE(sinceCancel.isValid());
-    EXPECT_LT(sinceCancel.elapsed(), 200);
+    ASSERT_TRUE(cancelled);
+    // The trace ends at its next look at the events after the click, however
+    // loaded the machine: no further pump ran.
+    EXPECT_EQ(pumps, 3);
     EXPECT_FALSE(doc.IsTracing());
     EXPECT_FALSE(doc.HasTraceResult());
     EXPECT_TRUE(doc.TracedPoints().empty());

@@ -251,10 +251,12 @@ TEST(InstanceChannel, PeersThatSendNonsenseOrNothingAreClosedAndHoldNothingUp)
     // still open.
     localsockets::Client good(path);
     ASSERT_TRUE(good.Write(restore));
+    // Before any of them could have timed out (2 s each): the channel did not wait
+    // for one of them first.
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, 1000));
-    EXPECT_LT(clock.elapsed(), 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, 1900));
+    EXPECT_LT(clock.elapsed(), 1900);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].message, kMsgSysCommand);
 
