@@ -523,59 +523,77 @@ QByteArray BuildEudcFragment(const QString& linkFolder, const std::vector<KvEudc
     return xml.toUtf8();
 }
 
-bool ApplyEudcLinksToFontConfiguration()
-{
-    const QString folder = EudcLinkFolder();
-    const QString fragmentPath = EudcFragmentPath();
-    if (folder.isEmpty() || fragmentPath.isEmpty())
-        return false;
-    std::vector<KvEudcLink> links;
-    ReadEudcLinks(links);
-    const std::map<QString, QString> wanted = UsableLinks(links);
+namespace {
 
+// Where the links and the fragment go and what the stored links ask for; false when
+// there is no place for them.
+struct KvLinkPlan {
+    QString folder;
+    QString fragmentPath;
+    std::vector<KvEudcLink> links;
+    std::map<QString, QString> wanted;
+};
+
+bool PlanLinks(KvLinkPlan& plan)
+{
+    plan.folder = EudcLinkFolder();
+    plan.fragmentPath = EudcFragmentPath();
+    if (plan.folder.isEmpty() || plan.fragmentPath.isEmpty())
+        return false;
+    ReadEudcLinks(plan.links);
+    plan.wanted = UsableLinks(plan.links);
+    return true;
+}
+
+bool ApplyLinkPlan(const KvLinkPlan& plan)
+{
     std::vector<KvEudcFragmentLink> parts;
-    const std::vector<KvInstalledFontFile> installed = wanted.empty() ? std::vector<KvInstalledFontFile>()
-                                                                      : ListInstalledFontFiles();
-    for (const KvEudcLink& link : links) {
+    const std::vector<KvInstalledFontFile> installed = plan.wanted.empty() ? std::vector<KvInstalledFontFile>()
+                                                                           : ListInstalledFontFiles();
+    for (const KvEudcLink& link : plan.links) {
         const QString name = LinkNameForFile(link.m_strFilePath) + QStringLiteral(".ttf");
-        if (link.m_strFilePath.isEmpty() || wanted.count(name) == 0)
+        if (link.m_strFilePath.isEmpty() || plan.wanted.count(name) == 0)
             continue;
         KvEudcFragmentLink part;
         if (link.m_strTypeface != kSystemDefaultEudcFace)
             part.faceNames = FamilyNamesOfFace(link.m_strTypeface, installed);
-        part.linkPath = folder + u'/' + name;
+        part.linkPath = plan.folder + u'/' + name;
         part.gaijiFamily = EudcFamilyForFile(link.m_strFilePath);
         parts.push_back(std::move(part));
     }
-    const bool linksMade = SyncLinkFolder(folder, wanted);
+    const bool linksMade = SyncLinkFolder(plan.folder, plan.wanted);
 
-    if (!QDir().mkpath(QFileInfo(fragmentPath).absolutePath()))
+    if (!QDir().mkpath(QFileInfo(plan.fragmentPath).absolutePath()))
         return false;
-    QSaveFile out(fragmentPath);
+    QSaveFile out(plan.fragmentPath);
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray text = BuildEudcFragment(folder, parts);
+    const QByteArray text = BuildEudcFragment(plan.folder, parts);
     if (out.write(text) != text.size() || !out.commit())
         return false;
-    RefreshCache(folder);
+    RefreshCache(plan.folder);
     return linksMade;
+}
+
+} // namespace
+
+bool ApplyEudcLinksToFontConfiguration()
+{
+    KvLinkPlan plan;
+    return PlanLinks(plan) && ApplyLinkPlan(plan);
 }
 
 bool UpdateEudcLinksIfStale()
 {
-    const QString folder = EudcLinkFolder();
-    const QString fragmentPath = EudcFragmentPath();
-    if (folder.isEmpty() || fragmentPath.isEmpty())
+    KvLinkPlan plan;
+    if (!PlanLinks(plan))
         return false;
-    std::vector<KvEudcLink> links;
-    ReadEudcLinks(links);
-    const std::map<QString, QString> wanted = UsableLinks(links);
     // Nothing linked and nothing written before: the start makes no fragment.
-    if (wanted.empty() && !QFileInfo::exists(fragmentPath) && !QFileInfo::exists(folder))
+    if (plan.wanted.empty() && !QFileInfo::exists(plan.fragmentPath) && !QFileInfo::exists(plan.folder))
         return false;
-    if (LinksInFolder(folder) == wanted && QFileInfo(fragmentPath).isFile())
+    if (LinksInFolder(plan.folder) == plan.wanted && QFileInfo(plan.fragmentPath).isFile())
         return false;
-    ApplyEudcLinksToFontConfiguration();
+    ApplyLinkPlan(plan);
     return true;
 }
 

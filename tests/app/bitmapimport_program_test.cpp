@@ -81,15 +81,7 @@ TEST_F(BitmapImportProgram, PictureDrawnTracedAndFinishedIntoTheGlyph)
     ASSERT_TRUE(area.has_value());
     const QPoint from = area->topLeft() + QPoint(area->width() / 4, area->height() / 3);
     const QPoint to = from + QPoint(200, 40);
-    bool ok = false;
-    m_display.Xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y())}, &ok);
-    m_display.Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}, &ok);
-    for (int step = 1; step <= 10; ++step) {
-        const QPoint p = from + (to - from) * step / 10;
-        m_display.Xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}, &ok);
-        QThread::msleep(30);
-    }
-    m_display.Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}, &ok);
+    m_display.Drag(from, to);
     QThread::msleep(500);
     EXPECT_FALSE(m_display.Screenshot(QStringLiteral("bitmap_drawn")).isEmpty());
 

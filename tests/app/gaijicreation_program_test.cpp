@@ -114,15 +114,7 @@ TEST_F(GaijiCreationProgram, ADrawingInTheNewFileIsSavedWithCtrlS)
     ASSERT_TRUE(area.has_value());
     const QPoint from = area->topLeft() + QPoint(area->width() * 3 / 10, area->height() * 4 / 10);
     const QPoint to = area->topLeft() + QPoint(area->width() * 4 / 10, area->height() * 55 / 100);
-    bool ok = false;
-    m_display.Xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y())}, &ok);
-    m_display.Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}, &ok);
-    for (int step = 1; step <= 10; ++step) {
-        const QPoint p = from + (to - from) * step / 10;
-        m_display.Xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}, &ok);
-        QThread::msleep(30);
-    }
-    m_display.Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}, &ok);
+    m_display.Drag(from, to);
     QThread::msleep(800);
     EXPECT_FALSE(m_display.Screenshot(QStringLiteral("gaiji_drawn")).isEmpty());
 

@@ -23,6 +23,22 @@ using ipafonts::kIpaGothic;
 
 class PrintProgram : public KvVirtualDisplayTest {
 protected:
+    // The settings of the last job, in the program's own home: the glyph sheet of the
+    // Unicode characters FIRST to LAST (hexadecimal), every code at its place (so an
+    // emptied glyph still has its cell).
+    void RememberUnicodeRange(const QString& first, const QString& last)
+    {
+        m_display.InProgramHome([&first, &last] {
+            const QString section = QStringLiteral("PrintDlg");
+            RegWriteDWORD(section, QStringLiteral("PrintType"), 0);
+            RegWriteDWORD(section, QStringLiteral("PrintFill"), 0);
+            RegWriteDWORD(section, QStringLiteral("CodeKind"), 2);
+            RegWriteDWORD(section, QStringLiteral("PrintCharKind"), 1);
+            RegWriteString(section, QStringLiteral("StaCode"), first);
+            RegWriteString(section, QStringLiteral("EndCode"), last);
+        });
+    }
+
     // Ctrl+P, the preview (screens <prefix>_dialog.png and <prefix>_preview.png), its
     // 印刷, and the PDF file typed into the file dialog.
     void PrintToPdf(const QString& pdf, const QString& prefix)
@@ -93,17 +109,8 @@ TEST_F(PrintProgram, AnUnsavedEditIsPrintedFromThePreviewIntoAPdfFile)
     const QString pdf = dir + QStringLiteral("/sheet.pdf");
     ASSERT_TRUE(QFile::copy(kIpaGothic, font));
     QFile::setPermissions(font, QFile::ReadOwner | QFile::WriteOwner);
-    // The settings of the last job: the character list of U+3042 alone, every code at
-    // its place (so an emptied glyph still has its cell).
-    m_display.InProgramHome([] {
-        const QString section = QStringLiteral("PrintDlg");
-        RegWriteDWORD(section, QStringLiteral("PrintType"), 0);
-        RegWriteDWORD(section, QStringLiteral("PrintFill"), 0);
-        RegWriteDWORD(section, QStringLiteral("CodeKind"), 2);
-        RegWriteDWORD(section, QStringLiteral("PrintCharKind"), 1);
-        RegWriteString(section, QStringLiteral("StaCode"), QStringLiteral("3042"));
-        RegWriteString(section, QStringLiteral("EndCode"), QStringLiteral("3042"));
-    });
+    // The settings of the last job: the character list of U+3042 alone.
+    RememberUnicodeRange(QStringLiteral("3042"), QStringLiteral("3042"));
     ASSERT_TRUE(m_display.StartProgram({font}));
     const QString main = m_display.WaitForMainWindow();
     ASSERT_FALSE(main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
@@ -157,15 +164,7 @@ TEST_F(PrintProgram, PrivateUseCodesAreLabelledByTheirCodeAlone)
                        {testenv::SourceDir() + QStringLiteral("/tests/platform/eudc_fonts.py"), QStringLiteral("gaiji"),
                         font, QStringLiteral("Kv Print Gaiji")}),
               0);
-    m_display.InProgramHome([] {
-        const QString section = QStringLiteral("PrintDlg");
-        RegWriteDWORD(section, QStringLiteral("PrintType"), 0);
-        RegWriteDWORD(section, QStringLiteral("PrintFill"), 0);
-        RegWriteDWORD(section, QStringLiteral("CodeKind"), 2);
-        RegWriteDWORD(section, QStringLiteral("PrintCharKind"), 1);
-        RegWriteString(section, QStringLiteral("StaCode"), QStringLiteral("E000"));
-        RegWriteString(section, QStringLiteral("EndCode"), QStringLiteral("E002"));
-    });
+    RememberUnicodeRange(QStringLiteral("E000"), QStringLiteral("E002"));
     ASSERT_TRUE(m_display.StartProgram({font}));
     const QString main = m_display.WaitForMainWindow();
     ASSERT_FALSE(main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();

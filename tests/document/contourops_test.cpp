@@ -14,6 +14,7 @@
 #include "platform/exceptions.h"
 #include "glyfoutlines.h"
 #include "glyphfixture.h"
+#include "pointlists.h"
 #include "testenv.h"
 
 namespace {
@@ -308,19 +309,11 @@ TEST(ContourOps, ExtremePointsOfRealGlyphsMatchTheirCurves)
             const int end = FindContourEnd(o, start);
             const Outline contour(o.begin() + start, o.begin() + end + 1);
             const Sampled curve = SampleOutline(contour);
-            int minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
-            for (const CGlyphPoint& p : contour) {
-                if (!p.IsOnCurve())
-                    continue;
-                minX = std::min<int>(minX, p.x);
-                maxX = std::max<int>(maxX, p.x);
-                minY = std::min<int>(minY, p.y);
-                maxY = std::max<int>(maxY, p.y);
-            }
-            EXPECT_NEAR(minX, curve.minX, 1.0);
-            EXPECT_NEAR(maxX, curve.maxX, 1.0);
-            EXPECT_NEAR(minY, curve.minY, 1.0);
-            EXPECT_NEAR(maxY, curve.maxY, 1.0);
+            const pointlists::OnCurveBox box = pointlists::BoxOfOnCurvePoints(contour);
+            EXPECT_NEAR(box.minX, curve.minX, 1.0);
+            EXPECT_NEAR(box.maxX, curve.maxX, 1.0);
+            EXPECT_NEAR(box.minY, curve.minY, 1.0);
+            EXPECT_NEAR(box.maxY, curve.maxY, 1.0);
         }
     }
     EXPECT_GT(inserted, 20);

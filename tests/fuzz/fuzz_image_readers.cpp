@@ -4,24 +4,6 @@
 
 #include "imagefuzzentry.h"
 
-#include "platform/host.h"
-
-namespace {
-
-class SilentHost final : public KvHost {
-public:
-    int MessageBox(const QString&, Buttons, Icon, const QString&) override { return IdOk; }
-};
-
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    static SilentHost host;
-    SetCurrentHost(&host);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzImageBytes(data, size);

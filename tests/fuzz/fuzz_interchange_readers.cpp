@@ -3,29 +3,6 @@
 
 #include "interchangefuzzentry.h"
 
-#include "platform/host.h"
-
-namespace {
-
-class SilentHost final : public KvHost {
-public:
-    int MessageBox(const QString&, Buttons, Icon, const QString&) override { return IdOk; }
-};
-
-} // namespace
-
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    static SilentHost host;
-    SetCurrentHost(&host);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInterchangeReaders(data, size);

@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
 #include <tuple>
 
 namespace {
@@ -129,16 +128,8 @@ TEST(MetafileWriter, WhatTheReaderTookGoesBackOrNoPictureIsOffered)
         ASSERT_TRUE(ImportMetafileBytes(emf, 800, 200, 1000, 0.8, back));
         // Read back fitted to the em: the same shape at the reader's scale (the box of
         // the on-curve points, which here is the picture's).
-        int minX = INT_MAX, maxX = INT_MIN, minY = INT_MAX, maxY = INT_MIN;
-        for (const CGlyphPoint& p : back) {
-            if (!p.IsOnCurve())
-                continue;
-            minX = std::min<int>(minX, p.x);
-            maxX = std::max<int>(maxX, p.x);
-            minY = std::min<int>(minY, p.y);
-            maxY = std::max<int>(maxY, p.y);
-        }
-        EXPECT_EQ(maxY - minY, 1000);
-        EXPECT_NEAR(double(maxX - minX) / (maxY - minY), (25146.0 - 24951.0) / (184 - 67), 0.05);
+        const pointlists::OnCurveBox box = pointlists::BoxOfOnCurvePoints(back);
+        EXPECT_EQ(box.maxY - box.minY, 1000);
+        EXPECT_NEAR(double(box.maxX - box.minX) / (box.maxY - box.minY), (25146.0 - 24951.0) / (184 - 67), 0.05);
     }
 }

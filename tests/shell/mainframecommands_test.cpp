@@ -57,46 +57,20 @@ using shelltest::MenuNamed;
 
 // The application object with the font template, the filters built beside the
 // program, and the main frame shown.
-struct ShellWithFilters {
-    FakeHost host;
-    CMyApp app;
-    CMainFrame* frame;
-    KvDocTemplate* tmpl;
-
+struct ShellWithFilters : shelltest::Shell {
     explicit ShellWithFilters(const QByteArray& toolCsv = "tool,/bin/true\r\n")
+        : Shell([&toolCsv](CMyApp& application) {
+              application.Plugins().ScanFilterPlugins(testenv::BinaryDir());
+              application.Plugins().ParseToolMenu(toolCsv);
+          })
     {
-        app.Plugins().ScanFilterPlugins(testenv::BinaryDir());
-        app.Plugins().ParseToolMenu(toolCsv);
-        tmpl = app.DocManager().AddTemplate(std::make_unique<KvDocTemplate>(
-            kTemplateOutline, QStringLiteral("\nKanvel\nKanvel\nx\n.ttf\nKanvel.Document\nKanvel Document"),
-            [] { return std::make_unique<KvFontDocument>(); }));
         app.m_pFontTemplate = tmpl;
-        frame = new CMainFrame(&app);
-        SetDocumentFrame(frame);
-        SetCurrentCommandRegistry(&app.Commands());
-        InstallOutlineFrameFactory(*tmpl, frame->MdiClient());
-        CChildFrame::SharedPlacement() = {};
-        frame->resize(1000, 700);
-        frame->show();
-    }
-    ~ShellWithFilters()
-    {
-        app.DocManager().CloseAllDocuments();
-        SetOutlineMdiArea(nullptr);
-        SetCurrentCommandRegistry(nullptr);
-        SetDocumentFrame(nullptr);
-        delete frame;
     }
     KvFontDocument* OpenFont()
     {
         auto* font = dynamic_cast<KvFontDocument*>(app.OpenDocumentFile(kIpaGothic));
         QCoreApplication::processEvents();
         return font;
-    }
-    CChildFrame* Active() const
-    {
-        QMdiSubWindow* sub = frame->MdiClient()->activeSubWindow();
-        return sub ? qobject_cast<CChildFrame*>(sub->widget()) : nullptr;
     }
     bool Enabled(int id) { return CommandRouter().Update(id).IsEnabled(); }
     void Drain()

@@ -5,6 +5,7 @@
 
 #include "geometry/glyphpoint.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -42,6 +43,24 @@ inline CGlyphPoint Pt(int x, int y, int flags)
 inline std::vector<CGlyphPoint> Square(int x0, int y0, int x1, int y1, int extra = 0)
 {
     return {Pt(x0, y0, S | O | extra), Pt(x0, y1, O | extra), Pt(x1, y1, O | extra), Pt(x1, y0, E | O | extra)};
+}
+
+// The box of the on-curve points (min above max when there are none).
+struct OnCurveBox {
+    int minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
+};
+inline OnCurveBox BoxOfOnCurvePoints(const std::vector<CGlyphPoint>& points)
+{
+    OnCurveBox box;
+    for (const CGlyphPoint& p : points) {
+        if (!p.IsOnCurve())
+            continue;
+        box.minX = std::min<int>(box.minX, p.x);
+        box.maxX = std::max<int>(box.maxX, p.x);
+        box.minY = std::min<int>(box.minY, p.y);
+        box.maxY = std::max<int>(box.maxY, p.y);
+    }
+    return box;
 }
 
 // "(x,y,SEo*) " per point: contour start, end, on-curve, selected.

@@ -93,13 +93,7 @@ private:
             Move(at);
             if (shift)
                 m_display.Xdotool({QStringLiteral("keydown"), QStringLiteral("shift")});
-            m_display.Xdotool({QStringLiteral("mousedown"), QString::number(button)});
-            const int steps = 2 + int(m_random.bounded(8));
-            for (int step = 1; step <= steps; ++step) {
-                Move(at + (to - at) * step / steps);
-                QThread::msleep(15);
-            }
-            m_display.Xdotool({QStringLiteral("mouseup"), QString::number(button)});
+            m_display.Drag(at, to, 2 + int(m_random.bounded(8)), button, 15);
             if (shift)
                 m_display.Xdotool({QStringLiteral("keyup"), QStringLiteral("shift")});
             if (button == 3)

@@ -35,10 +35,14 @@ struct Shell {
     CMainFrame* frame;
     KvDocTemplate* tmpl;
 
-    Shell()
+    // PREPARE runs on the application before its template and frame are made (the
+    // plug-ins a test's menus should list, say).
+    explicit Shell(const std::function<void(CMyApp&)>& prepare = {})
     {
+        if (prepare)
+            prepare(app);
         tmpl = app.DocManager().AddTemplate(std::make_unique<KvDocTemplate>(
-            129, QStringLiteral("\nKanvel\nKanvel\nx\n.ttf\nKanvel.Document\nKanvel Document"),
+            kTemplateOutline, QStringLiteral("\nKanvel\nKanvel\nx\n.ttf\nKanvel.Document\nKanvel Document"),
             [] { return std::make_unique<KvFontDocument>(); }));
         frame = new CMainFrame(&app);
         SetDocumentFrame(frame);

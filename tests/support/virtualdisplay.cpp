@@ -481,6 +481,24 @@ bool KvVirtualDisplay::Click(QPoint onScreen, int button, int count) const
     return ok;
 }
 
+bool KvVirtualDisplay::Drag(QPoint from, QPoint to, int steps, int button, int stepMs) const
+{
+    const auto move = [this](QPoint p) {
+        bool moved = false;
+        Xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}, &moved);
+        return moved;
+    };
+    bool ok = move(from);
+    Xdotool({QStringLiteral("mousedown"), QString::number(button)}, &ok);
+    for (int step = 1; step <= steps; ++step) {
+        ok = move(from + (to - from) * step / steps) && ok;
+        QThread::msleep(stepMs);
+    }
+    bool released = false;
+    Xdotool({QStringLiteral("mouseup"), QString::number(button)}, &released);
+    return ok && released;
+}
+
 bool KvVirtualDisplay::SetKeyboardLayout(const QString& layout) const
 {
     const QString setxkbmap = Tool("setxkbmap");

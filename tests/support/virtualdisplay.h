@@ -105,6 +105,9 @@ public:
     bool Type(const QString& text) const;
     // Moves the pointer to a point of the screen and clicks a button there.
     bool Click(QPoint onScreen, int button = 1, int count = 1) const;
+    // Presses a button at one point of the screen, moves the pointer to another in
+    // STEPS even steps STEPMS apart (as a hand drags) and lets the button go there.
+    bool Drag(QPoint from, QPoint to, int steps = 10, int button = 1, int stepMs = 30) const;
 
     // Sets the display's keyboard layout ("jp", "us") with setxkbmap, as a user with
     // that keyboard has it; false when setxkbmap is missing or refuses.

@@ -23,6 +23,23 @@ QByteArray FileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// What tests/tools/macrofonts_check.py reports on ORIGINAL against A and B: the glyphs
+// each changed (fontTools' reading) and whether both hold the same tables.
+void MacroFontsReport(const QString& original, const QString& a, const QString& b, QJsonObject& report)
+{
+    QProcess python;
+    python.start(fontwrite::kPython, {testenv::SourceDir() + QStringLiteral("/tests/tools/macrofonts_check.py"),
+                                      original, a, b});
+    ASSERT_TRUE(python.waitForFinished(120000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    report = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+QByteArray Compact(const QJsonValue& array)
+{
+    return QJsonDocument(array.toArray()).toJson(QJsonDocument::Compact);
+}
+
 } // namespace
 
 TEST(GlyphtoolMacroFonts, BothEnginesSaveTheSameFontFromOneObjectModelMacro)
@@ -87,21 +104,17 @@ TEST(GlyphtoolMacroFonts, BothEnginesSaveTheSameFontFromOneObjectModelMacro)
         EXPECT_EQ(ots.exitCode, 0) << saved.toStdString() << ": " << ots.output;
     }
 
-    QProcess python;
-    python.start(fontwrite::kPython, {testenv::SourceDir() + QStringLiteral("/tests/tools/macrofonts_check.py"),
-                                      original, fromVbs, fromJs});
-    ASSERT_TRUE(python.waitForFinished(120000));
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    const QJsonObject report = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    QJsonObject report;
+    ASSERT_NO_FATAL_FAILURE(MacroFontsReport(original, fromVbs, fromJs, report));
     // The same bytes but for the moment of saving in head.
     EXPECT_TRUE(report.value(QStringLiteral("sameTables")).toBool());
     const QJsonArray changedByVbs = report.value(QStringLiteral("a")).toArray();
     EXPECT_EQ(changedByVbs, report.value(QStringLiteral("b")).toArray());
     ASSERT_EQ(changedByVbs.size(), 1) << QJsonDocument(report).toJson().toStdString();
     const QJsonObject glyph = changedByVbs[0].toObject();
-    EXPECT_EQ(QJsonDocument(glyph.value(QStringLiteral("coords")).toArray()).toJson(QJsonDocument::Compact),
+    EXPECT_EQ(Compact(glyph.value(QStringLiteral("coords"))),
               QByteArray("[[100,100],[500,100],[300,600]]"));
-    EXPECT_EQ(QJsonDocument(glyph.value(QStringLiteral("onCurve")).toArray()).toJson(QJsonDocument::Compact),
+    EXPECT_EQ(Compact(glyph.value(QStringLiteral("onCurve"))),
               QByteArray("[1,1,1]"));
     EXPECT_EQ(glyph.value(QStringLiteral("contours")).toInt(), 1);
     EXPECT_EQ(glyph.value(QStringLiteral("width")).toInt(), 777);
@@ -188,16 +201,12 @@ TEST(GlyphtoolMacroFonts, ASaveWithAContourLeftOpenIsRefusedUntilItIsClosed)
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out.toStdString(), "Save 2003 False\nSaveAs 2003 False\nClose 2003 False 5\nSave True\n");
 
-    QProcess python;
-    python.start(fontwrite::kPython, {testenv::SourceDir() + QStringLiteral("/tests/tools/macrofonts_check.py"),
-                                      original, font, font});
-    ASSERT_TRUE(python.waitForFinished(120000));
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    const QJsonObject report = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    QJsonObject report;
+    ASSERT_NO_FATAL_FAILURE(MacroFontsReport(original, font, font, report));
     const QJsonArray changed = report.value(QStringLiteral("a")).toArray();
     ASSERT_EQ(changed.size(), 1) << QJsonDocument(report).toJson().toStdString();
     const QJsonObject glyph = changed[0].toObject();
-    EXPECT_EQ(QJsonDocument(glyph.value(QStringLiteral("coords")).toArray()).toJson(QJsonDocument::Compact),
+    EXPECT_EQ(Compact(glyph.value(QStringLiteral("coords"))),
               QByteArray("[[100,100],[500,100],[300,600],[100,700],[200,700],[150,650]]"));
     EXPECT_EQ(glyph.value(QStringLiteral("contours")).toInt(), 2);
 }
