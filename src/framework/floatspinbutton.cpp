@@ -80,6 +80,10 @@ QWidget* PairWithIntegerSpin(QLineEdit* edit, const QString& spinName, int lower
     edit->setParent(pair);
     row->addWidget(edit);
     row->addWidget(buttons);
+    // A label's mnemonic moves the focus to its buddy only when the buddy takes focus:
+    // the pair takes it as its field does and hands it on. (The tab chain passes over
+    // a widget with a focus proxy, so the field is still one stop.)
+    pair->setFocusPolicy(edit->focusPolicy());
     pair->setFocusProxy(edit);
     if (spin)
         *spin = buttons;

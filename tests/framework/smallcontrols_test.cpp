@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QInputMethodEvent>
@@ -167,6 +168,31 @@ TEST(SmallControls, SpinStepsStayInTheRange)
     EXPECT_EQ(buddy.text(), QStringLiteral("1.0"));
     QTest::mouseClick(spin.findChild<QToolButton*>(QStringLiteral("down")), Qt::LeftButton);
     EXPECT_EQ(buddy.text(), QStringLiteral("0.9"));
+}
+
+// A field paired with its spin buttons is still one field: its label's mnemonic and
+// the tab key both reach the edit, once.
+TEST(SmallControls, APairedFieldTakesItsLabelsMnemonicAndOneTabStop)
+{
+    QWidget window;
+    auto* form = new QFormLayout(&window);
+    auto* first = new QLineEdit(&window);
+    form->addRow(QStringLiteral("&First:"), first);
+    auto* edit = new CNumericEdit(&window);
+    form->addRow(QStringLiteral("&Size:"), PairWithIntegerSpin(edit, QStringLiteral("spin"), 1, 100));
+    auto* last = new QLineEdit(&window);
+    form->addRow(QStringLiteral("&Last:"), last);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    first->setFocus();
+
+    QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(edit->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(last->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_TRUE(edit->hasFocus());
 }
 
 TEST(SmallControls, PopupKeepsItsAnchorWhileTheTextGrows)
