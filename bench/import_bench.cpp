@@ -2,9 +2,25 @@
 // placed in the font's metrics, cleaned, contour directions fixed, appended): an SVG
 // of 10,000 small rectangles, an EMF of 10,000 and one of 100,000 rectangles, an SVG
 // path of 2,000 short cubic segments, one of 10,000 cubic segments that each span the
-// drawing, and an SVG of 10,000 short lines that meet end to end. Goal: under 1 s
-// each on one core, the SVG of 100,000 rectangles under 2 s; the work grows linearly
-// with the shapes (the 100,000-rectangle EMF about ten times the 10,000).
+// drawing, one of 2,000 cubics that each loop, and an SVG of 10,000 short lines that
+// meet end to end. Goal: under 1 s each on one core, the SVG of 100,000 rectangles
+// under 2 s; the work grows linearly with the shapes (the 100,000-rectangle EMF about
+// ten times the 10,000).
+//
+// Measured here (8 cores, load average 20 to 24 from other builds and tests, 200 font
+// files installed), pinned to one core, CPU time (wall time half as much again under
+// that load), the spread over two or three runs:
+//   SvgRectangles/100000            1332 to 1365 ms (the SVG read as a stream)
+//   SvgPathOf10000SpanningCubics    1897 to 3672 ms
+//   SvgPathOf2000LoopedCubics        831 ms
+//   Svg10000ChainedLines              51 to 139 ms
+// The same drawings through `glyphtool import` as whole processes, best user time of
+// three, before the SVG was read as a stream and the fit kept following the curve
+// after its whole search, then after: 100,000 rectangles 5.42 s (465 MB peak) and
+// 1.50 s (76 MB); 10,000 chained lines 0.78 s and 0.27 s; 2,000 looped cubics 1.68 s
+// and 0.99 s; 10,000 spanning cubics 4.06 s and 4.20 s, about half of it the fit of
+// the cubics and half the fixing of contour directions (the region of the one long
+// contour), neither changed by the stream.
 //
 // The drawings are made here, written to a temporary folder once, and imported into
 // an empty glyph of a fresh document with IPAex Gothic's metrics each iteration.
@@ -71,6 +87,20 @@ QByteArray SpanningCubicPathSvg(int segments)
         const double bulge = 300 + 200 * std::sin(i * 0.7);
         const QByteArray low = QByteArray::number(500 - bulge, 'f', 2), high = QByteArray::number(500 + bulge, 'f', 2);
         d += i % 2 == 0 ? " C 250 " + low + " 750 " + high + " 1000 500" : " C 750 " + low + " 250 " + high + " 0 500";
+    }
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\" viewBox=\"0 0 1000 1000\">"
+           "<path d=\"" + d + "\"/></svg>";
+}
+
+// An open path of cubics that each cross themselves in a loop, alternately one way and
+// back, the loop's size varied from segment to segment.
+QByteArray LoopedCubicPathSvg(int segments)
+{
+    QByteArray d = "M 100 500";
+    for (int i = 0; i < segments; ++i) {
+        const double reach = 350 + 50 * std::sin(i * 0.9);
+        const QByteArray low = QByteArray::number(500 - reach, 'f', 2), high = QByteArray::number(500 + reach, 'f', 2);
+        d += i % 2 == 0 ? " C 900 " + low + " 100 " + low + " 900 500" : " C 100 " + high + " 900 " + high + " 100 500";
     }
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\" viewBox=\"0 0 1000 1000\">"
            "<path d=\"" + d + "\"/></svg>";
@@ -206,6 +236,13 @@ void BM_ImportSvgPathOf10000SpanningCubics(benchmark::State& state)
     RunImport(state, path, [](CKanvelDoc& doc, const QString& p) { return ImportSvgFile(doc, p, kTolerance, false); });
 }
 
+void BM_ImportSvgPathOf2000LoopedCubics(benchmark::State& state)
+{
+    Fixture* f = Shared();
+    const QString path = f ? f->Write("loops.svg", LoopedCubicPathSvg(2000)) : QString();
+    RunImport(state, path, [](CKanvelDoc& doc, const QString& p) { return ImportSvgFile(doc, p, kTolerance, false); });
+}
+
 void BM_ImportSvg10000ChainedLines(benchmark::State& state)
 {
     Fixture* f = Shared();
@@ -224,6 +261,7 @@ void BM_ImportEmfRectangles(benchmark::State& state)
 BENCHMARK(BM_ImportSvgRectangles)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportSvgPathOf2000Cubics)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportSvgPathOf10000SpanningCubics)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportSvgPathOf2000LoopedCubics)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportSvg10000ChainedLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportEmfRectangles)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

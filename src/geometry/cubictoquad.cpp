@@ -49,17 +49,24 @@ tagDBPOINT QuadAt(const QuadPiece& q, double s)
 // side. Every value taken is the distance to a point of the curve, so the result never
 // falls below the true distance and a fit is never accepted on an underestimate (the
 // sample polygon, or lines through sample chords, pass inside a convex curve by their
-// sagitta). Infinite with fewer than two samples.
+// sagitta). Infinite with fewer than two samples. where, when given, receives the
+// parameter of the point the result is the distance to.
 template <class Evaluate>
 double NearestSquaredDistance(const std::vector<tagDBPOINT>& points, const std::vector<double>& params,
-                              const tagDBPOINT& q, Evaluate evaluate)
+                              const tagDBPOINT& q, Evaluate evaluate, double* where = nullptr)
 {
     const size_t n = points.size();
     if (n < 2)
         return std::numeric_limits<double>::infinity();
     double result = std::numeric_limits<double>::infinity();
-    for (size_t i = 0; i < n; ++i)
-        result = std::min(result, SquaredDistance(q, points[i]));
+    double resultAt = params[0];
+    for (size_t i = 0; i < n; ++i) {
+        const double d = SquaredDistance(q, points[i]);
+        if (d < result) {
+            result = d;
+            resultAt = params[i];
+        }
+    }
     size_t nearestSegment = 0;
     double nearestSegmentDistance = std::numeric_limits<double>::infinity();
     for (size_t i = 0; i + 1 < n; ++i) {
@@ -89,6 +96,8 @@ double NearestSquaredDistance(const std::vector<tagDBPOINT>& points, const std::
             fb = at(b);
         }
     }
+    if (where)
+        *where = fa < result && fa <= fb ? a : fb < result ? b : resultAt;
     return std::min({result, fa, fb});
 }
 
@@ -262,9 +271,15 @@ int CheckQuadSplineDeviation(const CubicCoords& cubic, const CubicPartSamples& s
                 if ((j % kFirstLook == 0) != (round == 0))
                     continue;
                 const tagDBPOINT p = QuadAt(pieces[i], double(j) / kPieceTestIntervals);
-                if (!(TrackedSquaredDistance(cubicAt, lo, hi, track, p, maxErrorSquared) <= maxErrorSquared)
-                    && !(CubicPointDistanceSq(cubic, samples, p) <= maxErrorSquared))
+                if (TrackedSquaredDistance(cubicAt, lo, hi, track, p, maxErrorSquared) <= maxErrorSquared)
+                    continue;
+                double where = 0.0;
+                if (!(NearestSquaredDistance(samples.points, samples.params, p,
+                                             [&](double t) { return CubicPointAt(cubic, t); }, &where)
+                      <= maxErrorSquared))
                     return 0;
+                // The search had lost the curve: the next one starts where this point was found.
+                track = {where, 0.0};
             }
     }
     // And the cubic does not stray from the pieces: a cubic that loops or turns back
@@ -314,7 +329,13 @@ int CheckQuadSplineDeviation(const CubicCoords& cubic, const CubicPartSamples& s
                     chainParams.push_back(double(i) + v);
                 }
         }
-        return NearestSquaredDistance(chain, chainParams, q, chainAt) <= maxErrorSquared;
+        double where = 0.0;
+        if (!(NearestSquaredDistance(chain, chainParams, q, chainAt, &where) <= maxErrorSquared))
+            return false;
+        // Found away from where the search stood: the next search starts there.
+        piece = where > 0.0 ? std::min(size_t(where), pieces.size() - 1) : 0;
+        onPiece = {where - double(piece), 0.0};
+        return true;
     };
     // Tested at the samples and halfway between them.
     for (size_t i = 0; i < samples.points.size(); ++i) {

@@ -98,9 +98,11 @@ CubicPartSamples SampleCubicPart(const CubicCoords& cubic, uint32_t partCount, u
 // is the nearest point found by following the curve from the point measured before
 // (a few Newton steps), and where that is too far, CubicPointDistanceSq's search over
 // the whole part (or its like over the pieces): the point passes when either is within
-// the tolerance, both being distances to points of the curve. Every eighth test point
-// of the pieces is measured first, since a fit that is refused is mostly found out by
-// a few of them.
+// the tolerance, both being distances to points of the curve. Where the following had
+// lost the curve and the whole search finds the point, the next point is followed
+// from there: near a loop or cusp every later point would otherwise need the whole
+// search. Every eighth test point of the pieces is measured first, since a fit that
+// is refused is mostly found out by a few of them.
 int CheckQuadSplineDeviation(const CubicCoords& cubic, const CubicPartSamples& samples,
                              const std::vector<tagDBPOINT>& controlPoints, double maxErrorSquared);
 

@@ -42,11 +42,43 @@ bool Coincide(double ax, double ay, double bx, double by)
     return std::fabs(ax - bx) < kCoincide && std::fabs(ay - by) < kCoincide;
 }
 
-std::string ToAnsi(const QString& text)
+std::string ToAnsi(QStringView text)
 {
     // Only ASCII characters take part in numbers and commands; every other
     // character stays a character that fits nowhere.
     return text.toUtf8().toStdString();
+}
+
+// The attribute's text when the element has it and it is not empty; names are
+// matched exactly, as written.
+std::optional<QStringView> AttributeText(const QXmlStreamAttributes& element, QStringView name)
+{
+    for (const QXmlStreamAttribute& attribute : element)
+        if (attribute.qualifiedName() == name) {
+            const QStringView value = attribute.value();
+            return value.isEmpty() ? std::nullopt : std::optional<QStringView>(value);
+        }
+    return std::nullopt;
+}
+
+// The element name in lower case is tag (lower-case ASCII).
+bool IsTag(QStringView name, QLatin1StringView tag)
+{
+    if (name.size() != tag.size())
+        return false;
+    bool ascii = true;
+    for (const QChar c : name)
+        ascii = ascii && c.unicode() < 0x80;
+    if (!ascii)
+        return name.toString().toLower() == tag;   // full case mapping, as a whole
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char c = char(name[i].unicode());
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (c != tag[i])
+            return false;
+    }
+    return true;
 }
 
 // Parses digits[.digits] (as the text holds them) into a double; 0 when there is none.
@@ -108,12 +140,12 @@ double LeadingInteger(const std::string& s)
     return negative ? -value : value;
 }
 
-double NumberAttribute(const QDomElement& element, const QString& name, double defaultValue)
+double NumberAttribute(const QXmlStreamAttributes& element, QStringView name, double defaultValue)
 {
-    QString text;
-    if (!CSVG::GetAttribute(element, name, text))
+    const std::optional<QStringView> text = AttributeText(element, name);
+    if (!text)
         return defaultValue;
-    std::string s = ToAnsi(text);
+    std::string s = ToAnsi(*text);
     size_t i = 0;
     while (i < s.size() && IsBlank(s[i]))
         ++i;
@@ -280,12 +312,13 @@ double CSVG::LeadingNumber(const std::string& text)
     return negative ? -value : value;
 }
 
-bool CSVG::GetAttribute(const QDomElement& element, const QString& name, QString& value)
+bool CSVG::GetAttribute(const QXmlStreamAttributes& element, QStringView name, QString& value)
 {
-    if (!element.hasAttribute(name))
+    const std::optional<QStringView> text = AttributeText(element, name);
+    if (!text)
         return false;
-    value = element.attribute(name);
-    return !value.isEmpty();
+    value = text->toString();
+    return true;
 }
 
 QString CSVG::SplitUnit(const QString& text, QString& unit)
@@ -319,17 +352,46 @@ double CSVG::GetUnitFactor(const QString& unit)
 // ---------------------------------------------------------------------------
 // Walk
 
-bool CSVG::Parse(const QDomDocument& document, double tolerance)
+bool CSVG::Parse(const QByteArray& document, double tolerance)
 {
     m_dTolerance = tolerance;
-    m_nDepth = 0;
     m_bTooDeep = false;
-    m_nElementsDone = 0;
+    m_bNotLoaded = false;
     m_bCancelled = false;
-    const QDomElement root = document.documentElement();
-    if (!root.isNull())
-        ParseElement(root);
-    if (m_bTooDeep || m_bCancelled) {
+    m_dTextLength = std::max(1.0, double(document.size()));
+    // One pass over the text, each element handled when its start tag is read: no
+    // tree is built. The reader loads no DTD, resolves no external entity and caps
+    // entity expansion.
+    QXmlStreamReader reader(document);
+    // Names as written, prefix and all: an undeclared prefix is no fault here.
+    reader.setNamespaceProcessing(false);
+    int depth = 0;         // elements open, the root being 1
+    int passedOver = 0;    // depth of the element whose children are passed over; 0: none
+    qint64 tokenStart = 0;
+    while (!reader.atEnd() && !m_bCancelled) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            // Every element counts, also those passed over, so that the bound is
+            // the file's and not the walk's.
+            if (++depth > kMaxSvgNesting + 1) {
+                m_bTooDeep = true;
+                break;
+            }
+            if (passedOver == 0) {
+                m_dElementStart = double(tokenStart);
+                m_dElementEnd = double(reader.characterOffset());
+                if (!ParseElement(reader.qualifiedName(), reader.attributes()))
+                    passedOver = depth;
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (passedOver == depth)
+                passedOver = 0;
+            --depth;
+        }
+        tokenStart = reader.characterOffset();
+    }
+    m_bNotLoaded = !m_bTooDeep && !m_bCancelled && reader.hasError();
+    if (m_bTooDeep || m_bCancelled || m_bNotLoaded) {
         m_arrFigures.clear();
         return false;
     }
@@ -341,10 +403,10 @@ bool CSVG::Parse(const QDomDocument& document, double tolerance)
     return true;
 }
 
-void CSVG::ReadCanvas(const QDomElement& element)
+void CSVG::ReadCanvas(const QXmlStreamAttributes& element)
 {
     QString text;
-    if (GetAttribute(element, QStringLiteral("viewBox"), text)) {
+    if (GetAttribute(element, u"viewBox", text)) {
         const std::string s = ToAnsi(text);
         double v[4] = {0, 0, 0, 0};
         size_t pos = 0;
@@ -356,7 +418,7 @@ void CSVG::ReadCanvas(const QDomElement& element)
         m_dCanvasHeight = v[3];
         return;
     }
-    auto sized = [&](const QString& name, double& target) {
+    auto sized = [&](QStringView name, double& target) {
         QString value;
         if (!GetAttribute(element, name, value))
             return;
@@ -367,8 +429,8 @@ void CSVG::ReadCanvas(const QDomElement& element)
             number *= GetUnitFactor(unit);
         target = number;
     };
-    sized(QStringLiteral("width"), m_dCanvasWidth);
-    sized(QStringLiteral("height"), m_dCanvasHeight);
+    sized(u"width", m_dCanvasWidth);
+    sized(u"height", m_dCanvasHeight);
 }
 
 bool CSVG::ReportProgress(double within)
@@ -377,69 +439,55 @@ bool CSVG::ReportProgress(double within)
         return false;
     if (!m_progress)
         return true;
-    const double done = (double(m_nElementsDone) + std::clamp(within, 0.0, 1.0)) / double(std::max(m_nElementCount, 1));
-    m_bCancelled = !m_progress(std::min(done, 1.0));
+    const double at = m_dElementStart + std::clamp(within, 0.0, 1.0) * (m_dElementEnd - m_dElementStart);
+    m_bCancelled = !m_progress(std::clamp(at / m_dTextLength, 0.0, 1.0));
     return !m_bCancelled;
 }
 
-void CSVG::ParseElement(const QDomElement& element)
+bool CSVG::ParseElement(QStringView name, const QXmlStreamAttributes& element)
 {
     if (!ReportProgress(0.0))
-        return;
-    const QString tag = element.tagName().toLower();
-    bool visitChildren = true;
-    if (tag == QLatin1String("svg")) {
+        return false;
+    if (IsTag(name, QLatin1StringView("svg"))) {
         ReadCanvas(element);
-    } else if (tag == QLatin1String("rect")) {
+    } else if (IsTag(name, QLatin1StringView("rect"))) {
         ParseRect(element);
-    } else if (tag == QLatin1String("circle")) {
+    } else if (IsTag(name, QLatin1StringView("circle"))) {
         ParseCircle(element);
-    } else if (tag == QLatin1String("ellipse")) {
+    } else if (IsTag(name, QLatin1StringView("ellipse"))) {
         ParseEllipse(element);
-    } else if (tag == QLatin1String("line")) {
+    } else if (IsTag(name, QLatin1StringView("line"))) {
         ParseLine(element);
-    } else if (tag == QLatin1String("polyline")) {
+    } else if (IsTag(name, QLatin1StringView("polyline"))) {
         ParsePolyline(element);
-    } else if (tag == QLatin1String("polygon")) {
+    } else if (IsTag(name, QLatin1StringView("polygon"))) {
         ParsePolygon(element);
-    } else if (tag == QLatin1String("path")) {
+    } else if (IsTag(name, QLatin1StringView("path"))) {
         ParsePath(element);
-    } else if (tag == QLatin1String("pattern") || tag == QLatin1String("clippath") || tag == QLatin1String("marker")) {
-        visitChildren = false;
-    } else if (tag == QLatin1String("g")) {
+    } else if (IsTag(name, QLatin1StringView("pattern")) || IsTag(name, QLatin1StringView("clippath"))
+               || IsTag(name, QLatin1StringView("marker"))) {
+        return false;
+    } else if (IsTag(name, QLatin1StringView("g"))) {
         QString display;
-        if (GetAttribute(element, QStringLiteral("display"), display) && display == QLatin1String("none")) {
-            visitChildren = false;
-        } else {
-            // One slot: the group's transform stays for the following siblings until
-            // the next group element, and nested groups do not combine.
-            m_bGroupTransformSet = false;
-            m_strGroupTransform.clear();
-            QString transform;
-            if (GetAttribute(element, QStringLiteral("transform"), transform)) {
-                m_strGroupTransform = transform;
-                m_bGroupTransformSet = true;
-            }
+        if (GetAttribute(element, u"display", display) && display == QLatin1String("none"))
+            return false;
+        // One slot: the group's transform stays for the following siblings until
+        // the next group element, and nested groups do not combine.
+        m_bGroupTransformSet = false;
+        m_strGroupTransform.clear();
+        QString transform;
+        if (GetAttribute(element, u"transform", transform)) {
+            m_strGroupTransform = transform;
+            m_bGroupTransformSet = true;
         }
     }
-    ++m_nElementsDone;
-    if (!visitChildren || m_bTooDeep || m_bCancelled)
-        return;
-    if (m_nDepth >= kMaxSvgNesting) {
-        m_bTooDeep = !element.firstChildElement().isNull();
-        return;
-    }
-    ++m_nDepth;
-    for (QDomElement child = element.firstChildElement(); !child.isNull() && !m_bTooDeep && !m_bCancelled;
-         child = child.nextSiblingElement())
-        ParseElement(child);
-    --m_nDepth;
+    return !m_bCancelled;
 }
 
-void CSVG::FinishFigure(const QDomElement& element, CSVGFigure& figure)
+void CSVG::FinishFigure(const QXmlStreamAttributes& element, CSVGFigure& figure)
 {
     QString transform;
-    if (GetAttribute(element, QStringLiteral("transform"), transform))
+    if (GetAttribute(element, u"transform", transform))
         ApplyTransform(transform, figure);
     if (m_bGroupTransformSet)
         ApplyTransform(m_strGroupTransform, figure);
@@ -449,21 +497,21 @@ void CSVG::FinishFigure(const QDomElement& element, CSVGFigure& figure)
 // ---------------------------------------------------------------------------
 // Shapes
 
-void CSVG::ParseRect(const QDomElement& element)
+void CSVG::ParseRect(const QXmlStreamAttributes& element)
 {
     QString text;
-    if (!GetAttribute(element, QStringLiteral("width"), text) || !GetAttribute(element, QStringLiteral("height"), text))
+    if (!GetAttribute(element, u"width", text) || !GetAttribute(element, u"height", text))
         return;
-    const double x = NumberAttribute(element, QStringLiteral("x"), 0.0);
-    const double y = NumberAttribute(element, QStringLiteral("y"), 0.0);
-    const double w = NumberAttribute(element, QStringLiteral("width"), 0.0);
-    const double h = NumberAttribute(element, QStringLiteral("height"), 0.0);
+    const double x = NumberAttribute(element, u"x", 0.0);
+    const double y = NumberAttribute(element, u"y", 0.0);
+    const double w = NumberAttribute(element, u"width", 0.0);
+    const double h = NumberAttribute(element, u"height", 0.0);
     if (!(w > 0.0) || !(h > 0.0))
         return;
-    double rx = NumberAttribute(element, QStringLiteral("rx"), -1.0);
-    double ry = NumberAttribute(element, QStringLiteral("ry"), -1.0);
-    const bool hasRx = GetAttribute(element, QStringLiteral("rx"), text);
-    const bool hasRy = GetAttribute(element, QStringLiteral("ry"), text);
+    double rx = NumberAttribute(element, u"rx", -1.0);
+    double ry = NumberAttribute(element, u"ry", -1.0);
+    const bool hasRx = GetAttribute(element, u"rx", text);
+    const bool hasRy = GetAttribute(element, u"ry", text);
     if ((hasRx && rx < 0.0) || (hasRy && ry < 0.0))
         return;
     if (hasRx && !hasRy)
@@ -525,53 +573,53 @@ void EllipsePoints(CSVGFigure& figure, double cx, double cy, double rx, double r
 
 } // namespace
 
-void CSVG::ParseCircle(const QDomElement& element)
+void CSVG::ParseCircle(const QXmlStreamAttributes& element)
 {
-    const double r = NumberAttribute(element, QStringLiteral("r"), 0.0);
+    const double r = NumberAttribute(element, u"r", 0.0);
     if (!(r > 0.0))
         return;
     CSVGFigure figure(2);
-    EllipsePoints(figure, NumberAttribute(element, QStringLiteral("cx"), 0.0),
-                  NumberAttribute(element, QStringLiteral("cy"), 0.0), r, r);
+    EllipsePoints(figure, NumberAttribute(element, u"cx", 0.0),
+                  NumberAttribute(element, u"cy", 0.0), r, r);
     FinishFigure(element, figure);
 }
 
-void CSVG::ParseEllipse(const QDomElement& element)
+void CSVG::ParseEllipse(const QXmlStreamAttributes& element)
 {
-    const double rx = NumberAttribute(element, QStringLiteral("rx"), 0.0);
-    const double ry = NumberAttribute(element, QStringLiteral("ry"), 0.0);
+    const double rx = NumberAttribute(element, u"rx", 0.0);
+    const double ry = NumberAttribute(element, u"ry", 0.0);
     if (!(rx > 0.0) || !(ry > 0.0))
         return;
     CSVGFigure figure(3);
-    EllipsePoints(figure, NumberAttribute(element, QStringLiteral("cx"), 0.0),
-                  NumberAttribute(element, QStringLiteral("cy"), 0.0), rx, ry);
+    EllipsePoints(figure, NumberAttribute(element, u"cx", 0.0),
+                  NumberAttribute(element, u"cy", 0.0), rx, ry);
     FinishFigure(element, figure);
 }
 
-void CSVG::ParseLine(const QDomElement& element)
+void CSVG::ParseLine(const QXmlStreamAttributes& element)
 {
     CSVGFigure figure(4);
-    figure.points.emplace_back(NumberAttribute(element, QStringLiteral("x1"), 0.0),
-                               NumberAttribute(element, QStringLiteral("y1"), 0.0), uint16_t(0x0101));
-    figure.points.emplace_back(NumberAttribute(element, QStringLiteral("x2"), 0.0),
-                               NumberAttribute(element, QStringLiteral("y2"), 0.0), uint16_t(0x0001));
+    figure.points.emplace_back(NumberAttribute(element, u"x1", 0.0),
+                               NumberAttribute(element, u"y1", 0.0), uint16_t(0x0101));
+    figure.points.emplace_back(NumberAttribute(element, u"x2", 0.0),
+                               NumberAttribute(element, u"y2", 0.0), uint16_t(0x0001));
     FinishFigure(element, figure);
 }
 
-void CSVG::ParsePolyline(const QDomElement& element)
+void CSVG::ParsePolyline(const QXmlStreamAttributes& element)
 {
     ParsePointList(element, false);
 }
 
-void CSVG::ParsePolygon(const QDomElement& element)
+void CSVG::ParsePolygon(const QXmlStreamAttributes& element)
 {
     ParsePointList(element, true);
 }
 
-void CSVG::ParsePointList(const QDomElement& element, bool polygon)
+void CSVG::ParsePointList(const QXmlStreamAttributes& element, bool polygon)
 {
     QString text;
-    if (!GetAttribute(element, QStringLiteral("points"), text))
+    if (!GetAttribute(element, u"points", text))
         return;
     const std::string s = ToAnsi(text);
     auto readOne = [&](size_t& pos, double& value) {
@@ -764,10 +812,10 @@ void CSVG::ArcToQuadratics(std::vector<CDBGlyphPoint>& out, double x1, double y1
     addSpan(from, fromAngle, tagDBPOINT{x2, y2}, endAngle);
 }
 
-void CSVG::ParsePath(const QDomElement& element)
+void CSVG::ParsePath(const QXmlStreamAttributes& element)
 {
     QString data;
-    if (!GetAttribute(element, QStringLiteral("d"), data))
+    if (!GetAttribute(element, u"d", data))
         return;
     const std::string s = ToAnsi(data);
     CSVGFigure figure(1);
@@ -1345,37 +1393,18 @@ SvgReadResult PlaceSvgFigures(const CSVG& svg, int ascent, int descent, SvgOutli
 SvgReadResult ReadSvgOutline(const QByteArray& bytes, int ascent, int descent, double tolerance, SvgOutline& outline,
                              const SvgReadProgress& progress)
 {
-    // Shares of the whole: the nesting scan, building the tree, the walk, the placing.
-    constexpr int kScanned = 5, kBuilt = 20, kWalked = 90;
+    // Shares of the whole: the walk through the text, then the placing.
+    constexpr int kWalked = 90;
     auto tell = [&](int percent) { return !progress || progress(percent); };
-    // The document tree is built, freed and walked one call deeper per level: the
-    // nesting is measured first by a reader that keeps no tree.
-    QXmlStreamReader scan(bytes);
-    int depth = 0;
-    int elements = 0;
-    while (!scan.atEnd()) {
-        const QXmlStreamReader::TokenType token = scan.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > kMaxSvgNesting + 1)
-            return SvgReadResult::TooDeep;
-        if (token == QXmlStreamReader::StartElement)
-            ++elements;
-        if (token == QXmlStreamReader::EndElement)
-            --depth;
-    }
-    if (!tell(kScanned))
-        return SvgReadResult::Cancelled;
-    QDomDocument document;
-    if (!document.setContent(bytes, false))
-        return SvgReadResult::NotLoaded;
-    if (!tell(kBuilt))
-        return SvgReadResult::Cancelled;
     CSVG svg;
     svg.m_dEmHeight = double(ascent) + double(descent);
-    svg.m_nElementCount = elements;
     if (progress)
-        svg.m_progress = [&](double done) { return progress(kBuilt + int(done * (kWalked - kBuilt))); };
-    if (!svg.Parse(document, tolerance))
-        return svg.Cancelled() ? SvgReadResult::Cancelled : SvgReadResult::TooDeep;
+        svg.m_progress = [&](double done) { return progress(int(done * kWalked)); };
+    if (!svg.Parse(bytes, tolerance)) {
+        if (svg.Cancelled())
+            return SvgReadResult::Cancelled;
+        return svg.TooDeep() ? SvgReadResult::TooDeep : SvgReadResult::NotLoaded;
+    }
     if (!tell(kWalked))
         return SvgReadResult::Cancelled;
     return PlaceSvgFigures(svg, ascent, descent, outline);

@@ -7,18 +7,20 @@
 // figures so that the canvas height fills the font's ascent plus descent, joins open
 // figures that meet end to end, and gives whole font units.
 //
-// The file is read with QtXml: no DTD is loaded, no external entity resolved, and
-// entity expansion is capped by the XML reader, so a file from outside cannot reach
-// the network or other files. Styles, text, images, "use" references and nested
-// canvases are outside the import.
+// The file is read in one pass by Qt's streaming XML reader, element by element in
+// document order, without building a document tree: no DTD is loaded, no external
+// entity resolved, and entity expansion is capped by the reader, so a file from
+// outside cannot reach the network or other files. Element and attribute names are
+// taken as written (prefix included; no namespace processing). Styles, text, images,
+// "use" references and nested canvases are outside the import.
 
 #include "geometry/dbpoint.h"
 #include "geometry/glyphpoint.h"
 
 #include <QByteArray>
-#include <QDomDocument>
-#include <QDomElement>
 #include <QString>
+#include <QStringView>
+#include <QXmlStreamAttributes>
 
 #include <functional>
 #include <string>
@@ -48,28 +50,30 @@ public:
     CSVG() = default;
     virtual ~CSVG() = default;
 
-    // Walks the document from its root element, then moves every point by minus the
-    // canvas origin. False, with no figure kept, when elements nest deeper than
-    // kMaxSvgNesting (the walk goes one call deeper per level) or the progress callback
-    // stopped the walk (Cancelled()).
-    bool Parse(const QDomDocument& document, double tolerance);
-    void ParseElement(const QDomElement& element);
+    // Reads the XML text and walks its elements from the root, then moves every point
+    // by minus the canvas origin. False, with no figure kept, when the text is not
+    // well-formed XML (NotLoaded()), elements nest deeper than kMaxSvgNesting below the
+    // root (TooDeep()) or the progress callback stopped the walk (Cancelled()).
+    bool Parse(const QByteArray& document, double tolerance);
+    // One element met by the walk, by its name (any letter case) and attributes; false
+    // when its children are to be passed over.
+    bool ParseElement(QStringView name, const QXmlStreamAttributes& element);
 
-    void ParseRect(const QDomElement& element);
-    void ParseCircle(const QDomElement& element);
-    void ParseEllipse(const QDomElement& element);
-    void ParseLine(const QDomElement& element);
-    void ParsePolyline(const QDomElement& element);
-    void ParsePolygon(const QDomElement& element);
+    void ParseRect(const QXmlStreamAttributes& element);
+    void ParseCircle(const QXmlStreamAttributes& element);
+    void ParseEllipse(const QXmlStreamAttributes& element);
+    void ParseLine(const QXmlStreamAttributes& element);
+    void ParsePolyline(const QXmlStreamAttributes& element);
+    void ParsePolygon(const QXmlStreamAttributes& element);
     // The "d" attribute: one figure of kind 1 whenever the attribute is not empty.
-    void ParsePath(const QDomElement& element);
+    void ParsePath(const QXmlStreamAttributes& element);
 
     // Applies a "transform" text to the figure's points in place; a text that does
     // not parse changes nothing.
     static void ApplyTransform(const QString& transform, CSVGFigure& figure);
     // True with the attribute's text when it exists and is not empty; names are
     // matched exactly.
-    static bool GetAttribute(const QDomElement& element, const QString& name, QString& value);
+    static bool GetAttribute(const QXmlStreamAttributes& element, QStringView name, QString& value);
     // The number part of text; unit receives the trailing unit, lowercased.
     static QString SplitUnit(const QString& text, QString& unit);
     static double GetUnitFactor(const QString& unit);
@@ -98,34 +102,38 @@ public:
     // converted at that size, the tolerance being in font units. 0: not known, and
     // they are converted at the size of a canvas of at least 1000 units.
     double m_dEmHeight = 0.0;
-    // Told how far the walk has come, 0 to 1, between elements and while a path is
-    // read; false stops the walk. elementCount: the elements the document holds, for
-    // the share of each.
+    // Told how far the walk has come through the text, 0 to 1, at each element and
+    // while a path is read; false stops the walk.
     std::function<bool(double)> m_progress;
-    int m_nElementCount = 0;
     bool Cancelled() const { return m_bCancelled; }
+    bool TooDeep() const { return m_bTooDeep; }
+    bool NotLoaded() const { return m_bNotLoaded; }
     std::vector<CSVGFigure> m_arrFigures;
     QString m_strGroupTransform;
     bool m_bGroupTransformSet = false;
 
 private:
     // The element's own transform, then the group transform; then the figure is kept.
-    void FinishFigure(const QDomElement& element, CSVGFigure& figure);
-    void ParsePointList(const QDomElement& element, bool polygon);
-    void ReadCanvas(const QDomElement& element);
+    void FinishFigure(const QXmlStreamAttributes& element, CSVGFigure& figure);
+    void ParsePointList(const QXmlStreamAttributes& element, bool polygon);
+    void ReadCanvas(const QXmlStreamAttributes& element);
 
     // Reports the walk's progress with `within` of the element at hand read; false
     // once the walk is to stop.
     bool ReportProgress(double within);
 
-    int m_nDepth = 0;
     bool m_bTooDeep = false;
-    int m_nElementsDone = 0;
+    bool m_bNotLoaded = false;
     bool m_bCancelled = false;
+    // The element at hand spans these characters of the text, which holds
+    // m_dTextLength: the walk's progress.
+    double m_dElementStart = 0.0;
+    double m_dElementEnd = 0.0;
+    double m_dTextLength = 1.0;
 };
 
-// The deepest nesting of elements an SVG file may have; drawings nest a few levels,
-// and a deeper file is refused before a document tree is built for it.
+// The deepest nesting of elements below the root an SVG file may have; drawings nest
+// a few levels, and a deeper file is refused.
 inline constexpr int kMaxSvgNesting = 256;
 
 // Results of ReadSvgOutline.

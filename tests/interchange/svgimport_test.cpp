@@ -5,8 +5,6 @@
 
 #include "geometry/cubictoquad.h"
 
-#include <QDomDocument>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,11 +22,9 @@ struct SvgPoint {
 CSVG ParseSvg(const QString& body, const QString& svgAttributes = QStringLiteral("viewBox=\"0 0 1000 1000\""),
               double tolerance = 0.8)
 {
-    QDomDocument doc;
     const QString text = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" %1>%2</svg>").arg(svgAttributes, body);
-    EXPECT_TRUE(doc.setContent(text.toUtf8(), false));
     CSVG svg;
-    svg.Parse(doc, tolerance);
+    EXPECT_TRUE(svg.Parse(text.toUtf8(), tolerance));
     return svg;
 }
 
@@ -132,6 +128,40 @@ TEST(SvgShapes, WalkSkipsAndMatchesNames)
     EXPECT_EQ(svg.m_arrFigures.size(), 1u);   // the one inside defs
     CSVG viewbox = ParseSvg(QString(), QStringLiteral("viewbox=\"0 0 10 10\""));
     EXPECT_EQ(viewbox.m_dCanvasHeight, 0.0);  // attribute names keep their case
+}
+
+TEST(SvgShapes, ElementsAfterPassedOverOnesAreRead)
+{
+    // The file is read as a stream: children passed over end with their own element,
+    // also when it holds one of the same name, and what follows is read as before.
+    struct Case {
+        const char* body;
+        double x;   // the first point of the one figure read
+    } cases[] = {
+        {"<g display='none'><pattern><rect width='1' height='1'/></pattern><rect width='1' height='1'/></g>"
+         "<rect x='7' width='1' height='1'/>", 7},
+        {"<marker><marker><rect width='1' height='1'/></marker><rect width='1' height='1'/></marker>"
+         "<rect x='7' width='1' height='1'/>", 7},
+        {"<g transform='translate(100)'><clipPath><rect width='1' height='1'/></clipPath></g>"
+         "<rect x='7' width='1' height='1'/>", 107},
+        // Names as written: an undeclared prefix loads, and a prefixed shape is not one.
+        {"<svg:rect width='1' height='1'/><rect x='7' width='1' height='1'/>", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        CSVG svg = ParseSvg(QString::fromLatin1(c.body));
+        ASSERT_EQ(svg.m_arrFigures.size(), 1u);
+        EXPECT_EQ(svg.m_arrFigures[0].points[0].x, c.x);
+    }
+    // A nested canvas sets the canvas again; a fault after the drawing refuses it all.
+    CSVG nested = ParseSvg(QStringLiteral("<svg viewBox='5 5 20 20'><rect x='6' width='1' height='1'/></svg>"));
+    EXPECT_EQ(nested.m_dCanvasHeight, 20.0);
+    ASSERT_EQ(nested.m_arrFigures.size(), 1u);
+    EXPECT_EQ(nested.m_arrFigures[0].points[0].x, 1.0);
+    CSVG broken;
+    EXPECT_FALSE(broken.Parse("<svg viewBox='0 0 10 10'><rect width='1' height='1'/></svg><svg/>", 0.8));
+    EXPECT_TRUE(broken.NotLoaded());
+    EXPECT_TRUE(broken.m_arrFigures.empty());
 }
 
 TEST(SvgTransforms, KeywordsAndMatrix)
@@ -432,12 +462,10 @@ TEST(SvgLoading, NestingIsBoundedAndADeeperFileIsRefused)
         EXPECT_EQ(ReadSvgOutline(nested(c.groups), 800, 200, 0.8, outline), c.result);
         EXPECT_EQ(outline.points.size(), c.result == SvgReadResult::Ok ? 4u : 0u);
     }
-    // The walk holds the same bound over a document tree built elsewhere.
+    // The reader alone holds the same bound.
     for (int groups : {kMaxSvgNesting - 1, kMaxSvgNesting}) {
-        QDomDocument doc;
-        ASSERT_TRUE(doc.setContent(nested(groups), false));
         CSVG svg;
-        EXPECT_EQ(svg.Parse(doc, 0.8), groups < kMaxSvgNesting);
+        EXPECT_EQ(svg.Parse(nested(groups), 0.8), groups < kMaxSvgNesting);
         EXPECT_EQ(svg.m_arrFigures.size(), groups < kMaxSvgNesting ? 1u : 0u);
     }
 }
