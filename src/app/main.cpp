@@ -7,6 +7,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCursor>
 #include <QTimer>
 #include <QWidget>
 
@@ -16,9 +17,9 @@
 namespace {
 
 // For the start-up benchmark alone: with KANVEL_EXIT_AFTER_FIRST_PAINT=1 the program
-// ends as soon as the first character has been drawn, that is once an edit window or
-// a character table has painted in a main window that has its title. It ends at the
-// next turn of the event loop, after the painted window has gone to the display.
+// ends as soon as the first character is on the screen, that is once an edit window or
+// a character table has painted in a main window that has its title and that window
+// has reached the display server.
 class KvExitAfterFirstPaint : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -33,7 +34,15 @@ public:
         if ((editWindow || watched->inherits("CCharTableWnd"))
             && !static_cast<QWidget*>(watched)->window()->windowTitle().isEmpty()) {
             m_seen = true;
-            QTimer::singleShot(0, [] { std::_Exit(0); });
+            // The window's other widgets are painted and the whole is flushed in the
+            // same turn of the event loop; the flush only queues the image on the
+            // display connection. A question the display server must answer (where the
+            // pointer is) sends the queue and returns once the server has handled
+            // all of it, the image included.
+            QTimer::singleShot(0, [] {
+                (void)QCursor::pos();
+                std::_Exit(0);
+            });
         }
         return false;
     }
