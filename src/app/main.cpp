@@ -1,11 +1,13 @@
 // Kanvel: the program's entry point.
 
 #include "automation/macrohost.h"
+#include "platform/sessionbus.h"
 #include "platform/eudclinks.h"
 #include "platform/systemleaks.h"
 #include "shell/myapp.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
 #include <QTimer>
@@ -55,7 +57,18 @@ private:
 
 int main(int argc, char** argv)
 {
+    // Without a session bus to reach, the accessibility bridge's one question for it
+    // would try to start a bus from every folder of the PATH; an address the bus
+    // library cannot use makes it give up at once. The bridge keeps its answer, and the
+    // programs this one starts see the environment as it was.
+    const bool noSessionBus = SessionBusUnavailable();
+    if (noSessionBus)
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     QApplication qtApp(argc, argv);
+    if (noSessionBus) {
+        (void)QAccessible::isActive();
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
     QApplication::setApplicationName(QStringLiteral("Kanvel"));
     QApplication::setOrganizationName(QStringLiteral("TornvikSystem"));
     // Before any font is loaded: a gaiji link whose file became a pipe would stall it.
