@@ -12,7 +12,9 @@
 # one (procbench.py), so the first start's set-up is never timed. With --busy N, N
 # busy loops run on other cores meanwhile, as a desktop's other work does. The machine
 # (cores, load average, installed font files) is printed beside the figures: start-up
-# reads the font configuration, whose size is the machine's.
+# reads the font configuration, whose size is the machine's. On a machine shared with
+# other work, run it as root under `nice -n -20`: the programs then have CORE almost to
+# themselves, while the busy loops still run at the ordinary priority.
 #
 # Usage: /usr/bin/python3 bench/startup_reference.py [--busy N] [BUILD] [FONT] [RUNS] [BASELINE] [CORE]
 import os
@@ -66,8 +68,10 @@ try:
     # The busy loops take the last cores, away from the measured one.
     others = [c for c in range(os.cpu_count()) if c != core]
     for n in range(busy):
+        # At the ordinary priority, whatever the script's own (see the usage above).
         loops.append(subprocess.Popen(['taskset', '-c', str(others[-1 - n % len(others)]),
-                                       'sh', '-c', 'while :; do :; done']))
+                                       'sh', '-c', 'while :; do :; done'],
+                                      preexec_fn=lambda: os.setpriority(os.PRIO_PROCESS, 0, 0)))
     for variable, folder in [('HOME', 'home'), ('XDG_CONFIG_HOME', 'config'), ('XDG_DATA_HOME', 'data'),
                              ('XDG_CACHE_HOME', 'cache'), ('XDG_STATE_HOME', 'state'),
                              ('XDG_RUNTIME_DIR', 'runtime')]:
