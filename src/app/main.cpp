@@ -1,12 +1,15 @@
 // Kanvel: the program's entry point.
 
 #include "automation/macrohost.h"
+#include "platform/sessionbus.h"
 #include "platform/eudclinks.h"
 #include "platform/systemleaks.h"
 #include "shell/myapp.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
+#include <QCursor>
 #include <QTimer>
 #include <QWidget>
 
@@ -16,9 +19,9 @@
 namespace {
 
 // For the start-up benchmark alone: with KANVEL_EXIT_AFTER_FIRST_PAINT=1 the program
-// ends as soon as the first character has been drawn, that is once an edit window or
-// a character table has painted in a main window that has its title. It ends at the
-// next turn of the event loop, after the painted window has gone to the display.
+// ends as soon as the first character is on the screen, that is once an edit window or
+// a character table has painted in a main window that has its title and that window
+// has reached the display server.
 class KvExitAfterFirstPaint : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -33,7 +36,15 @@ public:
         if ((editWindow || watched->inherits("CCharTableWnd"))
             && !static_cast<QWidget*>(watched)->window()->windowTitle().isEmpty()) {
             m_seen = true;
-            QTimer::singleShot(0, [] { std::_Exit(0); });
+            // The window's other widgets are painted and the whole is flushed in the
+            // same turn of the event loop; the flush only queues the image on the
+            // display connection. A question the display server must answer (where the
+            // pointer is) sends the queue and returns once the server has handled
+            // all of it, the image included.
+            QTimer::singleShot(0, [] {
+                (void)QCursor::pos();
+                std::_Exit(0);
+            });
         }
         return false;
     }
@@ -46,7 +57,18 @@ private:
 
 int main(int argc, char** argv)
 {
+    // Without a session bus to reach, the accessibility bridge's one question for it
+    // would try to start a bus from every folder of the PATH; an address the bus
+    // library cannot use makes it give up at once. The bridge keeps its answer, and the
+    // programs this one starts see the environment as it was.
+    const bool noSessionBus = SessionBusUnavailable();
+    if (noSessionBus)
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     QApplication qtApp(argc, argv);
+    if (noSessionBus) {
+        (void)QAccessible::isActive();
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
     QApplication::setApplicationName(QStringLiteral("Kanvel"));
     QApplication::setOrganizationName(QStringLiteral("TornvikSystem"));
     // Before any font is loaded: a gaiji link whose file became a pipe would stall it.
