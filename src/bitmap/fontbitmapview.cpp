@@ -297,15 +297,14 @@ void CFontBitmapView::paintEvent(QPaintEvent* event)
             }
         p.restore();
     }
+    // The frame of a floating selection or of the text box, with eight small squares
+    // at its corners and the middles of its edges: three logical units square, placed
+    // as the frame's corners fall at the zoom (logical y grows upward, so a square
+    // reaches up from its corner).
     if (editor.IsFloating() || editor.TextBoxVisible()) {
         p.setPen(QPen(QColor(kFrameGrey), 1, Qt::DotLine));
         p.setBrush(Qt::NoBrush);
         p.drawRect(pixelRectToDevice(editor.SelectionRect()).adjusted(-1, -1, 0, 0));
-    }
-    // Eight small squares at the corners and the middles of the edges of a floating
-    // selection: three logical units square, placed as the frame's corners fall at the
-    // zoom (logical y grows upward, so a square reaches up from its corner).
-    if (editor.IsFloating()) {
         const QRect& r = editor.SelectionRect();
         const int xs[3] = {r.left() * z / 100 - 2, ((r.right() + 1 + r.left()) / 2) * z / 100 - 1,
                            (r.right() + 1) * z / 100 - 1};

@@ -133,6 +133,27 @@ TEST(FontBitmapViewDrawing, AFloatingSelectionOverTheEdgeIsClippedToThePictureAn
     EXPECT_FALSE(picture.IsBlack(14, 15, picture.IsZeroDark()));
 }
 
+TEST(FontBitmapViewDrawing, TheTextBoxIsFramedWithTheSameHandles)
+{
+    FakeHost host;
+    CFontBitmapDoc doc;
+    SetWhitePicture(doc, 60, 40);
+    ShownBitmapView shown(doc, 100);
+    CFontBitmapView& view = shown.view;
+    doc.Editor().SetTool(KvBmpTool::Text);
+    QWidget* port = view.viewport();
+    QTest::mousePress(port, Qt::LeftButton, {}, view.ImagePixelToDevice({5, 30}));
+    QTest::mouseMove(port, view.ImagePixelToDevice({40, 10}));
+    QTest::mouseRelease(port, Qt::LeftButton, {}, view.ImagePixelToDevice({40, 10}));
+    ASSERT_TRUE(view.TextBox()->isVisible());
+    const QRect r = doc.Editor().SelectionRect();
+    const QImage shot = shown.Shot();
+    // The corners' squares reach past the box, where the box does not cover them.
+    EXPECT_EQ(shown.At(shot, {r.left() - 2, r.top() - 2}), kViewHandleGrey);
+    EXPECT_EQ(shown.At(shot, {r.right() + 2, r.bottom() + 1}), kViewHandleGrey);
+    EXPECT_EQ(shown.At(shot, {r.left() - 2, r.bottom() + 1}), kViewHandleGrey);
+}
+
 TEST(FontBitmapViewDrawing, TheRubberBandInvertsSoItShowsOverBlackAndWhite)
 {
     FakeHost host;
