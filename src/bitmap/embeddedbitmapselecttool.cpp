@@ -1,6 +1,7 @@
 #include "bitmap/embeddedbitmapselecttool.h"
 
 #include "bitmap/embeddedbitmapedit.h"
+#include "framework/cursorimages.h"
 
 #include <algorithm>
 
@@ -57,10 +58,10 @@ void KvEmbeddedBitmapSelectTool::Release()
     }
 }
 
-std::optional<Qt::CursorShape> KvEmbeddedBitmapSelectTool::CursorAt(QPoint pos) const
+std::optional<QCursor> KvEmbeddedBitmapSelectTool::CursorAt(QPoint pos) const
 {
     const KvEmbeddedBitmapEditor& editor = Context().Editor();
     if (!editor.IsSelectionEmpty() && Context().SelectionClientRect().contains(pos))
-        return Qt::SizeAllCursor;
+        return LoadCursorImage(kMoveCursorImage);
     return std::nullopt;
 }

@@ -11,7 +11,7 @@ public:
     bool Press(const KvEmbeddedBitmapToolEvent& event) override;
     void Move(const KvEmbeddedBitmapToolEvent& event) override;
     void Release() override;
-    std::optional<Qt::CursorShape> CursorAt(QPoint pos) const override;
+    std::optional<QCursor> CursorAt(QPoint pos) const override;
 
 private:
     QPoint m_pressPos;

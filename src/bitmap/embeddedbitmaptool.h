@@ -7,12 +7,11 @@
 // KvEmbeddedBitmapToolContext it gives: the editor, the grid, the question before an
 // edit, the notice of a change and the repaint.
 
+#include <QCursor>
 #include <QPoint>
 #include <QRect>
 
 #include <optional>
-
-#include <qnamespace.h>
 
 class KvEmbeddedBitmapEditor;
 struct KvEmbBmpGrid;
@@ -53,7 +52,7 @@ public:
     // The gesture ended: the button came up or the capture was lost.
     virtual void Release() {}
     // The cursor over a client point off the width line; none: the row's.
-    virtual std::optional<Qt::CursorShape> CursorAt(QPoint pos) const
+    virtual std::optional<QCursor> CursorAt(QPoint pos) const
     {
         (void)pos;
         return std::nullopt;

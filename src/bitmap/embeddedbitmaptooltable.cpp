@@ -18,11 +18,11 @@ std::span<const KvEmbBmpToolRow> EmbeddedBitmapToolTable()
 {
     using T = KvEmbBmpTool;
     static const KvEmbBmpToolRow kTools[] = {
-        {T::Select, kvembcmd::kSelect, "選択", Qt::ArrowCursor, true, false, false,
+        {T::Select, kvembcmd::kSelect, "選択", {}, true, false, false,
          &MakeEmbeddedBitmapTool<KvEmbeddedBitmapSelectTool>},
-        {T::Pen, kvembcmd::kPen, "ペン", Qt::CrossCursor, false, true, true,
+        {T::Pen, kvembcmd::kPen, "ペン", kPenCursorImage, false, true, true,
          &MakeEmbeddedBitmapTool<KvEmbeddedBitmapPenTool>},
-        {T::Eraser, kvembcmd::kEraser, "消しゴム", Qt::CrossCursor, false, true, false,
+        {T::Eraser, kvembcmd::kEraser, "消しゴム", kEraserCursorImage, false, true, false,
          &MakeEmbeddedBitmapTool<KvEmbeddedBitmapEraserTool>},
     };
     return kTools;

@@ -8,9 +8,8 @@
 //
 // A new tool is its class, one row here, its id in KvEmbBmpTool and its command id.
 
+#include "framework/cursorimages.h"
 #include "framework/toolbox.h"
-
-#include <qnamespace.h>
 
 #include <memory>
 #include <span>
@@ -24,8 +23,8 @@ struct KvEmbBmpToolRow {
     KvEmbBmpTool tool = KvEmbBmpTool::Select;
     int commandId = 0;
     const char* text = nullptr;   // UTF-8: the menu item and the button's tip
-    // Over the grid; the arrow: the window's own.
-    Qt::CursorShape cursor = Qt::ArrowCursor;
+    // The image over the grid; id 0: the window's own arrow.
+    KvCursorImage cursor;
     bool editPopup = false;         // the right button opens the edit popup
     bool dropsSelection = false;    // choosing the tool puts the selection down
     bool inks = false;              // a stroke with the left button makes pixels black

@@ -396,10 +396,10 @@ void CEmbeddedBitmapEditView::UpdateCursor(const QPoint& pos)
     const KvEmbBmpGrid grid = Grid();
     if (m_host.IsWidthEditable() && grid.cell > 0 && grid.IsOnWidthMarker(m_editor.Width(), pos.x(), pos.y(), m_editor.LeftBearing()))
         setCursor(Qt::SizeHorCursor);
-    else if (const std::optional<Qt::CursorShape> own = m_tools.Find(m_editor.Tool())->CursorAt(pos))
+    else if (const std::optional<QCursor> own = m_tools.Find(m_editor.Tool())->CursorAt(pos))
         setCursor(*own);
-    else if (const Qt::CursorShape shape = EmbeddedBitmapToolRow(m_editor.Tool()).cursor; shape != Qt::ArrowCursor)
-        setCursor(shape);
+    else if (const KvCursorImage& image = EmbeddedBitmapToolRow(m_editor.Tool()).cursor; image.id != 0)
+        setCursor(LoadCursorImage(image));
     else
         unsetCursor();
 }

@@ -254,37 +254,66 @@ void CFontBitmapView::paintEvent(QPaintEvent* event)
         const QPoint b = deviceOfPixelCorner(r.right() + 1, r.top());
         return QRect(a, b - QPoint(1, 1));
     };
-    // The floating selection over the picture.
-    const CDib& selection = m_document.Pictures().selection;
-    if (editor.IsFloating() && !selection.IsEmpty()) {
-        const bool sz = selection.IsZeroDark();
-        const QRect s = editor.SelectionRect();
-        const CDib& mask = editor.LassoMask();
-        for (int i = 0; i < selection.AbsHeight(); ++i)
-            for (int j = 0; j < selection.Width(); ++j) {
-                const bool black = selection.IsBlack(j, i, sz);
-                if (!black && (editor.TransparentBackground()
-                               || (editor.IsLassoSelection() && !mask.IsEmpty() && !mask.IsBlack(j, i, mask.IsZeroDark()))))
-                    continue;
-                p.fillRect(pixelRectToDevice(QRect(s.left() + j, s.top() + i, 1, 1)), black ? Qt::black : Qt::white);
-            }
-    }
-    if (editor.IsFloating() || editor.TextBoxVisible()) {
-        p.setPen(QPen(QColor(kFrameGrey), 1, Qt::DotLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(pixelRectToDevice(editor.SelectionRect()).adjusted(-1, -1, 0, 0));
-    }
+    // The rubber band inverts what lies under it, so it shows over black and white
+    // alike: dashes and gaps of twice its width round a rectangle, a solid line along
+    // a lasso.
     if (editor.RubberBand()) {
-        p.setPen(QPen(Qt::black, std::max(1, z / 100), Qt::DashLine));
+        const int w = std::max(1, z / 100);
+        QPen band(Qt::white, w, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        p.setCompositionMode(QPainter::CompositionMode_Difference);
         p.setBrush(Qt::NoBrush);
         if (editor.IsLassoSelection()) {
+            p.setPen(band);
             QPolygon polygon;
             for (const QPoint& q : editor.LassoPoints())
                 polygon << LogicalToDevice({q.x() * z / 100, q.y() * z / 100});
             p.drawPolyline(polygon);
         } else {
+            band.setDashPattern({2.0, 2.0});
+            p.setPen(band);
             p.drawRect(pixelRectToDevice(editor.SelectionRect()));
         }
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    // The floating selection, clipped to the picture: the part moved beyond its edges
+    // is not shown (and is not pasted there either).
+    const CDib& selection = m_document.Pictures().selection;
+    if (editor.IsFloating() && !selection.IsEmpty() && !picture.IsEmpty()) {
+        const bool sz = selection.IsZeroDark();
+        const QRect s = editor.SelectionRect();
+        const CDib& mask = editor.LassoMask();
+        const QRect onPicture = QRect(s.topLeft(), QSize(selection.Width(), selection.AbsHeight()))
+                                 & QRect(0, 0, picture.Width(), picture.AbsHeight());
+        p.save();
+        p.setClipRect(pixelRectToDevice(QRect(0, 0, picture.Width(), picture.AbsHeight())));
+        for (int y = onPicture.top(); y <= onPicture.bottom(); ++y)
+            for (int x = onPicture.left(); x <= onPicture.right(); ++x) {
+                const int j = x - s.left(), i = y - s.top();
+                const bool black = selection.IsBlack(j, i, sz);
+                if (!black && (editor.TransparentBackground()
+                               || (editor.IsLassoSelection() && !mask.IsEmpty() && !mask.IsBlack(j, i, mask.IsZeroDark()))))
+                    continue;
+                p.fillRect(pixelRectToDevice(QRect(x, y, 1, 1)), black ? Qt::black : Qt::white);
+            }
+        p.restore();
+    }
+    // The frame of a floating selection or of the text box, with eight small squares
+    // at its corners and the middles of its edges: three logical units square, placed
+    // as the frame's corners fall at the zoom (logical y grows upward, so a square
+    // reaches up from its corner).
+    if (editor.IsFloating() || editor.TextBoxVisible()) {
+        p.setPen(QPen(QColor(kFrameGrey), 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(pixelRectToDevice(editor.SelectionRect()).adjusted(-1, -1, 0, 0));
+        const QRect& r = editor.SelectionRect();
+        const int xs[3] = {r.left() * z / 100 - 2, ((r.right() + 1 + r.left()) / 2) * z / 100 - 1,
+                           (r.right() + 1) * z / 100 - 1};
+        const int ys[3] = {r.top() * z / 100 - 2, ((r.bottom() + 1 + r.top()) / 2) * z / 100 - 1,
+                           (r.bottom() + 1) * z / 100 - 2};
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b)
+                if (a != 1 || b != 1)
+                    p.fillRect(QRect(LogicalToDevice({xs[a], ys[b] + 2}), QSize(3, 3)), QColor(kFrameGrey));
     }
     // The stamp under the pointer: the eraser's square as an outline, the brush's
     // pattern at the zoom.

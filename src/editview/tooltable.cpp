@@ -24,6 +24,7 @@
 #include "editview/thickpenciltool.h"
 #include "editview/zoomtool.h"
 #include "framework/commandids.h"
+#include "framework/cursorimages.h"
 
 namespace {
 
@@ -42,9 +43,9 @@ constexpr KvToolCursor kHoverCursor{0, 0, 0};   // chosen by what lies under the
 constexpr KvToolCursor kCrossCursor{264, 15, 15};
 constexpr KvToolCursor kAlignVerticalCursor{273, 15, 15};
 constexpr KvToolCursor kAlignHorizontalCursor{272, 15, 15};
-constexpr KvToolCursor kPencilCursor{263, 2, 30};
+constexpr KvToolCursor kPencilCursor{kPenCursorImage.id, kPenCursorImage.hotX, kPenCursorImage.hotY};
 constexpr KvToolCursor kInsertCursor{260, 15, 15};
-constexpr KvToolCursor kEraserCursor{261, 4, 23};
+constexpr KvToolCursor kEraserCursor{kEraserCursorImage.id, kEraserCursorImage.hotX, kEraserCursorImage.hotY};
 constexpr KvToolCursor kZoomCursor{268, 12, 12};
 constexpr KvToolCursor kScrollCursor{267, 16, 16};
 constexpr KvToolCursor kLassoCursor{293, 3, 29};

@@ -1,6 +1,7 @@
 #include "editview/viewresources.h"
 
 #include "editview/tooltable.h"
+#include "framework/cursorimages.h"
 
 #include <QImage>
 #include <QString>
@@ -45,31 +46,16 @@ constexpr std::array<std::array<int, 9>, 4> kHandleIcons{{
 
 } // namespace
 
-// At global scope: the resource initialiser is declared where it is called.
-static void InitResources()
-{
-    // The images live in the platform library's resources.
-    static bool done = false;
-    if (!done) {
-        Q_INIT_RESOURCE(res);
-        done = true;
-    }
-}
-
 QCursor LoadViewCursor(int id)
 {
-    InitResources();
-    if (const std::optional<CursorImage> c = CursorImageOfId(id)) {
-        const QPixmap image(QStringLiteral(":/kanvel/cursors/%1.png").arg(id));
-        if (!image.isNull())
-            return QCursor(image, c->hotX, c->hotY);
-    }
+    if (const std::optional<CursorImage> c = CursorImageOfId(id))
+        return LoadCursorImage({c->id, c->hotX, c->hotY});
     return QCursor(Qt::ArrowCursor);
 }
 
 QPixmap LoadHandleIcon(int id)
 {
-    InitResources();
+    InitProgramImages();
     return QPixmap(QStringLiteral(":/kanvel/handles/%1.png").arg(id));
 }
 
