@@ -6,6 +6,7 @@
 #include "editview/kanvelview.h"
 #include "editview/selectionops.h"
 #include "editview/selectiontransform.h"
+#include "editview/tooltable.h"
 #include "framework/commandids.h"
 #include "platform/checkedarray.h"
 #include "platform/exceptions.h"
@@ -40,8 +41,7 @@ void FinishDelete(KvActiveEdit& edit)
     CCharData& c = edit.Char();
     c.m_bContourClosed = IsOutlineClosed(c.m_arrPoints) ? 1 : 0;
     edit.ViewData().m_bSelBoxValid = 0;
-    const int32_t tool = c.m_nToolMode;
-    if (tool == kToolInsertOnCurvePoint || tool == kToolInsertOffCurvePoint || tool == kToolRotateSkew) {
+    if (ToolHas(c.m_nToolMode, &KvToolTraits::endsOnDelete)) {
         c.m_nToolMode = kToolSelect;
         edit.UpdateToolCursor();
     }
@@ -121,7 +121,7 @@ void OnEditUnselect(KvActiveEdit& edit)
         edit.Repaint();
     }
     UnselectAllPoints(edit);
-    if (edit.Char().m_nToolMode == kToolRotateSkew)
+    if (ToolHas(edit.Char().m_nToolMode, &KvToolTraits::endsOnUnselect))
         edit.Char().m_nToolMode = kToolSelect;
 }
 

@@ -47,16 +47,13 @@ int32_t ToolModeOfCommand(int commandId)
     return tool ? tool->mode : -1;
 }
 
-bool ShapeDirectionOfCommand(int commandId, bool& ellipse, int32_t& style)
+bool ShapeDirectionOfCommand(int commandId, int32_t CCharData::*& field, int32_t& style)
 {
     int32_t at = 0;
     const KvToolPalette* palette = PaletteOfCommand(commandId, &at);
-    if (!palette)
+    if (!palette || !palette->style)
         return false;
-    for (const KvToolInfo& tool : ToolTable()) {
-        if (tool.palette == palette)
-            ellipse = tool.mode == kToolEllipse;
-    }
+    field = palette->style;
     style = at;
     return true;
 }
@@ -70,58 +67,39 @@ KvToolSwitch ApplyPlainToolRule(CCharData& c, int32_t mode)
 
 KvToolSwitch ApplyRememberingToolRule(CCharData& c, int32_t mode)
 {
-    const int32_t old = c.m_nToolMode;
-    if (old == mode) {
-        c.m_bToolRepeat = 1;
-        return {true, false, false};
-    }
-    c.m_bToolRepeat = 0;
-    // The other temporary tools are not remembered: leaving them goes back to the
-    // tool used before them.
-    const bool excluded = old == kToolZoom || old == kToolScroll
-                          || (mode == kToolGuideLine ? old == kToolMeasure : old == kToolGuideLine);
-    if (!excluded)
-        c.m_nPrevToolMode = old;
+    const bool entered = EnterTemporaryTool(c, mode);
+    c.m_bToolRepeat = entered ? 0 : 1;
+    return {true, false, entered};
+}
+
+KvToolSwitch ApplyScrollToolRule(CCharData& c, int32_t mode)
+{
+    const bool entered = EnterTemporaryTool(c, mode);
+    c.m_bToolRepeat = entered ? 0 : 1;
+    return {false, false, entered};
+}
+
+KvToolSwitch ApplySelectToolRule(CCharData& c, int32_t mode)
+{
     c.m_nToolMode = mode;
-    return {true, false, true};
-}
-
-KvToolSwitch ApplyScrollToolRule(CCharData& c)
-{
-    const int32_t old = c.m_nToolMode;
-    if (old == kToolScroll) {
-        c.m_bToolRepeat = 1;
-        return {};
-    }
-    c.m_bToolRepeat = 0;
-    // The other temporary tools: the tool to go back to is the one they remember.
-    if (!IsTemporaryTool(old))
-        c.m_nPrevToolMode = old;
-    c.m_nToolMode = kToolScroll;
     return {false, false, true};
 }
 
-KvToolSwitch ApplySelectToolRule(CCharData& c)
-{
-    c.m_nToolMode = kToolSelect;
-    return {false, false, true};
-}
-
-KvToolSwitch ApplyLassoToolRule(CCharData& c)
+KvToolSwitch ApplyLassoToolRule(CCharData& c, int32_t mode)
 {
     c.m_bToolRepeat = 0;
-    c.m_nToolMode = kToolLasso;
+    c.m_nToolMode = mode;
     return {false, false, true};
 }
 
-KvToolSwitch ApplyCutSelectToolRule(CCharData& c)
+KvToolSwitch ApplyCutSelectToolRule(CCharData& c, int32_t mode)
 {
     KvToolSwitch s{false, false, true};
-    if (c.m_nToolMode != kToolCutSelect) {
+    if (c.m_nToolMode != mode) {
         c.m_bToolRepeat = 0;
         s.unselectAll = true;
     }
-    c.m_nToolMode = kToolCutSelect;
+    c.m_nToolMode = mode;
     return s;
 }
 
@@ -141,7 +119,7 @@ KvToolSwitch ApplyToolCommand(CCharData& c, int commandId, bool hasSelection)
     const int32_t mode = tool->mode;
     switch (tool->rule) {
     case Rule::Select:
-        return ApplySelectToolRule(c);
+        return ApplySelectToolRule(c, mode);
     case Rule::OffCurve: {
         KvToolSwitch s = ApplyPlainToolRule(c, mode);
         c.m_bToolRepeat = 0;   // a second choice does not keep it: completing goes on with on-curve points
@@ -151,7 +129,8 @@ KvToolSwitch ApplyToolCommand(CCharData& c, int commandId, bool hasSelection)
         KvToolSwitch s = ApplyPlainToolRule(c, mode);
         // The view decides the winding again; the shape is drawn from a corner.
         c.m_bShapeDirectionChosen = 0;
-        (mode == kToolEllipse ? c.m_nEllipseStyle : c.m_nRectStyle) = 0;
+        if (tool->palette && tool->palette->style)
+            c.*tool->palette->style = 0;
         return s;
     }
     case Rule::Alignment:
@@ -159,11 +138,11 @@ KvToolSwitch ApplyToolCommand(CCharData& c, int commandId, bool hasSelection)
     case Rule::Remembering:
         return ApplyRememberingToolRule(c, mode);
     case Rule::Scroll:
-        return ApplyScrollToolRule(c);
+        return ApplyScrollToolRule(c, mode);
     case Rule::Lasso:
-        return ApplyLassoToolRule(c);
+        return ApplyLassoToolRule(c, mode);
     case Rule::CutSelect:
-        return ApplyCutSelectToolRule(c);
+        return ApplyCutSelectToolRule(c, mode);
     case Rule::RotateSkew:
         return {};
     case Rule::Plain:
@@ -209,13 +188,8 @@ KvToolUpdate ToolCommandUpdate(CCharData& c, const CViewData& view, int commandI
             if (!hasSelection)
                 c.m_nToolMode = kToolSelect;   // the points to align are gone
         } else {
-            // From the select, lasso, rotate and scroll tools, or the other alignment.
-            const int32_t m = c.m_nToolMode;
-            const KvToolInfo* current = ToolOfMode(m);
-            const bool otherAlignment = current && current->availability == Enabled::Alignment;
-            u.enabled = hasSelection
-                        && (m == kToolSelect || m == kToolLasso || otherAlignment || m == kToolRotateSkew
-                            || m == kToolScroll);
+            // From the tools that let the points be aligned (the other alignment among them).
+            u.enabled = hasSelection && ToolHas(c.m_nToolMode, &KvToolTraits::allowsAligning);
             u.checked = false;
         }
         break;
@@ -255,7 +229,8 @@ void KvToolCommands::RunTool(int id)
         return;
     CViewData& view = edit->ViewData();
     CCharData& c = view.m_charData;
-    if (id == kRotateSkew) {
+    const KvToolInfo* tool = ToolOfCommand(id);
+    if (tool && tool->rule == Rule::RotateSkew) {
         OnToolRotateSlant(*edit);
         return;
     }
@@ -270,7 +245,7 @@ void KvToolCommands::RunTool(int id)
         ClearDragCopies(view);
     }
     edit->Repaint();
-    if (id == kThickPencil && m_mainFrame)
+    if (tool && tool->traits.thickPenWindow && m_mainFrame)
         OpenThickPenWnd(m_mainFrame());
 }
 
@@ -295,9 +270,9 @@ void KvToolCommands::UpdateTool(int id, KvCmdUI& ui)
     if (!frame)
         return;
     const KvToolInfo* tool = ToolOfCommand(id);
-    if (id == kThickPencil) {
+    if (tool && tool->traits.thickPenWindow) {
         if (FindThickPenWnd(frame))
-            ShowThickPenWnd(frame, c.m_nToolMode == kToolThickPencil);
+            ShowThickPenWnd(frame, c.m_nToolMode == tool->mode);
     } else if (tool && tool->palette) {
         // The direction palette goes away once a direction has been chosen from it, or
         // when another tool is in use.
@@ -313,14 +288,14 @@ void KvToolCommands::UpdateTool(int id, KvCmdUI& ui)
 void KvToolCommands::RunDirection(int id)
 {
     std::unique_ptr<KvActiveEdit> edit = m_provider ? m_provider() : nullptr;
-    bool ellipse = false;
+    int32_t CCharData::*field = nullptr;
     int32_t style = 0;
-    if (!edit || !ShapeDirectionOfCommand(id, ellipse, style))
+    if (!edit || !ShapeDirectionOfCommand(id, field, style))
         return;
     CViewData& view = edit->ViewData();
     CCharData& c = view.m_charData;
     c.m_bShapeDirectionChosen = 1;
-    (ellipse ? c.m_nEllipseStyle : c.m_nRectStyle) = style;
+    c.*field = style;
     c.m_bToolRepeat = 0;
     UnselectAllPoints(*edit);
     ClearDragCopies(view);

@@ -24,9 +24,9 @@ class QWidget;
 
 // The tool mode a tool command chooses (-1 for another id).
 int32_t ToolModeOfCommand(int commandId);
-// The rectangle (false) or ellipse (true) palette and the style a direction command
-// sets; false for another id.
-bool ShapeDirectionOfCommand(int commandId, bool& ellipse, int32_t& style);
+// The character's style field a direction command sets (the rectangle's or the
+// ellipse's, as its palette says) and the style it sets there; false for another id.
+bool ShapeDirectionOfCommand(int commandId, int32_t CCharData::*& field, int32_t& style);
 
 // What a rule did besides changing the tool fields.
 struct KvToolSwitch {
@@ -35,14 +35,15 @@ struct KvToolSwitch {
     bool changed = false;       // the tool (and its cursor) changed
 };
 
-// The rules, on the character's tool fields (the selection is the caller's). A rule
-// that does not apply returns nothing changed.
+// The rules, on the character's tool fields (the selection is the caller's), each
+// switching to the tool of the given mode. A rule that does not apply returns nothing
+// changed.
 KvToolSwitch ApplyPlainToolRule(CCharData& c, int32_t mode);
 KvToolSwitch ApplyRememberingToolRule(CCharData& c, int32_t mode);
-KvToolSwitch ApplyScrollToolRule(CCharData& c);
-KvToolSwitch ApplySelectToolRule(CCharData& c);
-KvToolSwitch ApplyLassoToolRule(CCharData& c);
-KvToolSwitch ApplyCutSelectToolRule(CCharData& c);
+KvToolSwitch ApplyScrollToolRule(CCharData& c, int32_t mode);
+KvToolSwitch ApplySelectToolRule(CCharData& c, int32_t mode);
+KvToolSwitch ApplyLassoToolRule(CCharData& c, int32_t mode);
+KvToolSwitch ApplyCutSelectToolRule(CCharData& c, int32_t mode);
 // Only with a selected point.
 KvToolSwitch ApplyAlignmentToolRule(CCharData& c, int32_t mode, bool hasSelection);
 // The rule of a tool command (the rotate tool's needs the selection box: see

@@ -40,4 +40,5 @@ constexpr bool IsValidToolMode(int32_t mode)
     return mode >= kToolSelect && mode <= kToolRotateSkew;
 }
 
-// Which tools are temporary is the tool table's (IsTemporaryTool, editview/tooltable.h).
+// Which tools are temporary, and what else is asked of a tool, is the tool table's
+// (KvToolTraits, editview/tooltable.h).

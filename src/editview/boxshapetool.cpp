@@ -69,7 +69,7 @@ void KvBoxShapeTool::Release(const KvToolEvent& event)
     QPoint first, second;
     bool haveShape = false;
     if (m_current == a) {
-        if (const std::optional<QSize> size = ctx.AskShapeSize(Mode(), QSize(100, 100))) {
+        if (const std::optional<QSize> size = ctx.AskShapeSize(Shape(), QSize(100, 100))) {
             const int w = size->width(), h = size->height();
             if (alt) {
                 const int hw = w >= 2 ? w / 2 : 1, hh = h >= 2 ? h / 2 : 1;

@@ -5,6 +5,7 @@
 // click being the top-left corner or with Alt the centre. A shape leaving the edit
 // range is not added; one that is added is one undo step.
 
+#include "editview/edittoolcontext.h"
 #include "editview/shapetool.h"
 
 class KvCanvas;
@@ -18,6 +19,8 @@ public:
 protected:
     using KvShapeTool::KvShapeTool;
 
+    // The shape, for the size dialog a click asks.
+    virtual KvShapeKind Shape() const = 0;
     // The style the palette chose for this shape (the bits of shapecontours.h).
     virtual int32_t Style(const CCharData& character) const = 0;
     // The rubber figure of the box between two corners (font units).

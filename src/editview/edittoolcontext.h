@@ -23,6 +23,9 @@ class KvViewMapping;
 class QWidget;
 struct KvToolEvent;
 
+// The shape whose size dialog a click of a shape tool asks.
+enum class KvShapeKind { Rectangle, Ellipse };
+
 class KvEditToolContext {
 public:
     virtual ~KvEditToolContext() = default;
@@ -119,8 +122,8 @@ public:
     virtual std::vector<double>& ZoomHistory() = 0;
 
     // --- Questions and dialogs of the view ---
-    // The rectangle (mode 3) or ellipse size dialog; empty when cancelled.
-    virtual std::optional<QSize> AskShapeSize(int32_t toolMode, QSize initial) = 0;
+    // The rectangle or ellipse size dialog; empty when cancelled.
+    virtual std::optional<QSize> AskShapeSize(KvShapeKind shape, QSize initial) = 0;
     // The properties of the guides the targets name.
     virtual void EditGuideProperties() = 0;
     // The transform-centre dialog.

@@ -19,8 +19,14 @@ const KvToolPalette& KvEllipseTool::Palette()
          kEllipseFromCentreClockwise, kEllipseFromCentreCounterClockwise, kCircleFromCentreClockwise,
          kCircleFromCentreCounterClockwise},
         [](KvIconPen& pen, int style) { DrawDirectionIcon(pen, true, style); },
+        &CCharData::m_nEllipseStyle,
     };
     return palette;
+}
+
+int32_t KvEllipseTool::Style(const CCharData& character) const
+{
+    return character.*Palette().style;
 }
 
 void KvEllipseTool::DrawBand(KvCanvas& canvas, double zoom, QPoint first, QPoint second) const
@@ -31,7 +37,7 @@ void KvEllipseTool::DrawBand(KvCanvas& canvas, double zoom, QPoint first, QPoint
 void KvEllipseTool::AddContour(CCharData& chr, QPoint first, QPoint second) const
 {
     const KvShapeBox box = KvShapeBox::FromCorners(first.x(), first.y(), second.x(), second.y());
-    const bool ccw = IsShapeCounterClockwise(chr.m_arrPoints, chr.m_bShapeDirectionChosen != 0, chr.m_nEllipseStyle,
+    const bool ccw = IsShapeCounterClockwise(chr.m_arrPoints, chr.m_bShapeDirectionChosen != 0, Style(chr),
                                              EllipseTestPoints(box));
     AppendEllipseContour(chr.m_arrPoints, box, ccw);
 }

@@ -15,7 +15,8 @@ public:
     static const KvToolPalette& Palette();
 
 private:
-    int32_t Style(const CCharData& character) const override { return character.m_nEllipseStyle; }
+    KvShapeKind Shape() const override { return KvShapeKind::Ellipse; }
+    int32_t Style(const CCharData& character) const override;
     void DrawBand(KvCanvas& canvas, double zoom, QPoint first, QPoint second) const override;
     void AddContour(CCharData& character, QPoint first, QPoint second) const override;
 };

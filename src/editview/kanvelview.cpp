@@ -3,6 +3,7 @@
 #include "document/kanveldoc.h"
 #include "editview/outlinepath.h"
 #include "editview/toolgeometry.h"
+#include "editview/tooltable.h"
 #include "editview/viewresources.h"
 #include "editview/viewtoolcontext.h"
 #include "framework/screendpi.h"
@@ -562,7 +563,7 @@ void CKanvelView::OnDraw(KvCanvas& canvas)
     if (chr.m_nGlyphIndex == kNoGlyph)
         return;
     SampleHeldKeys();
-    const int32_t mode = chr.m_nToolMode;
+    const KvToolTraits& tool = ToolTraits(chr.m_nToolMode);
     const bool fill = IsFillShown();
     const bool floating = !view.m_arrDragPoints.empty();
     const KvToolFeedback feedback = ToolFeedback();
@@ -574,7 +575,7 @@ void CKanvelView::OnDraw(KvCanvas& canvas)
         DrawBackgroundImage(canvas);
     if (bDispTemplateFont)
         DrawTemplateFontChar(canvas, kTemplateColour);
-    else if (m_doc.m_prefs.bDispTmplFontWhenNoPoint && mode == kToolSelect && chr.m_arrPoints.empty())
+    else if (m_doc.m_prefs.bDispTmplFontWhenNoPoint && tool.showsPlaceholder && chr.m_arrPoints.empty())
         DrawPlaceholderChar(canvas);
     if (bDispGridLine)
         DrawGrid(canvas);
@@ -601,14 +602,14 @@ void CKanvelView::OnDraw(KvCanvas& canvas)
             DrawControlLines(canvas, chr.m_arrPoints);
         if (ArePointMarksShown())
             DrawPointMarkers(canvas, chr.m_arrPoints, bDrawContourStartMark != 0);
-        if ((mode == kToolMeasure && m_doc.m_prefs.bDrawCoordinateValue) || m_bVHeld)
+        if ((tool.showsCoordinates && m_doc.m_prefs.bDrawCoordinateValue) || m_bVHeld)
             DrawPointCoordinates(canvas, chr.m_arrPoints);
         else if (bDispPointText)
             DrawPointNumbers(canvas, chr.m_arrPoints);
     }
     if (view.m_bSelBoxValid && !m_bCapture)
         DrawSelectionBox(canvas);
-    if (view.m_bSelBoxValid && mode == kToolRotateSkew)
+    if (view.m_bSelBoxValid && tool.showsTransformCentre)
         DrawTransformCentre(canvas);
     if (bDispScale) {
         DrawRulers(canvas);

@@ -19,6 +19,7 @@
 #include "document/chardata.h"
 #include "document/guideline.h"
 #include "editview/edittool.h"
+#include "editview/edittoolcontext.h"
 #include "editview/editviewhost.h"
 #include "editview/hittest.h"
 #include "editview/keystate.h"
@@ -408,13 +409,13 @@ public:
     QPoint m_ptPopupClick;
 
     // ===== The view's dialogs the tools ask for (viewtoolcontext.cpp) =====
-    // Runs the rectangle or ellipse size dialog (mode 3 or 4) with the given start
-    // values; tests install their own answer. Empty: cancelled.
-    using ShapeSizeAsker = std::function<std::optional<QSize>(int toolMode, QSize initial)>;
+    // Runs the rectangle or ellipse size dialog with the given start values; tests
+    // install their own answer. Empty: cancelled.
+    using ShapeSizeAsker = std::function<std::optional<QSize>(KvShapeKind shape, QSize initial)>;
     void SetShapeSizeAsker(ShapeSizeAsker asker) { m_shapeSizeAsker = std::move(asker); }
 
 private:
-    std::optional<QSize> AskShapeSize(int toolMode, QSize initial);
+    std::optional<QSize> AskShapeSize(KvShapeKind shape, QSize initial);
     ShapeSizeAsker m_shapeSizeAsker;
 public:
 

@@ -18,8 +18,14 @@ const KvToolPalette& KvRectangleTool::Palette()
         {kRectClockwise, kRectCounterClockwise, kSquareClockwise, kSquareCounterClockwise, kRectFromCentreClockwise,
          kRectFromCentreCounterClockwise, kSquareFromCentreClockwise, kSquareFromCentreCounterClockwise},
         [](KvIconPen& pen, int style) { DrawDirectionIcon(pen, false, style); },
+        &CCharData::m_nRectStyle,
     };
     return palette;
+}
+
+int32_t KvRectangleTool::Style(const CCharData& character) const
+{
+    return character.*Palette().style;
 }
 
 void KvRectangleTool::DrawBand(KvCanvas& canvas, double zoom, QPoint first, QPoint second) const
@@ -30,7 +36,7 @@ void KvRectangleTool::DrawBand(KvCanvas& canvas, double zoom, QPoint first, QPoi
 void KvRectangleTool::AddContour(CCharData& chr, QPoint first, QPoint second) const
 {
     const KvShapeBox box = KvShapeBox::FromCorners(first.x(), first.y(), second.x(), second.y());
-    const bool ccw = IsShapeCounterClockwise(chr.m_arrPoints, chr.m_bShapeDirectionChosen != 0, chr.m_nRectStyle,
+    const bool ccw = IsShapeCounterClockwise(chr.m_arrPoints, chr.m_bShapeDirectionChosen != 0, Style(chr),
                                              RectangleTestPoints(box));
     AppendRectangleContour(chr.m_arrPoints, box, ccw);
 }

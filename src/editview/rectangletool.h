@@ -15,7 +15,8 @@ public:
     static const KvToolPalette& Palette();
 
 private:
-    int32_t Style(const CCharData& character) const override { return character.m_nRectStyle; }
+    KvShapeKind Shape() const override { return KvShapeKind::Rectangle; }
+    int32_t Style(const CCharData& character) const override;
     void DrawBand(KvCanvas& canvas, double zoom, QPoint first, QPoint second) const override;
     void AddContour(CCharData& character, QPoint first, QPoint second) const override;
 };

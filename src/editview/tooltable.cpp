@@ -32,6 +32,7 @@ using namespace kvtoolcmd;
 using Rule = KvToolSwitchRule;
 using Enabled = KvToolAvailability;
 using Click = KvToolRightClick;
+using Traits = KvToolTraits;
 
 // The drawing bars.
 constexpr int kBar1 = kvcmd::kIdwDrawToolBar1;
@@ -59,7 +60,8 @@ std::span<const KvToolInfo> ToolTable()
     // In the order of the drawing-tool menu (Ctrl+Shift with the mnemonic's letter).
     static const KvToolInfo kTools[] = {
         {kToolSelect, kSelect, "選択(&A)\tCtrl+Shift+A", kHoverCursor, &KvSelectTool::DrawIcon, {kBar1, 10},
-         nullptr, Rule::Select, Enabled::ContourClosed, &MakeTool<KvSelectTool>, Click::SelectPopup},
+         nullptr, Rule::Select, Enabled::ContourClosed, &MakeTool<KvSelectTool>, Click::SelectPopup,
+         Traits{.allowsAligning = true, .staysOnEscape = true, .showsPlaceholder = true}},
         {kToolOnCurvePoint, kOnCurvePoint, "オンカーブ点(&E)\tCtrl+Shift+E", kCrossCursor,
          &KvOnCurvePointTool::DrawIcon, {kBar1, 20}, nullptr, Rule::Plain, Enabled::Always,
          &MakeTool<KvOnCurvePointTool>, Click::CompleteContour},
@@ -76,31 +78,35 @@ std::span<const KvToolInfo> ToolTable()
          nullptr, Rule::Plain, Enabled::Always, &MakeTool<KvPolygonTool>, Click::CompleteContourEndingGesture},
         {kToolAlignVertical, kAlignVertical, "縦方向点揃え(&U)\tCtrl+Shift+U", kAlignVerticalCursor,
          &KvAlignVerticalTool::DrawIcon, {kBar2, 10}, nullptr, Rule::Alignment, Enabled::Alignment,
-         &MakeTool<KvAlignVerticalTool>},
+         &MakeTool<KvAlignVerticalTool>, Click::Nothing, Traits{.allowsAligning = true}},
         {kToolAlignHorizontal, kAlignHorizontal, "横方向点揃え(&T)\tCtrl+Shift+T", kAlignHorizontalCursor,
          &KvAlignHorizontalTool::DrawIcon, {kBar2, 11}, nullptr, Rule::Alignment, Enabled::Alignment,
-         &MakeTool<KvAlignHorizontalTool>},
+         &MakeTool<KvAlignHorizontalTool>, Click::Nothing, Traits{.allowsAligning = true}},
         {kToolPencil, kPencil, "鉛筆(&K)\tCtrl+Shift+K", kPencilCursor, &KvPencilTool::DrawIcon, {kBar1, 40},
          nullptr, Rule::Plain, Enabled::Always, &MakeTool<KvPencilTool>, Click::CompleteContourContinuing},
         {kToolThickPencil, kThickPencil, "太鉛筆(&L)\tCtrl+Shift+L", kPencilCursor, &KvThickPencilTool::DrawIcon,
-         {kBar1, 41}, nullptr, Rule::Plain, Enabled::OutlineClosed, &MakeTool<KvThickPencilTool>},
+         {kBar1, 41}, nullptr, Rule::Plain, Enabled::OutlineClosed, &MakeTool<KvThickPencilTool>, Click::Nothing,
+         Traits{.thickPenWindow = true}},
         {kToolInsertOnCurvePoint, kInsertOnCurvePoint, "オンカーブ点の挿入(&M)\tCtrl+Shift+M", kInsertCursor,
          &KvInsertOnCurvePointTool::DrawIcon, {kBar1, 50}, nullptr, Rule::Plain, Enabled::HasClosedContour,
-         &MakeTool<KvInsertOnCurvePointTool>},
+         &MakeTool<KvInsertOnCurvePointTool>, Click::Nothing, Traits{.endsOnDelete = true}},
         {kToolInsertOffCurvePoint, kInsertOffCurvePoint, "オフカーブ点の挿入(&N)\tCtrl+Shift+N", kInsertCursor,
          &KvInsertOffCurvePointTool::DrawIcon, {kBar1, 51}, nullptr, Rule::Plain, Enabled::HasClosedContour,
-         &MakeTool<KvInsertOffCurvePointTool>},
+         &MakeTool<KvInsertOffCurvePointTool>, Click::Nothing, Traits{.endsOnDelete = true}},
         {kToolGuideLine, kGuideLine, "補助線(&P)\tCtrl+Shift+P", kCrossCursor, &KvGuideLineTool::DrawIcon,
          {kBar1, 60}, nullptr, Rule::Remembering, Enabled::Always, &MakeTool<KvGuideLineTool>, Click::Nothing,
-         true},
+         Traits{.temporary = true}},
         {kToolMeasure, kMeasure, "物差し(&Q)\tCtrl+Shift+Q", kCrossCursor, &KvMeasureTool::DrawIcon, {kBar1, 61},
-         nullptr, Rule::Remembering, Enabled::Always, &MakeTool<KvMeasureTool>, Click::Nothing, true},
+         nullptr, Rule::Remembering, Enabled::Always, &MakeTool<KvMeasureTool>, Click::Nothing,
+         Traits{.temporary = true, .showsCoordinates = true}},
         {kToolEraser, kEraser, "消しゴム(&O)\tCtrl+Shift+O", kEraserCursor, &KvEraserTool::DrawIcon, {kBar1, 52},
          nullptr, Rule::Plain, Enabled::HasClosedContour, &MakeTool<KvEraserTool>},
         {kToolScroll, kScroll, "スクロール(&D)\tCtrl+Shift+D", kScrollCursor, &KvScrollTool::DrawIcon, {kBar1, 70},
-         nullptr, Rule::Scroll, Enabled::Always, &MakeTool<KvScrollTool>, Click::Nothing, true},
+         nullptr, Rule::Scroll, Enabled::Always, &MakeTool<KvScrollTool>, Click::Nothing,
+         Traits{.temporary = true, .allowsAligning = true}},
         {kToolLasso, kLasso, "なげなわ(&B)\tCtrl+Shift+B", kLassoCursor, &KvLassoTool::DrawIcon, {kBar2, 20},
-         nullptr, Rule::Lasso, Enabled::ContourClosed, &MakeTool<KvLassoTool>},
+         nullptr, Rule::Lasso, Enabled::ContourClosed, &MakeTool<KvLassoTool>, Click::Nothing,
+         Traits{.allowsAligning = true}},
         {kToolCutSelect, kCutSelect, "切り取り選択(&C)\tCtrl+Shift+C", kLassoCursor, &KvCutSelectTool::DrawIcon,
          {kBar2, 21}, nullptr, Rule::CutSelect, Enabled::ContourClosed, &MakeTool<KvCutSelectTool>},
         {kToolKnife, kKnife, "ナイフ(&S)\tCtrl+Shift+S", kKnifeCursor, &KvKnifeTool::DrawIcon, {kBar2, 30}, nullptr,
@@ -109,10 +115,11 @@ std::span<const KvToolInfo> ToolTable()
          Rule::Plain, Enabled::TwoContours, &MakeTool<KvGlueTool>},
         {kToolRotateSkew, kRotateSkew, "回転・斜体変形(&Z)\tCtrl+Shift+Z", kHoverCursor, &KvRotateSkewTool::DrawIcon,
          {kBar2, 40}, nullptr, Rule::RotateSkew, Enabled::SelectionBox, &MakeTool<KvRotateSkewTool>,
-         Click::RotateSkewPopup},
+         Click::RotateSkewPopup,
+         Traits{.allowsAligning = true, .endsOnDelete = true, .endsOnUnselect = true, .showsTransformCentre = true}},
         // No command or button chooses the zoom tool: the view's zoom-in does.
         {kToolZoom, 0, nullptr, kZoomCursor, nullptr, {}, nullptr, Rule::Plain, Enabled::Always,
-         &MakeTool<KvZoomTool>, Click::Nothing, true},
+         &MakeTool<KvZoomTool>, Click::Nothing, Traits{.temporary = true, .chosenByZoomIn = true}},
     };
     return kTools;
 }
@@ -164,8 +171,38 @@ const KvToolCursor* ToolCursorOfId(int cursorId)
     return nullptr;
 }
 
+const KvToolTraits& ToolTraits(int32_t mode)
+{
+    static const KvToolTraits kNone;
+    const KvToolInfo* tool = ToolOfMode(mode);
+    return tool ? tool->traits : kNone;
+}
+
+bool ToolHas(int32_t mode, bool KvToolTraits::*trait)
+{
+    return ToolTraits(mode).*trait;
+}
+
+const KvToolInfo* ToolWith(bool KvToolTraits::*trait)
+{
+    for (const KvToolInfo& t : ToolTable()) {
+        if (t.traits.*trait)
+            return &t;
+    }
+    return nullptr;
+}
+
 bool IsTemporaryTool(int32_t mode)
 {
-    const KvToolInfo* tool = ToolOfMode(mode);
-    return tool && tool->temporary;
+    return ToolHas(mode, &KvToolTraits::temporary);
+}
+
+bool EnterTemporaryTool(CCharData& character, int32_t mode)
+{
+    if (character.m_nToolMode == mode)
+        return false;
+    if (!IsTemporaryTool(character.m_nToolMode))
+        character.m_nPrevToolMode = character.m_nToolMode;
+    character.m_nToolMode = mode;
+    return true;
 }

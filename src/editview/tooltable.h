@@ -2,12 +2,15 @@
 // The table of the edit view's tools: for each tool mode its command, menu text and
 // shortcut, cursor, button image and place in the drawing bars, its shape palette,
 // how its command switches to it and when that command is enabled, and the factory of
-// its tool class. The view makes its tools from it, the tool commands bind their ids
-// and check marks from it, and the shell builds the drawing-tool menu, the drawing
-// bars, the palettes and their images from it.
+// its tool class, and what the rest of the program asks of the tool in use (its
+// traits). The view makes its tools from it, the tool commands bind their ids and check
+// marks from it, and the shell builds the drawing-tool menu, the drawing bars, the
+// palettes and their images from it. Code outside the tool classes asks a tool's row
+// instead of naming tool modes.
 //
 // A new tool is its class, one row here, its cursor image and its strings.
 
+#include "document/chardata.h"
 #include "document/toolmode.h"
 #include "framework/iconpen.h"
 
@@ -74,6 +77,34 @@ struct KvToolPalette {
     int windowId = 0;
     std::array<int, 8> commandIds{};   // in style order 0 … 7 (see KvShapeStyle)
     void (*drawIcon)(KvIconPen& pen, int style) = nullptr;
+    // The character's field that keeps the style chosen from the palette.
+    int32_t CCharData::*style = nullptr;
+};
+
+// What the rest of the program asks of the tool in use.
+struct KvToolTraits {
+    // Entering it remembers the tool in use in the previous-tool field, so the view can
+    // return to it afterwards (EnterTemporaryTool).
+    bool temporary = false;
+    // The alignment tools may be chosen while it is in use.
+    bool allowsAligning = false;
+    // The view's zoom-in chooses it (no tool command does) and is ticked while it is in use.
+    bool chosenByZoomIn = false;
+    // It works on particular points: deleting points gives way to the select tool.
+    bool endsOnDelete = false;
+    // It works on the selection: dropping the selection gives way to the select tool.
+    bool endsOnUnselect = false;
+    // Escape leaves it in use (Escape gives way to the select tool from any other).
+    bool staysOnEscape = false;
+    // A character without points shows the template font's character in its place
+    // (when the preference asks for it).
+    bool showsPlaceholder = false;
+    // The points' coordinates are written beside them (when the preference asks for it).
+    bool showsCoordinates = false;
+    // The selection box shows its transform centre.
+    bool showsTransformCentre = false;
+    // Its command opens the thick-pen window, which shows exactly while it is in use.
+    bool thickPenWindow = false;
 };
 
 struct KvToolInfo {
@@ -88,9 +119,7 @@ struct KvToolInfo {
     KvToolAvailability availability = KvToolAvailability::Always;
     std::unique_ptr<KvEditTool> (*make)(KvEditToolContext& context) = nullptr;
     KvToolRightClick rightClick = KvToolRightClick::Nothing;
-    // A temporary tool: entering it remembers the tool in use in the previous-tool
-    // field, so the view can return to it afterwards.
-    bool temporary = false;
+    KvToolTraits traits{};
 };
 
 // Every tool, in the order of the drawing-tool menu.
@@ -102,8 +131,18 @@ const KvToolInfo* ToolOfCommand(int commandId);
 const KvToolPalette* PaletteOfCommand(int commandId, int32_t* style = nullptr);
 // The cursor image of an id some tool shows; nullptr when no tool shows it.
 const KvToolCursor* ToolCursorOfId(int cursorId);
+// The traits of a tool mode's row (none for a mode no tool has).
+const KvToolTraits& ToolTraits(int32_t mode);
+// Whether the row of a tool mode has a trait (false for a mode no tool has).
+bool ToolHas(int32_t mode, bool KvToolTraits::*trait);
+// The tool that has a trait; nullptr when none has.
+const KvToolInfo* ToolWith(bool KvToolTraits::*trait);
 // Whether a tool mode's row says it is temporary (guide line, measure, zoom, scroll).
 bool IsTemporaryTool(int32_t mode);
+// Makes a temporary tool the tool in use. The tool in use is remembered to go back to,
+// unless it is temporary itself: then the tool it remembers stays the one to go back to.
+// False, and nothing changed, when the tool is in use already.
+bool EnterTemporaryTool(CCharData& character, int32_t mode);
 
 // A row's factory for a tool class constructed from the context.
 template <class Tool>

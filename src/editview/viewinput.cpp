@@ -511,7 +511,7 @@ void CKanvelView::OnEscape()
     CCharData& chr = CurrentChar();
     if (chr.m_bContourClosed == 0 || m_mouse.capture)
         return;
-    if (chr.m_nToolMode != kToolSelect) {
+    if (!ToolHas(chr.m_nToolMode, &KvToolTraits::staysOnEscape)) {
         chr.m_nToolMode = kToolSelect;
         chr.m_bToolRepeat = 0;
         SetViewCursor(kArrowCursor);
@@ -580,14 +580,13 @@ void CKanvelView::ShowCharTable()
 void CKanvelView::SwitchToScrollTool()
 {
     CCharData& chr = CurrentChar();
-    if (chr.m_nToolMode == kToolScroll)
+    // The placeholder character the tool in use shows goes away.
+    const bool placeholderGoes =
+        !bDispTemplateFont && chr.m_arrPoints.empty() && ToolHas(chr.m_nToolMode, &KvToolTraits::showsPlaceholder);
+    if (!EnterTemporaryTool(chr, kToolScroll))
         return;
-    if (!bDispTemplateFont && chr.m_arrPoints.empty() && chr.m_nToolMode == kToolSelect)
+    if (placeholderGoes)
         viewport()->update();
-    // The other temporary tools: the tool to go back to is the one they remember.
-    if (!IsTemporaryTool(chr.m_nToolMode))
-        chr.m_nPrevToolMode = chr.m_nToolMode;
-    chr.m_nToolMode = kToolScroll;
     SetToolCursor();
     m_bTemporaryScroll = true;
 }

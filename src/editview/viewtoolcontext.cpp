@@ -143,9 +143,9 @@ void KvViewToolContext::ZoomTo(double zoom, QPoint scroll)
 
 std::vector<double>& KvViewToolContext::ZoomHistory() { return m_view.m_arrZoomHistory; }
 
-std::optional<QSize> KvViewToolContext::AskShapeSize(int32_t toolMode, QSize initial)
+std::optional<QSize> KvViewToolContext::AskShapeSize(KvShapeKind shape, QSize initial)
 {
-    return m_view.AskShapeSize(toolMode, initial);
+    return m_view.AskShapeSize(shape, initial);
 }
 
 void KvViewToolContext::EditGuideProperties() { m_view.OnGuideLineProperties(); }
@@ -179,12 +179,12 @@ void KvViewToolContext::ForwardPress(const KvToolEvent& event)
 
 // ===== The view's own side of the dialogs ==========================================================
 
-std::optional<QSize> CKanvelView::AskShapeSize(int toolMode, QSize initial)
+std::optional<QSize> CKanvelView::AskShapeSize(KvShapeKind shape, QSize initial)
 {
     if (m_shapeSizeAsker)
-        return m_shapeSizeAsker(toolMode, initial);
+        return m_shapeSizeAsker(shape, initial);
     std::unique_ptr<KvShapeSizeDlg> dlg;
-    if (toolMode == kToolRectangle)
+    if (shape == KvShapeKind::Rectangle)
         dlg = std::make_unique<CRectSizeDlg>(this);
     else
         dlg = std::make_unique<CCircleSizeDlg>(this);

@@ -63,7 +63,7 @@ public:
     void ZoomTo(double zoom, QPoint scroll) override;
     std::vector<double>& ZoomHistory() override;
 
-    std::optional<QSize> AskShapeSize(int32_t toolMode, QSize initial) override;
+    std::optional<QSize> AskShapeSize(KvShapeKind shape, QSize initial) override;
     void EditGuideProperties() override;
     void EditTransformCentre() override;
     QWidget* Window() const override;

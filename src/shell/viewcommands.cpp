@@ -2,7 +2,6 @@
 
 #include "document/chardata.h"
 #include "document/kanveldoc.h"
-#include "document/toolmode.h"
 #include "editview/tooltable.h"
 #include "editview/kanvelview.h"
 #include "editview/toolgeometry.h"
@@ -31,11 +30,17 @@ void ZoomTo(KvZoomView& view, double zoom)
     view.ZoomAboutCentre(zoom);
 }
 
+// Whether the tool in use is the one the zoom-in command chose.
+bool ZoomToolInUse(const CCharData& c)
+{
+    return ToolHas(c.m_nToolMode, &KvToolTraits::chosenByZoomIn);
+}
+
 // The zoom tool ends: back to the tool it interrupted.
 void EndZoomTool(KvZoomView& view)
 {
     CCharData& c = view.Char();
-    if (c.m_nToolMode == kToolZoom) {
+    if (ZoomToolInUse(c)) {
         c.m_nToolMode = c.m_nPrevToolMode;
         view.UpdateToolCursor();
     }
@@ -100,15 +105,12 @@ void SetActiveViewZoom(KvZoomView& view, int percent, bool record, double previo
 void ZoomIn(KvZoomView& view, bool shift)
 {
     CCharData& c = view.Char();
-    if (view.Zoom() < view.MaxZoom() && c.m_nToolMode != kToolZoom) {
+    if (view.Zoom() < view.MaxZoom() && !ZoomToolInUse(c)) {
         if (shift) {
             view.ZoomHistory().push_back(view.Zoom());
             ZoomTo(view, view.Zoom() * 2);
-        } else {
-            const int32_t mode = c.m_nToolMode;
-            if (!IsTemporaryTool(mode))
-                c.m_nPrevToolMode = mode;
-            c.m_nToolMode = kToolZoom;
+        } else if (const KvToolInfo* zoomTool = ToolWith(&KvToolTraits::chosenByZoomIn)) {
+            EnterTemporaryTool(c, zoomTool->mode);
             view.UpdateToolCursor();
         }
     }
@@ -223,7 +225,7 @@ KvViewCommands::KvViewCommands(ViewProvider provider, ShiftState shift)
         kViewZoomIn, [](KvViewCommands& self, KvZoomView& v) { ZoomIn(v, self.m_shift()); },
         [](KvZoomView& v, KvCmdUI& ui) {
             ui.Enable(v.Zoom() < v.MaxZoom());
-            ui.SetCheck(v.Char().m_nToolMode == kToolZoom);
+            ui.SetCheck(ZoomToolInUse(v.Char()));
         },
         true);
     BindZoom(

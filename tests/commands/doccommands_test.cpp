@@ -241,6 +241,25 @@ TEST(DocEditCommands, DeleteIsOneUndoStepThatUndoAndRedoWalk)
     EXPECT_FALSE(CanRedo(edit));
 }
 
+TEST(DocEditCommands, DeleteEndsOnlyTheToolsThatWorkOnParticularPoints)
+{
+    struct Case {
+        int32_t tool;
+        int32_t after;
+    };
+    for (const Case& c : {Case{kToolInsertOnCurvePoint, kToolSelect}, Case{kToolInsertOffCurvePoint, kToolSelect},
+                          Case{kToolRotateSkew, kToolSelect}, Case{kToolLasso, kToolLasso},
+                          Case{kToolKnife, kToolKnife}, Case{kToolScroll, kToolScroll}}) {
+        SCOPED_TRACE(c.tool);
+        FakeActiveEdit edit;
+        edit.SetPoints(Glyph({{{0, 0, kOn}, {10, 0, kOn | kSel}, {10, 10, kOn}, {0, 10, kOn}}}));
+        edit.Char().m_nToolMode = c.tool;
+        OnEditDelete(edit);
+        EXPECT_EQ(edit.Points().size(), 3u);
+        EXPECT_EQ(edit.Char().m_nToolMode, c.after);
+    }
+}
+
 TEST(DocEditCommands, UndoRestoresTheAdvanceWidthWithTheOutline)
 {
     FakeActiveEdit edit;

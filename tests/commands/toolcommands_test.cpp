@@ -69,15 +69,15 @@ TEST(ToolCommandRules, TheRectangleCommandResetsItsStyleEvenWhenActive)
     ApplyToolCommand(c, kEllipse, false);
     EXPECT_EQ(c.m_nEllipseStyle, 0);
 
-    bool ellipse = true;
+    int32_t CCharData::*field = nullptr;
     int32_t style = -1;
-    ASSERT_TRUE(ShapeDirectionOfCommand(32877, ellipse, style));
-    EXPECT_FALSE(ellipse);
+    ASSERT_TRUE(ShapeDirectionOfCommand(32877, field, style));
+    EXPECT_EQ(field, &CCharData::m_nRectStyle);
     EXPECT_EQ(style, 7);
-    ASSERT_TRUE(ShapeDirectionOfCommand(32886, ellipse, style));
-    EXPECT_TRUE(ellipse);
+    ASSERT_TRUE(ShapeDirectionOfCommand(32886, field, style));
+    EXPECT_EQ(field, &CCharData::m_nEllipseStyle);
     EXPECT_EQ(style, 2);
-    EXPECT_FALSE(ShapeDirectionOfCommand(32773, ellipse, style));
+    EXPECT_FALSE(ShapeDirectionOfCommand(32773, field, style));
 }
 
 TEST(ToolCommandRules, TemporaryToolsRememberTheToolBeforeThem)
@@ -100,6 +100,24 @@ TEST(ToolCommandRules, TemporaryToolsRememberTheToolBeforeThem)
     c.m_nToolMode = kToolKnife;
     EXPECT_FALSE(ApplyToolCommand(c, kScroll, false).unselectAll) << "the selection stays";
     EXPECT_EQ(c.m_nPrevToolMode, kToolKnife);
+}
+
+TEST(ToolCommandRules, ATemporaryToolEnteredFromAnotherKeepsTheToolThatOneRemembers)
+{
+    for (const int32_t from : {kToolGuideLine, kToolMeasure, kToolZoom, kToolScroll}) {
+        for (const int id : {kGuideLine, kMeasure, kScroll}) {
+            if (ToolModeOfCommand(id) == from)
+                continue;
+            SCOPED_TRACE(testing::Message() << "from " << from << " by " << id);
+            CCharData c;
+            c.m_nToolMode = from;
+            c.m_nPrevToolMode = kToolKnife;
+            EXPECT_TRUE(ApplyToolCommand(c, id, false).changed);
+            EXPECT_EQ(c.m_nToolMode, ToolModeOfCommand(id));
+            EXPECT_EQ(c.m_nPrevToolMode, kToolKnife);
+            EXPECT_EQ(c.m_bToolRepeat, 0);
+        }
+    }
 }
 
 TEST(ToolCommandRules, TheTemporaryToolsAreTheGuideLineMeasureZoomAndScroll)

@@ -156,16 +156,16 @@ TEST_F(ShapeToolTest, AClickAsksForTheSizeAndAShapeOutOfRangeIsNotAdded)
 {
     auto view = MakeView({}, kToolRectangle);
     QWidget* vp = view->viewport();
-    std::vector<std::pair<int, QSize>> asked;
+    std::vector<std::pair<KvShapeKind, QSize>> asked;
     std::optional<QSize> answer = QSize(100, 100);
-    view->SetShapeSizeAsker([&](int mode, QSize initial) {
-        asked.emplace_back(mode, initial);
+    view->SetShapeSizeAsker([&](KvShapeKind shape, QSize initial) {
+        asked.emplace_back(shape, initial);
         return answer;
     });
     // The click is the top-left corner (y up).
     QTest::mouseClick(vp, Qt::LeftButton, {}, At(*view, 200, 400));
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0], std::make_pair(int(kToolRectangle), QSize(100, 100)));
+    EXPECT_EQ(asked[0], std::make_pair(KvShapeKind::Rectangle, QSize(100, 100)));
     const auto& points = view->CurrentChar().m_arrPoints;
     EXPECT_EQ(Plain(points),
               (std::vector<PlainPoint>{{200, 300, 0x0101}, {200, 400, 1}, {300, 400, 1}, {300, 300, 0x0201}}));
@@ -176,7 +176,7 @@ TEST_F(ShapeToolTest, AClickAsksForTheSizeAndAShapeOutOfRangeIsNotAdded)
     answer = QSize(1, 40);
     QTest::mouseClick(vp, Qt::LeftButton, Qt::AltModifier, At(*view, 1000, 1000));
     ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[1].first, int(kToolEllipse));
+    EXPECT_EQ(asked[1].first, KvShapeKind::Ellipse);
     ASSERT_EQ(points.size(), 16u);
     EXPECT_EQ(Plain(points, 4).front(), (PlainPoint{999, 1000, 0x0101}));
     EXPECT_EQ(Plain(points, 4)[6], (PlainPoint{1001, 1000, 0x0001}));
