@@ -21,6 +21,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fontopen_pairs  # noqa: E402
+import procbench  # noqa: E402
 
 IPAEX_GOTHIC = '/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf'
 WQY_ZENHEI = '/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc'
@@ -66,3 +67,4 @@ for font, member in fonts:
     fontopen_pairs.report_pairs('open and decode every glyph, whole processes, %d rounds, core %s: %s member %d'
                                 % (args.runs, args.core, font, member), times, peaks, 'Kanvel',
                                 [name for name, _ in commands[1:]])
+    print('  ' + procbench.machine_line())

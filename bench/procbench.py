@@ -15,6 +15,22 @@ import sys
 import time
 
 
+def machine_line():
+    """The machine a figure was taken on, to print beside it: its cores (nproc --all:
+    a benchmark pinned to one core would make plain nproc say 1), the load averages
+    when the figure was taken, and how many font files are installed (fc-list | wc -l;
+    a program that lists the installed fonts at start pays for each)."""
+    cores = subprocess.run(['nproc', '--all'], capture_output=True, text=True).stdout.strip() or '?'
+    load = ' '.join('%.2f' % a for a in os.getloadavg())
+    try:
+        listing = subprocess.run(['fc-list'], capture_output=True, text=True).stdout
+        fonts = str(len(listing.splitlines()))
+    except FileNotFoundError:
+        fonts = '? (fc-list not installed)'
+    return 'machine: %s cores (nproc --all), load average %s (1, 5, 15 min), %s installed font files (fc-list)' % (
+        cores, load, fonts)
+
+
 def run_once(argv):
     """Runs argv to its end; returns (seconds, standard output)."""
     t0 = time.perf_counter()

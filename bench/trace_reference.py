@@ -132,6 +132,7 @@ def whole_process(args, potrace):
     verdict = "glyphtool faster" if statistics.median(ratios) >= 1.0 else "glyphtool slower"
     print(f"  potrace / glyphtool, round by round: median {statistics.median(ratios):.2f}"
           f"  min {min(ratios):.2f}  max {max(ratios):.2f} ({verdict})")
+    print(f"  {procbench.machine_line()}")
 
 
 def main():
@@ -164,6 +165,7 @@ def main():
     print(f"potrace, {SIZE}x{SIZE} glyph image, {args.repeat} runs")
     print(f"  median {statistics.median(times):.2f} ms per trace, mean {statistics.mean(times):.2f} ms")
     print(f"  of which starting the process: about {startup:.2f} ms")
+    print(f"  {procbench.machine_line()}")
 
 
 if __name__ == "__main__":
