@@ -10,6 +10,8 @@
 # Each run is a fresh process; the commands take turns round by round
 # (fontopen_pairs.py) and the ratios are taken pair by pair. Without FONT, IPAex
 # Gothic and members 0 and 1 of WenQuanYi Zen Hei are measured one after another.
+# Each figure is printed with the machine it was taken on (cores, load average,
+# installed font files).
 #
 # Usage: /usr/bin/python3 bench/fontopen_reference.py [--core N] [--runs N] [--tool PATH]
 #            [--fonttools] [BUILD] [FONT [MEMBER]]
