@@ -10,6 +10,8 @@
 # Each run is a fresh process; the commands take turns round by round
 # (fontopen_pairs.py) and the ratios are taken pair by pair. Without FONT, IPAex
 # Gothic and members 0 and 1 of WenQuanYi Zen Hei are measured one after another.
+# Each figure is printed with the machine it was taken on (cores, load average,
+# installed font files).
 #
 # Usage: /usr/bin/python3 bench/fontopen_reference.py [--core N] [--runs N] [--tool PATH]
 #            [--fonttools] [BUILD] [FONT [MEMBER]]
@@ -21,6 +23,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fontopen_pairs  # noqa: E402
+import procbench  # noqa: E402
 
 IPAEX_GOTHIC = '/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf'
 WQY_ZENHEI = '/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc'
@@ -66,3 +69,4 @@ for font, member in fonts:
     fontopen_pairs.report_pairs('open and decode every glyph, whole processes, %d rounds, core %s: %s member %d'
                                 % (args.runs, args.core, font, member), times, peaks, 'Kanvel',
                                 [name for name, _ in commands[1:]])
+    print('  ' + procbench.machine_line())

@@ -10,9 +10,29 @@
 # charge one command, always the one behind the peer that uses the most memory, with
 # the other's clean-up; behind itself, each starts from what its own run leaves.
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
+
+_warned_peak = False
+
+
+def machine_line():
+    """The machine a figure was taken on, to print beside it: its cores (nproc --all:
+    a benchmark pinned to one core would make plain nproc say 1), the load averages
+    when the figure was taken, and how many font files are installed (fc-list | wc -l;
+    a program that lists the installed fonts at start pays for each)."""
+    cores = subprocess.run(['nproc', '--all'], capture_output=True, text=True).stdout.strip() or '?'
+    load = ' '.join('%.2f' % a for a in os.getloadavg())
+    try:
+        listing = subprocess.run(['fc-list'], capture_output=True, text=True).stdout
+        fonts = str(len(listing.splitlines()))
+    except FileNotFoundError:
+        fonts = '? (fc-list not installed)'
+    return 'machine: %s cores (nproc --all), load average %s (1, 5, 15 min), %s installed font files (fc-list)' % (
+        cores, load, fonts)
 
 
 def run_once(argv):
@@ -29,7 +49,25 @@ def run_once(argv):
 
 def peak_memory_kb(argv):
     """Peak resident memory of one more run of argv (untimed), in kB: the process's
-    own figure, which Popen does not give."""
+    own figure, which Popen does not give.
+
+    The kernel counts in a child's peak the pages it held before its exec: a child
+    forked (or spawned) from this interpreter starts with the interpreter's own
+    pages, 10 to 20 MB, so that a small program would show the interpreter's size.
+    The run therefore goes through GNU time (package time), whose own pages are few;
+    without it, the figure holds the interpreter's size and says so."""
+    gnu_time = shutil.which('time', path='/usr/bin:/bin')
+    if gnu_time:
+        with tempfile.NamedTemporaryFile(mode='r', suffix='.kb') as out:
+            proc = subprocess.run([gnu_time, '-f', '%M', '-o', out.name] + list(argv),
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            if proc.returncode != 0:
+                sys.exit('%s failed' % ' '.join(argv))
+            return int(out.read().split()[-1])
+    global _warned_peak
+    if not _warned_peak:
+        print('(no /usr/bin/time: peak memory includes the benchmark interpreter\'s own pages)')
+        _warned_peak = True
     pid = os.fork()
     if pid == 0:
         devnull = os.open(os.devnull, os.O_WRONLY)
@@ -43,7 +81,6 @@ def peak_memory_kb(argv):
     if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
         sys.exit('%s failed' % ' '.join(argv))
     return usage.ru_maxrss
-
 
 def best_of(commands, runs):
     """commands: list of (name, argv). Runs them in turn, runs rounds; returns

@@ -7,7 +7,8 @@ With --whole-process, times `glyphtool trace` against `potrace -b svg` as whole
 processes on the same one-bit BMP of the glyph, taking turns (bench/procbench.py's way:
 each timed run follows an untimed one of the same command), and prints each one's
 best and median, its peak memory, and potrace's time over glyphtool's round by
-round (above 1: glyphtool is faster). Pin it to one core to compare figures:
+round (above 1: glyphtool is faster), with the machine it ran on (cores, load
+average, installed font files). Pin it to one core to compare figures:
   taskset -c 3 /usr/bin/python3 bench/trace_reference.py --whole-process [--build build] [--repeat 21]
 glyphtool traces into the em box of the font the glyph comes from (KANVEL_TRACE_FONT),
 reading only the font's directory, head, hhea and OS/2. It writes its CSV file as
@@ -132,6 +133,7 @@ def whole_process(args, potrace):
     verdict = "glyphtool faster" if statistics.median(ratios) >= 1.0 else "glyphtool slower"
     print(f"  potrace / glyphtool, round by round: median {statistics.median(ratios):.2f}"
           f"  min {min(ratios):.2f}  max {max(ratios):.2f} ({verdict})")
+    print(f"  {procbench.machine_line()}")
 
 
 def main():
@@ -164,6 +166,7 @@ def main():
     print(f"potrace, {SIZE}x{SIZE} glyph image, {args.repeat} runs")
     print(f"  median {statistics.median(times):.2f} ms per trace, mean {statistics.mean(times):.2f} ms")
     print(f"  of which starting the process: about {startup:.2f} ms")
+    print(f"  {procbench.machine_line()}")
 
 
 if __name__ == "__main__":

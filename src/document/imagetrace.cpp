@@ -108,6 +108,7 @@ bool TraceMonochromePicture(CDib& picture, const KvImageTraceOptions& options, c
     CFontBmpInfo tracer;
     if (!tracer.TraceContours(picture.MonoView(), false))
         return false;
+    tracer.KeepOnlyKeptContours();
     BmpChain traced = ConvertTracedContours(tracer, options);
     RemoveTraceNoise(traced, options, target, ImageTraceScale(options, target, width, height));
     PlaceTracedContours(traced, options, target, width, height, points, advanceWidth);

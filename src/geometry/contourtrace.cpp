@@ -130,6 +130,15 @@ uint16_t CFontBmpInfo::NeighbourMask(size_t bit) const
     return m;
 }
 
+void CFontBmpInfo::KeepOnlyKeptContours()
+{
+    std::vector<Word>().swap(m_black);
+    std::vector<Word>().swap(m_visited);
+    std::vector<Word>().swap(m_starts);
+    std::vector<CGlyphPoint>().swap(m_raw);
+    m_rowWords = 0;
+}
+
 uint16_t CFontBmpInfo::Mask(int x, int row) const
 {
     const int64_t pixel = int64_t(row) * m_width + x;

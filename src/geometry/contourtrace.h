@@ -73,6 +73,11 @@ public:
     const std::vector<CGlyphPoint>& KeptContours() const { return m_kept; }
     const std::vector<CGlyphPoint>& RawContours() const { return m_raw; }
     void ClearRawContours() { m_raw.clear(); }
+    // Frees all but the kept contours (the pixel planes and the raw contours) once a
+    // trace is done, for a caller that goes on with the kept contours alone: what it
+    // does next then reuses that memory instead of touching fresh pages. There is no
+    // Mask() to ask afterwards, until the next trace.
+    void KeepOnlyKeptContours();
 
     // The steps of a trace, public so that each can be checked on its own.
     // The picture's black pixels as bit rows; false when they cannot be allocated.

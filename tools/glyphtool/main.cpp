@@ -49,6 +49,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 
@@ -208,6 +209,19 @@ QStringList VerbArguments(int argc, char** argv)
 #endif
 
 #ifndef KANVEL_GLYPHTOOL_WIDGETS
+// A verb runs one command and ends. An image's blocks (the file read, its bits, the
+// tracer's planes) are each a few hundred kilobytes, which the C library would take
+// from the system one by one and give back when freed, so that every next block
+// costs its pages' first touches again. Kept in the process, freed memory serves the
+// next block; the system gets it back when the verb ends.
+void KeepFreedMemoryForTheNextBlocks()
+{
+    constexpr int kBlockFromSystemBytes = 32 << 20;   // larger blocks still come from the system
+    constexpr int kGiveBackBytes = 64 << 20;          // free memory kept at the heap's top
+    mallopt(M_MMAP_THRESHOLD, kBlockFromSystemBytes);
+    mallopt(M_TRIM_THRESHOLD, kGiveBackBytes);
+}
+
 // The name of the program that runs the other verbs, beside this one.
 constexpr const char* kWidgetsProgram = "glyphtool-widgets";
 
@@ -249,6 +263,7 @@ int main(int argc, char** argv)
 #else
     if (verb && !verb->run)
         return RunInWidgetsProgram(argv);
+    KeepFreedMemoryForTheNextBlocks();
     if (verb && RunsWithoutApplication(*verb))
         return verb->run(VerbArguments(argc, argv));
     QCoreApplication app(argc, argv);
