@@ -48,8 +48,9 @@ packages=(
   # arranging all instances' windows under a window manager, their frames read back
   openbox x11-utils
   chromium  # a gaiji link as another program draws it: headless screenshots of a page
-  # the tracing benchmark's peer (bench/trace_reference.py)
-  potrace
+  # the tracing benchmark's peer (bench/trace_reference.py), and the benchmarks'
+  # measure of each whole process's time and peak memory (bench/procbench.py)
+  potrace time
 )
 
 missing=()
