@@ -11,16 +11,6 @@ namespace {
 constexpr int32_t kFrameLow = -32768;
 constexpr int32_t kFrameHigh = 32767;
 
-void AddFrame(KvPath& path)
-{
-    path.MoveTo(kFrameLow, kFrameLow);
-    path.MoveTo(kFrameLow, kFrameLow);
-    path.LineTo(kFrameLow, kFrameHigh);
-    path.LineTo(kFrameHigh, kFrameHigh);
-    path.LineTo(kFrameHigh, kFrameLow);
-    path.LineTo(kFrameLow, kFrameLow);
-}
-
 bool ValidRange(const std::vector<CGlyphPoint>& outline, int start, int end)
 {
     return start >= 0 && start <= end && end < int(outline.size());
@@ -261,12 +251,8 @@ int GetContourOrientation(const std::vector<CGlyphPoint>& outline, int start, in
         return kContourClockwise;
     KvPath contour;
     BuildContourPolyDraw(outline, start, end, contour);
-    KvPath withContour, frameOnly;
-    AddFrame(withContour);
-    AddFrame(frameOnly);
-    withContour.points.insert(withContour.points.end(), contour.points.begin(), contour.points.end());
-    withContour.types.insert(withContour.types.end(), contour.types.begin(), contour.types.end());
-    // Only the rows the contour reaches can differ between the two fills.
+    // Only the rows the contour reaches can differ between the frame filled with and
+    // without it.
     int32_t lo = INT32_MAX, hi = INT32_MIN;
     for (const KvPoint& p : contour.points) {
         lo = std::min(lo, p.y);
@@ -274,11 +260,20 @@ int GetContourOrientation(const std::vector<CGlyphPoint>& outline, int start, in
     }
     if (lo > hi)
         return kContourClockwise;
-    const KvRegion r1 = KvRegion::FromPath(withContour, KvFillRule::Winding, lo - 1, hi + 1);
-    const KvRegion r2 = KvRegion::FromPath(frameOnly, KvFillRule::Winding, lo - 1, hi + 1);
-    // The same area: the contour only doubled the frame's winding, so it runs the
-    // frame's way. Anything else is a hole cut into the frame.
-    return r1.Xored(r2).IsEmpty() ? kContourClockwise : kContourCounterClockwise;
+    // Drawn after the frame, a figure without a move of its own would go on from the
+    // frame's last corner. The frame winds once round every cell inside it, +1 as it
+    // runs up its left side, and adds to the contour's own winding cell by cell: the
+    // contour leaves a hole where its winding cancels the frame's, or fills a cell
+    // beyond the frame. Where it only doubles the frame's winding it runs the frame's
+    // way, and the filled area stays the same.
+    const bool hole = FindPathWinding(contour, {kFrameLow, kFrameLow}, lo - 1, hi + 1,
+                                      [](int32_t row, int32_t x0, int32_t x1, int winding) {
+                                          const bool inFrameRows = row >= kFrameLow && row < kFrameHigh;
+                                          if (!inFrameRows || x0 < kFrameLow || x1 > kFrameHigh)
+                                              return true;
+                                          return winding == -1;
+                                      });
+    return hole ? kContourCounterClockwise : kContourClockwise;
 }
 
 bool FixContourDirections(std::vector<CGlyphPoint>& outline)

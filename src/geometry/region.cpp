@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -40,8 +41,28 @@ class EdgeBuilder {
 public:
     std::vector<Edge> edges;
 
+    // A figure that does not begin with a move starts at `pen` (font units).
+    explicit EdgeBuilder(KvPoint pen = {0, 0}) : m_pen(pen) {}
+
+    // The path is walked twice: first only counting the edges it can give, so that the
+    // edges of a long flattened contour (millions of them) are stored without the
+    // array being moved again and again as it grows.
     void Build(const KvPath& path)
     {
+        m_counting = true;
+        Walk(path);
+        edges.reserve(m_count);
+        m_counting = false;
+        Walk(path);
+    }
+
+private:
+    void Walk(const KvPath& path)
+    {
+        m_penX = int64_t(m_pen.x) * kSub;
+        m_penY = int64_t(m_pen.y) * kSub;
+        m_startX = m_startY = 0;
+        m_open = false;
         const size_t n = std::min(path.points.size(), path.types.size());
         for (size_t i = 0; i < n; ++i) {
             const uint8_t type = path.types[i] & ~kPathCloseFigure;
@@ -69,7 +90,6 @@ public:
         CloseFigure();
     }
 
-private:
     void BeginIfNeeded()
     {
         if (!m_open) {
@@ -107,6 +127,12 @@ private:
         const double d = std::max(std::hypot(p0x - 2 * p1x + p2x, p0y - 2 * p1y + p2y),
                                   std::hypot(p1x - 2 * p2x + p3x, p1y - 2 * p2y + p3y));
         const int n = std::clamp(int(std::ceil(std::sqrt(0.75 * d / kFlatnessSub))), 1, kMaxCurveChords);
+        if (m_counting) {
+            m_count += size_t(n);
+            m_penX = int64_t(end.x) * kSub;
+            m_penY = int64_t(end.y) * kSub;
+            return;
+        }
         for (int i = 1; i < n; ++i) {
             const double t = double(i) / n, u = 1.0 - t;
             const double x = u * u * u * p0x + 3 * u * u * t * p1x + 3 * u * t * t * p2x + t * t * t * p3x;
@@ -118,6 +144,10 @@ private:
 
     void AddEdge(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
     {
+        if (m_counting) {
+            ++m_count;
+            return;
+        }
         if (y0 == y1)
             return;   // horizontal edges cross no centre line
         Edge e{};
@@ -138,8 +168,11 @@ private:
         edges.push_back(e);
     }
 
+    KvPoint m_pen;   // where a figure without a move starts
     int64_t m_penX = 0, m_penY = 0, m_startX = 0, m_startY = 0;
     bool m_open = false;
+    bool m_counting = false;
+    size_t m_count = 0;   // edges found by the counting walk, an upper bound
 };
 
 // The first cell column whose centre lies at or right of where the edge crosses the
@@ -162,30 +195,183 @@ int32_t ClampColumn(int64_t v)
     return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-// Runs of one row from its crossings (column, sense).
-void RowRuns(std::vector<std::pair<int64_t, int>>& crossings, KvFillRule rule, std::vector<int32_t>& runs)
+// The winding numbers of the cells of one row: (column, winding) pairs in ascending
+// columns, each where the winding number changes, holding up to the next pair; zero
+// before the first and after the last.
+using WindingSteps = std::vector<std::pair<int32_t, int>>;
+
+// Walks the rows of a set of edges upwards and hands over each row's winding steps.
+// A row's crossings are summed per column, so that crossings that cancel out leave no
+// step: in a table over the row's column span when the crossings are many for its
+// width, or sorted when they are few. The cost of a row is thus its crossings plus at
+// most a few times their number, never a sort of tens of thousands of crossings when
+// a long contour winds across the same few hundred columns again and again.
+class RowSweep {
+public:
+    explicit RowSweep(const std::vector<Edge>& edges) : m_edges(edges)
+    {
+        // The edges in the order of their first rows: counted out row by row when the
+        // rows are not many more than the edges (a long flattened contour has millions
+        // of edges over a few thousand rows), sorted otherwise.
+        if (edges.empty())
+            return;
+        int32_t low = INT32_MAX, high = INT32_MIN;
+        for (const Edge& e : edges) {
+            low = std::min(low, e.firstRow);
+            high = std::max(high, e.firstRow);
+        }
+        m_order.resize(edges.size());
+        const uint64_t rows = uint64_t(int64_t(high) - low) + 1;
+        if (rows <= 4 * uint64_t(edges.size()) + 1024) {
+            std::vector<uint32_t> start(size_t(rows) + 1, 0);
+            for (const Edge& e : edges)
+                ++start[size_t(int64_t(e.firstRow) - low) + 1];
+            for (size_t r = 1; r < start.size(); ++r)
+                start[r] += start[r - 1];
+            for (size_t i = 0; i < edges.size(); ++i)
+                m_order[start[size_t(int64_t(edges[i].firstRow) - low)]++] = uint32_t(i);
+        } else {
+            for (size_t i = 0; i < edges.size(); ++i)
+                m_order[i] = uint32_t(i);
+            std::sort(m_order.begin(), m_order.end(),
+                      [&](uint32_t a, uint32_t b) { return edges[a].firstRow < edges[b].firstRow; });
+        }
+    }
+
+    // Calls visit(row, steps) for the rows rowsFrom..rowsTo−1 (every row that an edge
+    // crosses when rowsFrom ≥ rowsTo) that some edge crosses, until visit returns true;
+    // true then.
+    template <typename Visit>
+    bool Run(int32_t rowsFrom, int32_t rowsTo, Visit&& visit)
+    {
+        if (m_edges.empty())
+            return false;
+        int32_t row = m_edges[m_order.front()].firstRow;
+        int32_t endRow = row;
+        for (const Edge& e : m_edges)
+            endRow = std::max(endRow, e.lastRow);
+        if (rowsFrom < rowsTo) {
+            row = std::max(row, rowsFrom);
+            endRow = std::min(endRow, rowsTo - 1);
+        }
+        size_t next = 0;
+        for (; row <= endRow; ++row) {
+            while (next < m_order.size() && m_edges[m_order[next]].firstRow <= row) {
+                const Edge& e = m_edges[m_order[next]];
+                if (e.lastRow >= row)
+                    m_active.push_back(Active::Start(e, row));
+                ++next;
+            }
+            Steps(row);
+            if (visit(row, static_cast<const WindingSteps&>(m_steps)))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    void Steps(int32_t row)
+    {
+        m_crossings.clear();
+        m_steps.clear();
+        int32_t lowest = INT32_MAX, highest = INT32_MIN;
+        for (size_t k = 0; k < m_active.size();) {
+            Active& a = m_active[k];
+            if (a.lastRow < row) {
+                a = m_active.back();
+                m_active.pop_back();
+                continue;
+            }
+            const int32_t col = ClampColumn(a.column);
+            lowest = std::min(lowest, col);
+            highest = std::max(highest, col);
+            m_crossings.emplace_back(col, a.dir);
+            a.Step();
+            ++k;
+        }
+        if (m_crossings.empty())
+            return;
+        int winding = 0;
+        const uint64_t span = uint64_t(int64_t(highest) - lowest) + 1;
+        if (span <= 4 * uint64_t(m_crossings.size()) + 64) {
+            m_table.assign(size_t(span), 0);
+            for (const auto& [col, dir] : m_crossings)
+                m_table[size_t(int64_t(col) - lowest)] += dir;
+            for (size_t i = 0; i < m_table.size(); ++i) {
+                if (m_table[i] == 0)
+                    continue;
+                winding += m_table[i];
+                m_steps.emplace_back(int32_t(int64_t(lowest) + int64_t(i)), winding);
+            }
+        } else {
+            std::sort(m_crossings.begin(), m_crossings.end());
+            for (size_t k = 0; k < m_crossings.size(); ++k) {
+                winding += m_crossings[k].second;
+                if (k + 1 < m_crossings.size() && m_crossings[k + 1].first == m_crossings[k].first)
+                    continue;
+                if (m_steps.empty() ? winding != 0 : winding != m_steps.back().second)
+                    m_steps.emplace_back(m_crossings[k].first, winding);
+            }
+        }
+    }
+
+    const std::vector<Edge>& m_edges;
+    std::vector<uint32_t> m_order;   // indices of m_edges by first row
+    // An edge that crosses the rows being walked, with its crossing column in the row
+    // at hand kept as column·m − remainder = the numerator of CrossingColumn (0 ≤
+    // remainder < m): a row up adds the same amount to that numerator, so the next
+    // column follows exactly without a division.
+    struct Active {
+        int64_t column;
+        int64_t remainder;
+        int64_t m;
+        int64_t columnStep;      // the numerator's step per row, as columnStep·m + remainderStep
+        int64_t remainderStep;   // 0 ≤ remainderStep < m
+        int32_t lastRow;
+        int dir;
+
+        static Active Start(const Edge& e, int32_t row)
+        {
+            Active a;
+            const int64_t yc = int64_t(row) * kSub + kHalfCell;
+            const int64_t den = e.yb - e.ya;
+            const int64_t num = (yc - e.ya) * (e.xb - e.xa) + (e.xa - kHalfCell) * den;
+            a.m = kSub * den;
+            a.column = CeilDiv(num, a.m);
+            a.remainder = a.column * a.m - num;
+            const int64_t step = kSub * (e.xb - e.xa);
+            a.columnStep = FloorDiv(step, a.m);
+            a.remainderStep = step - a.columnStep * a.m;
+            a.lastRow = e.lastRow;
+            a.dir = e.dir;
+            return a;
+        }
+        void Step()
+        {
+            column += columnStep;
+            remainder -= remainderStep;
+            if (remainder < 0) {
+                remainder += m;
+                ++column;
+            }
+        }
+    };
+    std::vector<Active> m_active;
+    std::vector<std::pair<int32_t, int>> m_crossings;
+    std::vector<int> m_table;
+    WindingSteps m_steps;
+};
+
+// Runs of one row from its winding steps.
+void RowRuns(const WindingSteps& steps, KvFillRule rule, std::vector<int32_t>& runs)
 {
     runs.clear();
-    std::sort(crossings.begin(), crossings.end());
-    int winding = 0;
-    for (size_t k = 0; k < crossings.size(); ++k) {
-        const bool before = Filled(rule, winding);
-        winding += crossings[k].second;
-        const bool after = Filled(rule, winding);
-        if (before == after)
-            continue;
-        const int32_t col = ClampColumn(crossings[k].first);
-        if (after) {
-            // Starting a run where the previous one ended joins them.
-            if (!runs.empty() && runs.back() == col)
-                runs.pop_back();
-            else
-                runs.push_back(col);
-        } else {
+    bool filled = false;
+    for (const auto& [col, winding] : steps) {
+        const bool now = Filled(rule, winding);
+        if (now != filled)
             runs.push_back(col);
-            if (runs[runs.size() - 2] == col)   // an empty run
-                runs.resize(runs.size() - 2);
-        }
+        filled = now;
     }
 }
 
@@ -253,48 +439,31 @@ KvRegion KvRegion::FromPath(const KvPath& path, KvFillRule rule, int32_t rowsFro
 {
     EdgeBuilder builder;
     builder.Build(path);
-    std::vector<Edge>& edges = builder.edges;
     KvRegion region;
-    if (edges.empty())
-        return region;
-
-    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.firstRow < b.firstRow; });
-    int32_t row = edges.front().firstRow;
-    int32_t endRow = row;
-    for (const Edge& e : edges)
-        endRow = std::max(endRow, e.lastRow);
-    if (rowsFrom < rowsTo) {
-        row = std::max(row, rowsFrom);
-        endRow = std::min(endRow, rowsTo - 1);
-    }
-
-    std::vector<const Edge*> active;
-    std::vector<std::pair<int64_t, int>> crossings;
     std::vector<int32_t> runs;
-    size_t next = 0;
-    for (; row <= endRow; ++row) {
-        while (next < edges.size() && edges[next].firstRow <= row) {
-            if (edges[next].lastRow >= row)
-                active.push_back(&edges[next]);
-            ++next;
-        }
-        crossings.clear();
-        for (size_t k = 0; k < active.size();) {
-            if (active[k]->lastRow < row) {
-                active[k] = active.back();
-                active.pop_back();
-                continue;
-            }
-            crossings.emplace_back(CrossingColumn(*active[k], row), active[k]->dir);
-            ++k;
-        }
-        RowRuns(crossings, rule, runs);
+    RowSweep(builder.edges).Run(rowsFrom, rowsTo, [&](int32_t row, const WindingSteps& steps) {
+        RowRuns(steps, rule, runs);
         if (!region.m_bands.empty() && region.m_bands.back().bottom == row && region.m_bands.back().runs == runs)
             region.m_bands.back().bottom = row + 1;   // the same as the row above
         else
             region.AppendBand(row, row + 1, std::vector<int32_t>(runs));
-    }
+        return false;
+    });
     return region;
+}
+
+bool FindPathWinding(const KvPath& path, KvPoint pen, int32_t rowsFrom, int32_t rowsTo,
+                     const std::function<bool(int32_t row, int32_t x0, int32_t x1, int winding)>& visit)
+{
+    EdgeBuilder builder(pen);
+    builder.Build(path);
+    return RowSweep(builder.edges).Run(rowsFrom, rowsTo, [&](int32_t row, const WindingSteps& steps) {
+        for (size_t k = 0; k + 1 < steps.size(); ++k) {
+            if (steps[k].second != 0 && visit(row, steps[k].first, steps[k + 1].first, steps[k].second))
+                return true;
+        }
+        return false;
+    });
 }
 
 bool PathContainsCell(const KvPath& path, KvFillRule rule, int32_t x, int32_t y)

@@ -12,6 +12,7 @@
 // so the same path always gives the same cells. Plain C++: no display involved.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct KvPoint {
@@ -115,3 +116,12 @@ private:
 // Whether cell (x, y) lies in the filled area of the path: the same answer as
 // KvRegion::FromPath(path, rule).Contains(x, y), without filling the other rows.
 bool PathContainsCell(const KvPath& path, KvFillRule rule, int32_t x, int32_t y);
+
+// Hands the cells of the path's rows rowsFrom..rowsTo−1 (every row when rowsFrom ≥
+// rowsTo) whose winding number is not zero to visit, as runs [x0, x1) of one row and
+// one winding number (positive where the path runs up the run's left side), rows
+// upwards and runs left to right; stops at the first run for which visit returns true
+// and returns true then. A figure that does not begin with a move starts at `pen`.
+// The winding numbers of FromPath, for callers that need more than filled or not.
+bool FindPathWinding(const KvPath& path, KvPoint pen, int32_t rowsFrom, int32_t rowsTo,
+                     const std::function<bool(int32_t row, int32_t x0, int32_t x1, int winding)>& visit);

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "geometry/contourpath.h"
+#include "geometry/cubictoquad.h"
 #include "outlinetestutil.h"
 
 using namespace geotest;
@@ -14,6 +18,56 @@ namespace {
 bool IsClockwise(const Outline& o, int first, int last)
 {
     return SignedArea2(o, first, last) < 0;
+}
+
+// The sense by filling a frame around the whole coordinate range with and without the
+// contour and comparing the two regions cell by cell: the plain statement of what the
+// orientation means.
+int OrientationByFilledFrames(const Outline& o, int first, int last)
+{
+    KvPath frame;
+    frame.MoveTo(-32768, -32768);
+    frame.LineTo(-32768, 32767);
+    frame.LineTo(32767, 32767);
+    frame.LineTo(32767, -32768);
+    frame.LineTo(-32768, -32768);
+    KvPath withContour = frame;
+    BuildContourPolyDraw(o, first, last, withContour);
+    int32_t lo = INT32_MAX, hi = INT32_MIN;
+    for (size_t i = frame.points.size(); i < withContour.points.size(); ++i) {
+        lo = std::min(lo, withContour.points[i].y);
+        hi = std::max(hi, withContour.points[i].y);
+    }
+    if (lo > hi)
+        return kContourClockwise;
+    const KvRegion with = KvRegion::FromPath(withContour, KvFillRule::Winding, lo - 1, hi + 1);
+    const KvRegion without = KvRegion::FromPath(frame, KvFillRule::Winding, lo - 1, hi + 1);
+    return with == without ? kContourClockwise : kContourCounterClockwise;
+}
+
+// The contour reversed, keeping its first point first.
+Outline Reversed(const Outline& o, int first, int last)
+{
+    Outline r = {o[size_t(first)]};
+    for (int k = last; k > first; --k) {
+        CGlyphPoint p = o[size_t(k)];
+        p.flags &= uint16_t(~kPointContourEnd);
+        r.push_back(p);
+    }
+    r.back().flags |= kPointContourEnd;
+    return r;
+}
+
+// Expects GetContourOrientation to agree with the filled frames on the contour and on
+// it reversed; counts the answers.
+void ExpectOrientationAsFilledFrames(const Outline& o, int first, int last, int counts[2])
+{
+    const int expected = OrientationByFilledFrames(o, first, last);
+    ASSERT_EQ(GetContourOrientation(o, first, last), expected) << "contour from point " << first;
+    ++counts[expected - 1];
+    const Outline r = Reversed(o, first, last);
+    ASSERT_EQ(GetContourOrientation(r, 0, int(r.size()) - 1), OrientationByFilledFrames(r, 0, int(r.size()) - 1))
+        << "reversed contour from point " << first;
 }
 
 } // namespace
@@ -66,6 +120,67 @@ TEST(ContourPath, OrientationFollowsTheSense)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(GetContourOrientation(c.contour, 0, int(c.contour.size()) - 1), c.orientation);
     }
+}
+
+TEST(ContourPath, OrientationAgreesWithFilledFramesOnRealAndTangledContours)
+{
+    int counts[2] = {0, 0};
+    // Every contour of the real-glyph fixtures, either way round.
+    for (const char* file : {"ipag_outlines.txt", "ipaexm_outlines.txt", "ipag_regressions.txt", "wqy_regressions.txt"}) {
+        for (const FixtureGlyph& g : LoadGlyphFixture(file)) {
+            SCOPED_TRACE(testing::Message() << file << " " << g.code);
+            for (const auto& [first, last] : Contours(g.points))
+                ExpectOrientationAsFilledFrames(g.points, first, last, counts);
+        }
+    }
+    EXPECT_GT(counts[0], 100);
+    EXPECT_GT(counts[1], 50);
+
+    // Random contours crossing themselves many times, of on- and off-curve points, in
+    // boxes small and large, near the coordinate limits too; some begin with an
+    // off-curve point (the figure then goes on from the frame's corner) or lack the
+    // start flag on their first point.
+    uint32_t seed = 99;
+    const auto next = [&seed](int32_t lo, int32_t hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + int32_t((seed >> 8) % uint32_t(hi - lo + 1));
+    };
+    struct Box {
+        int32_t x0, y0, size;
+    };
+    const Box boxes[] = {{0, 0, 12}, {-500, 200, 1000}, {-32768, -32768, 300}, {32467, 32467, 300}, {-32768, 0, 65535}};
+    for (const Box& b : boxes) {
+        for (int round = 0; round < 60; ++round) {
+            Outline o;
+            const int n = next(1, 40);
+            for (int i = 0; i < n; ++i) {
+                const int x = b.x0 + next(0, b.size), y = b.y0 + next(0, b.size);
+                o.push_back(next(0, 2) == 0 ? Off(x, y) : On(x, y));
+            }
+            if (next(0, 4) != 0)
+                o.front().flags |= kPointContourStart;
+            o.back().flags |= kPointContourEnd;
+            SCOPED_TRACE(testing::Message() << "box at " << b.x0 << "," << b.y0 << " round " << round);
+            ExpectOrientationAsFilledFrames(o, 0, n - 1, counts);
+        }
+    }
+
+    // One long contour that sweeps across the drawing and back ten thousand times, its
+    // cubics turned into quadratics as an import does, and a closed loop of it.
+    Outline spanning;
+    int32_t x = 0;
+    for (int i = 0; i < 10000; ++i) {
+        const int bulge = int(std::lround(300 + 200 * std::sin(i * 0.7)));
+        const int32_t to = i % 2 == 0 ? 1000 : 0;
+        const int32_t c1 = i % 2 == 0 ? 250 : 750, c2 = 1000 - c1;
+        std::vector<CGlyphPoint> part;
+        ConvertCubicToGlyphPoints(x, 500, c1, 500 - bulge, c2, 500 + bulge, to, 500, 0.8, part);
+        spanning.insert(spanning.end(), spanning.empty() ? part.begin() : part.begin() + 1, part.end());
+        x = to;
+    }
+    spanning.front().flags |= kPointContourStart;
+    spanning.back().flags |= kPointContourEnd;
+    ExpectOrientationAsFilledFrames(spanning, 0, int(spanning.size()) - 1, counts);
 }
 
 TEST(ContourPath, NestingParityAndBoundaryCells)

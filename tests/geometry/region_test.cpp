@@ -103,3 +103,137 @@ TEST(KvRegion, FigureWithoutMoveStartsAtThePen)
     KvPath nothing;
     EXPECT_TRUE(KvRegion::FromPath(nothing, KvFillRule::Winding).IsEmpty());
 }
+
+namespace {
+
+// Seeded random numbers that are the same on every machine.
+class Lcg {
+public:
+    explicit Lcg(uint32_t seed) : m_seed(seed) {}
+    int32_t Between(int32_t lo, int32_t hi)   // both included
+    {
+        m_seed = m_seed * 1664525u + 1013904223u;
+        return lo + int32_t((m_seed >> 8) % uint32_t(hi - lo + 1));
+    }
+
+private:
+    uint32_t m_seed;
+};
+
+// A path of several figures of lines and cubics, some without a move of their own,
+// winding many times across a box of `size` units at (x0, y0).
+KvPath RandomPath(Lcg& random, int32_t x0, int32_t y0, int32_t size, int segments)
+{
+    KvPath path;
+    const auto at = [&] { return KvPoint{x0 + random.Between(0, size), y0 + random.Between(0, size)}; };
+    for (int i = 0; i < segments; ++i) {
+        const int pick = random.Between(0, 9);
+        if (i == 0 || pick == 0)
+            path.Add(at(), kPathMoveTo);
+        else if (pick < 5)
+            path.Add(at(), kPathLineTo);
+        else
+            path.BezierTo(at(), at(), at());
+        if (random.Between(0, 7) == 0)
+            path.CloseFigure();
+    }
+    return path;
+}
+
+} // namespace
+
+TEST(KvRegion, FilledRowsAgreeWithTheCellByCellWinding)
+{
+    // Regions of tangled paths, cell by cell against the winding counted for each cell
+    // alone: few crossings over a wide row and many over a narrow one, both rules, the
+    // whole path and a band of its rows. FindPathWinding's runs give the same cells and
+    // never touch or overlap within a row.
+    struct Case {
+        int32_t x0, y0, size;
+        int segments;
+    };
+    const Case cases[] = {{0, 0, 40, 6}, {-30, 5, 60, 40}, {100, -100, 25, 120}, {-32768, 32700, 67, 30}};
+    Lcg random(2024);
+    for (const Case& c : cases) {
+        for (int round = 0; round < 6; ++round) {
+            const KvPath path = RandomPath(random, c.x0, c.y0, c.size, c.segments);
+            SCOPED_TRACE(testing::Message() << "box at " << c.x0 << "," << c.y0 << " round " << round);
+            const int32_t bandFrom = c.y0 + c.size / 3, bandTo = c.y0 + c.size / 2;
+            for (const KvFillRule rule : {KvFillRule::Winding, KvFillRule::Alternate}) {
+                const KvRegion whole = KvRegion::FromPath(path, rule);
+                const KvRegion band = KvRegion::FromPath(path, rule, bandFrom, bandTo);
+                for (int32_t y = c.y0 - 2; y <= c.y0 + c.size + 2; ++y) {
+                    for (int32_t x = c.x0 - 2; x <= c.x0 + c.size + 2; ++x) {
+                        const bool in = PathContainsCell(path, rule, x, y);
+                        ASSERT_EQ(whole.Contains(x, y), in) << x << "," << y;
+                        ASSERT_EQ(band.Contains(x, y), in && y >= bandFrom && y < bandTo) << x << "," << y;
+                    }
+                }
+                KvRegion runs;
+                int32_t lastRow = INT32_MIN, lastEnd = INT32_MIN;
+                FindPathWinding(path, {0, 0}, 0, 0, [&](int32_t row, int32_t x0, int32_t x1, int winding) {
+                    EXPECT_LT(x0, x1);
+                    EXPECT_NE(winding, 0);
+                    EXPECT_GE(row, lastRow);
+                    if (row == lastRow) {
+                        EXPECT_LE(lastEnd, x0);
+                    }
+                    lastRow = row;
+                    lastEnd = x1;
+                    if (rule == KvFillRule::Winding || winding % 2 != 0)
+                        runs = runs.United(KvRegion::FromRect(x0, row, x1, row + 1));
+                    return false;
+                });
+                EXPECT_TRUE(runs == whole);
+            }
+        }
+    }
+}
+
+TEST(KvRegion, WindingRunsCarrySignAndPenAndStopWhenAsked)
+{
+    // A square up its left side winds +1; drawn twice, +2; the other way round, −1.
+    const KvPath up = KvPath::Polygon({{0, 0}, {0, 4}, {4, 4}, {4, 0}});
+    const KvPath down = KvPath::Polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+    KvPath twice = up;
+    twice.points.insert(twice.points.end(), up.points.begin(), up.points.end());
+    twice.types.insert(twice.types.end(), up.types.begin(), up.types.end());
+    const auto windings = [](const KvPath& p, KvPoint pen) {
+        std::vector<int> w;
+        FindPathWinding(p, pen, 0, 0, [&](int32_t, int32_t, int32_t, int winding) {
+            w.push_back(winding);
+            return false;
+        });
+        return w;
+    };
+    EXPECT_EQ(windings(up, {0, 0}), std::vector<int>(4, 1));
+    EXPECT_EQ(windings(twice, {0, 0}), std::vector<int>(4, 2));
+    EXPECT_EQ(windings(down, {0, 0}), std::vector<int>(4, -1));
+
+    // A figure without a move starts at the pen: from (0, 0) the lines (0, 4), (4, 4)
+    // close a triangle; from (4, 0) they draw the square.
+    KvPath noMove;
+    noMove.LineTo(0, 0);
+    noMove.LineTo(0, 4);
+    noMove.LineTo(4, 4);
+    noMove.CloseFigure();
+    const auto cells = [&](KvPoint pen) {
+        int64_t n = 0;
+        FindPathWinding(noMove, pen, 0, 0, [&](int32_t, int32_t x0, int32_t x1, int) {
+            n += x1 - x0;
+            return false;
+        });
+        return n;
+    };
+    EXPECT_EQ(cells({0, 0}), 6);   // centres above the diagonal; those on it lie right of it
+    EXPECT_EQ(cells({4, 0}), 16);
+
+    // Stops at the first run asked for; rows limited as FromPath limits them.
+    int visited = 0;
+    EXPECT_TRUE(FindPathWinding(up, {0, 0}, 0, 0, [&](int32_t row, int32_t, int32_t, int) {
+        ++visited;
+        return row == 1;
+    }));
+    EXPECT_EQ(visited, 2);
+    EXPECT_FALSE(FindPathWinding(up, {0, 0}, 5, 9, [](int32_t, int32_t, int32_t, int) { return true; }));
+}
