@@ -195,7 +195,9 @@ BENCHMARK(BM_HoverAt400)->Unit(benchmark::kMicrosecond);
 // half horizontal, half vertical, offsets over the whole 16-bit range (so many fall on
 // one pixel), every fifth at an angle, every hundredth (or, with the argument 1,
 // every one) showing its dimensions: spans that fall on the same pixels are measured
-// once. Goal: under 16 ms per repaint with a hundredth measured.
+// once. With a second argument of 4 the view is at 400%, where few of them reach the
+// picture and the others must cost next to nothing. Goal: under 16 ms per repaint
+// with a hundredth measured.
 void BM_RepaintWith100000Guides(benchmark::State& state)
 {
     Fixture* f = Shared();
@@ -206,6 +208,8 @@ void BM_RepaintWith100000Guides(benchmark::State& state)
     CKanvelView& view = *f->view;
     view.bDispFill = 0;
     view.ZoomToFitWindow();
+    if (state.range(1) > 0)
+        view.ZoomAtPoint(double(state.range(1)), true, 0, 0);
     const double angles[] = {0.0, 0.0, 0.0, 0.0, 12.5, 0.0, -30.0, 0.0, 0.0, 45.0};
     for (int i = 0; i < 100000; ++i) {
         CGuideLine guide(int16_t(-32768 + (i * 37) % 65536), angles[i % 10]);
@@ -219,8 +223,14 @@ void BM_RepaintWith100000Guides(benchmark::State& state)
     view.m_arrHorzGuides.clear();
     view.m_arrVertGuides.clear();
     state.counters["guides"] = 100000;
+    state.counters["zoom%"] = view.Zoom() * 100;
 }
-BENCHMARK(BM_RepaintWith100000Guides)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintWith100000Guides)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 4})
+    ->Args({1, 4})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_RepaintAt100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintAt400)->Unit(benchmark::kMillisecond);

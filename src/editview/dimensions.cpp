@@ -12,6 +12,7 @@
 #include "platform/numbers.h"
 
 #include <QFontMetrics>
+#include <QHash>
 
 #include <cmath>
 #include <numbers>
@@ -31,10 +32,22 @@ constexpr KvColorRef kLabelTextColour = 0xFFFFFF;
 // Arrow heads of the dimension lines: half-angle of the head.
 constexpr double kArrowHalfAngle = std::numbers::pi / 5;
 
-QSize TextExtent(const QFont& font, const QString& text)
+// The extent of a measuring label in a font. A view of many guides shows the same few
+// numbers over and over, so each is measured once per text and font and kept (the
+// extent depends on nothing else); the bound keeps a long session from piling up
+// every number it ever showed. Painting runs on the GUI thread only.
+QSize LabelExtent(const QFont& font, const QString& text)
 {
+    static QFont measuredFont;
+    static QHash<QString, QSize> extents;
+    if (!(font == measuredFont) || extents.size() >= 4096) {
+        extents.clear();
+        measuredFont = font;
+    }
+    if (const auto it = extents.constFind(text); it != extents.constEnd())
+        return *it;
     const QFontMetrics metrics(font);
-    return {metrics.horizontalAdvance(text), metrics.height()};
+    return *extents.insert(text, QSize(metrics.horizontalAdvance(text), metrics.height()));
 }
 
 // The drawing area of the picture in logical units (font units times the zoom, y up),
@@ -50,12 +63,12 @@ VisibleArea VisibleLogicalArea(KvCanvas& canvas, int rulerX, int rulerY)
     return {double(lt.x()), double(rb.x()), double(rb.y()), double(lt.y())};
 }
 
-// A label box (logical, y up) filled with the brush, with the text centred in it.
-void DrawLabelBox(KvCanvas& canvas, int left, int bottom, int right, int top, const QString& text,
+// A label box (logical, y up) filled with the brush, with the text (of that extent)
+// centred in it.
+void DrawLabelBox(KvCanvas& canvas, int left, int bottom, int right, int top, const QString& text, QSize extent,
                   const KvBrush& brush)
 {
     canvas.FillRect(left, top, right, bottom, brush);
-    const QSize extent = TextExtent(canvas.CurrentFont(), text);
     const uint32_t oldAlign = canvas.SetTextAlign(kTextAlignCenter | kTextAlignTop);
     canvas.TextOut((left + right) / 2, (top + bottom) / 2 + extent.height() / 2, text);
     canvas.SetTextAlign(oldAlign);
@@ -114,7 +127,7 @@ void CKanvelView::DrawGlyphBoundingBox(KvCanvas& canvas)
     in.marginY = ScaleToDpi(2, m_nDpiY);
     in.gap = ScaleToDpi(4, m_nDpiY);
     const QFont font = canvas.CurrentFont();
-    const auto dims = LayoutBoxDimensions(in, [&](const QString& text) { return TextExtent(font, text); });
+    const auto dims = LayoutBoxDimensions(in, [&](const QString& text) { return LabelExtent(font, text); });
     for (const KvBoxDimension& d : dims) {
         canvas.MoveTo(d.from.x(), d.from.y());
         canvas.LineTo(d.to.x(), d.to.y());
@@ -122,7 +135,7 @@ void CKanvelView::DrawGlyphBoundingBox(KvCanvas& canvas)
                   kArrowHalfAngle, kDimensionArrowColour);
         DrawArrow(canvas, d.arrowStart[1].x(), d.arrowStart[1].y(), d.to.x(), d.to.y(), in.arrowHead, kArrowHalfAngle,
                   kDimensionArrowColour);
-        DrawLabelBox(canvas, d.boxLeft, d.boxBottom, d.boxRight, d.boxTop, d.text,
+        DrawLabelBox(canvas, d.boxLeft, d.boxBottom, d.boxRight, d.boxTop, d.text, LabelExtent(font, d.text),
                      d.negative ? kNegativeLabelBrush : kPositiveLabelBrush);
     }
 
@@ -250,12 +263,29 @@ void CKanvelView::DrawGuideDimensions(KvCanvas& canvas)
         lastOnPixels[pixels] = spans.size();
         spans.push_back(span);
     };
+    // A span lies on its guide: a guide whose line does not come within the reach of
+    // the area (a unit more for the rounding) has no span there, and is passed over
+    // before its span is solved. Guides of a file mostly share a few angles: the
+    // slope of the last one is kept.
+    double lastAngle = 0.0, lastSlope = 0.0;
+    auto slope = [&](const CGuideLine& g) {
+        if (g.m_dAngle != lastAngle) {
+            lastAngle = g.m_dAngle;
+            lastSlope = std::tan(g.m_dAngle * std::numbers::pi / 180.0);
+        }
+        return lastSlope;
+    };
+    const double nearLeft = area.left - reach - 1, nearRight = area.right + reach + 1;
+    const double nearBottom = area.bottom - reach - 1, nearTop = area.top + reach + 1;
+    double from = 0, to = 0;
     for (const CGuideLine& g : m_arrHorzGuides) {
-        if (g.m_bShowDimensions)
+        if (g.m_bShowDimensions
+            && GuideStretchInBox(g.m_nOffset * z, slope(g), nearLeft, nearRight, nearBottom, nearTop, from, to))
             collect(HorizontalGuideSpan(g.m_nOffset, g.m_dAngle, aw, ascent, descent));
     }
     for (const CGuideLine& g : m_arrVertGuides) {
-        if (g.m_bShowDimensions)
+        if (g.m_bShowDimensions
+            && GuideStretchInBox(g.m_nOffset * z, -slope(g), nearBottom, nearTop, nearLeft, nearRight, from, to))
             collect(VerticalGuideSpan(g.m_nOffset, g.m_dAngle, aw, ascent, descent));
     }
     std::vector<bool> measured(spans.size(), false);
@@ -290,18 +320,26 @@ void CKanvelView::DrawLineMeasurement(KvCanvas& canvas, const CDBPoint& p1, cons
     const KvBkMode oldBk = canvas.SetBkMode(KvBkMode::Transparent);
     const QFont font = canvas.CurrentFont();
     const int px = sx(4), py = sy(2);
+    // The whole picture, rulers included, in logical units: a label box that stays a
+    // text height clear of it would put no pixel there and is not drawn (the many
+    // guides of a file mostly label far off the picture).
+    const VisibleArea picture = VisibleLogicalArea(canvas, 0, 0);
     // A label box around a centre: the text's extent plus the margins.
     auto labelAt = [&](QPoint centre, const QString& text, const KvBrush& brush) {
-        const QSize e = TextExtent(font, text);
+        const QSize e = LabelExtent(font, text);
+        const int clear = e.height() + px + py;
+        if (centre.x() + e.width() / 2 + clear < picture.left || centre.x() - e.width() / 2 - clear > picture.right
+            || centre.y() + e.height() / 2 + clear < picture.bottom || centre.y() - e.height() / 2 - clear > picture.top)
+            return;
         DrawLabelBox(canvas, centre.x() - e.width() / 2 - px, centre.y() - e.height() / 2 - py,
-                     centre.x() + e.width() / 2 + px, centre.y() + e.height() / 2 + py, text, brush);
+                     centre.x() + e.width() / 2 + px, centre.y() + e.height() / 2 + py, text, e, brush);
     };
 
     if (startCoordinate) {
         // Beside the start, on the side away from the line, without a box.
         const QPoint centre(r(p1.x) + (p2.x >= p1.x ? -sx(30) : sx(30)), r(p1.y) + (p1.y <= p2.y ? -sy(10) : sy(10)));
         const QString text = FormatMeasureStart(p1);
-        const int half = TextExtent(font, text).height() / 2;
+        const int half = LabelExtent(font, text).height() / 2;
         canvas.SetTextColor(0);
         const uint32_t oldAlign = canvas.SetTextAlign(kTextAlignCenter | kTextAlignTop);
         canvas.TextOut(centre.x(), centre.y() + half, text);

@@ -377,6 +377,50 @@ TEST_F(BackdropViewTest, SteepAndNonsenseGuideAnglesDrawOnlyWhatCrossesTheView)
     EXPECT_GE(guide, (picture.height() - from) / 2 - 1);
 }
 
+TEST_F(BackdropViewTest, GuidesFarFromTheViewChangeNoPixel)
+{
+    // A guide file of many guides: some across the glyph (horizontal and vertical, at
+    // the angles guides take, locked or not, several on the same pixels, many showing
+    // their dimensions), the rest thousands of units off at the same angles, mixed in
+    // among them. Whatever the zoom and scroll, the picture is the one the near
+    // guides alone give, pixel for pixel.
+    auto view = MakeView(1.0);
+    view->CurrentChar().m_arrPoints = {Pt(400, 200, 0x0101), Pt(400, 1000, 1), Pt(1400, 1000, 1),
+                                       Pt(1400, 200, 0x0201), Pt(600, 400, 0x0101), Pt(1000, 800, 1),
+                                       Pt(1200, 400, 0x0201)};
+    const double angles[] = {0.0, 12.5, 0.0, -30.0, 45.0, 0.0};
+    std::vector<CGuideLine> nearHorz, nearVert, allHorz, allVert;
+    for (int i = 0; i < 600; ++i) {
+        const bool nearGuide = i % 3 == 0;
+        // Near: -400 … 2400 with repeats; far: 20,000 … 32,000 units either way.
+        const int offset = nearGuide ? -400 + (i * 53) % 2800 : (i % 2 ? 1 : -1) * (20000 + (i * 211) % 12000);
+        CGuideLine guide(int16_t(offset), angles[i % 6]);
+        guide.m_bShowDimensions = i % 4 != 1 ? 1 : 0;
+        guide.m_bLocked = i % 7 == 0 ? 1 : 0;
+        const bool horizontal = (i / 3) % 2 == 0;
+        (horizontal ? allHorz : allVert).push_back(guide);
+        if (nearGuide)
+            (horizontal ? nearHorz : nearVert).push_back(guide);
+    }
+    for (const double zoom : {0.25, 1.0, 4.0}) {
+        view->ZoomAtPoint(zoom, true, 0, 0);
+        for (const QPoint centre : {QPoint(900, 600), QPoint(-300, 2000), QPoint(2200, -300)}) {
+            CentreOn(*view, centre.x(), centre.y());
+            view->m_arrHorzGuides.clear();
+            view->m_arrVertGuides.clear();
+            const QImage none = Render(*view).copy();
+            view->m_arrHorzGuides = nearHorz;
+            view->m_arrVertGuides = nearVert;
+            const QImage nearOnly = Render(*view).copy();
+            EXPECT_FALSE(nearOnly == none) << "the near guides must show at zoom " << zoom;
+            view->m_arrHorzGuides = allHorz;
+            view->m_arrVertGuides = allVert;
+            const QImage& all = Render(*view);
+            EXPECT_TRUE(all == nearOnly) << "zoom " << zoom << " centred on " << centre.x() << ", " << centre.y();
+        }
+    }
+}
+
 TEST_F(BackdropViewTest, ADraggedGuideInvertsItsRulerAndIsDrawnDotted)
 {
     auto view = MakeView(0.3);
