@@ -457,6 +457,7 @@ void CIVSSubCharTableWnd::contextMenuEvent(QContextMenuEvent* event)
     try {
         QMenu menu(this);
         menu.setObjectName(QStringLiteral("388"));
+        menu.setTitle(QStringLiteral("文字一覧ウィンドウにおけるポップアップメニュー"));   // the menu resource's caption
         QAction* one = menu.addAction(QStringLiteral("この文字をコピー"));
         one->setObjectName(QString::number(kvcmd::kSubTableCopyOne));
         QAction* all = menu.addAction(QStringLiteral("すべての文字をコピー"));

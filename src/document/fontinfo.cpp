@@ -24,8 +24,6 @@ constexpr int kIdsVersionEmpty = 10148;
 constexpr int kIdsVersionNotAscii = 10141;
 constexpr int kIdsExtendedAllOrNone = 10164;
 
-const char kAsciiTailKana[] = "にはASCII文字列を入力してください。\nｶﾀｶﾅや漢字は使用できません。";
-const char kAsciiTail[] = "にはASCII文字列を入力してください。\n半角カタカナやひらがな、漢字は使用できません。";
 
 QString Text(const char* utf8)
 {
@@ -230,39 +228,41 @@ std::optional<KvNameCheckFailure> CheckNameTable(KvNameStrings& names, const KvF
         failure = KvNameCheckFailure{id, message};
         return true;
     };
-    // A Japanese-column field: at least minBytes (0: no minimum), at most maxBytes,
-    // then the Shift-JIS checks.
-    const auto japanese = [&](int id, const char* label, int minBytes, int maxBytes) {
+    // The checks take each field's messages whole, as the user reads them.
+    // A Japanese-column field: the message when it has fewer than 4 Shift-JIS bytes
+    // (none: no minimum) and when it has more than maxBytes, then the Shift-JIS checks.
+    const auto japanese = [&](int id, const char* tooShort, int maxBytes, const char* tooLong) {
         const QString& t = text(id);
         const int bytes = ShiftJisByteLength(t);
-        const QString name = Text(label);
-        if (minBytes > 0 && bytes < minBytes)
-            return fail(id, name + Text("[日本語用]は4文字(漢字で2文字)以上入力してください。"));
+        if (tooShort && bytes < 4)
+            return fail(id, Text(tooShort));
         if (bytes > maxBytes)
-            return fail(id, name + (maxBytes == 30 ? Text("[日本語用]は30文字(漢字で15文字)以内にしてください。")
-                                                   : Text("[日本語用]は256文字(漢字で128文字)以内にしてください。")));
+            return fail(id, Text(tooLong));
         if (const auto problem = ShiftJisProblem(t))
             return fail(id, *problem);
         return false;
     };
-    // An English-column field: ASCII only, then at least four characters when asked.
-    const auto english = [&](int id, const char* label, const char* tail, bool minimumFour) {
+    // An English-column field: ASCII only, then at least four characters when a
+    // message for a shorter one is given.
+    const auto english = [&](int id, const char* notAscii, const char* tooShort) {
         const QString& t = text(id);
         if (!IsAsciiString(t))
-            return fail(id, Text(label) + Text(tail));
-        if (minimumFour && t.size() < 4)
-            return fail(id, Text(label) + Text("は4文字以上入力してください。"));
+            return fail(id, Text(notAscii));
+        if (tooShort && t.size() < 4)
+            return fail(id, Text(tooShort));
         return false;
     };
-    // A required field: empty → "<label>を入力してください。".
-    const auto required = [&](int id, const char* label) {
-        return text(id).isEmpty() && fail(id, Text(label) + Text("を入力してください。"));
-    };
+    // A required field: its message when empty.
+    const auto required = [&](int id, const char* empty) { return text(id).isEmpty() && fail(id, Text(empty)); };
 
     // 1, 2: family names.
-    if (usable(1259) && japanese(1259, "ファミリーネーム", 4, 30))
+    if (usable(1259)
+        && japanese(1259, "ファミリーネーム[日本語用]は4文字(漢字で2文字)以上入力してください。", 30,
+                    "ファミリーネーム[日本語用]は30文字(漢字で15文字)以内にしてください。"))
         return failure;
-    if (usable(1260) && english(1260, "ファミリーネーム[英語用]", kAsciiTailKana, true))
+    if (usable(1260)
+        && english(1260, "ファミリーネーム[英語用]にはASCII文字列を入力してください。\nｶﾀｶﾅや漢字は使用できません。",
+                   "ファミリーネーム[英語用]は4文字以上入力してください。"))
         return failure;
     // 3: subfamily, one of four exact words.
     if (usable(1262)) {
@@ -279,42 +279,52 @@ std::optional<KvNameCheckFailure> CheckNameTable(KvNameStrings& names, const KvF
     const bool anyEnglish = !text(1268).isEmpty() || !text(1274).isEmpty();
     const QString allOrNone = KvLoadString(kIdsExtendedAllOrNone);
     if (usable(1261)) {
-        if (japanese(1261, "拡張ファミリーネーム", 0, 30))
+        if (japanese(1261, nullptr, 30,
+                     "拡張ファミリーネーム[日本語用]は30文字(漢字で15文字)以内にしてください。"))
             return failure;
         if (text(1261).isEmpty() && any)
             return KvNameCheckFailure{1261, allOrNone};
     }
     if (usable(1268)) {
-        if (english(1268, "拡張ファミリーネーム[英語用]", kAsciiTailKana, false))
+        if (english(1268, "拡張ファミリーネーム[英語用]にはASCII文字列を入力してください。\nｶﾀｶﾅや漢字は使用できません。", nullptr))
             return failure;
         if (text(1268).isEmpty() && (usable(1261) ? any : anyEnglish))
             return KvNameCheckFailure{1268, allOrNone};
     }
     if (usable(1273)) {
-        if (japanese(1273, "拡張サブファミリーネーム", 0, 30))
+        if (japanese(1273, nullptr, 30,
+                     "拡張サブファミリーネーム[日本語用]は30文字(漢字で15文字)以内にしてください。"))
             return failure;
         if (text(1273).isEmpty() && any)
             return KvNameCheckFailure{1273, allOrNone};
     }
     if (usable(1274)) {
-        if (english(1274, "拡張サブファミリーネーム[英語用]", kAsciiTail, false))
+        if (english(1274, "拡張サブファミリーネーム[英語用]にはASCII文字列を入力してください。\n半角カタカナやひらがな、漢字は使用できません。", nullptr))
             return failure;
         if (text(1274).isEmpty() && (usable(1273) ? any : anyEnglish))
             return KvNameCheckFailure{1274, allOrNone};
     }
     // 5-8: unique identifiers and full names.
-    if (usable(1263) && japanese(1263, "フォント識別文字", 4, 256))
+    if (usable(1263)
+        && japanese(1263, "フォント識別文字[日本語用]は4文字(漢字で2文字)以上入力してください。", 256,
+                    "フォント識別文字[日本語用]は256文字(漢字で128文字)以内にしてください。"))
         return failure;
-    if (usable(1264) && english(1264, "フォント識別文字[英語用]", kAsciiTail, true))
+    if (usable(1264)
+        && english(1264, "フォント識別文字[英語用]にはASCII文字列を入力してください。\n半角カタカナやひらがな、漢字は使用できません。",
+                   "フォント識別文字[英語用]は4文字以上入力してください。"))
         return failure;
-    if (usable(1265) && japanese(1265, "フルフォントネーム", 4, 30))
+    if (usable(1265)
+        && japanese(1265, "フルフォントネーム[日本語用]は4文字(漢字で2文字)以上入力してください。", 30,
+                    "フルフォントネーム[日本語用]は30文字(漢字で15文字)以内にしてください。"))
         return failure;
-    if (usable(1266) && english(1266, "フルフォントネーム[英語用]", kAsciiTail, true))
+    if (usable(1266)
+        && english(1266, "フルフォントネーム[英語用]にはASCII文字列を入力してください。\n半角カタカナやひらがな、漢字は使用できません。",
+                   "フルフォントネーム[英語用]は4文字以上入力してください。"))
         return failure;
     // 9: PostScript name.
     if (usable(1267)) {
         const QString& t = text(1267);
-        if (english(1267, "PostScriptネーム", kAsciiTail, false))
+        if (english(1267, "PostScriptネームにはASCII文字列を入力してください。\n半角カタカナやひらがな、漢字は使用できません。", nullptr))
             return failure;
         if (std::any_of(t.begin(), t.end(), [](QChar c) { return QStringLiteral(" []{}()<>/%").contains(c); }))
             return KvNameCheckFailure{
@@ -323,25 +333,43 @@ std::optional<KvNameCheckFailure> CheckNameTable(KvNameStrings& names, const KvF
             return KvNameCheckFailure{1267, Text("PostScriptネームは4文字以上入力してください。")};
     }
     // 10-13: copyright and trademark, required in both languages.
-    if (usable(1269) && (required(1269, "著作権[日本語用]") || japanese(1269, "著作権", 0, 256)))
+    if (usable(1269)
+        && (required(1269, "著作権[日本語用]を入力してください。")
+            || japanese(1269, nullptr, 256,
+                        "著作権[日本語用]は256文字(漢字で128文字)以内にしてください。")))
         return failure;
-    if (usable(1270) && (english(1270, "著作権[英語用]", kAsciiTail, false) || required(1270, "著作権[英語用]")))
+    if (usable(1270)
+        && (english(1270, "著作権[英語用]にはASCII文字列を入力してください。\n半角カタカナやひらがな、漢字は使用できません。", nullptr)
+            || required(1270, "著作権[英語用]を入力してください。")))
         return failure;
-    if (usable(1271) && (required(1271, "商標[日本語用]") || japanese(1271, "商標", 0, 256)))
+    if (usable(1271)
+        && (required(1271, "商標[日本語用]を入力してください。")
+            || japanese(1271, nullptr, 256,
+                        "商標[日本語用]は256文字(漢字で128文字)以内にしてください。")))
         return failure;
-    if (usable(1272) && (english(1272, "商標[英語用]", kAsciiTail, false) || required(1272, "商標[英語用]")))
+    if (usable(1272)
+        && (english(1272, "商標[英語用]にはASCII文字列を入力してください。\n半角カタカナやひらがな、漢字は使用できません。", nullptr)
+            || required(1272, "商標[英語用]を入力してください。")))
         return failure;
     // 14: version.
-    if (usable(1055) && (english(1055, "バージョン", kAsciiTail, false) || required(1055, "バージョン")))
+    if (usable(1055)
+        && (english(1055, "バージョンにはASCII文字列を入力してください。\n半角カタカナやひらがな、漢字は使用できません。", nullptr)
+            || required(1055, "バージョンを入力してください。")))
         return failure;
     // 15-18: designer and manufacturer, which may be empty.
-    if (usable(1275) && japanese(1275, "デザイナー", 0, 256))
+    if (usable(1275)
+        && japanese(1275, nullptr, 256,
+                    "デザイナー[日本語用]は256文字(漢字で128文字)以内にしてください。"))
         return failure;
-    if (usable(1276) && english(1276, "デザイナー[英語用]", kAsciiTail, false))
+    if (usable(1276)
+        && english(1276, "デザイナー[英語用]にはASCII文字列を入力してください。\n半角カタカナやひらがな、漢字は使用できません。", nullptr))
         return failure;
-    if (usable(1277) && japanese(1277, "製造元", 0, 256))
+    if (usable(1277)
+        && japanese(1277, nullptr, 256,
+                    "製造元[日本語用]は256文字(漢字で128文字)以内にしてください。"))
         return failure;
-    if (usable(1278) && english(1278, "製造元[英語用]", kAsciiTail, false))
+    if (usable(1278)
+        && english(1278, "製造元[英語用]にはASCII文字列を入力してください。\n半角カタカナやひらがな、漢字は使用できません。", nullptr))
         return failure;
     return std::nullopt;
 }

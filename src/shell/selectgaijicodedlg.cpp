@@ -353,6 +353,7 @@ std::unique_ptr<QMenu> CSelectGaijiCodeDlg::BuildContextMenu()
 {
     auto menu = std::make_unique<QMenu>(this);
     menu->setObjectName(QStringLiteral("279"));
+    menu->setTitle(QStringLiteral("外字の文字選択ダイアログにおけるポップアップメニュー"));   // the menu resource's caption
     menu->addAction(QStringLiteral("コピー"))->setObjectName(QString::number(kGaijiCopy));
     menu->addAction(QStringLiteral("読み登録..."))->setObjectName(QString::number(kGaijiRegister));
     return menu;
