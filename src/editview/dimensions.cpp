@@ -145,21 +145,34 @@ void CKanvelView::DrawGlyphBoundingBox(KvCanvas& canvas)
     canvas.SelectPen(oldPen);
 }
 
+namespace {
+
+// A guide's slope, tan of its angle. Guides of a file mostly share a few angles: the
+// slope of the last one is kept.
+class GuideSlopes {
+public:
+    double operator()(const CGuideLine& g)
+    {
+        if (g.m_dAngle != m_angle) {
+            m_angle = g.m_dAngle;
+            m_slope = std::tan(g.m_dAngle * std::numbers::pi / 180.0);
+        }
+        return m_slope;
+    }
+
+private:
+    double m_angle = 0.0, m_slope = 0.0;
+};
+
+} // namespace
+
 void CKanvelView::DrawGuideLines(KvCanvas& canvas)
 {
     const double z = Zoom();
     const VisibleArea area =
         VisibleLogicalArea(canvas, bDispScale ? m_nRulerWidth : 0, bDispScale ? m_nRulerHeight : 0);
     const double left = area.left, right = area.right, top = area.top, bottom = area.bottom;
-    // Guides of a file mostly share a few angles: the slope of the last one is kept.
-    double lastAngle = 0.0, lastSlope = 0.0;
-    auto slope = [&](const CGuideLine& g) {
-        if (g.m_dAngle != lastAngle) {
-            lastAngle = g.m_dAngle;
-            lastSlope = std::tan(g.m_dAngle * std::numbers::pi / 180.0);
-        }
-        return lastSlope;
-    };
+    GuideSlopes slope;
     auto penOf = [](const CGuideLine& g, bool dragged) {
         if (g.m_bLocked && !dragged)
             return KvPen{KvPenStyle::Solid, 1, g.m_clrLocked};
@@ -265,16 +278,8 @@ void CKanvelView::DrawGuideDimensions(KvCanvas& canvas)
     };
     // A span lies on its guide: a guide whose line does not come within the reach of
     // the area (a unit more for the rounding) has no span there, and is passed over
-    // before its span is solved. Guides of a file mostly share a few angles: the
-    // slope of the last one is kept.
-    double lastAngle = 0.0, lastSlope = 0.0;
-    auto slope = [&](const CGuideLine& g) {
-        if (g.m_dAngle != lastAngle) {
-            lastAngle = g.m_dAngle;
-            lastSlope = std::tan(g.m_dAngle * std::numbers::pi / 180.0);
-        }
-        return lastSlope;
-    };
+    // before its span is solved.
+    GuideSlopes slope;
     const double nearLeft = area.left - reach - 1, nearRight = area.right + reach + 1;
     const double nearBottom = area.bottom - reach - 1, nearTop = area.top + reach + 1;
     double from = 0, to = 0;
