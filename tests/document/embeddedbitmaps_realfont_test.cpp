@@ -435,19 +435,32 @@ TEST(EmbeddedBitmapBaselines, AnEditedPixelLandsWhereFreeTypeDrawsIt)
         ASSERT_TRUE(ft.SelectStrike(c.ppem));
 
         // A glyph the fixed ascent misplaced: its top above it, or its bottom below
-        // the fixed descent.
-        uint16_t glyph = 0;
-        GlyphBits theirs;
+        // the fixed descent. The pixel toggled must lie in the strike's box, and some
+        // images reach past the strike's own lines too: when no misplaced bottom row
+        // lies in the box, the lowest row of a glyph that descends below the baseline
+        // within it.
+        uint16_t glyph = 0, fallback = 0;
+        GlyphBits theirs, fallbackBits;
         for (uint32_t g = 100; g < doc.m_maxp.numGlyphs && glyph == 0; ++g) {
             GlyphBits bits;
             if (doc.HasVerticalGlyph(uint16_t(g)) || !FreeTypeBitmap(ft.face(), uint16_t(g), bits) || bits.width < 3
                 || bits.height < 3)
                 continue;
+            const int row = ascent - bits.top + (c.topRow ? 0 : bits.height - 1);
+            if (row < 0 || row >= c.ppem || bits.left + 1 < 0 || bits.left + 1 >= c.ppem)
+                continue;
             const bool misplaced = c.topRow ? bits.top > fixedAscent : bits.height - bits.top > fixedDescent;
             if (misplaced) {
                 glyph = uint16_t(g);
                 theirs = bits;
+            } else if (!c.topRow && fallback == 0 && bits.height > bits.top) {
+                fallback = uint16_t(g);
+                fallbackBits = bits;
             }
+        }
+        if (glyph == 0 && !c.topRow) {
+            glyph = fallback;
+            theirs = fallbackBits;
         }
         ASSERT_NE(glyph, 0);
         std::vector<uint8_t> expected = BoxOf(theirs, c.ppem, ascent, true);
