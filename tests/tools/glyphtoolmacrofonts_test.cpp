@@ -112,10 +112,8 @@ TEST(GlyphtoolMacroFonts, BothEnginesSaveTheSameFontFromOneObjectModelMacro)
     EXPECT_EQ(changedByVbs, report.value(QStringLiteral("b")).toArray());
     ASSERT_EQ(changedByVbs.size(), 1) << QJsonDocument(report).toJson().toStdString();
     const QJsonObject glyph = changedByVbs[0].toObject();
-    EXPECT_EQ(Compact(glyph.value(QStringLiteral("coords"))),
-              QByteArray("[[100,100],[500,100],[300,600]]"));
-    EXPECT_EQ(Compact(glyph.value(QStringLiteral("onCurve"))),
-              QByteArray("[1,1,1]"));
+    EXPECT_EQ(Compact(glyph.value(QStringLiteral("coords"))), QByteArray("[[100,100],[500,100],[300,600]]"));
+    EXPECT_EQ(Compact(glyph.value(QStringLiteral("onCurve"))), QByteArray("[1,1,1]"));
     EXPECT_EQ(glyph.value(QStringLiteral("contours")).toInt(), 1);
     EXPECT_EQ(glyph.value(QStringLiteral("width")).toInt(), 777);
 }
