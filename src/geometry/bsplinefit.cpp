@@ -64,7 +64,6 @@ void BasisInto(int order, double x, int controlPointCount, std::span<const int> 
 int ClampedQuadraticBasis(double x, int k, double values[3])
 {
     const int last = k - 2;   // the last knot
-    auto knot = [last](int j) { return double(std::clamp(j - 2, 0, last)); };
     values[0] = values[1] = values[2] = 0.0;
     if (!(x >= 0.0 && x <= double(last)))
         return -1;
@@ -74,17 +73,27 @@ int ClampedQuadraticBasis(double x, int k, double values[3])
         return k - 3;
     }
     const int m = 2 + int(std::floor(x));   // knot(m) <= x < knot(m + 1)
+    // The knots around x: knot(j) = clamp(j − 2, 0, last). The interval that holds x
+    // is one unit wide, and the two-interval spans are one or two units (one where a
+    // clamped end repeats a knot), so every division of the recursion is by 1 or 2
+    // and is written as the multiplication by 1 or 0.5 that gives the same bits.
+    const double k0 = double(m - 2);                        // knot(m)
+    const double k1 = k0 + 1.0;                             // knot(m + 1)
+    const double kBefore = double(std::max(m - 3, 0));      // knot(m − 1)
+    const double kAfter = double(std::min(m, last));        // knot(m + 2)
+    const double invBefore = k1 - kBefore == 1.0 ? 1.0 : 0.5;
+    const double invAfter = kAfter - k0 == 1.0 ? 1.0 : 0.5;
     // Order 2: the functions m − 1 and m.
-    const double a = (knot(m + 1) - x) * 1.0 / (knot(m + 1) - knot(m));
-    const double b = (x - knot(m)) * 1.0 / (knot(m + 1) - knot(m));
+    const double a = k1 - x;
+    const double b = x - k0;
     // Order 3: the functions m − 2, m − 1 and m.
     if (a != 0.0) {
-        values[0] = (knot(m + 1) - x) * a / (knot(m + 1) - knot(m - 1));
-        values[1] = (x - knot(m - 1)) * a / (knot(m + 1) - knot(m - 1));
+        values[0] = (k1 - x) * a * invBefore;
+        values[1] = (x - kBefore) * a * invBefore;
     }
     if (b != 0.0) {
-        values[1] += (knot(m + 2) - x) * b / (knot(m + 2) - knot(m));
-        values[2] = (x - knot(m)) * b / (knot(m + 2) - knot(m));
+        values[1] += (kAfter - x) * b * invAfter;
+        values[2] = (x - k0) * b * invAfter;
     }
     return m - 2;
 }
@@ -165,9 +174,8 @@ bool FitBSplineAtParameters(std::span<const tagDBPOINT> points, std::span<const 
     if (a < 1 || k < kBSplineOrder || k > kMaxBSplineControlPoints)
         return false;
 
-    std::vector<int> knots;
-    MakeClampedKnotVector(k, kBSplineOrder, knots);
-    const double lastKnot = double(knots.back());
+    // The last knot of the clamped knot vector (MakeClampedKnotVector(k, 3)).
+    const double lastKnot = double(k - kBSplineOrder + 1);
 
     // Normal equations M = AᵀA (k × k) and R = AᵀP (k × 2) of the design matrix A of
     // basis values (a × k), summed point by point: a point's row has at most
@@ -175,8 +183,11 @@ bool FitBSplineAtParameters(std::span<const tagDBPOINT> points, std::span<const 
     // anything (in the same order as a sum over the whole columns would).
     // M is banded: band[3r + j] holds M[r][r + j].
     static_assert(kBSplineOrder == 3);
-    std::array<double, 3 * kMaxBSplineControlPoints> band{};
-    std::vector<double> rhs(size_t(k) * 2, 0.0);
+    // Only the first 3k and 2k entries are used: only those are cleared.
+    std::array<double, 3 * kMaxBSplineControlPoints> band;
+    std::array<double, 2 * kMaxBSplineControlPoints> rhs;
+    std::fill_n(band.begin(), 3 * k, 0.0);
+    std::fill_n(rhs.begin(), 2 * k, 0.0);
     for (int i = 0; i < a; ++i) {
         double row[3];
         const int first = ClampedQuadraticBasis(parameters[size_t(i)] * lastKnot, k, row);
@@ -199,14 +210,20 @@ bool FitBSplineAtParameters(std::span<const tagDBPOINT> points, std::span<const 
         r[4] += row[2] * p.x;
         r[5] += row[2] * p.y;
     }
-    std::vector<double> normal(size_t(k) * size_t(k), 0.0);
+    // The fits of the cubic conversion and the tracer have a few control points: their
+    // matrix stays on the stack.
+    constexpr int kSmallFit = 16;
+    std::array<double, kSmallFit * kSmallFit> smallNormal;
+    std::vector<double> largeNormal(k > kSmallFit ? size_t(k) * size_t(k) : 0, 0.0);
+    double* const normal = k > kSmallFit ? largeNormal.data() : smallNormal.data();
+    std::fill_n(normal, k * k, 0.0);
     for (int r = 0; r < k; ++r)
         for (int j = 0; j < 3 && r + j < k; ++j) {
             normal[size_t(r) * size_t(k) + size_t(r + j)] = band[size_t(3 * r + j)];
             normal[size_t(r + j) * size_t(k) + size_t(r)] = band[size_t(3 * r + j)];
         }
 
-    InvertMatrixGaussJordan(k, normal.data(), k);
+    InvertMatrixGaussJordan(k, normal, k);
 
     out.resize(size_t(k));
     for (int r = 0; r < k; ++r) {

@@ -114,17 +114,20 @@ struct CurveTrack {
     double step = 0.0;   // how far it moved from the one before
 };
 
-template <class Evaluate>
-double TrackedSquaredDistance(Evaluate evaluate, double lo, double hi, CurveTrack& track, const tagDBPOINT& q,
-                              double enough)
+template <class Point, class Derivatives>
+double TrackedSquaredDistance(Point point, Derivatives derivatives, double lo, double hi, CurveTrack& track,
+                              const tagDBPOINT& q, double enough)
 {
     constexpr int kNewtonSteps = 6;
     const double from = std::clamp(track.t, lo, hi);
     double t = std::clamp(from + track.step, lo, hi);
-    tagDBPOINT at, d1, d2;
-    evaluate(t, at, d1, d2);
+    tagDBPOINT at = point(t);
     double best = SquaredDistance(q, at), bestT = t;
+    // Most points are within enough where the last search ended: the derivatives are
+    // only worked out for a Newton step.
     for (int i = 0; i < kNewtonSteps && !(best <= enough); ++i) {
+        tagDBPOINT d1, d2;
+        derivatives(t, d1, d2);
         const double ex = at.x - q.x, ey = at.y - q.y;
         const double g = ex * d1.x + ey * d1.y;
         const double slope = d1.x * d1.x + d1.y * d1.y + ex * d2.x + ey * d2.y;
@@ -134,7 +137,7 @@ double TrackedSquaredDistance(Evaluate evaluate, double lo, double hi, CurveTrac
         if (std::fabs(next - t) <= 1e-12 * (hi - lo))
             break;
         t = next;
-        evaluate(t, at, d1, d2);
+        at = point(t);
         const double d = SquaredDistance(q, at);
         if (d < best) {
             best = d;
@@ -146,11 +149,10 @@ double TrackedSquaredDistance(Evaluate evaluate, double lo, double hi, CurveTrac
     return best;
 }
 
-void CubicDerivativesAt(const CubicCoords& c, double t, tagDBPOINT& at, tagDBPOINT& d1, tagDBPOINT& d2)
+// B′ = 3[(1−t)²(P1−P0) + 2(1−t)t(P2−P1) + t²(P3−P2)], B″ = 6[(1−t)(P2−2P1+P0) + t(P3−2P2+P1)].
+void CubicDerivativesAt(const CubicCoords& c, double t, tagDBPOINT& d1, tagDBPOINT& d2)
 {
-    at = CubicPointAt(c, t);
     const double u = 1.0 - t;
-    // B′ = 3[(1−t)²(P1−P0) + 2(1−t)t(P2−P1) + t²(P3−P2)], B″ = 6[(1−t)(P2−2P1+P0) + t(P3−2P2+P1)].
     for (int axis = 0; axis < 2; ++axis) {
         const double p0 = c[size_t(axis)], p1 = c[size_t(2 + axis)], p2 = c[size_t(4 + axis)],
                      p3 = c[size_t(6 + axis)];
@@ -161,9 +163,8 @@ void CubicDerivativesAt(const CubicCoords& c, double t, tagDBPOINT& at, tagDBPOI
     }
 }
 
-void QuadDerivativesAt(const QuadPiece& q, double s, tagDBPOINT& at, tagDBPOINT& d1, tagDBPOINT& d2)
+void QuadDerivativesAt(const QuadPiece& q, double s, tagDBPOINT& d1, tagDBPOINT& d2)
 {
-    at = QuadAt(q, s);
     const double u = 1.0 - s;
     d1 = {2.0 * (u * (q.p1.x - q.p0.x) + s * (q.p2.x - q.p1.x)), 2.0 * (u * (q.p1.y - q.p0.y) + s * (q.p2.y - q.p1.y))};
     d2 = {2.0 * (q.p2.x - 2.0 * q.p1.x + q.p0.x), 2.0 * (q.p2.y - 2.0 * q.p1.y + q.p0.y)};
@@ -257,8 +258,9 @@ int CheckQuadSplineDeviation(const CubicCoords& cubic, const CubicPartSamples& s
     // distance to a point of the curve, so a point passes only when it truly lies
     // within the tolerance. Written so that a distance that is not a number fails too.
     const double lo = samples.params.front(), hi = samples.params.back();
-    const auto cubicAt = [&](double v, tagDBPOINT& at, tagDBPOINT& d1, tagDBPOINT& d2) {
-        CubicDerivativesAt(cubic, v, at, d1, d2);
+    const auto cubicAt = [&](double v) { return CubicPointAt(cubic, v); };
+    const auto cubicDerivatives = [&](double v, tagDBPOINT& d1, tagDBPOINT& d2) {
+        CubicDerivativesAt(cubic, v, d1, d2);
     };
     // Every test point of the pieces lies near the cubic. Most fits tried are refused,
     // and a refused fit strays over a stretch of its pieces: every eighth test point is
@@ -271,11 +273,10 @@ int CheckQuadSplineDeviation(const CubicCoords& cubic, const CubicPartSamples& s
                 if ((j % kFirstLook == 0) != (round == 0))
                     continue;
                 const tagDBPOINT p = QuadAt(pieces[i], double(j) / kPieceTestIntervals);
-                if (TrackedSquaredDistance(cubicAt, lo, hi, track, p, maxErrorSquared) <= maxErrorSquared)
+                if (TrackedSquaredDistance(cubicAt, cubicDerivatives, lo, hi, track, p, maxErrorSquared) <= maxErrorSquared)
                     continue;
                 double where = 0.0;
-                if (!(NearestSquaredDistance(samples.points, samples.params, p,
-                                             [&](double t) { return CubicPointAt(cubic, t); }, &where)
+                if (!(NearestSquaredDistance(samples.points, samples.params, p, cubicAt, &where)
                       <= maxErrorSquared))
                     return 0;
                 // The search had lost the curve: the next one starts where this point was found.
@@ -298,11 +299,11 @@ int CheckQuadSplineDeviation(const CubicCoords& cubic, const CubicPartSamples& s
     const auto nearChain = [&](const tagDBPOINT& q) {
         double best = std::numeric_limits<double>::infinity();
         for (size_t moves = 0; moves <= pieces.size(); ++moves) {
+            const QuadPiece& on = pieces[piece];
             const double d = TrackedSquaredDistance(
-                [&](double v, tagDBPOINT& at, tagDBPOINT& d1, tagDBPOINT& d2) {
-                    QuadDerivativesAt(pieces[piece], v, at, d1, d2);
-                },
-                0.0, 1.0, onPiece, q, maxErrorSquared);
+                [&](double v) { return QuadAt(on, v); },
+                [&](double v, tagDBPOINT& d1, tagDBPOINT& d2) { QuadDerivativesAt(on, v, d1, d2); }, 0.0, 1.0,
+                onPiece, q, maxErrorSquared);
             best = std::min(best, d);
             if (best <= maxErrorSquared)
                 break;
