@@ -104,23 +104,25 @@ double NearestSquaredDistance(const std::vector<tagDBPOINT>& points, const std::
 // The nearest point of a curve to q, followed from where the searches for the points
 // before it ended: the points a check measures come one after another along the
 // curves, so the search starts where the last one ended, moved on by as much as that
-// one moved, and a few Newton steps on (C(t) − q)·C′(t) = 0 find it from there. Every
+// one moved for each test interval between them (gap: a point that comes after one
+// passed over is two intervals on), and a few Newton steps on (C(t) − q)·C′(t) = 0
+// find it from there. Every
 // value taken is the distance to a point of the curve within [lo, hi], so the result
 // is never below the true distance. A step that would leave the range stops at its
 // end. The search ends early once a point within enough (the squared distance that
 // passes) is found.
 struct CurveTrack {
     double t = 0.0;      // where the last search ended
-    double step = 0.0;   // how far it moved from the one before
+    double step = 0.0;   // how far it moved from the one before, per test interval
 };
 
 template <class Point, class Derivatives>
 double TrackedSquaredDistance(Point point, Derivatives derivatives, double lo, double hi, CurveTrack& track,
-                              const tagDBPOINT& q, double enough)
+                              const tagDBPOINT& q, double enough, int gap = 1)
 {
     constexpr int kNewtonSteps = 6;
     const double from = std::clamp(track.t, lo, hi);
-    double t = std::clamp(from + track.step, lo, hi);
+    double t = std::clamp(from + track.step * gap, lo, hi);
     tagDBPOINT at = point(t);
     double best = SquaredDistance(q, at), bestT = t;
     // Most points are within enough where the last search ended: the derivatives are
@@ -144,7 +146,7 @@ double TrackedSquaredDistance(Point point, Derivatives derivatives, double lo, d
             bestT = t;
         }
     }
-    track.step = bestT - from;
+    track.step = (bestT - from) / gap;
     track.t = bestT;
     return best;
 }
@@ -268,12 +270,17 @@ int CheckQuadSplineDeviation(const CubicCoords& cubic, const CubicPartSamples& s
     constexpr int kFirstLook = 8;
     for (int round = 0; round < 2; ++round) {
         CurveTrack track{lo, 0.0};
+        int last = 0;   // the test interval of the point measured before, counted along the chain
         for (size_t i = 0; i < pieces.size(); ++i)
             for (int j = 1; j < kPieceTestIntervals; ++j) {
                 if ((j % kFirstLook == 0) != (round == 0))
                     continue;
+                const int at = int(i) * kPieceTestIntervals + j;
+                const int gap = at - last;
+                last = at;
                 const tagDBPOINT p = QuadAt(pieces[i], double(j) / kPieceTestIntervals);
-                if (TrackedSquaredDistance(cubicAt, cubicDerivatives, lo, hi, track, p, maxErrorSquared) <= maxErrorSquared)
+                if (TrackedSquaredDistance(cubicAt, cubicDerivatives, lo, hi, track, p, maxErrorSquared, gap)
+                    <= maxErrorSquared)
                     continue;
                 double where = 0.0;
                 if (!(NearestSquaredDistance(samples.points, samples.params, p, cubicAt, &where)
