@@ -257,6 +257,11 @@ public:
         size_t next = 0;
         for (; row <= endRow; ++row) {
             while (next < m_order.size() && m_edges[m_order[next]].firstRow <= row) {
+                // The edges are taken in row order but stored in path order: ask for
+                // one a little ahead, so that a long contour's millions of edges are
+                // not each a wait on memory.
+                if (next + kPrefetchAhead < m_order.size())
+                    __builtin_prefetch(&m_edges[m_order[next + kPrefetchAhead]]);
                 const Edge& e = m_edges[m_order[next]];
                 if (e.lastRow >= row)
                     m_active.push_back(Active::Start(e, row));
@@ -270,6 +275,8 @@ public:
     }
 
 private:
+    static constexpr size_t kPrefetchAhead = 16;
+
     void Steps(int32_t row)
     {
         m_crossings.clear();
