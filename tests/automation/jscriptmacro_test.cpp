@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <sys/resource.h>
+
 using namespace autotest;
 
 namespace {
@@ -306,4 +308,33 @@ TEST(JScriptMacro, TheStopEndsALoopWithoutCallsAndMemoryIsBounded)
     const KvScriptError after = RunJs(QStringLiteral("function Main() { if (Application + '' != 'Kanvel') throw 1; }"),
                                       shell.Application());
     EXPECT_EQ(after.number, -1) << after.description.toStdString();
+}
+
+// A loop that makes a temporary string every pass keeps the same few live objects, so
+// the engine's heap should stay the pages it has: a collector that handed its emptied
+// chunks back to the system and took fresh ones would fault a page in again for every
+// page it allocates, as many as the passes make. Four times the passes may therefore
+// fault in hardly more pages than one time, whatever the machine's page costs.
+TEST(JScriptMacro, ALoopOfTemporariesReusesTheHeapItHas)
+{
+    AutomationShell shell;
+    const auto faultsFor = [&shell](int passes) {
+        const QString text = QStringLiteral("function Main() { var n = 0;"
+                                            " for (var i = 0; i < %1; ++i) { var t = 'n' + i + ':' + (i * 3); n += t.length; }"
+                                            " if (n < %1) throw 1; }")
+                                 .arg(passes);
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        const KvScriptError error = RunJs(text, shell.Application());
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        EXPECT_EQ(error.number, -1) << error.description.toStdString();
+        return after.ru_minflt - before.ru_minflt;
+    };
+    faultsFor(1000);   // the engine's library and the thread's first pages
+    const long shortRun = faultsFor(100000);
+    const long longRun = faultsFor(400000);
+    // 300,000 more passes make about 40 MB of temporaries: 10,000 pages if each were
+    // fetched anew.
+    EXPECT_LT(longRun - shortRun, 1500) << shortRun << " faults for 100,000 passes, " << longRun << " for 400,000";
 }
