@@ -94,7 +94,10 @@ constexpr char kPrelude[] = R"JS(
 // more than the collection itself on a virtual machine. With a few small objects kept
 // in every chunk of the heap the collector keeps before it first collects, no chunk
 // of that heap ever empties: the collections reuse its free slots instead. The
-// objects are held by the host, never reachable from the macro.
+// objects are held by the host, never reachable from the macro. The script makes
+// about 1.3 MB of objects, more than the sixteen chunks the collector lets the heap
+// reach before it first collects, keeping one in every 161: a few in every chunk.
+// A heap the macro's own live data grows beyond that still gives back what empties.
 constexpr char kHeapReserve[] = R"JS(
 (function () {
     var kept = [];
