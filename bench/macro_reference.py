@@ -106,15 +106,15 @@ EMPTY = {"vbs": "Sub Main\nEnd Sub\n", "js": "function Main() {}\n", "py": "pass
 def run_with_usage(argv, env):
     """Runs argv to its end; returns its wall, user and system seconds. The times
     come from wait4, which counts the process with the children it waited for."""
-    start = time.perf_counter()
-    proc = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
-    _, status, usage = os.wait4(proc.pid, 0)
-    wall = time.perf_counter() - start
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    err = proc.stderr.read().decode(errors="replace")
-    proc.stderr.close()
-    if proc.returncode != 0:
-        sys.exit("%s failed (%d):\n%s" % (" ".join(argv), proc.returncode, err))
+    with tempfile.TemporaryFile() as err:   # a file, not a pipe: nothing waits on a full pipe
+        start = time.perf_counter()
+        proc = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=err, env=env)
+        _, status, usage = os.wait4(proc.pid, 0)
+        wall = time.perf_counter() - start
+        proc.returncode = os.waitstatus_to_exitcode(status)
+        if proc.returncode != 0:
+            err.seek(0)
+            sys.exit("%s failed (%d):\n%s" % (" ".join(argv), proc.returncode, err.read().decode(errors="replace")))
     return wall, usage.ru_utime, usage.ru_stime
 
 
