@@ -14,6 +14,15 @@
 //   SvgPathOf10000SpanningCubics    1897 to 3672 ms
 //   SvgPathOf2000LoopedCubics        831 ms
 //   Svg10000ChainedLines              51 to 139 ms
+// Later, with the fit's attempts made cheaper (same results) and the row sweep
+// fetching its edges ahead (load average 5.6 to 8, 313 font files, one core, best of
+// four): SvgRectangles/100000 635 ms, SvgPathOf10000SpanningCubics 1584 ms against
+// 1743 ms before on the same core in the same minutes (1301 against 1371 ms at a load
+// of about 3), SvgPathOf2000LoopedCubics 360 ms, Svg10000ChainedLines 44.5 ms. The
+// spanning cubics miss the 1 s goal: each of the 10,000 is fitted as the conversion
+// prescribes (four refused fits of the whole curve, two of each half, then the fits
+// that pass), about 20 fits a cubic, and the sense of the one long contour is found
+// by filling it (a quarter of the time).
 // The same drawings through `glyphtool import` as whole processes, best user time of
 // three, before the SVG was read as a stream and the fit kept following the curve
 // after its whole search, then after: 100,000 rectangles 5.42 s (465 MB peak) and
