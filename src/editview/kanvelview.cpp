@@ -7,6 +7,7 @@
 #include "editview/viewresources.h"
 #include "editview/viewtoolcontext.h"
 #include "framework/screendpi.h"
+#include "framework/windowsfaces.h"
 #include "platform/checkedarray.h"
 #include "platform/exceptions.h"
 #include "platform/host.h"
@@ -178,7 +179,7 @@ void CKanvelView::SetScreenDpi(int dpiX, int dpiY)
     m_nHandleOffX = sx(10);
     m_nHandleOffY = sy(10);
     m_mapping.SetRulerSize(m_nRulerWidth, m_nRulerHeight);
-    m_labelFont = QFont(QStringLiteral("ＭＳ ゴシック"));
+    m_labelFont = WindowsFaceFont(QStringLiteral("ＭＳ ゴシック"));
     m_labelFont.setStyleHint(QFont::TypeWriter);
     m_labelFont.setPixelSize(MulDiv(9, m_nDpiY, 72));
 }

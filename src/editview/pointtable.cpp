@@ -3,6 +3,7 @@
 #include "document/chardata.h"
 #include "editview/kanvelview.h"
 #include "framework/canvas.h"
+#include "framework/windowsfaces.h"
 #include "platform/exceptions.h"
 #include "platform/host.h"
 
@@ -78,7 +79,7 @@ CGridView::CGridView(KvGridViewHost* host, QWidget* parent) : QAbstractScrollAre
     setFrameShape(QFrame::NoFrame);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 
-    m_tableFont = QFont(kTableFontFamily);
+    m_tableFont = WindowsFaceFont(kTableFontFamily);
     m_tableFont.setStyleHint(QFont::TypeWriter);
     m_tableFont.setFixedPitch(true);
     m_tableFont.setPixelSize(kTableFontPixels);
