@@ -88,7 +88,6 @@ CGridView::CGridView(KvGridViewHost* host, QWidget* parent) : QAbstractScrollAre
     m_pEdit->setObjectName(QStringLiteral("2"));   // the control id of the cell editor
     m_pEdit->setMaxLength(kCellTextLimit);
     m_pEdit->setAlignment(Qt::AlignRight);
-    m_pEdit->setFont(m_tableFont);
     m_pEdit->hide();
     connect(m_pEdit, &CTabEdit::navigationKey, this, [this](int virtualKey) {
         const std::optional<KvCellKey> key = CellKeyOf(virtualKey);
@@ -102,7 +101,7 @@ CGridView::CGridView(KvGridViewHost* host, QWidget* parent) : QAbstractScrollAre
             ReportFailure(QString::fromLocal8Bit(e.what()));
         }
     });
-    UpdateScrollBar();
+    // The scroll bar is set when the table is first given a width (resizeEvent).
 }
 
 CGridView::~CGridView() = default;
@@ -180,6 +179,8 @@ KvPointTableLayout& CGridView::TableLayout() const
     if (!m_bFontMeasured) {
         const QFontMetrics metrics(m_tableFont);
         m_layout.SetFontMetrics(metrics.averageCharWidth(), metrics.height() + metrics.leading());
+        // The cell editor too loads the font when it is given it.
+        m_pEdit->setFont(m_tableFont);
         m_bFontMeasured = true;
     }
     return m_layout;

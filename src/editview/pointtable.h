@@ -105,8 +105,9 @@ private:
     void DrawRows(KvCanvas& canvas);
     void RebuildBackBuffer(QSize size);
     void ReportFailure(const QString& text);
-    // The table's geometry. The table font is measured on the first use: loading a
-    // font is start-up time, and the table usually starts shut.
+    // The table's geometry. The table font is measured (and given to the cell editor)
+    // on the first use: loading a font is start-up time, and the table usually starts
+    // shut.
     KvPointTableLayout& TableLayout() const;
 
     KvGridViewHost* m_pHost;
