@@ -83,8 +83,14 @@ try:
     shutil.copyfile(font, copy)
 
     # -displayfd: the server takes the first free display and writes its number.
+    # -noreset: a server left to itself regenerates when its last client goes (it
+    # compiles its keyboard maps again, among others), that is right after each run,
+    # on the same core as the next one, whose connection waits for it: 60 to 240 ms of
+    # every timed run here. A desktop's server always has clients (the window manager)
+    # and never resets between two programs' starts.
     reader, writer = os.pipe()
-    server = subprocess.Popen(['Xvfb', '-displayfd', str(writer), '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+    server = subprocess.Popen(['Xvfb', '-displayfd', str(writer), '-screen', '0', '1280x1024x24', '-nolisten', 'tcp',
+                               '-noreset'],
                               pass_fds=[writer], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(writer)
     with os.fdopen(reader) as numbers:

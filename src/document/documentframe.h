@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CKanvelDoc;
@@ -73,6 +74,14 @@ public:
     // Runs View > 文字一覧 once the events waiting now are handled: the character table
     // opens with the font when it was open at the last exit.
     virtual void PostShowCharTable() {}
+    // Runs work for the document once the main window's first picture is on the
+    // screen (at once when it already is, or when there is no main window), unless
+    // the document has gone by then: for what start-up need not wait for.
+    virtual void RunAfterFirstFrame(CKanvelDoc& doc, std::function<void()> work)
+    {
+        (void)doc;
+        work();
+    }
     virtual void PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
     {
         (void)message;

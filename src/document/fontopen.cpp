@@ -181,15 +181,25 @@ bool CKanvelDoc::OnOpenDocument(const QString& path)
     // complete but unused copy beside it; no live save holds it any more.
     SafeSaveFile::RemoveAbandonedTemps(path);
 
-    for (const CInstalledFont& font : fonts.InstalledFonts()) {
-        if (IsSameFilePath(font.m_strFullPath, path)) {
-            m_bInstalledFont = 1;
-            m_strInstalledFaceName = font.m_strFaceName;
-            if (IsInProtectedFolder(path))
-                m_bProtectedLocation = 1;
-            break;
+    // Whether the file is an installed font is read from the whole list of installed
+    // fonts, which at start costs more than reading the font. A file outside the font
+    // folders is one only through a link from them to it: its check waits until the
+    // window is on the screen (the answer only enables or disables commands).
+    const auto checkInstalled = [this, path] {
+        for (const CInstalledFont& font : CurrentFontResources().InstalledFonts()) {
+            if (IsSameFilePath(font.m_strFullPath, path)) {
+                m_bInstalledFont = 1;
+                m_strInstalledFaceName = font.m_strFaceName;
+                if (IsInProtectedFolder(path))
+                    m_bProtectedLocation = 1;
+                break;
+            }
         }
-    }
+    };
+    if (fonts.MayBeInstalledFontFile(path))
+        checkInstalled();
+    else
+        frame.RunAfterFirstFrame(*this, checkInstalled);
 
     if (!frame.IsEudcMode()) {
         for (const KvEudcLink& link : fonts.EudcLinks()) {

@@ -7,6 +7,7 @@
 #include "editview/viewresources.h"
 #include "editview/viewtoolcontext.h"
 #include "framework/screendpi.h"
+#include "framework/windowsfaces.h"
 #include "platform/checkedarray.h"
 #include "platform/exceptions.h"
 #include "platform/host.h"
@@ -178,7 +179,7 @@ void CKanvelView::SetScreenDpi(int dpiX, int dpiY)
     m_nHandleOffX = sx(10);
     m_nHandleOffY = sy(10);
     m_mapping.SetRulerSize(m_nRulerWidth, m_nRulerHeight);
-    m_labelFont = QFont(QStringLiteral("ＭＳ ゴシック"));
+    m_labelFont = WindowsFaceFont(QStringLiteral("ＭＳ ゴシック"));
     m_labelFont.setStyleHint(QFont::TypeWriter);
     m_labelFont.setPixelSize(MulDiv(9, m_nDpiY, 72));
 }
@@ -331,21 +332,20 @@ bool CKanvelView::RebuildBackBuffer(QSize size)
 {
     m_picture = QImage();
     m_overlay = QImage();
-    const QSize s(std::max(1, size.width()), std::max(1, size.height()));
-    QImage picture(s, QImage::Format_RGB32);
-    QImage overlay(s, QImage::Format_RGB32);
-    if (picture.isNull() || overlay.isNull())
+    // The picture is left as it comes: every paint clears what it draws first, and
+    // the first touch of a window-sized buffer costs a page fault per 4 KB, paid at
+    // each of the several resizes a window goes through while it opens. The overlay
+    // is made by copying the picture when the mouse side first draws on it.
+    QImage picture(QSize(std::max(1, size.width()), std::max(1, size.height())), QImage::Format_RGB32);
+    if (picture.isNull())
         return false;
-    picture.fill(Qt::white);
-    overlay.fill(Qt::white);
     m_picture = std::move(picture);
-    m_overlay = std::move(overlay);
     return true;
 }
 
 void CKanvelView::CopyPictureToOverlay()
 {
-    if (m_picture.isNull() || m_overlay.size() != m_picture.size())
+    if (m_picture.isNull())
         return;
     m_overlay = m_picture.copy();
 }

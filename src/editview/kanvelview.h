@@ -116,14 +116,16 @@ public:
     void ShowCursorPosition(int x, int y);
 
     // --- Drawing ---
-    // (Re)creates the picture and overlay buffers for a client size; false when the
-    // memory for them cannot be had (the old buffers are then gone).
+    // (Re)creates the picture buffer for a client size, its pixels undefined until
+    // drawn, and drops the overlay; false when the memory cannot be had (the old
+    // buffers are then gone).
     bool RebuildBackBuffer(QSize size);
     // Paints the whole picture into the picture buffer (what a paint of the whole
     // window draws before it is copied to the screen).
     void RenderPicture();
     const QImage& PictureBuffer() const { return m_picture; }
     QImage& OverlayBuffer() { return m_overlay; }
+    // Makes the overlay a copy of the picture (null when memory for it cannot be had).
     void CopyPictureToOverlay();
     // Shows the overlay buffer (the picture with the mouse side's feedback on it) in
     // the window at once; the next ordinary repaint shows the picture again.

@@ -3,6 +3,7 @@
 #include "document/chardata.h"
 #include "editview/kanvelview.h"
 #include "framework/canvas.h"
+#include "framework/windowsfaces.h"
 #include "platform/exceptions.h"
 #include "platform/host.h"
 
@@ -78,18 +79,15 @@ CGridView::CGridView(KvGridViewHost* host, QWidget* parent) : QAbstractScrollAre
     setFrameShape(QFrame::NoFrame);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 
-    m_tableFont = QFont(kTableFontFamily);
+    m_tableFont = WindowsFaceFont(kTableFontFamily);
     m_tableFont.setStyleHint(QFont::TypeWriter);
     m_tableFont.setFixedPitch(true);
     m_tableFont.setPixelSize(kTableFontPixels);
-    const QFontMetrics metrics(m_tableFont);
-    m_layout.SetFontMetrics(metrics.averageCharWidth(), metrics.height() + metrics.leading());
 
     m_pEdit = new CTabEdit(viewport());
     m_pEdit->setObjectName(QStringLiteral("2"));   // the control id of the cell editor
     m_pEdit->setMaxLength(kCellTextLimit);
     m_pEdit->setAlignment(Qt::AlignRight);
-    m_pEdit->setFont(m_tableFont);
     m_pEdit->hide();
     connect(m_pEdit, &CTabEdit::navigationKey, this, [this](int virtualKey) {
         const std::optional<KvCellKey> key = CellKeyOf(virtualKey);
@@ -103,7 +101,7 @@ CGridView::CGridView(KvGridViewHost* host, QWidget* parent) : QAbstractScrollAre
             ReportFailure(QString::fromLocal8Bit(e.what()));
         }
     });
-    UpdateScrollBar();
+    // The scroll bar is set when the table is first given a width (resizeEvent).
 }
 
 CGridView::~CGridView() = default;
@@ -176,24 +174,37 @@ bool CGridView::eventFilter(QObject* watched, QEvent* event)
 
 // --- Geometry and scrolling ----------------------------------------------------------
 
+KvPointTableLayout& CGridView::TableLayout() const
+{
+    if (!m_bFontMeasured) {
+        const QFontMetrics metrics(m_tableFont);
+        m_layout.SetFontMetrics(metrics.averageCharWidth(), metrics.height() + metrics.leading());
+        // The cell editor too loads the font when it is given it.
+        m_pEdit->setFont(m_tableFont);
+        m_bFontMeasured = true;
+    }
+    return m_layout;
+}
+
 int CGridView::GetTableWidth() const
 {
-    return m_layout.TableWidth(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
+    return TableLayout().TableWidth(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
 }
 
 void CGridView::UpdateScrollBar()
 {
     const size_t n = PointCount();
-    m_layout.UpdateNumberWidth(n);
-    m_layout.ClampTopRow(n);
-    const int visible = m_layout.VisibleRows();
+    KvPointTableLayout& layout = TableLayout();
+    layout.UpdateNumberWidth(n);
+    layout.ClampTopRow(n);
+    const int visible = layout.VisibleRows();
     const int64_t maximum = std::max<int64_t>(int64_t(n) - visible, 0);
     QScrollBar* bar = verticalScrollBar();
     m_bSyncingScrollBar = true;
     bar->setRange(0, int(std::min<int64_t>(maximum, INT32_MAX)));
     bar->setPageStep(std::max(1, visible));
     bar->setSingleStep(1);
-    bar->setValue(m_layout.TopRow());
+    bar->setValue(layout.TopRow());
     // All rows fit: the bar stays, disabled.
     bar->setEnabled(maximum > 0);
     m_bSyncingScrollBar = false;
@@ -205,9 +216,9 @@ void CGridView::ScrollTable(KvPointTableLayout::Scroll how, int thumbPosition)
 {
     if (!View() || PointCount() == 0)
         return;
-    const int top = m_layout.ScrolledTopRow(how, thumbPosition, PointCount());
+    const int top = TableLayout().ScrolledTopRow(how, thumbPosition, PointCount());
     CommitEdit(true);
-    m_layout.SetTopRow(top);
+    TableLayout().SetTopRow(top);
     m_bSyncingScrollBar = true;
     verticalScrollBar()->setValue(top);
     m_bSyncingScrollBar = false;
@@ -223,15 +234,19 @@ void CGridView::scrollContentsBy(int, int)
 
 void CGridView::EnsureRowVisible(int row)
 {
-    if (m_layout.EnsureRowVisible(row))
+    if (TableLayout().EnsureRowVisible(row))
         UpdateScrollBar();
 }
 
 void CGridView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    m_layout.SetClientHeight(viewport()->height());
-    UpdateScrollBar();
+    // A table shut to no width (as it starts) is laid out when it opens: opening
+    // widens it, and that resize comes here.
+    if (width() > 0) {
+        TableLayout().SetClientHeight(viewport()->height());
+        UpdateScrollBar();
+    }
     RebuildBackBuffer(viewport()->size());
     if (!m_pHost)
         return;
@@ -291,7 +306,7 @@ void CGridView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const std::optional<int> row = m_layout.RowAt(event->position().toPoint(), PointCount());
+    const std::optional<int> row = TableLayout().RowAt(event->position().toPoint(), PointCount());
     if (!row)
         return;
     CommitEdit(true);
@@ -304,7 +319,7 @@ void CGridView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const std::optional<KvCellTarget> cell = m_layout.CellAt(event->position().toPoint(), PointCount());
+    const std::optional<KvCellTarget> cell = TableLayout().CellAt(event->position().toPoint(), PointCount());
     if (!cell)
         return;
     if (!CommitEdit(false))
@@ -346,7 +361,7 @@ void CGridView::BeginEdit(int row, bool xColumn)
     m_bEditedColumnX = xColumn;
     m_nEditedViewIndex = view->ViewDataIndex();
     const CGlyphPoint& p = view->CurrentChar().m_arrPoints[size_t(row)];
-    m_pEdit->setGeometry(m_layout.CellEditRect(row, xColumn));
+    m_pEdit->setGeometry(TableLayout().CellEditRect(row, xColumn));
     m_pEdit->setText(QString::number(xColumn ? p.x : p.y));
     m_pEdit->show();
     m_pEdit->raise();
@@ -415,7 +430,7 @@ void CGridView::OnTabEditKey(KvCellKey key)
     const size_t n = PointCount();
     if (!CommitEdit(false))
         return;
-    const std::optional<KvCellTarget> target = m_layout.NavigationTarget(key, m_nEditedRow, m_bEditedColumnX, n);
+    const std::optional<KvCellTarget> target = TableLayout().NavigationTarget(key, m_nEditedRow, m_bEditedColumnX, n);
     if (!target)
         return;   // the first or last row: the editor stays
     if (key == KvCellKey::Tab) {
@@ -449,7 +464,7 @@ void CGridView::paintEvent(QPaintEvent* event)
 
 void CGridView::OnDraw(KvCanvas& canvas)
 {
-    m_layout.UpdateNumberWidth(PointCount());
+    TableLayout().UpdateNumberWidth(PointCount());
     const QFont oldFont = canvas.SelectFont(m_tableFont);
     DrawHeader(canvas);
     DrawRows(canvas);
@@ -458,10 +473,11 @@ void CGridView::OnDraw(KvCanvas& canvas)
 
 void CGridView::DrawHeader(KvCanvas& canvas)
 {
-    const int rh = m_layout.RowHeight();
-    const int nw = m_layout.NumberWidth(), xw = m_layout.XWidth(), yw = m_layout.YWidth();
+    const KvPointTableLayout& layout = TableLayout();
+    const int rh = layout.RowHeight();
+    const int nw = layout.NumberWidth(), xw = layout.XWidth(), yw = layout.YWidth();
     const int cw = viewport()->width(), ch = viewport()->height();
-    const int w = std::min(cw, m_layout.ColumnsWidth());
+    const int w = std::min(cw, layout.ColumnsWidth());
     const KvPen grey{KvPenStyle::Solid, 1, kGridGrey};
 
     const KvPen oldPen = canvas.SelectPen(grey);
@@ -514,7 +530,7 @@ void CGridView::DrawHeader(KvCanvas& canvas)
     const int64_t n = int64_t(PointCount());
     for (int r = 1;; ++r) {
         const int y = r * rh + 2;
-        const int64_t index = int64_t(m_layout.TopRow()) + r - 1;
+        const int64_t index = int64_t(TableLayout().TopRow()) + r - 1;
         if (y >= ch || index >= n)
             break;
         canvas.TextOut(nw - 1, y, QString::number(index + 1));
@@ -532,9 +548,10 @@ void CGridView::DrawRows(KvCanvas& canvas)
     if (!view)
         return;
     const std::vector<CGlyphPoint>& points = view->CurrentChar().m_arrPoints;
-    const int rh = m_layout.RowHeight();
-    const int nw = m_layout.NumberWidth(), xw = m_layout.XWidth(), yw = m_layout.YWidth();
-    const int acw = m_layout.AverageCharWidth();
+    const KvPointTableLayout& layout = TableLayout();
+    const int rh = layout.RowHeight();
+    const int nw = layout.NumberWidth(), xw = layout.XWidth(), yw = layout.YWidth();
+    const int acw = layout.AverageCharWidth();
     const int ch = viewport()->height();
 
     const KvBkMode oldMode = canvas.SetBkMode(KvBkMode::Transparent);
@@ -544,7 +561,7 @@ void CGridView::DrawRows(KvCanvas& canvas)
     const KvBrush oldBrush = canvas.CurrentBrush();
     for (int r = 1;; ++r) {
         const int y = 2 + r * rh;
-        const size_t index = size_t(m_layout.TopRow()) + size_t(r) - 1;
+        const size_t index = size_t(layout.TopRow()) + size_t(r) - 1;
         if (y >= ch || index >= points.size())
             break;
         const CGlyphPoint& p = points[index];

@@ -77,7 +77,7 @@ public:
     int EditedRow() const { return m_nEditedRow; }
     bool IsEditingXColumn() const { return m_bEditedColumnX; }
     CTabEdit* CellEdit() const { return m_pEdit; }
-    const KvPointTableLayout& Layout() const { return m_layout; }
+    const KvPointTableLayout& Layout() const { return TableLayout(); }
     int TopRow() const { return m_layout.TopRow(); }
 
     // The table's picture (what the last paint drew), for tests and the screen.
@@ -105,10 +105,15 @@ private:
     void DrawRows(KvCanvas& canvas);
     void RebuildBackBuffer(QSize size);
     void ReportFailure(const QString& text);
+    // The table's geometry. The table font is measured (and given to the cell editor)
+    // on the first use: loading a font is start-up time, and the table usually starts
+    // shut.
+    KvPointTableLayout& TableLayout() const;
 
     KvGridViewHost* m_pHost;
     QPointer<CKanvelView> m_pFollowed;
-    KvPointTableLayout m_layout;
+    mutable KvPointTableLayout m_layout;
+    mutable bool m_bFontMeasured = false;
     QImage m_buffer;
     QFont m_tableFont;
     CTabEdit* m_pEdit = nullptr;

@@ -7,6 +7,7 @@
 #include "editview/rulerlayout.h"
 
 #include "document/kanveldoc.h"
+#include "framework/windowsfaces.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -30,7 +31,7 @@ QFont CKanvelView::RulerLabelFont() const
 QFont CKanvelView::MeasureLabelFont() const
 {
     // A fixed-pitch Japanese face at 8 points.
-    QFont font(QStringLiteral("ＭＳ ゴシック"));
+    QFont font = WindowsFaceFont(QStringLiteral("ＭＳ ゴシック"));
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     font.setPixelSize(std::max(1, int(std::lround(8.0 * m_nDpiY / 72.0))));

@@ -621,6 +621,11 @@ std::vector<CInstalledFont> KvSystemFontResources::InstalledFonts()
     return ListInstalledTrueTypeFonts();
 }
 
+bool KvSystemFontResources::MayBeInstalledFontFile(const QString& path)
+{
+    return IsInFontFolder(path);
+}
+
 std::vector<KvEudcLink> KvSystemFontResources::EudcLinks()
 {
     std::vector<KvEudcLink> links;

@@ -118,6 +118,7 @@ KvEudcCacheRefresher SetEudcCacheRefresher(KvEudcCacheRefresher refresher);
 class KvSystemFontResources : public KvFontResources {
 public:
     std::vector<CInstalledFont> InstalledFonts() override;
+    bool MayBeInstalledFontFile(const QString& path) override;
     std::vector<KvEudcLink> EudcLinks() override;
     void EnableEudc(bool enable) override;
     void BroadcastFontChange() override;

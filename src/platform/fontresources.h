@@ -27,6 +27,9 @@ public:
     virtual ~KvFontResources() = default;
 
     virtual std::vector<CInstalledFont> InstalledFonts() { return {}; }
+    // False only when the file cannot be among InstalledFonts() but through a link
+    // from a font folder to a file outside them (a quick test; the list is long).
+    virtual bool MayBeInstalledFontFile(const QString& path) { (void)path; return true; }
     virtual std::vector<KvEudcLink> EudcLinks() { return {}; }
     // Turns the display of end-user-defined characters off (while their font file is
     // rewritten) and on again.

@@ -3,6 +3,9 @@
 
 #include "platform/numbers.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -157,6 +160,26 @@ void EnumFontFamilyNames(std::vector<KvFontFamilyRecord>& records, bool includeT
             }
         }
     }
+}
+
+bool IsInFontFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    const QString spelled = QDir::cleanPath(info.absoluteFilePath());
+    const QString canonical = info.canonicalFilePath();
+    std::unique_ptr<FcStrList, decltype(&FcStrListDone)> folders(FcConfigGetFontDirs(nullptr), &FcStrListDone);
+    if (!folders)
+        return false;
+    while (const FcChar8* folder = FcStrListNext(folders.get())) {
+        QString prefix = QDir::cleanPath(QString::fromUtf8(reinterpret_cast<const char*>(folder)));
+        if (!prefix.endsWith(u'/'))
+            prefix += u'/';
+        if (spelled.startsWith(prefix) || (!canonical.isEmpty() && canonical.startsWith(prefix)))
+            return true;
+    }
+    return false;
 }
 
 bool IsFontFamilyInstalled(const QString& faceName)

@@ -51,6 +51,12 @@ struct KvInstalledFontFile {
 // instance number in its upper 16 bits).
 [[nodiscard]] std::vector<KvInstalledFontFile> ListInstalledFontFiles();
 
+// Whether the file lies in one of the font configuration's font folders (its own
+// path or the path links resolve it to). An installed font's file does, but for a
+// link from a font folder to a file elsewhere: false answers "not installed" for all
+// other files without reading the font list.
+[[nodiscard]] bool IsInFontFolder(const QString& path);
+
 // A family as the enumeration gives it.
 struct KvFontFamilyRecord {
     QString faceName;                  // the Japanese family name when the font has one, else its first

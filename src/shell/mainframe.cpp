@@ -154,6 +154,42 @@ private:
 
 } // namespace
 
+namespace {
+
+// Calls back once any widget of the window has painted, after what the paint left
+// waiting: the picture has been handed to the display, and what the paint itself
+// posted (the window's other first work) comes first.
+class KvFirstPaintWatch : public QObject {
+public:
+    KvFirstPaintWatch(QWidget* window, std::function<void()> painted)
+        : QObject(window), m_window(window), m_painted(std::move(painted))
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window() == m_window) {
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, m_window, [window = m_window, painted = m_painted] {
+                QTimer::singleShot(0, window, painted);
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    std::function<void()> m_painted;
+};
+
+// A window that never shows (started minimised, or a run without a display) still
+// gets its work done.
+constexpr int kFirstFrameLatestMs = 2000;
+
+} // namespace
+
 CMainFrame::CMainFrame(CMyApp* app)
     : m_pApp(app), m_pMdiClient(new KvMdiClient(this)), m_pTracker(new KvActiveChildTracker(m_pMdiClient, this))
 {
@@ -227,6 +263,7 @@ CMainFrame::CMainFrame(CMyApp* app)
     } else {
         resize(1024, 768);
     }
+    m_pFirstPaintWatch = new KvFirstPaintWatch(this, [this] { RunWorkAfterFirstFrame(); });
 }
 
 CMainFrame::~CMainFrame()
@@ -679,6 +716,7 @@ void CMainFrame::dropEvent(QDropEvent* event)
 
 void CMainFrame::ClearCurrentDocument(CKanvelDoc* doc)
 {
+    std::erase_if(m_afterFirstFrame, [doc](const auto& waiting) { return waiting.first == doc; });
     CloseCharTableOf(doc);
     if (m_pOutlineDoc == doc) {
         m_pOutlineDoc = nullptr;
@@ -742,6 +780,35 @@ void CMainFrame::PostCommand(int commandId)
 void CMainFrame::PostShowCharTable()
 {
     PostCommand(kViewCharTable);
+}
+
+void CMainFrame::RunAfterFirstFrame(CKanvelDoc& doc, std::function<void()> work)
+{
+    if (m_bFirstFrameShown) {
+        work();
+        return;
+    }
+    if (m_afterFirstFrame.empty())
+        QTimer::singleShot(kFirstFrameLatestMs, this, [this] { RunWorkAfterFirstFrame(); });
+    m_afterFirstFrame.emplace_back(&doc, std::move(work));
+}
+
+void CMainFrame::RunWorkAfterFirstFrame()
+{
+    if (m_bFirstFrameShown)
+        return;
+    m_bFirstFrameShown = true;
+    delete m_pFirstPaintWatch;   // also ends its watch
+    m_pFirstPaintWatch = nullptr;
+    const auto waiting = std::move(m_afterFirstFrame);
+    m_afterFirstFrame.clear();
+    for (const auto& [doc, work] : waiting) {
+        // Only for the font the window still shows.
+        if (doc == m_pOutlineDoc)
+            work();
+    }
+    if (m_pApp)
+        m_pApp->Commands().RequestUpdate();
 }
 
 void CMainFrame::SetLinkedTypeface(const QString& displayName, const QString& faceName)

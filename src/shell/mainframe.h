@@ -210,6 +210,7 @@ public:
     QString MainWindowTitle() const override { return windowTitle(); }
     void SetMainWindowTitle(const QString& title) override { setWindowTitle(title); }
     void PostShowCharTable() override;
+    void RunAfterFirstFrame(CKanvelDoc& doc, std::function<void()> work) override;
     bool IsEudcMode() const override { return m_bGaijiMode; }
     void EnterEudcMode() override { m_bGaijiMode = true; }
     void SetLinkedTypeface(const QString& displayName, const QString& faceName) override;
@@ -284,6 +285,7 @@ private:
     void OnAppAbout();
     void OnFileCopy();
     KvFontDocument* FontDocumentOf(CKanvelDoc* doc) const;
+    void RunWorkAfterFirstFrame();
 
     CMyApp* m_pApp;
     KvMdiClient* m_pMdiClient;
@@ -303,4 +305,8 @@ private:
     std::unordered_map<uint32_t, MessageHandler> m_messageHandlers;
     QPointer<CDlgProgress> m_pBatchProgress;
     std::unique_ptr<KvPrintCommand> m_pPrint;
+    // Work waiting for the first picture of the window (see RunAfterFirstFrame).
+    std::vector<std::pair<const CKanvelDoc*, std::function<void()>>> m_afterFirstFrame;
+    bool m_bFirstFrameShown = false;
+    QObject* m_pFirstPaintWatch = nullptr;
 };

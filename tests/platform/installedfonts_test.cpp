@@ -7,7 +7,10 @@
 #include "platform/installedfonts.h"
 #include "require.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QProcess>
 
@@ -169,6 +172,42 @@ TEST(InstalledFonts, MeasureCharScaledInTenThousandthsOfAPoint)
     EXPECT_EQ(MeasureCharScaled(QStringLiteral("IPAGothic"), 0, U'\t', 12.0, 100).width, 0);
     const KvCharMeasure condensed = MeasureCharScaled(QStringLiteral("IPAGothic"), 0, U'A', 12.0, 50);
     EXPECT_EQ(condensed.width, scaled(expected[QStringLiteral("advance")].toDouble() * 0.5));
+}
+
+// Opening a font skips the installed-font list for a file outside the font folders:
+// every listed file must count as inside, a link elsewhere to an installed file too
+// (it resolves into them), a copy elsewhere not.
+TEST(InstalledFonts, EveryListedFileLiesInAFontFolderAndACopyElsewhereDoesNot)
+{
+    const std::vector<KvInstalledFontFile> listed = ListInstalledFontFiles();
+    ASSERT_FALSE(listed.empty());
+    for (const KvInstalledFontFile& f : listed)
+        EXPECT_TRUE(IsInFontFolder(f.filePath)) << f.filePath.toStdString();
+
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString copy = dir.filePath(QStringLiteral("ipag.ttf"));
+    const QString link = dir.filePath(QStringLiteral("link.ttf"));
+    ASSERT_TRUE(QFile::copy(kIpaGothic, copy));
+    ASSERT_TRUE(QFile::link(kIpaGothic, link));
+    struct Case {
+        const char* what;
+        QString path;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"the installed file", kIpaGothic, true},
+        {"spelled with a step back", QFileInfo(kIpaGothic).absolutePath() + QStringLiteral("/../ipafont-gothic/ipag.ttf"), true},
+        {"a link to it from elsewhere", link, true},
+        {"a copy elsewhere", copy, false},
+        {"a folder beside the fonts", QStringLiteral("/usr/share/fontsx/ipag.ttf"), false},
+        {"no path", QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(IsInFontFolder(c.path), c.inside) << c.path.toStdString();
+    }
 }
 
 } // namespace

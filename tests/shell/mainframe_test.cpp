@@ -121,6 +121,26 @@ TEST(MainFrame, ShowsMenu128WithItsTextsAndAccelerators)
     EXPECT_EQ(std::find(frameIds.begin(), frameIds.end(), kEditUndo), frameIds.end());
 }
 
+TEST(MainFrame, WorkAfterTheFirstFrameWaitsForThePaint)
+{
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaGothic)) << "the IPA font is not installed";
+    shelltest::Shell s;
+    s.frame->hide();   // no paint until it shows again
+    KvFontDocument* font = s.OpenIpag();
+    ASSERT_NE(font, nullptr);
+    int runs = 0;
+    s.frame->RunAfterFirstFrame(font->Doc(), [&] { ++runs; });
+    QTest::qWait(200);
+    EXPECT_EQ(runs, 0);
+    s.frame->show();
+    // Well before the latest wait (two seconds): the first paint sets it off.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 1000));
+    EXPECT_EQ(runs, 1);
+    // After the first frame, work runs at once.
+    s.frame->RunAfterFirstFrame(font->Doc(), [&] { ++runs; });
+    EXPECT_EQ(runs, 2);
+}
+
 TEST(MainFrame, HasItsBarsAndPanes)
 {
     AppWithFrame s;
