@@ -86,30 +86,6 @@ constexpr char kPrelude[] = R"JS(
 })
 )JS";
 
-// A live reserve spread over the engine's first chunks of heap. The collector hands a
-// chunk back to the system as soon as a collection finds it empty, and takes a fresh
-// one for the next allocations: a macro that makes temporaries in a loop (strings
-// built and dropped every pass) emptied and refetched about a dozen 64 KB chunks on
-// every collection, each return and refetch a madvise and an mprotect, which cost far
-// more than the collection itself on a virtual machine. With a few small objects kept
-// in every chunk of the heap the collector keeps before it first collects, no chunk
-// of that heap ever empties: the collections reuse its free slots instead. The
-// objects are held by the host, never reachable from the macro. The script makes
-// about 1.3 MB of objects, more than the sixteen chunks the collector lets the heap
-// reach before it first collects, keeping one in every 161: a few in every chunk.
-// A heap the macro's own live data grows beyond that still gives back what empties.
-constexpr char kHeapReserve[] = R"JS(
-(function () {
-    var kept = [];
-    for (var i = 0; i < 256; ++i) {
-        kept.push({});
-        for (var j = 0; j < 160; ++j)
-            var spare = {};
-    }
-    return kept;
-})()
-)JS";
-
 // The macro's line where an error arose: the innermost frame of the macro's own text.
 int MacroLineOfError(const QJSValue& error)
 {
@@ -264,7 +240,6 @@ private:
                 }
             } handOver{bridge, objects};
             const std::atomic<EndedBy>* why = shared ? &shared->endedBy : nullptr;
-            const QJSValue reserve = engine.evaluate(QString::fromLatin1(kHeapReserve), QStringLiteral("kvreserve"));
             QJSEngine::setObjectOwnership(&bridge, QJSEngine::CppOwnership);
             QJSValue makeObject = engine.evaluate(QString::fromLatin1(kPrelude), QStringLiteral("kvprelude"))
                                       .call({engine.newQObject(&bridge)});
