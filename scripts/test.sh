@@ -34,28 +34,68 @@ status=0
 # setup.sh has installed every tool, font and package the tests use: a test that
 # finds one missing fails instead of skipping (tests/support/require.h).
 export KANVEL_TESTS_STRICT=1
-# ctest lists the tests its last run failed as "number:name" lines.
-note_failures() {
-  local line
-  while IFS= read -r line; do failures+=("$config: ${line#*:}"); done \
-    <"$dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true
+# The tests a ctest run failed, from its output ("  12 - Suite.Test (Failed)" lines
+# after "The following tests FAILED:"): two runs share a build folder below, so its
+# list of the last run's failures is not theirs alone.
+note_failures() {   # <stage> <ctest output file>
+  local line listed=0
+  while IFS= read -r line; do
+    if [[ $line == "The following tests FAILED:" ]]; then listed=1
+    elif ((listed)) && [[ $line =~ ^[[:space:]]+[0-9]+\ -\ (.*)$ ]]; then failures+=("$1: ${BASH_REMATCH[1]}")
+    fi
+  done <"$2"
 }
-for config in release asan; do
-  dir=build; [[ $config == asan ]] && dir=build-asan
-  stage "$config: build"
-  bash scripts/build.sh "$config"
-  stage "$config: tests"
-  if [[ $config == asan ]]; then
-    # The sanitizer build runs every test but the whole-program ones driven on the
-    # virtual display (named ...Program.), which the ordinary build has just run on
-    # the same code and which take turns on the one display; of those it runs the
-    # ones that feed the program hostile files.
-    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 -E 'Program\.' || { status=1; note_failures; }
-    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 -R '^HostileInputsProgram\.' || { status=1; note_failures; }
-  else
-    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 || { status=1; note_failures; }
-  fi
-done
+# A ctest run (the command given, ctest perhaps behind nice) with its output shown
+# and kept for note_failures.
+run_ctest() {   # <stage> <output file> <command>...
+  local name=$1 out=$2
+  shift 2
+  if "$@" --output-on-failure 2>&1 | tee "$out"; [[ ${PIPESTATUS[0]} == 0 ]]; then return 0; fi
+  status=1
+  note_failures "$name" "$out"
+}
+# Below normal priority: the compilers and the tests that only compute, so that the
+# whole-program tests beside them (which wait on windows, keys and a display server
+# and have deadlines of their own) are not kept waiting for a core.
+busy=(nice -n 10)
+
+stage "release: build"
+bash scripts/build.sh release
+stage "release: tests"
+# The whole-program tests (named ...Program.) take turns on the virtual display
+# (tests/support/virtualdisplay.cpp) and spend most of their time waiting for the
+# program, so they run one after the other beside the rest: beside the release
+# build's other tests and then the sanitizer build, until before the sanitizer
+# build's tests. Their output is shown once they end.
+program_log=build/Testing/whole-program.log
+mkdir -p build/Testing
+(
+  begun=$SECONDS
+  run_ctest "release" "$program_log.ctest" ctest --test-dir build -j 1 --timeout 600 -R 'Program\.' >"$program_log" 2>&1
+  read -r -a own </proc/$BASHPID/stat
+  echo "$((SECONDS - begun)) $((own[15] + own[16])) $status" >"$program_log.done"
+  exit "$status"
+) &
+program_tests=$!
+run_ctest "release" build/Testing/others.log "${busy[@]}" ctest --test-dir build -j "$jobs" --timeout 600 -E 'Program\.'
+stage "asan: build"
+"${busy[@]}" bash scripts/build.sh asan
+wait "$program_tests" || true
+echo "=== release: the whole-program tests"
+cat "$program_log"
+read -r program_seconds program_ticks program_status <"$program_log.done"
+((program_status == 0)) || { status=1; note_failures "release" "$program_log.ctest"; }
+stage_ticks=$((stage_ticks + program_ticks))   # counted on their own below, not in this stage
+program_line=$(printf '%6ds %7s CPU-min  %s' "$program_seconds" "$(cpu_minutes "$program_ticks")" \
+  "release: whole-program tests (one at a time, beside the stages above)")
+stage "asan: tests"
+# The sanitizer build runs every test but the whole-program ones, which the ordinary
+# build has run on the same code; of those it runs the ones that feed the program
+# hostile files.
+mkdir -p build-asan/Testing
+run_ctest "asan" build-asan/Testing/others.log ctest --test-dir build-asan -j "$jobs" --timeout 900 -E 'Program\.'
+run_ctest "asan" build-asan/Testing/hostile.log ctest --test-dir build-asan -j "$jobs" --timeout 900 \
+  -R '^HostileInputsProgram\.'
 
 # Each fuzz target with the seed folders it replays: every seed is run once (-runs=0
 # fuzzes nothing new), and a crash, a sanitizer report or a seed that takes over a
@@ -96,6 +136,7 @@ else
   status=1
 fi
 stage ""
+stage_times+=("$program_line")
 echo "=== stage times: wall time and processor time (total $((SECONDS - start))s and $(cpu_minutes $(($(children_ticks) - start_ticks))) CPU-min on $(nproc) cores)"
 printf '%s\n' "${stage_times[@]}"
 if ((${#failures[@]})); then
