@@ -286,8 +286,10 @@ bool KvVirtualDisplay::StartWindowManager()
     QProcessEnvironment env = m_programEnvironment;
     env.insert(QStringLiteral("DISPLAY"), m_display);
     m_windowManager.setProcessEnvironment(env);
-    m_windowManager.setStandardOutputFile(QProcess::nullDevice());
-    m_windowManager.setStandardErrorFile(QProcess::nullDevice());
+    // Its messages are kept to be shown when it does not come up.
+    const QString messages = m_home + QStringLiteral("/openbox.log");
+    m_windowManager.setStandardOutputFile(messages);
+    m_windowManager.setProcessChannelMode(QProcess::MergedChannels);
     // The configuration is named on the command line and the theme lies in the
     // display's own data folder, which openbox searches first: neither the machine's
     // /etc/xdg nor a theme package of the same name takes part.
@@ -301,16 +303,27 @@ bool KvVirtualDisplay::StartWindowManager()
                           {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"), config});
     if (!m_windowManager.waitForStarted(5000))
         return false;
-    // Ready once it has put up its check window on the root window.
-    return WaitUntil(
+    // Ready once it has put up its check window on the root window. On two cores
+    // shared with compilers that can take more than ten seconds.
+    const bool ready = WaitUntil(
         [&] {
             bool ok = false;
             const QString out = RunOnDisplay(QStringLiteral("xprop"),
                                              {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, &ok,
                                              5000);
-            return ok && out.contains(QLatin1String("window id"));
+            return (ok && out.contains(QLatin1String("window id"))) || m_windowManager.state() == QProcess::NotRunning;
         },
-        10000);
+        45000) && m_windowManager.state() == QProcess::Running;
+    if (!ready) {
+        QFile log(messages);
+        const QByteArray said = log.open(QIODevice::ReadOnly) ? log.readAll().right(2000) : QByteArray();
+        std::fprintf(stderr, "virtual display %s: openbox %s; its messages:\n%s\n", qPrintable(m_display),
+                     m_windowManager.state() == QProcess::NotRunning
+                         ? qPrintable(QStringLiteral("ended with exit code %1").arg(m_windowManager.exitCode()))
+                         : "did not put up its check window within 45 s",
+                     said.constData());
+    }
+    return ready;
 }
 
 qint64 KvVirtualDisplay::StartOtherProgram(const QStringList& arguments)
