@@ -472,7 +472,7 @@ TEST(ContourCommandsOnIpaGlyphs, EveryCommandOnEveryGlyphSavesAFontOtsAccepts)
     ASSERT_TRUE(doc.OnOpenDocument(kIpaexGothic));
     using S = KvExtremeSide;
     size_t changed = 0;
-    for (uint32_t g = 0; g < doc.m_maxp.numGlyphs; ++g) {
+    for (uint32_t g = 0; g < doc.m_maxp.numGlyphs; g += testenv::kRealFontGlyphStep) {
         LoadGlyph(edit, uint16_t(g));
         if (edit.Points().empty())
             continue;

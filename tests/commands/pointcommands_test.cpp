@@ -576,9 +576,9 @@ TEST_P(EveryGlyph, OfIpaexGothicSavesAndPassesOts)
     size_t changed = 0;
     uint16_t lastChanged = 0;
     std::vector<CGlyphPoint> lastPoints;
-    for (uint16_t g = 0; g < doc.m_maxp.numGlyphs; ++g) {
+    for (uint32_t g = 0; g < doc.m_maxp.numGlyphs; g += testenv::kRealFontGlyphStep) {
         std::vector<CGlyphPoint> points;
-        doc.ReadGlyphOfIndex(points, g, file);
+        doc.ReadGlyphOfIndex(points, uint16_t(g), file);
         if (points.empty())
             continue;
         SelectAll(points);
@@ -595,7 +595,7 @@ TEST_P(EveryGlyph, OfIpaexGothicSavesAndPassesOts)
         }
         for (CGlyphPoint& p : result)
             p.flags &= uint16_t(~kPointSelected);
-        lastChanged = g;
+        lastChanged = uint16_t(g);
         lastPoints = result;
         CCharTblData& record = doc.m_arrCharTbl[g];
         record.m_arrPoints = std::move(result);

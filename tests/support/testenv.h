@@ -37,4 +37,15 @@ QString BinaryDir();
 // A new empty folder under the temporary home.
 QString MakeTempDir(const QString& prefix = QStringLiteral("t"));
 
+// The step of a test that puts every glyph of a real font through the same code:
+// every glyph in the ordinary build, every fifth under AddressSanitizer, where each
+// costs about ten times as much. The sanitizers look for memory faults on the code's
+// paths, which a fifth of a large font's glyphs walk as well; the ordinary build
+// checks every glyph's result.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr unsigned kRealFontGlyphStep = 5;
+#else
+inline constexpr unsigned kRealFontGlyphStep = 1;
+#endif
+
 } // namespace testenv
