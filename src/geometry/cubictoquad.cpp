@@ -32,11 +32,21 @@ double SquaredDistanceToSegment(const tagDBPOINT& a, const tagDBPOINT& b, const 
     return SquaredDistance(q, {a.x + u * abx, a.y + u * aby});
 }
 
+// The points of the curves, written into the searches that take them one after
+// another (the compiler would call them): the same arithmetic, without the call and
+// the registers it spills on a path that runs a thousand times a cubic.
+[[gnu::always_inline]] inline tagDBPOINT CubicAt(const CubicCoords& c, double t)
+{
+    const double u = 1.0 - t;
+    const double b0 = u * u * u, b1 = 3.0 * u * u * t, b2 = 3.0 * u * t * t, b3 = t * t * t;
+    return {b0 * c[0] + b1 * c[2] + b2 * c[4] + b3 * c[6], b0 * c[1] + b1 * c[3] + b2 * c[5] + b3 * c[7]};
+}
+
 struct QuadPiece {
     tagDBPOINT p0, p1, p2;
 };
 
-tagDBPOINT QuadAt(const QuadPiece& q, double s)
+[[gnu::always_inline]] inline tagDBPOINT QuadAt(const QuadPiece& q, double s)
 {
     const double u = 1.0 - s;
     return {u * u * q.p0.x + 2.0 * u * s * q.p1.x + s * s * q.p2.x,
@@ -317,9 +327,7 @@ bool ParseKey(const std::string& key, uint32_t& partCount, uint32_t& partIndex)
 
 tagDBPOINT CubicPointAt(const CubicCoords& c, double t)
 {
-    const double u = 1.0 - t;
-    const double b0 = u * u * u, b1 = 3.0 * u * u * t, b2 = 3.0 * u * t * t, b3 = t * t * t;
-    return {b0 * c[0] + b1 * c[2] + b2 * c[4] + b3 * c[6], b0 * c[1] + b1 * c[3] + b2 * c[5] + b3 * c[7]};
+    return CubicAt(c, t);
 }
 
 CubicPartSamples SampleCubicPart(const CubicCoords& cubic, uint32_t partCount, uint32_t partIndex)
@@ -330,7 +338,7 @@ CubicPartSamples SampleCubicPart(const CubicCoords& cubic, uint32_t partCount, u
     const double denominator = double(partCount) * kCubicPartSampleIntervals;
     for (int i = 0; i <= kCubicPartSampleIntervals; ++i) {
         const double t = (double(partIndex) * kCubicPartSampleIntervals + i) / denominator;
-        const tagDBPOINT p = CubicPointAt(cubic, t);
+        const tagDBPOINT p = CubicAt(cubic, t);
         // Samples within kNearPointFontUnits (bounds included) are one point: repeated
         // samples would give the fit zero-length chords.
         if (!s.points.empty() && std::fabs(p.x - s.points.back().x) <= kNearPointFontUnits
@@ -351,7 +359,7 @@ bool CubicPartProvablyBeyond(const CubicCoords& cubic, const CubicPartSamples& s
 double CubicPointDistanceSq(const CubicCoords& cubic, const CubicPartSamples& samples, const tagDBPOINT& q)
 {
     return NearestSquaredDistance(samples.points, samples.params, q,
-                                  [&](double t) { return CubicPointAt(cubic, t); });
+                                  [&](double t) { return CubicAt(cubic, t); });
 }
 
 namespace {
@@ -382,7 +390,7 @@ int CheckDeviation(const CubicCoords& cubic, const CubicPartSamples& samples, Pa
     // within the tolerance. Written so that a distance that is not a number fails too.
     const double lo = samples.params.front(), hi = samples.params.back();
     const double tolerance = std::sqrt(maxErrorSquared);
-    const auto cubicAt = [&](double v) { return CubicPointAt(cubic, v); };
+    const auto cubicAt = [&](double v) { return CubicAt(cubic, v); };
     const auto cubicDerivatives = [&](double v, tagDBPOINT& d1, tagDBPOINT& d2) {
         CubicDerivativesAt(cubic, v, d1, d2);
     };
@@ -477,7 +485,7 @@ int CheckDeviation(const CubicCoords& cubic, const CubicPartSamples& samples, Pa
             return 0;
         if (i + 1 == samples.points.size())
             break;
-        if (!nearChain(CubicPointAt(cubic, (samples.params[i] + samples.params[i + 1]) / 2.0)))
+        if (!nearChain(CubicAt(cubic, (samples.params[i] + samples.params[i + 1]) / 2.0)))
             return 0;
     }
     return 1;
@@ -598,7 +606,7 @@ double MaxCubicQuadDeviation(const CubicCoords& cubic, const std::array<double, 
     double largest = 0.0;
     for (int i = 1; i < 100; ++i) {
         const double t = i / 100.0;
-        largest = std::max(largest, SquaredDistance(CubicPointAt(cubic, t), QuadAt({q0, q1, q2}, t)));
+        largest = std::max(largest, SquaredDistance(CubicAt(cubic, t), QuadAt({q0, q1, q2}, t)));
     }
     return std::sqrt(largest);
 }
