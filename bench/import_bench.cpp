@@ -25,17 +25,15 @@
 // found by filling it (a quarter of the time).
 // Then the fits that are bound to be refused were found out without the whole search
 // (and the single quadratic of an S-shaped part not fitted at all), the fit's sums
-// kept in registers, the curves' points taken inline, and the fill's edges kept as
-// 16-byte records stepped without a branch; the outlines and cells are the same to the
-// bit. Measured on 8 cores with 313 font files installed, pinned to core 7, the tree
-// before and after in turn in the same minutes: SvgPathOf10000SpanningCubics 1231 to
-// 1389 ms before and 840 to 882 ms after at a load average of about 4, 1136 and 1147
-// against 792 and 804 ms at 5.2 to 5.8 (both without the points taken inline, a few
-// per cent more), and 1580 to 1634 against 968 to 1132 ms at 5.9 to 6.7 (the other
-// processes' memory traffic makes the spread); SvgPathOf2000LoopedCubics 245 against
-// 191 to 195 ms, and 312 to 338 against 229 to 253 ms at the higher load.
+// kept in registers and its knots kept from point to point, the curves' points taken
+// inline, and the fill's edges kept as 16-byte records stepped without a branch; the
+// outlines and cells are the same to the bit. Measured on 8 cores with 313 font files
+// installed, pinned to core 7, the tree before and after in turn in the same minutes
+// (load average 5.6 to 6.2; the other processes' memory traffic makes the spread):
+//   SvgPathOf10000SpanningCubics    1339 to 1659 ms before, 728 to 835 ms after
+//   SvgPathOf2000LoopedCubics        288 to 318 ms before, 186 to 211 ms after
 // The other drawings are as before. As a whole process (`glyphtool import` of the same
-// 10,000 spanning cubics, one core): 1.54 to 1.88 s user time before, 1.20 to 1.36 s
+// 10,000 spanning cubics, one core): 1.56 to 1.71 s user time before, 0.99 to 1.19 s
 // after, peak memory 96 MB and 65 MB, the same points written. What remains of the
 // spanning cubics is mostly the fits that pass, each measured at about 95 points a
 // piece and 193 of the cubic, and the refused fits themselves (counted: 16.2 fits a
