@@ -184,15 +184,17 @@ void QuadDerivativesAt(const QuadPiece& q, double s, tagDBPOINT& d1, tagDBPOINT&
 
 // Proofs that a fit must be refused, which spare the work of finding it out. Each
 // holds only where every point the check measures, and every point of the curves it
-// measures them against, is within kProofSlack of the true point: the conversion's
-// coordinates are 16-bit whole units, whose arithmetic rounds by about 1e-11 units.
-// A cubic with a coordinate beyond kProvableCoordinate (or not a number) proves nothing.
-constexpr double kProofSlack = 1e-4;
-constexpr double kProvableCoordinate = 1e5;
+// measures them against, is within kProofSlackFontUnits of the true point: the
+// conversion's coordinates are 16-bit whole units, whose arithmetic rounds by about
+// 1e-11 units. A cubic with a coordinate beyond kProvableCoordinateFontUnits (or not a
+// number) proves nothing.
+constexpr double kProofSlackFontUnits = 1e-4;
+constexpr double kProvableCoordinateFontUnits = 1e5;
 
 bool ProvableCubic(const CubicCoords& cubic)
 {
-    return std::all_of(cubic.begin(), cubic.end(), [](double v) { return std::fabs(v) <= kProvableCoordinate; });
+    return std::all_of(cubic.begin(), cubic.end(),
+                       [](double v) { return std::fabs(v) <= kProvableCoordinateFontUnits; });
 }
 
 // Where the part of the cubic can be: within Δt²·max|B″|/8 of the chord of each
@@ -205,14 +207,14 @@ class PartEnvelope {
 public:
     PartEnvelope(const CubicCoords& cubic, const CubicPartSamples& samples) : m_cubic(cubic), m_samples(samples) {}
 
-    // True when q is provably farther than tolerance + kProofSlack from every point of
-    // the part between its first and last sample: then every distance a check takes
-    // from q to a point of the part is beyond the tolerance.
+    // True when q is provably farther than tolerance + kProofSlackFontUnits from every
+    // point of the part between its first and last sample: then every distance a check
+    // takes from q to a point of the part is beyond the tolerance.
     bool Beyond(const tagDBPOINT& q, double tolerance)
     {
         if (!m_built)
             Build();
-        const double reach = tolerance + kProofSlack;
+        const double reach = tolerance + kProofSlackFontUnits;
         for (size_t g = 0; g < m_boxes.size(); ++g) {
             const Box& box = m_boxes[g];
             const double dx = std::max({box.minX - q.x, q.x - box.maxX, 0.0});
@@ -285,7 +287,7 @@ bool SamplesOnBothSidesBeyond(const CubicCoords& cubic, const CubicPartSamples& 
     const double length = std::hypot(b.x - a.x, b.y - a.y);
     if (!(length >= 1.0))
         return false;
-    const double reach = (tolerance + kProofSlack) * length;
+    const double reach = (tolerance + kProofSlackFontUnits) * length;
     bool left = false, right = false;
     for (const tagDBPOINT& p : points) {
         const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);

@@ -53,7 +53,7 @@ struct EdgeOf {
 
 // Edges of 32-bit coordinates hold any path whose points (and pen) are within this
 // many font units of the origin: flattened curves stay within their control points.
-constexpr int64_t kNarrowEdgeReach = int64_t(1) << 26;
+constexpr int64_t kNarrowEdgeReachFontUnits = int64_t(1) << 26;
 
 // Turns a path into edges in 1/16 units.
 template <typename Coord>
@@ -463,7 +463,8 @@ template <typename Use>
 auto WithEdges(const KvPath& path, KvPoint pen, Use use)
 {
     const auto narrow = [](const KvPoint& p) {
-        return std::abs(int64_t(p.x)) <= kNarrowEdgeReach && std::abs(int64_t(p.y)) <= kNarrowEdgeReach;
+        return std::abs(int64_t(p.x)) <= kNarrowEdgeReachFontUnits
+               && std::abs(int64_t(p.y)) <= kNarrowEdgeReachFontUnits;
     };
     if (narrow(pen) && std::all_of(path.points.begin(), path.points.end(), narrow)) {
         EdgeBuilder<int32_t> builder(pen);
