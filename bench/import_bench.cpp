@@ -19,10 +19,25 @@
 // four): SvgRectangles/100000 635 ms, SvgPathOf10000SpanningCubics 1584 ms against
 // 1743 ms before on the same core in the same minutes (1301 against 1371 ms at a load
 // of about 3), SvgPathOf2000LoopedCubics 360 ms, Svg10000ChainedLines 44.5 ms. The
-// spanning cubics miss the 1 s goal: each of the 10,000 is fitted as the conversion
-// prescribes (four refused fits of the whole curve, two of each half, then the fits
-// that pass), about 20 fits a cubic, and the sense of the one long contour is found
-// by filling it (a quarter of the time).
+// spanning cubics then missed the 1 s goal: each of the 10,000 is fitted as the
+// conversion prescribes (four refused fits of the whole curve, two of each half, then
+// the fits that pass), about 20 fits a cubic, and the sense of the one long contour is
+// found by filling it (a quarter of the time).
+// Then the fits that are bound to be refused were found out without the whole search
+// (and the single quadratic of an S-shaped part not fitted at all), the fit's sums
+// kept in registers and its knots kept from point to point, the curves' points taken
+// inline, and the fill's edges kept as 16-byte records stepped without a branch; the
+// outlines and cells are the same to the bit. Measured on 8 cores with 313 font files
+// installed, pinned to core 7, the tree before and after in turn in the same minutes
+// (load average 5.6 to 6.2; the other processes' memory traffic makes the spread):
+//   SvgPathOf10000SpanningCubics    1339 to 1659 ms before, 728 to 835 ms after
+//   SvgPathOf2000LoopedCubics        288 to 318 ms before, 186 to 211 ms after
+// The other drawings are as before. As a whole process (`glyphtool import` of the same
+// 10,000 spanning cubics, one core): 1.56 to 1.71 s user time before, 0.99 to 1.19 s
+// after, peak memory 96 MB and 65 MB, the same points written. What remains of the
+// spanning cubics is mostly the fits that pass, each measured at about 95 points a
+// piece and 193 of the cubic, and the refused fits themselves (counted: 16.2 fits a
+// cubic before, 13.3 of them refused; now 15.2, 12.3 refused).
 // The same drawings through `glyphtool import` as whole processes, best user time of
 // three, before the SVG was read as a stream and the fit kept following the curve
 // after its whole search, then after: 100,000 rectangles 5.42 s (465 MB peak) and

@@ -56,12 +56,42 @@ void BasisInto(int order, double x, int controlPointCount, std::span<const int> 
         out[controlPointCount - 1] = 1.0;
 }
 
+// The knots around one unit interval of the quadratic spline with k control points
+// over the clamped knot vector (MakeClampedKnotVector(k, 3)): knot(j) = clamp(j − 2,
+// 0, last). The interval is one unit wide, and the two-interval spans around it are
+// one or two units (one where a clamped end repeats a knot), so every division of the
+// recursion is by 1 or 2 and is written as the multiplication by 1 or 0.5 that gives
+// the same bits. Kept from point to point: a fit's points come in ascending order, and
+// most share the interval of the one before.
+struct QuadraticKnotSpan {
+    int m = -1;             // knot(m) <= x < knot(m + 1); −1 before the first point
+    double k0 = 0.0;        // knot(m)
+    double k1 = 0.0;        // knot(m + 1)
+    double kBefore = 0.0;   // knot(m − 1)
+    double kAfter = 0.0;    // knot(m + 2)
+    double invBefore = 1.0, invAfter = 1.0;
+
+    // Moves to the interval that holds x, 0 <= x < last.
+    void Hold(double x, int last)
+    {
+        if (m >= 0 && x >= k0 && x < k1)
+            return;
+        m = 2 + int(x);   // x is not negative, so int(x) is its floor
+        k0 = double(m - 2);
+        k1 = k0 + 1.0;
+        kBefore = double(std::max(m - 3, 0));
+        kAfter = double(std::min(m, last));
+        invBefore = k1 - kBefore == 1.0 ? 1.0 : 0.5;
+        invAfter = kAfter - k0 == 1.0 ? 1.0 : 0.5;
+    }
+};
+
 // The basis values at x of the quadratic spline with k control points over the
-// clamped knot vector (MakeClampedKnotVector(k, 3)), the recursion of BasisInto
-// written out for the three values that can be other than zero, with the same
-// arithmetic: they go to values[0..2] for the functions first, first + 1 and first + 2.
-// Returns first, or −1 when every value is zero (x outside the knots).
-int ClampedQuadraticBasis(double x, int k, double values[3])
+// clamped knot vector, the recursion of BasisInto written out for the three values
+// that can be other than zero, with the same arithmetic: they go to values[0..2] for
+// the functions first, first + 1 and first + 2. Returns first, or −1 when every value
+// is zero (x outside the knots). span carries the knots from the call before.
+int ClampedQuadraticBasis(double x, int k, QuadraticKnotSpan& span, double values[3])
 {
     const int last = k - 2;   // the last knot
     values[0] = values[1] = values[2] = 0.0;
@@ -72,17 +102,9 @@ int ClampedQuadraticBasis(double x, int k, double values[3])
         values[2] = 1.0;
         return k - 3;
     }
-    const int m = 2 + int(std::floor(x));   // knot(m) <= x < knot(m + 1)
-    // The knots around x: knot(j) = clamp(j − 2, 0, last). The interval that holds x
-    // is one unit wide, and the two-interval spans are one or two units (one where a
-    // clamped end repeats a knot), so every division of the recursion is by 1 or 2
-    // and is written as the multiplication by 1 or 0.5 that gives the same bits.
-    const double k0 = double(m - 2);                        // knot(m)
-    const double k1 = k0 + 1.0;                             // knot(m + 1)
-    const double kBefore = double(std::max(m - 3, 0));      // knot(m − 1)
-    const double kAfter = double(std::min(m, last));        // knot(m + 2)
-    const double invBefore = k1 - kBefore == 1.0 ? 1.0 : 0.5;
-    const double invAfter = kAfter - k0 == 1.0 ? 1.0 : 0.5;
+    span.Hold(x, last);
+    const double k0 = span.k0, k1 = span.k1, kBefore = span.kBefore, kAfter = span.kAfter;
+    const double invBefore = span.invBefore, invAfter = span.invAfter;
     // Order 2: the functions m − 1 and m.
     const double a = k1 - x;
     const double b = x - k0;
@@ -95,7 +117,7 @@ int ClampedQuadraticBasis(double x, int k, double values[3])
         values[1] += (kAfter - x) * b * invAfter;
         values[2] = (x - k0) * b * invAfter;
     }
-    return m - 2;
+    return span.m - 2;
 }
 
 } // namespace
@@ -188,28 +210,51 @@ bool FitBSplineAtParameters(std::span<const tagDBPOINT> points, std::span<const 
     std::array<double, 2 * kMaxBSplineControlPoints> rhs;
     std::fill_n(band.begin(), 3 * k, 0.0);
     std::fill_n(rhs.begin(), 2 * k, 0.0);
+    // The twelve sums a row adds to are those of its first function. Points of one
+    // knot interval come one after another (the parameters ascend), so the sums of
+    // the interval at hand are kept in registers and written back when the interval
+    // changes: each sum still takes its terms in point order, with the same bits.
+    int current = -1;
+    double b0 = 0.0, b1 = 0.0, b2 = 0.0, b3 = 0.0, b4 = 0.0, b6 = 0.0;
+    double r0 = 0.0, r1 = 0.0, r2 = 0.0, r3 = 0.0, r4 = 0.0, r5 = 0.0;
+    const auto store = [&] {
+        if (current < 0)
+            return;
+        double* b = band.data() + 3 * current;
+        double* r = rhs.data() + 2 * current;
+        b[0] = b0, b[1] = b1, b[2] = b2, b[3] = b3, b[4] = b4, b[6] = b6;
+        r[0] = r0, r[1] = r1, r[2] = r2, r[3] = r3, r[4] = r4, r[5] = r5;
+    };
+    QuadraticKnotSpan span;
     for (int i = 0; i < a; ++i) {
         double row[3];
-        const int first = ClampedQuadraticBasis(parameters[size_t(i)] * lastKnot, k, row);
+        const int first = ClampedQuadraticBasis(parameters[size_t(i)] * lastKnot, k, span, row);
         if (first < 0)
             continue;
+        if (first != current) {
+            store();
+            current = first;
+            const double* b = band.data() + 3 * first;
+            const double* r = rhs.data() + 2 * first;
+            b0 = b[0], b1 = b[1], b2 = b[2], b3 = b[3], b4 = b[4], b6 = b[6];
+            r0 = r[0], r1 = r[1], r2 = r[2], r3 = r[3], r4 = r[4], r5 = r[5];
+        }
         const tagDBPOINT& p = points[size_t(i)];
-        double* b = band.data() + 3 * first;
-        double* r = rhs.data() + 2 * first;
         // Zero products and terms add nothing to these sums of finite values.
-        b[0] += row[0] * row[0];
-        b[1] += row[0] * row[1];
-        b[2] += row[0] * row[2];
-        b[3] += row[1] * row[1];
-        b[4] += row[1] * row[2];
-        b[6] += row[2] * row[2];
-        r[0] += row[0] * p.x;
-        r[1] += row[0] * p.y;
-        r[2] += row[1] * p.x;
-        r[3] += row[1] * p.y;
-        r[4] += row[2] * p.x;
-        r[5] += row[2] * p.y;
+        b0 += row[0] * row[0];
+        b1 += row[0] * row[1];
+        b2 += row[0] * row[2];
+        b3 += row[1] * row[1];
+        b4 += row[1] * row[2];
+        b6 += row[2] * row[2];
+        r0 += row[0] * p.x;
+        r1 += row[0] * p.y;
+        r2 += row[1] * p.x;
+        r3 += row[1] * p.y;
+        r4 += row[2] * p.x;
+        r5 += row[2] * p.y;
     }
+    store();
     // The fits of the cubic conversion and the tracer have a few control points: their
     // matrix stays on the stack.
     constexpr int kSmallFit = 16;

@@ -32,11 +32,21 @@ double SquaredDistanceToSegment(const tagDBPOINT& a, const tagDBPOINT& b, const 
     return SquaredDistance(q, {a.x + u * abx, a.y + u * aby});
 }
 
+// The points of the curves, written into the searches that take them one after
+// another (the compiler would call them): the same arithmetic, without the call and
+// the registers it spills on a path that runs a thousand times a cubic.
+[[gnu::always_inline]] inline tagDBPOINT CubicAt(const CubicCoords& c, double t)
+{
+    const double u = 1.0 - t;
+    const double b0 = u * u * u, b1 = 3.0 * u * u * t, b2 = 3.0 * u * t * t, b3 = t * t * t;
+    return {b0 * c[0] + b1 * c[2] + b2 * c[4] + b3 * c[6], b0 * c[1] + b1 * c[3] + b2 * c[5] + b3 * c[7]};
+}
+
 struct QuadPiece {
     tagDBPOINT p0, p1, p2;
 };
 
-tagDBPOINT QuadAt(const QuadPiece& q, double s)
+[[gnu::always_inline]] inline tagDBPOINT QuadAt(const QuadPiece& q, double s)
 {
     const double u = 1.0 - s;
     return {u * u * q.p0.x + 2.0 * u * s * q.p1.x + s * s * q.p2.x,
@@ -172,6 +182,121 @@ void QuadDerivativesAt(const QuadPiece& q, double s, tagDBPOINT& d1, tagDBPOINT&
     d2 = {2.0 * (q.p2.x - 2.0 * q.p1.x + q.p0.x), 2.0 * (q.p2.y - 2.0 * q.p1.y + q.p0.y)};
 }
 
+// Proofs that a fit must be refused, which spare the work of finding it out. Each
+// holds only where every point the check measures, and every point of the curves it
+// measures them against, is within kProofSlackFontUnits of the true point: the
+// conversion's coordinates are 16-bit whole units, whose arithmetic rounds by about
+// 1e-11 units. A cubic with a coordinate beyond kProvableCoordinateFontUnits (or not a
+// number) proves nothing.
+constexpr double kProofSlackFontUnits = 1e-4;
+constexpr double kProvableCoordinateFontUnits = 1e5;
+
+bool ProvableCubic(const CubicCoords& cubic)
+{
+    return std::all_of(cubic.begin(), cubic.end(),
+                       [](double v) { return std::fabs(v) <= kProvableCoordinateFontUnits; });
+}
+
+// Where the part of the cubic can be: within Δt²·max|B″|/8 of the chord of each
+// interval between two samples (Δt the interval's parameter span), the bound on how
+// far a curve strays from the line that joins two of its points at equal speed in t.
+// B″ is linear in t, so its largest length is at t = 0 or 1. The intervals are
+// grouped under boxes that hold their chords and the bound around them, so that a
+// point far from the curve is proved so by a dozen boxes. Built on first use.
+class PartEnvelope {
+public:
+    PartEnvelope(const CubicCoords& cubic, const CubicPartSamples& samples) : m_cubic(cubic), m_samples(samples) {}
+
+    // True when q is provably farther than tolerance + kProofSlackFontUnits from every
+    // point of the part between its first and last sample: then every distance a check
+    // takes from q to a point of the part is beyond the tolerance.
+    bool Beyond(const tagDBPOINT& q, double tolerance)
+    {
+        if (!m_built)
+            Build();
+        const double reach = tolerance + kProofSlackFontUnits;
+        for (size_t g = 0; g < m_boxes.size(); ++g) {
+            const Box& box = m_boxes[g];
+            const double dx = std::max({box.minX - q.x, q.x - box.maxX, 0.0});
+            const double dy = std::max({box.minY - q.y, q.y - box.maxY, 0.0});
+            if (dx * dx + dy * dy > reach * reach)
+                continue;
+            const size_t end = std::min((g + 1) * kGroup, m_bow.size());
+            for (size_t i = g * kGroup; i < end; ++i) {
+                const double near = reach + m_bow[i];
+                if (!(SquaredDistanceToSegment(m_samples.points[i], m_samples.points[i + 1], q) > near * near))
+                    return false;
+            }
+        }
+        return !m_boxes.empty();
+    }
+
+private:
+    static constexpr size_t kGroup = 8;   // intervals under one box
+    struct Box {
+        double minX, maxX, minY, maxY;
+    };
+
+    void Build()
+    {
+        m_built = true;
+        const std::vector<tagDBPOINT>& points = m_samples.points;
+        if (points.size() < 2 || !ProvableCubic(m_cubic))
+            return;
+        const CubicCoords& c = m_cubic;
+        const double bend = 6.0 * std::max(std::hypot(c[4] - 2.0 * c[2] + c[0], c[5] - 2.0 * c[3] + c[1]),
+                                           std::hypot(c[6] - 2.0 * c[4] + c[2], c[7] - 2.0 * c[5] + c[3]));
+        m_bow.resize(points.size() - 1);
+        for (size_t i = 0; i + 1 < points.size(); ++i) {
+            const double span = m_samples.params[i + 1] - m_samples.params[i];
+            m_bow[i] = span * span * bend / 8.0;
+        }
+        for (size_t first = 0; first < m_bow.size(); first += kGroup) {
+            const size_t end = std::min(first + kGroup, m_bow.size());
+            Box box{points[first].x, points[first].x, points[first].y, points[first].y};
+            double bow = 0.0;
+            for (size_t i = first; i < end; ++i) {
+                const tagDBPOINT& p = points[i + 1];
+                box = {std::min(box.minX, p.x), std::max(box.maxX, p.x), std::min(box.minY, p.y),
+                       std::max(box.maxY, p.y)};
+                bow = std::max(bow, m_bow[i]);
+            }
+            m_boxes.push_back({box.minX - bow, box.maxX + bow, box.minY - bow, box.maxY + bow});
+        }
+    }
+
+    const CubicCoords& m_cubic;
+    const CubicPartSamples& m_samples;
+    bool m_built = false;
+    std::vector<double> m_bow;   // per interval, how far the curve can stray from its chord
+    std::vector<Box> m_boxes;
+};
+
+// One quadratic curve lies in the triangle of its points, so on one side of the chord
+// between its ends (or on it). A fit of three control points runs from the part's
+// first sample to its last: when samples lie beyond the tolerance on both sides of
+// that chord, one of them is beyond it from the curve, whatever its middle point, and
+// the fit is refused. The chord is at least a unit long, so that the side of a point
+// is not lost in rounding.
+bool SamplesOnBothSidesBeyond(const CubicCoords& cubic, const CubicPartSamples& samples, double tolerance)
+{
+    const std::vector<tagDBPOINT>& points = samples.points;
+    if (points.size() < 3 || !ProvableCubic(cubic))
+        return false;
+    const tagDBPOINT a = points.front(), b = points.back();
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    if (!(length >= 1.0))
+        return false;
+    const double reach = (tolerance + kProofSlackFontUnits) * length;
+    bool left = false, right = false;
+    for (const tagDBPOINT& p : points) {
+        const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        left = left || cross > reach;
+        right = right || cross < -reach;
+    }
+    return left && right;
+}
+
 // A part too short to fit (fewer samples than control points), or still unfitted at
 // the depth cap, is kept as its samples, which lie on the cubic: the first and last
 // become on-curve points and the ones between control points, whose curves stay within
@@ -204,9 +329,7 @@ bool ParseKey(const std::string& key, uint32_t& partCount, uint32_t& partIndex)
 
 tagDBPOINT CubicPointAt(const CubicCoords& c, double t)
 {
-    const double u = 1.0 - t;
-    const double b0 = u * u * u, b1 = 3.0 * u * u * t, b2 = 3.0 * u * t * t, b3 = t * t * t;
-    return {b0 * c[0] + b1 * c[2] + b2 * c[4] + b3 * c[6], b0 * c[1] + b1 * c[3] + b2 * c[5] + b3 * c[7]};
+    return CubicAt(c, t);
 }
 
 CubicPartSamples SampleCubicPart(const CubicCoords& cubic, uint32_t partCount, uint32_t partIndex)
@@ -217,7 +340,7 @@ CubicPartSamples SampleCubicPart(const CubicCoords& cubic, uint32_t partCount, u
     const double denominator = double(partCount) * kCubicPartSampleIntervals;
     for (int i = 0; i <= kCubicPartSampleIntervals; ++i) {
         const double t = (double(partIndex) * kCubicPartSampleIntervals + i) / denominator;
-        const tagDBPOINT p = CubicPointAt(cubic, t);
+        const tagDBPOINT p = CubicAt(cubic, t);
         // Samples within kNearPointFontUnits (bounds included) are one point: repeated
         // samples would give the fit zero-length chords.
         if (!s.points.empty() && std::fabs(p.x - s.points.back().x) <= kNearPointFontUnits
@@ -229,14 +352,22 @@ CubicPartSamples SampleCubicPart(const CubicCoords& cubic, uint32_t partCount, u
     return s;
 }
 
+bool CubicPartProvablyBeyond(const CubicCoords& cubic, const CubicPartSamples& samples, const tagDBPOINT& q,
+                             double tolerance)
+{
+    return PartEnvelope(cubic, samples).Beyond(q, tolerance);
+}
+
 double CubicPointDistanceSq(const CubicCoords& cubic, const CubicPartSamples& samples, const tagDBPOINT& q)
 {
     return NearestSquaredDistance(samples.points, samples.params, q,
-                                  [&](double t) { return CubicPointAt(cubic, t); });
+                                  [&](double t) { return CubicAt(cubic, t); });
 }
 
-int CheckQuadSplineDeviation(const CubicCoords& cubic, const CubicPartSamples& samples,
-                             const std::vector<tagDBPOINT>& controlPoints, double maxErrorSquared)
+namespace {
+
+int CheckDeviation(const CubicCoords& cubic, const CubicPartSamples& samples, PartEnvelope& envelope,
+                   const std::vector<tagDBPOINT>& controlPoints, double maxErrorSquared)
 {
     const size_t k = controlPoints.size();
     if (k < 3 || samples.points.size() < 2)
@@ -260,7 +391,8 @@ int CheckQuadSplineDeviation(const CubicCoords& cubic, const CubicPartSamples& s
     // distance to a point of the curve, so a point passes only when it truly lies
     // within the tolerance. Written so that a distance that is not a number fails too.
     const double lo = samples.params.front(), hi = samples.params.back();
-    const auto cubicAt = [&](double v) { return CubicPointAt(cubic, v); };
+    const double tolerance = std::sqrt(maxErrorSquared);
+    const auto cubicAt = [&](double v) { return CubicAt(cubic, v); };
     const auto cubicDerivatives = [&](double v, tagDBPOINT& d1, tagDBPOINT& d2) {
         CubicDerivativesAt(cubic, v, d1, d2);
     };
@@ -282,6 +414,10 @@ int CheckQuadSplineDeviation(const CubicCoords& cubic, const CubicPartSamples& s
                 if (TrackedSquaredDistance(cubicAt, cubicDerivatives, lo, hi, track, p, maxErrorSquared, gap)
                     <= maxErrorSquared)
                     continue;
+                // Most refused fits are found out here: a point that is provably far
+                // from the part spares the whole search.
+                if (envelope.Beyond(p, tolerance))
+                    return 0;
                 double where = 0.0;
                 if (!(NearestSquaredDistance(samples.points, samples.params, p, cubicAt, &where)
                       <= maxErrorSquared))
@@ -351,10 +487,19 @@ int CheckQuadSplineDeviation(const CubicCoords& cubic, const CubicPartSamples& s
             return 0;
         if (i + 1 == samples.points.size())
             break;
-        if (!nearChain(CubicPointAt(cubic, (samples.params[i] + samples.params[i + 1]) / 2.0)))
+        if (!nearChain(CubicAt(cubic, (samples.params[i] + samples.params[i + 1]) / 2.0)))
             return 0;
     }
     return 1;
+}
+
+} // namespace
+
+int CheckQuadSplineDeviation(const CubicCoords& cubic, const CubicPartSamples& samples,
+                             const std::vector<tagDBPOINT>& controlPoints, double maxErrorSquared)
+{
+    PartEnvelope envelope(cubic, samples);
+    return CheckDeviation(cubic, samples, envelope, controlPoints, maxErrorSquared);
 }
 
 int FitQuadSplineToCubicPart(const CubicCoords& cubic, uint32_t partCount, uint32_t partIndex,
@@ -367,14 +512,18 @@ int FitQuadSplineToCubicPart(const CubicCoords& cubic, uint32_t partCount, uint3
     // The samples' parameters for the fits are the same for every count tried.
     std::vector<double> parameters;
     ChordLengthParameters(samples.points, parameters);
+    // Shared by the fits of the part: what is found out about where the part runs.
+    PartEnvelope envelope(cubic, samples);
     int k = kQuadSplineMinControlPoints;
     for (; k <= kQuadSplineMaxControlPoints && k <= sampleCount; ++k) {
+        if (k == 3 && SamplesOnBothSidesBeyond(cubic, samples, maxErrorFontUnits))
+            continue;
         // A fit that is not finite (a knot interval without samples) is no answer.
         if (!FitBSplineAtParameters(samples.points, parameters, k, control))
             continue;
         control.front() = samples.points.front();
         control.back() = samples.points.back();
-        if (CheckQuadSplineDeviation(cubic, samples, control, maxErrorSquared)) {
+        if (CheckDeviation(cubic, samples, envelope, control, maxErrorSquared)) {
             for (int i = 0; i < k; ++i) {
                 const bool end = i == 0 || i == k - 1;
                 out.emplace_back(control[size_t(i)].x, control[size_t(i)].y, end ? kPointOnCurve : uint16_t(0));
@@ -459,7 +608,7 @@ double MaxCubicQuadDeviation(const CubicCoords& cubic, const std::array<double, 
     double largest = 0.0;
     for (int i = 1; i < 100; ++i) {
         const double t = i / 100.0;
-        largest = std::max(largest, SquaredDistance(CubicPointAt(cubic, t), QuadAt({q0, q1, q2}, t)));
+        largest = std::max(largest, SquaredDistance(CubicAt(cubic, t), QuadAt({q0, q1, q2}, t)));
     }
     return std::sqrt(largest);
 }

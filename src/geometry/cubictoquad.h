@@ -76,7 +76,9 @@ void PartitionCubicRecursive(const std::array<int16_t, 8>& cubic, double maxErro
 // Fits part partIndex of partCount equal parts of the cubic with 3 to 6 control
 // points. Returns 1 with the points appended when a fit stays within the tolerance
 // (or the part is too short to fit: then its samples are appended), 0 when the part
-// must be halved. A fit with a non-finite control point is rejected.
+// must be halved. A fit with a non-finite control point is rejected. The fit of three
+// control points (one quadratic, which keeps to one side of the line between its ends)
+// is not tried when samples lie beyond the tolerance on both sides of that line.
 int FitQuadSplineToCubicPart(const CubicCoords& cubic, uint32_t partCount, uint32_t partIndex,
                              double maxErrorFontUnits, std::vector<CDBGlyphPoint>& out);
 
@@ -102,9 +104,21 @@ CubicPartSamples SampleCubicPart(const CubicCoords& cubic, uint32_t partCount, u
 // lost the curve and the whole search finds the point, the next point is followed
 // from there: near a loop or cusp every later point would otherwise need the whole
 // search. Every eighth test point of the pieces is measured first, since a fit that
-// is refused is mostly found out by a few of them.
+// is refused is mostly found out by a few of them. A test point that the following
+// finds too far is first compared with where the part can be at all
+// (CubicPartProvablyBeyond): one provably beyond the tolerance refuses the fit
+// without the whole search, which could only have found it beyond too.
 int CheckQuadSplineDeviation(const CubicCoords& cubic, const CubicPartSamples& samples,
                              const std::vector<tagDBPOINT>& controlPoints, double maxErrorSquared);
+
+// True when q lies farther than tolerance from every point of the part between its
+// first and last sample, by more than the rounding of any measure could make up: a
+// check that measures q then refuses the fit. The part lies within Δt²·max|B″|/8 of
+// the chord between each two consecutive samples (Δt their parameter span); q is
+// compared with those bands. False where that does not show it, and for a cubic with
+// a coordinate beyond 100 000 units or that is not a number.
+bool CubicPartProvablyBeyond(const CubicCoords& cubic, const CubicPartSamples& samples, const tagDBPOINT& q,
+                             double tolerance);
 
 // Squared distance from q to the cubic near the part: the nearest sample, refined by a
 // search on the cubic around the sample segment nearest to q. Never below the true

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 
@@ -17,14 +18,6 @@ constexpr double kFlatnessSub = 1.0;
 // absurd input.
 constexpr int kMaxCurveChords = 4096;
 
-// One non-horizontal edge, stored bottom-up (ya < yb) with the sense it had.
-struct Edge {
-    int64_t xa, ya, xb, yb;
-    int dir;          // +1 upwards in the path, −1 downwards
-    int32_t firstRow; // rows whose cell centre line it crosses
-    int32_t lastRow;
-};
-
 int64_t FloorDiv(int64_t a, int64_t b)   // b > 0
 {
     const int64_t q = a / b;
@@ -36,10 +29,37 @@ int64_t CeilDiv(int64_t a, int64_t b)   // b > 0
     return -FloorDiv(-a, b);
 }
 
+// One non-horizontal edge that crosses the centre line of a row, in 1/16 units and
+// in the direction the path runs. A long flattened contour has a million edges, which
+// the row sweep takes in an order unlike the path's: the record holds only the ends,
+// in 32-bit coordinates wherever the path fits them (every outline of 16-bit
+// coordinates does), so that there is a third of the memory to fill and to fetch.
+// The rest follows from the ends when it is needed.
+template <typename Coord>
+struct EdgeOf {
+    Coord x0, y0, x1, y1;
+
+    int Dir() const { return y0 < y1 ? 1 : -1; }   // +1 upwards in the path, −1 downwards
+    // The lower end (a) and the upper end (b).
+    int64_t Xa() const { return y0 < y1 ? x0 : x1; }
+    int64_t Ya() const { return y0 < y1 ? y0 : y1; }
+    int64_t Xb() const { return y0 < y1 ? x1 : x0; }
+    int64_t Yb() const { return y0 < y1 ? y1 : y0; }
+    // Row r's centre line is at kSub·r + kHalfCell; the edge crosses it when
+    // ya ≤ centre < yb.
+    int32_t FirstRow() const { return int32_t(CeilDiv(Ya() - kHalfCell, kSub)); }
+    int32_t LastRow() const { return int32_t(CeilDiv(Yb() - kHalfCell, kSub) - 1); }
+};
+
+// Edges of 32-bit coordinates hold any path whose points (and pen) are within this
+// many font units of the origin: flattened curves stay within their control points.
+constexpr int64_t kNarrowEdgeReachFontUnits = int64_t(1) << 26;
+
 // Turns a path into edges in 1/16 units.
+template <typename Coord>
 class EdgeBuilder {
 public:
-    std::vector<Edge> edges;
+    std::vector<EdgeOf<Coord>> edges;
 
     // A figure that does not begin with a move starts at `pen` (font units).
     explicit EdgeBuilder(KvPoint pen = {0, 0}) : m_pen(pen) {}
@@ -150,21 +170,9 @@ private:
         }
         if (y0 == y1)
             return;   // horizontal edges cross no centre line
-        Edge e{};
-        e.dir = y0 < y1 ? 1 : -1;
-        if (y0 < y1) {
-            e.xa = x0, e.ya = y0, e.xb = x1, e.yb = y1;
-        } else {
-            e.xa = x1, e.ya = y1, e.xb = x0, e.yb = y0;
-        }
-        // Row r's centre line is at kSub·r + kHalfCell; the edge crosses it when
-        // ya ≤ centre < yb.
-        const int64_t first = CeilDiv(e.ya - kHalfCell, kSub);
-        const int64_t last = CeilDiv(e.yb - kHalfCell, kSub) - 1;
-        if (first > last)
+        const EdgeOf<Coord> e{Coord(x0), Coord(y0), Coord(x1), Coord(y1)};
+        if (e.FirstRow() > e.LastRow())
             return;
-        e.firstRow = int32_t(first);
-        e.lastRow = int32_t(last);
         edges.push_back(e);
     }
 
@@ -177,11 +185,12 @@ private:
 
 // The first cell column whose centre lies at or right of where the edge crosses the
 // centre line of the row: 16·x + 8 ≥ xa + (yc − ya)·(xb − xa)/(yb − ya).
-int64_t CrossingColumn(const Edge& e, int32_t row)
+template <typename Coord>
+int64_t CrossingColumn(const EdgeOf<Coord>& e, int32_t row)
 {
     const int64_t yc = int64_t(row) * kSub + kHalfCell;
-    const int64_t den = e.yb - e.ya;
-    const int64_t num = (yc - e.ya) * (e.xb - e.xa) + (e.xa - kHalfCell) * den;
+    const int64_t den = e.Yb() - e.Ya();
+    const int64_t num = (yc - e.Ya()) * (e.Xb() - e.Xa()) + (e.Xa() - kHalfCell) * den;
     return CeilDiv(num, kSub * den);
 }
 
@@ -206,9 +215,12 @@ using WindingSteps = std::vector<std::pair<int32_t, int>>;
 // width, or sorted when they are few. The cost of a row is thus its crossings plus at
 // most a few times their number, never a sort of tens of thousands of crossings when
 // a long contour winds across the same few hundred columns again and again.
+template <typename Coord>
 class RowSweep {
 public:
-    explicit RowSweep(const std::vector<Edge>& edges) : m_edges(edges)
+    using Edge = EdgeOf<Coord>;
+
+    explicit RowSweep(const std::vector<EdgeOf<Coord>>& edges) : m_edges(edges)
     {
         // The edges in the order of their first rows: counted out row by row when the
         // rows are not many more than the edges (a long flattened contour has millions
@@ -217,24 +229,24 @@ public:
             return;
         int32_t low = INT32_MAX, high = INT32_MIN;
         for (const Edge& e : edges) {
-            low = std::min(low, e.firstRow);
-            high = std::max(high, e.firstRow);
+            low = std::min(low, e.FirstRow());
+            high = std::max(high, e.FirstRow());
         }
         m_order.resize(edges.size());
         const uint64_t rows = uint64_t(int64_t(high) - low) + 1;
         if (rows <= 4 * uint64_t(edges.size()) + 1024) {
             std::vector<uint32_t> start(size_t(rows) + 1, 0);
             for (const Edge& e : edges)
-                ++start[size_t(int64_t(e.firstRow) - low) + 1];
+                ++start[size_t(int64_t(e.FirstRow()) - low) + 1];
             for (size_t r = 1; r < start.size(); ++r)
                 start[r] += start[r - 1];
             for (size_t i = 0; i < edges.size(); ++i)
-                m_order[start[size_t(int64_t(edges[i].firstRow) - low)]++] = uint32_t(i);
+                m_order[start[size_t(int64_t(edges[i].FirstRow()) - low)]++] = uint32_t(i);
         } else {
             for (size_t i = 0; i < edges.size(); ++i)
                 m_order[i] = uint32_t(i);
             std::sort(m_order.begin(), m_order.end(),
-                      [&](uint32_t a, uint32_t b) { return edges[a].firstRow < edges[b].firstRow; });
+                      [&](uint32_t a, uint32_t b) { return edges[a].FirstRow() < edges[b].FirstRow(); });
         }
     }
 
@@ -246,24 +258,24 @@ public:
     {
         if (m_edges.empty())
             return false;
-        int32_t row = m_edges[m_order.front()].firstRow;
+        int32_t row = m_edges[m_order.front()].FirstRow();
         int32_t endRow = row;
         for (const Edge& e : m_edges)
-            endRow = std::max(endRow, e.lastRow);
+            endRow = std::max(endRow, e.LastRow());
         if (rowsFrom < rowsTo) {
             row = std::max(row, rowsFrom);
             endRow = std::min(endRow, rowsTo - 1);
         }
         size_t next = 0;
         for (; row <= endRow; ++row) {
-            while (next < m_order.size() && m_edges[m_order[next]].firstRow <= row) {
+            while (next < m_order.size() && m_edges[m_order[next]].FirstRow() <= row) {
                 // The edges are taken in row order but stored in path order: ask for
                 // one a little ahead, so that a long contour's millions of edges are
                 // not each a wait on memory.
                 if (next + kPrefetchAhead < m_order.size())
                     __builtin_prefetch(&m_edges[m_order[next + kPrefetchAhead]]);
                 const Edge& e = m_edges[m_order[next]];
-                if (e.lastRow >= row)
+                if (e.LastRow() >= row)
                     m_active.push_back(Active::Start(e, row));
                 ++next;
             }
@@ -340,27 +352,29 @@ private:
         static Active Start(const Edge& e, int32_t row)
         {
             Active a;
+            const int64_t xa = e.Xa(), ya = e.Ya(), xb = e.Xb(), yb = e.Yb();
             const int64_t yc = int64_t(row) * kSub + kHalfCell;
-            const int64_t den = e.yb - e.ya;
-            const int64_t num = (yc - e.ya) * (e.xb - e.xa) + (e.xa - kHalfCell) * den;
+            const int64_t den = yb - ya;
+            const int64_t num = (yc - ya) * (xb - xa) + (xa - kHalfCell) * den;
             a.m = kSub * den;
             a.column = CeilDiv(num, a.m);
             a.remainder = a.column * a.m - num;
-            const int64_t step = kSub * (e.xb - e.xa);
+            const int64_t step = kSub * (xb - xa);
             a.columnStep = FloorDiv(step, a.m);
             a.remainderStep = step - a.columnStep * a.m;
-            a.lastRow = e.lastRow;
-            a.dir = e.dir;
+            a.lastRow = e.LastRow();
+            a.dir = e.Dir();
             return a;
         }
+        // Without a branch: whether the remainder wraps is as good as random from row
+        // to row and edge to edge, and a mispredicted branch cost more than the step.
         void Step()
         {
             column += columnStep;
             remainder -= remainderStep;
-            if (remainder < 0) {
-                remainder += m;
-                ++column;
-            }
+            const int64_t wrap = remainder < 0 ? 1 : 0;
+            remainder += m & -wrap;
+            column += wrap;
         }
     };
     std::vector<Active> m_active;
@@ -442,19 +456,42 @@ KvRegion KvRegion::FromRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     return r;
 }
 
+namespace {
+
+// Calls use(edges) with the path's edges, of 32-bit coordinates when they hold it.
+template <typename Use>
+auto WithEdges(const KvPath& path, KvPoint pen, Use use)
+{
+    const auto narrow = [](const KvPoint& p) {
+        return std::abs(int64_t(p.x)) <= kNarrowEdgeReachFontUnits
+               && std::abs(int64_t(p.y)) <= kNarrowEdgeReachFontUnits;
+    };
+    if (narrow(pen) && std::all_of(path.points.begin(), path.points.end(), narrow)) {
+        EdgeBuilder<int32_t> builder(pen);
+        builder.Build(path);
+        return use(builder.edges);
+    }
+    EdgeBuilder<int64_t> builder(pen);
+    builder.Build(path);
+    return use(builder.edges);
+}
+
+} // namespace
+
 KvRegion KvRegion::FromPath(const KvPath& path, KvFillRule rule, int32_t rowsFrom, int32_t rowsTo)
 {
-    EdgeBuilder builder;
-    builder.Build(path);
     KvRegion region;
     std::vector<int32_t> runs;
-    RowSweep(builder.edges).Run(rowsFrom, rowsTo, [&](int32_t row, const WindingSteps& steps) {
-        RowRuns(steps, rule, runs);
-        if (!region.m_bands.empty() && region.m_bands.back().bottom == row && region.m_bands.back().runs == runs)
-            region.m_bands.back().bottom = row + 1;   // the same as the row above
-        else
-            region.AppendBand(row, row + 1, std::vector<int32_t>(runs));
-        return false;
+    WithEdges(path, {0, 0}, [&](const auto& edges) {
+        return RowSweep(edges).Run(rowsFrom, rowsTo, [&](int32_t row, const WindingSteps& steps) {
+            RowRuns(steps, rule, runs);
+            if (!region.m_bands.empty() && region.m_bands.back().bottom == row
+                && region.m_bands.back().runs == runs)
+                region.m_bands.back().bottom = row + 1;   // the same as the row above
+            else
+                region.AppendBand(row, row + 1, std::vector<int32_t>(runs));
+            return false;
+        });
     });
     return region;
 }
@@ -462,26 +499,27 @@ KvRegion KvRegion::FromPath(const KvPath& path, KvFillRule rule, int32_t rowsFro
 bool FindPathWinding(const KvPath& path, KvPoint pen, int32_t rowsFrom, int32_t rowsTo,
                      const std::function<bool(int32_t row, int32_t x0, int32_t x1, int winding)>& visit)
 {
-    EdgeBuilder builder(pen);
-    builder.Build(path);
-    return RowSweep(builder.edges).Run(rowsFrom, rowsTo, [&](int32_t row, const WindingSteps& steps) {
-        for (size_t k = 0; k + 1 < steps.size(); ++k) {
-            if (steps[k].second != 0 && visit(row, steps[k].first, steps[k + 1].first, steps[k].second))
-                return true;
-        }
-        return false;
+    return WithEdges(path, pen, [&](const auto& edges) {
+        return RowSweep(edges).Run(rowsFrom, rowsTo, [&](int32_t row, const WindingSteps& steps) {
+            for (size_t k = 0; k + 1 < steps.size(); ++k) {
+                if (steps[k].second != 0 && visit(row, steps[k].first, steps[k + 1].first, steps[k].second))
+                    return true;
+            }
+            return false;
+        });
     });
 }
 
 bool PathContainsCell(const KvPath& path, KvFillRule rule, int32_t x, int32_t y)
 {
-    EdgeBuilder builder;
-    builder.Build(path);
-    int winding = 0;
-    for (const Edge& e : builder.edges) {
-        if (e.firstRow <= y && y <= e.lastRow && CrossingColumn(e, y) <= x)
-            winding += e.dir;
-    }
+    const int winding = WithEdges(path, {0, 0}, [&](const auto& edges) {
+        int sum = 0;
+        for (const auto& e : edges) {
+            if (e.FirstRow() <= y && y <= e.LastRow() && CrossingColumn(e, y) <= x)
+                sum += e.Dir();
+        }
+        return sum;
+    });
     return Filled(rule, winding);
 }
 

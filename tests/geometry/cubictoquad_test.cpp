@@ -431,6 +431,51 @@ TEST(CubicToQuadratic, CurvesAcrossTheEmStayWithinTheTolerance)
     }
 }
 
+TEST(CubicToQuadratic, OnlyPointsTrulyBeyondTheToleranceAreProvedSo)
+{
+    // The cubic form of the parabola (0,0) (3000,6000) (6000,0): between two of its
+    // samples it bulges a third of a unit beyond their chord, so a point just within
+    // the tolerance outside the curve lies beyond it from the samples' polyline.
+    const Cubic cubic{0, 0, 2000, 4000, 4000, 4000, 6000, 0};
+    const CubicPartSamples samples = SampleCubicPart(cubic, 1, 0);
+    constexpr double kTolerance = 0.8;
+    // The point at the given distance from the curve along its normal at t (outward
+    // for a positive distance: the parabola turns clockwise).
+    const auto off = [&](double t, double distance) {
+        const Pt p = CubicAt(cubic, t);
+        const Pt d{6000.0, 12000.0 * (1.0 - 2.0 * t)};   // the derivative
+        const double length = std::hypot(d.x, d.y);
+        return tagDBPOINT{p.x - distance * d.y / length, p.y + distance * d.x / length};
+    };
+    int provedOutside = 0;
+    for (int i = 0; i < kCubicPartSampleIntervals; ++i) {
+        const double t = (i + 0.5) / kCubicPartSampleIntervals;   // halfway between two samples
+        SCOPED_TRACE("t " + std::to_string(t));
+        EXPECT_FALSE(CubicPartProvablyBeyond(cubic, samples, off(t, kTolerance - 0.01), kTolerance));
+        EXPECT_FALSE(CubicPartProvablyBeyond(cubic, samples, off(t, -(kTolerance - 0.01)), kTolerance));
+        EXPECT_TRUE(CubicPartProvablyBeyond(cubic, samples, off(t, 5.0), kTolerance));
+        provedOutside += CubicPartProvablyBeyond(cubic, samples, off(t, kTolerance + 0.05), kTolerance);
+    }
+    // Near the top, where the curve bends straight away from the point, a point just
+    // beyond the tolerance is proved so.
+    EXPECT_GE(provedOutside, 10);
+    // Beyond the curve's ends, and with nothing to measure against.
+    EXPECT_TRUE(CubicPartProvablyBeyond(cubic, samples, {-3.0, 0.0}, kTolerance));
+    EXPECT_FALSE(CubicPartProvablyBeyond(cubic, samples, {-0.5, 0.0}, kTolerance));
+    EXPECT_FALSE(CubicPartProvablyBeyond(cubic, CubicPartSamples{}, {-3.0, 0.0}, kTolerance));
+}
+
+TEST(CubicToQuadratic, FlatSCurveWithinTheToleranceOfItsChordIsOneQuadratic)
+{
+    // It strays 0.87 units either side of its chord: one quadratic (the chord) is
+    // within a tolerance of 1, and none is within 0.8, since a quadratic keeps to one
+    // side of the line between its ends.
+    EXPECT_EQ(Convert({0, 0, 1000, 3, 2000, -3, 3000, 0}, 1.0).size(), 3u);
+    const std::vector<CDBGlyphPoint> tighter = Convert({0, 0, 1000, 3, 2000, -3, 3000, 0}, 0.8);
+    EXPECT_GT(tighter.size(), 3u);
+    EXPECT_LE(MeasuredDeviation({0, 0, 1000, 3, 2000, -3, 3000, 0}, tighter), 0.8 + kFlatness);
+}
+
 TEST(CubicToQuadratic, MaxDeviationComparesEqualParameters)
 {
     // The cubic form of the quadratic (0,0) (150,300) (300,0): no deviation.

@@ -146,13 +146,20 @@ TEST(KvRegion, FilledRowsAgreeWithTheCellByCellWinding)
 {
     // Regions of tangled paths, cell by cell against the winding counted for each cell
     // alone: few crossings over a wide row and many over a narrow one, both rules, the
-    // whole path and a band of its rows. FindPathWinding's runs give the same cells and
-    // never touch or overlap within a row.
+    // whole path and a band of its rows; paths across the reach of the compact edge
+    // records and far beyond it. FindPathWinding's runs give the same cells and never
+    // touch or overlap within a row.
     struct Case {
         int32_t x0, y0, size;
         int segments;
     };
-    const Case cases[] = {{0, 0, 40, 6}, {-30, 5, 60, 40}, {100, -100, 25, 120}, {-32768, 32700, 67, 30}};
+    const Case cases[] = {{0, 0, 40, 6},
+                          {-30, 5, 60, 40},
+                          {100, -100, 25, 120},
+                          {-32768, 32700, 67, 30},
+                          {(1 << 26) - 50, -(1 << 26), 50, 40},   // as far as the compact records reach
+                          {(1 << 27) + 5, -(1 << 27) - 60, 50, 40},   // 32 bits would not hold it in 1/16 units
+                          {-2000000000, 2000000000 - 60, 50, 30}};
     Lcg random(2024);
     for (const Case& c : cases) {
         for (int round = 0; round < 6; ++round) {
@@ -185,6 +192,35 @@ TEST(KvRegion, FilledRowsAgreeWithTheCellByCellWinding)
                     return false;
                 });
                 EXPECT_TRUE(runs == whole);
+            }
+        }
+    }
+}
+
+TEST(KvRegion, FarPolygonsFillAsTheSameNearTheOrigin)
+{
+    // Tangled polygons moved whole units away give the same cells moved the same way:
+    // up to the reach of the compact edge records, past the reach where 32 bits would
+    // no longer hold a coordinate in 1/16 units, and near the ends of the range.
+    const KvPoint offsets[] = {{(1 << 26) - 60, -(1 << 26)}, {(1 << 27) + 5, -(1 << 27) - 60},
+                               {-2000000000, 2000000000 - 60}, {2000000000, -2000000000}};
+    Lcg random(77);
+    for (int round = 0; round < 4; ++round) {
+        std::vector<KvPoint> polygon;
+        for (int i = 0; i < 12; ++i)
+            polygon.push_back({random.Between(0, 50), random.Between(0, 50)});
+        for (const KvFillRule rule : {KvFillRule::Winding, KvFillRule::Alternate}) {
+            const KvRegion near = KvRegion::FromPolygon(polygon, rule);
+            ASSERT_FALSE(near.IsEmpty());
+            for (const KvPoint& by : offsets) {
+                SCOPED_TRACE(testing::Message() << "round " << round << " moved by " << by.x << "," << by.y);
+                std::vector<KvPoint> moved = polygon;
+                for (KvPoint& p : moved)
+                    p = {p.x + by.x, p.y + by.y};
+                EXPECT_TRUE(KvRegion::FromPolygon(moved, rule) == near.Translated(by.x, by.y));
+                const KvPoint cell = {polygon[0].x + by.x, polygon[0].y + by.y};
+                EXPECT_EQ(PathContainsCell(KvPath::Polygon(moved), rule, cell.x, cell.y),
+                          near.Contains(polygon[0].x, polygon[0].y));
             }
         }
     }
