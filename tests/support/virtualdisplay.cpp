@@ -206,11 +206,14 @@ bool KvVirtualDisplay::Start(QSize screen)
     if (m_turn < 0 || ::flock(m_turn, LOCK_EX) != 0)
         return false;
     // -displayfd: the server takes the first free display and writes its number.
+    // -noreset: a server whose last client leaves (each xdotool and xprop call here is
+    // one) starts itself over, and a program or window manager connecting meanwhile
+    // is refused ("Failed to open the display"); a desktop's server never does that.
     DieWithParent(m_server);
     m_server.start(Tool("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                   QStringLiteral("0"),
                                   QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                                  QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                  QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
     if (!m_server.waitForStarted(10000))
         return false;
     QByteArray out;
@@ -304,16 +307,18 @@ bool KvVirtualDisplay::StartWindowManager()
     if (!m_windowManager.waitForStarted(5000))
         return false;
     // Ready once it has put up its check window on the root window. On two cores
-    // shared with compilers that can take more than ten seconds.
+    // shared with compilers that can take more than ten seconds. (Without an event
+    // loop, the process's end is only seen by asking.)
+    const auto ended = [&] { return m_windowManager.state() == QProcess::NotRunning || m_windowManager.waitForFinished(0); };
     const bool ready = WaitUntil(
         [&] {
             bool ok = false;
             const QString out = RunOnDisplay(QStringLiteral("xprop"),
                                              {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, &ok,
                                              5000);
-            return (ok && out.contains(QLatin1String("window id"))) || m_windowManager.state() == QProcess::NotRunning;
+            return (ok && out.contains(QLatin1String("window id"))) || ended();
         },
-        45000) && m_windowManager.state() == QProcess::Running;
+        45000) && !ended();
     if (!ready) {
         QFile log(messages);
         const QByteArray said = log.open(QIODevice::ReadOnly) ? log.readAll().right(2000) : QByteArray();
