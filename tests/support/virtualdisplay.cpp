@@ -265,11 +265,12 @@ bool KvVirtualDisplay::StartProgram(const QStringList& arguments, const QString&
     m_program.start(program, arguments);
     if (!m_program.waitForStarted(10000))
         return false;
-    // Now and then (about one start in a few dozen on a loaded machine) Qt's X
-    // connection is refused at once ("could not connect to display") by a server that
-    // answers xdotool before and after. The program then ends within a moment with
-    // exit code 1, before it did anything: such a start is made once more. A program
-    // that fails to start for a reason of its own fails the second time too.
+    // A program whose X connection was refused at once ("could not connect to
+    // display") ends within a moment with exit code 1, before it did anything. That was
+    // seen about one start in a few dozen on a loaded machine while the server still
+    // started itself over after each xdotool call (Start() now gives it -noreset);
+    // such a start is still made once more. A program that fails to start for a reason
+    // of its own fails the second time too.
     if (m_program.waitForFinished(2000) && m_program.exitCode() != 0) {
         bool answered = false;
         Xdotool({QStringLiteral("getdisplaygeometry")}, &answered);
