@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <sys/resource.h>
+
 using namespace autotest;
 
 namespace {
@@ -306,4 +308,35 @@ TEST(JScriptMacro, TheStopEndsALoopWithoutCallsAndMemoryIsBounded)
     const KvScriptError after = RunJs(QStringLiteral("function Main() { if (Application + '' != 'Kanvel') throw 1; }"),
                                       shell.Application());
     EXPECT_EQ(after.number, -1) << after.description.toStdString();
+}
+
+// A loop that makes a temporary object every pass keeps the same few live objects, so
+// the engine's heap should stay the pages it has: a collector that handed its emptied
+// chunks back to the system and took fresh ones would fault pages in again for the
+// objects of every collection, as many as the passes make. Eight times the passes may
+// therefore fault in hardly more pages than one time, whatever the machine's page
+// costs. (Plain objects live in the engine's heap alone: a string's text would also
+// take the C library's memory, which a checking allocator never hands out twice.)
+TEST(JScriptMacro, ALoopOfTemporariesReusesTheHeapItHas)
+{
+    AutomationShell shell;
+    const auto faultsFor = [&shell](int passes) {
+        const QString text = QStringLiteral("function Main() { var n = 0;"
+                                            " for (var i = 0; i < %1; ++i) { var p = {x: i, y: i * 3}; n += p.y - p.x; }"
+                                            " if (n < %1) throw 1; }")
+                                 .arg(passes);
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        const KvScriptError error = RunJs(text, shell.Application());
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        EXPECT_EQ(error.number, -1) << error.description.toStdString();
+        return after.ru_minflt - before.ru_minflt;
+    };
+    faultsFor(1000);   // the engine's library and the thread's first pages
+    const long shortRun = faultsFor(100000);
+    const long longRun = faultsFor(800000);
+    // 700,000 more passes make tens of megabytes of temporaries: thousands of pages if
+    // their chunks were fetched anew at every collection.
+    EXPECT_LT(longRun - shortRun, 1000) << shortRun << " faults for 100,000 passes, " << longRun << " for 800,000";
 }

@@ -86,6 +86,28 @@ constexpr char kPrelude[] = R"JS(
 })
 )JS";
 
+// A few objects kept alive across the first megabyte of the engine's heap. Its
+// collector hands a 64 KB chunk of the heap back to the system as soon as a
+// collection finds it empty, and takes a fresh one for the next allocations: a loop
+// that makes temporaries (a string built and dropped every pass) emptied and fetched
+// again a dozen chunks at every collection, each time a madvise, an mprotect and the
+// chunk's pages faulted in afresh, which cost more than the loop's own work. A live
+// object in each of those chunks keeps them: the collections reuse their free room
+// instead. Each kept object is followed by a dropped 32 KB array, so that they lie
+// half a chunk apart, and each chunk's free room stays in large blocks. The objects
+// are the host's, never reachable from the macro. (A macro whose data outgrows the
+// megabyte still empties and refetches chunks beyond it.)
+constexpr char kHeapReserve[] = R"JS(
+(function () {
+    var kept = [];
+    for (var i = 0; i < 32; ++i) {
+        kept.push({});
+        var dropped = new Array(4000).fill(0);
+    }
+    return kept;
+})()
+)JS";
+
 // The macro's line where an error arose: the innermost frame of the macro's own text.
 int MacroLineOfError(const QJSValue& error)
 {
@@ -241,6 +263,8 @@ private:
             } handOver{bridge, objects};
             const std::atomic<EndedBy>* why = shared ? &shared->endedBy : nullptr;
             QJSEngine::setObjectOwnership(&bridge, QJSEngine::CppOwnership);
+            // Made first, so that it lies in the heap the macro's objects will use.
+            const QJSValue reserve = engine.evaluate(QString::fromLatin1(kHeapReserve), QStringLiteral("kvreserve"));
             QJSValue makeObject = engine.evaluate(QString::fromLatin1(kPrelude), QStringLiteral("kvprelude"))
                                       .call({engine.newQObject(&bridge)});
             if (run.application) {
