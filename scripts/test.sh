@@ -79,7 +79,10 @@ mkdir -p build/Testing
 program_tests=$!
 run_ctest "release" build/Testing/others.log "${busy[@]}" ctest --test-dir build -j "$jobs" --timeout 600 -E 'Program\.'
 stage "asan: build"
-"${busy[@]}" bash scripts/build.sh asan
+# A failed build is reported below, after the whole-program tests have ended: leaving
+# here at once would leave them running behind the script.
+asan_built=1
+"${busy[@]}" bash scripts/build.sh asan || asan_built=0
 wait "$program_tests" || true
 echo "=== release: the whole-program tests"
 cat "$program_log"
@@ -92,10 +95,16 @@ stage "asan: tests"
 # The sanitizer build runs every test but the whole-program ones, which the ordinary
 # build has run on the same code; of those it runs the ones that feed the program
 # hostile files.
-mkdir -p build-asan/Testing
-run_ctest "asan" build-asan/Testing/others.log ctest --test-dir build-asan -j "$jobs" --timeout 900 -E 'Program\.'
-run_ctest "asan" build-asan/Testing/hostile.log ctest --test-dir build-asan -j "$jobs" --timeout 900 \
-  -R '^HostileInputsProgram\.'
+if ((asan_built)); then
+  mkdir -p build-asan/Testing
+  run_ctest "asan" build-asan/Testing/others.log ctest --test-dir build-asan -j "$jobs" --timeout 900 -E 'Program\.'
+  run_ctest "asan" build-asan/Testing/hostile.log ctest --test-dir build-asan -j "$jobs" --timeout 900 \
+    -R '^HostileInputsProgram\.'
+else
+  echo "asan: build failed"
+  failures+=("asan: the build")
+  status=1
+fi
 
 # Each fuzz target with the seed folders it replays: every seed is run once (-runs=0
 # fuzzes nothing new), and a crash, a sanitizer report or a seed that takes over a
@@ -119,7 +128,7 @@ if bash scripts/build.sh fuzz; then
     # shellcheck disable=SC2086 # corpora is a list of folders
     if build-fuzz/tests/fuzz/"$target" -runs=0 -timeout=60 -artifact_prefix=build-fuzz/artifacts/"$target"- \
          $corpora >"$log" 2>&1; then
-      echo "$target: $(grep -m1 -o 'Done [0-9]* runs' "$log" || echo done)"
+      echo "$target: $(grep -m1 -o 'Done [0-9]* runs' "$log" || echo "done")"
       passed=$((passed + 1))
     else
       echo "$target: FAILED (log: $log)"
