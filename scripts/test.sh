@@ -64,9 +64,10 @@ bash scripts/build.sh release
 stage "release: tests"
 # The whole-program tests (named ...Program.) take turns on the virtual display
 # (tests/support/virtualdisplay.cpp) and spend most of their time waiting for the
-# program, so they run one after the other beside the rest: beside the release
-# build's other tests and then the sanitizer build, until before the sanitizer
-# build's tests. Their output is shown once they end.
+# program, so they run one after the other beside all the rest: the release build's
+# other tests, the sanitizer build and its tests and the fuzz stage, all of which run
+# below normal priority so that the program under test is not kept waiting for a
+# core. Their output is shown once they end.
 program_log=build/Testing/whole-program.log
 mkdir -p build/Testing
 (
@@ -79,25 +80,18 @@ mkdir -p build/Testing
 program_tests=$!
 run_ctest "release" build/Testing/others.log "${busy[@]}" ctest --test-dir build -j "$jobs" --timeout 600 -E 'Program\.'
 stage "asan: build"
-# A failed build is reported below, after the whole-program tests have ended: leaving
-# here at once would leave them running behind the script.
+# A failed build is reported, and the script goes on: leaving here at once would leave
+# the whole-program tests running behind it.
 asan_built=1
 "${busy[@]}" bash scripts/build.sh asan || asan_built=0
-wait "$program_tests" || true
-echo "=== release: the whole-program tests"
-cat "$program_log"
-read -r program_seconds program_ticks program_status <"$program_log.done"
-((program_status == 0)) || { status=1; note_failures "release" "$program_log.ctest"; }
-stage_ticks=$((stage_ticks + program_ticks))   # counted on their own below, not in this stage
-program_line=$(printf '%6ds %7s CPU-min  %s' "$program_seconds" "$(cpu_minutes "$program_ticks")" \
-  "release: whole-program tests (one at a time, beside the stages above)")
 stage "asan: tests"
 # The sanitizer build runs every test but the whole-program ones, which the ordinary
 # build has run on the same code; of those it runs the ones that feed the program
 # hostile files.
 if ((asan_built)); then
   mkdir -p build-asan/Testing
-  run_ctest "asan" build-asan/Testing/others.log ctest --test-dir build-asan -j "$jobs" --timeout 900 -E 'Program\.'
+  run_ctest "asan" build-asan/Testing/others.log "${busy[@]}" ctest --test-dir build-asan -j "$jobs" --timeout 900 \
+    -E 'Program\.'
   run_ctest "asan" build-asan/Testing/hostile.log ctest --test-dir build-asan -j "$jobs" --timeout 900 \
     -R '^HostileInputsProgram\.'
 else
@@ -118,7 +112,7 @@ fuzz_targets=(
   "fuzz_preview_reader tests/fuzz/corpus_preview"
 )
 stage "fuzz: build"
-if bash scripts/build.sh fuzz; then
+if "${busy[@]}" bash scripts/build.sh fuzz; then
   stage "fuzz: replay the seed corpora"
   mkdir -p build-fuzz/artifacts
   passed=0 failed=0
@@ -144,8 +138,16 @@ else
   failures+=("fuzz: the build")
   status=1
 fi
+stage "release: the rest of the whole-program tests"
+wait "$program_tests" || true
+echo "=== release: the whole-program tests"
+cat "$program_log"
+read -r program_seconds program_ticks program_status <"$program_log.done"
+((program_status == 0)) || { status=1; note_failures "release" "$program_log.ctest"; }
+stage_ticks=$((stage_ticks + program_ticks))   # counted on their own below, not in this stage
 stage ""
-stage_times+=("$program_line")
+stage_times+=("$(printf '%6ds %7s CPU-min  %s' "$program_seconds" "$(cpu_minutes "$program_ticks")" \
+  "release: whole-program tests (one at a time, beside the stages above)")")
 echo "=== stage times: wall time and processor time (total $((SECONDS - start))s and $(cpu_minutes $(($(children_ticks) - start_ticks))) CPU-min on $(nproc) cores)"
 printf '%s\n' "${stage_times[@]}"
 if ((${#failures[@]})); then
