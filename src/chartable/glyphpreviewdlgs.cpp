@@ -1,5 +1,6 @@
 #include "chartable/glyphpreviewdlgs.h"
 
+#include "framework/commandids.h"
 #include "platform/host.h"
 
 #include <QCheckBox>
@@ -62,20 +63,25 @@ void ShowPreviewDialogMessage(const QString& text)
     CurrentHost().MessageBox(text, KvHost::Buttons::Ok, KvHost::Icon::Warning);
 }
 
-void AddPreviewDialogButtons(QDialog* dialog, QLayout* layout, const std::function<void()>& ok)
+} // namespace
+
+void KvPreviewDialog::AddButtons(QLayout* layout, uint32_t helpContext, const std::function<void()>& ok)
 {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help,
-                                         dialog);
-    buttons->button(QDialogButtonBox::Help)->setText(QStringLiteral("ヘルプ(&H)"));
-    buttons->button(QDialogButtonBox::Help)->setObjectName(QStringLiteral("57670"));
+                                         this);
+    QPushButton* helpButton = buttons->button(QDialogButtonBox::Help);
+    helpButton->setText(QStringLiteral("ヘルプ(&H)"));
+    helpButton->setObjectName(QString::number(kvcmd::kHelp));
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("IDOK"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("IDCANCEL"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, ok);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, this, ok);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::helpRequested, this, [this, helpContext] {
+        if (help)
+            help(helpContext);
+    });
     layout->addWidget(buttons);
 }
-
-} // namespace
 
 std::vector<INSTALLEDFONTINFO> SortInstalledFonts(const std::vector<INSTALLEDFONTINFO>& enumerated)
 {
@@ -263,7 +269,7 @@ CGlyphPreview1CodeMultiSizeWakuPropertyDlg::CGlyphPreview1CodeMultiSizeWakuPrope
     connect(add, &QPushButton::clicked, this, &CGlyphPreview1CodeMultiSizeWakuPropertyDlg::AddSize);
     connect(remove, &QPushButton::clicked, this, &CGlyphPreview1CodeMultiSizeWakuPropertyDlg::DeleteSize);
     connect(m_fixedCheck, &QCheckBox::toggled, m_charEdit, &QWidget::setEnabled);
-    AddPreviewDialogButtons(this, outer, [this] { OnClickedOK(); });
+    AddButtons(outer, kHelpContext, [this] { OnClickedOK(); });
 }
 
 void CGlyphPreview1CodeMultiSizeWakuPropertyDlg::InitControls()
@@ -384,7 +390,7 @@ CGlyphPreview1SizeMultiCodeWakuPropertyDlg::CGlyphPreview1SizeMultiCodeWakuPrope
         m_last->setEnabled(!fixed);
         m_head->setEnabled(!fixed);
     });
-    AddPreviewDialogButtons(this, outer, [this] { OnClickedOK(); });
+    AddButtons(outer, kHelpContext, [this] { OnClickedOK(); });
 }
 
 void CGlyphPreview1SizeMultiCodeWakuPropertyDlg::InitControls()
@@ -436,7 +442,7 @@ void CGlyphPreview1SizeMultiCodeWakuPropertyDlg::OnClickedOK()
 
 // ---------------------------------------------------------------------------
 
-CPreviewSetupDlg::CPreviewSetupDlg(QWidget* parent) : QDialog(parent)
+CPreviewSetupDlg::CPreviewSetupDlg(QWidget* parent) : KvPreviewDialog(parent)
 {
     setWindowTitle(QStringLiteral("プレビューウィンドウ 設定"));
     setObjectName(QStringLiteral("544"));
@@ -447,7 +453,7 @@ CPreviewSetupDlg::CPreviewSetupDlg(QWidget* parent) : QDialog(parent)
     m_hides->setObjectName(QStringLiteral("1259"));
     layout->addWidget(m_topMost);
     layout->addWidget(m_hides);
-    AddPreviewDialogButtons(this, layout, [this] { accept(); });
+    AddButtons(layout, kHelpContext, [this] { accept(); });
 }
 
 void CPreviewSetupDlg::InitControls()

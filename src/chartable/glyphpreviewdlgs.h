@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -47,10 +48,23 @@ inline const QString kPreviewNoCharText = QStringLiteral("文字を設定して�
 inline const QString kPreviewOneCharText = QStringLiteral("文字は1文字にしてください。");
 inline const QString kPreviewTooManyCharsText = QStringLiteral("文字は65535文字以下にしてください。");
 
-class KvPreviewFaceDialog : public QDialog {
+// A dialog of the preview window: its ヘルプ(&H) asks the program's help for the
+// dialog's topic (0x20000 + its resource number) through help, which the window sets.
+class KvPreviewDialog : public QDialog {
     Q_OBJECT
 public:
     using QDialog::QDialog;
+    std::function<void(uint32_t)> help;
+
+protected:
+    // OK, Cancel and ヘルプ(&H) at the end of layout; OK runs ok.
+    void AddButtons(QLayout* layout, uint32_t helpContext, const std::function<void()>& ok);
+};
+
+class KvPreviewFaceDialog : public KvPreviewDialog {
+    Q_OBJECT
+public:
+    using KvPreviewDialog::KvPreviewDialog;
     QString m_faceName;
     int m_charset = 0;
     bool m_bOtherFont = false;
@@ -69,6 +83,8 @@ protected:
 class CGlyphPreview1CodeMultiSizeWakuPropertyDlg : public KvPreviewFaceDialog {
     Q_OBJECT
 public:
+    static constexpr uint32_t kHelpContext = 0x20000 + 406;
+
     explicit CGlyphPreview1CodeMultiSizeWakuPropertyDlg(QWidget* parent = nullptr);
 
     void AddSize();      // 1364
@@ -95,6 +111,8 @@ private:
 class CGlyphPreview1SizeMultiCodeWakuPropertyDlg : public KvPreviewFaceDialog {
     Q_OBJECT
 public:
+    static constexpr uint32_t kHelpContext = 0x20000 + 407;
+
     explicit CGlyphPreview1SizeMultiCodeWakuPropertyDlg(QWidget* parent = nullptr);
     void OnClickedOK();
 
@@ -115,9 +133,11 @@ private:
     QPlainTextEdit* m_charEdit = nullptr;
 };
 
-class CPreviewSetupDlg : public QDialog {
+class CPreviewSetupDlg : public KvPreviewDialog {
     Q_OBJECT
 public:
+    static constexpr uint32_t kHelpContext = 0x20000 + 544;
+
     explicit CPreviewSetupDlg(QWidget* parent = nullptr);
     void InitControls();
     void accept() override;

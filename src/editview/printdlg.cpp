@@ -244,9 +244,13 @@ void CPrintDlg::OnPrint(bool preview)
                                                  : QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {});
             refusal = ValidatePrintMargins(m_settings, PrinterMetricsOf(paper));
         }
+        m_settings.bPreview = preview;
+        if (!refusal && m_jobCheck)
+            refusal = m_jobCheck();
         if (refusal) {
-            CurrentHost().MessageBox(refusal->message, KvHost::Buttons::Ok, KvHost::Icon::Warning);
-            if (auto* w = findChild<QWidget*>(QString::number(refusal->focusId))) {
+            if (!refusal->message.isEmpty())
+                CurrentHost().MessageBox(refusal->message, KvHost::Buttons::Ok, KvHost::Icon::Warning);
+            if (auto* w = refusal->focusId ? findChild<QWidget*>(QString::number(refusal->focusId)) : nullptr) {
                 w->setFocus();
                 if (auto* edit = qobject_cast<QLineEdit*>(w))
                     edit->selectAll();
@@ -255,7 +259,6 @@ void CPrintDlg::OnPrint(bool preview)
             }
             return;   // the dialog stays open
         }
-        m_settings.bPreview = preview;
         accept();
     } catch (...) {
         // Nothing left the dialog; it stays open.

@@ -10,6 +10,9 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <optional>
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -34,6 +37,12 @@ public:
 
     // The controls to the record and the range check: the 印刷 and preview buttons.
     void OnPrint(bool preview);
+
+    // A last check of the job the settings make, run by 印刷 and the preview button
+    // once the ranges pass (settings.bPreview tells which): a refusal keeps the dialog
+    // open, its message shown (none when empty: already reported) and its control
+    // focused.
+    void SetJobCheck(std::function<std::optional<KvPrintRangeRefusal>()> check) { m_jobCheck = std::move(check); }
 
 protected:
     void done(int result) override;
@@ -69,4 +78,5 @@ private:
     QSpinBox* m_pMarginBottom;
     QCheckBox* m_pFontName;
     QCheckBox* m_pPageNumber;
+    std::function<std::optional<KvPrintRangeRefusal>()> m_jobCheck;
 };

@@ -578,6 +578,8 @@ KvPrintLayout BuildPrintLayout(const KvPrintSettings& settings, KvPrintFont& fon
 
 KvPrintPageSpan PrintPageSpan(const KvPrintSettings& s, int32_t totalPages)
 {
+    if (totalPages <= 0)
+        return {1, 0};   // there is no page 0 to show, even in a preview
     if (s.nPrintPageKind != 1)
         return {1, totalPages};
     const int32_t first = ParsePrintPage(s.strStaPage).value_or(1);
@@ -585,4 +587,19 @@ KvPrintPageSpan PrintPageSpan(const KvPrintSettings& s, int32_t totalPages)
     if (s.bPreview)
         return {std::min(first, totalPages), std::min(last, totalPages)};
     return {std::max(first, 1), std::min(last, totalPages)};
+}
+
+std::optional<KvPrintRangeRefusal> RefuseEmptyPrintJob(const KvPrintSettings& s, int32_t totalPages)
+{
+    if (totalPages <= 0) {
+        const int focus = s.nPrintCharKind == kPrintCharsRange      ? kIdcPrintStaCode
+                          : s.nPrintCharKind == kPrintCharsVertical ? kIdcPrintCharVertical
+                                                                    : kIdcPrintCharAll;
+        return KvPrintRangeRefusal{QStringLiteral("印刷する文字がありません。"), focus};
+    }
+    if (PrintPageSpan(s, totalPages).empty())
+        return KvPrintRangeRefusal{
+            QStringLiteral("印刷範囲 ページ指定の開始番号が総ページ数 (%1) より大きいです。").arg(totalPages),
+            kIdcPrintStaPage};
+    return std::nullopt;
 }

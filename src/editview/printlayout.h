@@ -138,12 +138,17 @@ struct KvPrintLayout {
 // cannot be read for an outline.
 KvPrintLayout BuildPrintLayout(const KvPrintSettings& settings, KvPrintFont& font, const KvPrintPageFrame& frame);
 
-// The pages a job prints (1-based, inclusive); empty when first > last. With a page
-// range the pages past the end page are never counted; a preview shows the range
-// held to the pages there are.
+// The pages a job prints (1-based, inclusive); empty when first > last, and always
+// for a job without pages. With a page range the pages past the end page are never
+// counted; a preview shows the range held to the pages there are.
 struct KvPrintPageSpan {
     int32_t first = 1;
     int32_t last = 0;
     bool empty() const { return first > last; }
 };
 KvPrintPageSpan PrintPageSpan(const KvPrintSettings& settings, int32_t totalPages);
+
+// Why a job of totalPages pages prints nothing: no code of the range has a place on a
+// page (the characters' choice focused), or a page range that starts past the last
+// page (its first page focused). Nothing when the job prints at least one page.
+std::optional<KvPrintRangeRefusal> RefuseEmptyPrintJob(const KvPrintSettings& settings, int32_t totalPages);

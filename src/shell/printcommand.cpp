@@ -18,35 +18,19 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-namespace {
-
 // What a job needs, built once: the font, the page frame and the placed codes.
-struct PrintJobParts {
+struct KvPrintCommand::Job {
     KvDocPrintFont font;
     KvPrinterMetrics metrics;
     KvPrintPageFrame frame;
     KvPrintLayout layout;
 };
 
-// Places the codes of the job; a font file that cannot be read is reported and
-// gives nothing.
-std::unique_ptr<PrintJobParts> PrepareJob(CKanvelDoc& doc, bool eudcMode, const KvPrintSettings& settings,
-                                          const QPageLayout& pageLayout)
+namespace {
+
+void ShowNothingToPrint(const KvPrintRangeRefusal& refusal)
 {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    struct RestoreCursor {
-        ~RestoreCursor() { QGuiApplication::restoreOverrideCursor(); }
-    } restore;
-    auto job = std::unique_ptr<PrintJobParts>(new PrintJobParts{KvDocPrintFont(doc, eudcMode), {}, {}, {}});
-    job->metrics = PrinterMetricsOf(pageLayout);
-    job->frame = ComputePrintPageFrame(settings, job->metrics);
-    try {
-        job->layout = BuildPrintLayout(settings, job->font, job->frame);
-    } catch (const FileException& e) {
-        ReportFileOpenError(e);
-        return nullptr;
-    }
-    return job;
+    CurrentHost().MessageBox(refusal.message, KvHost::Buttons::Ok, KvHost::Icon::Warning);
 }
 
 } // namespace
@@ -78,13 +62,22 @@ void KvPrintCommand::PrintGlyphs()
         return;
     m_settings.bNotJapanese = view->Document().m_nFontKind != 0;
     CPrintDlg dialog(m_settings, m_frame.IsEudcMode(), &Printer(), &m_frame);
+    // The codes are placed while the dialog is open, so that a job without a page is
+    // refused there, with the settings still at hand; the placement is then printed.
+    std::unique_ptr<Job> job;
+    dialog.SetJobCheck([this, view, &job]() -> std::optional<KvPrintRangeRefusal> {
+        job = PrepareJob(*view);
+        if (!job)
+            return KvPrintRangeRefusal{};   // reported already
+        return RefuseEmptyPrintJob(m_settings, job->layout.PageCount());
+    });
     if (dialog.DoModal() != QDialog::Accepted)
         return;
     if (!m_settings.bPreview) {
-        PrintJob(*view);
+        PrintPrepared(*view, std::move(job));
         return;
     }
-    const int closedWith = PreviewJob(*view);
+    const int closedWith = PreviewPrepared(std::move(job));
     // Each button's work runs once the preview is gone, as the frame's messages do.
     if (closedWith == KvPrintPreviewDlg::kPreviewPrint)
         m_frame.PostMessage(kvmsg::kPrintFromPreview, 0, 0);
@@ -105,26 +98,59 @@ void KvPrintCommand::ReturnToPrintSettings()
     PrintGlyphs();
 }
 
+std::unique_ptr<KvPrintCommand::Job> KvPrintCommand::PrepareJob(CKanvelView& view)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    struct RestoreCursor {
+        ~RestoreCursor() { QGuiApplication::restoreOverrideCursor(); }
+    } restore;
+    CKanvelDoc& doc = view.Document();
+    auto job = std::unique_ptr<Job>(new Job{KvDocPrintFont(doc, m_frame.IsEudcMode()), {}, {}, {}});
+    job->metrics = PrinterMetricsOf(Printer().pageLayout());
+    job->frame = ComputePrintPageFrame(m_settings, job->metrics);
+    try {
+        job->layout = BuildPrintLayout(m_settings, job->font, job->frame);
+    } catch (const FileException& e) {
+        ReportFileOpenError(e);
+        return nullptr;
+    }
+    return job;
+}
+
+std::optional<QString> KvPrintCommand::ChooseOutputFile(const CKanvelView& view)
+{
+    // The last file printed to is proposed; the dialog asks before replacing it.
+    QString proposed = Printer().outputFileName();
+    if (proposed.isEmpty()) {
+        const QString base = QFileInfo(view.Document().GetPathName()).completeBaseName();
+        proposed = (base.isEmpty() ? QStringLiteral("文字一覧") : base) + QStringLiteral(".pdf");
+    }
+    return CurrentHost().ChooseSaveFileName(QStringLiteral("印刷"), proposed, QStringLiteral("PDF (*.pdf)"));
+}
+
 bool KvPrintCommand::PrintJob(CKanvelView& view)
 {
+    return PrintPrepared(view, PrepareJob(view));
+}
+
+bool KvPrintCommand::PrintPrepared(CKanvelView& view, std::unique_ptr<Job> job)
+{
+    if (!job)
+        return false;
+    if (const std::optional<KvPrintRangeRefusal> refusal = RefuseEmptyPrintJob(m_settings, job->layout.PageCount())) {
+        ShowNothingToPrint(*refusal);
+        return false;
+    }
     QPrinter& printer = Printer();
-    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()) {
-        // A file printer: the PDF file to print to.
-        const QString base = QFileInfo(view.Document().GetPathName()).completeBaseName();
-        const std::optional<QString> file = CurrentHost().ChooseSaveFileName(
-            QStringLiteral("印刷"), (base.isEmpty() ? QStringLiteral("文字一覧") : base) + QStringLiteral(".pdf"),
-            QStringLiteral("PDF (*.pdf)"));
+    // A file printer (the only one without a printer on the system): every job asks
+    // for its file, so that no earlier print is replaced unasked.
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        const std::optional<QString> file = ChooseOutputFile(view);
         if (!file)
             return false;
         printer.setOutputFileName(*file);
     }
-    std::unique_ptr<PrintJobParts> job =
-        PrepareJob(view.Document(), m_frame.IsEudcMode(), m_settings, printer.pageLayout());
-    if (!job)
-        return false;
     const KvPrintPageSpan span = PrintPageSpan(m_settings, job->layout.PageCount());
-    if (span.empty())
-        return false;
     printer.setDocName(view.Document().FaceName());
     KvPrintPainter painter(m_settings, job->font, job->layout, job->frame);
     try {
@@ -146,10 +172,18 @@ bool KvPrintCommand::PrintJob(CKanvelView& view)
 int KvPrintCommand::PreviewJob(CKanvelView& view)
 {
     m_settings.bPreview = true;
-    std::unique_ptr<PrintJobParts> job =
-        PrepareJob(view.Document(), m_frame.IsEudcMode(), m_settings, Printer().pageLayout());
+    return PreviewPrepared(PrepareJob(view));
+}
+
+int KvPrintCommand::PreviewPrepared(std::unique_ptr<Job> job)
+{
+    m_settings.bPreview = true;
     if (!job)
         return 0;
+    if (const std::optional<KvPrintRangeRefusal> refusal = RefuseEmptyPrintJob(m_settings, job->layout.PageCount())) {
+        ShowNothingToPrint(*refusal);
+        return 0;
+    }
     KvPrintPainter painter(m_settings, job->font, job->layout, job->frame);
     KvPrintPreviewDlg preview(painter, PrintPageSpan(m_settings, job->layout.PageCount()), job->metrics, &m_frame);
     bool failed = false;

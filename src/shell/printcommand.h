@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class CKanvelView;
 class CMainFrame;
@@ -30,16 +31,24 @@ public:
     // The preview's 閉じる: the settings dialog again.
     void ReturnToPrintSettings();
 
-    // Prints the view's font with the current settings onto the printer (asking for
-    // a PDF file when the printer is a file printer without one); false when nothing
-    // was printed: cancelled, no pages, or a failure that was reported.
+    // Prints the view's font with the current settings onto the printer; a file
+    // printer asks for the PDF file every time, proposing the last one. False when
+    // nothing was printed: cancelled, or no page to print or a failure, either reported.
     bool PrintJob(CKanvelView& view);
     // Shows the preview of the current settings (modal). Returns the button that
     // closed it (KvPrintPreviewDlg::kPreviewPrint or kPreviewClose); 0 when it could
-    // not start.
+    // not start (no page to show, or a failure; either reported).
     int PreviewJob(CKanvelView& view);
 
 private:
+    struct Job;
+    // The job of the current settings; nothing when the font could not be read (reported).
+    std::unique_ptr<Job> PrepareJob(CKanvelView& view);
+    bool PrintPrepared(CKanvelView& view, std::unique_ptr<Job> job);
+    int PreviewPrepared(std::unique_ptr<Job> job);
+    // The PDF file a file printer writes, chosen by the user; nothing when cancelled.
+    std::optional<QString> ChooseOutputFile(const CKanvelView& view);
+
     CMainFrame& m_frame;
     KvPrintSettings m_settings;
     std::unique_ptr<QPrinter> m_pPrinter;

@@ -7,6 +7,7 @@
 
 #include "chartable/glyphpreviewwaku.h"
 #include "ipafonts.h"
+#include "platform/settingsstore.h"
 #include "require.h"
 #include "testenv.h"
 #include "virtualdisplay.h"
@@ -139,6 +140,69 @@ TEST_F(GlyphPreviewProgram, TheTemporarilyInstalledFontFollowsTheEditedCharacter
     EXPECT_EQ(copied[0]->m_faceName, kCopyFamily);
     EXPECT_EQ(dynamic_cast<const CPreview1SizeMultiCodeWaku*>(copied[2].get())->m_chars.size(), 2u);
 
+    m_display.Focus(main);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("x")}));
+    ASSERT_TRUE(m_display.WaitForProgramEnd(30000)) << m_display.ProgramWindowTitles().toStdString();
+}
+
+// The client windows of the display from the bottom to the top, as the window
+// manager stacks them.
+QList<qulonglong> StackingOrder(const KvVirtualDisplay& display)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display.Display());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    p.waitForFinished(20000);
+    const QString out = QString::fromLatin1(p.readAllStandardOutput());
+    QList<qulonglong> ids;
+    for (const QString& item : out.section(QLatin1Char('#'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        ids << item.trimmed().toULongLong(nullptr, 16);
+    return ids;
+}
+
+// With 常に手前に表示 on, the preview window stays above the main window, and its
+// settings dialog (書式設定 with no frame selected) opens above the preview, where
+// it can be used. The screen is kept as preview_setup_on_top.png.
+TEST_F(GlyphPreviewProgram, TheSettingsDialogOpensAboveAPreviewKeptOnTop)
+{
+    KV_REQUIRE(QFile::exists(kIpaGothic)) << "IPA Gothic is not installed";
+    KV_REQUIRE(QFile::exists(QStringLiteral("/usr/bin/xprop"))) << "x11-utils is not installed";
+    m_display.InProgramHome([] { RegWriteDWORD(QStringLiteral("GlyphPreviewWnd"), QStringLiteral("bTopMost"), 1); });
+    ASSERT_TRUE(m_display.StartWindowManager());
+    ASSERT_TRUE(m_display.StartProgram({kIpaGothic}));
+    const QString main = MainWindow();
+    ASSERT_FALSE(main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+v"), QStringLiteral("e"), QStringLiteral("Return")}));
+    const QString preview = m_display.WaitForWindow(QStringLiteral("^プレビュー - "), 20000);
+    ASSERT_FALSE(preview.isEmpty()) << "no preview window; windows:\n" << m_display.ProgramWindowTitles().toStdString();
+    QThread::msleep(1500);
+    const std::optional<QRect> area = m_display.WindowGeometry(preview);
+    ASSERT_TRUE(area);
+
+    // The context menu of an empty place of the view (which selects no frame), 書式設定(&S).
+    ASSERT_TRUE(m_display.Click(area->bottomRight() - QPoint(40, 40), 3));
+    QThread::msleep(800);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("s")}));
+    const QString setup = m_display.WaitForWindow(QStringLiteral("^プレビューウィンドウ 設定$"), 15000);
+    ASSERT_FALSE(setup.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    QThread::msleep(1000);
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("preview_setup_on_top")).isEmpty());
+    const QList<qulonglong> stacking = StackingOrder(m_display);
+    const qsizetype mainAt = stacking.indexOf(main.toULongLong());
+    const qsizetype previewAt = stacking.indexOf(preview.toULongLong());
+    const qsizetype setupAt = stacking.indexOf(setup.toULongLong());
+    ASSERT_GE(mainAt, 0);
+    ASSERT_GE(previewAt, 0);
+    ASSERT_GE(setupAt, 0);
+    EXPECT_GT(previewAt, mainAt) << "the preview is not kept above the main window";
+    EXPECT_GT(setupAt, previewAt) << "the settings dialog opened behind the preview";
+
+    // Its keys reach it: Escape closes it.
+    m_display.Focus(setup);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("Escape")}));
+    EXPECT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^プレビューウィンドウ 設定$")));
     m_display.Focus(main);
     ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("x")}));
     ASSERT_TRUE(m_display.WaitForProgramEnd(30000)) << m_display.ProgramWindowTitles().toStdString();

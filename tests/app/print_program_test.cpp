@@ -4,6 +4,7 @@
 // test-artifacts/ (print_dialog.png, print_preview.png) to be looked at.
 
 #include "ipafonts.h"
+#include "pdfpages.h"
 #include "platform/settingsstore.h"
 #include "require.h"
 #include "testenv.h"
@@ -75,6 +76,23 @@ protected:
     }
 };
 
+// A window of the program with a matching title that is not one of known (a file
+// dialog shares the print dialog's title); empty when none showed within the time.
+QString WaitForAnotherWindow(const KvVirtualDisplay& display, const QString& titlePattern, const QStringList& known,
+                             int timeoutMs = 15000)
+{
+    QString found;
+    KvVirtualDisplay::WaitUntil(
+        [&] {
+            for (const QString& w : display.ProgramWindows(titlePattern))
+                if (!known.contains(w))
+                    found = w;
+            return !found.isEmpty();
+        },
+        timeoutMs);
+    return found;
+}
+
 int RunQuiet(const QString& program, const QStringList& args)
 {
     QProcess p;
@@ -144,6 +162,123 @@ TEST_F(PrintProgram, AnUnsavedEditIsPrintedFromThePreviewIntoAPdfFile)
         m_display.Focus(question);
         m_display.Keys({QStringLiteral("n")});
     }
+    EXPECT_TRUE(m_display.WaitForProgramEnd(30000));
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// In one run: a range without a character is refused in the print dialog, for the
+// preview and for 印刷 alike, and nothing is written; then two prints go into the two
+// files named for them, and a third, proposed the last file, asks before replacing it.
+// The screens are kept as print_nothing.png and print_replace.png (both files listed).
+TEST_F(PrintProgram, EveryPrintAsksForItsFileAndARangeWithoutCharactersSaysSo)
+{
+    KV_REQUIRE(QFile::exists(kIpaGothic)) << "IPA Gothic is not installed";
+    KV_REQUIRE(RunQuiet(QStringLiteral("pdfinfo"), {QStringLiteral("-v")}) == 0) << "poppler-utils";
+    const QString dir = testenv::MakeTempDir(QStringLiteral("printfiles"));
+    const QString font = dir + QStringLiteral("/ipag.ttf");
+    const QString first = dir + QStringLiteral("/first.pdf");
+    const QString second = dir + QStringLiteral("/second.pdf");
+    ASSERT_TRUE(QFile::copy(kIpaGothic, font));
+    QFile::setPermissions(font, QFile::ReadOwner | QFile::WriteOwner);
+    // Several outlines a page, of U+E000, which the font does not have.
+    RememberUnicodeRange(QStringLiteral("E000"), QStringLiteral("E000"));
+    m_display.InProgramHome([] { RegWriteDWORD(QStringLiteral("PrintDlg"), QStringLiteral("PrintType"), 1); });
+    ASSERT_TRUE(m_display.StartProgram({font}));
+    const QString main = m_display.WaitForMainWindow();
+    ASSERT_FALSE(main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+p")}));
+    const QString dialog = m_display.WaitForWindow(QStringLiteral("^印刷$"), 15000);
+    ASSERT_FALSE(dialog.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    QThread::msleep(800);
+    // 印刷ﾌﾟﾚﾋﾞｭｰ(&V)... (Alt+V twice, as 縦書き専用文字(&V) shares it), then 印刷 (the
+    // default button): each time a message, and the dialog stays.
+    for (const QStringList& keys : {QStringList{QStringLiteral("alt+v"), QStringLiteral("alt+v"), QStringLiteral("space")},
+                                    QStringList{QStringLiteral("Return")}}) {
+        SCOPED_TRACE(keys.join(QLatin1Char(' ')).toStdString());
+        m_display.Focus(dialog);
+        ASSERT_TRUE(m_display.Keys(keys));
+        const QString message = m_display.WaitForWindow(QStringLiteral("^Kanvel$"), 15000);
+        ASSERT_FALSE(message.isEmpty()) << "nothing was said; windows:\n" << m_display.ProgramWindowTitles().toStdString();
+        EXPECT_TRUE(m_display.ProgramWindows(QStringLiteral("^印刷プレビュー$")).isEmpty());
+        EXPECT_EQ(m_display.ProgramWindows(QStringLiteral("^印刷$")), QStringList{dialog});
+        QThread::msleep(500);
+        EXPECT_FALSE(m_display.Screenshot(QStringLiteral("print_nothing")).isEmpty());
+        m_display.Focus(message);
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
+        ASSERT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^Kanvel$")));
+    }
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("ipag.ttf")});
+
+    // The refusal left the first code selected: the range becomes U+3042 and 印刷 asks
+    // for the file.
+    m_display.Focus(dialog);
+    ASSERT_TRUE(m_display.Type(QStringLiteral("3042")));
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("Tab"), QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(m_display.Type(QStringLiteral("3042")));
+    // Prints with the dialog's keys, into file (empty: the proposed one); the file
+    // dialog's window goes to fileDialog.
+    QString fileDialog;
+    const auto printInto = [this, &fileDialog](const QStringList& openDialog, const QString& file) {
+        if (!openDialog.isEmpty())
+            ASSERT_TRUE(m_display.Keys(openDialog));
+        const QString printDialog = m_display.WaitForWindow(QStringLiteral("^印刷$"), 15000);
+        ASSERT_FALSE(printDialog.isEmpty());
+        QThread::msleep(300);
+        m_display.Focus(printDialog);
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
+        fileDialog = WaitForAnotherWindow(m_display, QStringLiteral("^印刷$"), {printDialog});
+        ASSERT_FALSE(fileDialog.isEmpty()) << "no file was asked for; windows:\n"
+                                           << m_display.ProgramWindowTitles().toStdString();
+        QThread::msleep(600);
+        m_display.Focus(fileDialog);
+        if (!file.isEmpty()) {
+            ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+a")}));
+            ASSERT_TRUE(m_display.Type(file));
+        }
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
+    };
+    printInto({}, first);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(KvVirtualDisplay::WaitUntil([&] { return PdfPageCount(first) == 1; }, 20000));
+    m_display.Focus(main);
+    printInto({QStringLiteral("ctrl+p")}, second);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(KvVirtualDisplay::WaitUntil([&] { return PdfPageCount(second) == 1; }, 20000));
+    EXPECT_EQ(PdfPageCount(first), 1);
+
+    // The third print proposes the second file, and asks before replacing it: No, then
+    // the file dialog is cancelled, and the file is as it was.
+    const QByteArray secondBefore = FileBytes(second);
+    const QStringList before = m_display.ProgramWindows();
+    m_display.Focus(main);
+    printInto({QStringLiteral("ctrl+p")}, QString());
+    if (HasFatalFailure())
+        return;
+    const QString question = WaitForAnotherWindow(m_display, QStringLiteral("."), before + QStringList{fileDialog});
+    ASSERT_FALSE(question.isEmpty()) << "replaced without asking; windows:\n" << m_display.ProgramWindowTitles().toStdString();
+    QThread::msleep(500);
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("print_replace")).isEmpty());
+    m_display.Focus(question);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("Escape")}));
+    ASSERT_TRUE(KvVirtualDisplay::WaitUntil([&] { return !m_display.ProgramWindows().contains(question); }, 5000));
+    // No: back in the file dialog.
+    ASSERT_TRUE(m_display.ProgramWindows(QStringLiteral("^印刷$")).contains(fileDialog));
+    m_display.Focus(fileDialog);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("Escape")}));
+    ASSERT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^印刷$")));
+    QThread::msleep(500);
+    EXPECT_EQ(FileBytes(second), secondBefore);
+
+    m_display.Focus(main);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("x")}));
     EXPECT_TRUE(m_display.WaitForProgramEnd(30000));
 }
 

@@ -317,6 +317,35 @@ TEST_F(PreviewFixture, FormatDialogsSetSizesCharactersAndTheWindowFlags)
     EXPECT_TRUE(wnd->m_bTopMost);
 }
 
+TEST_F(PreviewFixture, TheDialogsHelpOpensTheirTopicAndTheSettingsStayWithTheWindow)
+{
+    FakeHost host;
+    std::vector<uint32_t> topics;
+    wnd->help = [&topics](uint32_t context) { topics.push_back(context); };
+    std::vector<QWidget*> parents;
+    view->runDialog = [&parents](QDialog& dialog) {
+        parents.push_back(dialog.parentWidget());
+        auto* help = dialog.findChild<QPushButton*>(QString::number(kvcmd::kHelp));
+        EXPECT_TRUE(help && help->isEnabled()) << qPrintable(dialog.windowTitle());
+        if (help)
+            help->click();
+        return int(QDialog::Rejected);
+    };
+    SetFrames({});
+    view->AddMultiSizeWaku(false, 10, 10, true);
+    view->EditWakuFormat();
+    SetFrames({QRect(10, 10, 100, 100)});
+    view->SelectAllWaku();
+    view->EditWakuFormat();
+    view->DeselectAllWaku();
+    view->EditWakuFormat();   // プレビューウィンドウ 設定
+    // 0x20000 + the resource numbers 406, 407 and 544.
+    EXPECT_EQ(topics, (std::vector<uint32_t>{0x20196, 0x20197, 0x20220}));
+    // Each is the window's own dialog (so it stays above it when the window is on top).
+    EXPECT_EQ(parents, (std::vector<QWidget*>(3, wnd.get())));
+    EXPECT_TRUE(host.m_messages.empty());
+}
+
 TEST(PreviewDialogs, TextsParseToCharactersAndFacesListJapaneseFirst)
 {
     uint32_t code = 0, selector = 0;

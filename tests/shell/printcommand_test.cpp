@@ -16,6 +16,7 @@
 
 #include "fakehost.h"
 #include "ipafonts.h"
+#include "pdfpages.h"
 #include "require.h"
 #include "shellfixture.h"
 #include "testenv.h"
@@ -49,16 +50,6 @@ W* Child(QWidget* parent, int id)
 }
 
 using shelltest::WhenModal;
-
-int PdfPages(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {pdf});
-    p.waitForFinished(60000);
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    const qsizetype at = out.indexOf(QStringLiteral("Pages:"));
-    return at < 0 ? -1 : out.mid(at + 6).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
-}
 
 struct PrintShell : Shell {
     KvFontDocument* font = nullptr;
@@ -134,9 +125,11 @@ TEST(PrintCommand, DialogChecksItsRangesAndStaysOpen)
             EXPECT_TRUE(dialog->isVisible());
             EXPECT_EQ(dialog->focusWidget(), Child<QWidget>(dialog, kIdcPrintMarginTop));
             Child<QSpinBox>(dialog, kIdcPrintMarginTop)->setValue(17);
-            // An empty last code takes the first one and the dialog closes.
+            // An empty last code takes the first one and the dialog closes (in Unicode
+            // order, where U+3042 has a place).
             Child<QLineEdit>(dialog, kIdcPrintStaCode)->setText(QStringLiteral("3042"));
             Child<QLineEdit>(dialog, kIdcPrintEndCode)->clear();
+            Child<QComboBox>(dialog, kIdcPrintCodeKind)->setCurrentIndex(kPrintOrderUnicode);
             // An outline layout turns the list's own settings off.
             Child<QComboBox>(dialog, kIdcPrintType)->setCurrentIndex(kPrintTypeMulti);
             EXPECT_FALSE(Child<QWidget>(dialog, kIdcPrintFill)->isEnabled());
@@ -203,7 +196,7 @@ TEST(PrintCommand, PrintsToPdfAndThePreviewReturnsOrPrints)
         QTest::mouseClick(Child<QAbstractButton>(d, kIdcPrintButton), Qt::LeftButton);
     });
     ASSERT_TRUE(CommandRouter().Execute(kvcmd::kFilePrint));
-    EXPECT_EQ(PdfPages(direct), 1);
+    EXPECT_EQ(PdfPageCount(direct), 1);
 
     // The preview: 閉じる brings the dialog back (which is cancelled then).
     int dialogs = 0, previews = 0;
@@ -229,9 +222,11 @@ TEST(PrintCommand, PrintsToPdfAndThePreviewReturnsOrPrints)
     EXPECT_EQ(previews, 1);
     EXPECT_EQ(dialogs, 2);
 
-    // The preview's 印刷 prints the same job without the dialog.
+    // The preview's 印刷 prints the same job without the settings dialog; the file
+    // dialog proposes the last file.
     const QString fromPreview = s.dir + QStringLiteral("/preview.pdf");
-    s.frame->PrintCommand().Printer().setOutputFileName(fromPreview);
+    s.host.m_saveDialogs.clear();
+    s.host.m_saveAnswers.push_back(fromPreview);
     dialogs = 0;
     WhenModal<CPrintDlg>(
         [&](CPrintDlg* d) {
@@ -247,7 +242,9 @@ TEST(PrintCommand, PrintsToPdfAndThePreviewReturnsOrPrints)
         QTest::qWait(20);
     QTest::qWait(50);
     EXPECT_EQ(dialogs, 1);
-    EXPECT_EQ(PdfPages(fromPreview), 1);
+    EXPECT_EQ(PdfPageCount(fromPreview), 1);
+    ASSERT_EQ(s.host.m_saveDialogs.size(), 1u);
+    EXPECT_EQ(s.host.m_saveDialogs[0].second, direct);
     EXPECT_FALSE(qobject_cast<CPrintDlg*>(QApplication::activeModalWidget()));
 }
 
@@ -316,4 +313,121 @@ TEST(PrintCommand, PreviewDrawsOnlyThePagesShown)
         QTest::mouseClick(Child<QAbstractButton>(p, KvPrintPreviewDlg::kPreviewClose), Qt::LeftButton);
     });
     EXPECT_EQ(s.Print().PreviewJob(*s.View()), KvPrintPreviewDlg::kPreviewClose);
+}
+
+TEST(PrintCommand, EveryPrintToAFileAsksForItsFileAndAJobWithoutPagesSaysSo)
+{
+    KV_REQUIRE(QFile::exists(kIpaGothic)) << "the IPA font";
+    KV_REQUIRE(QProcess::execute(QStringLiteral("pdftotext"), {QStringLiteral("-v")}) == 0) << "poppler-utils";
+    PrintShell s;
+    CKanvelView* view = s.View();
+    ASSERT_NE(view, nullptr);
+    s.Print().Printer().setOutputFormat(QPrinter::PdfFormat);
+    s.Print().Printer().setOutputFileName(QString());
+    // One outline per page of the Unicode range CODE..CODE, optionally only page PAGE.
+    const auto setJob = [&s](const char* code, const char* page) {
+        KvPrintSettings& settings = s.Print().Settings();
+        settings = KvPrintSettings();
+        settings.nPrintType = kPrintTypeSingle;
+        settings.nCodeKind = kPrintOrderUnicode;
+        settings.nPrintCharKind = kPrintCharsRange;
+        settings.strStaCode = settings.strEndCode = QLatin1String(code);
+        if (page) {
+            settings.nPrintPageKind = 1;
+            settings.strStaPage = settings.strEndPage = QLatin1String(page);
+        }
+    };
+    const auto text = [](const QString& pdf) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    // Two prints under two names: two files, each with its own sheet; the second
+    // dialog proposes the first file.
+    const QString first = s.dir + QStringLiteral("/first.pdf");
+    const QString second = s.dir + QStringLiteral("/second.pdf");
+    setJob("3042", nullptr);
+    s.host.m_saveAnswers = {first};
+    EXPECT_TRUE(s.Print().PrintJob(*view));
+    setJob("3044", nullptr);
+    s.host.m_saveAnswers = {second};
+    EXPECT_TRUE(s.Print().PrintJob(*view));
+    ASSERT_EQ(s.host.m_saveDialogs.size(), 2u);
+    EXPECT_EQ(s.host.m_saveDialogs[0].first, QStringLiteral("印刷"));
+    EXPECT_EQ(s.host.m_saveDialogs[1].second, first);
+    EXPECT_TRUE(text(first).contains(QStringLiteral("3042"))) << qPrintable(text(first));
+    EXPECT_TRUE(text(second).contains(QStringLiteral("3044"))) << qPrintable(text(second));
+
+    // The file dialog cancelled: nothing is written; the next one proposes the last file.
+    const QByteArray secondBefore = bytes(second);
+    s.host.m_saveAnswers.clear();
+    EXPECT_FALSE(s.Print().PrintJob(*view));
+    ASSERT_EQ(s.host.m_saveDialogs.size(), 3u);
+    EXPECT_EQ(s.host.m_saveDialogs[2].second, second);
+    EXPECT_EQ(bytes(second), secondBefore);
+
+    // Jobs without a page say so, ask for no file and show no preview. A preview that
+    // shows up anyway is closed again and counted.
+    int previews = 0;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&previews] {
+        if (auto* preview = qobject_cast<KvPrintPreviewDlg*>(QApplication::activeModalWidget())) {
+            ++previews;
+            preview->done(KvPrintPreviewDlg::kPreviewClose);
+        }
+    });
+    guard.start(20);
+    struct Case {
+        const char* code;
+        const char* page;
+        bool preview;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"E000", nullptr, false, "印刷する文字がありません。"},
+        {"3042", "2", false, "印刷範囲 ページ指定の開始番号が総ページ数 (1) より大きいです。"},
+        {"E000", nullptr, true, "印刷する文字がありません。"},
+        {"E000", "1", true, "印刷する文字がありません。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code << " page " << (c.page ? c.page : "all") << (c.preview ? " preview" : ""));
+        setJob(c.code, c.page);
+        s.host.m_messages.clear();
+        if (c.preview)
+            EXPECT_EQ(s.Print().PreviewJob(*view), 0);
+        else
+            EXPECT_FALSE(s.Print().PrintJob(*view));
+        EXPECT_EQ(s.host.Texts(), QStringList{QString::fromUtf8(c.message)});
+    }
+    EXPECT_EQ(previews, 0);
+    EXPECT_EQ(s.host.m_saveDialogs.size(), 3u);
+
+    // From the settings dialog, both buttons: the message, and the dialog stays with
+    // the code range focused.
+    s.host.m_messages.clear();
+    int dialogs = 0;
+    WhenModal<CPrintDlg>(
+        [&s](CPrintDlg* d) {
+            OneCodeRange(d, "E000");
+            for (const int button : {kIdcPrintButton, kIdcPrintPreviewButton}) {
+                SCOPED_TRACE(button);
+                s.host.m_messages.clear();
+                QTest::mouseClick(Child<QAbstractButton>(d, button), Qt::LeftButton);
+                EXPECT_EQ(s.host.Texts(), QStringList{QStringLiteral("印刷する文字がありません。")});
+                EXPECT_TRUE(d->isVisible());
+                EXPECT_EQ(d->focusWidget(), Child<QWidget>(d, kIdcPrintStaCode));
+            }
+            QTest::mouseClick(Child<QAbstractButton>(d, 2), Qt::LeftButton);
+        },
+        &dialogs);
+    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kFilePrint));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(previews, 0);
+    EXPECT_EQ(s.host.m_saveDialogs.size(), 3u);
 }

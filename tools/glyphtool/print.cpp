@@ -15,7 +15,7 @@
 //   --eudc                       the font is edited as gaiji (end-user-defined characters)
 //   --member N                   the font of a collection
 // Exit status: 0 printed, 1 refused (the dialog's message, margins that leave no room
-// on the paper, or no page to print), 2 a wrong command line.
+// on the paper, or no page to print, with the program's messages), 2 a wrong command line.
 
 #include "glyphtool.h"
 
@@ -152,11 +152,11 @@ int RunPrint(const QStringList& arguments)
         }
         const KvPrintPageFrame frame = ComputePrintPageFrame(settings, metrics);
         const KvPrintLayout layout = BuildPrintLayout(settings, font, frame);
-        const KvPrintPageSpan span = PrintPageSpan(settings, layout.PageCount());
-        if (span.empty()) {
-            std::fprintf(stderr, "no page to print\n");
+        if (const std::optional<KvPrintRangeRefusal> refusal = RefuseEmptyPrintJob(settings, layout.PageCount())) {
+            std::fprintf(stderr, "%s\n", qPrintable(refusal->message));
             return 1;
         }
+        const KvPrintPageSpan span = PrintPageSpan(settings, layout.PageCount());
         QPdfWriter writer(args[1]);
         writer.setPageLayout(page);
         writer.setTitle(doc->FaceName());

@@ -373,6 +373,9 @@ TEST(PrintPageSpan, PageRangesAreHeldToThePagesThereAre)
         {"printing 3..5 of 4 pages", 1, "3", "5", false, 4, 3, 4},
         {"a range past the end prints nothing", 1, "6", "8", false, 4, 6, 4},
         {"a preview of a range past the end shows the last page", 1, "6", "8", true, 4, 4, 4},
+        // No page 0: a job without pages shows none, whatever its range.
+        {"a preview of a range of a job without pages", 1, "1", "1", true, 0, 1, 0},
+        {"a preview of all the pages of a job without pages", 0, "", "", true, 0, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -384,6 +387,45 @@ TEST(PrintPageSpan, PageRangesAreHeldToThePagesThereAre)
         const KvPrintPageSpan span = PrintPageSpan(s, c.total);
         EXPECT_EQ(span.first, c.first);
         EXPECT_EQ(span.last, c.last);
+    }
+}
+
+TEST(PrintPageSpan, AJobWithoutAPageIsRefusedWithTheReason)
+{
+    struct Case {
+        const char* what;
+        int chars;
+        int pageKind;
+        const char* sta;
+        bool preview;
+        int total;
+        int focus;   // 0: it prints
+        const char* message;
+    };
+    const char* const noChars = "印刷する文字がありません。";
+    const Case cases[] = {
+        {"a page to print", kPrintCharsAll, 0, "", false, 1, 0, ""},
+        {"no code in the range", kPrintCharsRange, 0, "", false, 0, kIdcPrintStaCode, noChars},
+        {"no vertical form", kPrintCharsVertical, 0, "", false, 0, kIdcPrintCharVertical, noChars},
+        {"an empty font", kPrintCharsAll, 0, "", true, 0, kIdcPrintCharAll, noChars},
+        {"no code, a page range in the preview", kPrintCharsRange, 1, "1", true, 0, kIdcPrintStaCode, noChars},
+        {"a page range past the end", kPrintCharsAll, 1, "5", false, 4, kIdcPrintStaPage,
+         "印刷範囲 ページ指定の開始番号が総ページ数 (4) より大きいです。"},
+        {"its preview shows the last page", kPrintCharsAll, 1, "5", true, 4, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KvPrintSettings s;
+        s.nPrintCharKind = c.chars;
+        s.nPrintPageKind = c.pageKind;
+        s.strStaPage = s.strEndPage = QString::fromLatin1(c.sta);
+        s.bPreview = c.preview;
+        const std::optional<KvPrintRangeRefusal> refusal = RefuseEmptyPrintJob(s, c.total);
+        EXPECT_EQ(refusal.has_value(), c.focus != 0);
+        if (refusal) {
+            EXPECT_EQ(refusal->message, QString::fromUtf8(c.message));
+            EXPECT_EQ(refusal->focusId, c.focus);
+        }
     }
 }
 

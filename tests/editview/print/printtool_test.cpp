@@ -397,3 +397,31 @@ TEST_F(PrintTool, MarginsThatLeaveNoPaperAreRefused)
     ASSERT_EQ(printed.exitCode, 0) << qPrintable(printed.err);
     EXPECT_EQ(A4Pages(strip), 1);
 }
+
+TEST_F(PrintTool, JobsWithoutAPageAreRefusedWithTheProgramsMessage)
+{
+    struct Case {
+        const char* what;
+        QStringList options;
+        const char* message;
+    };
+    const QStringList range = {QStringLiteral("--type"), QStringLiteral("multi"), QStringLiteral("--order"),
+                               QStringLiteral("unicode"), QStringLiteral("--chars"), QStringLiteral("range")};
+    const Case cases[] = {
+        {"a code the font lacks", range + QStringList{QStringLiteral("--start"), QStringLiteral("E000"),
+                                                      QStringLiteral("--end"), QStringLiteral("E000")},
+         "印刷する文字がありません。"},
+        {"a page past the last", range + QStringList{QStringLiteral("--start"), QStringLiteral("3042"),
+                                                     QStringLiteral("--end"), QStringLiteral("3042"),
+                                                     QStringLiteral("--pages"), QStringLiteral("2-3")},
+         "印刷範囲 ページ指定の開始番号が総ページ数 (1) より大きいです。"},
+    };
+    const QString refused = Out(QStringLiteral("nothing.pdf"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramRun run = Print(c.options, kIpaGothic, refused);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << qPrintable(run.err);
+        EXPECT_FALSE(QFile::exists(refused));
+    }
+}
