@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QTransform>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -77,8 +78,31 @@ QLabel* FieldLabel(const QString& text, QWidget* field, int id = 0)
     return label;
 }
 
+// A check box and, below it, the number it switches on: its label, its field and
+// the field's spin buttons, each named by its id.
+struct SwitchedNumber {
+    QLabel* label;
+    QLineEdit* edit;
+    CFloatSpinButtonCtrl* spin;
+};
+
+SwitchedNumber AddSwitchedNumber(QBoxLayout* layout, QCheckBox* box, const QString& text, int labelId, int editId,
+                                 int spinId, int lower, int upper)
+{
+    SwitchedNumber number{nullptr, NamedEdit(editId), nullptr};
+    QWidget* field = PairWithIntegerSpin(number.edit, QString::number(spinId), lower, upper, &number.spin);
+    number.label = FieldLabel(text, field, labelId);
+    auto* row = new QHBoxLayout;
+    row->addWidget(number.label);
+    row->addWidget(field, 1);
+    layout->addWidget(box);
+    layout->addLayout(row);
+    return number;
+}
+
 // The stretch and shear icons, drawn as the tool bars' images are: the grey square
-// is the picture before, the blue shape after.
+// is the picture before, the blue shape after. A vertical icon is its horizontal one
+// mirrored across the diagonal.
 enum class ReshapeIcon { StretchHorizontal = 348, StretchVertical = 350, ShearHorizontal = 351, ShearVertical = 352 };
 
 QPixmap DrawReshapeIcon(ReshapeIcon icon)
@@ -91,32 +115,20 @@ QPixmap DrawReshapeIcon(ReshapeIcon icon)
     p.setRenderHint(QPainter::Antialiasing);
     const double scale = side / 16.0;
     p.scale(scale, scale);
+    if (icon == ReshapeIcon::StretchVertical || icon == ReshapeIcon::ShearVertical)
+        p.setTransform(QTransform(0, 1, 1, 0, 0, 0), true);
     KvIconPen pen(p);
     pen.SetScale(scale);
     const QColor shape(200, 215, 240);
-    switch (icon) {
-    case ReshapeIcon::StretchHorizontal:
+    if (icon == ReshapeIcon::StretchHorizontal || icon == ReshapeIcon::StretchVertical) {
         pen.Rect(1.5, 4.5, 13, 7, kBlue, shape);
         pen.Rect(5, 4.5, 6, 7, kGrey);
         pen.Arrow(6.5, 8, 1.8, 8, kInk);
         pen.Arrow(9.5, 8, 14.2, 8, kInk);
-        break;
-    case ReshapeIcon::StretchVertical:
-        pen.Rect(4.5, 1.5, 7, 13, kBlue, shape);
-        pen.Rect(4.5, 5, 7, 6, kGrey);
-        pen.Arrow(8, 6.5, 8, 1.8, kInk);
-        pen.Arrow(8, 9.5, 8, 14.2, kInk);
-        break;
-    case ReshapeIcon::ShearHorizontal:
+    } else {
         pen.Rect(3, 3, 10, 10, kGrey);
         pen.Poly({{6, 3}, {15, 3}, {10, 13}, {1, 13}}, kBlue, shape);
         pen.Arrow(9, 1.5, 14, 1.5, kInk);
-        break;
-    case ReshapeIcon::ShearVertical:
-        pen.Rect(3, 3, 10, 10, kGrey);
-        pen.Poly({{3, 6}, {13, 1}, {13, 10}, {3, 15}}, kBlue, shape);
-        pen.Arrow(1.5, 9, 1.5, 14, kInk);
-        break;
     }
     p.end();
     return pixmap;
@@ -189,24 +201,17 @@ CBmpOptionDlg::CBmpOptionDlg(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_pWallpaper);
 
     m_pDeleteNoise = new QCheckBox(QStringLiteral("小さなゴミを削除する(&D)"));
-    layout->addWidget(m_pDeleteNoise);
-    auto* numbers = new QGridLayout;
-    m_pNoise = NamedEdit(1000);
-    QWidget* noise = PairWithIntegerSpin(m_pNoise, QStringLiteral("1280"), 1, 1000, &m_pNoiseSpin);
-    m_pNoiseLabel = FieldLabel(QStringLiteral("ゴミと見なす面積(&A):"), noise, 1281);
-    numbers->addWidget(m_pNoiseLabel, 0, 0);
-    numbers->addWidget(noise, 0, 1);
-    layout->addLayout(numbers);
-
+    const SwitchedNumber noise =
+        AddSwitchedNumber(layout, m_pDeleteNoise, QStringLiteral("ゴミと見なす面積(&A):"), 1281, 1000, 1280, 1, 1000);
+    m_pNoiseLabel = noise.label;
+    m_pNoise = noise.edit;
+    m_pNoiseSpin = noise.spin;
     m_pMedian = new QCheckBox(QStringLiteral("メディアンフィルタを通してから輪郭トレースする(&M)"));
-    layout->addWidget(m_pMedian);
-    auto* medianRow = new QGridLayout;
-    m_pAperture = NamedEdit(1333);
-    QWidget* aperture = PairWithIntegerSpin(m_pAperture, QStringLiteral("1282"), 3, 9, &m_pApertureSpin);
-    m_pApertureLabel = FieldLabel(QStringLiteral("フィルタの口径(&F):"), aperture, 1334);
-    medianRow->addWidget(m_pApertureLabel, 0, 0);
-    medianRow->addWidget(aperture, 0, 1);
-    layout->addLayout(medianRow);
+    const SwitchedNumber aperture =
+        AddSwitchedNumber(layout, m_pMedian, QStringLiteral("フィルタの口径(&F):"), 1334, 1333, 1282, 3, 9);
+    m_pApertureLabel = aperture.label;
+    m_pAperture = aperture.edit;
+    m_pApertureSpin = aperture.spin;
     connect(m_pDeleteNoise, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
     connect(m_pMedian, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
 

@@ -15,6 +15,7 @@
 #include "fakedocumentframe.h"
 #include "labelmnemonics.h"
 #include "testenv.h"
+#include "testfiles.h"
 #include "testfontbuilder.h"
 
 #include "../editview/print/fakeprintfont.h"
@@ -289,13 +290,8 @@ class SmallFont {
 public:
     SmallFont()
     {
-        const QString path = testenv::MakeTempDir() + QStringLiteral("/small.ttf");
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(testfont::ToQByteArray(testfont::BuildSfnt(testfont::MinimalFont(4))));
-            file.close();
-        }
-        m_opened = m_doc.OnOpenDocument(path);
+        m_opened = m_doc.OnOpenDocument(
+            testfiles::WriteTempFile(testfont::ToQByteArray(testfont::BuildSfnt(testfont::MinimalFont(4)))));
     }
     bool Opened() const { return m_opened; }
     CKanvelDoc& Doc() { return m_doc; }
@@ -367,13 +363,7 @@ void BuildEveryDialog(DialogWalk& walk, CKanvelDoc& doc)
     KvPrintSettings print;
     Build<CPrintDlg>(walk, print, false, nullptr);
     {
-        FakePrintFont font;
-        font.glyphs = {{0x41, 1}};
-        print.nPrintType = kPrintTypeMulti;
-        print.nCodeKind = kPrintOrderUnicode;
-        print.nPrintCharKind = kPrintCharsRange;
-        print.strStaCode = QStringLiteral("41");
-        print.strEndCode = QStringLiteral("41");
+        FakePrintFont font;   // no characters: an empty page
         const KvPrintPageFrame frame = ComputePrintPageFrame(print, {});
         const KvPrintLayout layout = BuildPrintLayout(print, font, frame);
         KvPrintPainter painter(print, font, layout, frame);

@@ -7,6 +7,7 @@
 #include "bitmapfontbuilder.h"
 #include "fakedocumentframe.h"
 #include "fakehost.h"
+#include "testfiles.h"
 #include "testenv.h"
 
 #include "bitmap/embeddedbitmapview.h"
@@ -341,11 +342,7 @@ TEST(EmbeddedBitmapViewQuestion, ThePenAsksOnlyWhenInkOutsideTheBoxWouldBeLost)
     };
     const bitmapfont::Strike strike{8, 1, {{1, 7, 1, 2, {kanji(1, false), kanji(2, true)}}},
                                     std::pair<int8_t, int8_t>(6, -2)};
-    const QString path = testenv::MakeTempDir() + QStringLiteral("/eight.ttf");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(testfont::ToQByteArray(bitmapfont::Font({strike}, 3)));
-    file.close();
+    const QString path = testfiles::WriteTempFile(testfont::ToQByteArray(bitmapfont::Font({strike}, 3)));
     CKanvelDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path)) << host.Texts().join(QLatin1Char('\n')).toStdString();
     KvEmbeddedBitmapEditor editor(doc);

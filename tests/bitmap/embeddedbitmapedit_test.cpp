@@ -5,6 +5,7 @@
 #include "bitmapfontbuilder.h"
 #include "fakedocumentframe.h"
 #include "fakehost.h"
+#include "testfiles.h"
 #include "testenv.h"
 
 #include "bitmap/embeddedbitmapedit.h"
@@ -462,11 +463,7 @@ TEST(EmbeddedBitmapBox, OnlyInkOutsideTheBoxCounts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const bitmapfont::Strike strike{8, 1, {{1, c.imageFormat, 1, 1, {c.image}}}, std::pair<int8_t, int8_t>(6, -2)};
-        const QString path = testenv::MakeTempDir() + QStringLiteral("/eight.ttf");
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(testfont::ToQByteArray(bitmapfont::Font({strike}, 2)));
-        file.close();
+        const QString path = testfiles::WriteTempFile(testfont::ToQByteArray(bitmapfont::Font({strike}, 2)));
         CKanvelDoc doc;
         ASSERT_TRUE(doc.OnOpenDocument(path)) << host.Texts().join(QLatin1Char('\n')).toStdString();
         ASSERT_EQ(StrikeBoxAscent(doc.m_eblc.strikes[0]), 7);

@@ -6,6 +6,7 @@
 #include "bitmapfontbuilder.h"
 #include "freetypeface.h"
 #include "programrun.h"
+#include "testfiles.h"
 #include "testenv.h"
 
 #include "fontfile/fontmessages.h"
@@ -79,12 +80,8 @@ TEST(FontRoundTrip, InvertedBitmapsAreTheirImagesWithEveryPixelFlipped)
     const bitmapfont::Strike strike{8, 1, {{1, 7, 1, 4,
                                             {Glyph::Pattern(1, 3, 6, 1, 6, 5), Glyph::Pattern(2, 8, 8, 0, 7, 8),
                                              Glyph::Pattern(3, 8, 9, 0, 7, 8), allInk}}}};
-    const QString dir = testenv::MakeTempDir();
-    const QString in = dir + QStringLiteral("/in.ttf"), out = dir + QStringLiteral("/out.ttf");
-    QFile file(in);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(testfont::ToQByteArray(bitmapfont::Font({strike}, 6)));
-    file.close();
+    const QString in = testfiles::WriteTempFile(testfont::ToQByteArray(bitmapfont::Font({strike}, 6)));
+    const QString out = testenv::MakeTempDir() + QStringLiteral("/out.ttf");
 
     const ToolRun run = RunTool({QStringLiteral("--invert-bitmaps"), in, out});
     ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
