@@ -98,7 +98,7 @@ const std::set<QString> kQtDialogClasses = {
 struct SourceDialogs {
     std::map<QString, QString> classes;   // dialog class -> the file declaring it
     std::set<QString> bases;              // those another dialog class derives from
-    QStringList madeInPlace;              // "file:line: text" of Qt dialogs made without a class
+    QStringList madeInPlace;              // "file: text" of Qt dialogs made without a class
 };
 
 // The text of a source file without its comments (a comment may name a class).
@@ -141,10 +141,7 @@ SourceDialogs FindSourceDialogs()
             }
         }
         for (const QRegularExpressionMatch& m : inPlace.globalMatch(text))
-            found.madeInPlace << QStringLiteral("%1:%2: %3")
-                                     .arg(relative)
-                                     .arg(text.left(m.capturedStart()).count(QLatin1Char('\n')) + 1)
-                                     .arg(m.captured(0));
+            found.madeInPlace << relative + QStringLiteral(": ") + m.captured(0);
     }
     // Derived, directly or not, from one of Qt's dialog classes.
     std::set<QString> dialogs = kQtDialogClasses;
