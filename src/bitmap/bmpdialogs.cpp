@@ -1,17 +1,24 @@
 #include "bitmap/bmpdialogs.h"
 
 #include "framework/dialogbuttons.h"
+#include "framework/floatspinbutton.h"
+#include "framework/iconpen.h"
+#include "framework/screendpi.h"
 #include "platform/host.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QTransform>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -51,6 +58,80 @@ QRadioButton* AddRadio(QButtonGroup* group, QBoxLayout* layout, const QString& t
     group->addButton(button, id);
     layout->addWidget(button);
     return button;
+}
+
+// A number field named by its id.
+QLineEdit* NamedEdit(int id)
+{
+    auto* edit = new QLineEdit;
+    edit->setObjectName(QString::number(id));
+    return edit;
+}
+
+// A field's label whose mnemonic gives the field the focus.
+QLabel* FieldLabel(const QString& text, QWidget* field, int id = 0)
+{
+    auto* label = new QLabel(text);
+    label->setBuddy(field);
+    if (id != 0)
+        label->setObjectName(QString::number(id));
+    return label;
+}
+
+// A check box and, below it, the number it switches on: its label, its field and
+// the field's spin buttons, each named by its id.
+struct SwitchedNumber {
+    QLabel* label;
+    QLineEdit* edit;
+    CFloatSpinButtonCtrl* spin;
+};
+
+SwitchedNumber AddSwitchedNumber(QBoxLayout* layout, QCheckBox* box, const QString& text, int labelId, int editId,
+                                 int spinId, int lower, int upper)
+{
+    SwitchedNumber number{nullptr, NamedEdit(editId), nullptr};
+    QWidget* field = PairWithIntegerSpin(number.edit, QString::number(spinId), lower, upper, &number.spin);
+    number.label = FieldLabel(text, field, labelId);
+    auto* row = new QHBoxLayout;
+    row->addWidget(number.label);
+    row->addWidget(field, 1);
+    layout->addWidget(box);
+    layout->addLayout(row);
+    return number;
+}
+
+// The stretch and shear icons, drawn as the tool bars' images are: the grey square
+// is the picture before, the blue shape after. A vertical icon is its horizontal one
+// mirrored across the diagonal.
+enum class ReshapeIcon { StretchHorizontal = 348, StretchVertical = 350, ShearHorizontal = 351, ShearVertical = 352 };
+
+QPixmap DrawReshapeIcon(ReshapeIcon icon)
+{
+    using namespace kvicon;
+    const int side = CScreenDpi::ScaleX(32);
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double scale = side / 16.0;
+    p.scale(scale, scale);
+    if (icon == ReshapeIcon::StretchVertical || icon == ReshapeIcon::ShearVertical)
+        p.setTransform(QTransform(0, 1, 1, 0, 0, 0), true);
+    KvIconPen pen(p);
+    pen.SetScale(scale);
+    const QColor shape(200, 215, 240);
+    if (icon == ReshapeIcon::StretchHorizontal || icon == ReshapeIcon::StretchVertical) {
+        pen.Rect(1.5, 4.5, 13, 7, kBlue, shape);
+        pen.Rect(5, 4.5, 6, 7, kGrey);
+        pen.Arrow(6.5, 8, 1.8, 8, kInk);
+        pen.Arrow(9.5, 8, 14.2, 8, kInk);
+    } else {
+        pen.Rect(3, 3, 10, 10, kGrey);
+        pen.Poly({{6, 3}, {15, 3}, {10, 13}, {1, 13}}, kBlue, shape);
+        pen.Arrow(9, 1.5, 14, 1.5, kInk);
+    }
+    p.end();
+    return pixmap;
 }
 
 } // namespace
@@ -120,20 +201,17 @@ CBmpOptionDlg::CBmpOptionDlg(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_pWallpaper);
 
     m_pDeleteNoise = new QCheckBox(QStringLiteral("小さなゴミを削除する(&D)"));
-    layout->addWidget(m_pDeleteNoise);
-    auto* noiseForm = new QFormLayout;
-    m_pNoise = new QLineEdit;
-    m_pNoise->setObjectName(QStringLiteral("1000"));
-    noiseForm->addRow(QStringLiteral("ゴミと見なす面積(&A):"), m_pNoise);
-    layout->addLayout(noiseForm);
-
+    const SwitchedNumber noise =
+        AddSwitchedNumber(layout, m_pDeleteNoise, QStringLiteral("ゴミと見なす面積(&A):"), 1281, 1000, 1280, 1, 1000);
+    m_pNoiseLabel = noise.label;
+    m_pNoise = noise.edit;
+    m_pNoiseSpin = noise.spin;
     m_pMedian = new QCheckBox(QStringLiteral("メディアンフィルタを通してから輪郭トレースする(&M)"));
-    layout->addWidget(m_pMedian);
-    auto* medianForm = new QFormLayout;
-    m_pAperture = new QLineEdit;
-    m_pAperture->setObjectName(QStringLiteral("1333"));
-    medianForm->addRow(QStringLiteral("フィルタの口径(&F):"), m_pAperture);
-    layout->addLayout(medianForm);
+    const SwitchedNumber aperture =
+        AddSwitchedNumber(layout, m_pMedian, QStringLiteral("フィルタの口径(&F):"), 1334, 1333, 1282, 3, 9);
+    m_pApertureLabel = aperture.label;
+    m_pAperture = aperture.edit;
+    m_pApertureSpin = aperture.spin;
     connect(m_pDeleteNoise, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
     connect(m_pMedian, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
 
@@ -187,8 +265,11 @@ int CBmpOptionDlg::exec()
 
 void CBmpOptionDlg::UpdateEnabled()
 {
-    m_pNoise->setEnabled(m_pDeleteNoise->isChecked());
-    m_pAperture->setEnabled(m_pMedian->isChecked());
+    // Each number goes grey with its label and spin buttons while its box is off.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pNoiseLabel, m_pNoise, m_pNoiseSpin})
+        w->setEnabled(m_pDeleteNoise->isChecked());
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pApertureLabel, m_pAperture, m_pApertureSpin})
+        w->setEnabled(m_pMedian->isChecked());
 }
 
 void CBmpOptionDlg::OnDefaults()
@@ -285,16 +366,21 @@ CBmpExpandShearDlg::CBmpExpandShearDlg(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     const char* labels[4] = {"水平方向(&H):", "垂直方向(&V):", "水平方向(&O):", "垂直方向(&E):"};
     const char* units[4] = {"%", "%", "度", "度"};
+    const ReshapeIcon icons[4] = {ReshapeIcon::StretchHorizontal, ReshapeIcon::StretchVertical,
+                                  ReshapeIcon::ShearHorizontal, ReshapeIcon::ShearVertical};
     for (int group = 0; group < 2; ++group) {
         auto* box = new QGroupBox(group == 0 ? QStringLiteral("伸縮") : QStringLiteral("傾き"));
-        auto* form = new QFormLayout(box);
+        auto* grid = new QGridLayout(box);
         for (int k = group * 2; k < group * 2 + 2; ++k) {
-            m_pEdits[k] = new QLineEdit;
-            m_pEdits[k]->setObjectName(QString::number(1000 + k));
-            auto* row = new QHBoxLayout;
-            row->addWidget(m_pEdits[k]);
-            row->addWidget(new QLabel(QString::fromUtf8(units[k])));
-            form->addRow(QString::fromUtf8(labels[k]), row);
+            const int row = k - group * 2;
+            auto* icon = new QLabel;
+            icon->setProperty("iconId", int(icons[k]));
+            icon->setPixmap(DrawReshapeIcon(icons[k]));
+            m_pEdits[k] = NamedEdit(1000 + k);
+            grid->addWidget(icon, row, 0);
+            grid->addWidget(FieldLabel(QString::fromUtf8(labels[k]), m_pEdits[k]), row, 1);
+            grid->addWidget(m_pEdits[k], row, 2);
+            grid->addWidget(new QLabel(QString::fromUtf8(units[k])), row, 3);
         }
         layout->addWidget(box);
     }
@@ -328,14 +414,16 @@ CCampusSizeDlg::CCampusSizeDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("キャンパスのサイズ"));
     auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    m_pWidth = new QLineEdit;
-    m_pWidth->setObjectName(QStringLiteral("1000"));
-    m_pHeight = new QLineEdit;
-    m_pHeight->setObjectName(QStringLiteral("1105"));
-    form->addRow(QStringLiteral("幅(&W):"), m_pWidth);
-    form->addRow(QStringLiteral("高さ(&H):"), m_pHeight);
-    layout->addLayout(form);
+    auto* grid = new QGridLayout;
+    m_pWidth = NamedEdit(1000);
+    m_pHeight = NamedEdit(1105);
+    QWidget* width = PairWithIntegerSpin(m_pWidth, QStringLiteral("1270"), 1, 10000);
+    QWidget* height = PairWithIntegerSpin(m_pHeight, QStringLiteral("1271"), 1, 10000);
+    grid->addWidget(FieldLabel(QStringLiteral("幅(&W):"), width), 0, 0);
+    grid->addWidget(width, 0, 1);
+    grid->addWidget(FieldLabel(QStringLiteral("高さ(&H):"), height), 1, 0);
+    grid->addWidget(height, 1, 1);
+    layout->addLayout(grid);
     AddOkCancelHelpButtons(*this, layout);
 }
 

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QString>
 
+class CFloatSpinButtonCtrl;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
@@ -52,9 +53,13 @@ public:
     QButtonGroup* m_pFit;
     QCheckBox* m_pWallpaper;
     QCheckBox* m_pDeleteNoise;
-    QLineEdit* m_pNoise;
+    QLabel* m_pNoiseLabel;                // 1281
+    QLineEdit* m_pNoise;                  // 1000
+    CFloatSpinButtonCtrl* m_pNoiseSpin;   // 1280
     QCheckBox* m_pMedian;
-    QLineEdit* m_pAperture;
+    QLabel* m_pApertureLabel;                // 1334
+    QLineEdit* m_pAperture;                  // 1333
+    CFloatSpinButtonCtrl* m_pApertureSpin;   // 1282
 
 private:
     void UpdateEnabled();

@@ -137,7 +137,7 @@ KvHookSlot<KvOutlineCoverage>& OutlineCoverageSlot()
     return slot;
 }
 
-bool GlyphImageExceedsBox(const CKanvelDoc& doc, uint16_t glyph, int32_t strike)
+bool GlyphInkOutsideBox(const CKanvelDoc& doc, uint16_t glyph, int32_t strike)
 {
     if (strike < 0 || size_t(strike) >= doc.m_eblc.strikes.size())
         return false;
@@ -145,12 +145,23 @@ bool GlyphImageExceedsBox(const CKanvelDoc& doc, uint16_t glyph, int32_t strike)
     EBDT_GlyphImage image;
     if (ReadGlyphImage(doc.m_ebdt, table, glyph, image) != EbdtImageKind::Image)
         return false;
+    // Where reading put the image in the box; a save takes the same rectangle back.
     const int ppem = table.ppemX;
-    const int ascent = StrikeBoxAscent(table);
-    const int bearingY = int8_t(image.metrics[kMetricHoriBearingY]);
-    const int bearingX = int8_t(image.metrics[kMetricHoriBearingX]);
-    const int top = (ascent != 0 ? ascent : bearingY) - bearingY;
-    return top < 0 || bearingX < 0 || top + image.Height() > ppem || bearingX + image.Width() > ppem;
+    int row = 0, column = 0;
+    GlyphPlacement(StrikeBoxAscent(table), image.PackedMetrics(), image.bitAligned, row, column);
+    const int width = image.Width(), height = image.Height();
+    if (row + height <= ppem && column + width <= ppem)
+        return false;
+    // Blank rows and columns beyond the box lose nothing: only ink counts.
+    const std::vector<uint8_t> bits = image.BitAlignedData();
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c) {
+            const size_t at = size_t(r) * size_t(width) + size_t(c);
+            if ((bits[at / 8] & (0x80 >> (at % 8))) && (row + r >= ppem || column + c >= ppem))
+                return true;
+        }
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -97,9 +97,10 @@ using KvOutlineCoverage = std::function<void(std::span<const CGlyphPoint> points
                                              int h, std::vector<uint8_t>& alpha)>;
 KvHookSlot<KvOutlineCoverage>& OutlineCoverageSlot();
 
-// Whether the glyph's stored image in the strike reaches outside the strike's square
-// box: saving an edit of it writes only the box, so the rest would be lost.
-bool GlyphImageExceedsBox(const CKanvelDoc& doc, uint16_t glyph, int32_t strike);
+// Whether the glyph's stored image in the strike has ink outside the strike's square
+// box: saving an edit of it writes only what the box holds, so that ink would be lost.
+// An image whose rows or columns beyond the box are blank loses nothing.
+bool GlyphInkOutsideBox(const CKanvelDoc& doc, uint16_t glyph, int32_t strike);
 
 // The pixel editor's state and edits, bound to one font document; the glyph and the
 // strike are set by the window as its character and strike change.

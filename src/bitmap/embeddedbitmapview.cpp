@@ -211,10 +211,10 @@ void CEmbeddedBitmapEditView::Changed()
 bool CEmbeddedBitmapEditView::ConfirmEdit()
 {
     const std::pair<uint16_t, int32_t> key{m_editor.Glyph(), m_editor.Strike()};
-    if (m_confirmed.count(key) || !GlyphImageExceedsBox(m_editor.Doc(), key.first, key.second))
+    if (m_confirmed.count(key) || !GlyphInkOutsideBox(m_editor.Doc(), key.first, key.second))
         return true;
-    // Only the strike's square box is edited and saved: the image's rows and columns
-    // outside it would be lost without a word.
+    // Only the strike's square box is edited and saved: ink of the image outside it
+    // would be lost without a word. Blank rows or columns outside lose nothing.
     const int answer = CurrentHost().MessageBox(
         QStringLiteral("この文字のビットマップはサイズの枠からはみ出しています。\n"
                        "編集して保存すると、枠の外の部分は失われます。\n編集しますか?"),

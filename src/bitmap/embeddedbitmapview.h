@@ -60,8 +60,8 @@ public:
     void CommitSelection();
     // Ends any gesture as the button's release would (a lost mouse capture).
     void EndGesture();
-    // Asks once per glyph and strike before editing a glyph whose stored image
-    // reaches outside the strike's box; false when the user declines.
+    // Asks once per glyph and strike before editing a glyph whose stored image has
+    // ink outside the strike's box (a save would lose it); false when the user declines.
     bool ConfirmEdit() override;
 
     // Copy the selection's picture and a paste of a picture, for tests and the

@@ -353,7 +353,10 @@ QWidget* COptionSheet::MakeGeneralPage()
     auto* row = new QHBoxLayout;
     row->addWidget(m_pToolbarCombo);
     row->addWidget(m_pDpiKindLabel);
-    form->addRow(QStringLiteral("ツールバーのボタンサイズ（変更後再起動が必要）(&T)："), row);
+    // The row holds the list and its size note: the label names the list.
+    auto* toolbarLabel = new QLabel(QStringLiteral("ツールバーのボタンサイズ（変更後再起動が必要）(&T)："), page);
+    toolbarLabel->setBuddy(m_pToolbarCombo);
+    form->addRow(toolbarLabel, row);
     connect(m_pToolbarCombo, &QComboBox::currentIndexChanged, this, [this](int index) {
         m_values.toolbarIndex = index;
         UpdateDpiKindLabel();

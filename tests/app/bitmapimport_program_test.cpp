@@ -1,8 +1,10 @@
 // The whole program on a virtual display: with an IPA glyph open, a picture saved by
-// ImageMagick is imported (ファイル > インポート > ビットマップファイル), drawn on with
-// the pen, traced and finished with OK; the glyph's window then shows the outline.
-// The screens are kept in test-artifacts/ (bitmap_drawn.png, bitmap_traced.png,
-// bitmap_finished.png) to be looked at.
+// ImageMagick is imported (ファイル > インポート > ビットマップファイル), its window's
+// dialogs are opened and closed, it is drawn on with the pen, traced and finished with
+// OK; the glyph's window then shows the outline. The screens are kept in
+// test-artifacts/ (bitmap_stretch_shear.png, bitmap_canvas_size.png,
+// bitmap_trace_options.png, bitmap_drawn.png, bitmap_traced.png, bitmap_finished.png)
+// to be looked at.
 
 #include "ipafonts.h"
 #include "randomgestures.h"
@@ -25,6 +27,8 @@ using ipafonts::kIpaGothic;
 
 // Where the random gestures land, from the top-left corner of the main window.
 const QRect kPaintRegion(46, 145, 560, 400);
+// The import bar's ｵﾌﾟｼｮﾝ... button, from the same corner.
+const QPoint kOptionsButton(500, 118);
 
 class BitmapImportProgram : public KvVirtualDisplayTest {
 protected:
@@ -53,6 +57,57 @@ protected:
         QThread::msleep(1500);
         return true;
     }
+
+    // 伸縮と傾き, キャンパスのサイズ and the trace options, each looked at and closed
+    // with nothing changed. In 伸縮と傾き Alt+E reaches the vertical shear, whose
+    // range refuses 90 (the horizontal scale, which has the focus first, takes it).
+    void ShowTheDialogs(const QString& main)
+    {
+        m_display.Focus(main);
+        // 変形(&I) > 伸縮と傾き(&S)...
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+i"), QStringLiteral("s")}));
+        const QString stretch = m_display.WaitForWindow(QStringLiteral("^伸縮と傾き$"), 15000);
+        ASSERT_FALSE(stretch.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+        QThread::msleep(500);
+        EXPECT_FALSE(m_display.Screenshot(QStringLiteral("bitmap_stretch_shear")).isEmpty());
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+e"), QStringLiteral("ctrl+a")}));
+        ASSERT_TRUE(m_display.Type(QStringLiteral("90")));
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
+        const QString refusal = m_display.WaitForWindow(QStringLiteral("^Kanvel$"), 15000);
+        EXPECT_FALSE(refusal.isEmpty()) << "90 was not typed into the vertical shear";
+        if (!refusal.isEmpty()) {
+            EXPECT_FALSE(m_display.Screenshot(QStringLiteral("bitmap_stretch_shear_refused")).isEmpty());
+            m_display.Focus(refusal);
+            ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
+            ASSERT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^Kanvel$")));
+            m_display.Focus(stretch);
+            ASSERT_TRUE(m_display.Keys({QStringLiteral("Escape")}));
+        }
+        ASSERT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^伸縮と傾き$")));
+
+        // 変形(&I) > キャンパスのサイズ(&A)...
+        m_display.Focus(main);
+        QThread::msleep(300);
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+i"), QStringLiteral("a")}));
+        ASSERT_FALSE(m_display.WaitForWindow(QStringLiteral("^キャンパスのサイズ$"), 15000).isEmpty());
+        QThread::msleep(500);
+        EXPECT_FALSE(m_display.Screenshot(QStringLiteral("bitmap_canvas_size")).isEmpty());
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("Escape")}));
+        ASSERT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^キャンパスのサイズ$")));
+
+        // ｵﾌﾟｼｮﾝ... on the import bar, right of the window's other buttons.
+        const std::optional<QRect> window = m_display.WindowGeometry(main);
+        ASSERT_TRUE(window.has_value());
+        ASSERT_TRUE(m_display.Click(window->topLeft() + kOptionsButton));
+        const QString options = m_display.WaitForWindow(QStringLiteral("^オプション$"), 15000);
+        ASSERT_FALSE(options.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+        QThread::msleep(500);
+        EXPECT_FALSE(m_display.Screenshot(QStringLiteral("bitmap_trace_options")).isEmpty());
+        m_display.Focus(options);
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("Escape")}));
+        ASSERT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^オプション$")));
+        m_display.Focus(main);
+    }
 };
 
 TEST_F(BitmapImportProgram, PictureDrawnTracedAndFinishedIntoTheGlyph)
@@ -74,6 +129,7 @@ TEST_F(BitmapImportProgram, PictureDrawnTracedAndFinishedIntoTheGlyph)
     ASSERT_FALSE(before.isNull());
     ASSERT_TRUE(ImportPicture(picture));
     EXPECT_FALSE(m_display.Screenshot(QStringLiteral("bitmap_opened")).isEmpty());
+    ShowTheDialogs(main);
 
     // The pen (the window's first tool) across the picture's middle: the view shows
     // the picture from its top-left corner, under the import bar and right of the tools.

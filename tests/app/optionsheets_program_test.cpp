@@ -1,8 +1,10 @@
-// The whole program on a virtual display: Edit > Options changes the grid size, OK
-// stores it in the settings file (read with Python's configparser) and the open edit
+// The whole program on a virtual display: Edit > Options changes the grid size and,
+// through the general page's Alt+T, the toolbar size; OK stores both in the settings
+// file (read with Python's configparser), asks whether to restart, and the open edit
 // window draws the new grid; the font and character information sheets open from the
-// Settings menu. The screens are kept in test-artifacts/ (options_sheet.png,
-// grid_before.png, grid_after.png, font_info_sheet.png, char_info_sheet.png).
+// Settings menu. The screens are kept in test-artifacts/ (options_general.png,
+// options_sheet.png, options_restart_question.png, grid_before.png, grid_after.png,
+// font_info_sheet.png, char_info_sheet.png).
 
 #include "ipafonts.h"
 #include "require.h"
@@ -51,7 +53,7 @@ int DifferingPixels(const QString& a, const QString& b, const QRect& area)
 
 class OptionSheetsProgram : public KvVirtualDisplayTest {};
 
-TEST_F(OptionSheetsProgram, GridSizeChangedInTheOptionsIsStoredAndDrawnAndTheInformationSheetsOpen)
+TEST_F(OptionSheetsProgram, GridAndToolbarSizesChangedInTheOptionsAreStoredAndTheInformationSheetsOpen)
 {
     KV_REQUIRE(QFile::exists(ipafonts::kIpaGothic)) << "IPA Gothic is not installed";
     ASSERT_TRUE(m_display.StartProgram({ipafonts::kIpaGothic}));
@@ -77,13 +79,31 @@ TEST_F(OptionSheetsProgram, GridSizeChangedInTheOptionsIsStoredAndDrawnAndTheInf
     ASSERT_TRUE(m_display.Type(QStringLiteral("100")));
     QThread::msleep(300);
     EXPECT_FALSE(m_display.Screenshot(QStringLiteral("options_sheet")).isEmpty());
+    // Back on the general page, Alt+T reaches the toolbar size list from another field
+    // (its label shows no "&"); "小" chosen there asks for a restart once OK is pressed.
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+shift+Tab")}));
+    QThread::msleep(300);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+p")}));
+    QThread::msleep(200);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+t"), QStringLiteral("Down")}));
+    QThread::msleep(300);
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("options_general")).isEmpty());
     ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
     ASSERT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^編集オプション$")));
+    const QString restart = m_display.WaitForWindow(QStringLiteral("^Kanvel$"), 15000);
+    ASSERT_FALSE(restart.isEmpty()) << "no restart question: Alt+T did not reach the toolbar size list";
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("options_restart_question")).isEmpty());
+    m_display.Focus(restart);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("Escape")}));   // いいえ
+    ASSERT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^Kanvel$")));
     QThread::msleep(800);
     const QString after = m_display.Screenshot(QStringLiteral("grid_after"));
 
     const QString ini = m_display.ProgramHome() + QStringLiteral("/config/TornvikSystem/Kanvel/14.1.0.ini");
     EXPECT_EQ(StoredSetting(ini, QStringLiteral("nGridSize")), QStringLiteral("dword:00000064"));
+    EXPECT_EQ(StoredSetting(ini, QStringLiteral("ToolbarBtnSizeKindByOSMetrics")), QStringLiteral("dword:00000000"));
+    EXPECT_EQ(StoredSetting(ini, QStringLiteral("ToolbarBtnSizeKind")), QStringLiteral("dword:00000000"));
+    EXPECT_EQ(StoredSetting(ini, QStringLiteral("nPointDblClkMode")), QString());   // left as it was
     EXPECT_GT(DifferingPixels(before, after, *mainRect), 0) << "the edit window did not draw the new grid";
 
     // 設定 > フォント情報 and 設定 > 文字情報.

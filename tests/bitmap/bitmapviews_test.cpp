@@ -1,11 +1,13 @@
 // The two bitmap editors' windows as they draw and point, offscreen: the image
 // editor's floating selection clipped to the picture with its handles, its rubber
 // band inverting what lies under it, a fast pen stroke drawn without gaps; the
-// embedded-bitmap editor's pen, eraser and move cursors are the program's images.
+// embedded-bitmap editor's pen, eraser and move cursors are the program's images, and
+// it asks before an edit only when a save would lose ink outside the strike's box.
 
 #include "bitmapfontbuilder.h"
 #include "fakedocumentframe.h"
 #include "fakehost.h"
+#include "testfiles.h"
 #include "testenv.h"
 
 #include "bitmap/embeddedbitmapview.h"
@@ -318,4 +320,68 @@ TEST(EmbeddedBitmapViewCursor, PenEraserAndMoveShowTheProgramsCursorImages)
     editor.Deselect();
     QTest::mouseMove(&view, cell);
     EXPECT_EQ(view.cursor().shape(), Qt::ArrowCursor);
+}
+
+// An 8-pixel strike with line metrics of 6 above and 2 below the baseline: each 8-row
+// image ends a row below the box. The pen asks before editing only the glyph whose
+// lost row holds ink; declined, nothing changes.
+TEST(EmbeddedBitmapViewQuestion, ThePenAsksOnlyWhenInkOutsideTheBoxWouldBeLost)
+{
+    FakeHost host;
+    FakeDocumentFrame frame;
+    using bitmapfont::Glyph;
+    const auto kanji = [](uint16_t id, bool inkedBottomRow) {
+        Glyph g{id, 8, 8, 0, 6, 8, std::vector<uint8_t>(64, 0)};
+        for (int x = 1; x < 7; ++x) {
+            g.pixels[size_t(0 * 8 + x)] = 1;   // a top bar and a stem
+            g.pixels[size_t(x * 8 + 4)] = 1;
+        }
+        if (inkedBottomRow)
+            g.pixels[size_t(7 * 8 + 4)] = 1;
+        return g;
+    };
+    const bitmapfont::Strike strike{8, 1, {{1, 7, 1, 2, {kanji(1, false), kanji(2, true)}}},
+                                    std::pair<int8_t, int8_t>(6, -2)};
+    const QString path = testfiles::WriteTempFile(testfont::ToQByteArray(bitmapfont::Font({strike}, 3)));
+    CKanvelDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    KvEmbeddedBitmapEditor editor(doc);
+    editor.SetStrike(0);
+    FixedCharacterHost character;
+    CEmbeddedBitmapEditView view(editor, character);
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    editor.SetTool(KvEmbBmpTool::Pen);
+
+    const QString question = QStringLiteral("この文字のビットマップはサイズの枠からはみ出しています。\n"
+                                            "編集して保存すると、枠の外の部分は失われます。\n編集しますか?");
+    struct Case {
+        uint16_t glyph;
+        bool asked;
+    };
+    for (const Case c : {Case{2, true}, Case{1, false}}) {
+        SCOPED_TRACE(c.glyph);
+        editor.SetGlyph(c.glyph, 0x40 + c.glyph);
+        ASSERT_NE(editor.Bitmap(), nullptr);
+        view.update();
+        QApplication::processEvents();
+        const KvEmbBmpGrid grid = view.Grid();
+        ASSERT_GT(grid.cell, 0);
+        ASSERT_FALSE(editor.IsInk(1, 3));
+        host.m_messages.clear();
+        host.Answer(KvHost::IdNo);
+        QTest::mouseClick(&view, Qt::LeftButton, {},
+                          QPoint(grid.originX + grid.cell + grid.cell / 2, grid.originY + 3 * grid.cell + grid.cell / 2));
+        if (c.asked) {
+            ASSERT_EQ(host.m_messages.size(), 1u);
+            EXPECT_EQ(host.m_messages[0].text, question);
+            EXPECT_FALSE(editor.IsInk(1, 3));
+            EXPECT_FALSE(doc.IsEmbeddedBitmapModified());
+        } else {
+            EXPECT_TRUE(host.m_messages.empty()) << host.Texts().join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(editor.IsInk(1, 3));
+        }
+        host.m_answers.clear();
+    }
 }

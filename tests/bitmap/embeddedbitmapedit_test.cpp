@@ -5,6 +5,7 @@
 #include "bitmapfontbuilder.h"
 #include "fakedocumentframe.h"
 #include "fakehost.h"
+#include "testfiles.h"
 #include "testenv.h"
 
 #include "bitmap/embeddedbitmapedit.h"
@@ -416,12 +417,58 @@ TEST_F(EmbeddedBitmapEditTest, OutlineMakesEveryStrikeWithABitmapAndSkipsTheOthe
     OutlineCoverageSlot().Install(previous);
 }
 
-TEST_F(EmbeddedBitmapEditTest, AnImageReachingOutsideTheBoxIsFound)
+TEST_F(EmbeddedBitmapEditTest, InkOutsideTheBoxIsFound)
 {
-    EXPECT_FALSE(GlyphImageExceedsBox(doc, 1, 2));
-    EXPECT_TRUE(GlyphImageExceedsBox(doc, 3, 2));   // 8 rows from row 12 of 16
-    EXPECT_FALSE(GlyphImageExceedsBox(doc, 3, 0));  // no image
-    EXPECT_FALSE(GlyphImageExceedsBox(doc, 1, 7));  // no strike
+    EXPECT_FALSE(GlyphInkOutsideBox(doc, 1, 2));
+    EXPECT_TRUE(GlyphInkOutsideBox(doc, 3, 2));   // 8 rows from row 12 of 16, the diagonal inked below
+    EXPECT_FALSE(GlyphInkOutsideBox(doc, 3, 0));  // no image
+    EXPECT_FALSE(GlyphInkOutsideBox(doc, 1, 7));  // no strike
+}
+
+// An 8-pixel strike whose line metrics say 6 above and 2 below the baseline: the box
+// keeps its fixed 7 and 1, so an 8-row image placed 6 above the baseline ends a row
+// below the box. Only ink there, or right of the box, is lost by a save.
+TEST(EmbeddedBitmapBox, OnlyInkOutsideTheBoxCounts)
+{
+    using bitmapfont::Glyph;
+    const auto glyph = [](uint16_t id, int width, int height, int bearingX, const std::vector<std::pair<int, int>>& ink) {
+        Glyph g{id, width, height, bearingX, 6, 8, std::vector<uint8_t>(size_t(width * height), 0)};
+        for (const auto& [x, y] : ink)
+            g.pixels[size_t(y * width + x)] = 1;
+        return g;
+    };
+    // A kanji-like 8 x 8 image: ink everywhere but its bottom row, or in it too.
+    std::vector<std::pair<int, int>> upper, whole;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            (y < 7 ? upper : whole).push_back({x, y});
+    whole.insert(whole.end(), upper.begin(), upper.end());
+    struct Case {
+        const char* what;
+        Glyph image;
+        uint16_t imageFormat;
+        bool lost;
+    };
+    const Case cases[] = {
+        {"8 rows, the row below the box blank", glyph(1, 8, 8, 0, upper), 7, false},
+        {"8 rows, the row below the box inked", glyph(1, 8, 8, 0, whole), 7, true},
+        {"3 columns from column 6, the one beyond the box blank", glyph(1, 3, 4, 6, {{0, 0}, {1, 3}}), 7, false},
+        {"3 columns from column 6, the one beyond the box inked", glyph(1, 3, 4, 6, {{0, 0}, {2, 3}}), 7, true},
+        // Rows of whole bytes are placed at the byte of their first column: column 0.
+        {"byte-aligned rows from column 6", glyph(1, 3, 4, 6, {{2, 3}}), 1, false},
+        {"byte-aligned rows, the row below the box inked", glyph(1, 8, 8, 0, whole), 6, true},
+    };
+    FakeHost host;
+    FakeDocumentFrame frame;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bitmapfont::Strike strike{8, 1, {{1, c.imageFormat, 1, 1, {c.image}}}, std::pair<int8_t, int8_t>(6, -2)};
+        const QString path = testfiles::WriteTempFile(testfont::ToQByteArray(bitmapfont::Font({strike}, 2)));
+        CKanvelDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(StrikeBoxAscent(doc.m_eblc.strikes[0]), 7);
+        EXPECT_EQ(GlyphInkOutsideBox(doc, 1, 0), c.lost);
+    }
 }
 
 } // namespace

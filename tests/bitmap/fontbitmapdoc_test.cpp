@@ -4,6 +4,7 @@
 #include "bitmap/bmpdialogs.h"
 #include "bitmap/fontbitmapdoc.h"
 #include "bitmap/fontbitmapview.h"
+#include "framework/floatspinbutton.h"
 #include "bmpfiles.h"
 #include "fakehost.h"
 #include "platform/bytefile.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 namespace bmpdoctest {
 
@@ -309,6 +311,90 @@ TEST(BmpDialogs, RotateEnablesAnglesOnlyForATurnAndCanvasSizeRefusesOutOfRange)
     });
     ASSERT_EQ(shear.exec(), QDialog::Accepted);
     EXPECT_EQ(shear.m_nShearX, -89);
+}
+
+// The numbers with spin buttons: each spin steps its own field within its range and
+// stops at the ends; the trace options' two numbers go grey with their labels and
+// spins while their check boxes are off.
+TEST(BmpDialogs, SpinButtonsStepTheirFieldsWithinRangeAndGreyWithTheirLabels)
+{
+    FakeHost host;
+    CCampusSizeDlg size;
+    CBmpOptionDlg options;
+    struct Case {
+        QDialog* dialog;
+        const char* spin;
+        QLineEdit* field;
+        int lower, upper;
+    };
+    const Case cases[] = {
+        {&size, "1270", size.m_pWidth, 1, 10000},
+        {&size, "1271", size.m_pHeight, 1, 10000},
+        {&options, "1280", options.m_pNoise, 1, 1000},
+        {&options, "1282", options.m_pAperture, 3, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spin);
+        auto* spin = c.dialog->findChild<CFloatSpinButtonCtrl*>(QString::fromLatin1(c.spin));
+        ASSERT_NE(spin, nullptr);
+        EXPECT_EQ(spin->Buddy(), c.field);
+        c.field->setText(QString::number(c.upper - 1));
+        spin->Step(true);
+        EXPECT_EQ(c.field->text(), QString::number(c.upper));
+        spin->Step(true);
+        EXPECT_EQ(c.field->text(), QString::number(c.upper));
+        c.field->setText(QString::number(c.lower));
+        spin->Step(false);
+        EXPECT_EQ(c.field->text(), QString::number(c.lower));
+    }
+
+    KvImageTraceOptions values;
+    values.deleteNoise = false;
+    values.medianFilter = true;
+    options.SetOptions(values, false);
+    const auto enabled = [&options](std::initializer_list<const char*> ids) {
+        QStringList states;
+        for (const char* id : ids) {
+            const QWidget* w = options.findChild<QWidget*>(QString::fromLatin1(id));
+            states << (w ? (w->isEnabled() ? QStringLiteral("on") : QStringLiteral("off")) : QStringLiteral("missing"));
+        }
+        return states.join(QLatin1Char(' '));
+    };
+    QTimer::singleShot(0, &options, [&] {
+        EXPECT_EQ(enabled({"1281", "1000", "1280"}), QStringLiteral("off off off"));
+        EXPECT_EQ(enabled({"1334", "1333", "1282"}), QStringLiteral("on on on"));
+        options.m_pDeleteNoise->click();
+        options.m_pMedian->click();
+        EXPECT_EQ(enabled({"1281", "1000", "1280"}), QStringLiteral("on on on"));
+        EXPECT_EQ(enabled({"1334", "1333", "1282"}), QStringLiteral("off off off"));
+        options.reject();
+    });
+    options.exec();
+}
+
+// 伸縮と傾き shows an icon beside each of its four numbers, each its own picture.
+TEST(BmpDialogs, StretchAndShearShowAnIconForEachNumber)
+{
+    CBmpExpandShearDlg dialog;
+    std::map<int, QImage> icons;
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->property("iconId").isValid())
+            icons[label->property("iconId").toInt()] = label->pixmap().toImage();
+    }
+    ASSERT_EQ(icons.size(), 4u);
+    for (const int id : {348, 350, 351, 352}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(icons.count(id));
+        const QImage& image = icons[id];
+        ASSERT_FALSE(image.isNull());
+        int drawn = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                drawn += qAlpha(image.pixel(x, y)) > 0;
+        EXPECT_GT(drawn, image.width() * image.height() / 8);
+        for (const auto& [other, picture] : icons)
+            EXPECT_TRUE(other == id || picture != image) << other;
+    }
 }
 
 TEST(FontBitmapDoc, ClipboardPicturesAreCheckedAndBoundedBeforeTheyFloat)

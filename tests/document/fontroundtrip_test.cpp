@@ -1,8 +1,12 @@
 // The developer tool fontroundtrip, as built by the default build: it opens a real
 // font (and a collection member), reports its phases and saves it; a file the program refuses
-// ends with the program's message and status 1.
+// ends with the program's message and status 1. Its inverted embedded bitmaps are
+// checked with FreeType against the original font alone.
 
+#include "bitmapfontbuilder.h"
+#include "freetypeface.h"
 #include "programrun.h"
+#include "testfiles.h"
 #include "testenv.h"
 
 #include "fontfile/fontmessages.h"
@@ -64,6 +68,41 @@ TEST(FontRoundTrip, ARefusedFileEndsWithTheProgramsMessage)
         EXPECT_TRUE(cff.out.contains(fontmsg::PostScriptOpenType())) << cff.out.toStdString();
     }
     EXPECT_EQ(RunTool({QStringLiteral("--bogus")}).exitCode, 2);
+}
+
+// Every pixel of each image the editor's box holds whole is flipped, its size and
+// bearings kept, whatever the image's width: a narrow glyph has no white columns
+// added. An image reaching below the box and one all of ink come back as they were.
+TEST(FontRoundTrip, InvertedBitmapsAreTheirImagesWithEveryPixelFlipped)
+{
+    using bitmapfont::Glyph;
+    Glyph allInk{4, 4, 4, 2, 5, 6, std::vector<uint8_t>(16, 1)};
+    const bitmapfont::Strike strike{8, 1, {{1, 7, 1, 4,
+                                            {Glyph::Pattern(1, 3, 6, 1, 6, 5), Glyph::Pattern(2, 8, 8, 0, 7, 8),
+                                             Glyph::Pattern(3, 8, 9, 0, 7, 8), allInk}}}};
+    const QString in = testfiles::WriteTempFile(testfont::ToQByteArray(bitmapfont::Font({strike}, 6)));
+    const QString out = testenv::MakeTempDir() + QStringLiteral("/out.ttf");
+
+    const ToolRun run = RunTool({QStringLiteral("--invert-bitmaps"), in, out});
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("2 embedded bitmaps inverted, 2 left as they were")))
+        << run.out.toStdString();
+
+    FreeTypeFace before(in, 0), after(out, 0);
+    ASSERT_TRUE(before.SelectStrike(8));
+    ASSERT_TRUE(after.SelectStrike(8));
+    for (uint16_t g = 1; g <= 4; ++g) {
+        SCOPED_TRACE(g);
+        FreeTypeSbit original, saved;
+        ASSERT_TRUE(before.LoadSbit(g, original));
+        ASSERT_TRUE(after.LoadSbit(g, saved));
+        FreeTypeSbit expected = original;
+        if (g <= 2) {
+            for (uint8_t& pixel : expected.bits)
+                pixel ^= 1;
+        }
+        EXPECT_EQ(saved, expected) << saved.width << "x" << saved.height << " at " << saved.left << "," << saved.top;
+    }
 }
 
 } // namespace

@@ -260,7 +260,7 @@ TEST_F(EmbeddedBitmapFrameTest, PenEraserPasteInvertUndoAndSaveEditTheDocumentAn
     QTest::keyClick(frame->GetTableView(), Qt::Key_End);   // 16 pixels
     ASSERT_EQ(editor.StrikeSize(), 16);
     ASSERT_NE(editor.Bitmap(), nullptr);
-    ASSERT_FALSE(GlyphImageExceedsBox(doc, editor.Glyph(), editor.Strike()));
+    ASSERT_FALSE(GlyphInkOutsideBox(doc, editor.Glyph(), editor.Strike()));
     view->resize(400, 300);
     ASSERT_EQ(view->Grid().cell, 17);
 

@@ -12,6 +12,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace bitmapfont {
@@ -45,6 +47,8 @@ struct Strike {
     uint8_t ppem = 16;
     int8_t flags = 1;
     std::vector<SubTable> subTables;
+    // The strike's line metrics (ascender, descender); unset: ppem - ppem / 8 and -(ppem / 8).
+    std::optional<std::pair<int8_t, int8_t>> lineMetrics = std::nullopt;
 };
 
 inline void AppendBits(Bytes& out, const Glyph& g, bool bitAligned)
@@ -177,8 +181,10 @@ inline std::pair<Bytes, Bytes> Build(const std::vector<Strike>& strikes)
         eblc.u32(uint32_t(st.subTables.size()));
         eblc.u32(0);
         for (int line = 0; line < 2; ++line) {
-            eblc.i8(int8_t(st.ppem - st.ppem / 8));   // ascender
-            eblc.i8(int8_t(-(st.ppem / 8)));          // descender
+            const std::pair<int8_t, int8_t> metrics =
+                st.lineMetrics.value_or(std::pair<int8_t, int8_t>(int8_t(st.ppem - st.ppem / 8), int8_t(-(st.ppem / 8))));
+            eblc.i8(metrics.first);    // ascender
+            eblc.i8(metrics.second);   // descender
             eblc.u8(st.ppem);                         // widthMax
             eblc.i8(1);
             eblc.i8(0);

@@ -15,6 +15,14 @@
 #include <cstdint>
 #include <vector>
 
+// One glyph's embedded bitmap as FreeType draws it: its size, its bearings (left of
+// the origin, and top above the baseline) and its pixels, one byte each, row after row.
+struct FreeTypeSbit {
+    int width = 0, height = 0, left = 0, top = 0;
+    std::vector<uint8_t> bits;
+    bool operator==(const FreeTypeSbit&) const = default;
+};
+
 class FreeTypeFace {
 public:
     FreeTypeFace(const QString& path, int member)
@@ -70,6 +78,21 @@ public:
                 return FT_Select_Size(m_face, i) == 0;
         }
         return false;
+    }
+
+    // The glyph's bitmap from the selected strike (embedded bitmaps only, monochrome);
+    // false when the strike has none.
+    bool LoadSbit(uint16_t glyph, FreeTypeSbit& out) const
+    {
+        if (!m_face
+            || FT_Load_Glyph(m_face, glyph, FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO | FT_LOAD_SBITS_ONLY | FT_LOAD_RENDER))
+            return false;
+        const FT_Bitmap& b = m_face->glyph->bitmap;
+        out = FreeTypeSbit{int(b.width), int(b.rows), m_face->glyph->bitmap_left, m_face->glyph->bitmap_top, {}};
+        for (int r = 0; r < out.height; ++r)
+            for (int c = 0; c < out.width; ++c)
+                out.bits.push_back((b.buffer[ptrdiff_t(r) * b.pitch + c / 8] >> (7 - c % 8)) & 1);
+        return true;
     }
 
 private:

@@ -10,12 +10,18 @@
 
 namespace testlabels {
 
-inline QStringList LabelsShowingTheirAmpersand(const QWidget& dialog)
+// Whether the label's text carries a mnemonic.
+inline bool HasMnemonic(const QLabel& label)
 {
     static const QRegularExpression mnemonic(QStringLiteral("(^|[^&])(&&)*&[^&\\s]"));
+    return label.textFormat() != Qt::RichText && mnemonic.match(label.text()).hasMatch();
+}
+
+inline QStringList LabelsShowingTheirAmpersand(const QWidget& dialog)
+{
     QStringList out;
     for (const QLabel* label : dialog.findChildren<QLabel*>()) {
-        if (label->textFormat() != Qt::RichText && !label->buddy() && mnemonic.match(label->text()).hasMatch())
+        if (!label->buddy() && HasMnemonic(*label))
             out << label->text();
     }
     return out;

@@ -4,9 +4,15 @@
 // member N is the answer of the member dialog; 0 without --member) and prints one
 // line per phase with the time it took. With --edit-all every glyph is then loaded
 // into the glyph store and committed as edited, so that a save re-encodes all of
-// them. With --invert-bitmaps every embedded bitmap of every strike is inverted
-// (each pixel of its box) as the embedded-bitmap editor would, so that the save
-// rebuilds EBLC and EBDT. The font is then written to OUT as Save As writes it.
+// them. With --invert-bitmaps every pixel of each glyph's own image (its width x
+// height, where the embedded-bitmap editor shows it) is inverted in every strike, as
+// the editor's invert of that rectangle would, so that the save rebuilds EBLC and
+// EBDT and a reader outside the program can check every image from the original font
+// alone: the same size and bearings, every pixel flipped. Images the editor's box does
+// not hold whole, and images all of ink (whose inverse a save writes as no image),
+// are left as they are and counted apart. (A save gives a glyph's vertical substitute
+// the glyph's new image, as it does after any edit.) The font is then written to OUT
+// as Save As writes it.
 // Without OUT (only with --edit-all) nothing is saved: the run opens and decodes
 // every glyph, so that opening can be timed from outside the process.
 //
@@ -14,6 +20,7 @@
 // open or save it (its message is printed), 2 for a wrong command line.
 
 #include "document/kanveldoc.h"
+#include "fontfile/ebdttable.h"
 #include "platform/host.h"
 #include "platform/systemleaks.h"
 
@@ -22,6 +29,7 @@
 
 #include <sys/resource.h>
 
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -122,32 +130,57 @@ private:
 int Usage()
 {
     std::fprintf(stderr, "usage: fontroundtrip [--member N] [--edit-all] [--invert-bitmaps] IN [OUT]\n"
-                         "       (OUT may be left out only with --edit-all)\n");
+                         "       (OUT may be left out only with --edit-all)\n"
+                         "       --invert-bitmaps: every pixel of each embedded bitmap's own image (its\n"
+                         "       width x height) is inverted before the save\n");
     return 2;
 }
 
-// Inverts the box of every glyph that has a bitmap in a strike; returns how many.
-size_t InvertEmbeddedBitmaps(CKanvelDoc& doc)
-{
+struct InvertedBitmaps {
     size_t inverted = 0;
+    size_t kept = 0;   // not wholly inside the box, or all ink
+};
+
+// Inverts the pixels of every glyph image inside its box, strike by strike.
+InvertedBitmaps InvertEmbeddedBitmaps(CKanvelDoc& doc)
+{
+    InvertedBitmaps counts;
     for (uint32_t g = 0; g < doc.m_maxp.numGlyphs; ++g) {
         const uint8_t* bits = nullptr;
         int32_t width = 0, height = 0;
         std::array<uint8_t, 8> metrics{};
         doc.GetEmbeddedBitmap(uint16_t(g), int32_t(doc.GetCodeOfGlyph(uint16_t(g))), 0, bits, width, height, metrics);
         CEmbeddedBitmapCharData* record = doc.FindEmbeddedBitmapRecord(uint16_t(g));
-        for (size_t s = 0; record && s < record->m_arrStrikes.size(); ++s) {
+        for (size_t s = 0; record && s < record->m_arrStrikes.size() && s < doc.m_eblc.strikes.size(); ++s) {
             CEmbeddedBitmapData& data = record->m_arrStrikes[s];
-            if (data.m_nBitmapSize == 0)
+            const EBLC_bitmapSizeTable& strike = doc.m_eblc.strikes[s];
+            EBDT_GlyphImage image;
+            if (data.m_nBitmapSize == 0 || ReadGlyphImage(doc.m_ebdt, strike, uint16_t(g), image) != EbdtImageKind::Image)
                 continue;
-            for (int32_t i = 0; i < data.m_nBitmapSize; ++i)
-                data.Bits()[i] = uint8_t(~data.Bits()[i]);
+            // The image's rectangle in the box, as reading placed it and a save takes it back.
+            const int ppem = strike.ppemX;
+            const int rowBytes = (ppem + 7) / 8;
+            int row = 0, column = 0;
+            GlyphPlacement(StrikeBoxAscent(strike), image.PackedMetrics(), image.bitAligned, row, column);
+            const int w = image.Width(), h = image.Height();
+            const std::vector<uint8_t> stream = image.BitAlignedData();
+            int ink = 0;
+            for (int i = 0; i < w * h; ++i)
+                ink += (stream[size_t(i / 8)] >> (7 - i % 8)) & 1;
+            if (w == 0 || h == 0 || row + h > ppem || column + w > ppem || ink == w * h
+                || size_t(ppem) * size_t(rowBytes) > size_t(data.m_nBitmapSize)) {
+                ++counts.kept;
+                continue;
+            }
+            for (int r = 0; r < h; ++r)
+                for (int c = 0; c < w; ++c)
+                    data.Bits()[(row + r) * rowBytes + (column + c) / 8] ^= uint8_t(0x80 >> ((column + c) % 8));
             data.PushHistory();
             data.m_bModified = 1;
-            ++inverted;
+            ++counts.inverted;
         }
     }
-    return inverted;
+    return counts;
 }
 
 } // namespace
@@ -213,9 +246,9 @@ int main(int argc, char** argv)
                 std::printf("%zu points in %u glyphs\n", points, unsigned(doc.m_maxp.numGlyphs));
             }
             if (invertBitmaps) {
-                const size_t inverted = InvertEmbeddedBitmaps(doc);
+                const InvertedBitmaps counts = InvertEmbeddedBitmaps(doc);
                 host.Mark("invert every embedded bitmap");
-                std::printf("%zu embedded bitmaps inverted\n", inverted);
+                std::printf("%zu embedded bitmaps inverted, %zu left as they were\n", counts.inverted, counts.kept);
             }
             // Written as File > Save As writes it: the document then stands for OUT.
             if (files.size() < 2) {

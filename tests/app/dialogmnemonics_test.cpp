@@ -1,0 +1,432 @@
+// Every dialog of the program, on every page of its sheet or wizard: a label whose text
+// has a mnemonic ("&" before a letter) names the field it labels, that field takes the
+// focus, and Alt with the letter gives it the focus. A label without its field shows
+// the "&" as it is and its Alt+letter types the letter into whatever field has the
+// focus.
+//
+// The dialogs are found in the sources, not listed by hand: every class in src/ that
+// derives, directly or through the program's own bases, from one of Qt's dialog or
+// wizard-page classes must be built by the walk below (a class some other dialog
+// class derives from is built through that one). A new dialog class therefore fails
+// here until the walk builds it, and so does a dialog made in place from Qt's own
+// classes (a QDialog or QInputDialog of a function's own), which the walk cannot reach.
+
+#include "fakehost.h"
+#include "fakedocumentframe.h"
+#include "labelmnemonics.h"
+#include "testenv.h"
+#include "testfiles.h"
+#include "testfontbuilder.h"
+
+#include "../editview/print/fakeprintfont.h"
+
+#include "automation/macrodialogs.h"
+#include "bitmap/bmpdialogs.h"
+#include "bitmap/embeddedbitmapview.h"
+#include "chartable/bushurelationshipwnd.h"
+#include "chartable/chartablesettingsdlg.h"
+#include "chartable/glyphpreviewdlgs.h"
+#include "chartable/maketabletextdlg.h"
+#include "commands/charinfosheet.h"
+#include "commands/fontimportdlg.h"
+#include "commands/fontinfosheet.h"
+#include "commands/importnameglyphdlg.h"
+#include "commands/newfontwizard.h"
+#include "commands/optionsheet.h"
+#include "commands/pointdialogs.h"
+#include "document/kanveldoc.h"
+#include "editview/guidelinedlg.h"
+#include "editview/printdlg.h"
+#include "editview/printpainter.h"
+#include "editview/printpreview.h"
+#include "editview/shapesizedlg.h"
+#include "editview/transformdlg.h"
+#include "plugins/bold/filtersettingsdialog.h"
+#include "framework/smallfontdialogs.h"
+#include "interchange/csvfiledialog.h"
+#include "interchange/importbmpfiledialog.h"
+#include "interchange/importemffiledlg.h"
+#include "interchange/importfolderpickerdialog.h"
+#include "interchange/webfontfiledialog.h"
+#include "shell/aboutdlg.h"
+#include "shell/backbmpfiledlg.h"
+#include "shell/filecopydlg.h"
+#include "shell/linkgaijidlg.h"
+#include "shell/makemiddlefiledlg.h"
+#include "shell/progressdlg.h"
+#include "shell/selectchardlg.h"
+#include "shell/selectgaijicodedlg.h"
+#include "shell/selectinstalleddlg.h"
+#include "shell/syncpeers.h"
+#include "shell/validateprogressdlg.h"
+#include "shell/windowmanagerdlg.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMdiArea>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTest>
+#include <QWizard>
+
+#include <gtest/gtest.h>
+
+#include <cxxabi.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <typeinfo>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The dialog classes of the sources
+
+// Qt's classes a dialog of the program is made from.
+const std::set<QString> kQtDialogClasses = {
+    QStringLiteral("QDialog"),         QStringLiteral("QWizard"),         QStringLiteral("QWizardPage"),
+    QStringLiteral("QFileDialog"),     QStringLiteral("QMessageBox"),     QStringLiteral("QInputDialog"),
+    QStringLiteral("QProgressDialog"), QStringLiteral("QColorDialog"),    QStringLiteral("QFontDialog"),
+    QStringLiteral("QErrorMessage"),   QStringLiteral("QPrintDialog"),    QStringLiteral("QPageSetupDialog"),
+    QStringLiteral("QPrintPreviewDialog")};
+
+struct SourceDialogs {
+    std::map<QString, QString> classes;   // dialog class -> the file declaring it
+    std::set<QString> bases;              // those another dialog class derives from
+    QStringList madeInPlace;              // "file: text" of Qt dialogs made without a class
+};
+
+// The text of a source file without its comments (a comment may name a class).
+QString SourceText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(file.readAll());
+    static const QRegularExpression comments(QStringLiteral("//[^\n]*|/\\*.*?\\*/"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    return text.replace(comments, QString());
+}
+
+SourceDialogs FindSourceDialogs()
+{
+    static const QRegularExpression declaration(
+        QStringLiteral("\\b(?:class|struct)\\s+(?:[A-Z_]+\\s+)?(\\w+)\\s*(?:final\\s*)?:\\s*([^{;]*)\\{"));
+    static const QRegularExpression inPlace(
+        QStringLiteral("(?:\\bnew\\s+Q(?:Dialog|Wizard|InputDialog|ProgressDialog)\\s*[({])"
+                       "|(?:\\bQ(?:Dialog|Wizard|InputDialog|ProgressDialog)\\s+\\w+\\s*[({;])"
+                       "|(?:\\bQInputDialog::get)"));
+    std::map<QString, std::set<QString>> basesOf;
+    std::map<QString, QString> fileOf;
+    SourceDialogs found;
+    const QString src = testenv::SourceDir() + QStringLiteral("/src");
+    QDirIterator it(src, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString text = SourceText(path);
+        const QString relative = path.mid(src.size() + 1);
+        for (const QRegularExpressionMatch& m : declaration.globalMatch(text)) {
+            std::set<QString>& bases = basesOf[m.captured(1)];
+            fileOf[m.captured(1)] = relative;
+            for (QString base : m.captured(2).split(QLatin1Char(','))) {
+                base.remove(QRegularExpression(QStringLiteral("<.*>")));
+                const QStringList words = base.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+                if (!words.isEmpty())
+                    bases.insert(words.last().section(QStringLiteral("::"), -1));
+            }
+        }
+        for (const QRegularExpressionMatch& m : inPlace.globalMatch(text))
+            found.madeInPlace << relative + QStringLiteral(": ") + m.captured(0);
+    }
+    // Derived, directly or not, from one of Qt's dialog classes.
+    std::set<QString> dialogs = kQtDialogClasses;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [name, bases] : basesOf) {
+            if (dialogs.count(name))
+                continue;
+            for (const QString& base : bases) {
+                if (dialogs.count(base)) {
+                    dialogs.insert(name);
+                    grew = true;
+                    break;
+                }
+            }
+        }
+    }
+    for (const QString& name : dialogs) {
+        if (kQtDialogClasses.count(name))
+            continue;
+        found.classes[name] = fileOf[name];
+        for (const QString& base : basesOf[name])
+            if (!kQtDialogClasses.count(base))
+                found.bases.insert(base);
+    }
+    return found;
+}
+
+// ---------------------------------------------------------------------------
+// The walk
+
+// The class of an object as its own type says, without namespaces.
+QString ClassName(const QObject* object)
+{
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(typeid(*object).name(), nullptr, nullptr, &status);
+    QString name = status == 0 && demangled ? QString::fromLatin1(demangled) : QString::fromLatin1(typeid(*object).name());
+    std::free(demangled);
+    return name.section(QStringLiteral("::"), -1);
+}
+
+// The widget a label's buddy hands the focus to.
+QWidget* FocusTarget(QWidget* buddy)
+{
+    QWidget* target = buddy;
+    while (target && target->focusProxy())
+        target = target->focusProxy();
+    return target;
+}
+
+class DialogWalk {
+public:
+    // Checks every label of the dialog and every page of it; the dialog's class and
+    // its widgets' classes count as built.
+    void Walk(QWidget& dialog)
+    {
+        const QString name = ClassName(&dialog);
+        m_built.insert(name);
+        for (const QWidget* w : dialog.findChildren<QWidget*>())
+            m_built.insert(ClassName(w));
+        // Labels of every page, shown or not.
+        for (const QString& text : testlabels::LabelsShowingTheirAmpersand(dialog))
+            m_faults << QStringLiteral("%1: \"%2\" has no field").arg(name, text);
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (!testlabels::HasMnemonic(*label) || !label->buddy())
+                continue;
+            // The label gives the focus to a buddy that takes it, which may hand it on.
+            const bool takesFocus = label->buddy()->focusPolicy() != Qt::NoFocus
+                                    && FocusTarget(label->buddy())->focusPolicy() != Qt::NoFocus;
+            if (!takesFocus)
+                m_faults << QStringLiteral("%1: the field of \"%2\" takes no focus").arg(name, label->text());
+        }
+
+        // Alt+letter on each page as it shows.
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        if (!QTest::qWaitForWindowActive(&dialog)) {
+            m_faults << QStringLiteral("%1: the dialog did not become active").arg(name);
+            return;
+        }
+        const QList<QTabWidget*> tabs = dialog.findChildren<QTabWidget*>();
+        auto* wizard = qobject_cast<QWizard*>(&dialog);
+        if (wizard) {
+            for (const int id : wizard->pageIds()) {
+                wizard->setStartId(id);
+                wizard->restart();
+                PressMnemonics(dialog, name);
+            }
+        } else if (!tabs.isEmpty()) {
+            for (QTabWidget* tab : tabs) {
+                for (int i = 0; i < tab->count(); ++i) {
+                    tab->setCurrentIndex(i);
+                    PressMnemonics(dialog, name);
+                }
+            }
+        } else {
+            PressMnemonics(dialog, name);
+        }
+        dialog.hide();
+    }
+
+    const std::set<QString>& Built() const { return m_built; }
+    const QStringList& Faults() const { return m_faults; }
+
+private:
+    // Each shown label's Alt+letter, pressed until its field has the focus: a letter
+    // several controls share moves the focus from one to the next at each press.
+    void PressMnemonics(QWidget& dialog, const QString& name)
+    {
+        QApplication::processEvents();
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (!testlabels::HasMnemonic(*label) || !label->buddy() || !label->isVisibleTo(&dialog))
+                continue;
+            QWidget* target = FocusTarget(label->buddy());
+            if (!target->isEnabled() || !target->isVisibleTo(&dialog) || target->focusPolicy() == Qt::NoFocus)
+                continue;
+            const QKeySequence keys = QKeySequence::mnemonic(label->text());
+            if (keys.isEmpty())
+                continue;
+            if (QApplication::focusWidget() == target)
+                target->clearFocus();
+            bool reached = false;
+            for (int press = 0; press < 4 && !reached; ++press) {
+                QWidget* receiver = QApplication::focusWidget() ? QApplication::focusWidget() : &dialog;
+                QTest::keyClick(receiver, keys[0].key(), keys[0].keyboardModifiers());
+                reached = QApplication::focusWidget() == target;
+            }
+            if (!reached)
+                m_faults << QStringLiteral("%1: %2 does not reach the field of \"%3\"")
+                                .arg(name, keys.toString(), label->text());
+        }
+    }
+
+    std::set<QString> m_built;
+    QStringList m_faults;
+};
+
+// ---------------------------------------------------------------------------
+// Building every dialog
+
+// A small font the dialogs that show a document's characters are given.
+class SmallFont {
+public:
+    SmallFont()
+    {
+        m_opened = m_doc.OnOpenDocument(
+            testfiles::WriteTempFile(testfont::ToQByteArray(testfont::BuildSfnt(testfont::MinimalFont(4)))));
+    }
+    bool Opened() const { return m_opened; }
+    CKanvelDoc& Doc() { return m_doc; }
+
+private:
+    FakeDocumentFrame m_frame;
+    CKanvelDoc m_doc;
+    bool m_opened = false;
+};
+
+template <typename Dialog, typename... Args>
+void Build(DialogWalk& walk, Args&&... args)
+{
+    auto dialog = std::make_unique<Dialog>(std::forward<Args>(args)...);
+    walk.Walk(*dialog);
+}
+
+void BuildEveryDialog(DialogWalk& walk, CKanvelDoc& doc)
+{
+    // Bitmap editors.
+    Build<CBmpOptionDlg>(walk);
+    Build<CBmpRotateDlg>(walk);
+    Build<CBmpExpandShearDlg>(walk);
+    Build<CCampusSizeDlg>(walk);
+    Build<CBmpFromOutlineDlg>(walk);
+    Build<CEmbBmpWidth>(walk, 16u, 8u);
+
+    // Macros.
+    Build<CMacroDlg>(walk);
+    Build<CNewMacroDlg>(walk);
+    Build<CSetupMacroDlg>(walk, QStringLiteral("editor"), QStringLiteral("main"), QStringLiteral("Kanvel"));
+    Build<CScriptErrMesDlg>(walk, QStringLiteral("error"));
+    Build<CMesScriptControlDlg>(walk);
+
+    // Character tables and previews.
+    Build<CBushuRelationshipSetupDlg>(walk, KvRelationshipSettings{});
+    Build<CSetCharTblSizeDlg>(walk, KvCharTableDlgValues{});
+    Build<CGlyphPreview1CodeMultiSizeWakuPropertyDlg>(walk);
+    Build<CGlyphPreview1SizeMultiCodeWakuPropertyDlg>(walk);
+    Build<CPreviewSetupDlg>(walk);
+    Build<CMakeTableTextFileDlg>(walk, QStringLiteral("list.txt"), KvCharListOptions{});
+
+    // The document's commands.
+    Build<COptionSheet>(walk, KvOptionValues{}, true);
+    Build<CSetCharInfoSheet>(walk, KvCharInfoValues{}, true, true);
+    Build<CAddSideBearingDlg>(walk, QStringLiteral("A"), QStringLiteral("B"));
+    Build<CRefSideBearingDlg>(walk, QStringLiteral("name"), QStringLiteral("A"), QStringLiteral("B"));
+    Build<CFontInfoSheet>(walk, KvFontInfoValues{}, 1000, KvFontInfoFlags{}, true);
+    Build<CNameTableDlg>(walk, KvNameStrings{}, KvFontInfoFlags{});
+    Build<CMetricsDetailDlg>(walk, KvMetricsDetail{}, 1000, KvFontInfoFlags{});
+    Build<CFontImportDlg>(walk, QString());
+    Build<CImportNameGlyphDlg>(walk, QStringLiteral("A"), QString());
+    Build<CNewFontSheet>(walk, QString(), nullptr, 0);
+    Build<CAddPointDlg>(walk, KvAddPointValues{});
+    Build<CInputNumDlg>(walk, 10, 20);
+    Build<CEditSetBoldThinDlg>(walk, 10);
+    Build<CRoundDlg>(walk, 10);
+
+    // The edit view's dialogs.
+    Build<CGuideLinePropertyDlg>(walk, CGuideLine(), false);
+    Build<CRectSizeDlg>(walk);
+    Build<CCircleSizeDlg>(walk);
+    Build<CSelectRangeRotateDlg>(walk);
+    Build<CSelectRangeUpDownDlg>(walk);
+    Build<CSelectRangeLeftRightDlg>(walk);
+    Build<CSelectRangeCenterDlg>(walk);
+    Build<CSelectRangeZoom>(walk);
+    Build<CSelectRangeMove>(walk);
+    KvPrintSettings print;
+    Build<CPrintDlg>(walk, print, false, nullptr);
+    {
+        FakePrintFont font;   // no characters: an empty page
+        const KvPrintPageFrame frame = ComputePrintPageFrame(print, {});
+        const KvPrintLayout layout = BuildPrintLayout(print, font, frame);
+        KvPrintPainter painter(print, font, layout, frame);
+        Build<KvPrintPreviewDlg>(walk, painter, KvPrintPageSpan{1, 1}, KvPrinterMetrics{});
+    }
+
+    // Small font dialogs of the framework.
+    Build<CFontNumberDlg>(walk, QStringList{QStringLiteral("Font A"), QStringLiteral("Font B")});
+    KvLogFont logFont;
+    Build<CFontNoSizeDlg>(walk, logFont);
+    Build<CGaijiOptionDlg>(walk, 0);
+
+    // File dialogs with their own options.
+    Build<CCSVFileDialog>(walk, QStringLiteral("points.csv"), QStringLiteral("CSV (*.csv)"), QStringLiteral("csv"));
+    Build<CImportBMPFileDialog>(walk, QStringList{QStringLiteral("BMP (*.bmp)")}, QStringLiteral("bmp"));
+    Build<CImportEmfFileDlg>(walk, QStringLiteral("EMF (*.emf)"), QStringLiteral("emf"));
+    Build<CImportFolderPickerDialog>(walk);
+    Build<CWebFontFileDialog>(walk, QStringLiteral("webfont"));
+    Build<CBackBMPFileDlg>(walk, true, QStringLiteral("bmp"), QString(), QStringLiteral("BMP (*.bmp)"));
+
+    // The shell's dialogs.
+    Build<CAboutDlg>(walk);
+    Build<CFileCopyDlg>(walk, std::vector<DynamicMenuDef>{});
+    Build<CSelectFilterDlg>(walk, QStringList{QStringLiteral("bold")}, 0);
+    Build<CSelectLinkGaijiFileDlg>(walk, QStringList{QStringLiteral("Face")}, std::vector<KvEudcLink>{}, 0, 0, nullptr);
+    Build<CMakeMiddleFileDlg>(walk);
+    Build<CDlgProgress>(walk);
+    Build<CValidateProgressDlg>(walk);
+    Build<CFntSlctDlg>(walk, doc);
+    Build<CSelectGaijiCodeDlg>(walk, doc);
+    Build<CSelectInstalledDlg>(walk, std::vector<KvFontRow>{}, nullptr);
+    Build<CSelectSynchroDlg>(walk);
+    {
+        QMdiArea area;
+        Build<CMyWindowsManagerDialog>(walk, &area);
+    }
+
+    // The bold and slim filters' settings.
+    const boldslim::FilterDialogLayout filter = {"太字の環境設定", "太字", "横方向に太くする量(&X)", "縦方向に太くする量(&Y)",
+                                                 "太くなった分だけ全体にサイズを小さくする(&M)", 1005, 1006, 1000, 1007,
+                                                 1004, 1008};
+    Build<boldslim::FilterSettingsDialog>(walk, nullptr, filter, 32, boldslim::FilterDialogValues{}, false);
+}
+
+TEST(DialogMnemonics, EveryMnemonicLabelOfEveryDialogGivesItsFieldTheFocus)
+{
+    const SourceDialogs sources = FindSourceDialogs();
+    ASSERT_GT(sources.classes.size(), 50u) << "the sources were not found under " << testenv::SourceDir().toStdString();
+    EXPECT_TRUE(sources.madeInPlace.isEmpty())
+        << "dialogs made in place of a class of their own, which the walk cannot build:\n"
+        << sources.madeInPlace.join(QLatin1Char('\n')).toStdString();
+
+    FakeHost host;
+    SmallFont font;
+    ASSERT_TRUE(font.Opened()) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    DialogWalk walk;
+    BuildEveryDialog(walk, font.Doc());
+
+    QStringList missed;
+    for (const auto& [name, file] : sources.classes) {
+        if (!walk.Built().count(name) && !sources.bases.count(name))
+            missed << QStringLiteral("%1 (%2)").arg(name, file);
+    }
+    EXPECT_TRUE(missed.isEmpty()) << "dialog classes the walk does not build:\n"
+                                  << missed.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(walk.Faults().isEmpty()) << walk.Faults().join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
