@@ -370,3 +370,16 @@ void CommitEmbeddedBitmapSelections(const CKanvelDoc& doc)
             frame->GetEditView()->CommitSelection();
     }
 }
+
+void DeleteEmbeddedBitmapFramesOf(const CKanvelDoc& doc)
+{
+    std::vector<QPointer<QWidget>> windows;
+    for (const QPointer<CChildFrameEmbeddedBitmap>& frame : OpenEmbeddedBitmapFrames()) {
+        if (!frame || &frame->Editor().Doc() != &doc)
+            continue;
+        QWidget* sub = qobject_cast<QMdiSubWindow*>(frame->parentWidget());
+        windows.emplace_back(sub ? sub : frame.data());
+    }
+    for (const QPointer<QWidget>& window : windows)
+        delete window.data();
+}

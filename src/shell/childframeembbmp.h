@@ -115,3 +115,5 @@ void InstallEmbeddedBitmapFrameFactory(KvDocTemplate& embeddedTemplate, QMdiArea
 // Commits the floating selection of every embedded-bitmap window on the font, so
 // that a save from any window writes what the user sees.
 void CommitEmbeddedBitmapSelections(const CKanvelDoc& doc);
+// Deletes every embedded-bitmap window on the font now (its font is closing).
+void DeleteEmbeddedBitmapFramesOf(const CKanvelDoc& doc);

@@ -15,8 +15,10 @@
 #include "shell/chartablehost.h"
 #include "shell/childframelist.h"
 #include "shell/codelisthistory.h"
+#include "shell/fontdocument.h"
 #include "shell/mainmenus.h"
 #include "shell/myapp.h"
+#include "shell/outlinewindows.h"
 #include "shell/pluginlist.h"
 #include "shell/statusbar.h"
 #include "shell/toolbar.h"
@@ -653,6 +655,13 @@ void CMainFrame::RestoreAndActivate()
         showNormal();
     raise();
     activateWindow();
+}
+
+void CMainFrame::BringCurrentDocumentForward()
+{
+    RestoreAndActivate();
+    if (KvFontDocument* font = FontDocumentOf(m_pOutlineDoc))
+        ActivateDocumentWindow(*font);
 }
 
 void CMainFrame::SetBackgroundText(const QString& text)

@@ -147,6 +147,9 @@ public:
     // Restores the window when minimised and brings it to the front (asked by another
     // instance that was given this instance's font).
     void RestoreAndActivate();
+    // The same, with the window of the font open here brought forward among the child
+    // windows (asked by whoever opens that font again).
+    void BringCurrentDocumentForward();
 
     KvMdiClient* MdiClient() const { return m_pMdiClient; }
     KvActiveChildTracker* ActiveChildTracker() const { return m_pTracker; }

@@ -109,7 +109,7 @@ bool KvShellInstances::BringInstanceWithFileToFront(const QString& path)
         return false;
     if (window == KvWindowHandle(getpid())) {
         if (m_frame)
-            m_frame->RestoreAndActivate();
+            m_frame->BringCurrentDocumentForward();
         return true;
     }
     // The other instance is asked to come to the front; it has the file either way.
@@ -395,6 +395,12 @@ void CMyApp::AddToRecentFileList(const QString& path)
 
 KvDocument* CMyApp::OpenDocumentFile(const QString& path)
 {
+    // A file open already: its window comes forward.
+    if (KvDocument* open = m_docManager.FindOpenDocument(path)) {
+        ActivateDocumentWindow(*open);
+        AddToRecentFileList(path);
+        return open;
+    }
     KvDocument* doc = m_docManager.OpenDocumentFile(path);
     if (doc)
         AddToRecentFileList(path);
@@ -432,7 +438,7 @@ std::optional<KvInstanceMessage> CMyApp::OnInstanceMessage(const KvInstanceMessa
         QTimer::singleShot(0, this, [] { CommandRouter().Execute(kAppExit); });
     } else if (message.message == kMsgSysCommand && message.wParam == kScRestore) {
         if (m_pMainFrame)
-            m_pMainFrame->RestoreAndActivate();
+            m_pMainFrame->BringCurrentDocumentForward();
     } else if (message.message == kMsgQueryMainWindow) {
         if (m_pMainFrame)
             return ReportMainWindow(*m_pMainFrame);

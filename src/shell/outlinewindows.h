@@ -15,6 +15,7 @@ class CKanvelDoc;
 class CKanvelView;
 class CMainFrame;
 class KvDocTemplate;
+class KvDocument;
 class QWidget;
 class KvFontDocument;
 class QMdiArea;
@@ -29,6 +30,15 @@ void SetOutlineMdiArea(QMdiArea* area);
 
 // The outline frames of a document, in the order the document lists its views.
 std::vector<CChildFrame*> OutlineFramesOf(KvFontDocument& document);
+
+// A font document lives as long as a window shows it. Closes the document with every
+// window that shows it (its outline windows and the embedded-bitmap windows on its
+// font), the windows first, without asking: the caller has asked about unsaved edits.
+void CloseFontDocument(KvFontDocument& document);
+// Brings the window of an open document forward (the window of its font that was
+// active last, restored when minimised) with the main window: what opening a file
+// that is open already does.
+void ActivateDocumentWindow(KvDocument& document);
 
 // The child frame the command chain holds (the main frame's active child) when it is
 // an outline frame, and its edit view; nullptr when there is none. With a document,
