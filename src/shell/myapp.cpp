@@ -18,6 +18,7 @@
 #include "shell/fontdocument.h"
 #include "shell/mainframe.h"
 #include "shell/outlinewindows.h"
+#include "shell/programicon.h"
 #include "shell/progressdlg.h"
 #include "shell/relationshipwndhost.h"
 #include "shell/selectinstalleddlg.h"
@@ -183,6 +184,8 @@ bool CMyApp::InitInstance(const QStringList& arguments)
     // and the Windows faces the windows ask for are Japanese faces of this machine.
     LoadQtTranslations();
     SubstituteWindowsFaces();
+    // Every window of the program carries its icon, the child windows too.
+    QApplication::setWindowIcon(ProgramIcon());
 
     // 9-11. The program ini, the per-user data folder and the trace log.
     if (!FixProgramIniPath())

@@ -392,15 +392,27 @@ void LeaveLetterKeysToCommands(QMdiSubWindow& sub)
     QMenu* menu = sub.systemMenu();
     if (!menu)
         return;
+    // The toolkit's own texts, as it names the items of this menu.
+    const QString close = QMdiSubWindow::tr("&Close");
     for (QAction* action : menu->actions()) {
         QList<QKeySequence> kept;
-        for (const QKeySequence& key : action->shortcuts()) {
-            const Qt::Key k = key.isEmpty() ? Qt::Key_unknown : key[0].key();
-            if (k >= Qt::Key_F1 && k <= Qt::Key_F35)
-                kept.push_back(key);
+        if (action->text() == close) {
+            // Whatever the desktop's keys for closing a document are, Ctrl+F4 closes a
+            // child window.
+            kept.push_back(QKeySequence(Qt::CTRL | Qt::Key_F4));
+        } else {
+            for (const QKeySequence& key : action->shortcuts()) {
+                const Qt::Key k = key.isEmpty() ? Qt::Key_unknown : key[0].key();
+                if (k >= Qt::Key_F1 && k <= Qt::Key_F35)
+                    kept.push_back(key);
+            }
         }
         if (kept != action->shortcuts())
             action->setShortcuts(kept);
+        // Every child window has its menu: a key of each, all in the main window, would
+        // match in all of them at once, and an ambiguous key does nothing. The key is
+        // the window's while the focus is in it.
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     }
 }
 

@@ -107,8 +107,9 @@ void FollowChildWindowState(CMainFrame& frame, const QMdiSubWindow& sub, Qt::Win
 // two frames, and the main window's caption is the program's when no child window is
 // left active.
 void AfterChildFrameClosed(CMainFrame& frame);
-// A child window's own menu keeps only its function keys (Ctrl+F4 closes it): the
-// keys the toolkit adds there for the desktop (Ctrl+W) belong to the frames' commands.
+// A child window's own menu keeps only function keys, which act while the focus is in
+// that window: Ctrl+F4 closes it (on every desktop), and the keys the toolkit adds
+// there for the desktop (Ctrl+W) belong to the frames' commands.
 void LeaveLetterKeysToCommands(QMdiSubWindow& sub);
 // Closes every child window of the main frame's area except keep's (when at least two
 // child frames exist); each goes through its own closing rules.

@@ -1,7 +1,8 @@
 // A font lives as long as a window shows it, on the offscreen platform: closing the
 // last outline window of a modified font asks whether to save (はい saves, いいえ drops
 // the edits, キャンセル keeps the window), the font then closes with its windows, and
-// a font that is open already comes forward when it is opened again.
+// a font that is open already comes forward when it is opened again. The Window menu
+// names the open windows; the keys step through them and close the active one.
 
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
@@ -9,6 +10,7 @@
 #include "shell/childframe.h"
 #include "shell/fontdocument.h"
 #include "shell/mainframe.h"
+#include "shell/mainmenus.h"
 #include "shell/myapp.h"
 #include "shell/outlinewindows.h"
 
@@ -18,9 +20,13 @@
 #include "testenv.h"
 #include "testfiles.h"
 
+#include <QAction>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -168,4 +174,56 @@ TEST(DocumentLifetime, OpeningAnOpenFontBringsItsWindowForward)
     EXPECT_EQ(s.Active(), first);
     EXPECT_FALSE(first->SubWindow()->isMinimized());
     EXPECT_EQ(s.tmpl->Documents().size(), 1u);
+}
+
+TEST(DocumentLifetime, TheWindowMenuNamesTheOpenWindowsAndTheKeysStepThroughThem)
+{
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
+    Shell s;
+    KvFontDocument* font = s.OpenIpag();
+    ASSERT_NE(font, nullptr);
+    ASSERT_TRUE(OpenCharInEditor(*font, true, U(0x6F22)));
+    ASSERT_TRUE(OpenCharInEditor(*font, true, U(0x5B57)));
+    ASSERT_EQ(s.FrameCount(), 3);
+    Shell::Settle();
+
+    QMenu* menu = shelltest::MenuNamed(s.frame->menuBar(), QString::fromUtf8(kWindowMenuTitle));
+    ASSERT_NE(menu, nullptr);
+    // Twice: the list is made anew each time the menu opens.
+    QStringList listed;
+    for (int round = 0; round < 2; ++round) {
+        emit menu->aboutToShow();
+        listed.clear();
+        for (QAction* a : menu->actions()) {
+            if (a->text().startsWith(QLatin1Char('&')) && a->isCheckable())
+                listed << a->text() + (a->isChecked() ? QStringLiteral(" *") : QString());
+        }
+    }
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("&1 あ (U+3042)"), QStringLiteral("&2 漢 (U+6F22)"),
+                                   QStringLiteral("&3 字 (U+5B57) *")}));
+    // Choosing an item activates its window.
+    for (QAction* a : menu->actions()) {
+        if (a->text() == QStringLiteral("&1 あ (U+3042)"))
+            a->trigger();
+    }
+    EXPECT_EQ(s.Active()->GetActiveOutlineView()->GetCurrentCode(), 0x3042);
+
+    // Ctrl+F6 and Ctrl+Tab step forward, with Shift back, whatever has the focus.
+    s.frame->activateWindow();
+    const auto press = [&](int key, Qt::KeyboardModifiers modifiers) {
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : s.frame;
+        QTest::keyClick(focus, Qt::Key(key), modifiers);
+        return s.Active()->GetActiveOutlineView()->GetCurrentCode();
+    };
+    EXPECT_EQ(press(Qt::Key_F6, Qt::ControlModifier), 0x6F22);
+    EXPECT_EQ(press(Qt::Key_Tab, Qt::ControlModifier), 0x5B57);
+    EXPECT_EQ(press(Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier), 0x6F22);
+    EXPECT_EQ(press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier), 0x3042);
+    // Ctrl+F4 closes the active one (あ), whichever windows there are besides.
+    press(Qt::Key_F4, Qt::ControlModifier);
+    Shell::Settle();
+    std::vector<int> left;
+    for (CChildFrame* frame : OutlineFramesOf(*font))
+        left.push_back(frame->GetActiveOutlineView()->GetCurrentCode());
+    EXPECT_EQ(left, (std::vector<int>{0x6F22, 0x5B57}));
 }
