@@ -78,15 +78,7 @@ void CloseDocumentNow(CMainFrame* frame, CKanvelDoc* doc)
     KvFontDocument& document = child->FontDocument();
     if (!document.SaveModified() || !document.Template())
         return;
-    std::vector<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* sub : frame->MdiClient()->subWindowList()) {
-        auto* outline = qobject_cast<CChildFrame*>(sub->widget());
-        if (outline && &outline->FontDocument() == &document)
-            windows.push_back(sub);
-    }
-    for (QMdiSubWindow* sub : windows)
-        delete sub;
-    document.Template()->CloseDocument(&document);
+    CloseFontDocument(document);
 }
 
 } // namespace

@@ -30,42 +30,16 @@ void Guarded(Action action)
 void CEmbeddedBitmapDoc::OnFileSave()
 {
     Guarded([this] {
-        CKanvelDoc* doc = m_host.CurrentFontDocument();
-        if (!doc)
-            return;
-        // A member of a collection is not written over its collection: the font's own
-        // save says so and what to do, here as in the outline window.
-        if (doc->m_bIsCollection) {
+        if (CKanvelDoc* doc = m_host.CurrentFontDocument())
             m_host.RunFontSave(*doc);
-            return;
-        }
-        if (!m_host.IsMadeByThisProgram(*doc) || m_host.IsCloseWithoutAsking(*doc))
-            return;
-        // An installed font is saved in place only when that is switched on.
-        if (doc->m_bInstalledFont && doc->m_prefs.EnableInstalledSave == 0)
-            return;
-        m_host.RunFontSave(*doc);
-        if (doc->m_bTempInstalled) {
-            doc->RemoveTemporaryFont(true);
-            doc->InstallTemporaryFont();
-        }
-        if (doc->IsPreviewWndOpen())
-            m_host.UpdatePreviewWnd(*doc);
     });
 }
 
 void CEmbeddedBitmapDoc::OnFileSaveAs()
 {
     Guarded([this] {
-        CKanvelDoc* doc = m_host.CurrentFontDocument();
-        if (!doc || m_host.IsGaijiCreation() || !m_host.IsMadeByThisProgram(*doc))
-            return;
-        if (m_host.RunFontSaveAs(*doc)) {
-            doc->m_bInstalledFont = 0;
-            m_host.ClearCloseWithoutAsking(*doc);
-        }
-        if (doc->IsPreviewWndOpen())
-            m_host.UpdatePreviewWnd(*doc);
+        if (CKanvelDoc* doc = m_host.CurrentFontDocument())
+            m_host.RunFontSaveAs(*doc);
     });
 }
 

@@ -5,7 +5,7 @@
 // As save that font document.
 //
 // What it needs of the program around it (the main frame, the font document's own
-// commands and marks) comes through KvEmbeddedBitmapDocHost, which the shell
+// commands) comes through KvEmbeddedBitmapDocHost, which the shell
 // implements; tests give a scripted one.
 
 #include <optional>
@@ -18,21 +18,12 @@ public:
 
     // The main frame's current font document; null when there is none.
     virtual CKanvelDoc* CurrentFontDocument() = 0;
-    // The main frame's flag that a gaiji font is being created.
-    virtual bool IsGaijiCreation() const = 0;
-    // The font document's marks: made by this program, and to be closed without asking.
-    virtual bool IsMadeByThisProgram(const CKanvelDoc& doc) const = 0;
-    virtual bool IsCloseWithoutAsking(const CKanvelDoc& doc) const = 0;
-    virtual void ClearCloseWithoutAsking(CKanvelDoc& doc) = 0;
-    // The font document's Save command (the framework's save: the embedded-bitmap
-    // editor's selection is committed first, then the font written with EBLC and EBDT
-    // rebuilt from the edited bitmaps).
+    // The font document's Save and Save As commands as its outline window runs them,
+    // with their conditions, questions and messages (the embedded-bitmap editor's
+    // selection is committed first, then the font written with EBLC and EBDT rebuilt
+    // from the edited bitmaps; the temporary installation and the preview follow).
     virtual void RunFontSave(CKanvelDoc& doc) = 0;
-    // The font document's Save As; true when it converted the document (the font now
-    // stands for a file of its own).
-    virtual bool RunFontSaveAs(CKanvelDoc& doc) = 0;
-    // Refreshes the glyph preview window of the document.
-    virtual void UpdatePreviewWnd(CKanvelDoc& doc) = 0;
+    virtual void RunFontSaveAs(CKanvelDoc& doc) = 0;
     // The font document's update handlers of Save and Save As: whether the command is
     // enabled.
     virtual bool UpdateFontSave(CKanvelDoc& doc) = 0;
@@ -44,13 +35,9 @@ public:
     explicit CEmbeddedBitmapDoc(KvEmbeddedBitmapDocHost& host) : m_host(host) {}
     virtual ~CEmbeddedBitmapDoc() = default;
 
-    // Save: the current font document, under the font document's own conditions
-    // (made by this program; not an installed font while saving those is off; not
-    // marked to close without asking). The temporary installation is renewed and the
-    // preview refreshed afterwards.
+    // Save and Save As: those of the current font document, as its outline window
+    // has them, whatever made the font.
     void OnFileSave();
-    // Save As: not while a gaiji font is created, and only for a font made by this
-    // program.
     void OnFileSaveAs();
     // The font document's update handlers; nothing (the item untouched) without a
     // current font document.

@@ -46,6 +46,8 @@
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
+#include <algorithm>
+
 namespace {
 
 const QString kSectionChildFrame = QStringLiteral("ChildFrame");
@@ -308,8 +310,19 @@ bool CChildFrame::eventFilter(QObject* watched, QEvent* event)
                 }
             }
             break;
-        case QEvent::Close:
+        case QEvent::Close: {
+            if (m_bClosed)
+                break;
             if (!QueryClose()) {
+                event->ignore();
+                return true;
+            }
+            bool last = true;
+            for (CChildFrame* other : OutlineFramesOf(m_document)) {
+                if (other != this && !other->IsClosed())
+                    last = false;
+            }
+            if (last && !QueryCloseDocument()) {
                 event->ignore();
                 return true;
             }
@@ -318,7 +331,11 @@ bool CChildFrame::eventFilter(QObject* watched, QEvent* event)
             else if (!sub->isMinimized())
                 SharedPlacement().showState = 1;
             ForgetUntouchedCharInTable();
+            m_bClosed = true;
+            if (last)
+                CloseDocumentAfterwards();
             break;
+        }
         default:
             break;
         }
@@ -894,6 +911,37 @@ bool CChildFrame::QueryClose()
     }
     // The file check reads every glyph's window state: the request is ignored.
     return !(main && main->m_bFileCheckRunning);
+}
+
+bool CChildFrame::QueryCloseDocument()
+{
+    // A save that went wrong keeps the window with the edits.
+    bool keep = true;
+    RunGuarded([this, &keep] { keep = !m_document.SaveModified(); });
+    return !keep;
+}
+
+void CChildFrame::CloseDocumentAfterwards()
+{
+    KvDocTemplate* kind = m_document.Template();
+    QMdiSubWindow* sub = SubWindow();
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!kind || !area)
+        return;
+    KvFontDocument* document = &m_document;
+    // After the close has run its course: the window is then hidden, waiting to be
+    // deleted. The document is left alone when it has gone meanwhile (the program's
+    // end closes every document) or when a window on it has opened since.
+    QTimer::singleShot(0, area, [kind, document] {
+        const auto& open = kind->Documents();
+        if (std::none_of(open.begin(), open.end(), [document](const auto& d) { return d.get() == document; }))
+            return;
+        for (CChildFrame* frame : OutlineFramesOf(*document)) {
+            if (!frame->IsClosed())
+                return;
+        }
+        CloseFontDocument(*document);
+    });
 }
 
 void CChildFrame::CloseOtherFrames()

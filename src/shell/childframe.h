@@ -110,6 +110,12 @@ public:
     // The closing rules: false (the frame stays) while a macro runs, with a message,
     // or while the file check runs, silently.
     bool QueryClose();
+    // The font lives as long as a window shows it: closing its last outline window
+    // asks what to do with unsaved edits (false: the user kept the window, or the
+    // save they asked for did not happen), and the font closes once the window has.
+    bool QueryCloseDocument();
+    // The window has been closed and waits to be deleted.
+    bool IsClosed() const { return m_bClosed; }
     // Closing an untouched, empty character takes it off the character table's list
     // of created characters.
     void ForgetUntouchedCharInTable();
@@ -195,6 +201,8 @@ private:
     // "文字一覧へジャンプ" of the bar's statics.
     void JumpToCharTable();
     void ToggleViewFlag(int32_t& flag);
+    // Closes the document once this window, its last, has gone.
+    void CloseDocumentAfterwards();
     void RunGuarded(const std::function<void()>& handler);
 
     KvFontDocument& m_document;
@@ -207,6 +215,7 @@ private:
     bool m_bGridShown = false;
     bool m_bNavigating = false;
     bool m_bShown = false;   // the first show is done: later state changes are the user's
+    bool m_bClosed = false;
     QPointer<QWidget> m_pEmbeddedBitmapFrame;
     QMetaObject::Connection m_stateConnection;
     KvViewHistory m_history;

@@ -72,10 +72,6 @@ void KvEmbeddedBitmapDocument::SetFrame(CChildFrameEmbeddedBitmap* frame) { m_pF
 
 bool KvEmbeddedBitmapDocument::OnCommand(int id)
 {
-    if (id == kvcmd::kFileSave || id == kvcmd::kFileSaveAs) {
-        if (m_commit)
-            m_commit();
-    }
     return m_doc.OnCommand(id);
 }
 
@@ -95,24 +91,17 @@ bool KvEmbeddedBitmapDocument::OnUpdate(KvCmdUI& ui)
 
 CKanvelDoc* KvEmbeddedBitmapDocument::CurrentFontDocument() { return m_pFont ? &m_pFont->Doc() : nullptr; }
 
-bool KvEmbeddedBitmapDocument::IsGaijiCreation() const { return CurrentDocumentFrame().IsNewGaijiFontCreated(); }
-
-bool KvEmbeddedBitmapDocument::IsMadeByThisProgram(const CKanvelDoc& doc) const { return doc.IsMadeByProgram(); }
-
 void KvEmbeddedBitmapDocument::RunFontSave(CKanvelDoc&)
 {
     if (m_pFont)
         m_pFont->OnCommand(kvcmd::kFileSave);
 }
 
-bool KvEmbeddedBitmapDocument::RunFontSaveAs(CKanvelDoc&)
+void KvEmbeddedBitmapDocument::RunFontSaveAs(CKanvelDoc&)
 {
     if (m_pFont)
         m_pFont->OnCommand(kvcmd::kFileSaveAs);
-    return false;
 }
-
-void KvEmbeddedBitmapDocument::UpdatePreviewWnd(CKanvelDoc& doc) { ::UpdatePreviewWnd(doc); }
 
 bool KvEmbeddedBitmapDocument::UpdateFontSave(CKanvelDoc&)
 {
@@ -195,7 +184,6 @@ CChildFrameEmbeddedBitmap::CChildFrameEmbeddedBitmap(CChildFrame& outline, KvEmb
 {
     setObjectName(QStringLiteral("ChildFrameEmbeddedBitmap"));
     document.SetFontDocument(&outline.FontDocument());
-    document.SetCommitBeforeSave([this] { m_pEditView->CommitSelection(); });
     document.SetFrame(this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -249,7 +237,6 @@ CChildFrameEmbeddedBitmap::~CChildFrameEmbeddedBitmap()
     m_pEditView = nullptr;
     if (!m_pDocument)
         return;
-    m_pDocument->SetCommitBeforeSave({});
     m_pDocument->SetFrame(nullptr);
     if (KvDocTemplate* t = m_pDocument->Template())
         t->CloseDocument(m_pDocument);
@@ -382,4 +369,17 @@ void CommitEmbeddedBitmapSelections(const CKanvelDoc& doc)
         if (frame && &frame->Editor().Doc() == &doc && frame->GetEditView())
             frame->GetEditView()->CommitSelection();
     }
+}
+
+void DeleteEmbeddedBitmapFramesOf(const CKanvelDoc& doc)
+{
+    std::vector<QPointer<QWidget>> windows;
+    for (const QPointer<CChildFrameEmbeddedBitmap>& frame : OpenEmbeddedBitmapFrames()) {
+        if (!frame || &frame->Editor().Doc() != &doc)
+            continue;
+        QWidget* sub = qobject_cast<QMdiSubWindow*>(frame->parentWidget());
+        windows.emplace_back(sub ? sub : frame.data());
+    }
+    for (const QPointer<QWidget>& window : windows)
+        delete window.data();
 }

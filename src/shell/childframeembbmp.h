@@ -20,8 +20,8 @@ class KvFontDocument;
 class QMdiArea;
 class QMdiSubWindow;
 
-// The document of template 298: no data of its own; Save and Save As save the font
-// of the outline frame, with the pixel editor's floating selection committed first.
+// The document of template 298: no data of its own; Save and Save As are those of
+// the outline frame's font (which commit the pixel editors' floating selections first).
 class KvEmbeddedBitmapDocument final : public KvDocument, public KvCommandTarget, public KvEmbeddedBitmapDocHost {
 public:
     KvEmbeddedBitmapDocument() = default;
@@ -34,7 +34,6 @@ public:
 
     // The outline frame's font; set by the frame that shows this document.
     void SetFontDocument(KvFontDocument* font) { m_pFont = font; }
-    void SetCommitBeforeSave(std::function<void()> commit) { m_commit = std::move(commit); }
     void SetFrame(class CChildFrameEmbeddedBitmap* frame);
     CEmbeddedBitmapDoc& Doc() { return m_doc; }
 
@@ -43,19 +42,13 @@ public:
 
     // --- KvEmbeddedBitmapDocHost ---
     CKanvelDoc* CurrentFontDocument() override;
-    bool IsGaijiCreation() const override;
-    bool IsMadeByThisProgram(const CKanvelDoc& doc) const override;
-    bool IsCloseWithoutAsking(const CKanvelDoc&) const override { return false; }
-    void ClearCloseWithoutAsking(CKanvelDoc&) override {}
     void RunFontSave(CKanvelDoc& doc) override;
-    bool RunFontSaveAs(CKanvelDoc& doc) override;
-    void UpdatePreviewWnd(CKanvelDoc& doc) override;
+    void RunFontSaveAs(CKanvelDoc& doc) override;
     bool UpdateFontSave(CKanvelDoc& doc) override;
     bool UpdateFontSaveAs(CKanvelDoc& doc) override;
 
 private:
     KvFontDocument* m_pFont = nullptr;
-    std::function<void()> m_commit;
     QPointer<CChildFrameEmbeddedBitmap> m_pFrame;
     CEmbeddedBitmapDoc m_doc{*this};
 };
@@ -122,3 +115,5 @@ void InstallEmbeddedBitmapFrameFactory(KvDocTemplate& embeddedTemplate, QMdiArea
 // Commits the floating selection of every embedded-bitmap window on the font, so
 // that a save from any window writes what the user sees.
 void CommitEmbeddedBitmapSelections(const CKanvelDoc& doc);
+// Deletes every embedded-bitmap window on the font now (its font is closing).
+void DeleteEmbeddedBitmapFramesOf(const CKanvelDoc& doc);

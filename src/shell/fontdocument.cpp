@@ -14,6 +14,7 @@
 #include "document/kanveldoc.h"
 #include "editview/activeedit.h"
 #include "framework/commandids.h"
+#include "shell/childframeembbmp.h"
 #include "shell/fileimport.h"
 #include "shell/filesave.h"
 #include "shell/mainframe.h"
@@ -100,6 +101,9 @@ QString KvFontDocument::GetPathName() const
 
 bool KvFontDocument::SaveModified()
 {
+    // The pixels an embedded-bitmap window holds floating are edits too, and a save
+    // writes them.
+    CommitEmbeddedBitmapSelections(*m_pDoc);
     return !m_pDoc->IsModified() || m_pDoc->SaveModified();
 }
 

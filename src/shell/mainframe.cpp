@@ -15,8 +15,10 @@
 #include "shell/chartablehost.h"
 #include "shell/childframelist.h"
 #include "shell/codelisthistory.h"
+#include "shell/fontdocument.h"
 #include "shell/mainmenus.h"
 #include "shell/myapp.h"
+#include "shell/outlinewindows.h"
 #include "shell/pluginlist.h"
 #include "shell/statusbar.h"
 #include "shell/toolbar.h"
@@ -222,6 +224,19 @@ CMainFrame::CMainFrame(CMyApp* app)
     On(kIndicatorX, [] {});
     On(kIndicatorY, [] {});
     BindCommands();
+    // The child windows in turn (with Shift, back), as multi-document programs have it.
+    for (const bool forward : {true, false}) {
+        auto* cycle = new QAction(this);
+        cycle->setObjectName(forward ? QStringLiteral("nextChildWindow") : QStringLiteral("previousChildWindow"));
+        if (forward)
+            cycle->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::Key_Tab)});
+        else
+            cycle->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6),
+                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                 QKeySequence(Qt::CTRL | Qt::Key_Backtab)});
+        connect(cycle, &QAction::triggered, this, [this, forward] { ActivateNextChild(forward); });
+        addAction(cycle);
+    }
 
     // The chain every command goes along.
     m_pGate = std::make_unique<KvFrameGate>(*this, m_pApp);
@@ -476,6 +491,11 @@ QString PlainMenuText(QString text)
 void CMainFrame::AddDynamicMenuItems()
 {
     KvCommandRegistry& registry = m_pApp->Commands();
+    // The Window menu names the open child windows.
+    for (QAction* entry : menuBar()->actions()) {
+        if (QMenu* menu = entry->menu(); menu && menu->objectName() == QString::fromUtf8(kWindowMenuTitle))
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { ListChildWindows(*menu); });
+    }
     const KvPluginList& plugins = m_pApp->Plugins();
     // The Filter menu: its own items, then the plug-ins.
     if (QMenu* filter = PopupHolding(menuBar(), kFilterSettings, registry)) {
@@ -490,6 +510,49 @@ void CMainFrame::AddDynamicMenuItems()
         for (const ToolMenuDef& def : plugins.Tools())
             tools->addAction(registry.Register(def.commandId, PlainMenuText(def.menuText)));
     }
+}
+
+void CMainFrame::ListChildWindows(QMenu& menu)
+{
+    static const char* const kListed = "kvListedWindow";
+    for (QAction* action : menu.actions()) {
+        if (action->property(kListed).toBool()) {
+            menu.removeAction(action);
+            action->deleteLater();
+        }
+    }
+    std::vector<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* sub : m_pMdiClient->subWindowList()) {
+        // A window closed a moment ago waits hidden to be deleted.
+        if (!sub->isHidden())
+            windows.push_back(sub);
+    }
+    if (windows.empty())
+        return;
+    menu.addSeparator()->setProperty(kListed, true);
+    QMdiSubWindow* active = m_pMdiClient->activeSubWindow();
+    for (size_t i = 0; i < windows.size() && i < 9; ++i) {
+        QAction* item = menu.addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(PlainMenuText(windows[i]->windowTitle())));
+        item->setProperty(kListed, true);
+        item->setCheckable(true);
+        item->setChecked(windows[i] == active);
+        QPointer<QMdiSubWindow> target(windows[i]);
+        connect(item, &QAction::triggered, this, [this, target] {
+            if (!target)
+                return;
+            if (target->isMinimized())
+                target->showNormal();
+            m_pMdiClient->setActiveSubWindow(target);
+        });
+    }
+}
+
+void CMainFrame::ActivateNextChild(bool forward)
+{
+    if (forward)
+        m_pMdiClient->activateNextSubWindow();
+    else
+        m_pMdiClient->activatePreviousSubWindow();
 }
 
 void CMainFrame::RunExternalTool(int index)
@@ -653,6 +716,13 @@ void CMainFrame::RestoreAndActivate()
         showNormal();
     raise();
     activateWindow();
+}
+
+void CMainFrame::BringCurrentDocumentForward()
+{
+    RestoreAndActivate();
+    if (KvFontDocument* font = FontDocumentOf(m_pOutlineDoc))
+        ActivateDocumentWindow(*font);
 }
 
 void CMainFrame::SetBackgroundText(const QString& text)

@@ -35,6 +35,7 @@ class KvPrintCommand;
 class KvActiveChildTracker;
 class KvMdiChild;
 class QLabel;
+class QMenu;
 class QProgressBar;
 class CDlgProgress;
 class QSessionManager;
@@ -147,6 +148,9 @@ public:
     // Restores the window when minimised and brings it to the front (asked by another
     // instance that was given this instance's font).
     void RestoreAndActivate();
+    // The same, with the window of the font open here brought forward among the child
+    // windows (asked by whoever opens that font again).
+    void BringCurrentDocumentForward();
 
     KvMdiClient* MdiClient() const { return m_pMdiClient; }
     KvActiveChildTracker* ActiveChildTracker() const { return m_pTracker; }
@@ -184,6 +188,12 @@ public:
     void LeaveTabsIfSingleChild();
     void OnWindowNewForDocument();
     void TileChildren(bool horizontal);
+    // The end of the Window menu: one item per open child window ("&1 title", up to
+    // nine), the active one checked; choosing one activates it. Made as the menu opens.
+    void ListChildWindows(QMenu& menu);
+    // The next (previous) child window becomes the active one: Ctrl+F6 and Ctrl+Tab
+    // (with Shift, back).
+    void ActivateNextChild(bool forward);
 
     // --- Character table ---
     void ShowCharTableWnd();

@@ -240,10 +240,13 @@ KvMenuEntry FilterMenu()
     });
 }
 
-KvMenuEntry WindowMenu(bool outline)
+// The child windows' arrangement comes with any child window active (closing the
+// others is the outline window's command); the open windows themselves are listed at
+// the menu's end as it opens (see mainframe.cpp).
+KvMenuEntry WindowMenu(bool child, bool outline)
 {
     std::vector<KvMenuEntry> items;
-    if (outline) {
+    if (child) {
         items = {
             Item(kWindowCascade, "重ねて表示(&C)"),
             Item(kWindowTileHorz, "上下に並べて表示(&V)"),
@@ -251,10 +254,11 @@ KvMenuEntry WindowMenu(bool outline)
             Item(kWindowArrange, "アイコンの整列(&A)"),
             Separator(),
             Item(kWindowTabbed, "タブで表示(&T)"),
-            Item(kWindowCloseOthers, "アクティブ タブ（ウィンドウ）以外閉じる(&L)"),
-            Item(kWindowList, "ウィンドウ(&W)..."),
-            Separator(),
         };
+        if (outline)
+            items.push_back(Item(kWindowCloseOthers, "アクティブ タブ（ウィンドウ）以外閉じる(&L)"));
+        items.push_back(Item(kWindowList, "ウィンドウ(&W)..."));
+        items.push_back(Separator());
     }
     items.push_back(Popup("全Kanvelを整列して表示(&E)", {
         Item(kArrangeAllVertical, "上下に並べて表示(&V)"),
@@ -262,7 +266,7 @@ KvMenuEntry WindowMenu(bool outline)
         Item(kArrangeAllTile, "タイル状に並べて表示(&T)"),
         Item(kArrangeAllCascade, "重ねて表示(&C)"),
     }));
-    return Popup("ウィンドウ(&W)", std::move(items));
+    return Popup(kWindowMenuTitle, std::move(items));
 }
 
 KvMenuEntry HelpMenu()
@@ -308,7 +312,7 @@ std::vector<KvMenuEntry> BitmapMenu()
             Separator(),
             Item(kOpaqueBackground, "背景を不透明にする(&D)"),
         }),
-        WindowMenu(false),
+        WindowMenu(true, false),
         HelpMenu(),
     };
 }
@@ -353,7 +357,7 @@ std::vector<KvMenuEntry> EmbeddedBitmapMenu()
             Item(kvembcmd::kInvert, "白黒反転(&R)"),
             Item(kvembcmd::kOpaqueBackground, "背景色を不透明にする(&D)"),
         }),
-        WindowMenu(false),
+        WindowMenu(true, false),
         HelpMenu(),
     };
 }
@@ -406,7 +410,7 @@ std::vector<KvMenuEntry> MainMenu(int resourceId)
     menu.push_back(ToolMenu(outline));
     if (outline)
         menu.push_back(FilterMenu());
-    menu.push_back(WindowMenu(outline));
+    menu.push_back(WindowMenu(outline, outline));
     menu.push_back(HelpMenu());
     return menu;
 }

@@ -24,6 +24,9 @@ inline constexpr int kMenuOutline = 129;     // an outline window active
 inline constexpr int kMenuBitmap = 131;      // an image import window active
 inline constexpr int kMenuEmbeddedBitmap = 298;   // an embedded-bitmap window active
 
+// The title (and object name) of every menu's Window popup.
+inline constexpr const char* kWindowMenuTitle = "ウィンドウ(&W)";
+
 // The menu of a resource id (128 or 129; any other id gives menu 128).
 std::vector<KvMenuEntry> MainMenu(int resourceId);
 

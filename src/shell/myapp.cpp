@@ -18,6 +18,7 @@
 #include "shell/fontdocument.h"
 #include "shell/mainframe.h"
 #include "shell/outlinewindows.h"
+#include "shell/programicon.h"
 #include "shell/progressdlg.h"
 #include "shell/relationshipwndhost.h"
 #include "shell/selectinstalleddlg.h"
@@ -109,7 +110,7 @@ bool KvShellInstances::BringInstanceWithFileToFront(const QString& path)
         return false;
     if (window == KvWindowHandle(getpid())) {
         if (m_frame)
-            m_frame->RestoreAndActivate();
+            m_frame->BringCurrentDocumentForward();
         return true;
     }
     // The other instance is asked to come to the front; it has the file either way.
@@ -183,6 +184,8 @@ bool CMyApp::InitInstance(const QStringList& arguments)
     // and the Windows faces the windows ask for are Japanese faces of this machine.
     LoadQtTranslations();
     SubstituteWindowsFaces();
+    // Every window of the program carries its icon, the child windows too.
+    QApplication::setWindowIcon(ProgramIcon());
 
     // 9-11. The program ini, the per-user data folder and the trace log.
     if (!FixProgramIniPath())
@@ -395,6 +398,12 @@ void CMyApp::AddToRecentFileList(const QString& path)
 
 KvDocument* CMyApp::OpenDocumentFile(const QString& path)
 {
+    // A file open already: its window comes forward.
+    if (KvDocument* open = m_docManager.FindOpenDocument(path)) {
+        ActivateDocumentWindow(*open);
+        AddToRecentFileList(path);
+        return open;
+    }
     KvDocument* doc = m_docManager.OpenDocumentFile(path);
     if (doc)
         AddToRecentFileList(path);
@@ -432,7 +441,7 @@ std::optional<KvInstanceMessage> CMyApp::OnInstanceMessage(const KvInstanceMessa
         QTimer::singleShot(0, this, [] { CommandRouter().Execute(kAppExit); });
     } else if (message.message == kMsgSysCommand && message.wParam == kScRestore) {
         if (m_pMainFrame)
-            m_pMainFrame->RestoreAndActivate();
+            m_pMainFrame->BringCurrentDocumentForward();
     } else if (message.message == kMsgQueryMainWindow) {
         if (m_pMainFrame)
             return ReportMainWindow(*m_pMainFrame);

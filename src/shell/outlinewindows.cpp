@@ -12,6 +12,7 @@
 #include "platform/stringtable.h"
 #include "shell/chartablehost.h"
 #include "shell/childframe.h"
+#include "shell/childframeembbmp.h"
 #include "shell/fontdocument.h"
 #include "shell/instancechannel.h"
 #include "shell/instanceregistry.h"
@@ -81,6 +82,60 @@ std::vector<CChildFrame*> OutlineFramesOf(KvFontDocument& document)
             frames.push_back(frame);
     }
     return frames;
+}
+
+void CloseFontDocument(KvFontDocument& document)
+{
+    std::vector<QPointer<QMdiSubWindow>> windows;
+    for (CChildFrame* frame : OutlineFramesOf(document)) {
+        if (QMdiSubWindow* sub = frame->SubWindow())
+            windows.emplace_back(sub);
+    }
+    // Gone at once, not later: a window waiting to be deleted would still refer to the
+    // document. An outline window closes its embedded-bitmap window only by asking it
+    // to close; it goes here too.
+    for (const QPointer<QMdiSubWindow>& sub : windows)
+        delete sub.data();
+    DeleteEmbeddedBitmapFramesOf(document.Doc());
+    if (KvDocTemplate* kind = document.Template())
+        kind->CloseDocument(&document);
+}
+
+void ActivateDocumentWindow(KvDocument& document)
+{
+    std::vector<QMdiSubWindow*> shown;
+    for (QWidget* view : document.Views()) {
+        for (QWidget* w = view; w; w = w->parentWidget()) {
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+                // A window closed a moment ago waits hidden to be deleted.
+                if (!sub->isHidden() && std::find(shown.begin(), shown.end(), sub) == shown.end())
+                    shown.push_back(sub);
+                break;
+            }
+        }
+    }
+    if (shown.empty())
+        return;
+    QMdiSubWindow* chosen = shown.front();
+    QMdiArea* area = chosen->mdiArea();
+    if (area) {
+        // The document's window the user was in last.
+        const QList<QMdiSubWindow*> history = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+        for (auto it = history.rbegin(); it != history.rend(); ++it) {
+            if (std::find(shown.begin(), shown.end(), *it) != shown.end()) {
+                chosen = *it;
+                break;
+            }
+        }
+    }
+    if (auto* main = qobject_cast<CMainFrame*>(chosen->window()))
+        main->RestoreAndActivate();
+    if (chosen->isMinimized())
+        chosen->showNormal();
+    if (area)
+        area->setActiveSubWindow(chosen);
+    if (auto* frame = qobject_cast<CChildFrame*>(chosen->widget()); frame && frame->GetActiveOutlineView())
+        frame->GetActiveOutlineView()->setFocus();
 }
 
 CChildFrame* ActiveOutlineFrame()
@@ -337,15 +392,27 @@ void LeaveLetterKeysToCommands(QMdiSubWindow& sub)
     QMenu* menu = sub.systemMenu();
     if (!menu)
         return;
+    // The toolkit's own texts, as it names the items of this menu.
+    const QString close = QMdiSubWindow::tr("&Close");
     for (QAction* action : menu->actions()) {
         QList<QKeySequence> kept;
-        for (const QKeySequence& key : action->shortcuts()) {
-            const Qt::Key k = key.isEmpty() ? Qt::Key_unknown : key[0].key();
-            if (k >= Qt::Key_F1 && k <= Qt::Key_F35)
-                kept.push_back(key);
+        if (action->text() == close) {
+            // Whatever the desktop's keys for closing a document are, Ctrl+F4 closes a
+            // child window.
+            kept.push_back(QKeySequence(Qt::CTRL | Qt::Key_F4));
+        } else {
+            for (const QKeySequence& key : action->shortcuts()) {
+                const Qt::Key k = key.isEmpty() ? Qt::Key_unknown : key[0].key();
+                if (k >= Qt::Key_F1 && k <= Qt::Key_F35)
+                    kept.push_back(key);
+            }
         }
         if (kept != action->shortcuts())
             action->setShortcuts(kept);
+        // Every child window has its menu: a key of each, all in the main window, would
+        // match in all of them at once, and an ambiguous key does nothing. The key is
+        // the window's while the focus is in it.
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     }
 }
 

@@ -15,6 +15,7 @@ class CKanvelDoc;
 class CKanvelView;
 class CMainFrame;
 class KvDocTemplate;
+class KvDocument;
 class QWidget;
 class KvFontDocument;
 class QMdiArea;
@@ -29,6 +30,15 @@ void SetOutlineMdiArea(QMdiArea* area);
 
 // The outline frames of a document, in the order the document lists its views.
 std::vector<CChildFrame*> OutlineFramesOf(KvFontDocument& document);
+
+// A font document lives as long as a window shows it. Closes the document with every
+// window that shows it (its outline windows and the embedded-bitmap windows on its
+// font), the windows first, without asking: the caller has asked about unsaved edits.
+void CloseFontDocument(KvFontDocument& document);
+// Brings the window of an open document forward (the window of its font that was
+// active last, restored when minimised) with the main window: what opening a file
+// that is open already does.
+void ActivateDocumentWindow(KvDocument& document);
 
 // The child frame the command chain holds (the main frame's active child) when it is
 // an outline frame, and its edit view; nullptr when there is none. With a document,
@@ -97,8 +107,9 @@ void FollowChildWindowState(CMainFrame& frame, const QMdiSubWindow& sub, Qt::Win
 // two frames, and the main window's caption is the program's when no child window is
 // left active.
 void AfterChildFrameClosed(CMainFrame& frame);
-// A child window's own menu keeps only its function keys (Ctrl+F4 closes it): the
-// keys the toolkit adds there for the desktop (Ctrl+W) belong to the frames' commands.
+// A child window's own menu keeps only function keys, which act while the focus is in
+// that window: Ctrl+F4 closes it (on every desktop), and the keys the toolkit adds
+// there for the desktop (Ctrl+W) belong to the frames' commands.
 void LeaveLetterKeysToCommands(QMdiSubWindow& sub);
 // Closes every child window of the main frame's area except keep's (when at least two
 // child frames exist); each goes through its own closing rules.

@@ -4,7 +4,10 @@
 // pixels drawn with the pen by mouse clicks, Ctrl+S; FreeType reads the drawn pixels
 // back from the saved file. The pixel editor is found in the screenshots by its grid:
 // equally long runs of the grid's grey, one per grid line. The screens are kept in
-// test-artifacts/ (embeddedbitmap_*.png) to be looked at.
+// test-artifacts/ (embeddedbitmap_*.png) to be looked at. A font another program made
+// is saved from the bitmap window too, and each kind of window on it closes as the
+// font's last window (asking first) or not, reached through the Window menu and the
+// keys that step through the windows.
 
 #include "fontwritechecks.h"
 #include "ipafonts.h"
@@ -18,6 +21,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -142,6 +146,60 @@ protected:
                                  QStringLiteral("make"), kUmingCollection, QStringLiteral("0"), own, font,
                                  QStringLiteral("6F22")});
         return exit == 0 && QFile::exists(font) ? font : QString();
+    }
+
+    // AR PL UMing's first member cut down by fontTools to あ, 字 and 漢 with its six
+    // strikes: a font the program did not make (none of its hinting tables); empty
+    // when it could not be made.
+    static QString MakeForeignUmingFont(const QString& path)
+    {
+        int exit = -1;
+        const QString output = fontwrite::RunForOutput(
+            fontwrite::kPython,
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys\n"
+                            "from fontTools.ttLib import TTFont\n"
+                            "from fontTools import subset\n"
+                            "font = TTFont(sys.argv[1], fontNumber=0)\n"
+                            "options = subset.Options()\n"
+                            "options.drop_tables = [t for t in options.drop_tables if t not in ('EBLC', 'EBDT')]"
+                            " + ['BDF ', 'FFTM']\n"
+                            "options.name_IDs = ['*']\n"
+                            "options.name_languages = ['*']\n"
+                            "options.notdef_outline = True\n"
+                            "s = subset.Subsetter(options)\n"
+                            "s.populate(unicodes=[0x3042, 0x5B57, 0x6F22])\n"
+                            "s.subset(font)\n"
+                            "assert 'EBLC' in font and 'fpgm' not in font\n"
+                            "font.save(sys.argv[2])\n"),
+             kUmingCollection, path},
+            &exit);
+        EXPECT_EQ(exit, 0) << output.toStdString();
+        return exit == 0 && QFile::exists(path) ? path : QString();
+    }
+
+    static QByteArray Bytes(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Whether a screenshot shows a pixel editor's grid (of any strike).
+    bool GridShown(const QString& name) const
+    {
+        const QImage image(m_display.Screenshot(name));
+        for (int cells = 11; cells <= 16; ++cells) {
+            if (FindScreenGrid(image, cells))
+                return true;
+        }
+        return false;
+    }
+
+    // The question a closing window asks is the one window titled just "Kanvel" while
+    // the main window names the font.
+    QString WaitForQuestion(int timeoutMs = 10000) const
+    {
+        return m_display.WaitForWindow(QStringLiteral("^Kanvel$"), timeoutMs);
     }
 
     // Screenshots until the editor's grid of `cells` shows.
@@ -277,4 +335,189 @@ TEST_F(EmbeddedBitmapProgram, RandomGesturesOverThePixelEditorKeepTheProgramRunn
     EXPECT_TRUE(gestures.Run(KvRandomGestures::Seconds(20))) << gestures.Log();
     std::cout << gestures.Log() << std::endl;
     EXPECT_FALSE(m_display.Screenshot(QStringLiteral("embeddedbitmap_random_after")).isEmpty());
+}
+
+// A font another program made, in one run: pixels drawn in the bitmap window and saved
+// there with Ctrl+S (FreeType reads them back); the Window menu names the windows and
+// leads back to the outline window, Ctrl+F6 to the bitmap window, whose Ctrl+F4 closes
+// it without a question (the font keeps its outline window); Ctrl+Tab and Ctrl+F4 close
+// the outline window, the font's last, which asks: キャンセル keeps every window, はい
+// saves and the font goes with its windows and its character table. Reopened from the
+// recent list, edited, another font opened (in another instance): 全終了 there ends
+// that instance, and this one asks once more before it ends; いいえ leaves the file as
+// saved. The main window carries
+// the program's icon (embeddedbitmap_foreign_*.png: the child windows carry it too).
+TEST_F(EmbeddedBitmapProgram, AForeignFontIsSavedFromTheBitmapWindowAndItsLastWindowAsksBeforeItGoes)
+{
+    KV_REQUIRE(QFile::exists(kUmingCollection)) << "AR PL UMing is not installed (fonts-arphic-uming)";
+    KV_REQUIRE(fontwrite::CheckersInstalled()) << "fontTools or ots-sanitize is missing";
+    const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+    KV_REQUIRE(!xprop.isEmpty()) << "xprop is missing (x11-utils)";
+    const QString dir = testenv::MakeTempDir(QStringLiteral("foreignemb"));
+    const QString font = MakeForeignUmingFont(dir + QStringLiteral("/uming.ttf"));
+    ASSERT_FALSE(font.isEmpty());
+    const QString other = dir + QStringLiteral("/other.ttf");
+    ASSERT_TRUE(QFile::copy(font, other));
+    const std::vector<bool> original = FreeTypeStrikeBox(font, 0x3042, 16, 14);
+    ASSERT_EQ(original.size(), 256u);
+
+    // A window manager: the character table, the questions and the other instance are
+    // windows of their own, brought forward as a desktop does.
+    ASSERT_TRUE(m_display.StartWindowManager());
+    ASSERT_TRUE(m_display.StartProgram({font}));
+    const QString main = m_display.WaitForMainWindow();
+    ASSERT_FALSE(main.isEmpty()) << Windows();
+    QThread::msleep(1000);
+    {
+        // The icon the desktop shows for it (the first size: width, height, then ARGB
+        // rows): the program's blue tile at the left middle, not the toolkit's logo,
+        // which the child windows show too when the program has none.
+        QProcess icon;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display.Display());
+        icon.setProcessEnvironment(env);
+        icon.start(xprop, {QStringLiteral("-notype"), QStringLiteral("-id"), main, QStringLiteral("32c"),
+                           QStringLiteral("_NET_WM_ICON")});
+        ASSERT_TRUE(icon.waitForFinished(10000));
+        const QString text = QString::fromLatin1(icon.readAllStandardOutput());
+        const QStringList values = text.section(QLatin1Char('='), 1).split(QLatin1Char(','));
+        ASSERT_GT(values.size(), 2) << text.toStdString();
+        const int width = values[0].trimmed().toInt(), height = values[1].trimmed().toInt();
+        const qsizetype at = 2 + qsizetype(height / 2) * width + width * 12 / 100;
+        ASSERT_LT(at, values.size()) << text.left(200).toStdString();
+        EXPECT_EQ(values[at].trimmed().toUInt() & 0xFFFFFFu, 0x1F4E9Au) << "not the program's icon";
+    }
+
+    // 表示 > ビットマップフォントを表示, the 16-pixel strike, the pen.
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+v"), QStringLiteral("b")}));
+    std::optional<KvScreenGrid> grid = WaitForGrid(11, QStringLiteral("embeddedbitmap_foreign_opened"));
+    ASSERT_TRUE(grid.has_value()) << "no pixel editor of 11 cells; " << Windows();
+    ASSERT_TRUE(m_display.Click(grid->bounds.topLeft() + QPoint(-50, 20)));
+    QThread::msleep(300);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("End")}));
+    QImage shot;
+    grid = WaitForGrid(16, QStringLiteral("embeddedbitmap_foreign_strike16"), &shot);
+    ASSERT_TRUE(grid.has_value()) << "no pixel editor of 16 cells; " << Windows();
+    for (int row = 0; row < 16; ++row)
+        for (int column = 0; column < 16; ++column)
+            ASSERT_EQ(qGray(shot.pixel(grid->CellCentre(column, row))) < 64, bool(original[size_t(row) * 16 + column]))
+                << "the editor does not show あ as FreeType reads it: " << column << "," << row;
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+t"), QStringLiteral("Down"), QStringLiteral("Return")}));
+    QThread::msleep(500);
+    std::vector<QPoint> white;
+    for (int row = 3; row < 13 && white.size() < 2; row += 2)
+        for (int column = 3; column < 13 && white.size() < 2; column += 3)
+            if (!original[size_t(row) * 16 + column])
+                white.push_back({column, row});
+    ASSERT_EQ(white.size(), 2u);
+    const auto draw = [&](const QPoint& cell, const QString& name) {
+        ASSERT_TRUE(m_display.Click(grid->CellCentre(cell.x(), cell.y())));
+        m_display.SettledRegion(grid->bounds, name, [&](const QImage& part) {
+            return qGray(part.pixel(grid->CellCentre(cell.x(), cell.y()) - grid->bounds.topLeft())) < 64;
+        });
+    };
+    std::vector<bool> expected = original;
+    const auto inked = [&](const QPoint& cell) { expected[size_t(cell.y()) * 16 + cell.x()] = true; };
+
+    // Ctrl+S in the bitmap window saves the font, as the outline window's does.
+    draw(white[0], QStringLiteral("embeddedbitmap_foreign_drawn"));
+    const QByteArray unsaved = Bytes(font);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+s")}));
+    ASSERT_TRUE(KvVirtualDisplay::WaitUntil([&] { return Bytes(font) != unsaved; }, 20000))
+        << "Ctrl+S in the bitmap window did not save; " << Windows();
+    QThread::msleep(500);
+    inked(white[0]);
+    EXPECT_EQ(FreeTypeStrikeBox(font, 0x3042, 16, 14), expected);
+    const QByteArray saved = Bytes(font);
+
+    // One more pixel, not saved. ウィンドウ > 1 is the outline window, Ctrl+F6 leads to
+    // the bitmap window again, and Ctrl+F4 closes that one without a question.
+    draw(white[1], QStringLiteral("embeddedbitmap_foreign_drawn2"));
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+w")}));
+    QThread::msleep(500);
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("embeddedbitmap_foreign_window_menu")).isEmpty());
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("1")}));
+    QThread::msleep(300);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+F6")}));
+    QThread::msleep(300);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+F4")}));
+    EXPECT_TRUE(KvVirtualDisplay::WaitUntil([&] { return !GridShown(QStringLiteral("embeddedbitmap_foreign_bitmap_closed")); },
+                                            10000, 300))
+        << "the bitmap window did not close; " << Windows();
+    EXPECT_TRUE(m_display.ProgramWindows(QStringLiteral("^Kanvel$")).isEmpty()) << "a question; " << Windows();
+    EXPECT_EQ(Bytes(font), saved);
+
+    // The bitmap window and the character table again; Ctrl+Tab goes to the outline
+    // window, whose Ctrl+F4 asks: the font would have no window left.
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+v"), QStringLiteral("b")}));
+    ASSERT_TRUE(WaitForGrid(11, QStringLiteral("embeddedbitmap_foreign_reopened")).has_value()) << Windows();
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+Tab")}));
+    QThread::msleep(300);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+v"), QStringLiteral("h")}));
+    ASSERT_FALSE(m_display.WaitForWindow(QStringLiteral(" - 文字一覧")).isEmpty()) << Windows();
+    QThread::msleep(500);
+    m_display.Focus(main);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+F4")}));
+    ASSERT_FALSE(WaitForQuestion().isEmpty()) << "closing the font's last window asked nothing; " << Windows();
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("embeddedbitmap_foreign_question")).isEmpty());
+    // キャンセル: every window stays.
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("Escape")}));
+    ASSERT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^Kanvel$"))) << Windows();
+    QThread::msleep(500);
+    EXPECT_TRUE(GridShown(QStringLiteral("embeddedbitmap_foreign_kept"))) << Windows();
+    EXPECT_FALSE(m_display.ProgramWindows(QStringLiteral(" - 文字一覧")).isEmpty()) << Windows();
+    // はい: saved, and nothing of the font is left.
+    m_display.Focus(main);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+F4")}));
+    ASSERT_FALSE(WaitForQuestion().isEmpty()) << Windows();
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+y")}));
+    EXPECT_TRUE(KvVirtualDisplay::WaitUntil([&] { return m_display.WindowTitle(main) == QStringLiteral("Kanvel"); }, 20000))
+        << Windows();
+    EXPECT_TRUE(m_display.WaitForWindowGone(QStringLiteral(" - 文字一覧"))) << Windows();
+    EXPECT_FALSE(GridShown(QStringLiteral("embeddedbitmap_foreign_closed")));
+    inked(white[1]);
+    EXPECT_EQ(FreeTypeStrikeBox(font, 0x3042, 16, 14), expected);
+    const fontwrite::OtsResult ots = fontwrite::RunOts(font);
+    EXPECT_EQ(ots.exitCode, 0) << ots.output;
+    const QByteArray closed = Bytes(font);
+
+    // ファイル > 1 (the recent list) opens it again, in a window.
+    m_display.Focus(main);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("1")}));
+    ASSERT_TRUE(KvVirtualDisplay::WaitUntil(
+        [&] { return m_display.WindowTitle(main).contains(QStringLiteral("uming.ttf")); }, 20000))
+        << "the font did not open again; " << Windows();
+    // The character table comes back with it, as it was open when the font went.
+    ASSERT_FALSE(m_display.WaitForWindow(QStringLiteral(" - 文字一覧")).isEmpty()) << Windows();
+    QThread::msleep(500);
+    m_display.Focus(main);
+    // Its outline edited; another font opened goes to another instance, which is quit.
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+a"), QStringLiteral("Delete")}));
+    QThread::msleep(500);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+o")}));
+    QThread::msleep(1500);
+    ASSERT_TRUE(m_display.Type(other));
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
+    const auto otherWindows = [&] {
+        return m_display
+            .Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                      QStringLiteral("other\\.ttf\\] - Kanvel$")})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    ASSERT_TRUE(KvVirtualDisplay::WaitUntil([&] { return !otherWindows().isEmpty(); }, 30000))
+        << "no other instance; " << Windows();
+    QThread::msleep(1000);
+
+    // ファイル > 全終了 there: that instance ends, and this one asks about its edit
+    // before it does; いいえ leaves the file as it was saved.
+    m_display.Focus(otherWindows().front());
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("q")}));
+    ASSERT_TRUE(KvVirtualDisplay::WaitUntil([&] { return otherWindows().isEmpty(); }, 20000));
+    const QString question = WaitForQuestion();
+    ASSERT_FALSE(question.isEmpty()) << "quitting asked nothing; " << Windows();
+    EXPECT_TRUE(m_display.ProgramRunning());
+    m_display.Focus(question);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+n")}));
+    ASSERT_TRUE(m_display.WaitForProgramEnd(20000)) << Windows();
+    EXPECT_EQ(Bytes(font), closed);
 }

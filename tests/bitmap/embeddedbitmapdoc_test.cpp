@@ -1,5 +1,5 @@
-// The embedded-bitmap window's document: Save and Save As act on the main frame's
-// current font document under its conditions, and nothing happens without one.
+// The embedded-bitmap window's document: Save and Save As are those of the main
+// frame's current font document, and nothing happens without one.
 
 #include "bitmapfontbuilder.h"
 #include "fakedocumentframe.h"
@@ -20,30 +20,22 @@ namespace {
 class ScriptedHost final : public KvEmbeddedBitmapDocHost {
 public:
     CKanvelDoc* CurrentFontDocument() override { return current; }
-    bool IsGaijiCreation() const override { return gaijiCreation; }
-    bool IsMadeByThisProgram(const CKanvelDoc&) const override { return madeByThisProgram; }
-    bool IsCloseWithoutAsking(const CKanvelDoc&) const override { return closeWithoutAsking; }
-    void ClearCloseWithoutAsking(CKanvelDoc&) override { closeWithoutAsking = false; }
     void RunFontSave(CKanvelDoc& doc) override
     {
         ++saves;
         doc.DoFileSave();
     }
-    bool RunFontSaveAs(CKanvelDoc& doc) override
+    void RunFontSaveAs(CKanvelDoc& doc) override
     {
         ++savesAs;
-        return doc.DoSave(saveAsTarget, true);
+        doc.DoSave(saveAsTarget, true);
     }
-    void UpdatePreviewWnd(CKanvelDoc&) override { ++previewUpdates; }
     bool UpdateFontSave(CKanvelDoc& doc) override { return doc.IsModified(); }
     bool UpdateFontSaveAs(CKanvelDoc&) override { return true; }
 
     CKanvelDoc* current = nullptr;
-    bool gaijiCreation = false;
-    bool madeByThisProgram = true;
-    bool closeWithoutAsking = false;
     QString saveAsTarget;
-    int saves = 0, savesAs = 0, previewUpdates = 0;
+    int saves = 0, savesAs = 0;
 };
 
 class EmbeddedBitmapDocTest : public ::testing::Test {
@@ -91,46 +83,23 @@ TEST_F(EmbeddedBitmapDocTest, WithoutACurrentFontDocumentNothingHappens)
     EXPECT_FALSE(bitmapDoc.OnCommand(57634));
 }
 
-TEST_F(EmbeddedBitmapDocTest, SaveWritesTheEditedBitmapsOfTheCurrentFontUnderItsConditions)
+// The window's Save and Save As are the font's own, as its outline window has them:
+// a font another program made is saved too (its own commands say when they refuse).
+TEST_F(EmbeddedBitmapDocTest, SaveAndSaveAsAreTheFontsOwnWhateverMadeTheFont)
 {
+    ASSERT_FALSE(doc.IsMadeByProgram());
     shell.current = &doc;
     EXPECT_EQ(bitmapDoc.OnUpdateFileSave(), std::optional<bool>(true));
     EXPECT_EQ(bitmapDoc.OnUpdateFileSaveAs(), std::optional<bool>(true));
-
-    // Refused as the font document's own save refuses.
-    shell.madeByThisProgram = false;
-    bitmapDoc.OnFileSave();
-    shell.madeByThisProgram = true;
-    shell.closeWithoutAsking = true;
-    bitmapDoc.OnFileSave();
-    shell.closeWithoutAsking = false;
-    doc.m_bInstalledFont = 1;
-    bitmapDoc.OnFileSave();
-    EXPECT_EQ(shell.saves, 0);
-    doc.m_bInstalledFont = 0;
 
     EXPECT_TRUE(bitmapDoc.OnCommand(kvcmd::kFileSave));
     EXPECT_EQ(shell.saves, 1);
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(bitmapfont::SavedImage(path, 1, 0), edited);
     EXPECT_EQ(bitmapDoc.OnUpdateFileSave(), std::optional<bool>(false));
-    EXPECT_EQ(shell.previewUpdates, 0);   // no preview window is open
-}
-
-TEST_F(EmbeddedBitmapDocTest, SaveAsIsRefusedWhileAGaijiFontIsCreatedAndClearsTheMarksWhenItConverts)
-{
-    shell.current = &doc;
-    shell.gaijiCreation = true;
-    bitmapDoc.OnFileSaveAs();
-    EXPECT_EQ(shell.savesAs, 0);
-    shell.gaijiCreation = false;
 
     shell.saveAsTarget = dir + QStringLiteral("/other.ttf");
-    shell.closeWithoutAsking = true;
-    doc.m_bInstalledFont = 1;
     EXPECT_TRUE(bitmapDoc.OnCommand(kvcmd::kFileSaveAs));
     EXPECT_EQ(shell.savesAs, 1);
-    EXPECT_EQ(doc.m_bInstalledFont, 0);
-    EXPECT_FALSE(shell.closeWithoutAsking);
     EXPECT_EQ(bitmapfont::SavedImage(shell.saveAsTarget, 1, 0), edited);
 }

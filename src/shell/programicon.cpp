@@ -1,0 +1,54 @@
+#include "shell/programicon.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <algorithm>
+
+namespace {
+
+QPixmap DrawProgramIcon(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double s = size;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x1F, 0x4E, 0x9A));
+    painter.drawRoundedRect(QRectF(0.5, 0.5, s - 1, s - 1), s * 0.18, s * 0.18);
+
+    // A quadratic segment from the lower left to the upper right, bent by its
+    // off-curve point at the lower right.
+    const QPointF from(s * 0.24, s * 0.72), control(s * 0.80, s * 0.80), to(s * 0.72, s * 0.24);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(0xA8, 0xC4, 0xF0), std::max(1.0, s / 32), Qt::DashLine));
+    painter.drawPolyline(QPolygonF({from, control, to}));
+    QPainterPath stroke(from);
+    stroke.quadTo(control, to);
+    painter.setPen(QPen(Qt::white, std::max(1.5, s / 9), Qt::SolidLine, Qt::RoundCap));
+    painter.drawPath(stroke);
+
+    // The points: squares on the curve, a circle off it.
+    const double mark = std::max(2.0, s / 7);
+    painter.setPen(QPen(Qt::white, std::max(1.0, s / 40)));
+    painter.setBrush(QColor(0xE0, 0x40, 0x30));
+    for (const QPointF& p : {from, to})
+        painter.drawRect(QRectF(p.x() - mark / 2, p.y() - mark / 2, mark, mark));
+    painter.setBrush(QColor(0xFF, 0xC0, 0x30));
+    painter.drawEllipse(control, mark / 2, mark / 2);
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
+} // namespace
+
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(DrawProgramIcon(size));
+    return icon;
+}
