@@ -146,7 +146,7 @@ CFontImportDlg::CFontImportDlg(const QString& initialFamily, QWidget* owner)
     row->addWidget(label);
     row->addWidget(m_pText, 1);
     MainLayout()->addLayout(row);
-    AddOkCancelHelpButtons(*this, MainLayout());
+    AddOkCancelHelpButtons(*this, MainLayout(), DialogHelpContext(kTemplateId));
     m_glyphTest = [](const QString& family, uint32_t codePoint, uint32_t selector) {
         const std::unique_ptr<KvFontFace> face = KvFontFace::OpenFamily(family);
         return face && face->GlyphOfChar(codePoint, selector) != 0;

@@ -100,7 +100,7 @@ KvTransformDlgBase::KvTransformDlgBase(const QString& caption, int resourceId, Q
 
 void KvTransformDlgBase::AddButtons()
 {
-    AddOkCancelHelpButtons(*this, m_pLayout);
+    AddOkCancelHelpButtons(*this, m_pLayout, DialogHelpContext(m_nResourceId));
 }
 
 QLabel* KvTransformDlgBase::MakePicture(int idClass01, int idClass2, int idClass3)
