@@ -105,7 +105,7 @@ TEST_F(CharTableProgram, OpensOnSixteenColumnsMarksVariationCellsAndOpensACell)
         RegWriteDWORD(QStringLiteral("Settings"), QStringLiteral("CharTableWndOpen"), 1);
         RegWriteString(QStringLiteral("ChildFrame"), QStringLiteral("WindowPos"), QStringLiteral("3,480,400"));
         RegWriteString(QStringLiteral("ChrTblWindow"), QStringLiteral("WindowPos"),
-                       QStringLiteral("0,1,-1,-1,-1,-1,640,40,940,760"));
+                       QStringLiteral("0,1,-1,-1,-1,-1,560,40,860,760"));
         RegWriteDWORD(QStringLiteral("CharTableWnd"), QStringLiteral("CHRTBLWND_nCodeKind"), 3);
         RegWriteDWORD(QStringLiteral("CharTableWnd"), QStringLiteral("CHRTBLWND_nYScrollPosJAPAN"), 0x51A);
     });
