@@ -314,11 +314,11 @@ namespace {
 
 // Slopes closer than this count as parallel edges.
 constexpr double kParallelSlopeTolerance = 1e-11;
-// A corner moves at most this many times the amount from where it was. Only a spike
-// sharper than about 11.5 degrees reaches it (the customary miter limit of stroking);
-// without it an edge that nearly folds back on itself sends the crossing of the shifted
-// lines far away, to infinity for one that folds back exactly. The real fonts' sharpest
-// corners move some 25 times the amount, so ordinary corners never meet it.
+// A corner moves at most this many times the amount from where it was: without a limit
+// an edge that nearly folds back on itself sends the crossing of the shifted lines
+// arbitrarily far away. Only a spike sharper than about 11.5 degrees reaches it (the
+// customary miter limit of stroking); in IPAex Gothic and IPAex Mincho about one corner
+// in ten thousand is that sharp, the sharpest moving some 25 times the amount.
 constexpr double kSpikeReachFactor = 10.0;
 // A shifted coordinate this close to a whole number is that number before truncation:
 // sin(pi) is not quite 0, and 4 - 3.7e-16 must not truncate to 3.
