@@ -8,6 +8,7 @@
 #include "commands/boldthin.h"
 #include "commands/doccommands.h"
 #include "commands/fontimportdlg.h"
+#include "commands/importnameglyphdlg.h"
 #include "commands/pointcommands.h"
 #include "commands/pointdialogs.h"
 #include "commands/roundcommands.h"
@@ -463,6 +464,7 @@ TEST(CommandDialogHelp, HelpOpensTheTopicOfTheDialog)
         {"numeric input", [] { return new CInputNumDlg(1, 2); }, 195},
         {"added point", [] { return new CAddPointDlg(KvAddPointValues{}); }, 193},
         {"glyph import", [] { return new CFontImportDlg(QString()); }, CFontImportDlg::kTemplateId},
+        {"name glyph import", [] { return new CImportNameGlyphDlg(QString(), QString()); }, CImportNameGlyphDlg::kTemplateId},
     };
     QObject viewerOwner;
     std::vector<uint32_t> shown;
