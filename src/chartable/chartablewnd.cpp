@@ -296,7 +296,7 @@ CCharTableWnd::CCharTableWnd(CKanvelDoc& doc, QWidget* parent) : QWidget(parent,
     if (const auto placement = ReadCharTablePlacement(); placement && placement->NormalRect().isValid())
         size = placement->NormalRect().size();
     resize(size);
-    ApplyWindowWidthRule();
+    ApplyWindowWidthRule(true);
     if (m_settings.bTopMost)
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setAcceptDrops(true);
@@ -502,17 +502,38 @@ void CCharTableWnd::UpdateScrollBars()
     m_vBar->setEnabled(m_vScroll.visible > 0);
 }
 
-void CCharTableWnd::ApplyWindowWidthRule()
+int CCharTableWnd::WindowWidthFor(int columns) const
 {
-    // The widget's width is its client width (the window manager adds the frame).
-    const int full = 16 * m_nCellWidth + m_nRowHeaderWidth + m_vBar->sizeHint().width();
-    if (m_layout.IsSpecialLayout()) {
-        setMaximumWidth(QWIDGETSIZE_MAX);
+    // The widget's width is its client width (the window manager adds the frame): the
+    // cells, the row headers and the vertical bar.
+    return columns * m_nCellWidth + m_nRowHeaderWidth + m_vBar->sizeHint().width();
+}
+
+void CCharTableWnd::ResizeToColumns(int columns)
+{
+    // Never wider than a window may be; a maximised window keeps its size.
+    int width = WindowWidthFor(columns);
+    if (const QScreen* s = screen())
+        width = std::min(width, s->availableVirtualGeometry().width());
+    if (!isMaximized() && width != this->width())
+        resize(width, height());
+}
+
+void CCharTableWnd::ApplyWindowWidthRule(bool opening)
+{
+    // The normal layout is never wider than its 16 columns.
+    setMaximumWidth(m_layout.IsSpecialLayout() ? QWIDGETSIZE_MAX : WindowWidthFor(16));
+    // With the only-created filter the width stays as the user left it. Otherwise a
+    // table opens on 16 columns, however narrow it was when it closed; after a change
+    // the window takes the width of the columns just laid out: 16 in the normal layout,
+    // the whole cells that fit in the text-file and vertical-forms layouts. The list
+    // has no cells to fit.
+    if (m_layout.OnlyCreated())
         return;
-    }
-    setMaximumWidth(full);
-    if (width() > full)
-        resize(full, height());
+    if (opening)
+        ResizeToColumns(16);
+    else if (!m_pList)
+        ResizeToColumns(m_layout.IsSpecialLayout() ? std::max(1, m_layout.Columns()) : 16);
 }
 
 void CCharTableWnd::Relayout(bool keepTop)
@@ -602,6 +623,7 @@ void CCharTableWnd::SetCodeKind(int32_t kind)
     FillBlockCombo();
     Relayout(false);
     SyncBlockCombo();
+    ApplyWindowWidthRule();
 }
 
 void CCharTableWnd::SetDisplayMode(KvCharTableMode mode)
@@ -715,7 +737,7 @@ void CCharTableWnd::ShowWithSavedPlacement()
     const auto placement = ReadCharTablePlacement();
     if (placement && placement->NormalRect().isValid()) {
         setGeometry(placement->NormalRect());
-        ApplyWindowWidthRule();
+        ApplyWindowWidthRule(true);
     }
     if (placement && placement->showCmd == 3)
         showMaximized();

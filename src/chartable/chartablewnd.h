@@ -217,7 +217,13 @@ private:
     void FillBlockCombo();
     void SyncBlockCombo();
     void FillModeCombo();
-    void ApplyWindowWidthRule();
+    // The width of the window for a number of grid columns, and the window resized to
+    // it (without moving).
+    int WindowWidthFor(int columns) const;
+    void ResizeToColumns(int columns);
+    // The width a new window opens with (opening), or the width after a change of
+    // the layout.
+    void ApplyWindowWidthRule(bool opening = false);
 
     // Painting layers.
     void DrawGridLines(KvCanvas& canvas, int clientHeight);

@@ -29,6 +29,7 @@ namespace {
 constexpr KvColorRef kSubTableWhite = 0xFFFFFF;
 constexpr KvColorRef kGrey = 0x808080;
 constexpr KvColorRef kLightGrey = 0xC0C0C0;
+constexpr KvColorRef kHotCellColour = 0x00FFFF;   // yellow
 
 void SubTableLine(KvCanvas& canvas, int x1, int y1, int x2, int y2)
 {
@@ -235,13 +236,28 @@ void CSubCharTableWnd::PaintBackBuffer()
     if (m_bShowSamples && m_bSampleFaceFound)
         DrawSamples(canvas);
     DrawGlyphs(canvas);
-    // The cell under the pointer: its glyph area in the highlight colour, mixed so
-    // that the glyph stays readable.
-    if (m_nHotCell >= 0) {
-        QPainter p(&m_backBuffer);
-        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        p.fillRect(QRect(CellX(m_nHotCell), GlyphTop(m_nHotCell), m_nCellWidth, m_nGlyphHeight), QColor(255, 255, 0));
-    }
+    if (m_nHotCell >= 0)
+        ToggleHotCell(canvas, m_nHotCell);
+}
+
+void CSubCharTableWnd::ToggleHotCell(KvCanvas& canvas, int index)
+{
+    if (index < 0 || m_nCellWidth <= 0 || m_nGlyphHeight <= 0)
+        return;
+    // An inside-frame pen as wide as the cell covers the whole glyph area once: the
+    // area xor yellow, so that the glyph stays readable and a second toggle restores
+    // the cell.
+    const QRect area(CellX(index), GlyphTop(index), m_nCellWidth, m_nGlyphHeight);
+    const KvRop2 rop = canvas.SetRop2(KvRop2::XorPen);
+    const KvPen pen = canvas.SelectPen(kNullPen);
+    const KvBrush brush = canvas.SelectBrush({KvBrushStyle::Solid, kHotCellColour});
+    canvas.SetClipRect(area);
+    // Without a pen the fill leaves out the right and bottom edges: one more each way.
+    canvas.Rectangle(area.left(), area.top(), area.right() + 2, area.bottom() + 2);
+    canvas.ClearClip();
+    canvas.SelectBrush(brush);
+    canvas.SelectPen(pen);
+    canvas.SetRop2(rop);
 }
 
 void CSubCharTableWnd::paintEvent(QPaintEvent*)

@@ -76,6 +76,8 @@ protected:
     virtual void DrawSamples(KvCanvas& canvas) { (void)canvas; }
     // Marks a cell as the one under the pointer (-1: none) and repaints it.
     void SetHotCell(int index);
+    // Inverts the highlight of one cell's glyph area.
+    void ToggleHotCell(KvCanvas& canvas, int index);
     void ChooseSampleFace();
     int CellX(int index) const;
     int GlyphTop(int index) const;

@@ -2,6 +2,7 @@
 
 #include "framework/dialogbuttons.h"
 #include "framework/screendpi.h"
+#include "framework/windowsfaces.h"
 #include "platform/host.h"
 #include "platform/installedfonts.h"
 
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -69,6 +72,50 @@ std::variant<KvImportChar, QString> ParseImportCharText(const QString& text)
     }
 }
 
+QStringList ImportableFamilies()
+{
+    QStringList families;
+    for (const QString& family : QFontDatabase::families()) {
+        if (!family.startsWith(u'@') && QFontDatabase::isScalable(family))
+            families << family;
+    }
+    return families;
+}
+
+KvImportFamilyCandidates ImportFamilyCandidates(const QStringList& documentNames)
+{
+    KvImportFamilyCandidates c;
+    c.japaneseFaces = WindowsFaceFont(QStringLiteral("ＭＳ ゴシック")).families();
+    for (const KvInstalledFontFile& f : ListInstalledFontFiles()) {
+        const auto names = [&f](const QString& name) {
+            return !name.isEmpty() && (f.familyNames.contains(name) || f.fullNames.contains(name));
+        };
+        if (std::any_of(documentNames.begin(), documentNames.end(), names))
+            c.documentFamilies += f.familyNames;
+        const bool japaneseName = std::any_of(f.familyLanguages.begin(), f.familyLanguages.end(), [](const QString& lang) {
+            return lang == QLatin1String("ja") || lang.startsWith(QLatin1String("ja-"));
+        });
+        if (japaneseName)
+            c.japaneseNamed += f.familyNames;
+    }
+    return c;
+}
+
+QString ChooseImportFamily(const QStringList& listed, const KvImportFamilyCandidates& candidates)
+{
+    // Family names compare without case, as the font matching compares them; the
+    // list's own spelling is the one chosen.
+    for (const QStringList* names : {&candidates.documentFamilies, &candidates.japaneseFaces, &candidates.japaneseNamed}) {
+        for (const QString& name : *names) {
+            for (const QString& family : listed) {
+                if (!name.isEmpty() && family.compare(name, Qt::CaseInsensitive) == 0)
+                    return family;
+            }
+        }
+    }
+    return {};
+}
+
 KvInstalledFontDialog::KvInstalledFontDialog(const QString& initialFamily, QWidget* parent)
     : QDialog(parent), m_layout(new QVBoxLayout(this))
 {
@@ -76,10 +123,7 @@ KvInstalledFontDialog::KvInstalledFontDialog(const QString& initialFamily, QWidg
     m_pFamily = AddFontRow(grid, 0, "1136", QStringLiteral("ﾌｫﾝﾄ名(&F)"), this);
     m_pStyle = AddFontRow(grid, 1, "1137", QStringLiteral("ｽﾀｲﾙ(&Y)"), this);
     m_pScript = AddFontRow(grid, 2, "1140", QStringLiteral("書体の種類(&R)"), this);
-    for (const QString& family : QFontDatabase::families()) {
-        if (!family.startsWith(u'@') && QFontDatabase::isScalable(family))
-            m_pFamily->addItem(family);
-    }
+    m_pFamily->addItems(ImportableFamilies());
     const int initial = m_pFamily->findText(initialFamily);
     if (initial >= 0)
         m_pFamily->setCurrentIndex(initial);
@@ -146,7 +190,7 @@ CFontImportDlg::CFontImportDlg(const QString& initialFamily, QWidget* owner)
     row->addWidget(label);
     row->addWidget(m_pText, 1);
     MainLayout()->addLayout(row);
-    AddOkCancelHelpButtons(*this, MainLayout());
+    AddOkCancelHelpButtons(*this, MainLayout(), DialogHelpContext(kTemplateId));
     m_glyphTest = [](const QString& family, uint32_t codePoint, uint32_t selector) {
         const std::unique_ptr<KvFontFace> face = KvFontFace::OpenFamily(family);
         return face && face->GlyphOfChar(codePoint, selector) != 0;

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -17,11 +18,14 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 
+// The installed scalable families the font dialogs offer (vertical "@" families left
+// out).
+QStringList ImportableFamilies();
+
 class KvInstalledFontDialog : public QDialog {
     Q_OBJECT
 public:
-    // The installed scalable families (vertical "@" families left out), the initial
-    // family chosen when installed.
+    // The importable families, the initial family chosen when installed.
     KvInstalledFontDialog(const QString& initialFamily, QWidget* parent);
 
     QString CurrentFamily() const;
@@ -55,6 +59,20 @@ struct KvImportChar {
 // a standard (U+FE00..U+FE0F) or supplementary (U+E0100..U+E0110) variation selector.
 // The refusal's message otherwise.
 std::variant<KvImportChar, QString> ParseImportCharText(const QString& text);
+
+// What the first glyph import of a document starts on, before the user has chosen.
+struct KvImportFamilyCandidates {
+    QStringList documentFamilies;   // every family name of the installed fonts of the document's typeface
+    QStringList japaneseFaces;      // the faces the program draws its Japanese with, best first
+    QStringList japaneseNamed;      // the families of the installed fonts with a Japanese family name
+};
+// The candidates as the installed fonts give them for a document's names (its face,
+// family and full names).
+KvImportFamilyCandidates ImportFamilyCandidates(const QStringList& documentNames);
+// The first of the listed families (what the dialog offers) that is the document's
+// typeface, else one the program draws its Japanese with, else one with a Japanese
+// name; empty when none is listed, and the dialog starts on its first family.
+QString ChooseImportFamily(const QStringList& listed, const KvImportFamilyCandidates& candidates);
 
 class CFontImportDlg final : public KvInstalledFontDialog {
     Q_OBJECT

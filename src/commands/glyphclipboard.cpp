@@ -423,7 +423,10 @@ void KvClipboardCommands::OnEditImportGlyph(KvActiveEdit& edit)
             text += QString::fromUcs4(&vs, 1);
         }
     }
-    QString family = m_importFamily;
+    // The first import of the document starts on its own typeface, or a Japanese one.
+    QString family = m_importFamily.isEmpty()
+                         ? ChooseImportFamily(ImportableFamilies(), ImportFamilyCandidates(edit.Doc().TypefaceNames()))
+                         : m_importFamily;
     uint32_t codePoint = 0, selector = 0;
     if (m_chooser) {
         if (!m_chooser(family, codePoint, selector, text))

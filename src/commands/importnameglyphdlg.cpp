@@ -20,5 +20,5 @@ CImportNameGlyphDlg::CImportNameGlyphDlg(const QString& text, const QString& ini
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     MainLayout()->addWidget(line);
-    AddOkCancelHelpButtons(*this, MainLayout());
+    AddOkCancelHelpButtons(*this, MainLayout(), DialogHelpContext(kTemplateId));
 }

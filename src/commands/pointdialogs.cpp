@@ -90,7 +90,8 @@ bool KvCheckedDialog::ReadField(QLineEdit* edit, int lower, int upper, int& valu
 
 void KvCheckedDialog::AddButtons(QBoxLayout* layout)
 {
-    AddOkCancelHelpButtons(*this, layout);
+    // The dialog's object name is its resource number, which names its help topic.
+    AddOkCancelHelpButtons(*this, layout, DialogHelpContext(objectName().toInt()));
 }
 
 // --- CAddPointDlg ---------------------------------------------------------------------------

@@ -45,7 +45,8 @@ protected:
     // the focus on the field and returns false.
     virtual bool Validate() = 0;
     bool ReadField(QLineEdit* edit, int lower, int upper, int& value);
-    // The OK, Cancel and Help row.
+    // The OK, Cancel and Help row; Help opens the topic of the dialog's resource
+    // number (its object name, set first).
     void AddButtons(class QBoxLayout* layout);
 };
 

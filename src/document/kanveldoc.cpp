@@ -282,3 +282,13 @@ QString CKanvelDoc::FaceName() const
 {
     return m_strNames[kNameFullNameJa].isEmpty() ? m_strNames[kNameFullNameEn] : m_strNames[kNameFullNameJa];
 }
+
+QStringList CKanvelDoc::TypefaceNames() const
+{
+    QStringList names;
+    for (const QString& name : {FaceName(), m_strNames[kNameFamilyJa], m_strNames[kNameFamilyEn]}) {
+        if (!name.isEmpty() && !names.contains(name))
+            names.append(name);
+    }
+    return names;
+}

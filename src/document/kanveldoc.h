@@ -222,6 +222,9 @@ public:
 
     // The face name shown in titles: the Japanese full name, else the English one.
     QString FaceName() const;
+    // The names the font's typeface goes by: the face name, then the Japanese and the
+    // English family names (each once, none empty).
+    QStringList TypefaceNames() const;
 
     // =====================================================================
     // Glyph reading (glyphread.cpp): where a glyph lies in glyf, and its decoding into

@@ -6,6 +6,7 @@
 #include "platform/numbers.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -311,10 +312,63 @@ int ApplyAddPoint(std::vector<CGlyphPoint>& points, const KvAddPointPlan& plan, 
 
 namespace {
 
-CGlyphPoint OffsetPoint(const CGlyphPoint& prev, const CGlyphPoint& cur, const CGlyphPoint& next, double d)
+// Slopes closer than this count as parallel edges.
+constexpr double kParallelSlopeTolerance = 1e-11;
+// A corner moves at most this many times the amount from where it was: without a limit
+// an edge that nearly folds back on itself sends the crossing of the shifted lines
+// arbitrarily far away. Only a spike sharper than about 11.5 degrees reaches it (the
+// customary miter limit of stroking); in IPAex Gothic and IPAex Mincho about one corner
+// in ten thousand is that sharp, the sharpest moving some 25 times the amount.
+constexpr double kSpikeReachFactor = 10.0;
+// A shifted coordinate this close to a whole number is that number before truncation:
+// sin(pi) is not quite 0, and 4 - 3.7e-16 must not truncate to 3.
+constexpr double kWholeUnitTolerance = 1e-9;
+
+double TruncateWhole(double v)
 {
-    double x = cur.x, y = cur.y;
-    OffsetCorner(prev, cur, next, d, x, y);
+    const double whole = std::round(v);
+    return std::fabs(v - whole) < kWholeUnitTolerance ? whole : std::trunc(v);
+}
+
+// The corner cur moved by d to the left of both edges prev→cur and cur→next (right for a
+// negative d): where the shifted lines cross, x rounded first and y then taken on the
+// second line at that x. A vertical edge gives x its shifted x, truncated; parallel
+// edges move the point along the outgoing edge's normal, truncated.
+CGlyphPoint MoveCornerPoint(const CGlyphPoint& prev, const CGlyphPoint& cur, const CGlyphPoint& next, double d)
+{
+    const KvShiftedCornerEdges e = ShiftCornerEdges(prev, cur, next, d);
+    const auto shiftedOnly = [&] {
+        return CGlyphPoint(kvnum::TruncateToInt16(TruncateWhole(e.bx)), kvnum::TruncateToInt16(TruncateWhole(e.by)),
+                           cur.flags);
+    };
+    double x = 0, y = 0;
+    double exactX = 0, exactY = 0;   // the crossing itself
+    if (e.dx1 == 0 && e.dx2 == 0)
+        return shiftedOnly();
+    if (e.dx1 == 0) {
+        exactX = x = TruncateWhole(e.ax);
+        exactY = y = double(e.dy2) / double(e.dx2) * (x - e.bx) + e.by;
+    } else if (e.dx2 == 0) {
+        exactX = x = TruncateWhole(e.bx);
+        exactY = y = double(e.dy1) / double(e.dx1) * (x - e.ax) + e.ay;
+    } else {
+        const double s1 = double(e.dy1) / double(e.dx1), s2 = double(e.dy2) / double(e.dx2);
+        if (std::fabs(s1 - s2) < kParallelSlopeTolerance)
+            return shiftedOnly();
+        exactX = (s1 * e.ax + (e.by - e.ay) - s2 * e.bx) / (s1 - s2);
+        exactY = (exactX - e.bx) * s2 + e.by;
+        x = double(kvnum::Round(exactX));
+        y = (x - e.bx) * s2 + e.by;
+    }
+    const double reach = kSpikeReachFactor * std::fabs(d);
+    const double moveX = exactX - cur.x, moveY = exactY - cur.y;
+    const double moved = std::hypot(moveX, moveY);
+    if (moved > reach) {
+        // A spike: the point goes the same way, as far as the limit allows.
+        const double scale = reach / moved;
+        return CGlyphPoint(kvnum::RoundToInt16(cur.x + moveX * scale), kvnum::RoundToInt16(cur.y + moveY * scale),
+                           cur.flags);
+    }
     return CGlyphPoint(kvnum::RoundToInt16(x), kvnum::RoundToInt16(y), cur.flags);
 }
 
@@ -322,12 +376,12 @@ CGlyphPoint OffsetPoint(const CGlyphPoint& prev, const CGlyphPoint& cur, const C
 
 CGlyphPoint ThickenPoint(CGlyphPoint prev, CGlyphPoint cur, CGlyphPoint next, int amount)
 {
-    return OffsetPoint(prev, cur, next, double(amount));
+    return MoveCornerPoint(prev, cur, next, double(amount));
 }
 
 CGlyphPoint ThinPoint(CGlyphPoint prev, CGlyphPoint cur, CGlyphPoint next, int amount)
 {
-    return OffsetPoint(prev, cur, next, -double(amount));
+    return MoveCornerPoint(prev, cur, next, -double(amount));
 }
 
 bool ThickenSelection(std::vector<CGlyphPoint>& points, int amount, bool bold)

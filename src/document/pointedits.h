@@ -91,10 +91,12 @@ int ApplyAddPoint(std::vector<CGlyphPoint>& points, const KvAddPointPlan& plan, 
 // --- Bold and thin -------------------------------------------------------------------------------
 
 // The point cur moved by amount to the left (ThickenPoint) or right (ThinPoint) of
-// both edges prev→cur and cur→next: where the two shifted edges cross, rounded half
-// away from zero, with cur's flags. Parallel edges move the point along the normal of
-// the outgoing edge; a very sharp corner is held within a few times the amount of
-// that, so a spike cannot shoot away.
+// both edges prev→cur and cur→next, with cur's flags: where the two shifted edges
+// cross, x rounded half away from zero and y then taken on the shifted outgoing edge
+// at that x and rounded. A vertical edge fixes x at its shifted x, truncated toward
+// zero; parallel edges move the point along the normal of the outgoing edge, truncated.
+// A spike (a corner sharper than about 11.5 degrees) moves at most ten times the
+// amount, in the crossing's direction, so that it cannot shoot away.
 CGlyphPoint ThickenPoint(CGlyphPoint prev, CGlyphPoint cur, CGlyphPoint next, int amount);
 CGlyphPoint ThinPoint(CGlyphPoint prev, CGlyphPoint cur, CGlyphPoint next, int amount);
 // Moves every selected point of a closed contour as ThickenPoint (bold) or ThinPoint

@@ -115,11 +115,7 @@ void CKanvelDoc::RemoveTemporaryFont(bool announce)
 
 bool CKanvelDoc::FindInstalledFaceName(QString& faceName) const
 {
-    QStringList wanted;
-    for (const QString& name : {FaceName(), m_strNames[kNameFamilyJa], m_strNames[kNameFamilyEn]}) {
-        if (!name.isEmpty() && !wanted.contains(name))
-            wanted.append(name);
-    }
+    const QStringList wanted = TypefaceNames();
     if (wanted.isEmpty())
         return false;
     std::vector<KvFontFamilyRecord> families;

@@ -100,7 +100,7 @@ KvTransformDlgBase::KvTransformDlgBase(const QString& caption, int resourceId, Q
 
 void KvTransformDlgBase::AddButtons()
 {
-    AddOkCancelHelpButtons(*this, m_pLayout);
+    AddOkCancelHelpButtons(*this, m_pLayout, DialogHelpContext(m_nResourceId));
 }
 
 QLabel* KvTransformDlgBase::MakePicture(int idClass01, int idClass2, int idClass3)
@@ -378,6 +378,11 @@ void CSelectRangeZoom::OnInitDialog()
         m_pCombo->setCurrentIndex(mode == 0 || mode == 1 ? mode : -1);
     }
     ApplyVisibility();
+    // The percentage is what the user came to type: its field takes the focus with its
+    // text selected, so that a number typed at once replaces it and Enter applies it.
+    QLineEdit* first = m_pEdits[m_nAspectMode == 1 ? 1 : 0];
+    first->setFocus();
+    first->selectAll();
 }
 
 void CSelectRangeZoom::ApplyVisibility()

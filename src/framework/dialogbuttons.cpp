@@ -1,13 +1,53 @@
 #include "framework/dialogbuttons.h"
 
 #include "framework/commandids.h"
+#include "platform/host.h"
+#include "platform/stringtable.h"
 
 #include <QBoxLayout>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QPointer>
 #include <QPushButton>
 
-QDialogButtonBox* AddOkCancelHelpButtons(QDialog& dialog, QBoxLayout* layout)
+namespace {
+
+constexpr int kIdsHelpFailed = 61703;   // "ヘルプを起動できませんでした。"
+
+struct HelpViewer {
+    QPointer<QObject> owner;
+    std::function<void(uint32_t)> show;
+};
+
+HelpViewer& InstalledHelpViewer()
+{
+    static HelpViewer viewer;
+    return viewer;
+}
+
+}   // namespace
+
+void SetHelpViewer(QObject* owner, std::function<void(uint32_t context)> viewer)
+{
+    InstalledHelpViewer() = {owner, std::move(viewer)};
+}
+
+void ShowHelpTopic(uint32_t context)
+{
+    const HelpViewer& viewer = InstalledHelpViewer();
+    if (viewer.owner && viewer.show) {
+        viewer.show(context);
+        return;
+    }
+    ReportHelpNotStarted();
+}
+
+void ReportHelpNotStarted()
+{
+    CurrentHost().MessageBox(KvLoadString(kIdsHelpFailed), KvHost::Buttons::Ok, KvHost::Icon::Error);
+}
+
+QDialogButtonBox* AddOkCancelHelpButtons(QDialog& dialog, QBoxLayout* layout, uint32_t helpContext)
 {
     auto* buttons = new QDialogButtonBox(&dialog);
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
@@ -16,7 +56,9 @@ QDialogButtonBox* AddOkCancelHelpButtons(QDialog& dialog, QBoxLayout* layout)
     buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("2"));
     QPushButton* help = buttons->addButton(QStringLiteral("ヘルプ(&H)"), QDialogButtonBox::HelpRole);
     help->setObjectName(QString::number(kvcmd::kHelp));
-    help->setEnabled(false);
+    help->setEnabled(helpContext != 0);
+    if (helpContext != 0)
+        QObject::connect(help, &QPushButton::clicked, &dialog, [helpContext] { ShowHelpTopic(helpContext); });
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);

@@ -1,11 +1,30 @@
 #pragma once
-// The OK, Cancel and Help row of the program's small dialogs.
+// The OK, Cancel and Help row of the program's small dialogs, and the program's help.
+
+#include <cstdint>
+#include <functional>
 
 class QBoxLayout;
 class QDialog;
 class QDialogButtonBox;
+class QObject;
 
-// Adds OK (the default button), Cancel and a disabled Help (there is no help viewer)
-// at the end of layout, named by their command ids 1, 2 and kvcmd::kHelp, and connects OK
-// and Cancel to the dialog's accept and reject.
-QDialogButtonBox* AddOkCancelHelpButtons(QDialog& dialog, QBoxLayout* layout);
+// The help topic of a dialog: the framework's dialog topics are numbered 0x20000 plus
+// the dialog's resource number.
+constexpr uint32_t DialogHelpContext(int dialogId)
+{
+    return 0x20000u + uint32_t(dialogId);
+}
+
+// Where the program's help is shown: the main window installs its viewer, which serves
+// while owner lives. ShowHelpTopic opens a topic there; without a viewer it says that
+// help could not be started.
+void SetHelpViewer(QObject* owner, std::function<void(uint32_t context)> viewer);
+void ShowHelpTopic(uint32_t context);
+// The message that help could not be started.
+void ReportHelpNotStarted();
+
+// Adds OK (the default button), Cancel and Help at the end of layout, named by their
+// command ids 1, 2 and kvcmd::kHelp, and connects OK and Cancel to the dialog's accept
+// and reject. Help opens the topic helpContext; without one (0) it stays disabled.
+QDialogButtonBox* AddOkCancelHelpButtons(QDialog& dialog, QBoxLayout* layout, uint32_t helpContext = 0);

@@ -56,18 +56,31 @@ int16_t ScaleCoordinate(int32_t v, int32_t oldMin, int32_t newMin, double scale)
 
 } // namespace
 
+KvShiftedCornerEdges ShiftCornerEdges(const CGlyphPoint& p, const CGlyphPoint& c, const CGlyphPoint& n, double d)
+{
+    KvShiftedCornerEdges e;
+    // Differences of 16-bit coordinates are exact in 32 bits.
+    e.dx1 = int32_t(c.x) - p.x;
+    e.dy1 = int32_t(c.y) - p.y;
+    e.dx2 = int32_t(n.x) - c.x;
+    e.dy2 = int32_t(n.y) - c.y;
+    const double theta1 = (e.dx1 == 0 && e.dy1 == 0) ? 0.0 : std::atan2(double(e.dy1), double(e.dx1));
+    const double theta2 = (e.dx2 == 0 && e.dy2 == 0) ? 0.0 : std::atan2(double(e.dy2), double(e.dx2));
+    e.ax = p.x - std::sin(theta1) * d;
+    e.ay = p.y + std::cos(theta1) * d;
+    e.bx = c.x - std::sin(theta2) * d;
+    e.by = c.y + std::cos(theta2) * d;
+    return e;
+}
+
 void OffsetCorner(const CGlyphPoint& p, const CGlyphPoint& c, const CGlyphPoint& n, double d, double& outX,
                   double& outY)
 {
     const double reach = std::fabs(kCornerReachFactor * d);
-    // Differences of 16-bit coordinates are exact in 32 bits.
-    const int32_t dx1 = int32_t(c.x) - p.x, dy1 = int32_t(c.y) - p.y;
-    const int32_t dx2 = int32_t(n.x) - c.x, dy2 = int32_t(n.y) - c.y;
-    const double theta1 = (dx1 == 0 && dy1 == 0) ? 0.0 : std::atan2(double(dy1), double(dx1));
-    const double theta2 = (dx2 == 0 && dy2 == 0) ? 0.0 : std::atan2(double(dy2), double(dx2));
     // A on the first edge's line shifted d to its left, B on the second edge's.
-    const double ax = p.x - std::sin(theta1) * d, ay = p.y + std::cos(theta1) * d;
-    const double bx = c.x - std::sin(theta2) * d, by = c.y + std::cos(theta2) * d;
+    const KvShiftedCornerEdges e = ShiftCornerEdges(p, c, n, d);
+    const int32_t dx1 = e.dx1, dy1 = e.dy1, dx2 = e.dx2, dy2 = e.dy2;
+    const double ax = e.ax, ay = e.ay, bx = e.bx, by = e.by;
 
     double x = 0.0, y = 0.0;
     if (dx1 == 0) {

@@ -48,6 +48,18 @@ int OffsetContour(const std::vector<CGlyphPoint>& outline, int32_t xOffsetFontUn
 void OffsetContourPoint(const std::vector<CGlyphPoint>& contour, int32_t xOffsetFontUnits,
                         int32_t yOffsetFontUnits, std::vector<CGlyphPoint>& out);
 
+// The two edges that meet at a corner c (p→c and c→n) and their lines shifted by a
+// distance d to the left of each edge's direction of travel (a negative d shifts to the
+// right). An edge of zero length takes the direction 0. Differences are taken in 32
+// bits, so coordinates at both ends of the 16-bit range do not wrap.
+struct KvShiftedCornerEdges {
+    int32_t dx1 = 0, dy1 = 0;   // p→c
+    int32_t dx2 = 0, dy2 = 0;   // c→n
+    double ax = 0, ay = 0;      // p moved onto edge 1's shifted line
+    double bx = 0, by = 0;      // c moved onto edge 2's shifted line
+};
+KvShiftedCornerEdges ShiftCornerEdges(const CGlyphPoint& p, const CGlyphPoint& c, const CGlyphPoint& n, double d);
+
 // The corner c between the edges p→c and c→n moved by distance d to the left of both
 // edges: the crossing of the two shifted lines, or the shifted c of the second edge
 // when the edges are parallel. A sharp corner would send the crossing far away, so each

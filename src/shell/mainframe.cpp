@@ -6,6 +6,7 @@
 #include "framework/commandids.h"
 #include "framework/commandregistry.h"
 #include "framework/commandrouter.h"
+#include "framework/dialogbuttons.h"
 #include "framework/doctemplate.h"
 #include "framework/mdichild.h"
 #include "framework/windowplacement.h"
@@ -199,6 +200,8 @@ CMainFrame::CMainFrame(CMyApp* app)
         m_pApp->SetMainFrame(this);
     setWindowTitle(KvLoadString(kIdsProgramName));
     setObjectName(QStringLiteral("128"));
+    // The dialogs' Help buttons open their topics through this frame.
+    SetHelpViewer(this, [this](uint32_t context) { ShowHelp(context); });
     setCentralWidget(m_pMdiClient);
     setAcceptDrops(true);
 

@@ -12,6 +12,7 @@
 #include "framework/commandids.h"
 #include "framework/commandregistry.h"
 #include "framework/commandrouter.h"
+#include "framework/dialogbuttons.h"
 #include "framework/doctemplate.h"
 #include "platform/exceptions.h"
 #include "platform/fileerrors.h"
@@ -65,7 +66,6 @@ using namespace kvcmd;
 constexpr int kIdsExecuteFailed = 10022;       // "実行に失敗しました。"
 constexpr int kIdsNoMemory = 10028;
 constexpr int kTooManyPoints = 10000;
-constexpr int kIdsHelpFailed = 61703;          // "ヘルプを起動できませんでした。"
 constexpr uint32_t kHelpWindowList = 0x10084;  // the help topic of the window list
 
 const QString kSectionSettings = QStringLiteral("Settings");
@@ -674,9 +674,7 @@ bool OpenWithDesktopOpener(const QUrl& url, QObject* owner, const std::function<
 
 void CMainFrame::ShowHelp(uint32_t context)
 {
-    const auto failed = [] {
-        CurrentHost().MessageBox(KvLoadString(kIdsHelpFailed), KvHost::Buttons::Ok, KvHost::Icon::Error);
-    };
+    const auto failed = [] { ReportHelpNotStarted(); };
     const QString file = FindHelpFile(KvPluginList::ProgramFolder());
     if (file.isEmpty() || !OpenWithDesktopOpener(HelpUrl(file, context), this, failed))
         failed();

@@ -4,6 +4,7 @@
 #include "editview/kanvelview.h"
 #include "document/documentframe.h"
 #include "framework/commandids.h"
+#include "framework/dialogbuttons.h"
 #include "platform/host.h"
 #include "platform/settingsstore.h"
 #include "shell/childframe.h"
@@ -38,13 +39,7 @@ constexpr uint32_t kGaijiCodeDlgHelpContext = 0x20000 + 255;
 
 void ShowProgramHelp(uint32_t context)
 {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* frame = qobject_cast<CMainFrame*>(w)) {
-            frame->ShowHelp(context);
-            return;
-        }
-    }
-    CurrentHost().MessageBox(QStringLiteral("ヘルプを起動できませんでした。"), KvHost::Buttons::Ok, KvHost::Icon::Error);
+    ShowHelpTopic(context);
 }
 
 CFntSlctDlg::CFntSlctDlg(const CKanvelDoc& doc, QWidget* parent)

@@ -1,7 +1,9 @@
 // The whole program on a virtual X display: the character table opens with the font,
-// a double click on a cell opens that character's edit window. Driven from outside
-// with xdotool; the screen is kept as a test artifact (test-artifacts/ in the build
-// tree).
+// on its 16 columns although it was closed narrow; the variation pop-up of a cell marks
+// the cell under the pointer as the pointer moves; narrowed again, the table takes its
+// 16 columns back when the code kind changes; a double click on a cell opens that
+// character's edit window. Driven from outside with xdotool; the screens are kept as
+// test artifacts (test-artifacts/ in the build tree).
 
 #include "chartable/chartablewnd.h"
 #include "document/kanveldoc.h"
@@ -11,61 +13,163 @@
 #include "require.h"
 #include "virtualdisplay.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <unistd.h>
 
 namespace {
 
-using ipafonts::kIpaGothic;
+using ipafonts::kIpaexGothic;
 
 class CharTableProgram : public KvVirtualDisplayTest {};
 
-TEST_F(CharTableProgram, ClickOnACellOpensItsEditWindow)
-{
-    KV_REQUIRE(QFile::exists(kIpaGothic)) << "IPA Gothic is not installed";
+// Where things lie in the table window, measured on the same table offscreen.
+struct TablePlaces {
+    int fullWidth = 0;      // the window on 16 columns
+    int narrowWidth = 0;    // a few columns less
+    QPoint gridOrigin;      // the grid's corner in the window
+    int rowHeaderWidth = 0;
+    int columnHeaderHeight = 0;
+    int cellWidth = 0;
+    int cellHeight = 0;
+    int rowHeight = 0;
+    QPoint codeKindCombo;   // the middle of combo 1274
+    // The middle of a cell, by screen row and column, in the window.
+    QPoint Cell(int column, int row) const
+    {
+        return gridOrigin + QPoint(rowHeaderWidth + column * cellWidth + cellWidth / 2,
+                                   columnHeaderHeight + row * rowHeight + rowHeight / 2);
+    }
+};
 
-    // Where the cell of "A" (Shift-JIS 0x41: row 0x40, column 1) lies in the table.
-    QPoint cellInWindow;
+// The pop-up's pixels of a cell's glyph area inverted against yellow: the background
+// (light grey) turned blue.
+int MarkedPixels(const QImage& cell)
+{
+    int n = 0;
+    for (int y = 0; y < cell.height(); ++y) {
+        for (int x = 0; x < cell.width(); ++x) {
+            const QColor c = cell.pixelColor(x, y);
+            n += c.blue() > 180 && c.red() < 70 && c.green() < 70 ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+TEST_F(CharTableProgram, OpensOnSixteenColumnsMarksVariationCellsAndOpensACell)
+{
+    KV_REQUIRE(QFile::exists(kIpaexGothic)) << "IPAex Gothic is not installed";
+
+    TablePlaces at;
     {
         FakeHost host;
         CKanvelDoc doc;
-        ASSERT_TRUE(doc.OnOpenDocument(kIpaGothic));
+        ASSERT_TRUE(doc.OnOpenDocument(kIpaexGothic));
         CCharTableWnd probe(doc);
         probe.resize(600, 720);
         probe.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&probe));
         QWidget* grid = probe.findChild<QWidget*>(QStringLiteral("grid"));
         ASSERT_NE(grid, nullptr);
-        const QPoint origin = grid->mapTo(&probe, QPoint(0, 0));
-        cellInWindow = origin + QPoint(probe.RowHeaderWidth() + probe.CellWidth() + probe.CellWidth() / 2,
-                                       probe.ColumnHeaderHeight() + 2 * probe.GetRowHeight() + probe.GetRowHeight() / 2);
+        at.gridOrigin = grid->mapTo(&probe, QPoint(0, 0));
+        at.rowHeaderWidth = probe.RowHeaderWidth();
+        at.columnHeaderHeight = probe.ColumnHeaderHeight();
+        at.cellWidth = probe.CellWidth();
+        at.cellHeight = probe.CellHeight();
+        at.rowHeight = probe.GetRowHeight();
+        // The window beside the grid: the vertical bar.
+        at.fullWidth = 16 * at.cellWidth + at.rowHeaderWidth + (probe.width() - probe.GridClientSize().width());
+        // Narrowed by two and a half columns (as far as the dialog bar lets it): where
+        // the code kind's combo lies then.
+        at.narrowWidth = std::max(probe.minimumSizeHint().width(), at.fullWidth - 5 * at.cellWidth / 2);
+        probe.resize(at.narrowWidth, probe.height());
+        QApplication::processEvents();
+        const auto* combo = probe.findChildren<QComboBox*>().value(0);
+        ASSERT_NE(combo, nullptr);
+        at.codeKindCombo = combo->mapTo(&probe, combo->rect().center());
         probe.hide();
     }
-    // The table opens with the font, at a known place; edit windows open maximised so
-    // that the main window's title names the character shown. (In the program's home:
-    // the probe above wrote its own settings into this test's.)
+    // The table opens with the font, 300 pixels wide as it was closed, on the Unicode
+    // rows from U+51A0 (冤 U+51A4 has three variation sequences in IPAex Gothic); edit
+    // windows open maximised so that the main window's title names the character shown.
+    // (In the program's home: the probe above wrote its own settings into this test's.)
     m_display.InProgramHome([] {
         RegWriteDWORD(QStringLiteral("Settings"), QStringLiteral("CharTableWndOpen"), 1);
         RegWriteString(QStringLiteral("ChildFrame"), QStringLiteral("WindowPos"), QStringLiteral("3,480,400"));
         RegWriteString(QStringLiteral("ChrTblWindow"), QStringLiteral("WindowPos"),
-                       QStringLiteral("0,1,-1,-1,-1,-1,640,40,1240,760"));
-        RegWriteDWORD(QStringLiteral("CharTableWnd"), QStringLiteral("CHRTBLWND_nCodeKind"), 1);
-        RegWriteDWORD(QStringLiteral("CharTableWnd"), QStringLiteral("CHRTBLWND_nYScrollPosJAPAN"), 0);
+                       QStringLiteral("0,1,-1,-1,-1,-1,560,40,860,760"));
+        RegWriteDWORD(QStringLiteral("CharTableWnd"), QStringLiteral("CHRTBLWND_nCodeKind"), 3);
+        RegWriteDWORD(QStringLiteral("CharTableWnd"), QStringLiteral("CHRTBLWND_nYScrollPosJAPAN"), 0x51A);
     });
 
-    ASSERT_TRUE(m_display.StartProgram({kIpaGothic}));
+    ASSERT_TRUE(m_display.StartProgram({kIpaexGothic}));
     const QString tableId = m_display.WaitForWindow(QStringLiteral(" - 文字一覧"));
     ASSERT_FALSE(tableId.isEmpty()) << "the character table did not open";
     usleep(1500 * 1000);   // let the windows settle
     const auto table = m_display.WindowGeometry(tableId);
     ASSERT_TRUE(table.has_value());
-    m_display.Click(table->topLeft() + cellInWindow, 1, 2);
+    EXPECT_EQ(table->width(), at.fullWidth) << "the table did not open on its 16 columns";
 
-    // The edit window of "A" becomes the main window's active child.
+    // The variation corner of U+51A4 (column 4 of the first row), held: the pop-up opens
+    // under the pointer, two cells wide. Each cell the pointer moves over is marked.
+    const QPoint cell = table->topLeft() + at.Cell(4, 0);
+    const QPoint corner(cell.x() - at.cellWidth / 2 + 2, cell.y() + at.rowHeight / 2 - 3);
+    const auto move = [&](QPoint p) {
+        m_display.Xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
+                           QString::number(p.y())});
+        usleep(400 * 1000);
+    };
+    move(corner);
+    m_display.Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    usleep(800 * 1000);
+    const QRect popup(corner, QSize(2 * at.cellWidth, 2 * at.cellHeight));
+    const QRect secondCell(at.cellWidth, 0, at.cellWidth, at.cellHeight);   // in the pop-up
+    const QRect thirdCell(0, at.cellHeight, at.cellWidth, at.cellHeight);
+    move(popup.topLeft() + secondCell.center());
+    const QImage onSecond = m_display.SettledRegion(popup, QStringLiteral("chartable_popup_second"));
+    move(popup.topLeft() + thirdCell.center());
+    const QImage onThird = m_display.SettledRegion(popup, QStringLiteral("chartable_popup_third"));
+    // Released off the pop-up: it closes and nothing opens.
+    move(table->topLeft() + QPoint(table->width() - 5, 5));
+    m_display.Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    ASSERT_FALSE(onSecond.isNull());
+    ASSERT_FALSE(onThird.isNull());
+    const int area = at.cellWidth * at.cellHeight;
+    EXPECT_GT(MarkedPixels(onSecond.copy(secondCell)), area / 2) << "the cell under the pointer is not marked";
+    EXPECT_EQ(MarkedPixels(onSecond.copy(thirdCell)), 0);
+    EXPECT_EQ(MarkedPixels(onThird.copy(secondCell)), 0) << "the mark did not leave the cell the pointer left";
+    EXPECT_GT(MarkedPixels(onThird.copy(thirdCell)), area / 2);
+
+    // Narrowed by the user, the table takes its 16 columns back with the code kind
+    // (ｼﾌﾄJIS, two rows up the combo's list).
+    m_display.Xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), tableId, QString::number(at.narrowWidth),
+                       QString::number(table->height())});
+    usleep(500 * 1000);
+    ASSERT_EQ(m_display.WindowGeometry(tableId).value_or(QRect()).width(), at.narrowWidth);
+    ASSERT_TRUE(m_display.Click(table->topLeft() + at.codeKindCombo));
+    usleep(500 * 1000);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Return")}));
+    int width = 0;
+    KvVirtualDisplay::WaitUntil(
+        [&] {
+            width = m_display.WindowGeometry(tableId).value_or(QRect()).width();
+            return width == at.fullWidth;
+        },
+        5000);
+    EXPECT_EQ(width, at.fullWidth) << "a new code kind did not bring the 16 columns back";
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("chartable_code_kind")).isEmpty());
+
+    // "A" (Shift-JIS 0x41: row 0x40, column 1): its edit window becomes the main
+    // window's active child.
+    m_display.Click(table->topLeft() + at.Cell(1, 2), 1, 2);
     QString titles;
     const bool shown = KvVirtualDisplay::WaitUntil(
         [&] {

@@ -243,12 +243,35 @@ TEST_F(CharTableInputTest, VariationCornerOpensTheSubTableAndAPickOpensTheSequen
     // Moving over the second cell marks it and shows its tip; off the grid the tip stays.
     QSignalSpy spy(wnd.get(), &CCharTableWnd::openCharRequested);
     const QPoint second(wnd->CellWidth() + wnd->CellWidth() / 2, wnd->CellHeight() / 2);
+    const QImage plain = sub->BackBuffer().copy();
     QTest::mouseMove(sub, second);
     EXPECT_EQ(sub->HotCell(), 1);
     EXPECT_EQ(sub->TipText(),
               SubTableTipText(0x51A4, expected[1], m_doc.GetCodeOfGlyph(uint16_t(expected[1].m_nGlyphIndex))));
     EXPECT_TRUE(sub->TipText().startsWith(QStringLiteral("Unicode:51A4 ")));
-    EXPECT_EQ(sub->HitTest(QPoint(wnd->CellWidth() + 3, wnd->CellHeight() + 3)), -1);   // past the last entry
+    // The marked cell's glyph area is inverted against yellow, so that its glyph stays
+    // readable; the rest of the picture is as before.
+    sub->PaintBackBuffer();
+    const QRect hotArea(wnd->CellWidth(), 0, wnd->CellWidth(), wnd->CellHeight());
+    int wrong = 0;
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            const QRgb was = plain.pixel(x, y);
+            const QRgb want = hotArea.contains(x, y) ? qRgb(qRed(was) ^ 0xFF, qGreen(was) ^ 0xFF, qBlue(was)) : was;
+            wrong += sub->BackBuffer().pixel(x, y) != want ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << plain.width() * plain.height() << " pixels";
+    // Off the entries the mark goes and the tip keeps its text.
+    const QString tip = sub->TipText();
+    const QPoint pastTheLast(wnd->CellWidth() + 3, wnd->CellHeight() + 3);
+    EXPECT_EQ(sub->HitTest(pastTheLast), -1);
+    QTest::mouseMove(sub, pastTheLast);
+    EXPECT_EQ(sub->HotCell(), -1);
+    sub->PaintBackBuffer();
+    EXPECT_EQ(sub->BackBuffer(), plain);
+    EXPECT_EQ(sub->TipText(), tip);
+    QTest::mouseMove(sub, second);
     QTest::mouseRelease(sub, Qt::LeftButton, {}, second);
     EXPECT_FALSE(sub->IsOpen());
     ASSERT_TRUE(spy.wait(2000) || spy.count() == 1);

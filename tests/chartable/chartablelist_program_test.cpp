@@ -31,9 +31,9 @@ namespace {
 
 using ipafonts::kIpaexGothic;
 
-// The table's place in the program (and the probes' size).
-const QString kTablePlacement = QStringLiteral("0,1,-1,-1,-1,-1,640,40,1240,760");
-const QSize kTableSize(600, 720);
+// The table's place in the program and in the probes; both open on 16 columns, which
+// the screen holds from this left edge.
+const QString kTablePlacement = QStringLiteral("0,1,-1,-1,-1,-1,560,40,1160,760");
 
 class CharTableListProgram : public KvVirtualDisplayTest {
 protected:
@@ -82,10 +82,10 @@ TEST_F(CharTableListProgram, ListFormFromTheMenuSortedByAHeaderClickOpensTheTopR
         ASSERT_TRUE(doc.OnOpenDocument(kIpaexGothic));
         RegWriteDWORD(QStringLiteral("CharTableWnd"), QStringLiteral("CHRTBLWND_nCodeKind"), 1);
         RegWriteDWORD(QStringLiteral("CharTableWnd"), QStringLiteral("bListMode"), 0);
+        RegWriteString(QStringLiteral("ChrTblWindow"), QStringLiteral("WindowPos"), kTablePlacement);
         {
             CCharTableWnd grid(doc);
-            grid.resize(kTableSize);
-            grid.show();
+            grid.ShowWithSavedPlacement();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
             QWidget* button = grid.findChild<QWidget*>(QStringLiteral("1371"));
             ASSERT_NE(button, nullptr);
@@ -93,8 +93,7 @@ TEST_F(CharTableListProgram, ListFormFromTheMenuSortedByAHeaderClickOpensTheTopR
         }
         RegWriteDWORD(QStringLiteral("CharTableWnd"), QStringLiteral("bListMode"), 1);
         CCharTableWnd list(doc);
-        list.resize(kTableSize);
-        list.show();
+        list.ShowWithSavedPlacement();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
         CCharTableListCtrl* ctrl = list.ListCtrl();
         ASSERT_NE(ctrl, nullptr);
@@ -107,6 +106,7 @@ TEST_F(CharTableListProgram, ListFormFromTheMenuSortedByAHeaderClickOpensTheTopR
         rows.Sort(kListColumnGlyph, false);
         expected = doc.CodeToUnicode(rows.Row(0).code, kTableCodeShiftJIS, doc.m_nFontKind);
         RegDeleteSection(QStringLiteral("CharTableWnd"));
+        RegDeleteSection(QStringLiteral("ChrTblWindow"));
     }
     m_display.InProgramHome([] {
         RegWriteDWORD(QStringLiteral("Settings"), QStringLiteral("CharTableWndOpen"), 1);

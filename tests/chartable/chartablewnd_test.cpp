@@ -133,6 +133,68 @@ TEST_F(CharTableWndTest, ModesSamplesAndCodeKinds)
     wnd->PaintBackBuffer();
 }
 
+// The width the user gave the window: the normal layout goes back to its 16 columns
+// when the code kind changes and when the table opens again; the vertical-forms
+// layout shrinks to whole cells; the only-created layout keeps the user's width.
+TEST_F(CharTableWndTest, WidthFollowsTheLayoutUnlessOnlyCreatedCharactersShow)
+{
+    const auto settle = [](CCharTableWnd& wnd) {
+        QApplication::processEvents();
+        return wnd.GridClientSize().width();
+    };
+    int full = 0;
+    {
+        auto wnd = Open();
+        full = 16 * wnd->CellWidth() + wnd->RowHeaderWidth();
+        // The dialog bar keeps the window from getting very narrow: half a cell more
+        // than whole cells, as narrow as the bar lets it.
+        wnd->resize(100, wnd->height());
+        const int least = settle(*wnd);
+        const int narrow = (least + wnd->CellWidth() - 1) / wnd->CellWidth() * wnd->CellWidth() + wnd->CellWidth() / 2;
+        ASSERT_LT(narrow, full - wnd->CellWidth());
+        wnd->resize(wnd->width() - (settle(*wnd) - narrow), wnd->height());
+        ASSERT_EQ(settle(*wnd), narrow);
+        wnd->SetCodeKind(kTableCodeJIS);
+        EXPECT_EQ(settle(*wnd), full) << "a new code kind";
+
+        // Vertical forms: as many whole cells as fit the width the window had.
+        wnd->resize(wnd->width() - (settle(*wnd) - narrow), wnd->height());
+        wnd->SetCodeKind(kTableCodeShiftJIS);
+        wnd->resize(wnd->width() - (settle(*wnd) - narrow), wnd->height());
+        wnd->SetDisplayMode(KvCharTableMode::VerticalForms);
+        const int cells = narrow / wnd->CellWidth();
+        EXPECT_EQ(wnd->Layout().Columns(), cells);
+        EXPECT_EQ(settle(*wnd), cells * wnd->CellWidth()) << "whole cells";
+        wnd->SetDisplayMode(KvCharTableMode::Normal);
+        EXPECT_EQ(settle(*wnd), full);
+
+        // Closed narrow, it opens on 16 columns again.
+        wnd->resize(wnd->width() - (settle(*wnd) - narrow), wnd->height());
+        ASSERT_EQ(settle(*wnd), narrow);
+        wnd->close();
+    }
+    {
+        CCharTableWnd again(m_doc);
+        again.ShowWithSavedPlacement();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+        EXPECT_EQ(settle(again), full) << "opened again";
+
+        // The only-created layout keeps what the user chose, at a change and when it opens.
+        again.SetOnlyCreated(true);
+        const int chosen = full - again.CellWidth() - 3;
+        again.resize(again.width() - (settle(again) - chosen), again.height());
+        again.SetCodeKind(kTableCodeUnicode);
+        EXPECT_EQ(settle(again), chosen) << "only created, new code kind";
+        again.close();
+    }
+    ASSERT_TRUE(RegWriteDWORD(kSection, QStringLiteral("CHRTBLWND_bDispOnlyCreatedChar"), 1));
+    CCharTableWnd onlyCreated(m_doc);
+    onlyCreated.ShowWithSavedPlacement();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&onlyCreated));
+    EXPECT_EQ(settle(onlyCreated), full - onlyCreated.CellWidth() - 3) << "only created, opened again";
+    onlyCreated.close();
+}
+
 TEST_F(CharTableWndTest, DroppedTextFileSwitchesTheTable)
 {
     const QString dir = testenv::MakeTempDir();

@@ -65,6 +65,41 @@ TEST(ImportCharText, OneCharacterWithAtMostOneSelector)
     }
 }
 
+// Where the first import of a document starts, from what the dialog lists: the
+// document's typeface under whichever of its names the list uses, else a face the
+// program draws its Japanese with, else a family with a Japanese name; never simply
+// the first family of the list.
+TEST(ImportFamilyChoice, TheDocumentsTypefaceElseAJapaneseOne)
+{
+    const QStringList english = {QStringLiteral("AR PL UMing CN"), QStringLiteral("IPAexGothic"),
+                                 QStringLiteral("IPAexMincho"), QStringLiteral("Noto Sans CJK JP")};
+    const QStringList japanese = {QStringLiteral("AR PL UMing CN"), QStringLiteral("IPAexゴシック"),
+                                  QStringLiteral("IPAex明朝")};
+    const QStringList mincho = {QStringLiteral("IPAexMincho"), QStringLiteral("IPAex明朝")};
+    // As the font matching keeps them: in lower case.
+    const QStringList windowsGothic = {QStringLiteral("ipagothic"), QStringLiteral("ipaexgothic"),
+                                       QStringLiteral("noto sans mono cjk jp")};
+    struct Case {
+        const char* what;
+        QStringList listed;
+        KvImportFamilyCandidates candidates;
+        QString chosen;
+    };
+    const Case cases[] = {
+        {"the document's typeface", english, {mincho, windowsGothic, mincho}, QStringLiteral("IPAexMincho")},
+        {"listed by its Japanese name", japanese, {mincho, windowsGothic, mincho}, QStringLiteral("IPAex明朝")},
+        {"not installed: a face the program draws Japanese with", english, {{}, windowsGothic, mincho},
+         QStringLiteral("IPAexGothic")},
+        {"none of those: a family with a Japanese name", japanese, {{}, windowsGothic, mincho},
+         QStringLiteral("IPAex明朝")},
+        {"nothing Japanese installed", {QStringLiteral("AR PL UMing CN")}, {{}, windowsGothic, mincho}, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ChooseImportFamily(c.listed, c.candidates), c.chosen);
+    }
+}
+
 class FontImportDialog : public ::testing::Test {
 protected:
     void SetUp() override

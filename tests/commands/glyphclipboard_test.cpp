@@ -4,6 +4,9 @@
 
 #include "commands/glyphclipboard.h"
 
+#include "commands/fontimportdlg.h"
+#include "framework/windowsfaces.h"
+
 #include "editview/outlinedrag.h"
 #include "platform/installedfonts.h"
 #include "platform/stringtable.h"
@@ -386,6 +389,60 @@ TEST(GlyphClipboard, ImportingAppendsSelectedAsOneStepAndASpaceChangesNothing)
 
     EXPECT_FALSE(ImportGlyphFromFont(edit, QStringLiteral("IPAexMincho"), 0x10FFFD, true, 0)) << "no such glyph";
     EXPECT_FALSE(ImportGlyphFromFont(edit, QString(), U'亜', true, 0));
+}
+
+// The first import of a document starts on the document's own typeface when it is
+// installed (IPAex Mincho, known by its family or full name), also again after a
+// cancelled one; else on a face the program draws its Japanese with.
+TEST(GlyphClipboard, TheFirstImportStartsOnTheDocumentsTypeface)
+{
+    KV_REQUIRE(ImportableFamilies().contains(QStringLiteral("IPAexMincho"))) << "IPAex Mincho is not installed";
+    FakeHost host;
+    struct Case {
+        const char* what;
+        int nameIndex;
+        QString name;
+    };
+    const Case cases[] = {
+        {"English family name", kNameFamilyEn, QStringLiteral("IPAexMincho")},
+        {"Japanese family name", kNameFamilyJa, QStringLiteral("IPAex明朝")},
+        {"Japanese full name", kNameFullNameJa, QStringLiteral("IPAex明朝")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeActiveEdit edit;
+        SetUpFont(edit);
+        edit.m_doc.m_strNames[c.nameIndex] = c.name;
+        KvClipboardCommands commands([&edit] { return edit.Handle(); });
+        QStringList offered;
+        commands.SetImportChooser([&](QString& family, uint32_t&, uint32_t&, const QString&) {
+            offered << family;
+            family = QStringLiteral("IPAexGothic");
+            return false;   // cancelled: nothing is remembered
+        });
+        commands.OnEditImportGlyph(edit);
+        commands.OnEditImportGlyph(edit);
+        EXPECT_EQ(offered, (QStringList{QStringLiteral("IPAexMincho"), QStringLiteral("IPAexMincho")}));
+    }
+
+    // A typeface that is not installed: one of the faces the program writes Japanese
+    // with, not the first family installed.
+    FakeActiveEdit edit;
+    SetUpFont(edit);
+    edit.m_doc.m_strNames[kNameFamilyEn] = QStringLiteral("Kanvel Test Not Installed");
+    KvClipboardCommands commands([&edit] { return edit.Handle(); });
+    QString offered;
+    commands.SetImportChooser([&](QString& family, uint32_t& codePoint, uint32_t&, const QString&) {
+        offered = family;
+        codePoint = U'亜';
+        return true;
+    });
+    commands.OnEditImportGlyph(edit);
+    const QStringList japaneseFaces = WindowsFaceFont(QStringLiteral("ＭＳ ゴシック")).families();
+    EXPECT_TRUE(japaneseFaces.contains(offered, Qt::CaseInsensitive))
+        << offered.toStdString() << " is not among " << japaneseFaces.join(u',').toStdString();
+    EXPECT_EQ(commands.ImportFamily(), offered);
+    EXPECT_GT(edit.Points().size(), 0u);
 }
 
 TEST(GlyphClipboard, RichTextNamingAnInstalledFontGivesThatGlyph)

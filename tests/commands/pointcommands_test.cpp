@@ -7,6 +7,8 @@
 
 #include "commands/boldthin.h"
 #include "commands/doccommands.h"
+#include "commands/fontimportdlg.h"
+#include "commands/importnameglyphdlg.h"
 #include "commands/pointcommands.h"
 #include "commands/pointdialogs.h"
 #include "commands/roundcommands.h"
@@ -16,6 +18,7 @@
 #include "document/pointedits.h"
 #include "editview/selectiontransform.h"
 #include "framework/commandids.h"
+#include "framework/dialogbuttons.h"
 #include "framework/floatspinbutton.h"
 #include "framework/numericedit.h"
 #include "platform/settingsstore.h"
@@ -443,6 +446,47 @@ TEST(PointDialogs, RefuseNumbersOutsideTheirRangeAndStayOpen)
         dialog->accept();
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
     }
+}
+
+// ヘルプ opens the dialog's topic where the program shows its help; without a viewer
+// it says that help could not be started.
+TEST(CommandDialogHelp, HelpOpensTheTopicOfTheDialog)
+{
+    FakeHost host;
+    struct Case {
+        const char* what;
+        std::function<QDialog*()> make;
+        int dialogId;
+    };
+    const std::vector<Case> cases = {
+        {"bold and thin amount", [] { return new CEditSetBoldThinDlg(1); }, 558},
+        {"corner radius", [] { return new CRoundDlg(100); }, 316},
+        {"numeric input", [] { return new CInputNumDlg(1, 2); }, 195},
+        {"added point", [] { return new CAddPointDlg(KvAddPointValues{}); }, 193},
+        {"glyph import", [] { return new CFontImportDlg(QString()); }, CFontImportDlg::kTemplateId},
+        {"name glyph import", [] { return new CImportNameGlyphDlg(QString(), QString()); }, CImportNameGlyphDlg::kTemplateId},
+    };
+    QObject viewerOwner;
+    std::vector<uint32_t> shown;
+    SetHelpViewer(&viewerOwner, [&shown](uint32_t context) { shown.push_back(context); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<QDialog> dialog(c.make());
+        dialog->show();
+        auto* help = dialog->findChild<QPushButton*>(QString::number(kvcmd::kHelp));
+        ASSERT_TRUE(help);
+        EXPECT_EQ(help->text(), QStringLiteral("ヘルプ(&H)"));
+        ASSERT_TRUE(help->isEnabled());
+        shown.clear();
+        QTest::mouseClick(help, Qt::LeftButton);
+        EXPECT_EQ(shown, std::vector<uint32_t>{0x20000u + uint32_t(c.dialogId)});
+        EXPECT_TRUE(dialog->isVisible()) << "help closes nothing";
+    }
+    SetHelpViewer(nullptr, {});
+    CEditSetBoldThinDlg dialog(1);
+    dialog.show();
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QString::number(kvcmd::kHelp)), Qt::LeftButton);
+    EXPECT_EQ(host.Texts(), QStringList{QStringLiteral("ヘルプを起動できませんでした。")});
 }
 
 TEST(PointDialogs, AddPointDialogShowsThePlannedChoices)

@@ -4,13 +4,22 @@
 // thin. Each case gives the points and flags the edit must leave.
 
 #include "document/contourops.h"
+#include "document/kanveldoc.h"
 #include "document/pointedits.h"
+#include "fakehost.h"
+#include "ipafonts.h"
 #include "platform/exceptions.h"
 #include "pointlists.h"
+#include "require.h"
+#include "testenv.h"
+
+#include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -266,15 +275,92 @@ TEST(BoldThin, OnlySelectedPointsMoveEachByItsOwnEdges)
     // Two points: nothing to do.
     std::vector<CGlyphPoint> two = Pts({{0, 0, S | O | L}, {0, 100, E | O | L}});
     EXPECT_FALSE(ThickenSelection(two, 1, true));
-    // A very sharp spike is held near its point instead of shooting away.
+    // A very sharp spike is held near its point instead of shooting away: its tip goes
+    // up by ten times the amount, not the 9000 units where the shifted edges cross.
     std::vector<CGlyphPoint> spike = Pts({{0, 0, S | O | L}, {1, 1000, O | L}, {2, 0, E | O | L}});
     ASSERT_TRUE(ThickenSelection(spike, 9, true));
-    for (const CGlyphPoint& p : spike)
-        EXPECT_LE(std::abs(p.y - 500), 530);
+    EXPECT_EQ(spike[1], CGlyphPoint(int16_t(1), int16_t(1090), uint16_t(O | L)));
     // Coordinates at the ends of the 16-bit range: differences do not wrap.
     std::vector<CGlyphPoint> wide = Pts({{-32000, -32000, S | O | L}, {-32000, 32000, O | L}, {32000, 32000, O | L},
                                          {32000, -32000, E | O | L}});
     ASSERT_TRUE(ThickenSelection(wide, 5, true));
     EXPECT_EQ(Show(wide), Show(Pts({{-32005, -32005, S | O | L}, {-32005, 32005, O | L}, {32005, 32005, O | L},
                                     {32005, -32005, E | O | L}})));
+}
+
+// One corner at a time, by the corner rule: x of the crossing rounded first and y taken
+// on the outgoing edge at that x; a vertical edge's x and parallel edges truncated.
+TEST(BoldThin, CornersMoveByTheCornerRule)
+{
+    using XY = std::pair<int, int>;
+    struct Case {
+        const char* what;
+        XY prev, cur, next;
+        int amount;   // negative: thin
+        XY moved;
+    };
+    const Case cases[] = {
+        {"right angle, bold", {0, 0}, {0, 100}, {100, 100}, 1, {-1, 101}},
+        {"right angle, thin", {0, 0}, {0, 100}, {100, 100}, -1, {1, 99}},
+        {"slanted, bold", {0, 0}, {100, 30}, {130, 130}, 3, {98, 34}},
+        {"slanted, thin", {0, 0}, {100, 30}, {130, 130}, -3, {102, 26}},
+        // The crossing lies at (82.59, 52.06): y is taken at x = 83, not rounded from 52.06.
+        {"y on the outgoing edge at the rounded x", {0, 0}, {85, 50}, {138, 185}, 3, {83, 53}},
+        {"acute corner", {0, 0}, {100, 37}, {20, 150}, 3, {95, 39}},
+        {"incoming edge vertical", {0, 0}, {0, 100}, {100, 133}, 3, {-3, 102}},
+        {"incoming edge vertical, thin", {100, 0}, {100, 100}, {0, 133}, -3, {103, 102}},
+        {"outgoing edge vertical", {0, 0}, {70, 100}, {70, 300}, 3, {67, 101}},
+        // Shifted by (-2.4, 1.8) along the normal: truncated, not rounded.
+        {"parallel slanted edges, bold", {0, 0}, {30, 40}, {60, 80}, 3, {27, 41}},
+        {"parallel slanted edges, thin", {0, 0}, {30, 40}, {60, 80}, -3, {32, 38}},
+        {"both edges vertical", {0, 0}, {0, 50}, {0, 100}, 4, {-4, 50}},
+        // sin(pi) is not quite 0: the point keeps its x of 4.
+        {"parallel edges running left", {10, 0}, {4, 0}, {0, 0}, 3, {4, -3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CGlyphPoint prev(int16_t(c.prev.first), int16_t(c.prev.second), O);
+        const CGlyphPoint cur(int16_t(c.cur.first), int16_t(c.cur.second), uint16_t(O | L));
+        const CGlyphPoint next(int16_t(c.next.first), int16_t(c.next.second), O);
+        const CGlyphPoint moved = c.amount > 0 ? ThickenPoint(prev, cur, next, c.amount)
+                                               : ThinPoint(prev, cur, next, -c.amount);
+        EXPECT_EQ(XY(moved.x, moved.y), c.moved);
+        EXPECT_EQ(moved.flags, cur.flags);
+    }
+}
+
+// あ of IPAex Gothic, every point selected, at amount 3: each point where the corner rule
+// puts it, as boldthin_oracle.py computes it from fontTools' reading of the font.
+TEST(BoldThin, RealGlyphFollowsTheCornerRule)
+{
+    using XY = std::pair<int, int>;
+    const QString font = ipafonts::kIpaexGothic;
+    KV_REQUIRE(QFile::exists(font)) << "IPAex Gothic is not installed";
+    FakeHost host;
+    CKanvelDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(font));
+    std::vector<CGlyphPoint> glyph;
+    doc.ReadGlyph(glyph, 0x3042, 0, 3, false, doc.m_fontFile.Reader());
+    ASSERT_EQ(glyph.size(), 84u);
+    for (CGlyphPoint& p : glyph)
+        p.flags |= L;
+
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {testenv::SourceDir() + QStringLiteral("/tests/document/boldthin_oracle.py"), font,
+                  QStringLiteral("0x3042"), QStringLiteral("3")});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QList<QByteArray> lines = python.readAllStandardOutput().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), qsizetype(glyph.size()));
+
+    std::vector<CGlyphPoint> bold = glyph, thin = glyph;
+    ASSERT_TRUE(ThickenSelection(bold, 3, true));
+    ASSERT_TRUE(ThickenSelection(thin, 3, false));
+    for (size_t i = 0; i < glyph.size(); ++i) {
+        const QList<QByteArray> v = lines[qsizetype(i)].split(' ');
+        ASSERT_EQ(v.size(), 4);
+        EXPECT_EQ(XY(bold[i].x, bold[i].y), XY(v[0].toInt(), v[1].toInt())) << "bold, point " << i;
+        EXPECT_EQ(XY(thin[i].x, thin[i].y), XY(v[2].toInt(), v[3].toInt())) << "thin, point " << i;
+    }
 }

@@ -359,6 +359,43 @@ TEST_F(ViewTransformTest, ScaleStoresTheOverallPercentBothWaysAndRefusesZero)
     EXPECT_EQ(UndoSteps(), 1);
 }
 
+// The scale dialog opens on the percentage the aspect mode shows, its text selected: a
+// number typed at once replaces it and Enter applies it.
+TEST_F(ViewTransformTest, ScaleOpensOnItsPercentageForTypingAndEnter)
+{
+    struct Case {
+        int aspectMode;
+        int field;
+        QPoint movedCorner;   // point 2, (100, 50) before, about the centre (50, 25)
+    };
+    for (const Case& c : {Case{0, 1157, QPoint(75, 38)}, Case{1, 1159, QPoint(75, 50)}}) {
+        SCOPED_TRACE(c.aspectMode);
+        SetUp();
+        m_doc.m_nSelScaleAspectMode = c.aspectMode;
+        m_doc.m_nSelScalePercent = m_doc.m_nSelScalePercentX = m_doc.m_nSelScalePercentY = 100;
+        int result = -1;
+        QString focused;
+        m_view->SetTransformDialogRunner([&](QDialog& dialog) {
+            dialog.show();
+            QWidget* focus = dialog.focusWidget();
+            focused = focus ? focus->objectName() : QString();
+            if (focus) {
+                QTest::keyClicks(focus, QStringLiteral("50"));
+                QTest::keyClick(focus, Qt::Key_Return);
+            }
+            if (dialog.isVisible())
+                dialog.reject();
+            result = dialog.result();
+            return result;
+        });
+        ASSERT_TRUE(m_view->OnCommand(kvcmd::kSelectionScale));
+        EXPECT_EQ(focused, QString::number(c.field));
+        EXPECT_EQ(result, int(QDialog::Accepted)) << "Enter did not apply";
+        EXPECT_EQ(c.aspectMode == 0 ? m_doc.m_nSelScalePercent : m_doc.m_nSelScalePercentX, 50);
+        EXPECT_EQ(Positions(View())[2], c.movedCorner);
+    }
+}
+
 TEST_F(ViewTransformTest, MoveIsRelativeOrAbsoluteAndRefusesOffsetsBeyond3000)
 {
     m_host.m_messages.clear();
