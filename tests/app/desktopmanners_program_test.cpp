@@ -6,6 +6,7 @@
 
 #include "ipafonts.h"
 #include "require.h"
+#include "storedsettings.h"
 #include "virtualdisplay.h"
 
 #include <QDir>
@@ -21,22 +22,7 @@
 
 namespace {
 
-// The value of a key of the settings file's "Settings" section, as configparser reads it.
-QString StoredSetting(const QString& iniPath, const QString& key)
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import configparser, sys\n"
-                            "c = configparser.ConfigParser(interpolation=None)\n"
-                            "c.optionxform = str\n"
-                            "c.read(sys.argv[1], encoding='utf-8')\n"
-                            "print(c.get('Settings', sys.argv[2], fallback=''))\n"),
-             iniPath, key});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QStringLiteral("(configparser failed: %1)").arg(QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+using storedsettings::StoredSetting;
 
 // How many pixels of two pictures of one place differ.
 int Differing(const QImage& a, const QImage& b)
@@ -113,25 +99,21 @@ TEST_F(DesktopMannersProgram, PromptsInTheStatusBarHelpAtOnceAndTheUpKeyInASpinF
     EXPECT_TRUE(seen[1].startsWith(QStringLiteral("file:///")) && seen[1].endsWith(QStringLiteral("README.md")))
         << seen[1].toStdString();
 
-    // 編集 > オプション, the grid page: the grid size typed as 50, then the Up key
-    // twice steps it to 52, which OK stores.
+    // 編集 > オプション, the grid page: its smallest drawn spacing, 8 at first, three
+    // steps up by the Up key in its field, which OK stores as 11.
     m_display.Focus(main);
     ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+e"), QStringLiteral("o")}));
     const QString sheet = m_display.WaitForWindow(QStringLiteral("^編集オプション$"), 15000);
-    ASSERT_FALSE(sheet.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
     QThread::msleep(500);
-    m_display.Focus(sheet);
-    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+Tab")}));
-    QThread::msleep(300);
-    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+s"), QStringLiteral("ctrl+a")}));
-    ASSERT_TRUE(m_display.Type(QStringLiteral("50")));
-    ASSERT_TRUE(m_display.Keys({QStringLiteral("Up"), QStringLiteral("Up")}));
+    ASSERT_TRUE(!sheet.isEmpty() && m_display.Focus(sheet)) << m_display.ProgramWindowTitles().toStdString();
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+Tab"), QStringLiteral("alt+d"), QStringLiteral("Up"),
+                                QStringLiteral("Up"), QStringLiteral("Up")}));
     QThread::msleep(300);
     EXPECT_FALSE(m_display.Screenshot(QStringLiteral("spin_up_grid_size")).isEmpty());
     ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
     ASSERT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^編集オプション$")));
     const QString ini = m_display.ProgramHome() + QStringLiteral("/config/TornvikSystem/Kanvel/14.1.0.ini");
-    EXPECT_EQ(StoredSetting(ini, QStringLiteral("nGridSize")), QStringLiteral("dword:00000034"));
+    EXPECT_EQ(StoredSetting(ini, QStringLiteral("nViewGridSizeMin")), QStringLiteral("dword:0000000b"));
 
     m_display.Focus(main);
     ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("x")}));

@@ -351,64 +351,56 @@ private:
 
 } // namespace
 
-TEST_F(GlyphImport, LongSvgReadShowsItsProgressAndCancelLeavesTheGlyph)
+// An SVG or metafile read that takes long shows the progress window (at once here),
+// whose Cancel leaves the glyph as it was.
+TEST_F(GlyphImport, LongReadsShowTheirProgressAndCancelLeavesTheGlyph)
 {
     QByteArray d = "M 0 500";
     for (int i = 0; i < 200; ++i)
         d += i % 2 == 0 ? " C 250 100 750 900 1000 500" : " C 750 100 250 900 0 500";
-    const QString path = Write(QStringLiteral("long.svg"), "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1000 1000'>"
-                                                           "<path d='" + d + " Z'/></svg>");
-    CancellableHost host;
-    // Cancelled in the progress window (shown at once here): nothing changes, no message.
-    host.m_cancel = true;
-    EXPECT_FALSE(ImportSvgFile(m_doc, path, 0.8, true, 0));
-    EXPECT_EQ(host.m_titles, QStringList{QStringLiteral("読み込み中...")});
-    EXPECT_EQ(host.m_ends, 1);
-    EXPECT_TRUE(host.m_messages.empty());
-    ExpectUnchanged();
+    using Import = bool (*)(CKanvelDoc&, const QString&, double, bool, int);
+    const struct {
+        QString path;
+        Import import;
+    } cases[] = {
+        {Write(QStringLiteral("long.svg"), "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1000 1000'>"
+                                           "<path d='" + d + " Z'/></svg>"),
+         [](CKanvelDoc& doc, const QString& p, double t, bool m, int delay) { return ImportSvgFile(doc, p, t, m, delay); }},
+        {Write(QStringLiteral("many.emf"), emfdrawings::RandomTrianglesEmf(300)),
+         [](CKanvelDoc& doc, const QString& p, double t, bool m, int delay) {
+             return ConvertEnhMetafileToPoints(doc, p, t, m, delay);
+         }},
+    };
+    const CCharData initial = Chr();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        Chr() = initial;
+        m_doc.ResetViewUndo(0);
+        CancellableHost host;
+        // Cancelled in the progress window: nothing changes, no message.
+        host.m_cancel = true;
+        EXPECT_FALSE(c.import(m_doc, c.path, 0.8, true, 0));
+        EXPECT_EQ(host.m_titles, QStringList{QStringLiteral("読み込み中...")});
+        EXPECT_EQ(host.m_ends, 1);
+        EXPECT_TRUE(host.m_messages.empty());
+        ExpectUnchanged();
 
-    // Not cancelled: the progress runs to its end, and the contours are those of an
-    // import that shows no progress.
-    host.m_cancel = false;
-    host.m_positions.clear();
-    ASSERT_TRUE(ImportSvgFile(m_doc, path, 0.8, true, 0));
-    EXPECT_EQ(host.m_ends, 2);
-    ASSERT_FALSE(host.m_positions.empty());
-    EXPECT_TRUE(std::is_sorted(host.m_positions.begin(), host.m_positions.end()));
-    const std::vector<CGlyphPoint> withProgress = Chr().m_arrPoints;
-    Chr().m_arrPoints.resize(3);
-    ASSERT_TRUE(ImportSvgFile(m_doc, path, 0.8, true));
-    ASSERT_EQ(Chr().m_arrPoints.size(), withProgress.size());
-    for (size_t i = 0; i < withProgress.size(); ++i) {
-        EXPECT_EQ(Chr().m_arrPoints[i].x, withProgress[i].x);
-        EXPECT_EQ(Chr().m_arrPoints[i].y, withProgress[i].y);
+        // Not cancelled: the progress runs to its end, and the contours are those of an
+        // import that shows no progress.
+        host.m_cancel = false;
+        host.m_positions.clear();
+        ASSERT_TRUE(c.import(m_doc, c.path, 0.8, true, 0));
+        EXPECT_EQ(host.m_ends, 2);
+        ASSERT_FALSE(host.m_positions.empty());
+        EXPECT_TRUE(std::is_sorted(host.m_positions.begin(), host.m_positions.end()));
+        const std::vector<CGlyphPoint> withProgress = Chr().m_arrPoints;
+        Chr().m_arrPoints.resize(3);
+        ASSERT_TRUE(c.import(m_doc, c.path, 0.8, true, kImportProgressDelayMs));
+        ASSERT_EQ(Chr().m_arrPoints.size(), withProgress.size());
+        for (size_t i = 0; i < withProgress.size(); ++i) {
+            EXPECT_EQ(Chr().m_arrPoints[i].x, withProgress[i].x);
+            EXPECT_EQ(Chr().m_arrPoints[i].y, withProgress[i].y);
+        }
     }
 }
 
-TEST_F(GlyphImport, LongMetafileReadShowsItsProgressAndCancelLeavesTheGlyph)
-{
-    const QString path = Write(QStringLiteral("many.emf"), emfdrawings::RandomTrianglesEmf(300));
-    CancellableHost host;
-    // Cancelled in the progress window (shown at once here): nothing changes, no message.
-    host.m_cancel = true;
-    EXPECT_FALSE(ConvertEnhMetafileToPoints(m_doc, path, 0.8, true, 0));
-    EXPECT_EQ(host.m_titles, QStringList{QStringLiteral("読み込み中...")});
-    EXPECT_EQ(host.m_ends, 1);
-    EXPECT_TRUE(host.m_messages.empty());
-    ExpectUnchanged();
-
-    // Not cancelled: the progress runs to its end, and the contours are those of an
-    // import that shows no progress.
-    host.m_cancel = false;
-    host.m_positions.clear();
-    ASSERT_TRUE(ConvertEnhMetafileToPoints(m_doc, path, 0.8, true, 0));
-    EXPECT_EQ(host.m_ends, 2);
-    ASSERT_FALSE(host.m_positions.empty());
-    EXPECT_TRUE(std::is_sorted(host.m_positions.begin(), host.m_positions.end()));
-    const std::vector<CGlyphPoint> withProgress = Chr().m_arrPoints;
-    Chr().m_arrPoints.resize(3);
-    ASSERT_TRUE(ConvertEnhMetafileToPoints(m_doc, path, 0.8, true));
-    EXPECT_EQ(Chr().m_arrPoints.size(), withProgress.size());
-    EXPECT_TRUE(std::equal(withProgress.begin(), withProgress.end(), Chr().m_arrPoints.begin(), Chr().m_arrPoints.end(),
-                           [](const CGlyphPoint& a, const CGlyphPoint& b) { return a.x == b.x && a.y == b.y; }));
-}

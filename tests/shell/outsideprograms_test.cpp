@@ -11,6 +11,7 @@
 #include "scopedenvironment.h"
 #include "shellfixture.h"
 #include "testenv.h"
+#include "testfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -98,13 +99,6 @@ void InstallApplication(const QString& dataDir, const QString& id, const QByteAr
             + (terminal ? "true" : "false") + "\n");
 }
 
-void WriteText(const QString& path, const QByteArray& text)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
-
 } // namespace
 
 // The manual's viewer is the desktop's application for its kind of file (the user's
@@ -139,15 +133,17 @@ TEST(OutsidePrograms, TheManualsViewerIsTheDesktopsApplicationForIt)
     // anchor, shows the text manual too when nothing is there for text.
     InstallApplication(system, QStringLiteral("browser.desktop"), "browser --new-window %U");
     InstallApplication(system, QStringLiteral("pager.desktop"), "pager %f", true);
-    WriteText(system + QStringLiteral("/applications/mimeinfo.cache"),
-              "[MIME Cache]\ntext/html=browser.desktop;\ntext/plain=pager.desktop;\ntext/markdown=pager.desktop;\n");
+    ASSERT_TRUE(testfiles::WriteFile(
+        system + QStringLiteral("/applications/mimeinfo.cache"),
+        "[MIME Cache]\ntext/html=browser.desktop;\ntext/plain=pager.desktop;\ntext/markdown=pager.desktop;\n"));
     EXPECT_EQ(viewer(page, pageUrl), (QStringList{QStringLiteral("browser"), QStringLiteral("--new-window"), pageUrl}));
     EXPECT_EQ(viewer(manual, manualUrl), (QStringList{QStringLiteral("browser"), QStringLiteral("--new-window"), manualUrl}));
     // The user's own choice comes first; a program the desktop file names that is not
     // installed is passed over.
     InstallApplication(data, QStringLiteral("editor.desktop"), "editor --read-only %f");
     InstallApplication(data, QStringLiteral("gone.desktop"), "not-installed %f");
-    WriteText(config + QStringLiteral("/mimeapps.list"), "[Default Applications]\ntext/markdown=gone.desktop;editor.desktop;\n");
+    ASSERT_TRUE(testfiles::WriteFile(config + QStringLiteral("/mimeapps.list"),
+                                     "[Default Applications]\ntext/markdown=gone.desktop;editor.desktop;\n"));
     EXPECT_EQ(viewer(manual, manualUrl), (QStringList{QStringLiteral("editor"), QStringLiteral("--read-only"), manual}));
     EXPECT_EQ(viewer(page, pageUrl), (QStringList{QStringLiteral("browser"), QStringLiteral("--new-window"), pageUrl}));
 }
@@ -164,7 +160,7 @@ TEST(OutsidePrograms, HelpContentsStartsTheViewerAtOnceAndDetached)
     // The build's manual is its description beside the program's folder.
     const QString program = root + QStringLiteral("/build");
     ASSERT_TRUE(QDir().mkpath(program));
-    WriteText(root + QStringLiteral("/README.md"), "manual");
+    ASSERT_TRUE(testfiles::WriteFile(root + QStringLiteral("/README.md"), "manual"));
     ASSERT_FALSE(FindHelpFile(program).isEmpty());
     // Nothing to show it with: said at once.
     EXPECT_EQ(StartHelpViewer(program, 0), QStringLiteral("ヘルプを表示するプログラム（ウェブブラウザ）がありません。"));
