@@ -46,10 +46,28 @@
 // the cubics and half the fixing of contour directions (the region of the one long
 // contour), neither changed by the stream.
 //
+// EMFs of 5,000 to 40,000 random overlapping triangles in one poly-polygon record
+// (tests/support/emfdrawings.h: corners anywhere in a square a quarter of the picture
+// wide; at 40,000 some hundreds lie over every point). Goal: 40,000 under 2 s. When
+// each contour's nesting was found by testing it against every contour whose box could
+// hold it, and its sense by filling it on its own, `glyphtool import` took (one core,
+// load average about 7, 313 font files) 0.47 s for 5,000, 1.41 s for 10,000, 5.08 s for
+// 20,000 and 21.3 s for 40,000: the square of the count. With every contour swept in
+// one pass over the rows, holders counted at the points (same outlines for every
+// metafile and SVG of the test data, and for these triangles wherever a contour's
+// points lie under 64 others or fewer), pinned to core 5 with a sanitizer build and
+// other tests running beside it (load average 8 to 9), CPU time:
+//   EmfRandomTriangles/5000     206 ms
+//   EmfRandomTriangles/10000    398 ms
+//   EmfRandomTriangles/20000    840 ms
+//   EmfRandomTriangles/40000   1659 ms   (4.2 s wall: the core was shared)
+// and `glyphtool import` of the 40,000 as a whole process 1.71 s user time.
+//
 // The drawings are made here, written to a temporary folder once, and imported into
 // an empty glyph of a fresh document with IPAex Gothic's metrics each iteration.
 
 #include "benchmain.h"
+#include "emfdrawings.h"
 #include "document/kanveldoc.h"
 #include "interchange/metafileimport.h"
 #include "interchange/svgimport.h"
@@ -156,36 +174,6 @@ QByteArray ChainedLinesSvg(int count)
     return svg + "</svg>";
 }
 
-void Append32(QByteArray& out, uint32_t v)
-{
-    const char bytes[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-    out.append(bytes, 4);
-}
-
-// An enhanced metafile of rectangle records in a square grid.
-QByteArray RectanglesEmf(int count)
-{
-    const int perRow = int(std::ceil(std::sqrt(double(count))));
-    const int size = perRow * 10;
-    QByteArray records;
-    for (int i = 0; i < count; ++i) {
-        const int x = i % perRow * 10, y = i / perRow * 10;
-        for (const uint32_t v : {43u, 24u, uint32_t(x), uint32_t(y), uint32_t(x + 5), uint32_t(y + 5)})
-            Append32(records, v);
-    }
-    for (const uint32_t v : {14u, 20u, 0u, 0u, 20u})
-        Append32(records, v);
-    QByteArray header;
-    for (const uint32_t v : {1u, 88u, 0u, 0u, uint32_t(size), uint32_t(size), 0u, 0u, uint32_t(size * 100),
-                             uint32_t(size * 100), 0x464D4520u, 0x10000u, uint32_t(88 + records.size()),
-                             uint32_t(count + 2)})
-        Append32(header, v);
-    header.append("\x01\x00\x00\x00", 4);   // handles, reserved
-    for (const uint32_t v : {0u, 0u, 0u, 1000u, 1000u, 1000u, 1000u})
-        Append32(header, v);
-    return header + records;
-}
-
 struct Fixture {
     QTemporaryDir dir;
     std::unique_ptr<CKanvelDoc> font;   // for its metrics
@@ -277,7 +265,15 @@ void BM_ImportSvg10000ChainedLines(benchmark::State& state)
 void BM_ImportEmfRectangles(benchmark::State& state)
 {
     Fixture* f = Shared();
-    const QString path = f ? f->Write("rects.emf", RectanglesEmf(int(state.range(0)))) : QString();
+    const QString path = f ? f->Write("rects.emf", emfdrawings::RectanglesEmf(int(state.range(0)))) : QString();
+    RunImport(state, path,
+              [](CKanvelDoc& doc, const QString& p) { return ConvertEnhMetafileToPoints(doc, p, kTolerance, false); });
+}
+
+void BM_ImportEmfRandomTriangles(benchmark::State& state)
+{
+    Fixture* f = Shared();
+    const QString path = f ? f->Write("triangles.emf", emfdrawings::RandomTrianglesEmf(int(state.range(0)))) : QString();
     RunImport(state, path,
               [](CKanvelDoc& doc, const QString& p) { return ConvertEnhMetafileToPoints(doc, p, kTolerance, false); });
 }
@@ -288,6 +284,7 @@ BENCHMARK(BM_ImportSvgPathOf10000SpanningCubics)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportSvgPathOf2000LoopedCubics)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportSvg10000ChainedLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportEmfRectangles)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportEmfRandomTriangles)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

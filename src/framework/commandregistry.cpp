@@ -15,6 +15,13 @@ namespace {
 
 KvCommandRegistry* g_registry = nullptr;
 
+// The prompt of a string table entry: the text before its line break (after it, the
+// tool bar's tip).
+QString PromptOf(int stringId)
+{
+    return KvLoadString(stringId).section(QLatin1Char('\n'), 0, 0);
+}
+
 } // namespace
 
 void SplitMenuText(const QString& text, QString& shown, QString& accelerator)
@@ -62,9 +69,9 @@ QAction* KvCommandRegistry::Action(int id)
     // The string table keeps a command's prompt under its id, before a line break the
     // tool bar's tip; the status bar shows the prompt while a menu item or button is
     // under the pointer, so menu-only commands have one too.
-    const QString prompt = KvLoadString(id);
+    const QString prompt = PromptOf(id);
     if (!prompt.isEmpty())
-        action->setStatusTip(prompt.section(QLatin1Char('\n'), 0, 0));
+        action->setStatusTip(prompt);
     connect(action, &QAction::triggered, this, [this, id] {
         m_router.Execute(id);
         RequestUpdate();
@@ -109,6 +116,16 @@ void KvCommandRegistry::PutKeysFirst(const std::vector<int>& ids)
         if (kept != it->action->shortcuts())
             it->action->setShortcuts(kept);
     }
+}
+
+void KvCommandRegistry::SetPrompt(int id, int promptId)
+{
+    QAction* action = Action(id);
+    Item& item = m_items[id];
+    if (item.promptId == promptId)
+        return;
+    item.promptId = promptId;
+    action->setStatusTip(PromptOf(promptId != 0 ? promptId : id));
 }
 
 QAction* KvCommandRegistry::FindAction(int id) const

@@ -34,6 +34,11 @@ public:
     QAction* Action(int id);
     // The action, or nullptr when the id has none.
     QAction* FindAction(int id) const;
+    // The command's status-bar prompt becomes the string table's entry promptId (up to
+    // its line break): a menu that shows a shared command in a sense of its own (the
+    // image window's すべて選択 selects the picture, not control points) gives its
+    // own entry; 0 gives the command's own entry back.
+    void SetPrompt(int id, int promptId);
 
     // The keys of the active frame's table come first: an action outside the given ids
     // gives up, for as long as they are first, each key one of them uses, and keeps
@@ -66,6 +71,7 @@ private:
         QString text;   // the text before the tab, as registered
         QList<QKeySequence> ownKeys;   // its keys before another table's took them
         bool keysGivenUp = false;
+        int promptId = 0;   // the string table entry of its prompt when not its own
     };
     void Apply(int id, Item& item);
 

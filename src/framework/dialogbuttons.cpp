@@ -2,6 +2,7 @@
 
 #include "framework/commandids.h"
 #include "platform/host.h"
+#include "platform/refusalcause.h"
 #include "platform/stringtable.h"
 
 #include <QBoxLayout>
@@ -42,9 +43,11 @@ void ShowHelpTopic(uint32_t context)
     ReportHelpNotStarted();
 }
 
-void ReportHelpNotStarted()
+void ReportHelpNotStarted(const QString& cause)
 {
-    CurrentHost().MessageBox(KvLoadString(kIdsHelpFailed), KvHost::Buttons::Ok, KvHost::Icon::Error);
+    const QString message = KvLoadString(kIdsHelpFailed);
+    CurrentHost().MessageBox(cause.isEmpty() ? message : MessageWithCause(message, cause), KvHost::Buttons::Ok,
+                             KvHost::Icon::Error);
 }
 
 QDialogButtonBox* AddOkCancelHelpButtons(QDialog& dialog, QBoxLayout* layout, uint32_t helpContext)

@@ -1,6 +1,8 @@
 #pragma once
 // The OK, Cancel and Help row of the program's small dialogs, and the program's help.
 
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 
@@ -21,8 +23,9 @@ constexpr uint32_t DialogHelpContext(int dialogId)
 // help could not be started.
 void SetHelpViewer(QObject* owner, std::function<void(uint32_t context)> viewer);
 void ShowHelpTopic(uint32_t context);
-// The message that help could not be started.
-void ReportHelpNotStarted();
+// The message that help could not be started, with its cause on a line of its own
+// when one is known.
+void ReportHelpNotStarted(const QString& cause = QString());
 
 // Adds OK (the default button), Cancel and Help at the end of layout, named by their
 // command ids 1, 2 and kvcmd::kHelp, and connects OK and Cancel to the dialog's accept

@@ -2,6 +2,8 @@
 
 #include "platform/textfunctions.h"
 
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -47,6 +49,33 @@ CFloatSpinButtonCtrl::CFloatSpinButtonCtrl(QWidget* parent)
     m_pDown->setObjectName(QStringLiteral("down"));
     connect(m_pUp, &QToolButton::clicked, this, [this] { Step(true); });
     connect(m_pDown, &QToolButton::clicked, this, [this] { Step(false); });
+}
+
+void CFloatSpinButtonCtrl::SetBuddy(QLineEdit* buddy)
+{
+    if (m_pBuddy)
+        m_pBuddy->removeEventFilter(this);
+    m_pBuddy = buddy;
+    if (m_pBuddy)
+        m_pBuddy->installEventFilter(this);
+}
+
+bool CFloatSpinButtonCtrl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_pBuddy || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool up = key->key() == Qt::Key_Up;
+    const bool chord = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if ((!up && key->key() != Qt::Key_Down) || chord)
+        return QWidget::eventFilter(watched, event);
+    // A held key repeats the step, as a held button does. Buttons that are disabled (a
+    // value the font does not let change) or a field that is read-only leave the keys
+    // to the dialog.
+    if (!isEnabled() || !m_pBuddy->isEnabled() || m_pBuddy->isReadOnly())
+        return QWidget::eventFilter(watched, event);
+    Step(up);
+    return true;
 }
 
 void CFloatSpinButtonCtrl::SetRange(double lower, double upper)

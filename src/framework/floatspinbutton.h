@@ -1,7 +1,9 @@
 #pragma once
 // CFloatSpinButtonCtrl: up and down buttons beside a text field (the buddy) that step
 // the number in the field by 0.1, or by 1 in integer mode, within a range. The field's
-// text is what is stepped, so a value typed with full-width digits steps as well.
+// text is what is stepped, so a value typed with full-width digits steps as well. The
+// Up and Down keys in the field step it as the buttons do, while the buttons are
+// enabled and the field can be edited.
 
 #include <QWidget>
 
@@ -26,7 +28,8 @@ class CFloatSpinButtonCtrl final : public QWidget {
 public:
     explicit CFloatSpinButtonCtrl(QWidget* parent = nullptr);
 
-    void SetBuddy(QLineEdit* buddy) { m_pBuddy = buddy; }
+    // The field the buttons step; its Up and Down keys step it too from then on.
+    void SetBuddy(QLineEdit* buddy);
     QLineEdit* Buddy() const { return m_pBuddy; }
     void SetRange(double lower, double upper);
     double Lower() const { return m_lower; }
@@ -38,6 +41,9 @@ public:
 
 signals:
     void stepped();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLineEdit* m_pBuddy = nullptr;

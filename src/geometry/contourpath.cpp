@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/numbers.h"
 
@@ -74,166 +75,320 @@ KvRegion CreateContourRegion(const std::vector<CGlyphPoint>& outline, int start,
 
 namespace {
 
-// The nesting of an outline's contours, asked contour by contour. Each complete
-// contour's box is measured once and its path built at most once, and a contour is
-// only tested against those whose box holds all its on-curve points. Those are found
-// through a grid over the outline: a contour's box is listed in the cells it covers
-// (a box covering many cells is kept in a short list of large ones instead), and a
-// box holding the query's lower-left corner is listed in that corner's cell. So an
-// outline of many contours beside each other costs about one cell per contour
-// instead of a comparison per pair.
-class ContourNesting {
+// How many other contours may hold a point of a contour at most for its nesting to be
+// decided exactly, container by container (see ContourNesting).
+constexpr int kExactNestingDepth = 64;
+// How many contours are swept together.
+constexpr size_t kSweepBatch = 2048;
+
+// Points sorted by row, then column, with where each row's points lie.
+class PointRows {
 public:
-    explicit ContourNesting(const std::vector<CGlyphPoint>& outline) : m_outline(outline)
+    struct Entry {
+        int32_t y;
+        int32_t x;
+        uint32_t id;     // the caller's number of the point
+        uint32_t self;   // the contour it belongs to, which is not counted as holding it
+    };
+
+    PointRows() = default;
+    explicit PointRows(std::vector<Entry> entries) : m_entries(std::move(entries))
     {
-        for (const auto& [s, e] : CompleteContours(outline)) {
-            Container c;
-            c.start = s;
-            c.end = e;
-            for (int i = s; i <= e; ++i) {
-                const CGlyphPoint& p = outline[size_t(i)];
-                c.box.Add(p.x, p.y);
-                m_bounds.Add(p.x, p.y);
-            }
-            m_containers.push_back(std::move(c));
-        }
-        BuildGrid();
+        std::sort(m_entries.begin(), m_entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+        if (m_entries.empty())
+            return;
+        m_firstRow = m_entries.front().y;
+        m_rowStart.assign(size_t(int64_t(m_entries.back().y) - m_firstRow) + 2, 0);
+        for (const Entry& e : m_entries)
+            ++m_rowStart[size_t(int64_t(e.y) - m_firstRow) + 1];
+        for (size_t r = 1; r < m_rowStart.size(); ++r)
+            m_rowStart[r] += m_rowStart[r - 1];
     }
 
-    int Parity(int start, int end)
+    const std::vector<Entry>& Entries() const { return m_entries; }
+
+    // The entries [first, last) of the row.
+    std::pair<uint32_t, uint32_t> Row(int32_t row) const
     {
-        // The on-curve points' box; none at all counts as inside every other contour.
-        Box points;
-        for (int i = start; i <= end; ++i) {
-            const CGlyphPoint& p = m_outline[size_t(i)];
-            if (p.IsOnCurve())
-                points.Add(p.x, p.y);
-        }
-        int containers = 0;
-        const auto consider = [&](Container& c) {
-            if (c.start == start || c.start == c.end)
-                return;
-            if (!points.empty && !c.box.Holds(points))
-                return;   // some on-curve point lies outside: not inside it
-            containers += Inside(c, start, end) ? 1 : 0;
-        };
-        if (points.empty) {
-            for (Container& c : m_containers)
-                consider(c);
-        } else {
-            for (const int k : m_large)
-                consider(m_containers[size_t(k)]);
-            const int64_t cell = CellOf(points.x0, points.y0);
-            if (cell >= 0) {
-                for (uint32_t i = m_cellStart[size_t(cell)]; i < m_cellStart[size_t(cell) + 1]; ++i)
-                    consider(m_containers[m_cellItems[i]]);
-            }
-        }
-        return containers % 2 + 1;
+        const int64_t r = int64_t(row) - m_firstRow;
+        if (m_entries.empty() || r < 0 || r + 1 >= int64_t(m_rowStart.size()))
+            return {0, 0};
+        return {m_rowStart[size_t(r)], m_rowStart[size_t(r) + 1]};
     }
 
 private:
-    struct Box {
-        bool empty = true;
-        int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        void Add(int32_t x, int32_t y)
-        {
-            x0 = empty ? x : std::min(x0, x);
-            y0 = empty ? y : std::min(y0, y);
-            x1 = empty ? x : std::max(x1, x);
-            y1 = empty ? y : std::max(y1, y);
-            empty = false;
-        }
-        // A filled cell can stand one unit beyond the points that bound its path.
-        bool Holds(const Box& b) const
-        {
-            return !empty && b.x0 >= x0 - 1 && b.x1 <= x1 + 1 && b.y0 >= y0 - 1 && b.y1 <= y1 + 1;
-        }
-    };
-    struct Container {
-        int start = 0;
-        int end = 0;
-        Box box;
-        bool built = false;
-        KvPath path;
-    };
+    std::vector<Entry> m_entries;
+    int32_t m_firstRow = 0;
+    std::vector<uint32_t> m_rowStart;   // row r's entries: m_rowStart[r] .. m_rowStart[r + 1]
+};
 
-    static constexpr int64_t kMaxCellsPerBox = 64;
-
-    // The grid cell of a position, or -1 beyond the grid (where no box reaches).
-    int64_t CellOf(int64_t x, int64_t y) const
+// The nesting of contours (point ranges of an outline) among the outline's complete
+// contours, and the sense of each of those: how many of the others hold every on-curve
+// point of a contour (a contour without on-curve points counts as inside every other;
+// one-point contours hold nothing), and whether a contour leaves a hole in a frame
+// around it (a cell where it winds -1).
+//
+// All contours are filled together in one pass over the rows (SweepPathCrossings),
+// each keeping its own winding number along the row, so the cost is the rows the
+// contours cross, not a comparison of every pair: at each on-curve point the contours
+// that hold it are counted, and listed while they are few. When no other contour
+// crosses a contour, all its points are held by the same contours, and the fewest
+// holding any of them is the answer. When some point of it is held by at most
+// kExactNestingDepth others, the contours holding all its points are found from the
+// lists, so that contours crossing it are counted exactly as the definition says.
+// Deeper than that (a heap of shapes lying over one another) the fewest holding any of
+// its points are counted: exact again whenever nothing crosses the contour, and what
+// keeps a drawing of tens of thousands of overlapping shapes from comparing every pair.
+class ContourNesting {
+public:
+    // ranges: [start, end] of each contour asked about.
+    ContourNesting(const std::vector<CGlyphPoint>& outline, const std::vector<std::pair<int, int>>& ranges)
+        : m_outline(outline), m_ranges(ranges), m_counts(ranges.size(), 0)
     {
-        const int64_t cx = (x - m_gridX0) / m_cellSize, cy = (y - m_gridY0) / m_cellSize;
-        if (x < m_gridX0 || y < m_gridY0 || cx >= m_cells || cy >= m_cells)
-            return -1;
-        return cy * m_cells + cx;
+        for (const auto& [s, e] : CompleteContours(outline)) {
+            if (s == e)
+                continue;   // one point: no area, holds nothing
+            m_containers.push_back({s, e});
+            m_paths.emplace_back();
+            BuildContourPolyDraw(outline, s, e, m_paths.back());
+        }
+        m_hole.assign(m_containers.size(), 0);
+        IndexPoints();
+        // The contours are swept a batch at a time: the counts at the points add up,
+        // and what one row of a batch keeps at hand stays within the processor's
+        // nearer caches however many contours lie over one another.
+        for (size_t from = 0; from < m_containers.size(); from += kSweepBatch) {
+            const size_t count = std::min(kSweepBatch, m_containers.size() - from);
+            m_batch = uint32_t(from);
+            m_sweep.assign(count, Sweep{});
+            m_nonZero.assign(count + 1, 0);
+            m_windingCount = 0;
+            SweepPathCrossings(std::span<const KvPath>(m_paths).subspan(from, count),
+                               [this](int32_t row, const std::vector<KvPathCrossing>& crossings) {
+                                   Row(row, crossings);
+                                   return false;
+                               });
+            // Lists of points that have come to be held by too many are dropped.
+            std::erase_if(m_listed, [this](const Listed& l) {
+                return m_holdersAt[l.entry] > uint32_t(kExactNestingDepth);
+            });
+        }
+        Decide();
     }
 
-    void BuildGrid()
+    int Parity(size_t range) const { return int(m_counts[range] % 2) + 1; }
+
+    // The sense of the complete contour [start, end] (one of more than one point).
+    int Orientation(int start, int end) const
     {
-        if (m_containers.empty())
-            return;
-        // Boxes widened by the unit that Holds allows, in a square grid of about one
-        // cell per contour.
-        m_gridX0 = int64_t(m_bounds.x0) - 1;
-        m_gridY0 = int64_t(m_bounds.y0) - 1;
-        const int64_t span = std::max<int64_t>(m_bounds.x1 - m_bounds.x0, m_bounds.y1 - m_bounds.y0) + 3;
-        m_cells = std::clamp<int64_t>(int64_t(std::ceil(std::sqrt(double(m_containers.size())))), 1, 1024);
-        m_cellSize = std::max<int64_t>(1, (span + m_cells - 1) / m_cells);
-        struct Range {
-            int64_t cx0, cy0, cx1, cy1;
+        const uint32_t c = ContainerAt(start);
+        const KvPath& path = m_paths[c];
+        // The frame's pen and its edges matter only for a figure without a move of its
+        // own and for a contour that reaches the frame: asked of the frame itself.
+        const auto atFrame = [](const KvPoint& p) {
+            return p.x <= kFrameLow || p.x >= kFrameHigh || p.y <= kFrameLow || p.y >= kFrameHigh;
         };
-        std::vector<Range> ranges(m_containers.size());
-        std::vector<uint32_t> counts(size_t(m_cells * m_cells) + 1, 0);
-        for (size_t k = 0; k < m_containers.size(); ++k) {
-            const Box& b = m_containers[k].box;
-            Range& r = ranges[k];
-            r = {(b.x0 - 1 - m_gridX0) / m_cellSize, (b.y0 - 1 - m_gridY0) / m_cellSize,
-                 std::min(m_cells - 1, (b.x1 + 1 - m_gridX0) / m_cellSize),
-                 std::min(m_cells - 1, (b.y1 + 1 - m_gridY0) / m_cellSize)};
-            if ((r.cx1 - r.cx0 + 1) * (r.cy1 - r.cy0 + 1) > kMaxCellsPerBox) {
-                m_large.push_back(int(k));
-                r.cx1 = r.cx0 - 1;   // listed in no cell
+        if (path.types.empty() || (path.types.front() & ~kPathCloseFigure) != kPathMoveTo
+            || std::any_of(path.points.begin(), path.points.end(), atFrame))
+            return GetContourOrientation(m_outline, start, end);
+        return m_hole[c] ? kContourCounterClockwise : kContourClockwise;
+    }
+
+private:
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    struct Point {
+        uint32_t range;          // the range it belongs to
+        uint32_t index;          // in the outline
+        uint32_t holders = 0;    // containers that hold it, its own contour left out
+        uint32_t list = kNone;   // where they are listed in m_listed, while few
+    };
+
+    // The container that starts at the point index, the contour itself for a range
+    // that starts there: it is not counted as holding its own points.
+    uint32_t ContainerAt(int start) const
+    {
+        const auto it = std::lower_bound(m_containers.begin(), m_containers.end(), start,
+                                         [](const std::pair<int, int>& c, int s) { return c.first < s; });
+        return it != m_containers.end() && it->first == start ? uint32_t(it - m_containers.begin()) : kNone;
+    }
+
+    void IndexPoints()
+    {
+        std::vector<PointRows::Entry> entries;
+        for (size_t r = 0; r < m_ranges.size(); ++r) {
+            m_self.push_back(ContainerAt(m_ranges[r].first));
+            m_firstPoint.push_back(uint32_t(m_points.size()));
+            for (int i = m_ranges[r].first; i <= m_ranges[r].second; ++i) {
+                const CGlyphPoint& p = m_outline[size_t(i)];
+                if (p.IsOnCurve()) {
+                    entries.push_back({p.y, p.x, uint32_t(m_points.size()), m_self.back()});
+                    m_points.push_back({uint32_t(r), uint32_t(i)});
+                }
+            }
+        }
+        m_firstPoint.push_back(uint32_t(m_points.size()));
+        m_index = PointRows(std::move(entries));
+        m_holdersAt.assign(m_index.Entries().size(), 0);
+    }
+
+    // One row: the crossings column by column, each contour's winding number kept,
+    // the points of the row read between them.
+    void Row(int32_t row, const std::vector<KvPathCrossing>& crossings)
+    {
+        const auto [first, last] = m_index.Row(row);
+        size_t k = 0;
+        for (uint32_t q = first; q < last; ++q) {
+            const PointRows::Entry& at = m_index.Entries()[q];
+            for (; k < crossings.size() && crossings[k].column <= at.x; ++k)
+                Cross(crossings[k]);
+            Hold(q);
+        }
+        for (; k < crossings.size(); ++k)
+            Cross(crossings[k]);
+    }
+
+    // One crossing of a contour of the batch (c.path counts from the batch's first).
+    // Whether the contour enters or leaves the list of those that wind is as good as
+    // random from crossing to crossing: the list is kept without a branch on it.
+    void Cross(const KvPathCrossing& c)
+    {
+        Sweep& s = m_sweep[c.path];
+        // A winding number of -1 that holds from one column of the contour's crossings
+        // to a later one covers cells: a hole. (Crossings at one column can pass
+        // through -1 without covering any.)
+        m_hole[m_batch + c.path] |= uint8_t((s.winding == -1) & (c.column > s.lastColumn));
+        s.lastColumn = c.column;
+        const uint32_t enters = s.winding == 0 ? 1 : 0;
+        m_nonZero[m_windingCount] = c.path;   // kept only when it enters
+        s.listed = enters ? m_windingCount : s.listed;
+        m_windingCount += enters;
+        s.winding += c.dir;
+        // Leaving, its place takes the last of the list (itself when it is the last).
+        const uint32_t leaves = s.winding == 0 ? 1 : 0;
+        const uint32_t last = m_nonZero[m_windingCount - 1];
+        const uint32_t place = leaves ? s.listed : m_windingCount - 1;
+        m_nonZero[place] = last;
+        m_sweep[last].listed = leaves ? s.listed : m_sweep[last].listed;
+        m_windingCount -= leaves;
+    }
+
+    // The point's holders in the batch: the contours whose winding number is not zero
+    // where it is. They are listed while the point has few.
+    void Hold(uint32_t q)
+    {
+        const PointRows::Entry& at = m_index.Entries()[q];
+        const uint32_t self = at.self - m_batch;   // wraps past the batch when outside it
+        const bool ownHolds = self < m_sweep.size() && m_sweep[self].winding != 0;
+        const uint32_t found = m_windingCount - (ownHolds ? 1 : 0);
+        if (found == 0)
+            return;
+        m_holdersAt[q] += found;
+        if (m_holdersAt[q] > uint32_t(kExactNestingDepth))
+            return;
+        for (uint32_t i = 0; i < m_windingCount; ++i) {
+            if (m_nonZero[i] != self)
+                m_listed.push_back({q, m_batch + m_nonZero[i]});
+        }
+    }
+
+    // The counts and lists of the points, point by point.
+    void GatherLists()
+    {
+        for (size_t q = 0; q < m_holdersAt.size(); ++q)
+            m_points[m_index.Entries()[q].id].holders = m_holdersAt[q];
+        std::stable_sort(m_listed.begin(), m_listed.end(),
+                         [](const Listed& a, const Listed& b) { return a.entry < b.entry; });
+        for (size_t i = 0; i < m_listed.size(); ++i) {
+            Point& p = m_points[m_index.Entries()[m_listed[i].entry].id];
+            if (p.list == kNone)
+                p.list = uint32_t(i);
+        }
+    }
+
+    void Decide()
+    {
+        GatherLists();
+        std::vector<uint32_t> mark(m_containers.size(), 0);
+        uint32_t stamp = 0;
+        for (uint32_t r = 0; r < m_ranges.size(); ++r) {
+            const uint32_t first = m_firstPoint[r], last = m_firstPoint[r + 1];
+            if (first == last) {
+                // No on-curve point: inside every other contour.
+                m_counts[r] = uint32_t(m_containers.size()) - (m_self[r] != kNone ? 1 : 0);
                 continue;
             }
-            for (int64_t cy = r.cy0; cy <= r.cy1; ++cy)
-                for (int64_t cx = r.cx0; cx <= r.cx1; ++cx)
-                    ++counts[size_t(cy * m_cells + cx)];
+            uint32_t fewest = first;
+            for (uint32_t k = first; k < last; ++k) {
+                if (m_points[k].holders < m_points[fewest].holders)
+                    fewest = k;
+            }
+            const Point& least = m_points[fewest];
+            m_counts[r] = least.holders;
+            if (least.list == kNone)
+                continue;   // held by none, or by too many to list
+            // The holders of the fewest-held point that hold every other point too.
+            std::vector<uint32_t> candidates;
+            for (uint32_t i = 0; i < least.holders; ++i)
+                candidates.push_back(m_listed[least.list + i].container);
+            std::vector<uint32_t> kept;
+            for (uint32_t k = first; k < last && !candidates.empty(); ++k) {
+                const Point& p = m_points[k];
+                if (k == fewest)
+                    continue;
+                kept.clear();
+                if (p.holders > uint32_t(kExactNestingDepth)) {
+                    // Held by too many to list: each candidate asked on its own.
+                    const CGlyphPoint& at = m_outline[p.index];
+                    for (const uint32_t c : candidates) {
+                        if (PathContainsCell(m_paths[c], KvFillRule::Winding, at.x, at.y))
+                            kept.push_back(c);
+                    }
+                } else {
+                    ++stamp;
+                    for (uint32_t i = 0; i < p.holders; ++i)
+                        mark[m_listed[p.list + i].container] = stamp;
+                    for (const uint32_t c : candidates) {
+                        if (mark[c] == stamp)
+                            kept.push_back(c);
+                    }
+                }
+                candidates.swap(kept);
+            }
+            m_counts[r] = uint32_t(candidates.size());
         }
-        m_cellStart.assign(counts.size(), 0);
-        for (size_t i = 1; i < counts.size(); ++i)
-            m_cellStart[i] = m_cellStart[i - 1] + counts[i - 1];
-        m_cellItems.resize(m_cellStart.back());
-        std::vector<uint32_t> fill(m_cellStart.begin(), m_cellStart.end() - 1);
-        for (size_t k = 0; k < ranges.size(); ++k) {
-            const Range& r = ranges[k];
-            for (int64_t cy = r.cy0; cy <= r.cy1 && r.cx1 >= r.cx0; ++cy)
-                for (int64_t cx = r.cx0; cx <= r.cx1; ++cx)
-                    m_cellItems[fill[size_t(cy * m_cells + cx)]++] = uint32_t(k);
-        }
-    }
-
-    bool Inside(Container& c, int start, int end)
-    {
-        if (!c.built) {
-            BuildContourPolyDraw(m_outline, c.start, c.end, c.path);
-            c.built = true;
-        }
-        for (int i = start; i <= end; ++i) {
-            const CGlyphPoint& p = m_outline[size_t(i)];
-            if (p.IsOnCurve() && !PathContainsCell(c.path, KvFillRule::Winding, p.x, p.y))
-                return false;
-        }
-        return true;
     }
 
     const std::vector<CGlyphPoint>& m_outline;
-    std::vector<Container> m_containers;
-    Box m_bounds;
-    int64_t m_gridX0 = 0, m_gridY0 = 0, m_cells = 0, m_cellSize = 1;
-    std::vector<int> m_large;            // boxes over too many cells, tried for every query
-    std::vector<uint32_t> m_cellStart;   // cell i lists m_cellItems[m_cellStart[i] .. m_cellStart[i + 1])
-    std::vector<uint32_t> m_cellItems;
+    const std::vector<std::pair<int, int>>& m_ranges;
+    std::vector<uint32_t> m_counts;             // per range: the containers that hold it
+    std::vector<std::pair<int, int>> m_containers;   // complete contours of more than one point, in order
+    std::vector<KvPath> m_paths;                // of each container
+    std::vector<uint32_t> m_self;               // per range: its own container, or kNone
+    std::vector<Point> m_points;                // on-curve points of the ranges, range by range
+    std::vector<uint32_t> m_firstPoint;         // range r's points: m_firstPoint[r] .. m_firstPoint[r + 1]
+    PointRows m_index;
+    // The row being swept: each container's winding number at the column reached and
+    // the column of its last crossing, the containers whose number is not zero, and
+    // where each is in that list.
+    struct Sweep {
+        int32_t winding = 0;
+        int32_t lastColumn = 0;
+        uint32_t listed = kNone;
+    };
+    std::vector<Sweep> m_sweep;
+    std::vector<uint32_t> m_nonZero;            // the first m_windingCount are those that wind
+    std::vector<uint32_t> m_holdersAt;          // per point in the order of m_index: holders found so far
+    uint32_t m_windingCount = 0;
+    // The holders of the points held by few, as the batches find them.
+    struct Listed {
+        uint32_t entry;   // the point, by its place in m_index
+        uint32_t container;
+    };
+    std::vector<Listed> m_listed;
+    uint32_t m_batch = 0;                       // the first container of the batch being swept
+    std::vector<uint8_t> m_hole;                // per container: it winds -1 somewhere
 };
 
 } // namespace
@@ -242,7 +397,8 @@ int GetContourNestingParity(const std::vector<CGlyphPoint>& outline, int start, 
 {
     if (!ValidRange(outline, start, end))
         return kNestingEven;
-    return ContourNesting(outline).Parity(start, end);
+    const std::vector<std::pair<int, int>> range = {{start, end}};
+    return ContourNesting(outline, range).Parity(0);
 }
 
 int GetContourOrientation(const std::vector<CGlyphPoint>& outline, int start, int end)
@@ -280,7 +436,13 @@ bool FixContourDirections(std::vector<CGlyphPoint>& outline)
 {
     std::vector<CGlyphPoint> rebuilt;
     rebuilt.reserve(outline.size());
-    ContourNesting nesting(outline);
+    // The contours the walk below closes, in its order: the complete ones of more
+    // than one point.
+    std::vector<std::pair<int, int>> contours = CompleteContours(outline);
+    contours.erase(std::remove_if(contours.begin(), contours.end(), [](const auto& c) { return c.first == c.second; }),
+                   contours.end());
+    const ContourNesting nesting(outline, contours);
+    size_t closed = 0;
     bool reversed = false;
     int pending = -1;   // index of a start flag whose contour is not closed yet
     auto flushPending = [&](int upTo) {
@@ -309,7 +471,7 @@ bool FixContourDirections(std::vector<CGlyphPoint>& outline)
             continue;
         const int s = pending;
         pending = -1;
-        const bool keep = nesting.Parity(s, i) == GetContourOrientation(outline, s, i);
+        const bool keep = nesting.Parity(closed++) == nesting.Orientation(s, i);
         rebuilt.push_back(outline[size_t(s)]);
         if (keep) {
             for (int k = s + 1; k <= i; ++k)

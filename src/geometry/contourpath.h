@@ -30,7 +30,10 @@ KvRegion CreateContourRegion(const std::vector<CGlyphPoint>& outline, int start,
 
 // kNestingEven or kNestingOdd: how many other contours hold every on-curve point of
 // this one (a contour without on-curve points counts as inside every other). One-point
-// contours have no area and hold nothing.
+// contours have no area and hold nothing. Where each of its points lies in more than
+// 64 others, the fewest holding any one of its points are counted: the same number
+// whenever no other contour crosses it, and found for all contours of an outline in
+// time linear in the rows they cross, however many lie over one another.
 int GetContourNestingParity(const std::vector<CGlyphPoint>& outline, int start, int end);
 
 // kContourClockwise or kContourCounterClockwise: whether the contour, drawn inside a

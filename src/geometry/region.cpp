@@ -55,6 +55,11 @@ struct EdgeOf {
 // many font units of the origin: flattened curves stay within their control points.
 constexpr int64_t kNarrowEdgeReachFontUnits = int64_t(1) << 26;
 
+bool FitsNarrowEdges(const KvPoint& p)
+{
+    return std::abs(int64_t(p.x)) <= kNarrowEdgeReachFontUnits && std::abs(int64_t(p.y)) <= kNarrowEdgeReachFontUnits;
+}
+
 // Turns a path into edges in 1/16 units.
 template <typename Coord>
 class EdgeBuilder {
@@ -209,18 +214,14 @@ int32_t ClampColumn(int64_t v)
 // before the first and after the last.
 using WindingSteps = std::vector<std::pair<int32_t, int>>;
 
-// Walks the rows of a set of edges upwards and hands over each row's winding steps.
-// A row's crossings are summed per column, so that crossings that cancel out leave no
-// step: in a table over the row's column span when the crossings are many for its
-// width, or sorted when they are few. The cost of a row is thus its crossings plus at
-// most a few times their number, never a sort of tens of thousands of crossings when
-// a long contour winds across the same few hundred columns again and again.
+// Walks the rows of a set of edges upwards, keeping the edges that cross the row at
+// hand, each with the column where it crosses it.
 template <typename Coord>
-class RowSweep {
+class EdgeRows {
 public:
     using Edge = EdgeOf<Coord>;
 
-    explicit RowSweep(const std::vector<EdgeOf<Coord>>& edges) : m_edges(edges)
+    explicit EdgeRows(const std::vector<EdgeOf<Coord>>& edges) : m_edges(edges)
     {
         // The edges in the order of their first rows: counted out row by row when the
         // rows are not many more than the edges (a long flattened contour has millions
@@ -250,9 +251,9 @@ public:
         }
     }
 
-    // Calls visit(row, steps) for the rows rowsFrom..rowsTo−1 (every row that an edge
-    // crosses when rowsFrom ≥ rowsTo) that some edge crosses, until visit returns true;
-    // true then.
+    // Calls visit(row) for the rows rowsFrom..rowsTo−1 (every row that an edge crosses
+    // when rowsFrom ≥ rowsTo) that some edge crosses, until visit returns true; true
+    // then. Within visit, Crossings hands over the row's crossings.
     template <typename Visit>
     bool Run(int32_t rowsFrom, int32_t rowsTo, Visit&& visit)
     {
@@ -276,24 +277,20 @@ public:
                     __builtin_prefetch(&m_edges[m_order[next + kPrefetchAhead]]);
                 const Edge& e = m_edges[m_order[next]];
                 if (e.LastRow() >= row)
-                    m_active.push_back(Active::Start(e, row));
+                    m_active.push_back(Active::Start(e, m_order[next], row));
                 ++next;
             }
-            Steps(row);
-            if (visit(row, static_cast<const WindingSteps&>(m_steps)))
+            if (visit(row))
                 return true;
         }
         return false;
     }
 
-private:
-    static constexpr size_t kPrefetchAhead = 16;
-
-    void Steps(int32_t row)
+    // Calls cross(column, direction, edge index) for each edge that crosses the row
+    // being visited, in no particular order, and moves them on to the next row.
+    template <typename Cross>
+    void Crossings(int32_t row, Cross&& cross)
     {
-        m_crossings.clear();
-        m_steps.clear();
-        int32_t lowest = INT32_MAX, highest = INT32_MIN;
         for (size_t k = 0; k < m_active.size();) {
             Active& a = m_active[k];
             if (a.lastRow < row) {
@@ -301,13 +298,123 @@ private:
                 m_active.pop_back();
                 continue;
             }
-            const int32_t col = ClampColumn(a.column);
-            lowest = std::min(lowest, col);
-            highest = std::max(highest, col);
-            m_crossings.emplace_back(col, a.dir);
+            cross(ClampColumn(a.column), a.dir, a.edge);
             a.Step();
             ++k;
         }
+    }
+
+private:
+    static constexpr size_t kPrefetchAhead = 16;
+
+    const std::vector<Edge>& m_edges;
+    std::vector<uint32_t> m_order;   // indices of m_edges by first row
+    // An edge that crosses the rows being walked, with its crossing column in the row
+    // at hand kept as column·m − remainder = the numerator of CrossingColumn (0 ≤
+    // remainder < m): a row up adds the same amount to that numerator, so the next
+    // column follows exactly without a division.
+    struct Active {
+        int64_t column;
+        int64_t remainder;
+        int64_t m;
+        int64_t columnStep;      // the numerator's step per row, as columnStep·m + remainderStep
+        int64_t remainderStep;   // 0 ≤ remainderStep < m
+        int32_t lastRow;
+        int16_t dir;
+        uint32_t edge;
+
+        static Active Start(const Edge& e, uint32_t index, int32_t row)
+        {
+            Active a;
+            const int64_t xa = e.Xa(), ya = e.Ya(), xb = e.Xb(), yb = e.Yb();
+            const int64_t yc = int64_t(row) * kSub + kHalfCell;
+            const int64_t den = yb - ya;
+            const int64_t num = (yc - ya) * (xb - xa) + (xa - kHalfCell) * den;
+            a.m = kSub * den;
+            a.column = CeilDiv(num, a.m);
+            a.remainder = a.column * a.m - num;
+            const int64_t step = kSub * (xb - xa);
+            a.columnStep = FloorDiv(step, a.m);
+            a.remainderStep = step - a.columnStep * a.m;
+            a.lastRow = e.LastRow();
+            a.dir = int16_t(e.Dir());
+            a.edge = index;
+            return a;
+        }
+        // Without a branch: whether the remainder wraps is as good as random from row
+        // to row and edge to edge, and a mispredicted branch cost more than the step.
+        void Step()
+        {
+            column += columnStep;
+            remainder -= remainderStep;
+            const int64_t wrap = remainder < 0 ? 1 : 0;
+            remainder += m & -wrap;
+            column += wrap;
+        }
+    };
+    std::vector<Active> m_active;
+};
+
+// Sorts a row's crossings by column, lowest..highest: counted out over the row's
+// column span when the crossings are many for its width, sorted otherwise. Crossing is
+// any record with a `column`; `scratch` and `counts` are reused from row to row.
+template <typename Crossing>
+void SortByColumn(std::vector<Crossing>& crossings, int32_t lowest, int32_t highest, std::vector<Crossing>& scratch,
+                  std::vector<uint32_t>& counts)
+{
+    if (crossings.size() < 2)
+        return;
+    const uint64_t span = uint64_t(int64_t(highest) - lowest) + 1;
+    if (span > 4 * uint64_t(crossings.size()) + 64) {
+        std::sort(crossings.begin(), crossings.end(),
+                  [](const Crossing& a, const Crossing& b) { return a.column < b.column; });
+        return;
+    }
+    counts.assign(size_t(span) + 1, 0);
+    for (const Crossing& c : crossings)
+        ++counts[size_t(int64_t(c.column) - lowest) + 1];
+    for (size_t i = 1; i < counts.size(); ++i)
+        counts[i] += counts[i - 1];
+    scratch.resize(crossings.size());
+    for (const Crossing& c : crossings)
+        scratch[counts[size_t(int64_t(c.column) - lowest)]++] = c;
+    crossings.swap(scratch);
+}
+
+// Walks the rows of a set of edges upwards and hands over each row's winding steps.
+// A row's crossings are summed per column, so that crossings that cancel out leave no
+// step: in a table over the row's column span when the crossings are many for its
+// width, or sorted when they are few. The cost of a row is thus its crossings plus at
+// most a few times their number, never a sort of tens of thousands of crossings when
+// a long contour winds across the same few hundred columns again and again.
+template <typename Coord>
+class RowSweep {
+public:
+    explicit RowSweep(const std::vector<EdgeOf<Coord>>& edges) : m_rows(edges) {}
+
+    // Calls visit(row, steps) for the rows rowsFrom..rowsTo−1 (every row that an edge
+    // crosses when rowsFrom ≥ rowsTo) that some edge crosses, until visit returns true;
+    // true then.
+    template <typename Visit>
+    bool Run(int32_t rowsFrom, int32_t rowsTo, Visit&& visit)
+    {
+        return m_rows.Run(rowsFrom, rowsTo, [&](int32_t row) {
+            Steps(row);
+            return visit(row, static_cast<const WindingSteps&>(m_steps));
+        });
+    }
+
+private:
+    void Steps(int32_t row)
+    {
+        m_crossings.clear();
+        m_steps.clear();
+        int32_t lowest = INT32_MAX, highest = INT32_MIN;
+        m_rows.Crossings(row, [&](int32_t col, int dir, uint32_t) {
+            lowest = std::min(lowest, col);
+            highest = std::max(highest, col);
+            m_crossings.emplace_back(col, dir);
+        });
         if (m_crossings.empty())
             return;
         int winding = 0;
@@ -334,50 +441,7 @@ private:
         }
     }
 
-    const std::vector<Edge>& m_edges;
-    std::vector<uint32_t> m_order;   // indices of m_edges by first row
-    // An edge that crosses the rows being walked, with its crossing column in the row
-    // at hand kept as column·m − remainder = the numerator of CrossingColumn (0 ≤
-    // remainder < m): a row up adds the same amount to that numerator, so the next
-    // column follows exactly without a division.
-    struct Active {
-        int64_t column;
-        int64_t remainder;
-        int64_t m;
-        int64_t columnStep;      // the numerator's step per row, as columnStep·m + remainderStep
-        int64_t remainderStep;   // 0 ≤ remainderStep < m
-        int32_t lastRow;
-        int dir;
-
-        static Active Start(const Edge& e, int32_t row)
-        {
-            Active a;
-            const int64_t xa = e.Xa(), ya = e.Ya(), xb = e.Xb(), yb = e.Yb();
-            const int64_t yc = int64_t(row) * kSub + kHalfCell;
-            const int64_t den = yb - ya;
-            const int64_t num = (yc - ya) * (xb - xa) + (xa - kHalfCell) * den;
-            a.m = kSub * den;
-            a.column = CeilDiv(num, a.m);
-            a.remainder = a.column * a.m - num;
-            const int64_t step = kSub * (xb - xa);
-            a.columnStep = FloorDiv(step, a.m);
-            a.remainderStep = step - a.columnStep * a.m;
-            a.lastRow = e.LastRow();
-            a.dir = e.Dir();
-            return a;
-        }
-        // Without a branch: whether the remainder wraps is as good as random from row
-        // to row and edge to edge, and a mispredicted branch cost more than the step.
-        void Step()
-        {
-            column += columnStep;
-            remainder -= remainderStep;
-            const int64_t wrap = remainder < 0 ? 1 : 0;
-            remainder += m & -wrap;
-            column += wrap;
-        }
-    };
-    std::vector<Active> m_active;
+    EdgeRows<Coord> m_rows;
     std::vector<std::pair<int32_t, int>> m_crossings;
     std::vector<int> m_table;
     WindingSteps m_steps;
@@ -462,11 +526,7 @@ namespace {
 template <typename Use>
 auto WithEdges(const KvPath& path, KvPoint pen, Use use)
 {
-    const auto narrow = [](const KvPoint& p) {
-        return std::abs(int64_t(p.x)) <= kNarrowEdgeReachFontUnits
-               && std::abs(int64_t(p.y)) <= kNarrowEdgeReachFontUnits;
-    };
-    if (narrow(pen) && std::all_of(path.points.begin(), path.points.end(), narrow)) {
+    if (FitsNarrowEdges(pen) && std::all_of(path.points.begin(), path.points.end(), FitsNarrowEdges)) {
         EdgeBuilder<int32_t> builder(pen);
         builder.Build(path);
         return use(builder.edges);
@@ -508,6 +568,47 @@ bool FindPathWinding(const KvPath& path, KvPoint pen, int32_t rowsFrom, int32_t 
             return false;
         });
     });
+}
+
+namespace {
+
+template <typename Coord>
+bool SweepEdgesOfPaths(std::span<const KvPath> paths,
+                       const std::function<bool(int32_t, const std::vector<KvPathCrossing>&)>& visit)
+{
+    std::vector<EdgeOf<Coord>> edges;
+    std::vector<uint32_t> pathOf;   // of each edge
+    for (size_t i = 0; i < paths.size(); ++i) {
+        EdgeBuilder<Coord> builder;
+        builder.Build(paths[i]);
+        edges.insert(edges.end(), builder.edges.begin(), builder.edges.end());
+        pathOf.resize(edges.size(), uint32_t(i));
+    }
+    EdgeRows<Coord> rows(edges);
+    std::vector<KvPathCrossing> crossings, scratch;
+    std::vector<uint32_t> counts;
+    return rows.Run(0, 0, [&](int32_t row) {
+        crossings.clear();
+        int32_t lowest = INT32_MAX, highest = INT32_MIN;
+        rows.Crossings(row, [&](int32_t col, int dir, uint32_t edge) {
+            lowest = std::min(lowest, col);
+            highest = std::max(highest, col);
+            crossings.push_back({col, dir, pathOf[edge]});
+        });
+        SortByColumn(crossings, lowest, highest, scratch, counts);
+        return visit(row, crossings);
+    });
+}
+
+} // namespace
+
+bool SweepPathCrossings(std::span<const KvPath> paths,
+                        const std::function<bool(int32_t row, const std::vector<KvPathCrossing>& crossings)>& visit)
+{
+    const bool allNarrow = std::all_of(paths.begin(), paths.end(), [](const KvPath& path) {
+        return std::all_of(path.points.begin(), path.points.end(), FitsNarrowEdges);
+    });
+    return allNarrow ? SweepEdgesOfPaths<int32_t>(paths, visit) : SweepEdgesOfPaths<int64_t>(paths, visit);
 }
 
 bool PathContainsCell(const KvPath& path, KvFillRule rule, int32_t x, int32_t y)

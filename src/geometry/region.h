@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 struct KvPoint {
@@ -125,3 +126,20 @@ bool PathContainsCell(const KvPath& path, KvFillRule rule, int32_t x, int32_t y)
 // The winding numbers of FromPath, for callers that need more than filled or not.
 bool FindPathWinding(const KvPath& path, KvPoint pen, int32_t rowsFrom, int32_t rowsTo,
                      const std::function<bool(int32_t row, int32_t x0, int32_t x1, int winding)>& visit);
+
+// Where an edge of one of several paths crosses the centre line of a row.
+struct KvPathCrossing {
+    int32_t column;   // the first cell whose centre lies at or right of the crossing
+    int32_t dir;      // +1 where the path runs upwards, −1 where it runs downwards
+    uint32_t path;    // the path's index
+};
+
+// Walks the rows of several paths together, upwards: hands each row that an edge
+// crosses to visit with the crossings of all the paths, in ascending columns (equal
+// columns in no particular order). A path's winding number at cell (x, row) is the sum
+// of its crossings' directions at columns up to x: the winding numbers of FromPath,
+// for each path apart, in one pass over the rows instead of one per path. A figure
+// that does not begin with a move starts at the origin. Stops when visit returns
+// true, and returns true then.
+bool SweepPathCrossings(std::span<const KvPath> paths,
+                        const std::function<bool(int32_t row, const std::vector<KvPathCrossing>& crossings)>& visit);

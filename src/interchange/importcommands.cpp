@@ -107,11 +107,24 @@ bool ImportSvgFile(CKanvelDoc& doc, const QString& path, double tolerance, bool 
 
 bool ConvertEnhMetafileToPoints(CKanvelDoc& doc, const QString& path, double tolerance, bool showMessages)
 {
+    return ConvertEnhMetafileToPoints(doc, path, tolerance, showMessages, kImportProgressDelayMs);
+}
+
+bool ConvertEnhMetafileToPoints(CKanvelDoc& doc, const QString& path, double tolerance, bool showMessages,
+                                int progressDelayMs)
+{
     if (CurrentDocumentFrame().ActiveViewIndex(doc) < 0)
         return false;
     std::vector<CGlyphPoint> points;
     MetafileRefusal why = MetafileRefusal::None;
-    if (!ImportMetafileContours(path, doc.m_nAscent, doc.m_nDescent, 0, tolerance, points, &why)) {
+    bool read;
+    {
+        ImportProgress progress(progressDelayMs);
+        read = ImportMetafileContours(path, doc.m_nAscent, doc.m_nDescent, 0, tolerance, points, &why, std::ref(progress));
+    }
+    if (!read && why == MetafileRefusal::Cancelled)
+        return false;
+    if (!read) {
         ShowReadFailed(showMessages, MetafileRefusalMessage(why));
         return false;
     }

@@ -453,7 +453,8 @@ struct DPoint {
 } // namespace
 
 bool EmfToGlyphContours(const std::vector<MetaRecord>& records, int ascent, int descent, int advanceWidth,
-                        double tolerance, std::vector<CGlyphPoint>& points, MetafileRefusal* why)
+                        double tolerance, std::vector<CGlyphPoint>& points, MetafileRefusal* why,
+                        const MetafileProgress& progress)
 {
     (void)advanceWidth;
     auto refuse = [&](MetafileRefusal refusal) {
@@ -461,10 +462,18 @@ bool EmfToGlyphContours(const std::vector<MetaRecord>& records, int ascent, int 
             *why = refusal;
         return false;
     };
+    // Playing the records is the first tenth of the way, converting the contours
+    // (their cubics fitted) the rest.
+    const auto report = [&](size_t done, size_t total, int from, int to) {
+        return !progress || progress(from + int(int64_t(to - from) * int64_t(done) / int64_t(std::max<size_t>(total, 1))));
+    };
     std::vector<MetaPoint> work;
     size_t start = 0;
-    for (const MetaRecord& record : records)
-        EnhMetaRecordToPoints(record, work, start);
+    for (size_t r = 0; r < records.size(); ++r) {
+        EnhMetaRecordToPoints(records[r], work, start);
+        if (!report(r, records.size(), 0, 10))
+            return refuse(MetafileRefusal::Cancelled);
+    }
     if (work.empty())
         return refuse(MetafileRefusal::NothingDrawn);
 
@@ -503,7 +512,10 @@ bool EmfToGlyphContours(const std::vector<MetaRecord>& records, int ascent, int 
     const double f = double(ascent + descent) / (maxY - minY);
 
     std::vector<DPoint> out;
-    for (const Contour& c : kept) {
+    for (size_t index = 0; index < kept.size(); ++index) {
+        if (!report(index, kept.size(), 10, 100))
+            return refuse(MetafileRefusal::Cancelled);
+        const Contour& c = kept[index];
         std::vector<DPoint> s;
         s.reserve(c.size());
         for (const MetaPoint& p : c)
@@ -594,7 +606,7 @@ bool EmfToGlyphContours(const std::vector<MetaRecord>& records, int ascent, int 
 }
 
 bool ImportMetafileBytes(const QByteArray& bytes, int ascent, int descent, int advanceWidth, double tolerance,
-                         std::vector<CGlyphPoint>& points, MetafileRefusal* why)
+                         std::vector<CGlyphPoint>& points, MetafileRefusal* why, const MetafileProgress& progress)
 {
     const std::optional<std::vector<MetaRecord>> records = ReadMetafileRecords(bytes);
     if (!records) {
@@ -602,11 +614,11 @@ bool ImportMetafileBytes(const QByteArray& bytes, int ascent, int descent, int a
             *why = MetafileRefusal::NotMetafile;
         return false;
     }
-    return EmfToGlyphContours(*records, ascent, descent, advanceWidth, tolerance, points, why);
+    return EmfToGlyphContours(*records, ascent, descent, advanceWidth, tolerance, points, why, progress);
 }
 
 bool ImportMetafileContours(const QString& path, int ascent, int descent, int advanceWidth, double tolerance,
-                            std::vector<CGlyphPoint>& points, MetafileRefusal* why)
+                            std::vector<CGlyphPoint>& points, MetafileRefusal* why, const MetafileProgress& progress)
 {
     QByteArray bytes;
     try {
@@ -616,7 +628,7 @@ bool ImportMetafileContours(const QString& path, int ascent, int descent, int ad
             *why = MetafileRefusal::Unreadable;
         return false;
     }
-    return ImportMetafileBytes(bytes, ascent, descent, advanceWidth, tolerance, points, why);
+    return ImportMetafileBytes(bytes, ascent, descent, advanceWidth, tolerance, points, why, progress);
 }
 
 QString MetafileRefusalMessage(MetafileRefusal refusal)
@@ -626,7 +638,8 @@ QString MetafileRefusalMessage(MetafileRefusal refusal)
     case MetafileRefusal::NothingDrawn: return ImportReadFailedMessage(QStringLiteral("取り込める図形がありません。"));
     case MetafileRefusal::OutOfRange: return ImportReadFailedMessage(kImportOutOfRangeCause);
     case MetafileRefusal::None:
-    case MetafileRefusal::Unreadable: break;
+    case MetafileRefusal::Unreadable:
+    case MetafileRefusal::Cancelled: break;
     }
     return QString::fromUtf8(kImportReadFailedMessage);
 }

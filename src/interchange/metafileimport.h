@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -77,7 +78,11 @@ enum class MetafileRefusal {
     NotMetafile,    // no metafile of the three kinds, or a damaged one
     NothingDrawn,   // no points, or a drawing of no height
     OutOfRange,     // a scaled point falls outside the 16-bit coordinate range
+    Cancelled,      // the progress callback asked to stop
 };
+
+// Told how far a conversion has come, 0 to 100; false stops it (Cancelled).
+using MetafileProgress = std::function<bool(int percent)>;
 
 // "ファイルの読み込みに失敗しました。" with the cause of the refusal on a line of its own.
 QString MetafileRefusalMessage(MetafileRefusal refusal);
@@ -86,19 +91,28 @@ QString MetafileRefusalMessage(MetafileRefusal refusal);
 // equals ascent + descent with its bottom on -descent and its left edge on 0. False
 // when the records give no points, the drawing has no height, or a scaled point falls
 // outside the 16-bit range (nothing appended then; why, when given, tells which).
+// progress, when given, is told how far the records and contours have come.
 bool EmfToGlyphContours(const std::vector<MetaRecord>& records, int ascent, int descent, int advanceWidth,
-                        double tolerance, std::vector<CGlyphPoint>& points, MetafileRefusal* why = nullptr);
+                        double tolerance, std::vector<CGlyphPoint>& points, MetafileRefusal* why = nullptr,
+                        const MetafileProgress& progress = {});
 
 // The file at path (or its bytes) as contours: false when it is no metafile, is
 // damaged, holds nothing drawable or too wide a drawing; the array is then unchanged
 // and why, when given, tells the cause.
 bool ImportMetafileContours(const QString& path, int ascent, int descent, int advanceWidth, double tolerance,
-                            std::vector<CGlyphPoint>& points, MetafileRefusal* why = nullptr);
+                            std::vector<CGlyphPoint>& points, MetafileRefusal* why = nullptr,
+                            const MetafileProgress& progress = {});
 bool ImportMetafileBytes(const QByteArray& bytes, int ascent, int descent, int advanceWidth, double tolerance,
-                         std::vector<CGlyphPoint>& points, MetafileRefusal* why = nullptr);
+                         std::vector<CGlyphPoint>& points, MetafileRefusal* why = nullptr,
+                         const MetafileProgress& progress = {});
 
 // The document's metafile import into the active outline glyph: the contours fixed in
 // direction, selected, appended as one undoable step. False, with "ファイルの読み込み
 // に失敗しました。" and its cause when showMessages, when the file is refused; silently when no
 // outline edit window is active. The glyph is then unchanged.
 bool ConvertEnhMetafileToPoints(CKanvelDoc& doc, const QString& path, double tolerance, bool showMessages = false);
+// The same, the progress window shown once the conversion has taken progressDelayMs
+// (as the SVG import shows it): its Cancel leaves the glyph as it was (false, no
+// message).
+bool ConvertEnhMetafileToPoints(CKanvelDoc& doc, const QString& path, double tolerance, bool showMessages,
+                                int progressDelayMs);

@@ -91,11 +91,11 @@ enum class KvDropAction {
 // empty when there is none. HelpUrl opens a topic of it (an anchor of a web page).
 QString FindHelpFile(const QString& programFolder);
 QUrl HelpUrl(const QString& helpFile, uint32_t context);
-// Opens a file or page with the desktop's opener (xdg-open, started without a shell,
-// its process a child of owner). False at once when the system has none; failed runs
-// later, on owner's thread, when the opener cannot start or ends with an error (no
-// program for that kind of file).
-bool OpenWithDesktopOpener(const QUrl& url, QObject* owner, const std::function<void()>& failed);
+// Starts the viewer of the manual beside the program folder at the topic, detached
+// (FindHelpViewer); at once the cause when there is no manual or viewer or the viewer
+// cannot start, else empty. Help > Contents shows the cause under "ヘルプを起動でき
+// ませんでした。".
+QString StartHelpViewer(const QString& programFolder, uint32_t context);
 
 KvDropAction DropActionFor(const QString& path, bool importBmpAuto);
 bool DropActionNeedsFont(KvDropAction action);

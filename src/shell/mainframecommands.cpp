@@ -19,6 +19,7 @@
 #include "platform/host.h"
 #include "platform/instancelauncher.h"
 #include "platform/settingsstore.h"
+#include "platform/refusalcause.h"
 #include "platform/stringtable.h"
 #include "shell/aboutdlg.h"
 #include "shell/batchcopyrun.h"
@@ -30,6 +31,7 @@
 #include "shell/fileimport.h"
 #include "shell/filecopydlg.h"
 #include "shell/fontdocument.h"
+#include "shell/helpviewer.h"
 #include "shell/macrocommandhost.h"
 #include "shell/glyphfilterrun.h"
 #include "shell/makemiddlefiledlg.h"
@@ -643,41 +645,24 @@ QUrl HelpUrl(const QString& helpFile, uint32_t context)
     return url;
 }
 
-bool OpenWithDesktopOpener(const QUrl& url, QObject* owner, const std::function<void()>& failed)
+QString StartHelpViewer(const QString& programFolder, uint32_t context)
 {
-    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (opener.isEmpty())
-        return false;
-    // The opener tells only as it ends whether a program took the file; until then it
-    // runs on its own, and a failure is reported when it comes.
-    auto* process = new QProcess(owner);
-    QObject::connect(process, &QProcess::finished, owner, [process, failed](int exitCode, QProcess::ExitStatus status) {
-        process->deleteLater();
-        if ((status != QProcess::NormalExit || exitCode != 0) && failed)
-            failed();
-    });
-    QObject::connect(process, &QProcess::errorOccurred, owner, [process, failed](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        process->deleteLater();
-        if (failed)
-            failed();
-    });
-    process->setProgram(opener);
-    process->setArguments({url.toString()});
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    process->start();
-    return true;
+    const QString file = FindHelpFile(programFolder);
+    if (file.isEmpty())
+        return QStringLiteral("ヘルプのファイルがインストールされていません。");
+    const KvHelpViewer viewer = FindHelpViewer(file, HelpUrl(file, context).toString());
+    if (viewer.program.isEmpty())
+        return QStringLiteral("ヘルプを表示するプログラム（ウェブブラウザ）がありません。");
+    if (!QProcess::startDetached(viewer.program, viewer.arguments))
+        return QStringLiteral("%1 を起動できません。").arg(QFileInfo(viewer.program).fileName());
+    return {};
 }
 
 void CMainFrame::ShowHelp(uint32_t context)
 {
-    const auto failed = [] { ReportHelpNotStarted(); };
-    const QString file = FindHelpFile(KvPluginList::ProgramFolder());
-    if (file.isEmpty() || !OpenWithDesktopOpener(HelpUrl(file, context), this, failed))
-        failed();
+    const QString cause = StartHelpViewer(KvPluginList::ProgramFolder(), context);
+    if (!cause.isEmpty())
+        ReportHelpNotStarted(cause);
 }
 
 void CMainFrame::OnAppAbout()

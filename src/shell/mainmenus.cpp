@@ -14,17 +14,25 @@ using namespace kvcmd;
 
 KvMenuEntry Item(int id, const char* utf8)
 {
-    return KvMenuEntry{KvMenuEntry::Command, id, QString::fromUtf8(utf8), {}};
+    return KvMenuEntry{KvMenuEntry::Command, id, QString::fromUtf8(utf8), {}, 0};
+}
+
+// An item whose prompt is the window's own (MenuPromptId), not the command's.
+KvMenuEntry ItemOfWindow(int menuResource, int id, const char* utf8)
+{
+    KvMenuEntry e = Item(id, utf8);
+    e.promptId = MenuPromptId(menuResource, id);
+    return e;
 }
 
 KvMenuEntry Separator()
 {
-    return KvMenuEntry{KvMenuEntry::Separator, 0, {}, {}};
+    return KvMenuEntry{KvMenuEntry::Separator, 0, {}, {}, 0};
 }
 
 KvMenuEntry Popup(const char* utf8, std::vector<KvMenuEntry> children)
 {
-    return KvMenuEntry{KvMenuEntry::Popup, 0, QString::fromUtf8(utf8), std::move(children)};
+    return KvMenuEntry{KvMenuEntry::Popup, 0, QString::fromUtf8(utf8), std::move(children), 0};
 }
 
 // The recent-file entries: their texts come from the list when the menu is updated.
@@ -296,8 +304,8 @@ std::vector<KvMenuEntry> BitmapMenu()
             Item(kEditCut, "切り取り(&T)\tCtrl+X"),
             Item(kEditCopy, "コピー(&C)\tCtrl+C"),
             Item(kEditPaste, "貼り付け(&P)\tCtrl+V"),
-            Item(kEditDelete, "選択範囲のクリア(&D)\tDel"),
-            Item(kEditSelectAll, "すべて選択(&A)\tCtrl+A"),
+            ItemOfWindow(kMenuBitmap, kEditDelete, "選択範囲のクリア(&D)\tDel"),
+            ItemOfWindow(kMenuBitmap, kEditSelectAll, "すべて選択(&A)\tCtrl+A"),
         }),
         Popup("トレース(&T)", {
             Item(kTrace, "輪郭トレース(&O)"),
@@ -342,9 +350,9 @@ std::vector<KvMenuEntry> EmbeddedBitmapMenu()
             Item(kEditCut, "切り取り(&T)\tCtrl+X"),
             Item(kEditCopy, "コピー(&C)\tCtrl+C"),
             Item(kEditPaste, "貼り付け(&P)\tCtrl+V"),
-            Item(kEditDelete, "削除(&D)\tDel"),
+            ItemOfWindow(kMenuEmbeddedBitmap, kEditDelete, "削除(&D)\tDel"),
             Separator(),
-            Item(kEditSelectAll, "すべて選択(&L)\tCtrl+A"),
+            ItemOfWindow(kMenuEmbeddedBitmap, kEditSelectAll, "すべて選択(&L)\tCtrl+A"),
             Item(kEditSelectNone, "選択解除(&N)"),
         }),
         Popup("ツール(&T)", EmbeddedBitmapToolItems({
@@ -371,6 +379,7 @@ void AddEntries(QMenu* menu, const std::vector<KvMenuEntry>& entries, KvCommandR
             break;
         case KvMenuEntry::Command:
             menu->addAction(registry.Register(e.id, e.text));
+            registry.SetPrompt(e.id, e.promptId);
             break;
         case KvMenuEntry::Popup: {
             QMenu* sub = menu->addMenu(e.text);

@@ -17,6 +17,7 @@ struct KvMenuEntry {
     int id = 0;                         // Command
     QString text;                       // Command and Popup
     std::vector<KvMenuEntry> children;  // Popup
+    int promptId = 0;                   // Command: the string table entry of its prompt when not its own
 };
 
 inline constexpr int kMenuMainFrame = 128;   // no outline window active
@@ -26,6 +27,13 @@ inline constexpr int kMenuEmbeddedBitmap = 298;   // an embedded-bitmap window a
 
 // The title (and object name) of every menu's Window popup.
 inline constexpr const char* kWindowMenuTitle = "ウィンドウ(&W)";
+
+// The string table entry of the prompt a window's menu gives a shared command in a
+// sense of its own: the menu's resource id, then the command id.
+inline constexpr int MenuPromptId(int menuResource, int commandId)
+{
+    return menuResource * 100000 + commandId;
+}
 
 // The menu of a resource id (128 or 129; any other id gives menu 128).
 std::vector<KvMenuEntry> MainMenu(int resourceId);

@@ -8,6 +8,7 @@
 
 #include "ipafonts.h"
 #include "require.h"
+#include "storedsettings.h"
 #include "virtualdisplay.h"
 
 #include <QFile>
@@ -19,22 +20,7 @@
 
 namespace {
 
-// The value of a key of the settings file's "Settings" section, as configparser reads it.
-QString StoredSetting(const QString& iniPath, const QString& key)
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import configparser, sys\n"
-                            "c = configparser.ConfigParser(interpolation=None)\n"
-                            "c.optionxform = str\n"
-                            "c.read(sys.argv[1], encoding='utf-8')\n"
-                            "print(c.get('Settings', sys.argv[2], fallback=''))\n"),
-             iniPath, key});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QStringLiteral("(configparser failed: %1)").arg(QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+using storedsettings::StoredSetting;
 
 // How many pixels of the rectangle differ between two screenshots.
 int DifferingPixels(const QString& a, const QString& b, const QRect& area)

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -168,6 +169,57 @@ TEST(SmallControls, SpinStepsStayInTheRange)
     EXPECT_EQ(buddy.text(), QStringLiteral("1.0"));
     QTest::mouseClick(spin.findChild<QToolButton*>(QStringLiteral("down")), Qt::LeftButton);
     EXPECT_EQ(buddy.text(), QStringLiteral("0.9"));
+}
+
+// The Up and Down keys in the field step it as the buttons do, held keys repeating;
+// with the buttons disabled or the field read-only they leave the value alone, and
+// chords with Ctrl or Alt are not steps.
+TEST(SmallControls, UpAndDownKeysInTheFieldStepItLikeTheButtons)
+{
+    QWidget window;
+    auto* form = new QFormLayout(&window);
+    auto* edit = new CNumericEdit(&window);
+    edit->setText(QStringLiteral("48"));
+    CFloatSpinButtonCtrl* spin = nullptr;
+    form->addRow(QStringLiteral("&Size:"), PairWithIntegerSpin(edit, QStringLiteral("spin"), 1, 50, &spin));
+    int steps = 0;
+    QObject::connect(spin, &CFloatSpinButtonCtrl::stepped, [&steps] { ++steps; });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+
+    QTest::keyClick(edit, Qt::Key_Up);
+    EXPECT_EQ(edit->text(), QStringLiteral("49"));
+    QTest::keyClick(edit, Qt::Key_Up);
+    QTest::keyClick(edit, Qt::Key_Up);   // the top of the range holds
+    EXPECT_EQ(edit->text(), QStringLiteral("50"));
+    QTest::keyPress(edit, Qt::Key_Down);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), true);   // held: repeats
+    QApplication::sendEvent(edit, &repeat);
+    QTest::keyRelease(edit, Qt::Key_Down);
+    EXPECT_EQ(edit->text(), QStringLiteral("48"));
+    EXPECT_EQ(steps, 5);
+    EXPECT_TRUE(edit->hasFocus());
+
+    QTest::keyClick(edit, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), QStringLiteral("48"));
+    spin->setEnabled(false);
+    QTest::keyClick(edit, Qt::Key_Up);
+    EXPECT_EQ(edit->text(), QStringLiteral("48"));
+    spin->setEnabled(true);
+    edit->setReadOnly(true);
+    QTest::keyClick(edit, Qt::Key_Down);
+    EXPECT_EQ(edit->text(), QStringLiteral("48"));
+    edit->setReadOnly(false);
+
+    // A decimal spin steps its field by tenths from the keys too.
+    QLineEdit angle(QStringLiteral("0.5"));
+    CFloatSpinButtonCtrl tenths;
+    tenths.SetBuddy(&angle);
+    tenths.SetRange(-1, 1);
+    QTest::keyClick(&angle, Qt::Key_Down);
+    EXPECT_EQ(angle.text(), QStringLiteral("0.4"));
 }
 
 // A field paired with its spin buttons is still one field: its label's mnemonic and

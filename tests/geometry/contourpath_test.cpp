@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "geometry/contourpath.h"
 #include "geometry/cubictoquad.h"
@@ -299,6 +300,126 @@ TEST(ContourPath, FixDirectionsOnManyContoursNestedAndSideBySide)
     for (const Expected& e : expected)
         ASSERT_EQ(IsClockwise(o, e.first, e.last), e.clockwise) << "contour from point " << e.first;
     EXPECT_FALSE(FixContourDirections(o));
+}
+
+namespace {
+
+// The nesting count as its definition reads, contour by contour: the other contours
+// (of more than one point) whose filled region holds every on-curve point of this one.
+int NestingByRegions(const Outline& o, int first, int last)
+{
+    int count = 0;
+    for (const auto& [s, e] : Contours(o)) {
+        if (s == first || s == e)
+            continue;
+        const KvRegion region = CreateContourRegion(o, s, e);
+        bool all = true;
+        for (int i = first; i <= last && all; ++i)
+            all = !o[size_t(i)].IsOnCurve() || region.Contains(o[size_t(i)].x, o[size_t(i)].y);
+        count += all ? 1 : 0;
+    }
+    return count;
+}
+
+// Random polygons and curved contours over one another, crossing, nested and sharing
+// edges: triangles and quadrilaterals (some crossing themselves) with corners on a
+// coarse grid, so that points fall on other contours' edges and corners.
+Outline RandomTangle(std::mt19937& random, int contours)
+{
+    std::uniform_int_distribution<int> grid(0, 12), near(-2, 2), corners(3, 5), coin(0, 3);
+    Outline o;
+    for (int c = 0; c < contours; ++c) {
+        std::vector<std::pair<int, int>> pts;
+        std::vector<size_t> off;
+        const int n = corners(random);
+        // Every other contour small, to lie inside larger ones.
+        const bool small = c % 2 == 1;
+        const int cx = grid(random), cy = grid(random);
+        for (int k = 0; k < n; ++k) {
+            if (small)
+                pts.emplace_back((cx + near(random)) * 25, (cy + near(random)) * 25);
+            else
+                pts.emplace_back(grid(random) * 25, grid(random) * 25);
+            if (k > 0 && coin(random) == 0)
+                off.push_back(size_t(k));
+        }
+        const Outline contour = Contour(pts, off);
+        o.insert(o.end(), contour.begin(), contour.end());
+    }
+    return o;
+}
+
+} // namespace
+
+// Crossing, touching and nested contours: every contour's parity is what filling each
+// other contour and testing its points gives, and the fix turns each by that parity
+// and the sense its own fill shows.
+TEST(ContourPath, NestingOfCrossingContoursAsTheirRegionsHoldThem)
+{
+    std::mt19937 random(20240607);
+    int odd = 0, crossing = 0;
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        const Outline o = RandomTangle(random, 2 + round % 12);
+        for (const auto& [s, e] : Contours(o)) {
+            const int count = NestingByRegions(o, s, e);
+            ASSERT_EQ(GetContourNestingParity(o, s, e), count % 2 + 1) << "contour from point " << s;
+            odd += count % 2;
+            // Some point held by a contour that does not hold them all: crossing.
+            for (const auto& [s2, e2] : Contours(o)) {
+                if (s2 == s)
+                    continue;
+                const KvRegion r = CreateContourRegion(o, s2, e2);
+                int held = 0, on = 0;
+                for (int i = s; i <= e; ++i) {
+                    if (o[size_t(i)].IsOnCurve()) {
+                        ++on;
+                        held += r.Contains(o[size_t(i)].x, o[size_t(i)].y) ? 1 : 0;
+                    }
+                }
+                crossing += held > 0 && held < on ? 1 : 0;
+            }
+        }
+        // Each contour kept or reversed as its parity and its sense (filled on its
+        // own) ask.
+        Outline fixed = o;
+        FixContourDirections(fixed);
+        ASSERT_EQ(Contours(fixed), Contours(o));
+        for (const auto& [s, e] : Contours(o)) {
+            if (s == e)
+                continue;
+            const bool keep = NestingByRegions(o, s, e) % 2 + 1 == OrientationByFilledFrames(o, s, e);
+            const Outline expected = keep ? Outline(o.begin() + s, o.begin() + e + 1) : Reversed(o, s, e);
+            ASSERT_EQ(Outline(fixed.begin() + s, fixed.begin() + e + 1), expected) << "contour from point " << s;
+        }
+    }
+    // The tangles hold what the test is about.
+    EXPECT_GT(odd, 20);
+    EXPECT_GT(crossing, 300);
+}
+
+// A heap of contours deeper than the nesting is listed for: a hundred squares inside
+// one another still alternate, and squares side by side in the middle of the heap
+// count the squares around them, not each other.
+TEST(ContourPath, DeepHeapsOfNestedContoursAlternate)
+{
+    Outline o;
+    for (int k = 0; k < 100; ++k)
+        o = Join({o, Rect(-2000 + 10 * k, -2000 + 10 * k, 2000 - 10 * k, 2000 - 10 * k, true)});
+    const size_t nested = o.size();
+    for (int k = 0; k < 5; ++k)
+        o = Join({o, Rect(-900 + 300 * k, -100, -700 + 300 * k, 100, k % 2 == 0)});
+    const Outline before = o;
+    FixContourDirections(o);
+    for (int k = 0; k < 100; ++k)
+        ASSERT_EQ(IsClockwise(o, 4 * k, 4 * k + 3), k % 2 == 0) << "square " << k;
+    for (const int k : {0, 63, 64, 65, 99})
+        EXPECT_EQ(GetContourNestingParity(before, 4 * k, 4 * k + 3), k % 2 + 1) << "square " << k;
+    for (int k = 0; k < 5; ++k) {
+        const int first = int(nested) + 4 * k;
+        EXPECT_TRUE(IsClockwise(o, first, first + 3)) << "small square " << k;
+    }
+    EXPECT_EQ(GetContourNestingParity(before, int(nested), int(nested) + 3), kNestingEven);
 }
 
 TEST(ContourPath, SortContourStartsBySizeThenDistance)

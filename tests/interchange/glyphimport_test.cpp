@@ -10,11 +10,16 @@
 
 #include "platform/cancellableprogress.h"
 
+#include "emfdrawings.h"
 #include "fakedocumentframe.h"
+#include "ipafonts.h"
+#include "programrun.h"
+#include "testfiles.h"
 #include "fakehost.h"
 #include "testenv.h"
 #include "require.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 
@@ -273,6 +278,47 @@ TEST(GlyphToolImport, ImportsEachKindAndRefusesDamagedFiles)
     }
 }
 
+// A metafile of many overlapping shapes must import in about the time its size asks,
+// not the time every pair of shapes would take (its speed is measured by
+// bench/import_bench.cpp; this only catches an import gone back to comparing pairs).
+// The triangles each span half the picture on average, which makes pairs the dearest.
+TEST(GlyphToolImport, ManyTrianglesAcrossThePictureEndWithinSeconds)
+{
+    KV_REQUIRE(QFile::exists(ipafonts::kIpaexGothic)) << "fonts-ipaexfont is not installed";
+    // 40,000 took 4 s in an ordinary build, 13 s with other builds crowding the
+    // machine; compared pair by pair, 20,000 took 12 s on a quiet machine and 72 s on
+    // a loaded one, 40,000 four times that. Under the sanitizers, which look for
+    // memory faults, a quarter of them.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kTriangles = 10000;
+#else
+    constexpr int kTriangles = 40000;
+#endif
+    const QString dir = testenv::MakeTempDir(QStringLiteral("triangles"));
+    const QString emf = dir + QStringLiteral("/triangles.emf");
+    const QString csv = dir + QStringLiteral("/triangles.csv");
+    ASSERT_TRUE(testfiles::WriteFile(emf, emfdrawings::RandomTrianglesEmf(kTriangles, 1)));
+
+    // A hang guard, not a measurement.
+    programrun::RunOptions options;
+    options.timeoutMs = 30000;
+    QElapsedTimer clock;
+    clock.start();
+    const programrun::ProgramRun run =
+        programrun::Run(programrun::GlyphTool(), {QStringLiteral("import"), ipafonts::kIpaexGothic, emf, csv}, options);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << " after " << clock.elapsed() << " ms";
+
+    // Every triangle is there, three corners each.
+    std::vector<CGlyphPoint> points;
+    int advance = -1;
+    ASSERT_TRUE(CKVLCSVFile::ReadGlyphPoints(csv, points, advance));
+    int contours = 0;
+    for (const CGlyphPoint& p : points)
+        contours += p.IsContourEnd() ? 1 : 0;
+    EXPECT_EQ(points.size(), size_t(3 * kTriangles));
+    EXPECT_EQ(contours, kTriangles);
+}
+
 namespace {
 
 // A host with a cancellable progress: records what it is told and answers Cancel as
@@ -305,36 +351,56 @@ private:
 
 } // namespace
 
-TEST_F(GlyphImport, LongSvgReadShowsItsProgressAndCancelLeavesTheGlyph)
+// An SVG or metafile read that takes long shows the progress window (at once here),
+// whose Cancel leaves the glyph as it was.
+TEST_F(GlyphImport, LongReadsShowTheirProgressAndCancelLeavesTheGlyph)
 {
     QByteArray d = "M 0 500";
     for (int i = 0; i < 200; ++i)
         d += i % 2 == 0 ? " C 250 100 750 900 1000 500" : " C 750 100 250 900 0 500";
-    const QString path = Write(QStringLiteral("long.svg"), "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1000 1000'>"
-                                                           "<path d='" + d + " Z'/></svg>");
-    CancellableHost host;
-    // Cancelled in the progress window (shown at once here): nothing changes, no message.
-    host.m_cancel = true;
-    EXPECT_FALSE(ImportSvgFile(m_doc, path, 0.8, true, 0));
-    EXPECT_EQ(host.m_titles, QStringList{QStringLiteral("読み込み中...")});
-    EXPECT_EQ(host.m_ends, 1);
-    EXPECT_TRUE(host.m_messages.empty());
-    ExpectUnchanged();
+    using Import = bool (*)(CKanvelDoc&, const QString&, double, bool, int);
+    const struct {
+        QString path;
+        Import import;
+    } cases[] = {
+        {Write(QStringLiteral("long.svg"), "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1000 1000'>"
+                                           "<path d='" + d + " Z'/></svg>"),
+         [](CKanvelDoc& doc, const QString& p, double t, bool m, int delay) { return ImportSvgFile(doc, p, t, m, delay); }},
+        {Write(QStringLiteral("many.emf"), emfdrawings::RandomTrianglesEmf(300)),
+         [](CKanvelDoc& doc, const QString& p, double t, bool m, int delay) {
+             return ConvertEnhMetafileToPoints(doc, p, t, m, delay);
+         }},
+    };
+    const CCharData initial = Chr();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        Chr() = initial;
+        m_doc.ResetViewUndo(0);
+        CancellableHost host;
+        // Cancelled in the progress window: nothing changes, no message.
+        host.m_cancel = true;
+        EXPECT_FALSE(c.import(m_doc, c.path, 0.8, true, 0));
+        EXPECT_EQ(host.m_titles, QStringList{QStringLiteral("読み込み中...")});
+        EXPECT_EQ(host.m_ends, 1);
+        EXPECT_TRUE(host.m_messages.empty());
+        ExpectUnchanged();
 
-    // Not cancelled: the progress runs to its end, and the contours are those of an
-    // import that shows no progress.
-    host.m_cancel = false;
-    host.m_positions.clear();
-    ASSERT_TRUE(ImportSvgFile(m_doc, path, 0.8, true, 0));
-    EXPECT_EQ(host.m_ends, 2);
-    ASSERT_FALSE(host.m_positions.empty());
-    EXPECT_TRUE(std::is_sorted(host.m_positions.begin(), host.m_positions.end()));
-    const std::vector<CGlyphPoint> withProgress = Chr().m_arrPoints;
-    Chr().m_arrPoints.resize(3);
-    ASSERT_TRUE(ImportSvgFile(m_doc, path, 0.8, true));
-    ASSERT_EQ(Chr().m_arrPoints.size(), withProgress.size());
-    for (size_t i = 0; i < withProgress.size(); ++i) {
-        EXPECT_EQ(Chr().m_arrPoints[i].x, withProgress[i].x);
-        EXPECT_EQ(Chr().m_arrPoints[i].y, withProgress[i].y);
+        // Not cancelled: the progress runs to its end, and the contours are those of an
+        // import that shows no progress.
+        host.m_cancel = false;
+        host.m_positions.clear();
+        ASSERT_TRUE(c.import(m_doc, c.path, 0.8, true, 0));
+        EXPECT_EQ(host.m_ends, 2);
+        ASSERT_FALSE(host.m_positions.empty());
+        EXPECT_TRUE(std::is_sorted(host.m_positions.begin(), host.m_positions.end()));
+        const std::vector<CGlyphPoint> withProgress = Chr().m_arrPoints;
+        Chr().m_arrPoints.resize(3);
+        ASSERT_TRUE(c.import(m_doc, c.path, 0.8, true, kImportProgressDelayMs));
+        ASSERT_EQ(Chr().m_arrPoints.size(), withProgress.size());
+        for (size_t i = 0; i < withProgress.size(); ++i) {
+            EXPECT_EQ(Chr().m_arrPoints[i].x, withProgress[i].x);
+            EXPECT_EQ(Chr().m_arrPoints[i].y, withProgress[i].y);
+        }
     }
 }
+

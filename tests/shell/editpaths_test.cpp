@@ -194,5 +194,5 @@ TEST(EditPaths, TheCharacterTablesHelpOpensTheHelp)
     menuButton->click();
     EXPECT_TRUE(offered);
     ASSERT_EQ(s.host.m_messages.size(), 1u);
-    EXPECT_EQ(s.host.m_messages.front().text, QStringLiteral("ヘルプを起動できませんでした。"));
+    EXPECT_EQ(s.host.m_messages.front().text, QStringLiteral("ヘルプを起動できませんでした。\n原因：ヘルプのファイルがインストールされていません。"));
 }

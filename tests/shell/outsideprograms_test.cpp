@@ -5,13 +5,16 @@
 
 #include "framework/commandids.h"
 #include "framework/commandrouter.h"
+#include "shell/helpviewer.h"
 #include "shell/mainframe.h"
 
 #include "scopedenvironment.h"
 #include "shellfixture.h"
 #include "testenv.h"
+#include "testfiles.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -84,32 +87,103 @@ TEST(OutsidePrograms, TheCharacterMapStartsOrItsAbsenceIsReported)
     EXPECT_TRUE(s.host.Texts().isEmpty());
 }
 
-TEST(OutsidePrograms, TheManualGoesToTheDesktopsOpenerWhichReportsAFailure)
+namespace {
+
+// A desktop file of an application in the data folder's applications.
+void InstallApplication(const QString& dataDir, const QString& id, const QByteArray& exec, bool terminal = false)
 {
-    const QString bin = testenv::MakeTempDir(QStringLiteral("bin"));
-    ScopedEnvironment path{{"PATH", bin}};
-    QObject owner;
-    const QUrl manual = QUrl::fromLocalFile(testenv::SourceDir() + QStringLiteral("/README.md"));
-    int failures = 0;
-    const auto failed = [&failures] { ++failures; };
+    QDir().mkpath(dataDir + QStringLiteral("/applications"));
+    QFile f(dataDir + QStringLiteral("/applications/") + id);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Desktop Entry]\nType=Application\nName=" + id.toUtf8() + "\nExec=" + exec + "\nTerminal="
+            + (terminal ? "true" : "false") + "\n");
+}
 
-    // No opener on the system: said at once.
-    EXPECT_FALSE(OpenWithDesktopOpener(manual, &owner, failed));
-    EXPECT_EQ(failures, 0);
+} // namespace
 
-    // An opener that finds no program for the file: said when it ends.
-    InstallStandIn(bin, QStringLiteral("xdg-open"), 3);
-    ASSERT_TRUE(OpenWithDesktopOpener(manual, &owner, failed));
-    EXPECT_TRUE(WaitFor([&] { return failures == 1; }));
-    EXPECT_EQ(ArgumentsOf(bin, QStringLiteral("xdg-open")), QStringList{manual.toString()});
+// The manual's viewer is the desktop's application for its kind of file (the user's
+// choice before the installed applications' cache), else the one for web pages, else
+// the system's browser; applications meant for a terminal are passed over.
+TEST(OutsidePrograms, TheManualsViewerIsTheDesktopsApplicationForIt)
+{
+    const QString root = testenv::MakeTempDir(QStringLiteral("desktop"));
+    const QString bin = root + QStringLiteral("/bin"), config = root + QStringLiteral("/config"),
+                  data = root + QStringLiteral("/data"), system = root + QStringLiteral("/system");
+    for (const QString& dir : {bin, config, data, system})
+        ASSERT_TRUE(QDir().mkpath(dir));
+    ScopedEnvironment env{{"PATH", bin}, {"XDG_CONFIG_HOME", config}, {"XDG_CONFIG_DIRS", config}, {"XDG_DATA_HOME", data},
+                          {"XDG_DATA_DIRS", system}};
+    const QString manual = root + QStringLiteral("/manual.md"), page = root + QStringLiteral("/index.html");
+    const QString manualUrl = QUrl::fromLocalFile(manual).toString();
+    const QString pageUrl = QUrl::fromLocalFile(page).toString() + QStringLiteral("#hid-10084");
+    for (const char* name : {"editor", "browser", "x-www-browser", "pager"})
+        InstallStandIn(bin, QString::fromLatin1(name), 0);
+    const auto viewer = [](const QString& file, const QString& url) {
+        const KvHelpViewer v = FindHelpViewer(file, url);
+        return QStringList{QFileInfo(v.program).fileName()} + v.arguments;
+    };
 
-    // One that opens it: nothing to say.
-    InstallStandIn(bin, QStringLiteral("xdg-open"), 0);
-    QFile::remove(bin + QStringLiteral("/xdg-open.args"));
-    ASSERT_TRUE(OpenWithDesktopOpener(manual, &owner, failed));
-    EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(bin + QStringLiteral("/xdg-open.args")); }));
-    EXPECT_TRUE(WaitFor([&] { return owner.findChildren<QProcess*>().isEmpty(); }));   // it has ended
-    EXPECT_EQ(failures, 1);
+    // Nothing on the desktop: none.
+    QFile::remove(bin + QStringLiteral("/x-www-browser"));
+    EXPECT_TRUE(FindHelpViewer(page, pageUrl).program.isEmpty());
+    // The system's browser.
+    InstallStandIn(bin, QStringLiteral("x-www-browser"), 0);
+    EXPECT_EQ(viewer(page, pageUrl), (QStringList{QStringLiteral("x-www-browser"), pageUrl}));
+    // The installed applications' browser, which takes the page's address with its
+    // anchor, shows the text manual too when nothing is there for text.
+    InstallApplication(system, QStringLiteral("browser.desktop"), "browser --new-window %U");
+    InstallApplication(system, QStringLiteral("pager.desktop"), "pager %f", true);
+    ASSERT_TRUE(testfiles::WriteFile(
+        system + QStringLiteral("/applications/mimeinfo.cache"),
+        "[MIME Cache]\ntext/html=browser.desktop;\ntext/plain=pager.desktop;\ntext/markdown=pager.desktop;\n"));
+    EXPECT_EQ(viewer(page, pageUrl), (QStringList{QStringLiteral("browser"), QStringLiteral("--new-window"), pageUrl}));
+    EXPECT_EQ(viewer(manual, manualUrl), (QStringList{QStringLiteral("browser"), QStringLiteral("--new-window"), manualUrl}));
+    // The user's own choice comes first; a program the desktop file names that is not
+    // installed is passed over.
+    InstallApplication(data, QStringLiteral("editor.desktop"), "editor --read-only %f");
+    InstallApplication(data, QStringLiteral("gone.desktop"), "not-installed %f");
+    ASSERT_TRUE(testfiles::WriteFile(config + QStringLiteral("/mimeapps.list"),
+                                     "[Default Applications]\ntext/markdown=gone.desktop;editor.desktop;\n"));
+    EXPECT_EQ(viewer(manual, manualUrl), (QStringList{QStringLiteral("editor"), QStringLiteral("--read-only"), manual}));
+    EXPECT_EQ(viewer(page, pageUrl), (QStringList{QStringLiteral("browser"), QStringLiteral("--new-window"), pageUrl}));
+}
+
+// Help > Contents starts the viewer at once, on its own: not a child of the program,
+// which neither waits for it nor ends it.
+TEST(OutsidePrograms, HelpContentsStartsTheViewerAtOnceAndDetached)
+{
+    const QString root = testenv::MakeTempDir(QStringLiteral("desktop"));
+    const QString bin = root + QStringLiteral("/bin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    ScopedEnvironment env{{"PATH", bin}, {"XDG_CONFIG_HOME", root}, {"XDG_CONFIG_DIRS", root}, {"XDG_DATA_HOME", root},
+                          {"XDG_DATA_DIRS", root}};
+    // The build's manual is its description beside the program's folder.
+    const QString program = root + QStringLiteral("/build");
+    ASSERT_TRUE(QDir().mkpath(program));
+    ASSERT_TRUE(testfiles::WriteFile(root + QStringLiteral("/README.md"), "manual"));
+    ASSERT_FALSE(FindHelpFile(program).isEmpty());
+    // Nothing to show it with: said at once.
+    EXPECT_EQ(StartHelpViewer(program, 0), QStringLiteral("ヘルプを表示するプログラム（ウェブブラウザ）がありません。"));
+
+    // The browser writes its parent process with its arguments.
+    const QString browser = bin + QStringLiteral("/x-www-browser");
+    {
+        QFile f(browser);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nPATH=/usr/bin:/bin\n{ echo \"$PPID\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"" + browser.toUtf8()
+                + ".part\"\nmv \"" + browser.toUtf8() + ".part\" \"" + browser.toUtf8() + ".args\"\n");
+    }
+    QFile::setPermissions(browser, QFile::permissions(browser) | QFileDevice::ExeOwner);
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(StartHelpViewer(program, 0), QString());
+    EXPECT_LT(clock.elapsed(), 5000);   // nothing waited for
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(browser + QStringLiteral(".args")); }));
+    const QStringList seen = ArgumentsOf(bin, QStringLiteral("x-www-browser"));
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_NE(seen[0].toLongLong(), QCoreApplication::applicationPid());
+    EXPECT_EQ(seen[1], QUrl::fromLocalFile(QFileInfo(root + QStringLiteral("/README.md")).canonicalFilePath()).toString());
 }
 
 TEST(OutsidePrograms, HelpContentsWithoutAManualOrAViewerSaySo)
@@ -122,6 +196,6 @@ TEST(OutsidePrograms, HelpContentsWithoutAManualOrAViewerSaySo)
     ASSERT_TRUE(FindHelpFile(QCoreApplication::applicationDirPath()).isEmpty());
     ASSERT_TRUE(CommandRouter().Update(kvcmd::kHelpFinder).IsEnabled());
     ASSERT_TRUE(CommandRouter().Execute(kvcmd::kHelpFinder));
-    EXPECT_EQ(s.host.Texts(), QStringList{QStringLiteral("ヘルプを起動できませんでした。")});
+    EXPECT_EQ(s.host.Texts(), QStringList{QStringLiteral("ヘルプを起動できませんでした。\n原因：ヘルプのファイルがインストールされていません。")});
     EXPECT_FALSE(QFileInfo::exists(bin + QStringLiteral("/xdg-open.args")));
 }

@@ -196,5 +196,5 @@ TEST(SelectChar, HelpAsksTheMainFrameForTheDialogsTopic)
     // The tests' program folder holds no manual: the main frame says so.
     ASSERT_TRUE(FindHelpFile(QCoreApplication::applicationDirPath()).isEmpty());
     help->click();
-    EXPECT_EQ(s.host.Texts(), QStringList{QStringLiteral("ヘルプを起動できませんでした。")});
+    EXPECT_EQ(s.host.Texts(), QStringList{QStringLiteral("ヘルプを起動できませんでした。\n原因：ヘルプのファイルがインストールされていません。")});
 }
