@@ -72,7 +72,7 @@ public:
     virtual void CommitEdit() = 0;
     // A selection changed (no edit): the point table follows.
     virtual void CommitSelectionChange() = 0;
-    // One undo snapshot of the character as it is, nothing else.
+    // One undo snapshot of the character as it is, which marks it modified; no repaint.
     virtual void PushUndoSnapshot() = 0;
     virtual void RefreshPointTable() = 0;
 

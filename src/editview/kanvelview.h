@@ -84,6 +84,8 @@ public:
 
     // --- Part of the view state others call ---
     void OnInitialUpdate();
+    // One undo step of the character (the view's current one); the character counts
+    // as modified from then on.
     void PushUndoSnapshot(const CCharData& character);
     void ClearPointSelection();
     bool HasSelectedPoints() const;
