@@ -128,6 +128,9 @@ public:
     virtual void EditGuideProperties() = 0;
     // The transform-centre dialog.
     virtual void EditTransformCentre() = 0;
+    // The point popup's 数値入力 on the target point: the command the document's point
+    // commands hold, run through the program's command chain (nothing without one).
+    virtual void EditTargetPointNumerically() = 0;
     // The window dialogs and tool windows belong to.
     virtual QWidget* Window() const = 0;
 
