@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -198,7 +199,10 @@ BENCHMARK(BM_HoverAt400)->Unit(benchmark::kMicrosecond);
 // once. With a second argument of 4 the view is at 400%, where few of them reach the
 // picture and the others must cost next to nothing. Goal: under 16 ms per repaint
 // with a hundredth measured.
-void BM_RepaintWith100000Guides(benchmark::State& state)
+// Repaints the view fitted to the window and placed by place, with count guides made
+// by guideAt (even indices horizontal, odd ones vertical).
+void RepaintWithGuides(benchmark::State& state, int count, const std::function<void(CKanvelView&)>& place,
+                       const std::function<CGuideLine(int)>& guideAt)
 {
     Fixture* f = Shared();
     if (!f) {
@@ -208,28 +212,72 @@ void BM_RepaintWith100000Guides(benchmark::State& state)
     CKanvelView& view = *f->view;
     view.bDispFill = 0;
     view.ZoomToFitWindow();
-    if (state.range(1) > 0)
-        view.ZoomAtPoint(double(state.range(1)), true, 0, 0);
-    const double angles[] = {0.0, 0.0, 0.0, 0.0, 12.5, 0.0, -30.0, 0.0, 0.0, 45.0};
-    for (int i = 0; i < 100000; ++i) {
-        CGuideLine guide(int16_t(-32768 + (i * 37) % 65536), angles[i % 10]);
-        guide.m_bShowDimensions = state.range(0) == 1 || i % 100 == 0 ? 1 : 0;
-        (i % 2 == 0 ? view.m_arrHorzGuides : view.m_arrVertGuides).push_back(guide);
-    }
+    place(view);
+    for (int i = 0; i < count; ++i)
+        (i % 2 == 0 ? view.m_arrHorzGuides : view.m_arrVertGuides).push_back(guideAt(i));
     for (auto _ : state) {
         view.RenderPicture();
         benchmark::DoNotOptimize(view.PictureBuffer().constBits());
     }
     view.m_arrHorzGuides.clear();
     view.m_arrVertGuides.clear();
-    state.counters["guides"] = 100000;
+    state.counters["guides"] = count;
+    state.counters["measured"] = view.GuideSpansMeasured();
     state.counters["zoom%"] = view.Zoom() * 100;
+}
+
+void BM_RepaintWith100000Guides(benchmark::State& state)
+{
+    const double angles[] = {0.0, 0.0, 0.0, 0.0, 12.5, 0.0, -30.0, 0.0, 0.0, 45.0};
+    RepaintWithGuides(
+        state, 100000,
+        [&](CKanvelView& view) {
+            if (state.range(1) > 0)
+                view.ZoomAtPoint(double(state.range(1)), true, 0, 0);
+        },
+        [&](int i) {
+            CGuideLine guide(int16_t(-32768 + (i * 37) % 65536), angles[i % 10]);
+            guide.m_bShowDimensions = state.range(0) == 1 || i % 100 == 0 ? 1 : 0;
+            return guide;
+        });
 }
 BENCHMARK(BM_RepaintWith100000Guides)
     ->Args({0, 0})
     ->Args({1, 0})
     ->Args({0, 4})
     ->Args({1, 4})
+    ->Unit(benchmark::kMillisecond);
+
+// A repaint with slanted guides showing their dimensions, their angles spread over
+// the whole -45..45 degrees and their offsets over the 16-bit range, half of them
+// horizontal, fitted to the window: the first argument is their count, 100,000 (more
+// than a guide file may hold) or 10,000 (as many as one may), the second 1 to scroll
+// the view by a page first, as a scroll repaints it. Guides whose measurement cannot
+// reach the picture are passed over before they are measured; "measured" counts the
+// others, each of which draws its dots and labels into the picture. Goal: under 100 ms
+// per repaint with 10,000.
+void BM_RepaintWithSlantedGuides(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    RepaintWithGuides(
+        state, count,
+        [&](CKanvelView& view) {
+            if (state.range(1) == 1)
+                view.SetScrollPosition(view.Mapping().ScrollX() + 300, view.Mapping().ScrollY() + 200);
+        },
+        [&](int i) {
+            // The angles of consecutive guides far apart, none of them flat.
+            const double angle = -45.0 + double((i * 7919) % 9000 + 1) / 100.0;
+            CGuideLine guide(int16_t(-32768 + (i * 37 * (100000 / count)) % 65536), angle);
+            guide.m_bShowDimensions = 1;
+            return guide;
+        });
+}
+BENCHMARK(BM_RepaintWithSlantedGuides)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_RepaintAt100)->Unit(benchmark::kMillisecond);

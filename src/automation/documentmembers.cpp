@@ -4,7 +4,6 @@
 #include "automation/automationerrors.h"
 #include "automation/documentobject.h"
 #include "document/kanveldoc.h"
-#include "document/pointdeletion.h"
 #include "editview/kanvelview.h"
 #include "framework/pump.h"
 #include "platform/host.h"
@@ -35,20 +34,14 @@ void ClearDocumentModified(CKanvelDoc& doc)
     }
 }
 
-// A save writes complete contours only: a contour still being drawn, in any edited
-// character, would be dropped from the file. A macro's save is refused instead, with
-// the error the object gives for an open contour, so that nothing the user drew goes
-// without a word and the document stays modified.
+// A save writes complete contours only, and the document refuses one that would drop
+// a contour still open. A macro's save gets that refusal as the error the object gives
+// for an open contour, which the macro may handle, instead of a message box that stops
+// it; the document stays modified.
 void RefuseOpenContours(const CKanvelDoc& doc)
 {
-    for (const CViewData& view : doc.m_arrViewData) {
-        if (view.m_charData.m_bModified && !IsOutlineClosed(view.m_charData.m_arrPoints))
-            RaiseAutomationError(2003);
-    }
-    for (const CCharTblData& record : doc.m_arrCharTbl) {
-        if (record.m_bModified && !IsOutlineClosed(record.m_arrPoints.ToVector()))
-            RaiseAutomationError(2003);
-    }
+    if (!doc.UnclosedOutlineRefusal().isEmpty())
+        RaiseAutomationError(2003);
 }
 
 CChildFrame* FirstFrameOf(CMainFrame* frame, const CKanvelDoc& doc)

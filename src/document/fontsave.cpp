@@ -38,6 +38,7 @@
 
 #include <new>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -75,6 +76,14 @@ const char* const kFormatEudcBoxSjis =
     "Unicode %4X (シフトJIS %4X)\n輪郭点が有効範囲をはみ出しています。\n外字ファイルの輪郭点は、X=%d～%d、Y=%d～%dの範囲になければなりません。";
 const char* const kFormatEudcBox =
     "Unicode %X\n輪郭点が有効範囲をはみ出しています。\n外字ファイルの輪郭点は、X=%d～%d、Y=%d～%dの範囲になければなりません。";
+// A save refused for a contour that is not closed: the character (its Unicode value
+// and, when it has one, its Shift-JIS code; a glyph without a character by its index)
+// and the message a macro's save gives for it.
+const char* const kFormatCharSjis = "Unicode %4X (シフトJIS %4X)";
+const char* const kFormatChar = "Unicode %X";
+const QString kFormatGlyph = QStringLiteral("グリフ %1");
+const QString kMsgVerticalForm = QStringLiteral(" 縦書き");
+const QString kMsgUnclosedContour = QStringLiteral("既存の輪郭が閉じていなければなりません。");
 const QString kMsgDataRange =
     QStringLiteral("[編集] メニューの[オプション]、[データ範囲]タブで設定した輪郭点の許容範囲を超えています。");
 const char* const kFormatDataRangeBmp = "SJIS=%4X, Unicode=%4X, %s\nX最小値=%d, X最大値=%d, Y最小値=%d, Y最大値=%d";
@@ -134,24 +143,19 @@ uint32_t ViewUnicode(const CKanvelDoc& doc, int32_t view)
     return doc.CodeToUnicode(uint32_t(chr.m_nCode), chr.m_nCodeType, doc.m_nFontKind);
 }
 
-// The refusal of the first edited outline that leaves the end-user-defined-character
-// box: the modified view states in their order, then the edits of the glyph store
-// that no view state holds; empty when every outline stays inside.
-QString OutlineOutsideEudcBox(const CKanvelDoc& doc)
+// An edited outline of the document: the view state that holds it, or (view -1) the
+// glyph of an edit of the glyph store that no view state holds.
+struct EditedOutline {
+    int32_t view = -1;
+    size_t glyph = 0;
+};
+
+// The first edited outline for which test(points) holds, in the order a save checks
+// them: the modified view states in their order, then the edits of the glyph store
+// that no view state holds.
+template <class Test>
+std::optional<EditedOutline> FindEditedOutline(const CKanvelDoc& doc, Test test)
 {
-    const EudcBox box(doc.m_head.unitsPerEm);
-    auto outside = [&](const std::vector<CGlyphPoint>& points) {
-        GlyphBox b;
-        return WrittenOutlineBounds(points, b)
-               && (b.xMin < box.xMin || b.xMax > box.xMax || b.yMin < box.yMin || b.yMax > box.yMax);
-    };
-    auto refusal = [&](uint32_t unicode) {
-        return unicode <= 0xE757
-                   ? QString::asprintf(kFormatEudcBoxSjis, unicode,
-                                       doc.CodeToShiftJIS(unicode, kCodeTypeUnicode, doc.m_nFontKind), box.xMin,
-                                       box.xMax, box.yMin, box.yMax)
-                   : QString::asprintf(kFormatEudcBox, unicode, box.xMin, box.xMax, box.yMin, box.yMax);
-    };
     std::vector<bool> inView(doc.m_arrCharTbl.size(), false);
     for (size_t i = 0; i < doc.m_arrViewData.size(); ++i) {
         const CCharData& chr = doc.m_arrViewData[i].m_charData;
@@ -159,15 +163,42 @@ QString OutlineOutsideEudcBox(const CKanvelDoc& doc)
             continue;
         if (chr.m_nGlyphIndex < inView.size())
             inView[chr.m_nGlyphIndex] = true;
-        if (outside(chr.m_arrPoints))
-            return refusal(ViewUnicode(doc, int32_t(i)));
+        if (test(std::span<const CGlyphPoint>(chr.m_arrPoints)))
+            return EditedOutline{int32_t(i), chr.m_nGlyphIndex};
     }
     for (size_t g = 0; g < doc.m_arrCharTbl.size(); ++g) {
         const CCharTblData& record = doc.m_arrCharTbl[g];
-        if (record.m_bModified && !inView[g] && outside(record.m_arrPoints.ToVector()))
-            return refusal(g < doc.m_arrGlyphToCode.size() ? doc.m_arrGlyphToCode[g] : 0);
+        if (record.m_bModified && !inView[g] && test(record.m_arrPoints.Span()))
+            return EditedOutline{-1, g};
     }
-    return {};
+    return std::nullopt;
+}
+
+// The Unicode value of an edited outline's character (0 for a glyph no character maps).
+uint32_t EditedUnicode(const CKanvelDoc& doc, const EditedOutline& edited)
+{
+    if (edited.view >= 0)
+        return ViewUnicode(doc, edited.view);
+    return edited.glyph < doc.m_arrGlyphToCode.size() ? doc.m_arrGlyphToCode[edited.glyph] : 0;
+}
+
+// The refusal of the first edited outline that leaves the end-user-defined-character
+// box; empty when every outline stays inside.
+QString OutlineOutsideEudcBox(const CKanvelDoc& doc)
+{
+    const EudcBox box(doc.m_head.unitsPerEm);
+    const std::optional<EditedOutline> outside = FindEditedOutline(doc, [&](std::span<const CGlyphPoint> points) {
+        GlyphBox b;
+        return WrittenOutlineBounds(std::vector<CGlyphPoint>(points.begin(), points.end()), b)
+               && (b.xMin < box.xMin || b.xMax > box.xMax || b.yMin < box.yMin || b.yMax > box.yMax);
+    });
+    if (!outside)
+        return {};
+    const uint32_t unicode = EditedUnicode(doc, *outside);
+    return unicode <= 0xE757 ? QString::asprintf(kFormatEudcBoxSjis, unicode,
+                                                 doc.CodeToShiftJIS(unicode, kCodeTypeUnicode, doc.m_nFontKind),
+                                                 box.xMin, box.xMax, box.yMin, box.yMax)
+                             : QString::asprintf(kFormatEudcBox, unicode, box.xMin, box.xMax, box.yMin, box.yMax);
 }
 
 // What a save writes, one entry per glyph index. Every glyph of the store with an
@@ -392,11 +423,38 @@ bool CKanvelDoc::DoFileSave()
     return saved && !m_bSaveFailed;
 }
 
+QString CKanvelDoc::UnclosedOutlineRefusal() const
+{
+    // The glyph writer keeps complete contours only: any point outside one would be
+    // dropped from the file without a word.
+    const std::optional<EditedOutline> unclosed = FindEditedOutline(
+        *this, [](std::span<const CGlyphPoint> points) { return CountContoursWhenComplete(points) < 0; });
+    if (!unclosed)
+        return {};
+    const uint32_t unicode = EditedUnicode(*this, *unclosed);
+    QString name;
+    if (unicode == 0) {
+        name = kFormatGlyph.arg(unclosed->glyph);
+    } else {
+        const uint32_t sjis = CodeToShiftJIS(unicode, kCodeTypeUnicode, m_nFontKind);
+        name = sjis != 0 ? QString::asprintf(kFormatCharSjis, unicode, sjis) : QString::asprintf(kFormatChar, unicode);
+    }
+    if (unclosed->view >= 0 && m_arrViewData[size_t(unclosed->view)].m_charData.m_bVertical)
+        name += kMsgVerticalForm;
+    return name + QLatin1Char('\n') + kMsgUnclosedContour;
+}
+
 bool CKanvelDoc::DoSave(const QString& target, bool replace)
 {
     KvHost& host = CurrentHost();
     KvDocumentFrame& frame = CurrentDocumentFrame();
     m_bSaveAsSucceeded = 0;
+
+    // Before a file name is asked for: no target could take the outline whole.
+    if (const QString unclosed = UnclosedOutlineRefusal(); !unclosed.isEmpty()) {
+        host.MessageBox(unclosed, KvHost::Buttons::Ok, KvHost::Icon::Error);
+        return false;
+    }
 
     QString path = target;
     if (path.isEmpty()) {

@@ -116,12 +116,16 @@ KvGuideFileRead ReadGuideLineFile(ByteFile& file)
     char versionText[kVersionTextSize];
     ReadExactly(file, versionText, kVersionTextSize);
 
+    uint32_t guidesInFile = 0;   // over every block, those of unknown kinds included
     for (;;) {
         const uint8_t kind = ReadU8(file);
         if (kind == kKindEnd)
             return result;
         ReadU8(file);   // reserved
         const uint32_t count = ReadU32(file);
+        if (count > kMaxGuideLinesInFile - guidesInFile)
+            throw FileException(FileException::invalidFile, file.GetFilePath());
+        guidesInFile += count;
         // Records are read one by one: a count larger than the file ends at its end.
         for (uint32_t i = 0; i < count; ++i) {
             CGuideLine g;

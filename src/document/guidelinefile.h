@@ -10,8 +10,10 @@
 //            u32 locked colour
 //
 // The reader takes nothing on trust: a record count is never used to reserve memory,
-// a file that ends before its end marker (or holds an angle that is not a number or
-// leans more than the program's guides can, IsGuideLineAngle) is a damaged file, and nothing is handed back until the end marker was read.
+// a file that ends before its end marker, holds more guides than anyone places by
+// hand (kMaxGuideLinesInFile, over all its blocks) or an angle that is not a number
+// or leans more than the program's guides can (IsGuideLineAngle) is a damaged file,
+// and nothing is handed back until the end marker was read.
 
 #include "document/guideline.h"
 
@@ -21,6 +23,12 @@
 class ByteFile;
 
 inline constexpr uint16_t kGuideFileVersion = 3;
+// Guides are placed by hand, a few dozen to a window; a generated grid every ten
+// units over an em of 2048 both ways is some 400. A file holding more than this over
+// all its blocks was not made for a person to work with: it is refused as damaged
+// before the records are read, instead of taking seconds and a hundred megabytes to
+// load and slowing every repaint of the window after.
+inline constexpr uint32_t kMaxGuideLinesInFile = 10000;
 
 inline const QString kGuideFileNotGuideMessage = QStringLiteral("補助線データファイルではありません。");
 inline const QString kGuideFileNewerMessage = QStringLiteral("上位バージョンで作成されたファイルのため読み込めません。");
@@ -46,8 +54,9 @@ struct KvGuideFileRead {
 QString DefaultGuideLineFilePath();
 
 // Reads a guide file from the file's current position. Throws FileException for a
-// read error and for a damaged file (endOfFile when it ends early, invalidFile for an
-// angle outside -45..45 or not a number), with the file's path.
+// read error and for a damaged file (endOfFile when it ends early, invalidFile for a
+// block count that takes the file past the bound, checked before the block's records
+// are read, and for an angle outside -45..45 or not a number), with the file's path.
 KvGuideFileRead ReadGuideLineFile(ByteFile& file);
 // Writes both arrays in version 3 form (a block only for a non-empty array, the end
 // marker always). Throws FileException.

@@ -991,8 +991,17 @@ public:
     bool DoFileSave();
     // File > Save As (replace true: the document then stands for target) and
     // File > Save Copy As (replace false: the document stays as it was, still
-    // modified). An empty target asks for one with the save-file dialog.
+    // modified). An empty target asks for one with the save-file dialog. Every save
+    // comes through here, and an edited outline with a contour that is not closed
+    // (UnclosedOutlineRefusal) is refused before a target is asked for.
     bool DoSave(const QString& target, bool replace);
+    // The refusal of a save that would lose points: the first edited outline (the
+    // modified view states first, then the edits of the glyph store that no view
+    // state holds) with a contour not closed, still being drawn or opened by the
+    // knife, which the glyph format cannot hold. The character named, then
+    // "既存の輪郭が閉じていなければなりません。"; empty when every edited outline is
+    // made of closed contours.
+    QString UnclosedOutlineRefusal() const;
     // Whether the document holds a font that can be written out (a font file read, or
     // one the program built).
     bool IsSavable() const;

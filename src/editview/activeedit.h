@@ -18,7 +18,7 @@ public:
     // The edit window's editing state (its current character, undo history, box).
     virtual CViewData& ViewData() = 0;
     CCharData& Char() { return ViewData().m_charData; }
-    // Records one undo step of the current character.
+    // Records one undo step of the current character, which marks it modified.
     virtual void PushUndoSnapshot() = 0;
     virtual void Repaint() = 0;
     virtual void FocusView() {}

@@ -147,6 +147,42 @@ void CKanvelView::DrawGlyphBoundingBox(KvCanvas& canvas)
 
 namespace {
 
+// How far from its guide a measurement can draw, in pixels: a distance label's box
+// around its centre on the guide and the margin past which a label is not drawn at
+// all (DrawLineMeasurement), for the widest label a distance can have (eight
+// characters, "999999.9", past any distance of the 16-bit plane), and a pixel more.
+double MeasureReach(const QFont& font, int marginX, int marginY)
+{
+    int widest = 0, height = 0;
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        const QSize e = LabelExtent(font, QString(6, QLatin1Char(digit)) + QLatin1Char('.') + QLatin1Char(digit));
+        widest = std::max(widest, e.width());
+        height = std::max(height, e.height());
+    }
+    return double(std::max(widest, height) / 2 + height + marginX + marginY + 1);
+}
+
+// The box of an outline's points, off-curve ones included: it holds every curve.
+struct KvPointBox {
+    bool empty = true;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+KvPointBox PointBoxOf(const std::vector<CGlyphPoint>& points)
+{
+    KvPointBox box;
+    for (const CGlyphPoint& p : points) {
+        if (box.empty) {
+            box = {false, double(p.x), double(p.y), double(p.x), double(p.y)};
+            continue;
+        }
+        box.xMin = std::min(box.xMin, double(p.x));
+        box.yMin = std::min(box.yMin, double(p.y));
+        box.xMax = std::max(box.xMax, double(p.x));
+        box.yMax = std::max(box.yMax, double(p.y));
+    }
+    return box;
+}
+
 // A guide's slope, tan of its angle. Guides of a file mostly share a few angles: the
 // slope of the last one is kept.
 class GuideSlopes {
@@ -240,10 +276,10 @@ void CKanvelView::DrawGuideDimensions(KvCanvas& canvas)
     const CCharData& chr = CurrentChar();
     const double aw = m_doc.GetAdvanceWidth(chr.m_nGlyphIndex);
     const double ascent = m_doc.m_nAscent, descent = m_doc.m_nDescent;
-    // The labels sit on the span, a text's extent around it at most: a span farther
-    // than this from the picture puts nothing on it and is not measured.
+    // The dots and labels sit on the guide, a label's box around it at most: a guide
+    // farther than this from the picture puts nothing there and is not measured.
     const double z = Zoom();
-    const double reach = ScaleToDpi(256, m_nDpiX);
+    const double reach = MeasureReach(MeasureLabelFont(), ScaleToDpi(4, m_nDpiX), ScaleToDpi(2, m_nDpiY));
     const VisibleArea area =
         VisibleLogicalArea(canvas, bDispScale ? m_nRulerWidth : 0, bDispScale ? m_nRulerHeight : 0);
     // A guide-line file may hold far more guides than the window has pixels: of the
@@ -266,11 +302,6 @@ void CKanvelView::DrawGuideDimensions(KvCanvas& canvas)
     std::vector<KvGuideSpan> spans;
     std::unordered_map<SpanPixels, size_t, SpanPixelsHash> lastOnPixels;
     auto collect = [&](const KvGuideSpan& span) {
-        const double x0 = std::min(span.p1.x, span.p2.x) * z, x1 = std::max(span.p1.x, span.p2.x) * z;
-        const double y0 = std::min(span.p1.y, span.p2.y) * z, y1 = std::max(span.p1.y, span.p2.y) * z;
-        if (!(x1 >= area.left - reach && x0 <= area.right + reach && y1 >= area.bottom - reach
-              && y0 <= area.top + reach))
-            return;
         const SpanPixels pixels{kvnum::Round(span.p1.x * z), kvnum::Round(span.p1.y * z), kvnum::Round(span.p2.x * z),
                                 kvnum::Round(span.p2.y * z)};
         lastOnPixels[pixels] = spans.size();
@@ -282,23 +313,53 @@ void CKanvelView::DrawGuideDimensions(KvCanvas& canvas)
     GuideSlopes slope;
     const double nearLeft = area.left - reach - 1, nearRight = area.right + reach + 1;
     const double nearBottom = area.bottom - reach - 1, nearTop = area.top + reach + 1;
+    // What a measurement draws lies on its guide between the ends of its span and the
+    // crossings with the outline, which all lie in the box of the outline's points. A
+    // flat guide whose line reaches the area does so there; a slanted one may cross
+    // the area far from both, and is then passed over before it is measured.
+    const KvPointBox glyph = PointBoxOf(chr.m_arrPoints);
+    auto reaches = [&](const KvGuideSpan& span, double offset, double t, bool horizontal) {
+        auto alongOf = [horizontal](const CDBPoint& p) { return horizontal ? p.x : p.y; };
+        double lo = std::min(alongOf(span.p1), alongOf(span.p2)), hi = std::max(alongOf(span.p1), alongOf(span.p2));
+        double from = 0, to = 0;
+        if (!glyph.empty
+            && (horizontal ? GuideStretchInBox(offset, t, glyph.xMin, glyph.xMax, glyph.yMin, glyph.yMax, from, to)
+                           : GuideStretchInBox(offset, -t, glyph.yMin, glyph.yMax, glyph.xMin, glyph.xMax, from, to))) {
+            lo = std::min(lo, from);
+            hi = std::max(hi, to);
+        }
+        const double alongLo = std::max(horizontal ? nearLeft : nearBottom, lo * z);
+        const double alongHi = std::min(horizontal ? nearRight : nearTop, hi * z);
+        return alongLo <= alongHi
+               && (horizontal ? GuideStretchInBox(offset * z, t, alongLo, alongHi, nearBottom, nearTop, from, to)
+                              : GuideStretchInBox(offset * z, -t, alongLo, alongHi, nearLeft, nearRight, from, to));
+    };
     double from = 0, to = 0;
     for (const CGuideLine& g : m_arrHorzGuides) {
-        if (g.m_bShowDimensions
-            && GuideStretchInBox(g.m_nOffset * z, slope(g), nearLeft, nearRight, nearBottom, nearTop, from, to))
-            collect(HorizontalGuideSpan(g.m_nOffset, g.m_dAngle, aw, ascent, descent));
+        if (!g.m_bShowDimensions
+            || !GuideStretchInBox(g.m_nOffset * z, slope(g), nearLeft, nearRight, nearBottom, nearTop, from, to))
+            continue;
+        const KvGuideSpan span = HorizontalGuideSpan(g.m_nOffset, g.m_dAngle, aw, ascent, descent);
+        if (reaches(span, g.m_nOffset, slope(g), true))
+            collect(span);
     }
     for (const CGuideLine& g : m_arrVertGuides) {
-        if (g.m_bShowDimensions
-            && GuideStretchInBox(g.m_nOffset * z, -slope(g), nearBottom, nearTop, nearLeft, nearRight, from, to))
-            collect(VerticalGuideSpan(g.m_nOffset, g.m_dAngle, aw, ascent, descent));
+        if (!g.m_bShowDimensions
+            || !GuideStretchInBox(g.m_nOffset * z, -slope(g), nearBottom, nearTop, nearLeft, nearRight, from, to))
+            continue;
+        const KvGuideSpan span = VerticalGuideSpan(g.m_nOffset, g.m_dAngle, aw, ascent, descent);
+        if (reaches(span, g.m_nOffset, slope(g), false))
+            collect(span);
     }
     std::vector<bool> measured(spans.size(), false);
     for (const auto& [pixels, index] : lastOnPixels)
         measured[index] = true;
+    m_nGuideSpansMeasured = 0;
     for (size_t i = 0; i < spans.size(); ++i) {
-        if (measured[i])
-            DrawLineMeasurement(canvas, spans[i].p1, spans[i].p2, chr.m_arrPoints, false, false, false, true);
+        if (!measured[i])
+            continue;
+        DrawLineMeasurement(canvas, spans[i].p1, spans[i].p2, chr.m_arrPoints, false, false, false, true);
+        ++m_nGuideSpansMeasured;
     }
 }
 
@@ -329,6 +390,7 @@ void CKanvelView::DrawLineMeasurement(KvCanvas& canvas, const CDBPoint& p1, cons
     // text height clear of it would put no pixel there and is not drawn (the many
     // guides of a file mostly label far off the picture).
     const VisibleArea picture = VisibleLogicalArea(canvas, 0, 0);
+    const double farthest = MeasureReach(font, px, py);
     // A label box around a centre: the text's extent plus the margins.
     auto labelAt = [&](QPoint centre, const QString& text, const KvBrush& brush) {
         const QSize e = LabelExtent(font, text);
@@ -357,7 +419,12 @@ void CKanvelView::DrawLineMeasurement(KvCanvas& canvas, const CDBPoint& p1, cons
     auto label = labels.begin();
     for (size_t i = 0; i < entries.size(); ++i) {
         if (label != labels.end() && label->after == i) {
-            labelAt(QPoint(r(label->middle.x), r(label->middle.y)), label->text, kMeasureLabelBrush);
+            // A distance label whose centre lies farther from the picture than the
+            // widest one reaches is passed over before its text is measured.
+            const QPoint centre(r(label->middle.x), r(label->middle.y));
+            if (centre.x() >= picture.left - farthest && centre.x() <= picture.right + farthest
+                && centre.y() >= picture.bottom - farthest && centre.y() <= picture.top + farthest)
+                labelAt(centre, label->text, kMeasureLabelBrush);
             ++label;
         }
         const int x = r(entries[i].x), y = r(entries[i].y);

@@ -72,7 +72,7 @@ public:
     virtual void CommitEdit() = 0;
     // A selection changed (no edit): the point table follows.
     virtual void CommitSelectionChange() = 0;
-    // One undo snapshot of the character as it is, nothing else.
+    // One undo snapshot of the character as it is, which marks it modified; no repaint.
     virtual void PushUndoSnapshot() = 0;
     virtual void RefreshPointTable() = 0;
 
@@ -128,6 +128,9 @@ public:
     virtual void EditGuideProperties() = 0;
     // The transform-centre dialog.
     virtual void EditTransformCentre() = 0;
+    // The point popup's 数値入力 on the target point: the command the document's point
+    // commands hold, run through the program's command chain (nothing without one).
+    virtual void EditTargetPointNumerically() = 0;
     // The window dialogs and tool windows belong to.
     virtual QWidget* Window() const = 0;
 

@@ -93,6 +93,51 @@ bool InTriangle(const CDBPoint& pt, const CDBPoint& a, const CDBPoint& b, const 
     return !(hasNeg && hasPos);
 }
 
+struct PointsBox {
+    double xMin, yMin, xMax, yMax;
+};
+
+PointsBox PointBox(const std::vector<CGlyphPoint>& pts, size_t first, size_t last)
+{
+    PointsBox box{double(pts[first].x), double(pts[first].y), double(pts[first].x), double(pts[first].y)};
+    for (size_t i = first + 1; i <= last; ++i) {
+        box.xMin = std::min(box.xMin, double(pts[i].x));
+        box.yMin = std::min(box.yMin, double(pts[i].y));
+        box.xMax = std::max(box.xMax, double(pts[i].x));
+        box.yMax = std::max(box.yMax, double(pts[i].y));
+    }
+    return box;
+}
+
+// Whether the segment may meet the box (edges included): false only when it passes
+// a unit clear of it, so that no crossing the segment tests would find is lost.
+bool SegmentMayMeetBox(double x1, double y1, double x2, double y2, const PointsBox& box)
+{
+    constexpr double kMargin = 1.0;
+    double t0 = 0.0, t1 = 1.0;
+    const double dx = x2 - x1, dy = y2 - y1;
+    // Liang-Barsky: the part of the segment on the inner side of each edge.
+    const std::pair<double, double> edges[] = {{-dx, x1 - (box.xMin - kMargin)},
+                                               {dx, (box.xMax + kMargin) - x1},
+                                               {-dy, y1 - (box.yMin - kMargin)},
+                                               {dy, (box.yMax + kMargin) - y1}};
+    for (const auto& [p, q] : edges) {
+        if (p == 0.0) {
+            if (q < 0.0)
+                return false;
+            continue;
+        }
+        const double t = q / p;
+        if (p < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
+}
+
 void AddSegmentCrossings(const std::vector<CGlyphPoint>& points, size_t first, size_t last, size_t i, int x1,
                          int y1, int x2, int y2, std::vector<CDBPoint>& out)
 {
@@ -173,6 +218,12 @@ std::vector<CDBPoint> CollectLineCrossings(int x1, int y1, int x2, int y2, const
         const bool open = last == n;   // a contour still being drawn
         if (open)
             last = n - 1;
+        // A contour's curves lie within the box of its points: a line that passes the
+        // box is not crossed with each segment (guide dimensions measure many lines).
+        if (!SegmentMayMeetBox(x1, y1, x2, y2, PointBox(points, first, last))) {
+            first = last + 1;
+            continue;
+        }
         // The last point of an open contour has no next point: it ends the walk.
         for (size_t i = first; i <= last && !(open && i == last); ++i)
             AddSegmentCrossings(points, first, last, i, x1, y1, x2, y2, out);

@@ -206,6 +206,10 @@ void CKanvelView::OnInitialUpdate()
 
 void CKanvelView::PushUndoSnapshot(const CCharData& character)
 {
+    // An undo step is recorded for an edit, and an edit is what a save must write: the
+    // view's character counts as modified from here on, whichever way the edit came
+    // (completing a contour changes nothing but a flag, and is an edit all the same).
+    CurrentChar().m_bModified = 1;
     ::PushUndoSnapshot(ViewData(), character);
 }
 

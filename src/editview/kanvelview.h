@@ -84,6 +84,8 @@ public:
 
     // --- Part of the view state others call ---
     void OnInitialUpdate();
+    // One undo step of the character (the view's current one); the character counts
+    // as modified from then on.
     void PushUndoSnapshot(const CCharData& character);
     void ClearPointSelection();
     bool HasSelectedPoints() const;
@@ -248,8 +250,11 @@ public:
     // bottom references.
     void DrawGlyphBoundingBox(KvCanvas& canvas);
     void DrawGuideLines(KvCanvas& canvas);
-    // The crossings of every guide that shows its dimensions, with the distances.
+    // The crossings of every guide that shows its dimensions, with the distances. Only
+    // guides that can put something into the picture are measured; how many were, the
+    // last time the picture was painted, is kept for the tests and benchmarks.
     void DrawGuideDimensions(KvCanvas& canvas);
+    int GuideSpansMeasured() const { return m_nGuideSpansMeasured; }
     // Measures the line p1 → p2 (font units) against an outline: the crossings as dots
     // with the distances between them; with line the line itself, with startCoordinate
     // the start's coordinates, with angle the line's angle; with extend the crossings
@@ -484,6 +489,7 @@ private:
     QImage m_picture;
     QImage m_overlay;
     bool m_bOverlayPending = false;   // the next paint shows the overlay as it is
+    int m_nGuideSpansMeasured = 0;   // by the last DrawGuideDimensions
     int m_nCursorId = 0;
     int m_nHoverCursorId = 387;
     std::array<QPixmap, 9> m_handleIcons;

@@ -516,7 +516,8 @@ void KvSelectTool::DoubleClick(const KvToolEvent& event)
     const int p = tester.HitTestPoint(points, pos.logical, sizes.pointTolX, sizes.pointTolY);
     if (p >= 0) {
         if (ctrl) {
-            ctx.SetTargetPoint(p);   // numeric input of the point: not in this window yet
+            ctx.SetTargetPoint(p);
+            ctx.EditTargetPointNumerically();
             ctx.Selection().ComputeSelectionBox();
             return;
         }
@@ -540,6 +541,7 @@ void KvSelectTool::DoubleClick(const KvToolEvent& event)
             break;
         case 4:
             ctx.SetTargetPoint(p);
+            ctx.EditTargetPointNumerically();
             break;
         default:
             break;

@@ -99,15 +99,33 @@ bool CSetThickPenWnd::Create(QWidget* parent)
     const std::optional<QPoint> pos = RegReadString(kSection, kWindowPos, stored) ? ParseThickPenWindowPos(stored)
                                                                                    : std::nullopt;
     QPoint topLeft = pos.value_or(kDefaultPos);
-    if (parent)
-        topLeft = parent->mapToGlobal(topLeft);
     QRect screen(0, 0, 1 << 20, 1 << 20);
-    if (const QScreen* s = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen())
+    QMargins frame;
+    if (parent) {
+        topLeft = parent->mapToGlobal(topLeft);
+        if (const QScreen* s = parent->screen())
+            screen = s->virtualGeometry();
+        // The window is kept on the screen before the window manager has framed it,
+        // when its title bar and borders are not known yet: the main window's frame
+        // stands in for them (a tool window's is no larger). Without it the title
+        // bar would push the window off the bottom of the screen again, and the next
+        // run would store that place once more.
+        if (parent->isWindow())
+            frame = FrameMarginsOf(*parent);
+    } else if (const QScreen* s = QGuiApplication::primaryScreen()) {
         screen = s->virtualGeometry();
-    move(KeepThickPenWndOnScreen(topLeft, frameGeometry().size().expandedTo(kClientSize), screen));
+    }
+    move(KeepThickPenWndOnScreen(topLeft, size().expandedTo(kClientSize).grownBy(frame), screen));
     m_bCreated = true;
     show();
     return true;
+}
+
+QMargins FrameMarginsOf(const QWidget& window)
+{
+    const QRect client = window.geometry(), whole = window.frameGeometry();
+    return QMargins(client.left() - whole.left(), client.top() - whole.top(), whole.right() - client.right(),
+                    whole.bottom() - client.bottom());
 }
 
 int CSetThickPenWnd::GetCurSel() const

@@ -6,6 +6,7 @@
 // (GetPenThickness). Its position and the chosen entry are kept in the settings
 // section "SetThickPenWnd" from one run to the next.
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -26,8 +27,12 @@ QStringList ThickPenEntryNames();
 // "WindowPos" as two integers ("%d,%d"); empty when it is not that.
 std::optional<QPoint> ParseThickPenWindowPos(const QString& text);
 // The window's top-left corner (screen coordinates) kept on the virtual screen: moved
-// left or up to end at its right or bottom edge, a negative coordinate made 0.
+// left or up to end at its right or bottom edge, a negative coordinate made 0. The
+// size is the whole window's, its frame included.
 QPoint KeepThickPenWndOnScreen(QPoint topLeft, QSize windowSize, const QRect& virtualScreen);
+// A top-level window's title bar and borders around its client area (none while the
+// window manager has not framed it, or where there is none).
+QMargins FrameMarginsOf(const QWidget& window);
 // The stored entry, or the default when none is stored or it is no entry of the list.
 int StoredThickPenEntry();
 

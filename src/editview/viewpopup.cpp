@@ -224,6 +224,12 @@ void CKanvelView::CompleteContourByRightClick(KvToolRightClick how)
     else
         KvMouseInput::ApplyToolContinuation(chr, bPaletteToolContinue != 0);
     chr.m_bContourClosed = 1;
+    // With every contour closed already the right click only ends the tool: an undo
+    // step of nothing would mark the glyph modified for nothing.
+    if (chr.m_arrPoints.back().IsContourEnd()) {
+        SetToolCursor();
+        return;
+    }
     chr.m_arrPoints.back().flags |= kPointContourEnd;
     PushUndoSnapshot(chr);
     viewport()->update();

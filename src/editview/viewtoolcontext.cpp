@@ -3,6 +3,8 @@
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
 #include "editview/shapesizedlg.h"
+#include "framework/commandids.h"
+#include "framework/commandrouter.h"
 #include "geometry/dbpoint.h"
 
 #include <QGuiApplication>
@@ -151,6 +153,8 @@ std::optional<QSize> KvViewToolContext::AskShapeSize(KvShapeKind shape, QSize in
 void KvViewToolContext::EditGuideProperties() { m_view.OnGuideLineProperties(); }
 
 void KvViewToolContext::EditTransformCentre() { m_view.OnTransformCentre(); }
+
+void KvViewToolContext::EditTargetPointNumerically() { CommandRouter().Execute(kvcmd::kPopupNumericInput); }
 
 QWidget* KvViewToolContext::Window() const { return m_view.window(); }
 

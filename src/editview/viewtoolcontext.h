@@ -66,6 +66,7 @@ public:
     std::optional<QSize> AskShapeSize(KvShapeKind shape, QSize initial) override;
     void EditGuideProperties() override;
     void EditTransformCentre() override;
+    void EditTargetPointNumerically() override;
     QWidget* Window() const override;
 
     uint32_t Ticks() const override;

@@ -314,6 +314,21 @@ bool SplitQuadAtLineCrossings(double x1, double y1, double x2, double y2, const 
     return true;
 }
 
+namespace {
+
+// Marks the start of the contour being copied to out as a crossing.
+void MarkLastContourStart(std::vector<CGlyphPoint>& out)
+{
+    for (size_t k = out.size(); k-- > 0;) {
+        if (out[k].IsContourStart()) {
+            out[k].flags |= kPointSelected;
+            return;
+        }
+    }
+}
+
+} // namespace
+
 void InsertCrossingPoints(double x1, double y1, double x2, double y2, const std::vector<CGlyphPoint>& in,
                           const KvSnapWindow& snap, std::vector<CGlyphPoint>& out)
 {
@@ -324,10 +339,13 @@ void InsertCrossingPoints(double x1, double y1, double x2, double y2, const std:
     const double near = 2.0 * snap.hy;
     Segment seg;
     const int n = int(in.size());
+    int crossedNext = -1;   // an on-curve point not copied yet that a crossing was taken for
     for (int i = 0; i < n; ++i) {
         if (!SegmentAt(in, i, seg))
             break;
-        const CGlyphPoint& s = in[size_t(i)];
+        CGlyphPoint s = in[size_t(i)];
+        if (i == crossedNext)
+            s.flags |= kPointSelected;
         if (seg.kind == Segment::Line) {
             tagDBPOINT x{}, x2b{};
             if (!IntersectSegments(seg.p.x, seg.p.y, seg.q.x, seg.q.y, x1, y1, x2, y2, x, x2b, true)) {
@@ -341,13 +359,7 @@ void InsertCrossingPoints(double x1, double y1, double x2, double y2, const std:
             } else if (snap.Contains(x.x, x.y, seg.q.x, seg.q.y)) {
                 out.push_back(withoutEnd(s));
                 if (seg.next < i) {
-                    // The crossing is at the contour's start, already copied.
-                    for (size_t k = out.size(); k-- > 0;) {
-                        if (out[k].IsContourStart()) {
-                            out[k].flags |= kPointSelected;
-                            break;
-                        }
-                    }
+                    MarkLastContourStart(out);   // the crossing is at the contour's start, copied already
                 } else {
                     CGlyphPoint e = withoutEnd(in[size_t(seg.next)]);
                     e.flags |= kPointSelected;
@@ -378,11 +390,39 @@ void InsertCrossingPoints(double x1, double y1, double x2, double y2, const std:
             if (!same)
                 out.push_back(p);
         }
-        for (const CDBGlyphPoint& q : split) {
+        // The curve's start as the last point of out: the explicit point just written
+        // for an implied start, or the on-curve point before the control point, copied
+        // as the segment before (unless the contour begins at this control point, when
+        // that point comes last in the contour and out ends in another one).
+        const bool startIsLast = out.size() > first || (!s.IsContourStart() && !out.empty());
+        // A crossing within reach of the curve's on-curve end is that point, as one
+        // within reach of its start is: the crossing and the control point after it go,
+        // and the end, when it is copied, is the crossing. The nearer end takes a
+        // crossing within reach of both.
+        size_t keep = split.size();
+        const auto isCrossing = [](const CDBGlyphPoint& q) { return q.IsOnCurve(); };
+        const auto lastCrossing = std::find_if(split.rbegin(), split.rend(), isCrossing);
+        if (!seg.qImplied && lastCrossing != split.rend()) {
+            const int qx = kvnum::Round(lastCrossing->x), qy = kvnum::Round(lastCrossing->y);
+            const double toEnd = std::sqrt(Dist2(qx, qy, seg.q.x, seg.q.y));
+            const bool firstCrossing = std::none_of(lastCrossing + 1, split.rend(), isCrossing);
+            const double toStart = startIsLast && firstCrossing && out.back().IsOnCurve()
+                                       ? std::sqrt(Dist2(qx, qy, out.back().x, out.back().y))
+                                       : 1e9;
+            if (toEnd <= near && toEnd < toStart) {
+                keep = size_t(split.rend() - lastCrossing) - 1;
+                if (seg.next < i)
+                    MarkLastContourStart(out);   // the end is the contour's start, copied already
+                else
+                    crossedNext = seg.next;
+            }
+        }
+        for (size_t k = 0; k < keep; ++k) {
+            const CDBGlyphPoint& q = split[k];
             const int qx = kvnum::Round(q.x), qy = kvnum::Round(q.y);
             const double d = out.empty() ? 1e9 : std::sqrt(Dist2(qx, qy, out.back().x, out.back().y));
             if (q.IsOnCurve()) {
-                if (!out.empty() && out.back().IsOnCurve() && d <= near && out.size() > first)
+                if (!out.empty() && out.back().IsOnCurve() && d <= near && (out.size() > first || startIsLast))
                     out.back().flags |= kPointSelected;
                 else
                     out.emplace_back(qx, qy, int32_t(kPointOnCurve | kPointSelected));

@@ -1,6 +1,8 @@
 // The whole program on a virtual display, driven from outside: the SVG import through
-// the File menu, the point popup's 削除 and the left-right mirror key, each judged by
-// what the edit window shows. The edit window is a child of the main window's
+// the File menu, the point popup's 削除, the left-right mirror key, and a square cut
+// open with the knife that is saved only once it is closed again (with 数値入力 by a
+// Ctrl double click and the thick-pen window's place on the way), each judged by what
+// the edit window shows and what reaches the file. The edit window is a child of the main window's
 // workspace, not a window of its own on the display, so its view is found in the
 // screenshots: the largest pure white area of the main window. The point markers are
 // found there by their colours and sizes as the view draws them: a hollow square of
@@ -8,13 +10,17 @@
 // off-curve ones, and eight pixels, filled, for a selected point. The screens are kept
 // in test-artifacts/ (editpaths_*.png) to be looked at.
 
+#include "freetypeface.h"
 #include "ipafonts.h"
+#include "platform/settingsstore.h"
 #include "require.h"
 #include "testenv.h"
 #include "virtualdisplay.h"
 
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -170,6 +176,33 @@ int DifferingPixels(const QImage& a, const QImage& b, QRect area)
         }
     }
     return differing;
+}
+
+// A window's client area on the screen as the X server places it. (xdotool's geometry
+// of a window that a window manager has framed is off by the client's offset in its
+// frame.)
+std::optional<QRect> ClientOnScreen(const KvVirtualDisplay& display, const QString& window)
+{
+    QProcess xwininfo;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display.Display());
+    xwininfo.setProcessEnvironment(environment);
+    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    if (!xwininfo.waitForFinished(10000) || xwininfo.exitStatus() != QProcess::NormalExit || xwininfo.exitCode() != 0)
+        return std::nullopt;
+    int values[4] = {};
+    bool found[4] = {};
+    const char* names[4] = {"Absolute upper-left X:", "Absolute upper-left Y:", "Width:", "Height:"};
+    for (const QString& line : QString::fromUtf8(xwininfo.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QString field = line.trimmed();
+        for (int i = 0; i < 4; ++i) {
+            if (field.startsWith(QLatin1String(names[i])))
+                values[i] = field.mid(int(qstrlen(names[i]))).trimmed().toInt(&found[i]);
+        }
+    }
+    if (!(found[0] && found[1] && found[2] && found[3]))
+        return std::nullopt;
+    return QRect(values[0], values[1], values[2], values[3]);
 }
 
 class EditPathsProgram : public KvVirtualDisplayTest {
@@ -360,6 +393,140 @@ TEST_F(EditPathsProgram, CtrlShiftVMirrorsTheSelectionAndASecondPressRestoresIt)
     ASSERT_FALSE(twice.isNull());
     EXPECT_EQ(DifferingPixels(selected, twice, m_view), 0)
         << "the view " << m_view.x() << "," << m_view.y() << " " << m_view.width() << "x" << m_view.height();
+}
+
+// A square drawn over the emptied glyph and cut open with the knife along a line that
+// crosses its top edge only: the file is not saved while the contour is open (the
+// save says why and leaves the file as it was), and once a click on the path's start
+// point closes it again, Ctrl+S writes the square whole and quitting asks nothing. On
+// the way, a Ctrl double click on a corner opens 数値入力, and the thick-pen window,
+// whose stored place lies far beyond the screen, comes up whole on the screen, title
+// bar and all, and that is the place stored when the program ends.
+TEST_F(EditPathsProgram, AnOpenContourIsNotSavedUntilItIsClosedAgain)
+{
+    KV_REQUIRE(!QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) << "openbox is not installed";
+    KV_REQUIRE(!QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty()) << "xwininfo is not installed";
+    m_display.InProgramHome([] {
+        RegWriteString(QStringLiteral("SetThickPenWnd"), QStringLiteral("WindowPos"), QStringLiteral("5000,5000"));
+    });
+    ASSERT_TRUE(m_display.StartWindowManager());
+    ASSERT_NO_FATAL_FAILURE(StartOnFont());
+    QFile copy(m_font);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    const QByteArray original = copy.readAll();
+    copy.close();
+    const QSize screen(1280, 1024);
+
+    // The thick pencil's window, at a place clamped with its title bar.
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+shift+l")}));
+    const QString pen = m_display.WaitForWindow(QStringLiteral("^太鉛筆の設定$"), 15000);
+    ASSERT_FALSE(pen.isEmpty()) << "no thick-pen window; " << WindowTitles();
+    QThread::msleep(800);   // the window manager frames it
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("editpaths_thickpen")).isEmpty());
+    const std::optional<QRect> penClient = ClientOnScreen(m_display, pen);
+    ASSERT_TRUE(penClient.has_value());
+    EXPECT_LE(penClient->right(), screen.width() - 1) << penClient->x() << "," << penClient->y();
+    EXPECT_LE(penClient->bottom(), screen.height() - 1) << penClient->x() << "," << penClient->y();
+    EXPECT_GT(penClient->top(), 10) << "no room left for the title bar";
+    ASSERT_TRUE(m_display.Focus(m_main));
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+shift+a")}));
+
+    // The glyph emptied, then a square dragged with the rectangle tool.
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+a"), QStringLiteral("Delete")}));
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+shift+i")}));
+    const int side = std::min(m_view.width(), m_view.height()) * 2 / 5;
+    const QPoint topLeft = m_view.center() - QPoint(side / 2, side / 2);
+    ASSERT_TRUE(m_display.Drag(topLeft, topLeft + QPoint(side, side)));
+    QThread::msleep(500);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+shift+a")}));
+    ASSERT_TRUE(m_display.Click(m_view.topLeft() + QPoint(60, m_view.height() - 30)));   // nothing selected
+    const QImage drawn = SettledShot(QStringLiteral("editpaths_square"));
+    const std::vector<KvScreenMarker> corners = FindScreenMarkers(drawn, m_view);
+    ASSERT_EQ(corners.size(), 4u) << "the glyph is not the square alone; " << WindowTitles();
+    QRect square;
+    for (const KvScreenMarker& m : corners)
+        square |= QRect(m.Centre(), QSize(1, 1));
+    ASSERT_GT(square.width(), 50);
+
+    // Ctrl and a double click on the bottom left corner: 数値入力, cancelled.
+    m_display.Xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl")});
+    ASSERT_TRUE(m_display.Click(square.bottomLeft(), 1, 2));
+    m_display.Xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl")});
+    const QString numeric = m_display.WaitForWindow(QStringLiteral("^数値入力$"), 10000);
+    ASSERT_FALSE(numeric.isEmpty()) << "no numeric input; " << WindowTitles();
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("editpaths_numeric_input")).isEmpty());
+    ASSERT_TRUE(m_display.Focus(numeric));
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("Escape")}));
+    ASSERT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^数値入力$")));
+    ASSERT_TRUE(m_display.Focus(m_main));
+
+    // The knife from above the top edge's middle down into the square: the contour
+    // opens there, three edges of it left.
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+shift+s")}));
+    const QPoint middle(square.center().x(), square.top());
+    ASSERT_TRUE(m_display.Drag(middle - QPoint(0, square.height() / 4), middle + QPoint(0, square.height() / 3)));
+    QThread::msleep(500);
+    QImage shot = SettledShot(QStringLiteral("editpaths_square_opened"));
+    EXPECT_EQ(FindScreenMarkers(shot, m_view).size(), 4u);
+    EXPECT_GT(DifferingPixels(shot, drawn, m_view), side / 2) << "the top edge is still drawn";
+
+    // Ctrl+S: refused with a message, and the file is as it was.
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+s")}));
+    const QString refusal = m_display.WaitForWindow(QStringLiteral("^Kanvel$"), 15000);
+    ASSERT_FALSE(refusal.isEmpty()) << "the save said nothing; " << WindowTitles();
+    QThread::msleep(500);
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("editpaths_open_contour_refused")).isEmpty());
+    ASSERT_TRUE(m_display.Focus(refusal));
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
+    ASSERT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^Kanvel$")));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(copy.readAll() == original) << "the save wrote the file";
+    copy.close();
+
+    // The knife left the on-curve tool in hand: a click on the path's start, the top
+    // right corner, closes it. Ctrl+S then saves the square.
+    ASSERT_TRUE(m_display.Focus(m_main));
+    ASSERT_TRUE(m_display.Click(square.topRight()));
+    QThread::msleep(500);
+    shot = SettledShot(QStringLiteral("editpaths_square_closed"));
+    EXPECT_EQ(FindScreenMarkers(shot, m_view).size(), 4u) << "the click added a point instead of closing";
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+s")}));
+    EXPECT_TRUE(KvVirtualDisplay::WaitUntil(
+        [&] {
+            QFile saved(m_font);
+            return saved.open(QIODevice::ReadOnly) && saved.readAll() != original;
+        },
+        20000))
+        << "Ctrl+S did not save; " << WindowTitles();
+    QThread::msleep(1000);   // the save replaces the file once
+    {
+        FreeTypeFace face(m_font, 0);
+        ASSERT_NE(face.face(), nullptr);
+        FT_Outline* outline = face.LoadOutline(uint16_t(FT_Get_Char_Index(face.face(), 0x3042)));
+        ASSERT_NE(outline, nullptr);
+        EXPECT_EQ(outline->n_contours, 1);
+        EXPECT_EQ(outline->n_points, 4);
+    }
+
+    // Saved: quitting asks nothing; the thick-pen window's place is stored as shown.
+    const std::optional<QRect> mainClient = ClientOnScreen(m_display, m_main);
+    ASSERT_TRUE(mainClient.has_value());
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("x")}));
+    const bool ended = m_display.WaitForProgramEnd(20000);
+    EXPECT_TRUE(ended) << "quitting asked or hung; " << WindowTitles();
+    if (!ended)
+        return;
+    QString stored;
+    m_display.InProgramHome(
+        [&] { RegReadString(QStringLiteral("SetThickPenWnd"), QStringLiteral("WindowPos"), stored); });
+    const QStringList xy = stored.split(QLatin1Char(','));
+    ASSERT_EQ(xy.size(), 2) << stored.toStdString();
+    const QPoint frameTopLeft = mainClient->topLeft() + QPoint(xy[0].toInt(), xy[1].toInt());
+    EXPECT_GE(frameTopLeft.y(), 0) << stored.toStdString();
+    EXPECT_LE(frameTopLeft.y(), penClient->top()) << stored.toStdString();
+    EXPECT_GE(frameTopLeft.y(), penClient->top() - 60) << stored.toStdString();
+    EXPECT_LE(frameTopLeft.x(), penClient->left()) << stored.toStdString();
+    EXPECT_GE(frameTopLeft.x(), penClient->left() - 20) << stored.toStdString();
 }
 
 } // namespace

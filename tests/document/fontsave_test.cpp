@@ -9,6 +9,7 @@
 #include "fakehost.h"
 #include "filefaults.h"
 #include "fontwritechecks.h"
+#include "freetypeface.h"
 #include "glyfoutlines.h"
 #include "glyphfontbuilder.h"
 #include "ipafonts.h"
@@ -1422,6 +1423,94 @@ TEST_F(SmallFontSave, SavingAnInstalledFontTakesItOutOfUseMeanwhile)
     EXPECT_EQ(frame.m_calls, QStringList({QStringLiteral("DisableEudc"), QStringLiteral("RemoveFont font.ttf"),
                                           QStringLiteral("EnableEudc")}));
     EXPECT_FALSE(doc.IsModified());
+}
+
+// A glyph whose outline ends in a contour still open (the knife opened it, or it is
+// still being drawn) cannot be written whole: the glyph format holds closed contours
+// only. Every way of saving refuses, says so naming the character, and writes
+// nothing; the file keeps its glyph and the document its edit. Once the contour is
+// closed the save writes it, every point of it.
+TEST_F(SmallFontSave, AGlyphWithAnOpenContourIsNotSavedWithoutAWord)
+{
+    const QByteArray original = ReadBytes(path);
+    CCharData& chr = doc.m_arrViewData.at(0).m_charData;
+    const uint16_t glyph = chr.m_nGlyphIndex;
+    // The square 200..800 with its top edge cut away: an open path of its four corners.
+    const std::vector<CGlyphPoint> opened = {CGlyphPoint(800, 800, 0x0101), CGlyphPoint(800, 200, 1),
+                                             CGlyphPoint(200, 200, 1), CGlyphPoint(200, 800, 1)};
+    // And one drawn after a closed square, not finished yet.
+    std::vector<CGlyphPoint> drawing = Contour({{0, 0}, {0, 90}, {90, 90}});
+    drawing.insert(drawing.end(), {CGlyphPoint(300, 300, 0x0101), CGlyphPoint(400, 300, 1)});
+    const uint32_t code = uint32_t(chr.m_nCode);
+    const uint32_t unicode = doc.CodeToUnicode(code, chr.m_nCodeType, doc.m_nFontKind);
+    const uint32_t sjis = doc.CodeToShiftJIS(code, chr.m_nCodeType, doc.m_nFontKind);
+    const QString name = sjis != 0 ? QString::asprintf("Unicode %4X (シフトJIS %4X)", unicode, sjis)
+                                   : QString::asprintf("Unicode %X", unicode);
+    const QString refusal = name + QStringLiteral("\n既存の輪郭が閉じていなければなりません。");
+    const QString other = dir + QStringLiteral("/other.ttf");
+
+    struct Save {
+        const char* what;
+        std::function<bool()> run;
+    };
+    const Save saves[] = {
+        {"Save", [&] { return doc.DoFileSave(); }},
+        {"Save As with its dialog", [&] {
+             host.m_saveAnswers.push_back(other);
+             return doc.DoSave(QString(), true);
+         }},
+        {"Save As to a path given", [&] { return doc.DoSave(other, true); }},
+        {"Save Copy As", [&] { return doc.DoSave(other, false); }},
+        {"yes to the question on closing", [&] {
+             host.Answer(KvHost::IdYes);
+             return doc.SaveModified();
+         }},
+    };
+    for (const std::vector<CGlyphPoint>& outline : {opened, drawing}) {
+        for (const Save& save : saves) {
+            SCOPED_TRACE(save.what);
+            chr.m_arrPoints = outline;
+            chr.m_bModified = 1;
+            doc.SetGlyphOwnerView(0);
+            host.m_messages.clear();
+            host.m_saveDialogs.clear();
+            host.m_saveAnswers.clear();
+            EXPECT_FALSE(save.run());
+            ASSERT_EQ(host.Texts().size(), save.what == std::string("yes to the question on closing") ? 2 : 1)
+                << host.Texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(host.Texts().back(), refusal);
+            EXPECT_EQ(host.m_messages.back().icon, KvHost::Icon::Error);
+            // Refused before a file name is asked for.
+            EXPECT_TRUE(host.m_saveDialogs.empty());
+            EXPECT_EQ(ReadBytes(path), original);
+            EXPECT_FALSE(QFile::exists(other));
+            EXPECT_TRUE(doc.IsModified());
+            EXPECT_EQ(doc.GetPathName(), path);
+            EXPECT_EQ(chr.m_arrPoints, outline);
+        }
+    }
+
+    // An edit of the glyph store that no window shows is named by its code as well.
+    chr.m_bModified = 0;
+    EditGlyph(doc, glyph, opened);
+    host.m_messages.clear();
+    EXPECT_FALSE(doc.DoFileSave());
+    ASSERT_EQ(host.m_messages.size(), 1u);
+    EXPECT_EQ(host.m_messages[0].text, refusal);
+    EXPECT_EQ(ReadBytes(path), original);
+
+    // Closed, the square is saved whole: one contour of four points, as FreeType reads it.
+    std::vector<CGlyphPoint> closed = opened;
+    closed.back().flags |= kPointContourEnd;
+    EditGlyph(doc, glyph, closed);
+    host.m_messages.clear();
+    ASSERT_TRUE(doc.DoFileSave()) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(host.m_messages.empty());
+    FreeTypeFace face(path, 0);
+    FT_Outline* outline = face.LoadOutline(glyph);
+    ASSERT_NE(outline, nullptr);
+    EXPECT_EQ(outline->n_contours, 1);
+    EXPECT_EQ(outline->n_points, 4);
 }
 
 TEST_F(SmallFontSave, TheQuestionBeforeClosingSavesDropsOrCancels)

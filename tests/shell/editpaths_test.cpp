@@ -1,7 +1,8 @@
 // Edit commands reached the way the user reaches them in the real main frame and child
-// frames: the point popup's 削除 on the point under the pointer, the mirror and centring
-// keys of the drawing-tool menu, the status texts of the edit commands, and the
-// character table's ヘルプ.
+// frames: the point popup's 削除 on the point under the pointer, 数値入力 by a Ctrl
+// double click on a point (or a plain one when the options ask for it), the mirror and
+// centring keys of the drawing-tool menu, the status texts of the edit commands, and
+// the character table's ヘルプ.
 
 #include "chartable/chartablewnd.h"
 #include "document/kanveldoc.h"
@@ -19,6 +20,9 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -89,6 +93,80 @@ TEST(EditPaths, ThePointPopupsDeleteRemovesThePointUnderItAsOneUndoStep)
     EXPECT_EQ(view.ViewData().m_arrUndo.size(), size_t(undoBefore) + 2);
     ASSERT_TRUE(CommandRouter().Execute(kEditUndo));
     EXPECT_EQ(view.CurrentChar().m_arrPoints, before);
+}
+
+// A double click on a point with Ctrl held, or without it when the options' point
+// double-click setting is 4, is the point popup's 数値入力 for that point: the dialog
+// opens with its coordinates and what is typed there moves it, as one undo step; with
+// the point table shown, the table's cell editor opens on the point's row instead.
+TEST(EditPaths, ADoubleClickOnAPointOpensItsNumericInput)
+{
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaGothic)) << "IPA Gothic is not installed";
+    EditShell s;
+    ASSERT_TRUE(s.OpenGlyph());
+    CKanvelView& view = s.View();
+    CKanvelDoc& doc = s.font->Doc();
+    struct Case {
+        const char* what;
+        Qt::KeyboardModifiers modifiers;
+        int32_t pointMode;
+    };
+    const Case cases[] = {
+        {"Ctrl double click", Qt::ControlModifier, 1},
+        {"double click in mode 4", Qt::NoModifier, 4},
+    };
+    const size_t target = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc.m_prefs.nPointDblClkMode = c.pointMode;
+        const std::vector<CGlyphPoint> before = view.CurrentChar().m_arrPoints;
+        ASSERT_GT(before.size(), target);
+        const int32_t undoBefore = view.ViewData().m_nUndoPos;
+        QString title;
+        int shownX = 0, shownY = 0;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            title = dialog->windowTitle();
+            auto* x = dialog->findChild<QLineEdit*>(QStringLiteral("1068"));
+            auto* y = dialog->findChild<QLineEdit*>(QStringLiteral("1069"));
+            if (x && y) {
+                shownX = x->text().toInt();
+                shownY = y->text().toInt();
+                x->setText(QString::number(before[target].x + 11));
+            }
+            dialog->accept();
+        });
+        const QPointF device = view.Mapping().FontToDevice(before[target].x, before[target].y);
+        QMouseEvent event(QEvent::MouseButtonDblClick, device, view.viewport()->mapToGlobal(device), Qt::LeftButton,
+                          Qt::LeftButton, c.modifiers);
+        QApplication::sendEvent(view.viewport(), &event);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(title, QStringLiteral("数値入力"));
+        EXPECT_EQ(shownX, before[target].x);
+        EXPECT_EQ(shownY, before[target].y);
+        const std::vector<CGlyphPoint>& after = view.CurrentChar().m_arrPoints;
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_EQ(after[target].x, before[target].x + 11);
+        EXPECT_EQ(after[target].y, before[target].y);
+        EXPECT_EQ(view.ViewData().m_nUndoPos, undoBefore + 1);
+        EXPECT_TRUE(doc.IsModified());
+    }
+
+    // With the point table shown, its editor opens on the point's row.
+    ASSERT_TRUE(CommandRouter().Execute(kViewPointTable));
+    CChildFrame* child = s.Active();
+    ASSERT_NE(child, nullptr);
+    ASSERT_TRUE(child->IsGridShown());
+    doc.m_prefs.nPointDblClkMode = 1;
+    const CGlyphPoint& p = view.CurrentChar().m_arrPoints[target];
+    const QPointF device = view.Mapping().FontToDevice(p.x, p.y);
+    QMouseEvent event(QEvent::MouseButtonDblClick, device, view.viewport()->mapToGlobal(device), Qt::LeftButton,
+                      Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(view.viewport(), &event);
+    EXPECT_TRUE(child->IsGridCellEditing());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(EditPaths, TheMirrorAndCentringKeysActOnTheSelection)

@@ -421,6 +421,66 @@ TEST_F(BackdropViewTest, GuidesFarFromTheViewChangeNoPixel)
     }
 }
 
+TEST_F(BackdropViewTest, AGuideIsMeasuredOnlyWhenItsMeasurementCanReachThePicture)
+{
+    // A measurement draws on its guide between the ends of its span and the crossings
+    // with the outline, and its labels a box around them. A guide whose line crosses
+    // the picture elsewhere, or that passes a little below it, puts nothing there and
+    // is passed over unmeasured: the picture is the one the guide gives without its
+    // dimensions. One that reaches the picture, by its span or by crossings with the
+    // outline past the advance width, is measured and shows.
+    auto view = MakeView(2.0);
+    CCharData& chr = view->CurrentChar();
+    m_doc.SetAdvanceWidth(chr.m_nGlyphIndex, 1600);
+    ASSERT_GE(m_doc.m_nAscent, 1000) << "the slanted span must end at the advance width";
+    const std::vector<CGlyphPoint> square = pointlists::Square(400, 200, 1400, 1000);
+    std::vector<CGlyphPoint> withFarSquare = square;
+    for (const CGlyphPoint& p : pointlists::Square(2300, 1200, 2500, 1500))
+        withFarSquare.push_back(p);
+    // Rises 30 degrees from the origin: its span ends at (1600, 924), and past that it
+    // crosses the far square.
+    const CGuideLine slanted(0, 30.0);
+    const KvViewMapping& m = view->Mapping();
+    struct Case {
+        const char* what;
+        std::vector<CGlyphPoint> outline;
+        CGuideLine guide;
+        QPoint centre;   // font units
+        bool reaches;
+    };
+    const double rise = std::tan(30.0 * M_PI / 180.0);
+    const Case cases[] = {
+        {"across the picture past its span's end, clear of the outline", square, slanted,
+         QPoint(1860, int(std::lround(1860 * rise))), false},
+        {"its span's end in the picture", square, slanted, QPoint(1600, 924), true},
+        {"across the outline past the advance width", withFarSquare, slanted, QPoint(2400, 1386), true},
+        {"flat, a little below the picture", square, CGuideLine(0, 0.0), QPoint(900, 0), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        chr.m_arrPoints = c.outline;
+        CentreOn(*view, c.centre.x(), c.centre.y());
+        CGuideLine guide = c.guide;
+        if (guide.m_dAngle == 0.0) {
+            // 60 units (120 pixels) below the picture's bottom edge.
+            const int bottom = m.DeviceToFont(QPoint(0, view->viewport()->height())).y();
+            guide.m_nOffset = int16_t(bottom - 60);
+        } else {
+            // The slanted guide's line does cross the picture.
+            const QPoint left = m.FontToDevice(c.centre.x() - 50, int(std::lround((c.centre.x() - 50) * rise)));
+            ASSERT_TRUE(view->viewport()->rect().contains(left));
+        }
+        guide.m_bShowDimensions = 0;
+        view->m_arrHorzGuides = {guide};
+        const QImage without = Render(*view).copy();
+        view->m_arrHorzGuides.front().m_bShowDimensions = 1;
+        const QImage& with = Render(*view);
+        EXPECT_EQ(view->GuideSpansMeasured(), c.reaches ? 1 : 0);
+        EXPECT_EQ(with == without, !c.reaches);
+    }
+    view->m_arrHorzGuides.clear();
+}
+
 TEST_F(BackdropViewTest, ADraggedGuideInvertsItsRulerAndIsDrawnDotted)
 {
     auto view = MakeView(0.3);

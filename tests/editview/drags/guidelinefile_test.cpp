@@ -1,7 +1,8 @@
 // The guide-line file read and written directly: the byte layout of the writer, a
 // round trip, the older record form with its default colours, blocks of an unknown
 // kind, and the damaged files the reader refuses
-// (foreign, newer, cut short, a count far beyond the file, an angle that is no number).
+// (foreign, newer, cut short, a count far beyond the file or past what anyone places by
+// hand, an angle that is no number).
 
 #include "document/guidelinefile.h"
 
@@ -163,6 +164,9 @@ TEST(GuideLineFile, ForeignNewerAndDamagedFilesAreRefused)
     cutRecord.append(char(0)), cutRecord.append(char(0)), AppendU32(cutRecord, 1);
     AppendRecord(cutRecord, 5, 0.0, true);
     cutRecord.chop(3);
+    QByteArray bigCount = Header(3);
+    bigCount.append(char(0)), bigCount.append(char(0)), AppendU32(bigCount, 5000);
+    AppendRecord(bigCount, 5, 0.0, true);
     QByteArray hugeCount = Header(3);
     hugeCount.append(char(0)), hugeCount.append(char(0)), AppendU32(hugeCount, 0xFFFFFFFF);
     AppendRecord(hugeCount, 5, 0.0, true);
@@ -184,7 +188,8 @@ TEST(GuideLineFile, ForeignNewerAndDamagedFilesAreRefused)
     const Case cases[] = {
         {"header only, no end marker", noEnd, FileException::endOfFile},
         {"record cut short", cutRecord, FileException::endOfFile},
-        {"count far beyond the file", hugeCount, FileException::endOfFile},
+        {"count beyond the file", bigCount, FileException::endOfFile},
+        {"count far beyond the file", hugeCount, FileException::invalidFile},
         {"angle that is not a number", nanAngle, FileException::invalidFile},
         {"angle of 90 degrees", angled(90.0), FileException::invalidFile},
         {"angle just past 45", angled(45.0001), FileException::invalidFile},
@@ -199,3 +204,52 @@ TEST(GuideLineFile, ForeignNewerAndDamagedFilesAreRefused)
         }
     }
 }
+
+namespace {
+
+// A file of a million guides (twenty megabytes, all of them whole) is refused as
+// damaged when its count is read, before the first record: the reader neither spends
+// seconds on it nor holds its guides. So are blocks that only together pass the bound,
+// whatever their kind; a file just within it loads.
+TEST(GuideLineFile, AFileOfMoreGuidesThanAnyonePlacesIsRefusedAtOnce)
+{
+    auto file = [](const std::vector<std::pair<uint8_t, uint32_t>>& blocks) {
+        QByteArray b = Header(3);
+        for (const auto& [kind, count] : blocks) {
+            b.append(char(kind)), b.append(char(0)), AppendU32(b, count);
+            QByteArray record;
+            AppendRecord(record, 5, 12.5, true);
+            b.append(record.repeated(qsizetype(count)));
+        }
+        b.append(char(0xFF));
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint8_t, uint32_t>> blocks;
+        uint64_t refusedAt;   // the end of the count that passes the bound
+    };
+    const Case refused[] = {
+        {"a million vertical guides", {{0, 1000000}}, 30 + 6},
+        {"two blocks that pass the bound together", {{0, 6000}, {1, 6000}}, 30 + 6 + 6000 * 20 + 6},
+        {"a block of an unknown kind counts too", {{0, 100}, {2, 9950}}, 30 + 6 + 100 * 20 + 6},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        MemoryFile bytes(file(c.blocks), QStringLiteral("many.guide"));
+        try {
+            ReadGuideLineFile(bytes);
+            ADD_FAILURE() << "accepted";
+        } catch (const FileException& e) {
+            EXPECT_EQ(e.m_cause, FileException::invalidFile);
+            EXPECT_EQ(e.m_strFileName, QStringLiteral("many.guide"));
+        }
+        // Refused at the first count past the bound: none of its records was read.
+        EXPECT_EQ(bytes.GetPosition(), c.refusedAt);
+    }
+    const KvGuideFileRead within = Read(file({{0, 5000}, {1, 5000}}));
+    EXPECT_EQ(within.guides.vertical.size(), 5000u);
+    EXPECT_EQ(within.guides.horizontal.size(), 5000u);
+}
+
+} // namespace

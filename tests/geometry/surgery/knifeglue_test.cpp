@@ -92,6 +92,48 @@ TEST(KnifeGlue, CrossingNearACornerUsesTheCorner)
     EXPECT_EQ(inserted, 2);   // in both contours
 }
 
+// A crossing of a curve a unit or two from the on-curve point at either end of the
+// curve is that point: no new point is put beside it, whether the point starts the
+// curve or ends it, for the knife and for the glue alike.
+TEST(KnifeGlue, ACurveCrossedBesideItsOnCurveEndUsesThatPoint)
+{
+    // A square with an arch for its top: (0,100) → arch through the control point
+    // (50,200) → (100,100). The line y = 102 crosses the arch at about (1,102) and
+    // (99,102), 2.2 units from the arch's ends.
+    auto house = [](int x) { return Contour({{x, 0}, {x, 100}, {x + 50, 200}, {x + 100, 100}, {x + 100, 0}}, {2}); };
+    struct Case {
+        const char* what;
+        bool knife;
+        Outline outline;
+        int x1, y1, x2, y2;
+        std::vector<QPoint> ends;   // on-curve points a crossing lies beside
+        size_t contours;            // after the operation
+    };
+    const Case cases[] = {
+        {"knife across the arch", true, house(0), -50, 102, 150, 102, {{0, 100}, {100, 100}}, 2},
+        {"glue from one arch to the next", false, Join({house(0), house(200)}), 50, 102, 250, 102,
+         {{100, 100}, {200, 100}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Outline o = c.outline;
+        ASSERT_TRUE(c.knife ? KnifeCut(c.x1, c.y1, c.x2, c.y2, o, kSnap)
+                            : GlueContours(c.x1, c.y1, c.x2, c.y2, o, kSnap));
+        EXPECT_EQ(Contours(o).size(), c.contours);
+        EXPECT_TRUE(NoWorkingFlags(o));
+        for (const CGlyphPoint& p : o) {
+            for (const QPoint& end : c.ends) {
+                const int dx = p.x - end.x(), dy = p.y - end.y();
+                EXPECT_FALSE(p.IsOnCurve() && dx * dx + dy * dy > 0 && dx * dx + dy * dy <= 9)
+                    << "a point at (" << p.x << "," << p.y << ") beside (" << end.x() << "," << end.y() << ")";
+            }
+        }
+        const geotest::FillComparison fill = geotest::CompareFills(c.outline, o);
+        EXPECT_EQ(fill.mismatches, 0) << fill.firstProblems;
+        EXPECT_EQ(fill.overlapCells, 0) << fill.firstProblems;
+    }
+}
+
 TEST(KnifeGlue, GlueJoinsTwoStrokesAlongABridge)
 {
     Outline two = Join({Rect(0, 0, 100, 100), Rect(200, 0, 300, 100)});
