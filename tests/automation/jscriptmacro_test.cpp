@@ -12,6 +12,7 @@
 #include "document/templatefonts.h"
 #include "framework/commandids.h"
 #include "framework/commandrouter.h"
+#include "platform/folderdialog.h"
 #include "platform/settingsstore.h"
 #include "shell/mainframe.h"
 
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -179,6 +181,86 @@ TEST(JScriptMacro, MacroCommandRunsTheChosenFileAndRerunReadsItAgain)
     CommandRouter().Execute(kvcmd::kMacroRepeat);
     EXPECT_EQ(shell.host.m_messages.back().text, shell.frame->m_strLastMacroPath + QStringLiteral("のオープンに失敗しました"));
     EXPECT_EQ(shell.Char().m_arrPoints.size(), 6u);
+}
+
+// One name in both languages: two rows the user tells apart by their file names, each
+// of which runs its own file, and the rerun runs the file that ran last. Typed, the
+// file name picks the one; the bare name the VBScript one. The folder comes from the
+// folder dialog of the "..." button.
+TEST(JScriptMacro, OneNameInBothLanguagesIsTwoRowsEachRunningItsOwnFile)
+{
+    AutomationShell shell;
+    ASSERT_NE(shell.OpenIpag(), nullptr);
+    shell.Char().m_arrPoints.clear();
+    const QString folder = testenv::MakeTempDir();
+    RegWriteString(QStringLiteral("Settings"), QStringLiteral("strMacroFolder"), testenv::MakeTempDir());
+    // The VBScript macro adds a triangle, the JScript one a square.
+    WriteFile(folder + QStringLiteral("/loop.vbs"),
+              "Sub Main\n  Set d = Application.ActiveDocument\n"
+              "  d.AddPoint 0, 0, 3\n  d.AddPoint 9, 0, 1\n  d.AddPoint 5, 5, 5\nEnd Sub\n");
+    WriteFile(folder + QStringLiteral("/loop.js"),
+              "function Main() { var d = Application.ActiveDocument;"
+              " d.AddPoint(0,0,3); d.AddPoint(9,0,1); d.AddPoint(9,9,1); d.AddPoint(0,9,5); }\n");
+    WriteFile(folder + QStringLiteral("/other.js"), "function Main() {}\n");
+    QStringList asked;
+    const FolderBrowserHook previous =
+        SetFolderBrowserHook([&](const QString& title, const QString& initial) -> std::optional<QString> {
+            asked << title << initial;
+            return folder;
+        });
+
+    // Picks the row showing `label` (choosing the folder first when asked) and runs it;
+    // what the list showed.
+    const auto runRow = [&](const QString& label, bool chooseFolder) {
+        QStringList rows;
+        shelltest::WhenModal<CMacroDlg>([&](CMacroDlg* dialog) {
+            if (chooseFolder)
+                QTest::mouseClick(shelltest::ControlById<QPushButton>(dialog, 1240), Qt::LeftButton);
+            auto* list = dialog->findChild<QListWidget*>(QStringLiteral("1236list"));
+            for (int i = 0; i < list->count(); ++i)
+                rows << list->item(i)->text();
+            const QList<QListWidgetItem*> found = list->findItems(label, Qt::MatchExactly);
+            if (found.size() == 1)
+                list->setCurrentItem(found.front());
+            QTest::mouseClick(shelltest::ControlById<QPushButton>(dialog, 1), Qt::LeftButton);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        CommandRouter().Execute(kvcmd::kMacroDialog);
+        return rows;
+    };
+
+    EXPECT_EQ(runRow(QStringLiteral("loop.js"), true),
+              QStringList({QStringLiteral("loop.vbs"), QStringLiteral("loop.js"), QStringLiteral("other")}));
+    SetFolderBrowserHook(previous);
+    EXPECT_EQ(asked.value(0), QStringLiteral("フォルダを選択してください"));
+    QString stored;
+    RegReadString(QStringLiteral("Settings"), QStringLiteral("strMacroFolder"), stored);
+    EXPECT_EQ(stored, folder);
+    EXPECT_EQ(shell.Char().m_arrPoints.size(), 4u);
+    EXPECT_EQ(shell.frame->m_strLastMacroPath, folder + QStringLiteral("/loop.js"));
+    CommandRouter().Execute(kvcmd::kMacroRepeat);
+    EXPECT_EQ(shell.Char().m_arrPoints.size(), 8u);
+
+    runRow(QStringLiteral("loop.vbs"), false);
+    EXPECT_EQ(shell.Char().m_arrPoints.size(), 11u);
+    EXPECT_EQ(shell.frame->m_strLastMacroPath, folder + QStringLiteral("/loop.vbs"));
+    CommandRouter().Execute(kvcmd::kMacroRepeat);
+    EXPECT_EQ(shell.Char().m_arrPoints.size(), 14u);
+
+    // Typed names.
+    const std::pair<const char*, const char*> typed[] = {
+        {"LOOP.JS", "loop.js"}, {"loop.vbs", "loop.vbs"}, {"Loop", "loop.vbs"}, {"other.js", "other.js"}};
+    for (const auto& [name, file] : typed) {
+        shelltest::WhenModal<CMacroDlg>([name = name](CMacroDlg* dialog) {
+            shelltest::ControlById<QLineEdit>(dialog, 1236)->setText(QString::fromLatin1(name));
+            QTest::mouseClick(shelltest::ControlById<QPushButton>(dialog, 1), Qt::LeftButton);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        CommandRouter().Execute(kvcmd::kMacroDialog);
+        EXPECT_EQ(shell.frame->m_strLastMacroPath, folder + QLatin1Char('/') + QLatin1String(file)) << name;
+    }
 }
 
 TEST(JScriptMacro, MacroDialogRefusalsAndTheEditorGetsOnePathArgument)
