@@ -199,13 +199,15 @@ TEST_F(MacroProgram, TheFolderButtonChoosesTheFolderAndEachOfTwoSameNamedMacrosR
 
 // A loop that never calls the program leaves the window alive, and マクロの中止 ends it
 // (the engine is interrupted where it is). A macro that takes memory without bound is
-// ended with an error instead of taking the process down.
+// ended with an error instead of taking the process down, and one that asks a single
+// call for too much is refused at once.
 TEST_F(MacroProgram, TheStopEndsALoopThatNeverCallsTheProgramAndAHungryMacroIsEnded)
 {
     KV_REQUIRE(QFile::exists(QStringLiteral("/usr/bin/xclip"))) << "xclip is missing";
     WriteMacro(QStringLiteral("spin.js"), QStringLiteral("function Main() {\n  while (true) {}\n}\n"));
     WriteMacro(QStringLiteral("hungry.js"), QStringLiteral(
         "function Main() {\n  var kept = [];\n  for (;;)\n    kept.push(new Array(100000).fill(1.5));\n}\n"));
+    WriteMacro(QStringLiteral("bulk.js"), QStringLiteral("function Main() {\n  var a = new Array(4294967295).fill(0);\n}\n"));
     StartProgramOn(m_font);
     if (HasFatalFailure())
         return;
@@ -234,6 +236,17 @@ TEST_F(MacroProgram, TheStopEndsALoopThatNeverCallsTheProgramAndAHungryMacroIsEn
     EXPECT_EQ(CopiedText(error), QStringLiteral("メモリが足りません。"));
     CloseWithReturn(error, QStringLiteral("^スクリプトエラー$"));
     EXPECT_TRUE(m_display.ProgramRunning());
+
+    // One call that asks for more than a bulk call may make is refused at its line
+    // before anything is made; the font stays open in its window.
+    const QString title = m_display.WindowTitle(m_main);
+    RunFromDialog(QStringLiteral("bulk"));
+    error = m_display.WaitForWindow(QStringLiteral("^スクリプトエラー$"), 15000);
+    ASSERT_FALSE(error.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    EXPECT_EQ(CopiedText(error), QStringLiteral("行番号=2\nメモリが足りません。"));
+    CloseWithReturn(error, QStringLiteral("^スクリプトエラー$"));
+    EXPECT_TRUE(m_display.ProgramRunning());
+    EXPECT_EQ(m_display.WindowTitle(m_main), title);
 }
 
 } // namespace

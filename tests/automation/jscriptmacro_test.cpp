@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <iostream>
+
 #include <sys/resource.h>
 
 using namespace autotest;
@@ -390,6 +392,79 @@ TEST(JScriptMacro, TheStopEndsALoopWithoutCallsAndMemoryIsBounded)
     const KvScriptError after = RunJs(QStringLiteral("function Main() { if (Application + '' != 'Kanvel') throw 1; }"),
                                       shell.Application());
     EXPECT_EQ(after.number, -1) << after.description.toStdString();
+}
+
+// A call that asks the engine's built-ins for more than a bulk call may make ends with
+// error 7 before anything is made, at the call's line, whatever built-in it is: the
+// array's length, fill, from, concat, join, splice, a spread, a string's repeat and
+// pads, typed arrays and buffers, and the patterns' split, match and replace (where the
+// engine would take minutes and gigabytes, or end the process). The macro may catch
+// it, and the document and the next macro are as they were.
+TEST(JScriptMacro, ABulkCallBeyondTheBoundEndsWithError7BeforeItMakesAnything)
+{
+    AutomationShell shell;
+    ASSERT_NE(shell.OpenIpag(), nullptr);
+    const auto points = shell.Char().m_arrPoints;
+    const char* const bombs[] = {
+        "new Array(4294967295).fill(0)",
+        "var a = []; a.length = 4294967295; a.fill(1.5)",
+        "new Array(200000000).fill(0)",
+        "Array.from({length: 4294967295})",
+        "Array.from(new Array(200000000), function (x, i) { return i; })",
+        "var a = new Array(1000000).fill(1); var b = []; for (var i = 0; i < 10; ++i) b.push(a); a.concat.apply(a, b)",
+        "new Array(4294967295).join('x')",
+        "var s = 'x'.repeat(30000000); [s, s, s].join()",
+        "String(new Array(4294967295))",
+        "var a = []; a.length = 4294967295; a.toLocaleString()",
+        "var a = []; a.length = 4294967295; a.splice(0, 0, 1)",
+        "new Array(200000000).splice(0)",
+        "var a = []; a.push(...new Array(4294967295))",
+        "[...new Array(200000000)]",
+        "'x'.repeat(2 ** 30)",
+        "'x'.padStart(2 ** 30)",
+        "'x'.padEnd(2 ** 30, 'ab')",
+        "var s = 'x'.repeat(30000000); s.concat(s, s)",
+        "String.raw({raw: {length: 100000000}}, 'a')",
+        "'x'.repeat(10000000).split('')",
+        "'x'.repeat(10000000).split(/(?:)/)",
+        "'x'.repeat(10000000).match(/x/g)",
+        "'x'.repeat(10000000).replace(/x/g, 'yyyyyyyyyy')",
+        "'ab'.repeat(100000).replace(/b/g, \"$'\")",
+        "JSON.stringify({a: [1, new Array(4294967295)]})",
+        "Object.keys(new Uint8Array(100000000))",
+        "new Float64Array(2 ** 29)",
+        "new Uint8Array({length: 2 ** 31})",
+        "Int32Array.from(new Array(2 ** 27))",
+        "new ArrayBuffer(2 ** 31)",
+        "new Float64Array(2 ** 25).join()",
+    };
+    for (const char* bomb : bombs) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const KvScriptError error =
+            RunJs(QStringLiteral("function Main() {\n  %1;\n}\n").arg(QString::fromLatin1(bomb)), shell.Application());
+        // Each ends within a second or so; the bound only catches a call that runs on.
+        EXPECT_LT(elapsed.elapsed(), 20000) << bomb;
+        if (elapsed.elapsed() > 1000)
+            std::cout << bomb << ": " << elapsed.elapsed() << " ms\n";
+        EXPECT_EQ(error.number, kScriptOutOfMemory) << bomb << ": " << error.description.toStdString();
+        EXPECT_EQ(ScriptErrorText(error), QStringLiteral("行番号=2\r\nメモリが足りません。")) << bomb;
+    }
+    // Caught, the macro goes on; the calls within the bound make what they should.
+    const KvScriptError caught = RunJs(QStringLiteral(
+        "function Main() {\n"
+        "  try { new Array(4294967295).fill(0); throw new Error('made'); } catch (e) { if (e.number != 7) throw e; }\n"
+        "  var a = new Array(100000).fill(2);\n"
+        "  var t = new Float64Array(1 << 20);\n"
+        "  var s = 'ab'.repeat(1 << 20).split('b');\n"
+        "  if (a.length + a[99999] + t.length + s.length != 100002 + (1 << 20) + (1 << 20) + 1) throw new Error('sizes');\n"
+        "}\n"), shell.Application());
+    EXPECT_EQ(caught.number, -1) << caught.description.toStdString();
+    EXPECT_EQ(shell.Char().m_arrPoints, points);
+    const KvScriptError after = RunJs(QStringLiteral("function Main() { Application.ActiveDocument.AddPoint(1, 2, 3); }"),
+                                      shell.Application());
+    EXPECT_EQ(after.number, -1) << after.description.toStdString();
+    EXPECT_EQ(shell.Char().m_arrPoints.size(), points.size() + 1);
 }
 
 // A loop that makes a temporary object every pass keeps the same few live objects, so
