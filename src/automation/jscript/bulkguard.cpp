@@ -210,14 +210,21 @@ constexpr char kBulkGuards[] = R"JS(
     });
 
     // ---- Arrays.
+    // The first and the end index of a call over object's elements from start to end,
+    // as the built-in works them out; refused when more than the bound.
+    function boundRange(object, start, end) {
+        var length = lengthOf(object);
+        var range = [relativeIndex(start, length), end === undefined ? length : relativeIndex(end, length)];
+        if (range[1] - range[0] > maxElements)
+            refuse();
+        return range;
+    }
     guard(ArrayPrototype, 'fill', function (fill) {
         return ({fill(value, start, end) {
             var object = toObject(this);
-            var length = lengthOf(object);
-            var k = relativeIndex(start, length);
-            var last = end === undefined ? length : relativeIndex(end, length);
-            if (last - k > maxElements)
-                refuse();
+            var range = boundRange(object, start, end);
+            var k = range[0];
+            var last = range[1];
             if (isArray(object))
                 return apply(fill, object, [value, k, last]);
             // Any other object one element at a time, as the built-in would.
@@ -229,12 +236,7 @@ constexpr char kBulkGuards[] = R"JS(
     guard(ArrayPrototype, 'slice', function (slice) {
         return ({slice(start, end) {
             var object = toObject(this);
-            var length = lengthOf(object);
-            var k = relativeIndex(start, length);
-            var last = end === undefined ? length : relativeIndex(end, length);
-            if (last - k > maxElements)
-                refuse();
-            return apply(slice, object, [k, last]);
+            return apply(slice, object, boundRange(object, start, end));
         }}).slice;
     });
     guard(ArrayPrototype, 'splice', function (splice) {
