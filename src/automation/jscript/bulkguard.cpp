@@ -688,14 +688,19 @@ constexpr char kBulkGuards[] = R"JS(
         }
         if (most <= maxCharacters)
             return apply(replace, thisValue, args);
+        // Past the bound the rest is replaced by nothing and the call refused once the
+        // engine is done: an error thrown from inside its replace loses a buffer of it.
         var total = text.length;
+        var over = false;
         var pieces;
         args[1] = function (match) {
+            if (over)
+                return '';
             var position = arguments[arguments.length - 2];
             if (pieces === undefined)
                 pieces = substitutionPieces(replacementText, arguments.length - 3);
             var out = '';
-            for (var i = 0; i < pieces.length; ++i) {
+            for (var i = 0; i < pieces.length && !over; ++i) {
                 var piece = pieces[i];
                 if (typeof piece === 'string')
                     out += piece;
@@ -707,15 +712,18 @@ constexpr char kBulkGuards[] = R"JS(
                     out += apply(stringSlice, text, [position + match.length]);
                 else if (arguments[piece] !== undefined)
                     out += arguments[piece];
-                total += out.length;   // counted as it grows: one reference may be the whole text
-                if (total > maxCharacters)
-                    refuse();
-                total -= out.length;
+                // Counted as it grows: one reference may be the whole text.
+                over = total + out.length > maxCharacters;
             }
+            if (over)
+                return '';
             total += out.length - match.length;
             return out;
         };
-        return apply(replace, thisValue, args);
+        var replaced = apply(replace, thisValue, args);
+        if (over)
+            refuse();
+        return replaced;
     }
     guard(StringPrototype, 'replace', function (replace) {
         return ({replace(pattern, replacement) {
