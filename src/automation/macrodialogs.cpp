@@ -138,7 +138,8 @@ void CMacroDlg::FillMacroList()
     m_entries = CollectMacroFiles(m_strMacroFolder);
     m_pList->clear();
     for (const KvMacroEntry& entry : m_entries) {
-        auto* item = new QListWidgetItem(entry.name, m_pList);
+        auto* item = new QListWidgetItem(entry.label, m_pList);
+        item->setToolTip(JoinMacroPath(m_strMacroFolder, entry.fileName));
         item->setData(Qt::UserRole, int(entry.kind));
     }
 }
@@ -151,6 +152,16 @@ bool CMacroDlg::ReadName()
         return false;
     }
     return true;
+}
+
+const KvMacroEntry* CMacroDlg::ChosenMacro() const
+{
+    // The row the user picked while the name field still shows it, whatever else shares
+    // its text; otherwise the macro the typed name stands for.
+    const int row = m_pList->currentRow();
+    if (row >= 0 && size_t(row) < m_entries.size() && m_pList->item(row)->text() == m_pName->text())
+        return &m_entries[size_t(row)];
+    return FindMacro(m_entries, m_strMacroName);
 }
 
 bool CMacroDlg::CheckMacroFolder()
@@ -166,7 +177,7 @@ void CMacroDlg::OnOK()
 {
     if (!ReadName())
         return;
-    const KvMacroEntry* entry = FindMacro(m_entries, m_strMacroName);
+    const KvMacroEntry* entry = ChosenMacro();
     if (!entry) {
         CurrentHost().MessageBox(QStringLiteral("マクロ「%1」は存在しません").arg(m_strMacroName));
         return;
@@ -186,7 +197,7 @@ void CMacroDlg::OnEdit()
 {
     if (!CheckMacroFolder() || !ReadName())
         return;
-    const KvMacroEntry* entry = FindMacro(m_entries, m_strMacroName);
+    const KvMacroEntry* entry = ChosenMacro();
     QString path;
     if (entry) {
         path = JoinMacroPath(m_strMacroFolder, entry->fileName);
@@ -228,7 +239,7 @@ void CMacroDlg::OnDelete()
 {
     if (!ReadName())
         return;
-    const KvMacroEntry* entry = FindMacro(m_entries, m_strMacroName);
+    const KvMacroEntry* entry = ChosenMacro();
     if (!entry) {
         CurrentHost().MessageBox(QStringLiteral("存在しないマクロです"));
         return;

@@ -43,6 +43,8 @@ public:
 private:
     void FillMacroList();
     bool ReadName();
+    // The macro that Run, Edit and Delete act on; null when none is listed under the name.
+    const KvMacroEntry* ChosenMacro() const;
     bool CheckMacroFolder();
     void StartEditor(const QString& path);
 

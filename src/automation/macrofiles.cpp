@@ -20,20 +20,29 @@ std::vector<KvMacroEntry> CollectMacroFiles(const QString& folder)
         for (const QFileInfo& file : files) {
             const QString fileName = file.fileName();
             if (fileName.size() > suffix.size() && fileName.endsWith(suffix, Qt::CaseInsensitive))
-                entries.push_back({fileName.left(fileName.size() - suffix.size()), kind, fileName});
+                entries.push_back({fileName.left(fileName.size() - suffix.size()), kind, fileName, QString()});
         }
     }
     std::stable_sort(entries.begin(), entries.end(), [](const KvMacroEntry& a, const KvMacroEntry& b) {
         return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
     });
+    // Sorted, the macros that share a name stand together.
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const bool shared = (i > 0 && entries[i - 1].name.compare(entries[i].name, Qt::CaseInsensitive) == 0)
+                            || (i + 1 < entries.size()
+                                && entries[i + 1].name.compare(entries[i].name, Qt::CaseInsensitive) == 0);
+        entries[i].label = shared ? entries[i].fileName : entries[i].name;
+    }
     return entries;
 }
 
 const KvMacroEntry* FindMacro(const std::vector<KvMacroEntry>& entries, const QString& name)
 {
-    for (const KvMacroEntry& entry : entries) {
-        if (entry.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &entry;
+    for (QString KvMacroEntry::*field : {&KvMacroEntry::label, &KvMacroEntry::fileName, &KvMacroEntry::name}) {
+        for (const KvMacroEntry& entry : entries) {
+            if ((entry.*field).compare(name, Qt::CaseInsensitive) == 0)
+                return &entry;
+        }
     }
     return nullptr;
 }

@@ -12,14 +12,18 @@ struct KvMacroEntry {
     QString name;       // the file name without its extension
     KvMacroKind kind;
     QString fileName;   // the real file name in the folder (extension in its own case)
+    // What the macro list shows: the name, or the file name where the name alone
+    // would not tell this macro from another (one name in both languages).
+    QString label;
 };
 
 // Every "*.vbs" file (VBScript), then every "*.js" file (JScript) of the folder, the
 // extension matched in any letter case; folders are left out. Sorted by name.
 std::vector<KvMacroEntry> CollectMacroFiles(const QString& folder);
 
-// The entry whose name equals name, letter case ignored (the first VBScript one
-// when both kinds share it); null when none.
+// The entry a typed name stands for, letter case ignored: the one listed under it, else
+// the one of that file name, else the one of that name (the VBScript one when both
+// kinds share it); null when none.
 const KvMacroEntry* FindMacro(const std::vector<KvMacroEntry>& entries, const QString& name);
 
 // Whether a typed name can be a macro file's name: not empty, no separator, no "..".

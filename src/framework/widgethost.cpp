@@ -133,6 +133,21 @@ int KvWidgetHost::ChooseCollectionMember(const QStringList& fullNames)
     return dialog.ChosenIndex();
 }
 
+std::optional<QString> KvWidgetHost::ChooseFolder(const QString& title, const QString& initialFolder)
+{
+    QWidget* front = QApplication::activeModalWidget();
+    QFileDialog dialog(front ? front : Parent(), title, initialFolder);
+    dialog.setObjectName(QStringLiteral("FolderDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    // Qt's own dialog, as every file dialog of the program.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().front();
+}
+
 std::optional<QString> KvWidgetHost::ChooseSaveFileName(const QString& caption, const QString& proposedPath,
                                                         const QString& filter)
 {

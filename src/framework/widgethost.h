@@ -46,6 +46,9 @@ public:
     int ChooseCollectionMember(const QStringList& fullNames) override;
     std::optional<QString> ChooseSaveFileName(const QString& caption, const QString& proposedPath,
                                               const QString& filter) override;
+    // The folder dialog (the platform's folder-browser hook): the chosen folder, or
+    // nothing when cancelled. It belongs to the window in front, a dialog included.
+    std::optional<QString> ChooseFolder(const QString& title, const QString& initialFolder);
 
 private:
     QWidget* Parent() const;

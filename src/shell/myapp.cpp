@@ -173,6 +173,8 @@ bool CMyApp::InitInstance(const QStringList& arguments)
 
     // 2-8. The user interface's own services; the system answers as a modern desktop.
     m_pPreviousHost = SetCurrentHost(&m_host);
+    m_previousFolderBrowser = SetFolderBrowserHook(
+        [this](const QString& title, const QString& initialFolder) { return m_host.ChooseFolder(title, initialFolder); });
     m_pPreviousNewFontHost = SetNewFontHost(&m_newFontHost);
     m_pPreviousFontResources = SetFontResources(&m_fontResources);
     m_bLogging = QGuiApplication::queryKeyboardModifiers().testFlags(Qt::ShiftModifier | Qt::ControlModifier);
@@ -380,8 +382,10 @@ int CMyApp::ExitInstance()
     }
     if (&CurrentFontResources() == &m_fontResources)
         SetFontResources(m_pPreviousFontResources);
-    if (&CurrentHost() == &m_host)
+    if (&CurrentHost() == &m_host) {
         SetCurrentHost(m_pPreviousHost);
+        SetFolderBrowserHook(std::move(m_previousFolderBrowser));
+    }
     if (&CurrentNewFontHost() == &m_newFontHost)
         SetNewFontHost(m_pPreviousNewFontHost);
     return 0;

@@ -10,6 +10,7 @@
 #include "framework/doctemplate.h"
 #include "framework/widgethost.h"
 #include "platform/eudclinks.h"
+#include "platform/folderdialog.h"
 #include "platform/otherinstances.h"
 #include "shell/commandline.h"
 #include "shell/instancechannel.h"
@@ -128,6 +129,7 @@ private:
     void InstallTerminationHandling();
     KvWidgetHost m_host;
     KvHost* m_pPreviousHost = nullptr;
+    FolderBrowserHook m_previousFolderBrowser;
     KvShellNewFontHost m_newFontHost{[this] { return static_cast<QWidget*>(MainFrameWidget()); },
                                      [this] { return IsBatchCopyRunning(); }};
     KvNewFontHost* m_pPreviousNewFontHost = nullptr;

@@ -2,9 +2,11 @@
 // draws a contour, sets a width, catches error 2006 and saves under a new name (the
 // file checked with ots-sanitize and fontTools); one leaves an error to the error
 // dialog; one loops until ツール > マクロの中止, and one that never calls the program
-// is ended by it too; one that takes memory without bound ends with an error. Screens
-// in test-artifacts/ (macro_dialog.png, macro_error.png, macro_stopped.png,
-// macro_spin_stopped.png, macro_hungry_ended.png) to be looked at.
+// is ended by it too; one that takes memory without bound ends with an error. The
+// macro folder is chosen with its "..." button, and a JScript and a VBScript macro of
+// one name each run from their own row. Screens in test-artifacts/ (macro_dialog.png,
+// macro_error.png, macro_stopped.png, macro_spin_stopped.png, macro_hungry_ended.png,
+// macro_folder_dialog.png, macro_two_languages.png) to be looked at.
 
 #include "fontwritechecks.h"
 #include "macroprogram.h"
@@ -108,15 +110,104 @@ TEST_F(MacroProgram, AnUnhandledErrorShowsItsLineAndTheStopEndsALoop)
     EXPECT_TRUE(m_display.ProgramRunning());
 }
 
+// The macro folder chosen with its "..." button in the folder dialog, then one macro
+// name in both languages: the list shows the two files apart, each row runs its own
+// file, and マクロの再実行 runs again the one that ran last. Each macro saves the font
+// under a name of its own, which shows which one ran.
+TEST_F(MacroProgram, TheFolderButtonChoosesTheFolderAndEachOfTwoSameNamedMacrosRunsItsOwn)
+{
+    const QString chosen = m_display.ProgramHome() + QStringLiteral("/two languages");
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    const QString fonts = QFileInfo(m_font).absolutePath();
+    const QString ranJs = fonts + QStringLiteral("/ran js.ttf");
+    const QString ranVbs = fonts + QStringLiteral("/ran vbs.ttf");
+    const auto write = [](const QString& path, const QString& text) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) > 0;
+    };
+    ASSERT_TRUE(write(chosen + QStringLiteral("/loop.js"),
+                      QStringLiteral("function Main() { Application.ActiveDocument.SaveAs('%1'); }\n").arg(ranJs)));
+    ASSERT_TRUE(write(chosen + QStringLiteral("/loop.vbs"),
+                      QStringLiteral("Sub Main\n  Application.ActiveDocument.SaveAs \"%1\"\nEnd Sub\n").arg(ranVbs)));
+    StartProgramOn(m_font);
+    if (HasFatalFailure())
+        return;
+
+    // ツール > マクロ; the folder field (Alt+F), Tab to "...", Space.
+    const auto openDialog = [&] {
+        m_display.Focus(m_main);
+        EXPECT_TRUE(m_display.Keys({QStringLiteral("alt+t"), QStringLiteral("m")}));
+        const QString dialog = m_display.WaitForWindow(QStringLiteral("^マクロ$"), 15000);
+        if (!dialog.isEmpty()) {
+            m_display.Focus(dialog);
+            QThread::msleep(300);
+        }
+        return dialog;
+    };
+    // The name field (Alt+M), Tab to the list, Home or End to its first or last row, and
+    // Return runs it.
+    const auto runRow = [&](const QString& dialog, const QString& key) {
+        m_display.Focus(dialog);
+        QThread::msleep(300);
+        EXPECT_TRUE(m_display.Keys({QStringLiteral("alt+m"), QStringLiteral("Tab"), key}));
+        QThread::msleep(300);
+        EXPECT_TRUE(m_display.Keys({QStringLiteral("Return")}));
+    };
+    const QString dialog = openDialog();
+    ASSERT_FALSE(dialog.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("Tab"), QStringLiteral("space")}));
+    const QString folderDialog = m_display.WaitForWindow(QStringLiteral("^フォルダを選択してください$"), 15000);
+    ASSERT_FALSE(folderDialog.isEmpty()) << "the ... button showed no folder dialog:\n"
+                                         << m_display.ProgramWindowTitles().toStdString();
+    QThread::msleep(1000);
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("macro_folder_dialog")).isEmpty());
+    ASSERT_TRUE(m_display.Type(chosen));
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
+    ASSERT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^フォルダを選択してください$")));
+    QThread::msleep(500);
+    // The list: loop.vbs above loop.js, and the chosen folder in its field.
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("macro_two_languages")).isEmpty());
+    QString stored;
+    m_display.InProgramHome([&stored] { RegReadString(QStringLiteral("Settings"), QStringLiteral("strMacroFolder"), stored); });
+    EXPECT_EQ(stored, chosen);
+
+    runRow(dialog, QStringLiteral("Home"));
+    EXPECT_TRUE(KvVirtualDisplay::WaitUntil([&] { return QFile::exists(ranVbs); }, 30000))
+        << "the first row ran nothing; windows:\n" << m_display.ProgramWindowTitles().toStdString();
+    QThread::msleep(1000);
+    EXPECT_FALSE(QFile::exists(ranJs));
+
+    const QString again = openDialog();
+    ASSERT_FALSE(again.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    runRow(again, QStringLiteral("End"));
+    EXPECT_TRUE(KvVirtualDisplay::WaitUntil([&] { return QFile::exists(ranJs); }, 30000))
+        << "the second row ran nothing; windows:\n" << m_display.ProgramWindowTitles().toStdString();
+    QThread::msleep(1000);
+
+    // マクロの再実行: the JScript file again, not the VBScript one.
+    ASSERT_TRUE(QFile::remove(ranJs));
+    ASSERT_TRUE(QFile::remove(ranVbs));
+    m_display.Focus(m_main);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+t"), QStringLiteral("p")}));
+    EXPECT_TRUE(KvVirtualDisplay::WaitUntil([&] { return QFile::exists(ranJs); }, 30000))
+        << "the rerun ran nothing; windows:\n" << m_display.ProgramWindowTitles().toStdString();
+    QThread::msleep(1000);
+    EXPECT_FALSE(QFile::exists(ranVbs));
+    EXPECT_TRUE(m_display.ProgramWindows(QStringLiteral("^スクリプトエラー$")).isEmpty());
+    EXPECT_TRUE(m_display.ProgramRunning());
+}
+
 // A loop that never calls the program leaves the window alive, and マクロの中止 ends it
 // (the engine is interrupted where it is). A macro that takes memory without bound is
-// ended with an error instead of taking the process down.
+// ended with an error instead of taking the process down, and one that asks a single
+// call for too much is refused at once.
 TEST_F(MacroProgram, TheStopEndsALoopThatNeverCallsTheProgramAndAHungryMacroIsEnded)
 {
     KV_REQUIRE(QFile::exists(QStringLiteral("/usr/bin/xclip"))) << "xclip is missing";
     WriteMacro(QStringLiteral("spin.js"), QStringLiteral("function Main() {\n  while (true) {}\n}\n"));
     WriteMacro(QStringLiteral("hungry.js"), QStringLiteral(
         "function Main() {\n  var kept = [];\n  for (;;)\n    kept.push(new Array(100000).fill(1.5));\n}\n"));
+    WriteMacro(QStringLiteral("bulk.js"), QStringLiteral("function Main() {\n  var a = new Array(4294967295).fill(0);\n}\n"));
     StartProgramOn(m_font);
     if (HasFatalFailure())
         return;
@@ -145,6 +236,17 @@ TEST_F(MacroProgram, TheStopEndsALoopThatNeverCallsTheProgramAndAHungryMacroIsEn
     EXPECT_EQ(CopiedText(error), QStringLiteral("メモリが足りません。"));
     CloseWithReturn(error, QStringLiteral("^スクリプトエラー$"));
     EXPECT_TRUE(m_display.ProgramRunning());
+
+    // One call that asks for more than a bulk call may make is refused at its line
+    // before anything is made; the font stays open in its window.
+    const QString title = m_display.WindowTitle(m_main);
+    RunFromDialog(QStringLiteral("bulk"));
+    error = m_display.WaitForWindow(QStringLiteral("^スクリプトエラー$"), 15000);
+    ASSERT_FALSE(error.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    EXPECT_EQ(CopiedText(error), QStringLiteral("行番号=2\nメモリが足りません。"));
+    CloseWithReturn(error, QStringLiteral("^スクリプトエラー$"));
+    EXPECT_TRUE(m_display.ProgramRunning());
+    EXPECT_EQ(m_display.WindowTitle(m_main), title);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "document/templatefonts.h"
 #include "framework/commandids.h"
 #include "framework/commandrouter.h"
+#include "platform/folderdialog.h"
 #include "platform/settingsstore.h"
 #include "shell/mainframe.h"
 
@@ -19,9 +20,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <iostream>
 
 #include <sys/resource.h>
 
@@ -181,6 +185,86 @@ TEST(JScriptMacro, MacroCommandRunsTheChosenFileAndRerunReadsItAgain)
     EXPECT_EQ(shell.Char().m_arrPoints.size(), 6u);
 }
 
+// One name in both languages: two rows the user tells apart by their file names, each
+// of which runs its own file, and the rerun runs the file that ran last. Typed, the
+// file name picks the one; the bare name the VBScript one. The folder comes from the
+// folder dialog of the "..." button.
+TEST(JScriptMacro, OneNameInBothLanguagesIsTwoRowsEachRunningItsOwnFile)
+{
+    AutomationShell shell;
+    ASSERT_NE(shell.OpenIpag(), nullptr);
+    shell.Char().m_arrPoints.clear();
+    const QString folder = testenv::MakeTempDir();
+    RegWriteString(QStringLiteral("Settings"), QStringLiteral("strMacroFolder"), testenv::MakeTempDir());
+    // The VBScript macro adds a triangle, the JScript one a square.
+    WriteFile(folder + QStringLiteral("/loop.vbs"),
+              "Sub Main\n  Set d = Application.ActiveDocument\n"
+              "  d.AddPoint 0, 0, 3\n  d.AddPoint 9, 0, 1\n  d.AddPoint 5, 5, 5\nEnd Sub\n");
+    WriteFile(folder + QStringLiteral("/loop.js"),
+              "function Main() { var d = Application.ActiveDocument;"
+              " d.AddPoint(0,0,3); d.AddPoint(9,0,1); d.AddPoint(9,9,1); d.AddPoint(0,9,5); }\n");
+    WriteFile(folder + QStringLiteral("/other.js"), "function Main() {}\n");
+    QStringList asked;
+    const FolderBrowserHook previous =
+        SetFolderBrowserHook([&](const QString& title, const QString& initial) -> std::optional<QString> {
+            asked << title << initial;
+            return folder;
+        });
+
+    // Picks the row showing `label` (choosing the folder first when asked) and runs it;
+    // what the list showed.
+    const auto runRow = [&](const QString& label, bool chooseFolder) {
+        QStringList rows;
+        shelltest::WhenModal<CMacroDlg>([&](CMacroDlg* dialog) {
+            if (chooseFolder)
+                QTest::mouseClick(shelltest::ControlById<QPushButton>(dialog, 1240), Qt::LeftButton);
+            auto* list = dialog->findChild<QListWidget*>(QStringLiteral("1236list"));
+            for (int i = 0; i < list->count(); ++i)
+                rows << list->item(i)->text();
+            const QList<QListWidgetItem*> found = list->findItems(label, Qt::MatchExactly);
+            if (found.size() == 1)
+                list->setCurrentItem(found.front());
+            QTest::mouseClick(shelltest::ControlById<QPushButton>(dialog, 1), Qt::LeftButton);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        CommandRouter().Execute(kvcmd::kMacroDialog);
+        return rows;
+    };
+
+    EXPECT_EQ(runRow(QStringLiteral("loop.js"), true),
+              QStringList({QStringLiteral("loop.vbs"), QStringLiteral("loop.js"), QStringLiteral("other")}));
+    SetFolderBrowserHook(previous);
+    EXPECT_EQ(asked.value(0), QStringLiteral("フォルダを選択してください"));
+    QString stored;
+    RegReadString(QStringLiteral("Settings"), QStringLiteral("strMacroFolder"), stored);
+    EXPECT_EQ(stored, folder);
+    EXPECT_EQ(shell.Char().m_arrPoints.size(), 4u);
+    EXPECT_EQ(shell.frame->m_strLastMacroPath, folder + QStringLiteral("/loop.js"));
+    CommandRouter().Execute(kvcmd::kMacroRepeat);
+    EXPECT_EQ(shell.Char().m_arrPoints.size(), 8u);
+
+    runRow(QStringLiteral("loop.vbs"), false);
+    EXPECT_EQ(shell.Char().m_arrPoints.size(), 11u);
+    EXPECT_EQ(shell.frame->m_strLastMacroPath, folder + QStringLiteral("/loop.vbs"));
+    CommandRouter().Execute(kvcmd::kMacroRepeat);
+    EXPECT_EQ(shell.Char().m_arrPoints.size(), 14u);
+
+    // Typed names.
+    const std::pair<const char*, const char*> typed[] = {
+        {"LOOP.JS", "loop.js"}, {"loop.vbs", "loop.vbs"}, {"Loop", "loop.vbs"}, {"other.js", "other.js"}};
+    for (const auto& [name, file] : typed) {
+        shelltest::WhenModal<CMacroDlg>([name = name](CMacroDlg* dialog) {
+            shelltest::ControlById<QLineEdit>(dialog, 1236)->setText(QString::fromLatin1(name));
+            QTest::mouseClick(shelltest::ControlById<QPushButton>(dialog, 1), Qt::LeftButton);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        CommandRouter().Execute(kvcmd::kMacroDialog);
+        EXPECT_EQ(shell.frame->m_strLastMacroPath, folder + QLatin1Char('/') + QLatin1String(file)) << name;
+    }
+}
+
 TEST(JScriptMacro, MacroDialogRefusalsAndTheEditorGetsOnePathArgument)
 {
     AutomationShell shell;
@@ -308,6 +392,79 @@ TEST(JScriptMacro, TheStopEndsALoopWithoutCallsAndMemoryIsBounded)
     const KvScriptError after = RunJs(QStringLiteral("function Main() { if (Application + '' != 'Kanvel') throw 1; }"),
                                       shell.Application());
     EXPECT_EQ(after.number, -1) << after.description.toStdString();
+}
+
+// A call that asks the engine's built-ins for more than a bulk call may make ends with
+// error 7 before anything is made, at the call's line, whatever built-in it is: the
+// array's length, fill, from, concat, join, splice, a spread, a string's repeat and
+// pads, typed arrays and buffers, and the patterns' split, match and replace (where the
+// engine would take minutes and gigabytes, or end the process). The macro may catch
+// it, and the document and the next macro are as they were.
+TEST(JScriptMacro, ABulkCallBeyondTheBoundEndsWithError7BeforeItMakesAnything)
+{
+    AutomationShell shell;
+    ASSERT_NE(shell.OpenIpag(), nullptr);
+    const auto points = shell.Char().m_arrPoints;
+    const char* const bombs[] = {
+        "new Array(4294967295).fill(0)",
+        "var a = []; a.length = 4294967295; a.fill(1.5)",
+        "new Array(200000000).fill(0)",
+        "Array.from({length: 4294967295})",
+        "Array.from(new Array(200000000), function (x, i) { return i; })",
+        "var a = new Array(1000000).fill(1); var b = []; for (var i = 0; i < 10; ++i) b.push(a); a.concat.apply(a, b)",
+        "new Array(4294967295).join('x')",
+        "var s = 'x'.repeat(30000000); [s, s, s].join()",
+        "String(new Array(4294967295))",
+        "var a = []; a.length = 4294967295; a.toLocaleString()",
+        "var a = []; a.length = 4294967295; a.splice(0, 0, 1)",
+        "new Array(200000000).splice(0)",
+        "var a = []; a.push(...new Array(4294967295))",
+        "[...new Array(200000000)]",
+        "'x'.repeat(2 ** 30)",
+        "'x'.padStart(2 ** 30)",
+        "'x'.padEnd(2 ** 30, 'ab')",
+        "var s = 'x'.repeat(30000000); s.concat(s, s)",
+        "String.raw({raw: {length: 100000000}}, 'a')",
+        "'x'.repeat(10000000).split('')",
+        "'x'.repeat(10000000).split(/(?:)/)",
+        "'x'.repeat(10000000).match(/x/g)",
+        "'x'.repeat(10000000).replace(/x/g, 'yyyyyyyyyy')",
+        "'ab'.repeat(100000).replace(/b/g, \"$'\")",
+        "JSON.stringify({a: [1, new Array(4294967295)]})",
+        "Object.keys(new Uint8Array(100000000))",
+        "new Float64Array(2 ** 29)",
+        "new Uint8Array({length: 2 ** 31})",
+        "Int32Array.from(new Array(2 ** 27))",
+        "new ArrayBuffer(2 ** 31)",
+        "new Float64Array(2 ** 25).join()",
+    };
+    for (const char* bomb : bombs) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const KvScriptError error =
+            RunJs(QStringLiteral("function Main() {\n  %1;\n}\n").arg(QString::fromLatin1(bomb)), shell.Application());
+        // Each ends within a second or so; the bound only catches a call that runs on.
+        EXPECT_LT(elapsed.elapsed(), 20000) << bomb;
+        if (elapsed.elapsed() > 1000)
+            std::cout << bomb << ": " << elapsed.elapsed() << " ms\n";
+        EXPECT_EQ(error.number, kScriptOutOfMemory) << bomb << ": " << error.description.toStdString();
+        EXPECT_EQ(ScriptErrorText(error), QStringLiteral("行番号=2\r\nメモリが足りません。")) << bomb;
+    }
+    // Caught, the macro goes on; the calls within the bound make what they should.
+    const KvScriptError caught = RunJs(QStringLiteral(
+        "function Main() {\n"
+        "  try { new Array(4294967295).fill(0); throw new Error('made'); } catch (e) { if (e.number != 7) throw e; }\n"
+        "  var a = new Array(100000).fill(2);\n"
+        "  var t = new Float64Array(1 << 20);\n"
+        "  var s = 'ab'.repeat(1 << 20).split('b');\n"
+        "  if (a.length + a[99999] + t.length + s.length != 100002 + (1 << 20) + (1 << 20) + 1) throw new Error('sizes');\n"
+        "}\n"), shell.Application());
+    EXPECT_EQ(caught.number, -1) << caught.description.toStdString();
+    EXPECT_EQ(shell.Char().m_arrPoints, points);
+    const KvScriptError after = RunJs(QStringLiteral("function Main() { Application.ActiveDocument.AddPoint(1, 2, 3); }"),
+                                      shell.Application());
+    EXPECT_EQ(after.number, -1) << after.description.toStdString();
+    EXPECT_EQ(shell.Char().m_arrPoints.size(), points.size() + 1);
 }
 
 // A loop that makes a temporary object every pass keeps the same few live objects, so

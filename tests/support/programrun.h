@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 namespace programrun {
 
 struct ProgramRun {
@@ -29,6 +31,9 @@ struct RunOptions {
     // A program that may be missing (a probe for an installed tool): its not starting
     // or ending is no failure of the test, only exitCode -1.
     bool probe = false;
+    // When not 0, the most address space the program may take (a program the test
+    // expects to stay small cannot take the machine's memory when it fails to).
+    qint64 addressSpaceBytes = 0;
 };
 
 inline RunOptions Probe()
@@ -45,6 +50,13 @@ inline ProgramRun Run(const QString& program, const QStringList& args, const Run
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("print_suppressions=0"));
     p.setProcessEnvironment(env);
+    if (options.addressSpaceBytes > 0) {
+        const rlim_t bytes = rlim_t(options.addressSpaceBytes);
+        p.setChildProcessModifier([bytes] {
+            const rlimit limit{bytes, bytes};
+            setrlimit(RLIMIT_AS, &limit);
+        });
+    }
     p.start(program, args);
     if (!options.input.isEmpty() && p.waitForStarted(30000)) {
         p.write(options.input);

@@ -26,7 +26,8 @@ inline QString CopyOwnFont(const QString& name = QStringLiteral("own font.ttf"))
 }
 
 inline MacroToolRun RunGlyphtoolMacro(const QString& font, const QString& macroText,
-                                      const QString& fileName = QStringLiteral("macro.vbs"))
+                                      const QString& fileName = QStringLiteral("macro.vbs"),
+                                      const programrun::RunOptions& options = {})
 {
     const QString macro = testenv::MakeTempDir(QStringLiteral("macro")) + QLatin1Char('/') + fileName;
     QFile file(macro);
@@ -37,7 +38,7 @@ inline MacroToolRun RunGlyphtoolMacro(const QString& font, const QString& macroT
     file.write(macroText.toUtf8());
     file.close();
     SCOPED_TRACE("the macro: " + macroText.toStdString());
-    return programrun::Run(programrun::GlyphTool(), {QStringLiteral("macro"), font, macro});
+    return programrun::Run(programrun::GlyphTool(), {QStringLiteral("macro"), font, macro}, options);
 }
 
 } // namespace macrotool

@@ -4,6 +4,8 @@
 
 #include "glyphtoolmacro.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 using namespace macrotool;
@@ -134,7 +136,8 @@ TEST(GlyphtoolMacro, TheReferenceExamplesPrintTheirResults)
          "  MsgBox Err.Number\n"
          "End Sub\n",
          "Error # 6 オーバーフローしました。\n0\n1 MySource MyDescription\n0\n"},
-        // Under Option Explicit a left-out function is a name never declared.
+        // Under Option Explicit a left-out function is a name never declared; no other
+        // program's object can be made.
         {"faults and left-out elements handled under On Error Resume Next",
          "Option Explicit\n"
          "Sub Main\n"
@@ -148,7 +151,7 @@ TEST(GlyphtoolMacro, TheReferenceExamplesPrintTheirResults)
          "  Set x = CreateObject(\"WScript.Shell\"): MsgBox Err.Number: Err.Clear\n"
          "  MsgBox \"end\"\n"
          "End Sub\n",
-         "11\n13\n500\n6\n500\n500\nend\n"},
+         "11\n13\n500\n6\n500\n429\nend\n"},
         {"operators and their precedence, Is",
          "Sub Main\n"
          "  MsgBox 2 + 3 * 4 ^ 2 / 8 - 1\n"
@@ -241,8 +244,9 @@ TEST(GlyphtoolMacro, LeftOutElementsAndFaultsGiveTheReferenceNumberAndLine)
         {"ExecuteGlobal", "Sub Main\n  ExecuteGlobal \"x = 1\"\nEnd Sub\n", "行番号=2\r\n型が一致しません。: 'ExecuteGlobal'\n"},
         {"CreateObject",
          "Sub Main\n  Dim fso\n  Set fso = CreateObject(\"Scripting.FileSystemObject\")\nEnd Sub\n",
-         "行番号=3\r\n型が一致しません。: 'CreateObject'\n"},
-        {"GetObject", "Sub Main\n  Set o = GetObject(\"x\")\nEnd Sub\n", "行番号=2\r\n型が一致しません。: 'GetObject'\n"},
+         "行番号=3\r\nActiveX コンポーネントはオブジェクトを作成できません。: 'Scripting.FileSystemObject'\n"},
+        {"GetObject", "Sub Main\n  Set o = GetObject(\"x\")\nEnd Sub\n",
+         "行番号=2\r\nActiveX コンポーネントはオブジェクトを作成できません。: 'x'\n"},
         {"GetRef", "Sub Main\n  Set f = GetRef(\"Main\")\nEnd Sub\n", "行番号=2\r\n型が一致しません。: 'GetRef'\n"},
         {"Eval", "Sub Main\n  x = Eval(\"1 + 1\")\nEnd Sub\n", "行番号=2\r\n型が一致しません。: 'Eval'\n"},
         {"CDate", "Sub Main\n  x = CDate(\"2024/1/1\")\nEnd Sub\n", "行番号=2\r\n型が一致しません。: 'CDate'\n"},
@@ -280,4 +284,44 @@ TEST(GlyphtoolMacro, TheEngineFollowsTheExtensionInAnyCaseAndARefusedFontRunsNot
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     EXPECT_FALSE(run.err.isEmpty());
+}
+
+// JScript macros that ask one built-in for more than a bulk call may make (the array
+// fills that ran for half a minute and ended the tool at gigabytes, a spread, a join,
+// a typed array) end with error 7 at once, and the tool exits as after any unhandled
+// error, with the font as it was. The ordinary build gives each run 4 GiB of address
+// space, so that a guard that failed cannot take the machine's memory.
+TEST(GlyphtoolMacro, JScriptBulkCallsBeyondTheBoundEndWithError7AndTheToolExits)
+{
+    const QString font = CopyOwnFont();
+    const QByteArray before = [&] {
+        QFile file(font);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    programrun::RunOptions options;
+    options.timeoutMs = 60000;
+#if !defined(__SANITIZE_ADDRESS__)
+    options.addressSpaceBytes = qint64(4) << 30;
+#endif
+    const char* const bombs[] = {
+        "var a = new Array(4294967295).fill(0);",
+        "var a = []; a.length = 4294967295; a.fill(1.5);",
+        "var a = new Array(200000000).fill(0);",
+        "var a = []; a.push(...new Array(4294967295));",
+        "var s = new Array(4294967295).join('-');",
+        "var t = new Float64Array(1 << 30);",
+    };
+    for (const char* bomb : bombs) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const MacroToolRun run = RunGlyphtoolMacro(
+            font, QStringLiteral("function Main() {\n  %1\n}\n").arg(QString::fromLatin1(bomb)), QStringLiteral("bulk.js"),
+            options);
+        EXPECT_LT(elapsed.elapsed(), 30000) << bomb;
+        EXPECT_EQ(run.exitCode, 1) << bomb << "\n" << run.err.toStdString();
+        EXPECT_EQ(run.out.toStdString(), "行番号=2\r\nメモリが足りません。\n") << bomb;
+    }
+    QFile file(font);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }

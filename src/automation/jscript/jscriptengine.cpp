@@ -1,5 +1,6 @@
 #include "automation/jscriptengine.h"
 
+#include "automation/jscript/bulkguard.h"
 #include "automation/jscript/jsbridge.h"
 
 #include "framework/pump.h"
@@ -24,6 +25,10 @@
 namespace {
 
 inline constexpr char kMacroFileName[] = "macro";
+
+// What a run that wanted more memory than it may have is told, from the watch or from
+// a built-in that refused a call.
+const QString kOutOfMemoryText = QStringLiteral("メモリが足りません。");
 
 // Builds the script's view of an object: a proxy that asks the bridge for members.
 constexpr char kPrelude[] = R"JS(
@@ -267,6 +272,12 @@ private:
             const QJSValue reserve = engine.evaluate(QString::fromLatin1(kHeapReserve), QStringLiteral("kvreserve"));
             QJSValue makeObject = engine.evaluate(QString::fromLatin1(kPrelude), QStringLiteral("kvprelude"))
                                       .call({engine.newQObject(&bridge)});
+            // No macro runs without the bounds on the built-ins.
+            QString unguarded;
+            if (!InstallBulkGuards(engine, kScriptOutOfMemory, kOutOfMemoryText, &unguarded)) {
+                error.description = unguarded;
+                return false;
+            }
             if (run.application) {
                 const int id = bridge.Register(run.application);
                 engine.globalObject().setProperty(run.objectName, makeObject.call({QJSValue(id)}));
@@ -294,7 +305,7 @@ private:
             error.line = 0;
             if (why && *why == EndedBy::memory) {
                 error.number = kScriptOutOfMemory;
-                error.description = QStringLiteral("メモリが足りません。");
+                error.description = kOutOfMemoryText;
             } else {
                 error.number = kScriptStoppedByUser;
                 error.description = QStringLiteral("ユーザにより中止されました。");

@@ -598,6 +598,14 @@ const Builtin kBuiltins[] = {
     {u"scriptenginemajorversion", 0, 0, [](VbBuiltinContext&, Args&) { return LongConst(5); }},
     {u"scriptengineminorversion", 0, 0, [](VbBuiltinContext&, Args&) { return LongConst(8); }},
     {u"scriptenginebuildversion", 0, 0, [](VbBuiltinContext&, Args&) { return LongConst(1); }},
+    // The objects of other programs: none can be made here, and a script learns it as
+    // it would of an object that is not installed, by the object's name.
+    {u"createobject", 1, 2, [](VbBuiltinContext&, Args& a) -> VbValue {
+         throw VbError(vberr::kCannotCreateObject, Str(a, 0));
+     }},
+    {u"getobject", 0, 2, [](VbBuiltinContext&, Args& a) -> VbValue {
+         throw VbError(vberr::kCannotCreateObject, Given(a, 1) ? Str(a, 1) : Given(a, 0) ? Str(a, 0) : std::u16string());
+     }},
 
     // Dates and times.
     {u"now", 0, 0, [](VbBuiltinContext& c, Args&) { return VbValue::Date(c.NowAsDate()); }},

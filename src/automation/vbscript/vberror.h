@@ -24,6 +24,7 @@ inline constexpr int32_t kOutOfStackSpace = 28;
 inline constexpr int32_t kSubNotDefined = 35;
 inline constexpr int32_t kInvalidUseOfNull = 94;
 inline constexpr int32_t kObjectRequired = 424;
+inline constexpr int32_t kCannotCreateObject = 429;
 inline constexpr int32_t kNoSuchMember = 438;
 inline constexpr int32_t kWrongArgumentCount = 450;
 inline constexpr int32_t kNotACollection = 451;

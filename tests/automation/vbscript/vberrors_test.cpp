@@ -47,7 +47,8 @@ TEST(VbErrors, FaultsGiveTheReferenceNumberAndLine)
         {"For Each over a number", "For Each x In 5\nNext", 451, 1},
         {"Err.Raise", "Err.Raise 1234, \"src\", \"custom\"", 1234, 1},
         {"error inside a procedure keeps its line", "Sub Main\nCall F\nEnd Sub\nSub F\nx = 1 / 0\nEnd Sub", 11, 5},
-        {"left-out function CreateObject", "Set fso = CreateObject(\"Scripting.FileSystemObject\")", 13, 1},
+        {"no other program's objects: CreateObject", "Set fso = CreateObject(\"Scripting.FileSystemObject\")", 429, 1},
+        {"no other program's objects: GetObject", "x = 1\nSet o = GetObject(, \"Excel.Application\")", 429, 2},
         {"left-out statement Execute", "Execute \"x = 1\"", 13, 1},
         {"left-out Eval", "x = Eval(\"1 + 1\")", 13, 1},
         {"syntax error on line 3", "x = 1\ny = 2\nz = (3 +\n", 1023, 3},
@@ -78,6 +79,14 @@ TEST(VbErrors, DescriptionsAreJapaneseAndNameTheUndefined)
     EXPECT_EQ(run.ErrorText(), QStringLiteral("変数が定義されていません。: 'zz'"));
     run = RunVbScript(QStringLiteral("Err.Raise 9999"));
     EXPECT_EQ(run.ErrorText(), QStringLiteral("アプリケーション定義またはオブジェクト定義のエラーです。"));
+    // An object no program here can make is named as a script expects, and the script
+    // may handle the error and go on.
+    run = RunVbScript(QStringLiteral("Set d = CreateObject(\"Scripting.Dictionary\")"));
+    EXPECT_EQ(run.ErrorText(), QStringLiteral("ActiveX コンポーネントはオブジェクトを作成できません。: 'Scripting.Dictionary'"));
+    run = RunVbScript(QStringLiteral("On Error Resume Next\nSet d = CreateObject(\"Scripting.Dictionary\")\n"
+                                     "MsgBox Err.Number & \" \" & IsEmpty(d)"));
+    EXPECT_EQ(run.ErrorNumber(), 0) << run.ErrorText().toStdString();
+    EXPECT_EQ(run.output, QStringLiteral("429 True"));
 }
 
 TEST(VbErrors, ResumeNextGoesOnAndErrHoldsTheError)

@@ -158,13 +158,14 @@ TEST(VbHostObject, RunCallsTheEntryByNameAndReportsAMissingOne)
 
 TEST(VbHostObject, NothingButTheAddedObjectsIsReachable)
 {
-    // The objects other hosts of the language offer are not names here.
-    const char* names[] = {"WScript.Echo 1", "Set o = CreateObject(\"WScript.Shell\")", "Set o = GetObject(\"x\")",
-                           "ExecuteGlobal \"x = 1\"", "Set f = GetRef(\"Main\")"};
-    for (const char* code : names) {
+    // The objects other hosts of the language offer are not names here, and no other
+    // program's object can be made.
+    const std::pair<const char*, int> cases[] = {
+        {"WScript.Echo 1", 424}, {"Set o = CreateObject(\"WScript.Shell\")", 429}, {"Set o = GetObject(\"x\")", 429},
+        {"ExecuteGlobal \"x = 1\"", 13}, {"Set f = GetRef(\"Main\")", 13}};
+    for (const auto& [code, number] : cases) {
         const VbScriptRun run = RunVbScript(QString::fromUtf8(code));
-        EXPECT_FALSE(run.NoError()) << code;
-        EXPECT_TRUE(run.ErrorNumber() == 13 || run.ErrorNumber() == 424) << code << " " << run.ErrorNumber();
+        EXPECT_EQ(run.ErrorNumber(), number) << code;
     }
 }
 

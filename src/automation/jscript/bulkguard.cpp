@@ -1,0 +1,843 @@
+#include "automation/jscript/bulkguard.h"
+
+#include <QJSEngine>
+#include <QJSValue>
+
+namespace {
+
+// The function that installs the guards, called with the bounds and the global object
+// as this. It keeps what it needs of the engine's built-ins (Reflect.apply, the
+// originals) in its own closure, where a macro that replaces them later cannot reach.
+constexpr char kBulkGuards[] = R"JS(
+(function (limits) {
+    'use strict';
+    var global = this;
+    var apply = Reflect.apply;
+    var construct = Reflect.construct;
+    var defineProperty = Object.defineProperty;
+    var getOwnPropertyDescriptor = Object.getOwnPropertyDescriptor;
+    var getOwnPropertyNames = Object.getOwnPropertyNames;
+    var getOwnPropertySymbols = Object.getOwnPropertySymbols;
+    var getPrototypeOf = Object.getPrototypeOf;
+    var setPrototypeOf = Object.setPrototypeOf;
+    var isArray = Array.isArray;
+    var floor = Math.floor;
+    var ObjectConstructor = Object;
+    var ErrorConstructor = Error;
+    var TypeErrorConstructor = TypeError;
+    var iteratorSymbol = Symbol.iterator;
+    var spreadableSymbol = Symbol.isConcatSpreadable;
+    var maxElements = limits.elements;
+    var maxCharacters = limits.characters;
+    var maxBytes = limits.bytes;
+    // The longest text a number prints as ("-1.2345678901234567e-308").
+    var numberCharacters = 25;
+
+    function refuse() {
+        var error = new ErrorConstructor(limits.message);
+        error.number = limits.number;
+        error.description = limits.message;
+        throw error;
+    }
+
+    function own(object, key) {
+        return getOwnPropertyDescriptor(object, key).value;
+    }
+    function getter(object, key) {
+        return getOwnPropertyDescriptor(object, key).get;
+    }
+
+    // The conversions of the built-ins, done once here, so that the built-in gets their
+    // results and a valueOf or toString of the macro runs once, as it would.
+    function toInteger(value) {
+        var n = +value;
+        if (n !== n)
+            return 0;
+        if (n === Infinity || n === -Infinity)
+            return n;
+        return n < 0 ? -floor(-n) : floor(n);
+    }
+    function toLength(value) {
+        var n = toInteger(value);
+        return n <= 0 ? 0 : n < 9007199254740991 ? n : 9007199254740991;
+    }
+    function toUint32(value) {
+        var n = toInteger(value);
+        if (n === Infinity || n === -Infinity)
+            return 0;
+        n %= 4294967296;
+        return n < 0 ? n + 4294967296 : n;
+    }
+    function relativeIndex(value, length) {
+        var n = toInteger(value);
+        if (n < 0)
+            return n + length > 0 ? n + length : 0;
+        return n < length ? n : length;
+    }
+    function toText(value) {
+        return `${value}`;
+    }
+    function toObject(value) {
+        if (value === undefined || value === null)
+            throw new TypeErrorConstructor('Cannot convert undefined or null to object');
+        return ObjectConstructor(value);
+    }
+    function isObject(value) {
+        return value !== null && (typeof value === 'object' || typeof value === 'function');
+    }
+    function lengthOf(object) {
+        return isArray(object) ? object.length : toLength(object.length);
+    }
+
+    // Replaces a built-in method by a guard made from it, keeping its name, length and
+    // attributes. A method definition, as the built-ins, cannot be called with new.
+    function guard(object, key, make) {
+        var descriptor = getOwnPropertyDescriptor(object, key);
+        var original = descriptor.value;
+        var guarded = make(original);
+        defineProperty(guarded, 'name', {value: original.name, configurable: true});
+        defineProperty(guarded, 'length', {value: original.length, configurable: true});
+        descriptor.value = guarded;
+        defineProperty(object, key, descriptor);
+        return guarded;
+    }
+
+    var TypedArray = getPrototypeOf(Int8Array);
+    var typedArrayLength = getter(TypedArray.prototype, 'length');
+    var bufferLength = getter(ArrayBuffer.prototype, 'byteLength');
+    var sharedBufferLength = typeof SharedArrayBuffer === 'function'
+                                 ? getter(SharedArrayBuffer.prototype, 'byteLength') : undefined;
+    // The elements of a typed array; -1 for anything else.
+    function typedLength(value) {
+        if (!isObject(value))
+            return -1;
+        try {
+            return apply(typedArrayLength, value, []);
+        } catch (e) {
+            return -1;
+        }
+    }
+    function isBuffer(value) {
+        if (!isObject(value))
+            return false;
+        for (var i = 0; i < 2; ++i) {
+            var length = i === 0 ? bufferLength : sharedBufferLength;
+            if (length === undefined)
+                continue;
+            try {
+                apply(length, value, []);
+                return true;
+            } catch (e) {
+            }
+        }
+        return false;
+    }
+    var stringValueOf = own(String.prototype, 'valueOf');
+    // The characters of a String object; -1 for anything else.
+    function stringObjectLength(value) {
+        if (!isObject(value))
+            return -1;
+        try {
+            return apply(stringValueOf, value, []).length;
+        } catch (e) {
+            return -1;
+        }
+    }
+
+    // The characters that joining the elements 0 to length - 1 of object with separators
+    // of separatorLength makes, refusing beyond the bound: a string's own length, a number's
+    // printed length, nothing for an object, whose own toString is the macro's code and is
+    // watched as it runs.
+    function boundJoined(object, length, separatorLength, numberText) {
+        if (length > maxElements)
+            refuse();
+        var total = length > 0 ? (length - 1) * separatorLength : 0;
+        if (total > maxCharacters)
+            refuse();
+        var numbers = 0;
+        for (var k = 0; k < length; ++k) {
+            var element = object[k];
+            if (typeof element === 'string')
+                total += element.length;
+            else if (typeof element === 'number')
+                ++numbers;
+            else if (typeof element === 'boolean')
+                total += 5;
+            if (total > maxCharacters)
+                refuse();
+        }
+        if (total + numbers * numberCharacters <= maxCharacters)
+            return;
+        for (k = 0; k < length; ++k) {
+            element = object[k];
+            if (typeof element === 'number') {
+                total += numberText(element).length;
+                if (total > maxCharacters)
+                    refuse();
+            }
+        }
+    }
+
+    // ---- Iteration. A spread or Array.from steps through an iterator inside the engine,
+    // which then neither watches its own stack nor answers the stop; a step that is a
+    // call of a function of the script does both.
+    var iteratorPrototypes = [getPrototypeOf([][iteratorSymbol]()), getPrototypeOf(''[iteratorSymbol]()),
+                              getPrototypeOf(new Map()[iteratorSymbol]()), getPrototypeOf(new Set()[iteratorSymbol]()),
+                              getPrototypeOf(getPrototypeOf((function* () {})()))];
+    for (var i = 0; i < iteratorPrototypes.length; ++i) {
+        guard(iteratorPrototypes[i], 'next', function (next) {
+            return ({next() { return apply(next, this, arguments); }}).next;
+        });
+    }
+    // An array's iterator over more elements than a bulk call may make.
+    var ArrayPrototype = Array.prototype;
+    var guardedValues = guard(ArrayPrototype, 'values', function (values) {
+        return ({values() {
+            if (isArray(this) && this.length > maxElements)
+                refuse();
+            return apply(values, this, arguments);
+        }}).values;
+    });
+    defineProperty(ArrayPrototype, iteratorSymbol, {value: guardedValues, writable: true, configurable: true});
+    ['keys', 'entries'].forEach(function (key) {
+        guard(ArrayPrototype, key, function (method) {
+            return ({method() {
+                if (isArray(this) && this.length > maxElements)
+                    refuse();
+                return apply(method, this, arguments);
+            }}).method;
+        });
+    });
+
+    // ---- Arrays.
+    // The first and the end index of a call over object's elements from start to end,
+    // as the built-in works them out; refused when more than the bound.
+    function boundRange(object, start, end) {
+        var length = lengthOf(object);
+        var range = [relativeIndex(start, length), end === undefined ? length : relativeIndex(end, length)];
+        if (range[1] - range[0] > maxElements)
+            refuse();
+        return range;
+    }
+    guard(ArrayPrototype, 'fill', function (fill) {
+        return ({fill(value, start, end) {
+            var object = toObject(this);
+            var range = boundRange(object, start, end);
+            var k = range[0];
+            var last = range[1];
+            if (isArray(object))
+                return apply(fill, object, [value, k, last]);
+            // Any other object one element at a time, as the built-in would.
+            for (; k < last; ++k)
+                object[k] = value;
+            return object;
+        }}).fill;
+    });
+    guard(ArrayPrototype, 'slice', function (slice) {
+        return ({slice(start, end) {
+            var object = toObject(this);
+            return apply(slice, object, boundRange(object, start, end));
+        }}).slice;
+    });
+    guard(ArrayPrototype, 'splice', function (splice) {
+        return ({splice(start, deleteCount) {
+            var object = toObject(this);
+            var length = lengthOf(object);
+            var k = relativeIndex(start, length);
+            var removed = arguments.length === 0 ? 0 : arguments.length === 1 ? length - k : toInteger(deleteCount);
+            removed = removed < 0 ? 0 : removed < length - k ? removed : length - k;
+            var inserted = arguments.length > 2 ? arguments.length - 2 : 0;
+            if (removed > maxElements || (inserted !== removed && length - k - removed > maxElements))
+                refuse();
+            var args = [k, removed];
+            for (var i = 2; i < arguments.length; ++i)
+                args[i] = arguments[i];
+            return apply(splice, object, args);
+        }}).splice;
+    });
+    // An item concat spreads counts its length, any other one.
+    function concatCount(item) {
+        if (!isObject(item))
+            return 1;
+        var spreadable = item[spreadableSymbol];
+        if (spreadable !== undefined ? !spreadable : !isArray(item))
+            return 1;
+        return lengthOf(item);
+    }
+    guard(ArrayPrototype, 'concat', function (concat) {
+        return ({concat() {
+            var object = toObject(this);
+            var count = concatCount(object);
+            for (var i = 0; i < arguments.length; ++i)
+                count += concatCount(arguments[i]);
+            if (count > maxElements)
+                refuse();
+            return apply(concat, object, arguments);
+        }}).concat;
+    });
+    // The arrays being joined: an array met again inside itself joins as nothing, as
+    // other engines do, where this one's would recurse without end.
+    var joining = [];
+    function joinGuarded(object, run) {
+        for (var i = 0; i < joining.length; ++i) {
+            if (joining[i] === object)
+                return '';
+        }
+        joining[joining.length] = object;
+        try {
+            return run();
+        } finally {
+            joining.length -= 1;
+        }
+    }
+    guard(ArrayPrototype, 'join', function (join) {
+        return ({join(separator) {
+            var object = toObject(this);
+            var length = lengthOf(object);
+            var text = separator === undefined ? ',' : toText(separator);
+            return joinGuarded(object, function () {
+                boundJoined(object, length, text.length, toText);
+                return apply(join, object, [text]);
+            });
+        }}).join;
+    });
+    var numberToLocaleString = own(Number.prototype, 'toLocaleString');
+    function localeNumberText(number) {
+        return apply(numberToLocaleString, number, []);
+    }
+    guard(ArrayPrototype, 'toLocaleString', function (toLocaleString) {
+        return ({toLocaleString() {
+            var object = toObject(this);
+            var length = lengthOf(object);
+            var args = arguments;
+            return joinGuarded(object, function () {
+                boundJoined(object, length, 1, localeNumberText);
+                return apply(toLocaleString, object, args);
+            });
+        }}).toLocaleString;
+    });
+    guard(Array, 'from', function (from) {
+        return ({from(items) {
+            if (items !== undefined && items !== null) {
+                var count = 0;
+                if (typeof items === 'string' || isArray(items))
+                    count = items.length;
+                else if (typedLength(items) >= 0)
+                    count = typedLength(items);
+                else if (isObject(items) && (items[iteratorSymbol] === undefined || items[iteratorSymbol] === null))
+                    count = toLength(items.length);
+                // Any other iterable takes its steps through the guarded next.
+                if (count > maxElements)
+                    refuse();
+            }
+            return apply(from, this, arguments);
+        }}).from;
+    });
+
+    // ---- JSON: an array's holes print as null, so a long array with none of its
+    // elements prints far more than it holds. Each array met is measured on the way.
+    var jsonDepth = 0;
+    var userToJson;
+    function arrayToJson(key) {
+        if (isArray(this) && this.length > maxElements)
+            refuse();
+        return userToJson === undefined ? this : apply(userToJson, this, [key]);
+    }
+    guard(JSON, 'stringify', function (stringify) {
+        return ({stringify() {
+            if (jsonDepth === 0) {
+                userToJson = ArrayPrototype.toJSON;
+                defineProperty(ArrayPrototype, 'toJSON', {value: arrayToJson, writable: true, configurable: true});
+            }
+            ++jsonDepth;
+            try {
+                return apply(stringify, JSON, arguments);
+            } finally {
+                if (--jsonDepth === 0) {
+                    if (userToJson === undefined)
+                        delete ArrayPrototype.toJSON;
+                    else
+                        defineProperty(ArrayPrototype, 'toJSON', {value: userToJson, writable: true, configurable: true});
+                    userToJson = undefined;
+                }
+            }
+        }}).stringify;
+    });
+
+    // ---- The own keys of an array, a typed array or a String object: one string each.
+    function ownKeyCount(value) {
+        if (!isObject(value))
+            return 0;
+        if (isArray(value))
+            return value.length;
+        var count = typedLength(value);
+        return count >= 0 ? count : stringObjectLength(value);
+    }
+    [[Object, 'keys'], [Object, 'values'], [Object, 'entries'], [Object, 'getOwnPropertyNames'],
+     [Object, 'getOwnPropertyDescriptors'], [Reflect, 'ownKeys']].forEach(function (place) {
+        guard(place[0], place[1], function (method) {
+            return ({method(object) {
+                if (ownKeyCount(object) > maxElements)
+                    refuse();
+                return apply(method, this, arguments);
+            }}).method;
+        });
+    });
+
+    // ---- Strings.
+    var StringPrototype = String.prototype;
+    function thisText(value) {
+        if (value === undefined || value === null)
+            throw new TypeErrorConstructor('String.prototype method called on null or undefined');
+        return toText(value);
+    }
+    guard(StringPrototype, 'repeat', function (repeat) {
+        return ({repeat(count) {
+            var text = thisText(this);
+            var n = toInteger(count);
+            if (n > 0 && n !== Infinity && text.length * n > maxCharacters)
+                refuse();
+            return apply(repeat, text, [n]);
+        }}).repeat;
+    });
+    ['padStart', 'padEnd'].forEach(function (key) {
+        guard(StringPrototype, key, function (pad) {
+            return ({pad(maxLength, fillString) {
+                var text = thisText(this);
+                var length = toLength(maxLength);
+                var filler = fillString === undefined ? ' ' : toText(fillString);
+                if (length > text.length && filler.length > 0 && length > maxCharacters)
+                    refuse();
+                return apply(pad, text, [length, filler]);
+            }}).pad;
+        });
+    });
+    guard(StringPrototype, 'concat', function (concat) {
+        return ({concat() {
+            var text = thisText(this);
+            var total = text.length;
+            var parts = [];
+            for (var i = 0; i < arguments.length; ++i) {
+                parts[i] = toText(arguments[i]);
+                total += parts[i].length;
+                if (total > maxCharacters)
+                    refuse();
+            }
+            return apply(concat, text, parts);
+        }}).concat;
+    });
+    guard(String, 'raw', function (raw) {
+        return ({raw(template) {
+            var pieces = toObject(toObject(template).raw);
+            var length = toLength(pieces.length);
+            var substitutions = [];
+            var extra = 0;
+            for (var i = 1; i < arguments.length; ++i) {
+                substitutions[i - 1] = toText(arguments[i]);
+                if (i < length)
+                    extra += substitutions[i - 1].length;
+            }
+            boundJoined(pieces, length, 0, toText);
+            if (extra > maxCharacters)
+                refuse();
+            var args = [template];
+            for (i = 0; i < substitutions.length; ++i)
+                args[i + 1] = substitutions[i];
+            return apply(raw, this, args);
+        }}).raw;
+    });
+
+    var RegExpPrototype = RegExp.prototype;
+    var RegExpConstructor = RegExp;
+    var regExpGlobal = getter(RegExpPrototype, 'global');
+    var regExpUnicode = getter(RegExpPrototype, 'unicode');
+    var regExpFlags = getter(RegExpPrototype, 'flags');
+    var regExpExec = own(RegExpPrototype, 'exec');
+    var stringIndexOf = own(StringPrototype, 'indexOf');
+    var stringReplace = own(StringPrototype, 'replace');
+    var stringSlice = own(StringPrototype, 'slice');
+    // A regular expression's global flag; undefined for anything else.
+    function globalFlag(value) {
+        if (!isObject(value))
+            return undefined;
+        try {
+            return apply(regExpGlobal, value, []);
+        } catch (e) {
+            return undefined;
+        }
+    }
+    function advance(text, index, unicode) {
+        if (!unicode || index + 1 >= text.length)
+            return index + 1;
+        var first = text.charCodeAt(index);
+        var second = text.charCodeAt(index + 1);
+        return first >= 0xD800 && first <= 0xDBFF && second >= 0xDC00 && second <= 0xDFFF ? index + 2 : index + 1;
+    }
+    function globalCopy(pattern) {
+        var flags = apply(regExpFlags, pattern, []);
+        return new RegExpConstructor(pattern, apply(stringReplace, flags, [/[gy]/g, '']) + 'g');
+    }
+    // Whether what the matches of a pattern (a global copy of it) make is beyond bound:
+    // amount(matches, characters matched, length measured) in ever longer beginnings of
+    // the text, each as long as the last one's figure says would pass the bound, up to
+    // the whole. A beginning may have one match more than the whole text there, at its
+    // end, which the count allows for. Measured as the lengths of the text with each
+    // match followed by one character and replaced by nothing (the characters matched,
+    // where asked for), which costs the engine about what finding the matches does.
+    function matchesExceed(pattern, text, amount, bound, withCharacters) {
+        var global = globalCopy(pattern);
+        var length = 1048576;
+        for (;;) {
+            var part = length < text.length ? apply(stringSlice, text, [0, length]) : text;
+            var count = apply(stringReplace, part, [global, '$&-']).length - part.length;
+            var characters = withCharacters ? part.length - apply(stringReplace, part, [global, '']).length : 0;
+            var made = amount(part === text ? count : count - 1, characters, part.length);
+            if (made > bound)
+                return true;
+            if (part === text)
+                return false;
+            // At least a quarter longer, as made is within the bound.
+            length = made > 0 ? floor(length * 1.25 * bound / made) : text.length;
+        }
+    }
+
+    // split. The engine gathers a pattern's pieces where it keeps a call's arguments, so
+    // that a text of more pieces than those hold ends the program: a long text is split
+    // here, in the steps the built-in would take, and a separator text is counted first.
+    var nativeSplitPieces = limits.patternPieces;
+    function splitByPattern(pattern, text, limit) {
+        var pieces = [];
+        if (limit === 0)
+            return pieces;
+        var flags = apply(regExpFlags, pattern, []);
+        var unicode = apply(regExpUnicode, pattern, []);
+        var splitter = new RegExpConstructor(pattern, apply(stringReplace, flags, [/[gy]/g, '']) + 'g');
+        if (text.length === 0)
+            return apply(regExpExec, splitter, [text]) === null ? [text] : pieces;
+        var start = 0;
+        var at = 0;
+        while (at < text.length) {
+            splitter.lastIndex = at;
+            var match = apply(regExpExec, splitter, [text]);
+            if (match === null || match.index >= text.length)
+                break;
+            var end = toLength(splitter.lastIndex);
+            end = end < text.length ? end : text.length;
+            if (end === start) {
+                at = advance(text, match.index, unicode);
+                continue;
+            }
+            var found = [apply(stringSlice, text, [start, match.index])];
+            for (var i = 1; i < match.length; ++i)
+                found[i] = match[i];
+            for (i = 0; i < found.length; ++i) {
+                if (pieces.length >= maxElements)
+                    refuse();
+                pieces[pieces.length] = found[i];
+                if (pieces.length === limit)
+                    return pieces;
+            }
+            start = end;
+            at = end;
+        }
+        if (pieces.length >= maxElements)
+            refuse();
+        pieces[pieces.length] = apply(stringSlice, text, [start]);
+        return pieces;
+    }
+    // The pieces of a long text split by a pattern: when more than the bound, refused;
+    // when more than the engine can gather, split here.
+    function splitByPatternGuarded(split, thisValue, pattern, text, lim) {
+        if (text.length + 2 < nativeSplitPieces)
+            return apply(split, thisValue, thisValue === text ? [pattern, lim] : [text, lim]);
+        var groups = apply(regExpExec, new RegExpConstructor('|' + pattern.source, ''), ['']).length;
+        var count = 0;
+        if (matchesExceed(pattern, text, function (matches) {
+                count = matches;
+                return (matches + 1) * groups;
+            }, maxElements)) {
+            if (lim > maxElements)
+                refuse();
+        } else if ((count + 2) * groups < nativeSplitPieces) {
+            return apply(split, thisValue, thisValue === text ? [pattern, lim] : [text, lim]);
+        }
+        return splitByPattern(pattern, text, lim);
+    }
+    function guardedSplit(split, text, separator, limit) {
+        var lim = limit === undefined ? 4294967295 : toUint32(limit);
+        if (separator === undefined)
+            return apply(split, text, limit === undefined ? [] : [separator, lim]);
+        if (typeof separator !== 'string')
+            return splitByPatternGuarded(split, text, separator, text, lim);
+        if (lim > maxElements && text.length >= maxElements) {
+            if (separator.length === 0)
+                refuse();
+            var count = 1;
+            for (var at = apply(stringIndexOf, text, [separator, 0]); at >= 0;
+                 at = apply(stringIndexOf, text, [separator, at + separator.length])) {
+                if (++count > maxElements)
+                    refuse();
+            }
+        }
+        return apply(split, text, [separator, lim]);
+    }
+    guard(StringPrototype, 'split', function (split) {
+        return ({split(separator, limit) {
+            var text = thisText(this);
+            var sep = separator === undefined || globalFlag(separator) !== undefined ? separator : toText(separator);
+            return guardedSplit(split, text, sep, limit);
+        }}).split;
+    });
+    guard(RegExpPrototype, Symbol.split, function (split) {
+        return ({split(string, limit) {
+            var text = toText(string);
+            return splitByPatternGuarded(split, this, this, text, limit === undefined ? 4294967295 : toUint32(limit));
+        }}).split;
+    });
+    // match with a global pattern: one element for every match.
+    guard(RegExpPrototype, Symbol.match, function (match) {
+        return ({match(string) {
+            var text = toText(string);
+            if (globalFlag(this) === true && text.length >= maxElements
+                && matchesExceed(this, text, function (count) { return count; }, maxElements))
+                refuse();
+            return apply(match, this, [text]);
+        }}).match;
+    });
+
+    // replace: the text with each match replaced. Where the most it could make is beyond
+    // the bound, the matches are measured; where a replacement's $ references still
+    // leave that open, each match is replaced by a function here, which counts.
+    // A replacement as its pieces for a pattern of `captures` groups: texts, and numbers
+    // for what a $ reference stands for (0 the match, -1 the text before it, -2 the text
+    // after it, n its group n).
+    function substitutionPieces(replacement, captures) {
+        var pieces = [];
+        var literal = '';
+        for (var i = 0; i < replacement.length; ++i) {
+            var c = replacement[i];
+            var d = i + 1 < replacement.length ? replacement[i + 1] : '';
+            var reference = d === '&' ? 0 : d === '`' ? -1 : d === "'" ? -2 : undefined;
+            if (c === '$' && d >= '0' && d <= '9') {
+                var e = i + 2 < replacement.length ? replacement[i + 2] : '';
+                var nn = e >= '0' && e <= '9' ? +d * 10 + +e : 0;
+                if (nn >= 1 && nn <= captures) {
+                    reference = nn;
+                    ++i;
+                } else if (+d >= 1 && +d <= captures) {
+                    reference = +d;
+                }
+            }
+            if (c !== '$' || (reference === undefined && d !== '$')) {
+                literal += c;
+                continue;
+            }
+            ++i;
+            if (reference === undefined) {
+                literal += '$';
+                continue;
+            }
+            pieces[pieces.length] = literal;
+            pieces[pieces.length] = reference;
+            literal = '';
+        }
+        pieces[pieces.length] = literal;
+        return pieces;
+    }
+    // The $ references of a replacement: to the match, to a group (no longer than the
+    // match, unless the pattern looks around it), and to the text before or after it.
+    function dollarReferences(replacement, pattern) {
+        var source = isObject(pattern) ? toText(pattern.source) : '';
+        var looksAround = apply(stringIndexOf, source, ['(?=', 0]) >= 0 || apply(stringIndexOf, source, ['(?!', 0]) >= 0
+                          || apply(stringIndexOf, source, ['(?<', 0]) >= 0;
+        var references = {match: 0, group: 0, outside: 0};
+        for (var at = apply(stringIndexOf, replacement, ['$', 0]); at >= 0 && at + 1 < replacement.length;
+             at = apply(stringIndexOf, replacement, ['$', at + 2])) {
+            var d = replacement[at + 1];
+            if (d === '&')
+                ++references.match;
+            else if (d >= '0' && d <= '9' && !looksAround)
+                ++references.group;
+            else if (d !== '$')
+                ++references.outside;
+        }
+        return references;
+    }
+    function guardedReplace(replace, text, pattern, replacement, thisValue, args) {
+        if (typeof replacement === 'function')
+            return apply(replace, thisValue, args);
+        var replacementText = toText(replacement);
+        args[1] = replacementText;
+        var references = dollarReferences(replacementText, pattern);
+        var global = globalFlag(pattern) === true;
+        var most = text.length + (global ? text.length + 1 : 1)
+                   * (replacementText.length + (references.match + references.group + references.outside) * text.length);
+        if (most > maxCharacters && global) {
+            // The characters the matches leave and those their replacements make at most,
+            // a group as long as its match, the text before or after it as the whole.
+            var exact = references.group === 0 && references.outside === 0;
+            if (matchesExceed(pattern, text, function (matches, characters, length) {
+                    return length - characters + matches * (replacementText.length + references.outside * text.length)
+                           + (references.match + references.group) * characters;
+                }, maxCharacters, true)) {
+                if (exact)
+                    refuse();
+            } else {
+                most = 0;
+            }
+        }
+        if (most <= maxCharacters)
+            return apply(replace, thisValue, args);
+        // Past the bound the rest is replaced by nothing and the call refused once the
+        // engine is done: an error thrown from inside its replace loses a buffer of it.
+        var total = text.length;
+        var over = false;
+        var pieces;
+        args[1] = function (match) {
+            if (over)
+                return '';
+            var position = arguments[arguments.length - 2];
+            if (pieces === undefined)
+                pieces = substitutionPieces(replacementText, arguments.length - 3);
+            var out = '';
+            for (var i = 0; i < pieces.length && !over; ++i) {
+                var piece = pieces[i];
+                if (typeof piece === 'string')
+                    out += piece;
+                else if (piece === 0)
+                    out += match;
+                else if (piece === -1)
+                    out += apply(stringSlice, text, [0, position]);
+                else if (piece === -2)
+                    out += apply(stringSlice, text, [position + match.length]);
+                else if (arguments[piece] !== undefined)
+                    out += arguments[piece];
+                // Counted as it grows: one reference may be the whole text.
+                over = total + out.length > maxCharacters;
+            }
+            if (over)
+                return '';
+            total += out.length - match.length;
+            return out;
+        };
+        var replaced = apply(replace, thisValue, args);
+        if (over)
+            refuse();
+        return replaced;
+    }
+    guard(StringPrototype, 'replace', function (replace) {
+        return ({replace(pattern, replacement) {
+            var text = thisText(this);
+            var search = globalFlag(pattern) !== undefined ? pattern : toText(pattern);
+            return guardedReplace(replace, text, search, replacement, text, [search, replacement]);
+        }}).replace;
+    });
+    guard(RegExpPrototype, Symbol.replace, function (replace) {
+        return ({replace(string, replacement) {
+            var text = toText(string);
+            return guardedReplace(replace, text, this, replacement, this, [text, replacement]);
+        }}).replace;
+    });
+
+    // ---- Typed arrays and their buffers: the bytes a constructor asks for.
+    function replaceConstructor(name, make) {
+        var Original = global[name];
+        var Guarded = make(Original);
+        var keys = getOwnPropertyNames(Original).concat(getOwnPropertySymbols(Original));
+        for (var i = 0; i < keys.length; ++i) {
+            if (keys[i] !== 'length' && keys[i] !== 'name')
+                defineProperty(Guarded, keys[i], getOwnPropertyDescriptor(Original, keys[i]));
+        }
+        defineProperty(Guarded, 'name', {value: Original.name, configurable: true});
+        defineProperty(Guarded, 'length', {value: Original.length, configurable: true});
+        setPrototypeOf(Guarded, getPrototypeOf(Original));
+        defineProperty(Original.prototype, 'constructor',
+                       {value: Guarded, writable: true, enumerable: false, configurable: true});
+        var descriptor = getOwnPropertyDescriptor(global, name);
+        descriptor.value = Guarded;
+        defineProperty(global, name, descriptor);
+    }
+    function toIndex(value) {
+        return value === undefined ? 0 : toInteger(value);
+    }
+    ['ArrayBuffer', 'SharedArrayBuffer'].forEach(function (name) {
+        if (typeof global[name] !== 'function')
+            return;
+        replaceConstructor(name, function (Original) {
+            return function (length) {
+                if (new.target === undefined)
+                    return apply(Original, this, arguments);
+                var bytes = toIndex(length);
+                if (bytes > maxBytes)
+                    refuse();
+                return construct(Original, [bytes], new.target);
+            };
+        });
+    });
+    ['Int8Array', 'Uint8Array', 'Uint8ClampedArray', 'Int16Array', 'Uint16Array', 'Int32Array', 'Uint32Array',
+     'Float32Array', 'Float64Array'].forEach(function (name) {
+        replaceConstructor(name, function (Original) {
+            var elementBytes = Original.BYTES_PER_ELEMENT;
+            return function (source) {
+                if (new.target === undefined)
+                    return apply(Original, this, arguments);
+                var args = arguments;
+                var count;
+                if (!isObject(source)) {
+                    count = toIndex(source);
+                    args = [count];
+                } else if (isBuffer(source)) {
+                    count = 0;   // a view of bytes that are already there
+                } else {
+                    count = typedLength(source);
+                    if (count < 0)
+                        count = lengthOf(source);
+                }
+                if (count * elementBytes > maxBytes)
+                    refuse();
+                return construct(Original, args, new.target);
+            };
+        });
+    });
+    var TypedArrayPrototype = TypedArray.prototype;
+    guard(TypedArrayPrototype, 'join', function (join) {
+        return ({join(separator) {
+            var length = typedLength(this);
+            var text = separator === undefined ? ',' : toText(separator);
+            if (length > 0)
+                boundJoined(this, length, text.length, toText);
+            return apply(join, this, [text]);
+        }}).join;
+    });
+    guard(TypedArrayPrototype, 'toLocaleString', function (toLocaleString) {
+        return ({toLocaleString() {
+            var length = typedLength(this);
+            if (length > 0)
+                boundJoined(this, length, 1, localeNumberText);
+            return apply(toLocaleString, this, arguments);
+        }}).toLocaleString;
+    });
+})
+)JS";
+
+} // namespace
+
+bool InstallBulkGuards(QJSEngine& engine, int32_t errorNumber, const QString& description, QString* failure,
+                       const KvJsBulkBounds& bounds)
+{
+    QJSValue limits = engine.newObject();
+    limits.setProperty(QStringLiteral("elements"), double(bounds.elements));
+    limits.setProperty(QStringLiteral("characters"), double(bounds.characters));
+    limits.setProperty(QStringLiteral("bytes"), double(bounds.bytes));
+    limits.setProperty(QStringLiteral("patternPieces"), double(bounds.patternPieces));
+    limits.setProperty(QStringLiteral("number"), errorNumber);
+    limits.setProperty(QStringLiteral("message"), description);
+    const QJSValue install = engine.evaluate(QString::fromLatin1(kBulkGuards), QStringLiteral("kvbulkguards"));
+    const QJSValue result =
+        install.isCallable() ? install.callWithInstance(engine.globalObject(), {limits}) : install;
+    if (!result.isError())
+        return true;
+    if (failure)
+        *failure = result.toString();
+    return false;
+}
