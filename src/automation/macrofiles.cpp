@@ -1,6 +1,7 @@
 #include "automation/macrofiles.h"
 
 #include "platform/codepage932.h"
+#include "platform/regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,7 +84,7 @@ QString DecodeMacroText(const QByteArray& bytes)
 bool ReadMacroFile(const QString& path, QString& text, QString& message)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!OpenRegularFileForReading(file)) {
         message = QStringLiteral("%1のオープンに失敗しました").arg(path);
         return false;
     }

@@ -11,6 +11,7 @@
 #include "editview/activeedit.h"
 #include "editview/kanvelview.h"
 #include "editview/selectiontransform.h"
+#include "platform/regularfile.h"
 #include "framework/commandids.h"
 #include "framework/commandrouter.h"
 #include "interchange/metafileimport.h"
@@ -199,7 +200,7 @@ void KvDocumentObject::ImportCsv(const QString& path)
         return;
     // A file that cannot be read is an error the script hears of.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenRegularFileForReading(file))
         RaiseAutomationError(kAutoErrFileOpen);
     file.close();
     Doc().ReadPointsCsvFile(path, false);

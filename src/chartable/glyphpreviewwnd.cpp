@@ -8,6 +8,7 @@
 #include "platform/fileerrors.h"
 #include "platform/filepaths.h"
 #include "platform/host.h"
+#include "platform/regularfile.h"
 #include "platform/safesavefile.h"
 #include "platform/settingsstore.h"
 
@@ -544,10 +545,8 @@ bool CGlyphPreviewView::OpenDropped(const QStringList& paths)
 bool CGlyphPreviewView::OpenPreviewFile(const QString& path, bool interactive)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ReportFileOpenError(FileException(QFileInfo::exists(path) ? FileException::accessDenied
-                                                                  : FileException::fileNotFound,
-                                          path));
+    if (!OpenRegularFileForReading(file)) {
+        ReportFileOpenError(FileException::FromErrno(errno, path));
         return false;
     }
     if (file.size() > kMaxPreviewFileBytes) {

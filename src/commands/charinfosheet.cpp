@@ -9,6 +9,7 @@
 #include "platform/exceptions.h"
 #include "platform/fileerrors.h"
 #include "platform/host.h"
+#include "platform/regularfile.h"
 #include "platform/safesavefile.h"
 #include "platform/settingsstore.h"
 #include "platform/textfunctions.h"
@@ -268,7 +269,7 @@ std::vector<std::pair<int, int>> LoadSideBearingList(const QString& path)
 {
     std::vector<std::pair<int, int>> pairs;
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty() || !OpenRegularFileForReading(file))
         return pairs;
     while (!file.atEnd()) {
         const QString line = CopyWithoutSpaces(QString::fromLatin1(file.readLine()).trimmed());

@@ -7,7 +7,6 @@
 #include "platform/settingsstore.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -31,15 +30,33 @@ bool WriteAll(int fd, const QByteArray& data)
     return true;
 }
 
+// What is at a path chosen as a gaiji file, with its first bytes when it could be read.
+struct GaijiFileLook {
+    KvFileType type = KvFileType::missing;
+    bool opened = false;
+    bool trueType = false;
+};
+
+GaijiFileLook LookAtGaijiFile(const QString& path)
+{
+    GaijiFileLook look;
+    QFile file(path);
+    look.opened = OpenRegularFileForReading(file, &look.type);
+    if (look.opened) {
+        const QByteArray head = file.read(4);
+        look.trueType = head.size() == 4 && head == QByteArray("\x00\x01\x00\x00", 4);
+    }
+    return look;
+}
+
 } // namespace
 
-bool FileBeginsAsTrueType(const QString& path)
+bool FileBeginsAsTrueType(const QString& path, KvFileType* found)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(4);
-    return head.size() == 4 && head == QByteArray("\x00\x01\x00\x00", 4);
+    const GaijiFileLook look = LookAtGaijiFile(path);
+    if (found)
+        *found = look.type;
+    return look.trueType;
 }
 
 bool CreateGaijiFileFromTemplate(const QString& path, uint16_t unitsPerEm)
@@ -48,14 +65,14 @@ bool CreateGaijiFileFromTemplate(const QString& path, uint16_t unitsPerEm)
     if (!GetTemplateFontPath(kFontKindJapanese, false, false, templatePath, true, unitsPerEm))
         return false;
     QFile source(templatePath);
-    if (!source.open(QIODevice::ReadOnly))
+    if (!OpenRegularFileForReading(source))
         return false;
     const QByteArray bytes = source.readAll();
     if (bytes.isEmpty())
         return false;
     // Exclusive: a file that appeared meanwhile (or a link planted there) is left alone.
     const QByteArray target = QFile::encodeName(path);
-    const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd = OpenRegularFile(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
     if (fd < 0)
         return false;
     const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
@@ -68,28 +85,29 @@ bool CreateGaijiFileFromTemplate(const QString& path, uint16_t unitsPerEm)
     return true;
 }
 
-KvEudcLinkResult LinkEudcFile(const QString& face, const QString& path)
+KvEudcLinkResult LinkEudcFile(const QString& face, const QString& path, KvFileType* found)
 {
     KvEudcLink link{face, QString()};
     if (!path.isEmpty()) {
         if (path.size() < 4 || !path.startsWith(u'/'))
             return KvEudcLinkResult::MalformedPath;
-        // A folder opens on this system but is no font.
-        if (QFileInfo(path).isDir())
-            return KvEudcLinkResult::NotTrueType;
-        QFile probe(path);
-        if (probe.open(QIODevice::ReadOnly)) {
-            probe.close();
-            if (!FileBeginsAsTrueType(path))
+        const GaijiFileLook look = LookAtGaijiFile(path);
+        if (found)
+            *found = look.type;
+        if (look.opened) {
+            if (!look.trueType)
                 return KvEudcLinkResult::NotTrueType;
-        } else if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+        } else if (look.type == KvFileType::missing) {
             if (IsSameFilePath(path, DefaultEudcFilePath()))
                 return KvEudcLinkResult::NoDefaultFile;
             const int em = kvsettings::GaijiEmSizeFromIndex(ReadSettingOrDefault(kvsettings::kGaijiEMSquareIndex));
             if (!CreateGaijiFileFromTemplate(path, uint16_t(em)))
                 return KvEudcLinkResult::CannotCreate;
+        } else if (look.type != KvFileType::regularFile) {
+            // A folder, pipe, socket, device or link to nothing: never a font file.
+            return KvEudcLinkResult::NotTrueType;
         }
-        // A file that exists but cannot be opened is linked unchecked.
+        // A regular file that exists but cannot be opened is linked unchecked.
         link.m_strFilePath = path;
     }
     const KvEudcWriteResult written = WriteEudcLinks({link});

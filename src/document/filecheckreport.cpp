@@ -2,6 +2,7 @@
 
 #include "platform/codepage932.h"
 #include "platform/exceptions.h"
+#include "platform/regularfile.h"
 
 #include <QFile>
 
@@ -46,18 +47,11 @@ KvCheckReport::~KvCheckReport()
 
 void KvCheckReport::Create(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+    // Only a regular file is a report: a pipe planted under the name is refused
+    // without waiting for a reader, a link is not followed.
+    const int fd = OpenRegularFile(QFile::encodeName(path), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
     if (fd < 0)
         throw FileException::FromErrno(errno == ELOOP ? EACCES : errno, path);
-    // O_NONBLOCK keeps a pipe planted under the name from blocking the open; only a
-    // regular file is a report.
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw FileException::FromErrno(EACCES, path);
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = fd;

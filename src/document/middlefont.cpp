@@ -12,6 +12,7 @@
 #include "platform/exceptions.h"
 #include "platform/fileerrors.h"
 #include "platform/host.h"
+#include "platform/regularfile.h"
 #include "platform/safesavefile.h"
 
 #include <QDateTime>
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -115,15 +117,19 @@ void ReadMiddleWorkGlyph(CKanvelDoc& doc, uint32_t code, bool vertical)
 // Writes the log in UTF-16LE with its byte-order mark, line by line as glyphs fail.
 class MiddleErrorLog {
 public:
-    explicit MiddleErrorLog(const QString& path) : m_file(path) {}
+    explicit MiddleErrorLog(const QString& path) : m_path(path), m_file(path) {}
     bool Open()
     {
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // The log lies beside the first font: a pipe or device under its name is
+        // refused instead of waited on or written to.
+        if (!OpenRegularFile(m_file, QIODevice::WriteOnly | QIODevice::Truncate)) {
+            m_openError = QString::fromLocal8Bit(std::strerror(errno));
             return false;
+        }
         return m_file.write("\xFF\xFE", 2) == 2;
     }
-    QString ErrorText() const { return m_file.errorString(); }
-    int ErrorCode() const { return int(m_file.error()); }
+    QString ErrorText() const { return m_openError.isEmpty() ? m_file.errorString() : m_openError; }
+    int ErrorCode() const { return m_openError.isEmpty() ? int(m_file.error()) : int(QFileDevice::OpenError); }
     void Add(const QString& line)
     {
         QByteArray bytes;
@@ -137,10 +143,16 @@ public:
     }
     qint64 Size() const { return m_file.size(); }
     void Close() { m_file.close(); }
-    void Remove() { m_file.remove(); }
+    void Remove()
+    {
+        m_file.close();
+        QFile::remove(m_path);   // by its name: a file opened by descriptor has none
+    }
 
 private:
+    QString m_path;
     QFile m_file;
+    QString m_openError;   // why the open was refused
 };
 
 class MiddleFontRun {

@@ -119,47 +119,6 @@ void DiskFile::Open(const QString& path, OpenMode mode)
     m_fd = fd;
 }
 
-int OpenRegularFile(const QByteArray& nativePath, int flags, unsigned mode)
-{
-    int fd;
-    do {
-        fd = ::open(nativePath.constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode_t(mode));
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        // ENXIO: a pipe without a reader, opened for writing.
-        if (errno == ENXIO)
-            errno = EACCES;
-        return -1;
-    }
-    struct stat st {};
-    const int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? EACCES : 0;
-    if (err != 0) {
-        ::close(fd);
-        errno = err;
-        return -1;
-    }
-    // Reads of a regular file never wait; the flag goes so that it reads as usual.
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status != -1)
-        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-    return fd;
-}
-
-bool OpenRegularFileForReading(QFile& file)
-{
-    const QByteArray native = QFile::encodeName(file.fileName());
-    if (native.isEmpty())
-        return false;
-    const int fd = OpenRegularFile(native, O_RDONLY);
-    if (fd < 0)
-        return false;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
-}
-
 void DiskFile::Attach(int fd, const QString& path)
 {
     if (m_fd >= 0)

@@ -5,6 +5,7 @@
 // returns the bytes there were).
 
 #include "platform/exceptions.h"
+#include "platform/regularfile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,8 +14,6 @@
 #include <cstdint>
 #include <span>
 #include <sys/types.h>
-
-class QFile;
 
 class ByteFile {
 public:
@@ -147,16 +146,6 @@ private:
     uint64_t m_position = 0;
     QString m_name;
 };
-
-// Opens a path with the open(2) flags without waiting: a pipe or device put in a
-// file's place would otherwise stop the thread until some other program writes to
-// it. Keeps the descriptor only when it names a regular file; -1 with errno set
-// otherwise (EISDIR for a folder, EACCES for anything else that is no file). Every
-// open of a file from outside for reading goes through here.
-int OpenRegularFile(const QByteArray& nativePath, int flags, unsigned mode = 0600);
-// The same for a QFile (read-only, by its file name): false, with nothing open, when
-// the file cannot be opened or is no regular file.
-bool OpenRegularFileForReading(QFile& file);
 
 // The whole content of a file. Throws FileException (cause from errno, with path);
 // a folder is refused as accessDenied; MemoryException when it cannot be held.

@@ -3,6 +3,7 @@
 #include "platform/apppaths.h"
 #include "platform/host.h"
 #include "platform/installedfonts.h"
+#include "platform/regularfile.h"
 #include "platform/serviceslot.h"
 #include "platform/settingsstore.h"
 #include "platform/stringtable.h"
@@ -212,20 +213,14 @@ void RefreshCache(const QString& folder)
 // Whether a linked file may be shown to the font configuration: a regular file (links
 // followed) that begins as a TrueType font does. The folder of links is scanned by
 // every program of the user that uses the font configuration; a pipe there makes each
-// of them wait for ever, a device is read as a font. Looked at without waiting: the
-// type first, then an open that does not wait, checked again on what was opened.
+// of them wait for ever, a device is read as a font. Looked at without waiting.
 bool IsRegularTrueTypeFile(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat st {};
-    if (native.isEmpty() || ::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = OpenRegularFile(QFile::encodeName(path), O_RDONLY);
     if (fd < 0)
         return false;
     unsigned char tag[4] = {};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    const bool read = regular && ::pread(fd, tag, sizeof tag, 0) == ssize_t(sizeof tag);
+    const bool read = ::pread(fd, tag, sizeof tag, 0) == ssize_t(sizeof tag);
     ::close(fd);
     return read && (std::memcmp(tag, "\x00\x01\x00\x00", 4) == 0 || std::memcmp(tag, "true", 4) == 0);
 }

@@ -2,6 +2,7 @@
 #include "platform/fontconfigptr.h"
 
 #include "platform/numbers.h"
+#include "platform/regularfile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -221,9 +222,40 @@ std::optional<KvFontFaceRef> MatchInstalledFont(const QString& familyName)
 // ---------------------------------------------------------------------------
 // One font through FreeType
 
+namespace {
+
+// FreeType reads the font through the descriptor the opener gave, never by its path:
+// a pipe put in its place would stop the reader, a device would be read as a font.
+unsigned long ReadFontStream(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
+{
+    if (count == 0)
+        return offset <= stream->size ? 0 : 1;   // a seek: non-zero is an error
+    const int fd = int(stream->descriptor.value);
+    unsigned long done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd, buffer + done, count - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += (unsigned long)n;
+    }
+    return done;
+}
+
+void CloseFontStream(FT_Stream stream)
+{
+    if (stream->descriptor.value >= 0)
+        ::close(int(stream->descriptor.value));
+    stream->descriptor.value = -1;
+}
+
+} // namespace
+
 struct KvFontFace::Private {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
+    FT_StreamRec stream {};   // the open font file; FreeType closes it with the face
     // The vertical forms, read on first use.
     mutable bool vertRead = false;
     mutable KvFontFace::GlyphMap vert;
@@ -247,9 +279,25 @@ std::unique_ptr<KvFontFace> KvFontFace::Open(const KvFontFaceRef& ref)
     auto p = std::make_unique<Private>();
     if (FT_Init_FreeType(&p->library) != 0)
         return nullptr;
-    const QByteArray path = ref.filePath.toLocal8Bit();
-    if (FT_New_Face(p->library, path.constData(), FT_Long(ref.faceIndex), &p->face) != 0) {
+    const int fd = OpenRegularFile(QFile::encodeName(ref.filePath), O_RDONLY);
+    struct stat st {};
+    if (fd < 0)
+        return nullptr;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    p->stream.size = (unsigned long)st.st_size;
+    p->stream.descriptor.value = fd;
+    p->stream.read = ReadFontStream;
+    p->stream.close = CloseFontStream;
+    FT_Open_Args args {};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &p->stream;
+    // FreeType closes the stream with the face, and when the face cannot be made.
+    if (FT_Open_Face(p->library, &args, FT_Long(ref.faceIndex), &p->face) != 0) {
         p->face = nullptr;
+        CloseFontStream(&p->stream);   // closed already unless the failure came first
         return nullptr;
     }
     // Unicode first; a symbol font maps its codes through its symbol cmap.

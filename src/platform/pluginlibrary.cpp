@@ -1,8 +1,9 @@
 #include "platform/pluginlibrary.h"
 
+#include "platform/regularfile.h"
+
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <dlfcn.h>
 
@@ -60,8 +61,15 @@ bool PluginLibrary::Load(const QString& absolutePath)
         m_error = QStringLiteral("not an absolute path: %1").arg(absolutePath);
         return false;
     }
-    if (!QFileInfo(absolutePath).isFile()) {
-        m_error = QStringLiteral("no such file: %1").arg(absolutePath);
+    // Looked at first, without opening it: a pipe in a library's place would stop the
+    // loader until a writer came. The loader opens the path itself (it cannot be handed
+    // a descriptor: loading by the descriptor's /proc name lets a later library whose
+    // descriptor gets the same number pass for this one).
+    const KvFileType found = FileTypeAt(absolutePath);
+    if (found != KvFileType::regularFile) {
+        m_error = found == KvFileType::missing
+                      ? QStringLiteral("no such file: %1").arg(absolutePath)
+                      : QStringLiteral("no such file: %1 is %2").arg(absolutePath, QString::fromUtf8(FileTypeWords(found)));
         return false;
     }
     ::dlerror(); // forget an older error

@@ -205,31 +205,15 @@ void SafeSaveFile::ProbeTarget(const QString& targetPath)
     const QByteArray native = QFile::encodeName(targetPath);
     if (native.isEmpty())
         return;
-    struct stat st {};
-    if (::stat(native.constData(), &st) != 0) {
+    // Opening a pipe for writing waits for a reader, possibly for ever; a device or
+    // a socket is no font file either.
+    const int fd = OpenRegularFile(native, O_WRONLY);
+    if (fd < 0) {
         if (errno == ENOENT)
             return;   // a new file: the folder is checked when the save creates its file
         throw FileException::FromErrno(errno, targetPath);
     }
-    // Opening a pipe for writing waits for a reader, possibly for ever; a device or
-    // a socket is no font file either.
-    if (!S_ISREG(st.st_mode))
-        throw FileException::FromErrno(S_ISDIR(st.st_mode) ? EISDIR : EACCES, targetPath);
-    int fd;
-    do {
-        fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        const int err = errno;
-        if (err == ENOENT)
-            return;   // gone meanwhile: nothing there to replace
-        // ENXIO: a pipe without a reader took the file's place after the look above.
-        throw FileException::FromErrno(err == ENXIO ? EACCES : err, targetPath);
-    }
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
-    if (!regular)
-        throw FileException::FromErrno(EACCES, targetPath);
 }
 
 SafeSaveFile::~SafeSaveFile()

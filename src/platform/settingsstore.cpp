@@ -169,9 +169,13 @@ StoreLook LookAtStore(const QString& path)
 // (a pipe put in its place meanwhile is refused instead of waited on).
 StoreLook ConfirmByOpening(const QString& path, const StoreLook& look)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return {};   // gone or unreadable: nothing to read
+    KvFileType found = KvFileType::missing;
+    const int fd = OpenRegularFile(QFile::encodeName(path), O_RDONLY, 0, &found);
+    if (fd < 0) {
+        // Gone or unreadable: nothing to read; anything but a file: refused.
+        return found == KvFileType::missing || found == KvFileType::regularFile ? StoreLook{}
+                                                                                : StoreLook{StoreKind::notRegular, {}};
+    }
     struct stat st {};
     StoreLook opened{StoreKind::notRegular, {}};
     if (::fstat(fd, &st) == 0)

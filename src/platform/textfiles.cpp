@@ -2,6 +2,7 @@
 
 #include "platform/codepage932.h"
 #include "platform/exceptions.h"
+#include "platform/regularfile.h"
 
 #include <QFile>
 
@@ -32,7 +33,7 @@ bool WriteAll(int fd, const char* data, qint64 size)
 bool AppendTextToFile(const QString& path, const QString& text)
 {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDWR | O_APPEND | O_CLOEXEC);
+    const int fd = OpenRegularFile(name, O_RDWR | O_APPEND);
     if (fd < 0)
         throw FileException::FromErrno(errno, path);
     QString crlf = text;

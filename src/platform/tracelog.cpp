@@ -1,6 +1,7 @@
 #include "platform/tracelog.h"
 
 #include "platform/apppaths.h"
+#include "platform/regularfile.h"
 #include "platform/surrogates.h"
 
 #include <QFile>
@@ -23,7 +24,7 @@ void AppendToLog(const QString& text)
     if (path.isEmpty())
         return;
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::ExistingOnly))
+    if (!OpenRegularFile(file, QIODevice::ReadWrite | QIODevice::Append | QIODevice::ExistingOnly))
         return;
     file.write(text.toUtf8());
 }

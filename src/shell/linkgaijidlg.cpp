@@ -7,6 +7,7 @@
 #include "shell/installedfontrows.h"
 
 #include <QButtonGroup>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -59,11 +60,18 @@ CSelectLinkGaijiFileDlg::CSelectLinkGaijiFileDlg(const QStringList& faces, const
 {
     setObjectName(QString::number(kTemplateId));
     setWindowTitle(QStringLiteral("外字のリンク"));
-    m_choose = [this](const QString& filter, const QString& title) -> std::optional<QString> {
-        QFileDialog dialog(this, title, EudcFontsFolder(), filter);
+    m_choose = [this](const QString& filter, const QString& title, const QString& proposed) -> std::optional<QString> {
+        // The dialog opens in the proposed file's folder with its name filled in; the
+        // user's font folder, where new gaiji files go, is made when it is missing.
+        const QFileInfo proposal(proposed);
+        const QString fonts = EudcFontsFolder();
+        if (!fonts.isEmpty() && proposal.absolutePath() == fonts)
+            QDir().mkpath(fonts);
+        QFileDialog dialog(this, title, proposal.absolutePath(), filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("tte"));
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.selectFile(proposal.fileName());
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return dialog.selectedFiles().first();

@@ -5,6 +5,7 @@
 #include "platform/eudclinks.h"
 #include "platform/filepaths.h"
 #include "platform/host.h"
+#include "platform/regularfile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,6 +41,17 @@ QString Cleaned(const QString& path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
+
+// The folder the user's fonts belong in: a gaiji file by its name would hide them
+// from every program.
+bool IsFontsFolder(const QString& path)
+{
+    const QString fonts = EudcFontsFolder();
+    return !fonts.isEmpty() && IsSameFilePath(path, fonts);
+}
+
+// The extension every gaiji file name gets when it is typed without one.
+const QString kGaijiExtension = QStringLiteral("tte");
 
 } // namespace
 
@@ -138,9 +150,66 @@ QString KvLinkGaijiState::RefusalOf(const QString& path) const
     }
     if (IsDefault(path) && !QFileInfo::exists(m_strDefaultPath))
         return kMsgNoDefault;
-    if (QFileInfo::exists(path) && !FileBeginsAsTrueType(path))
+    if (IsFontsFolder(cleaned))
+        return kMsgOtherName;
+    KvFileType type = KvFileType::missing;
+    if (!FileBeginsAsTrueType(cleaned, &type) && type != KvFileType::missing)
         return kMsgInvalid;
     return {};
+}
+
+QString KvLinkGaijiState::NewFileProposal() const
+{
+    const QString name =
+        m_strDefaultPath.isEmpty() ? QStringLiteral("EUDC.TTE") : QFileInfo(m_strDefaultPath).fileName();
+    QString folder = EudcFontsFolder();
+    const KvFileType there = folder.isEmpty() ? KvFileType::other : FileTypeAt(folder);
+    if (there != KvFileType::folder && there != KvFileType::missing)
+        folder = QDir::homePath();
+    return folder + u'/' + name;
+}
+
+QString KvLinkGaijiState::ProposedFile() const
+{
+    const QString& current = CurrentLink();
+    const bool none = current == kNone || current.isEmpty();
+    if (none || (IsDefault(current) && FileTypeAt(m_strDefaultPath) == KvFileType::missing)
+        || FileTypeAt(QFileInfo(current).absolutePath()) != KvFileType::folder)
+        return NewFileProposal();
+    return current;
+}
+
+QString KvLinkGaijiState::WithGaijiExtension(const QString& chosen)
+{
+    QString path = Cleaned(chosen);
+    if (FileTypeAt(path) == KvFileType::folder)
+        return path;
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= 0)
+        path += u'.' + kGaijiExtension;
+    else if (dot == name.size() - 1)
+        path += kGaijiExtension;
+    return path;
+}
+
+std::optional<QString> KvLinkGaijiState::AskForFile(const ChooseFile& choose, const QString& filter,
+                                                    const QString& title, const QString& proposed,
+                                                    bool otherName) const
+{
+    const std::optional<QString> chosen = choose(filter, title, proposed);
+    if (!chosen || chosen->isEmpty())
+        return std::nullopt;
+    // The font folder's own name is refused as it was given, not taken with ".tte".
+    const QString path = IsFontsFolder(Cleaned(*chosen)) ? Cleaned(*chosen) : WithGaijiExtension(*chosen);
+    QString refusal = RefusalOf(path);
+    if (otherName && (refusal == kMsgNoDefault || (refusal.isEmpty() && IsDefault(path))))
+        refusal = kMsgOtherName;
+    if (!refusal.isEmpty()) {
+        Tell(refusal);
+        return std::nullopt;
+    }
+    return path;
 }
 
 void KvLinkGaijiState::DropPendingOnOtherRow(int keepRow)
@@ -157,17 +226,12 @@ bool KvLinkGaijiState::ChooseLinkFile(const ChooseFile& choose)
 {
     if (m_nLinkKind == 1 && m_nSelected < 0)
         return false;
-    const std::optional<QString> chosen = choose(kFilterChoose, kTitleChoose);
-    if (!chosen || chosen->isEmpty())
+    const std::optional<QString> chosen = AskForFile(choose, kFilterChoose, kTitleChoose, ProposedFile(), false);
+    if (!chosen)
         return false;
-    const QString path = Cleaned(*chosen);
-    const QString refusal = RefusalOf(path);
-    if (!refusal.isEmpty()) {
-        Tell(refusal);
-        return false;
-    }
+    const QString& path = *chosen;
     if (m_nLinkKind == 1) {
-        if (!QFileInfo::exists(path)) {
+        if (FileTypeAt(path) == KvFileType::missing) {
             DropPendingOnOtherRow(m_nSelected);
             m_nPendingRow = m_nSelected;
         }
@@ -239,18 +303,10 @@ bool KvLinkGaijiState::Ok(const ChooseFile& choose)
         if (IsDefault(m_strAllFonts) && !QFileInfo::exists(m_strDefaultPath)) {
             if (Tell(kMsgDefaultMissing, KvHost::Buttons::YesNo, KvHost::Icon::Question) != KvHost::IdYes)
                 return false;
-            const std::optional<QString> chosen = choose(kFilterOther, kTitleOther);
-            if (!chosen || chosen->isEmpty())
+            const std::optional<QString> chosen = AskForFile(choose, kFilterOther, kTitleOther, NewFileProposal(), true);
+            if (!chosen)
                 return false;
-            const QString path = Cleaned(*chosen);
-            QString refusal = RefusalOf(path);
-            if (refusal.isEmpty() && IsDefault(path))
-                refusal = kMsgOtherName;
-            if (!refusal.isEmpty()) {
-                Tell(refusal == kMsgNoDefault ? kMsgOtherName : refusal);
-                return false;
-            }
-            m_strAllFonts = path;
+            m_strAllFonts = *chosen;
         } else if (m_strAllFonts != kNone && !IsDefault(m_strAllFonts) && !QFileInfo::exists(m_strAllFonts)
                    && m_strAllFonts == m_strInitialAllFonts) {
             if (Tell(kMsgCreateNew.arg(m_strAllFonts), KvHost::Buttons::YesNo, KvHost::Icon::Question) != KvHost::IdYes)

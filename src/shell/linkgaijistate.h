@@ -24,8 +24,10 @@ public:
         QString link;   // kNone for none
     };
 
-    // A save-style file choice: (filter, title) → path, nothing when cancelled.
-    using ChooseFile = std::function<std::optional<QString>(const QString& filter, const QString& title)>;
+    // A save-style file choice: (filter, title, the file proposed) → path, nothing when
+    // cancelled.
+    using ChooseFile =
+        std::function<std::optional<QString>(const QString& filter, const QString& title, const QString& proposed)>;
 
     // Rows from the faces, each with its first link; the all-fonts file from the
     // link of "SystemDefaultEUDCFont". defaultPath is the default gaiji file.
@@ -65,13 +67,30 @@ public:
     const std::vector<KvEudcLink>& ResultTable() const { return m_result; }
 
     // The refusal text for a chosen path (empty: accepted): system folders, the
-    // default file while it is missing, an existing file that is no TrueType font.
+    // default file while it is missing, the user's font folder itself, anything at the
+    // path that is no regular file (a folder, a pipe, a socket, a device, a link to
+    // nothing), an existing file that is no TrueType font.
     QString RefusalOf(const QString& path) const;
+    // The file the file choice proposes: the current link's file (the selected row's,
+    // or the one for all fonts) while its folder is there, unless it is the missing
+    // default file; otherwise NewFileProposal().
+    QString ProposedFile() const;
+    // A new gaiji file's place: the default gaiji file's name in the user's font
+    // folder (the home folder when something else stands where that folder belongs).
+    QString NewFileProposal() const;
+    // The path a chosen name stands for: made absolute and clean, with ".tte" added to
+    // a name without an extension (a folder keeps its name, to be refused).
+    static QString WithGaijiExtension(const QString& chosen);
     // The folders gaiji files may not be made in.
     static QStringList SystemFolders();
 
 private:
     bool IsDefault(const QString& path) const;
+    // Asks for a file with the proposal; the path taken, or nothing when cancelled or
+    // refused (the refusal told). otherName: the text for the default file itself,
+    // instead of the refusal of the missing default file.
+    std::optional<QString> AskForFile(const ChooseFile& choose, const QString& filter, const QString& title,
+                                      const QString& proposed, bool otherName) const;
     void DropPendingOnOtherRow(int keepRow);
     const QString& CurrentLink() const;
 

@@ -9,6 +9,7 @@
 #include "platform/filepaths.h"
 #include "platform/folders.h"
 #include "platform/instancelauncher.h"
+#include "platform/regularfile.h"
 #include "platform/settingsstore.h"
 #include "platform/stringtable.h"
 #include "shell/chartablehost.h"
@@ -198,7 +199,7 @@ bool CMyApp::InitInstance(const QStringList& arguments)
     KvAppPaths::SetLogPath(TraceLogPath());
     if (m_bLogging && !TraceLogPath().isEmpty()) {
         QFile log(TraceLogPath());
-        (void)log.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        (void)OpenRegularFile(log, QIODevice::WriteOnly | QIODevice::Truncate);
     }
 
     // 12-14. The random generator and the recent-file list.

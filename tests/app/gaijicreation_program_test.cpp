@@ -1,12 +1,15 @@
 // The whole program on a virtual display: "/Gaiji" runs 外字の作成 through the link
 // dialog, driven by keys; the new file passes ots-sanitize, is linked to the chosen
 // typeface, and opens in gaiji mode. Screens kept in test-artifacts/
-// (gaiji_link_dialog.png, gaiji_opened.png) to be looked at.
+// (gaiji_link_dialog.png, gaiji_opened.png, gaiji_name_proposed.png,
+// gaiji_pipe_refused.png, gaiji_other_file_proposed.png) to be looked at.
 
+#include "fifoprobe.h"
 #include "require.h"
 #include "virtualdisplay.h"
 
 #include "platform/eudclinks.h"
+#include "platform/settingsstore.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +18,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -59,6 +64,25 @@ protected:
         KvVirtualDisplay::WaitUntil([&] { return m_display.ProgramWindows().size() > 1; }, 20000);
         QThread::msleep(3000);
     }
+
+    // A message box of the program's: a window titled "Kanvel" besides the main window,
+    // which has that title too while no font is open; empty when none came in time.
+    QString WaitForMessageBox(int timeoutMs = 10000) const
+    {
+        QString box;
+        KvVirtualDisplay::WaitUntil(
+            [&] {
+                for (const QString& w : m_display.ProgramWindows(QStringLiteral("^Kanvel$"))) {
+                    if (!m_mainWindows.contains(w))
+                        box = w;
+                }
+                return !box.isEmpty();
+            },
+            timeoutMs);
+        return box;
+    }
+
+    QStringList m_mainWindows;   // the main window, once the link dialog shows
 };
 
 TEST_F(GaijiCreationProgram, TheLinkDialogMakesLinksAndOpensTheNewFile)
@@ -151,6 +175,92 @@ TEST_F(GaijiCreationProgram, ADrawingInTheNewFileIsSavedWithCtrlS)
     check.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, made, file});
     ASSERT_TRUE(check.waitForFinished(60000));
     EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
+    EXPECT_TRUE(m_display.ProgramRunning());
+}
+
+// A fresh home has no font folder yet, and the link to all fonts names the default
+// gaiji file, which is missing. ﾘﾝｸﾌｧｲﾙの指定: a name typed without its extension gets
+// ".tte", and so names a pipe, which is refused at once. OK asks for another file
+// (the default one is missing); the file choice proposes the default file's name in
+// the user's font folder, and accepting it makes the gaiji file there: the font
+// folder stays a folder (a file of that name would hide the user's fonts).
+TEST_F(GaijiCreationProgram, TheFileChoiceProposesAGaijiFileInTheFontFolder)
+{
+    const QString home = m_display.ProgramHome();
+    const QString pipe = home + QStringLiteral("/pipe.tte");
+    ASSERT_TRUE(fifoprobe::MakeFifo(pipe));
+    QString fonts;
+    QString defaultFile;
+    m_display.InProgramHome([&] {
+        fonts = EudcFontsFolder();
+        defaultFile = DefaultEudcFilePath();
+        ASSERT_TRUE(RegWriteString(kEudcLinkSection, kSystemDefaultEudcFace, defaultFile));
+    });
+    ASSERT_FALSE(fonts.isEmpty());
+    ASSERT_FALSE(QFileInfo::exists(fonts));
+    ASSERT_FALSE(QFileInfo::exists(defaultFile));
+
+    ASSERT_TRUE(m_display.StartProgram({QStringLiteral("/Gaiji")}));
+    const QString dialog = m_display.WaitForWindow(QStringLiteral("^外字のリンク$"), 30000);
+    ASSERT_FALSE(dialog.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    m_mainWindows = m_display.ProgramWindows(QStringLiteral("^Kanvel$"));
+    m_display.Focus(dialog);
+    QThread::msleep(500);
+    // すべてのフォントにリンクする, the fresh setting; ﾘﾝｸﾌｧｲﾙの指定(&F).
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f")}));
+    QString chooser = m_display.WaitForWindow(QStringLiteral("^外字ファイル名の変更$"), 15000);
+    ASSERT_FALSE(chooser.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    m_display.Focus(chooser);
+    QThread::msleep(500);
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("gaiji_name_proposed")).isEmpty());
+    ASSERT_TRUE(m_display.Type(home + QStringLiteral("/pipe")));
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
+    const QString refusal = WaitForMessageBox();
+    ASSERT_FALSE(refusal.isEmpty()) << "the pipe was not refused; windows:\n"
+                                    << m_display.ProgramWindowTitles().toStdString();
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("gaiji_pipe_refused")).isEmpty());
+    m_display.Focus(refusal);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
+    ASSERT_TRUE(KvVirtualDisplay::WaitUntil(
+        [&] { return !m_display.ProgramWindows(QStringLiteral("^Kanvel$")).contains(refusal); }, 10000));
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    // OK: the default file is missing, so another one is asked for; accepted as proposed.
+    m_display.Focus(dialog);
+    QThread::msleep(300);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
+    const QString question = WaitForMessageBox();
+    ASSERT_FALSE(question.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    m_display.Focus(question);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("y")}));
+    chooser = m_display.WaitForWindow(QStringLiteral("^外字ﾌｧｲﾙ名の変更$"), 15000);
+    ASSERT_FALSE(chooser.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    m_display.Focus(chooser);
+    QThread::msleep(500);
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("gaiji_other_file_proposed")).isEmpty());
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
+    ASSERT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^外字のリンク$")))
+        << m_display.ProgramWindowTitles().toStdString();
+
+    const QString made = fonts + QStringLiteral("/EUDC.TTE");
+    EXPECT_TRUE(KvVirtualDisplay::WaitUntil([&] { return QFileInfo(made).isFile(); }, 15000))
+        << "nothing made in the font folder; it is "
+        << (QFileInfo(fonts).isDir() ? "a folder" : QFileInfo(fonts).isFile() ? "a file" : "missing");
+    EXPECT_TRUE(QFileInfo(fonts).isDir());
+    EXPECT_FALSE(QFileInfo::exists(fonts + QStringLiteral(".tte")));
+    EXPECT_TRUE(KvVirtualDisplay::WaitUntil(
+        [&] { return m_display.ProgramWindowTitles().contains(QStringLiteral("EUDC.TTE")); }, 20000))
+        << m_display.ProgramWindowTitles().toStdString();
+    std::vector<KvEudcLink> links;
+    m_display.InProgramHome([&] { ReadEudcLinks(links); });
+    QString allFonts;
+    for (const KvEudcLink& link : links) {
+        if (link.m_strTypeface == kSystemDefaultEudcFace)
+            allFonts = link.m_strFilePath;
+    }
+    EXPECT_EQ(allFonts, made);
     EXPECT_TRUE(m_display.ProgramRunning());
 }
 

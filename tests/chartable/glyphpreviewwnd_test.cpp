@@ -6,6 +6,7 @@
 #include "chartable/glyphpreviewdlgs.h"
 #include "chartable/glyphpreviewwnd.h"
 #include "fakehost.h"
+#include "fifoprobe.h"
 #include "framework/commandids.h"
 #include "platform/installedfonts.h"
 #include "ipafonts.h"
@@ -242,6 +243,17 @@ TEST_F(PreviewFixture, FilesOpenedSavedDroppedAndRefusedWithoutLosingTheFrames)
     broken.close();
     EXPECT_FALSE(view->OpenDropped({broken.fileName()}));
     EXPECT_EQ(host.Texts(), QStringList{QStringLiteral("プレビューファイルが壊れています。")});
+    EXPECT_EQ(view->Frames().size(), 2u);
+    // A pipe named like a preview file is refused at once, as a file that cannot be
+    // opened; the frames stay.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.prev"));
+    ASSERT_TRUE(fifoprobe::MakeFifo(pipe));
+    host.m_messages.clear();
+    bool opened = true;
+    EXPECT_TRUE(fifoprobe::ReturnsWithoutWaiting(pipe, [&] { opened = view->OpenDropped({pipe}); }));
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(host.Texts(),
+              QStringList{QStringLiteral("ファイル%1のオープンに失敗しました。\n原因：ファイル アクセス禁止").arg(pipe)});
     EXPECT_EQ(view->Frames().size(), 2u);
 
     EXPECT_FALSE(view->OpenDropped({path, path}));

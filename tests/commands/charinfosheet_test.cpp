@@ -9,6 +9,7 @@
 #include "fakedocumentframe.h"
 #include "commandtestutil.h"
 #include "fakehost.h"
+#include "fifoprobe.h"
 #include "platform/settingsstore.h"
 #include "require.h"
 #include "testenv.h"
@@ -213,6 +214,12 @@ TEST(SideBearingLists, MalformedLinesAreSkippedAndAnUnwritableFileIsReported)
     f.close();
     EXPECT_EQ(LoadSideBearingList(path), (std::vector<std::pair<int, int>>{{10, 20}, {30, -5}}));
     EXPECT_TRUE(LoadSideBearingList(dir + QStringLiteral("/missing.csv")).empty());
+    // A pipe in the list's place is not waited on.
+    const QString pipe = dir + QStringLiteral("/pipe.csv");
+    ASSERT_TRUE(fifoprobe::MakeFifo(pipe));
+    std::vector<std::pair<int, int>> fromPipe{{1, 1}};
+    EXPECT_TRUE(fifoprobe::ReturnsWithoutWaiting(pipe, [&] { fromPipe = LoadSideBearingList(pipe); }));
+    EXPECT_TRUE(fromPipe.empty());
 
     ASSERT_TRUE(SaveSideBearingList(dir + QStringLiteral("/new/TBSide.csv"), {{1, 2}, {-3, 4}}));
     QFile written(dir + QStringLiteral("/new/TBSide.csv"));

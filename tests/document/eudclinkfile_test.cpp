@@ -5,6 +5,7 @@
 #include "eudcfixture.h"
 #include "fakehost.h"
 #include "fontwritechecks.h"
+#include "notfiles.h"
 
 #include "document/eudclinkfile.h"
 #include "document/templatefonts.h"
@@ -133,6 +134,48 @@ TEST_F(LinkEudcFileTest, AFailedWriteOfTheLinkIsNotReportedAsLinked)
     ASSERT_EQ(host.Texts().size(), 2);
     EXPECT_TRUE(host.Texts()[0].contains(store)) << host.Texts()[0].toStdString();
     EXPECT_EQ(host.Texts()[1], QStringLiteral("レジストリの書き込みに失敗しました。"));
+}
+
+// What stands at the path is looked at before anything is opened: a named pipe (or
+// a link to one), a socket, a folder and a link to nothing are refused at once as no
+// TrueType file, with what they are; nothing is stored, created or waited on. A
+// regular TrueType file beside them is linked.
+TEST_F(LinkEudcFileTest, RefusesWhatIsNoRegularFileAtOnce)
+{
+    const notfiles::NotFiles n(m_folder);
+    ASSERT_FALSE(HasFailure());
+    const QString& pipe = n.pipe;
+    const QString font = WriteFile(QStringLiteral("font.tte"), QByteArray("\0\1\0\0rest", 8));
+    struct Case {
+        const char* what;
+        QString path;
+        KvFileType type;
+        KvEudcLinkResult expected;
+    };
+    const Case cases[] = {
+        {"a named pipe", pipe, KvFileType::namedPipe, KvEudcLinkResult::NotTrueType},
+        {"a link to a named pipe", n.toPipe, KvFileType::namedPipe, KvEudcLinkResult::NotTrueType},
+        {"a socket", n.socket, KvFileType::socket, KvEudcLinkResult::NotTrueType},
+        {"a folder", m_folder, KvFileType::folder, KvEudcLinkResult::NotTrueType},
+        {"a link to nothing", n.dangling, KvFileType::danglingLink, KvEudcLinkResult::NotTrueType},
+        {"a regular file", font, KvFileType::regularFile, KvEudcLinkResult::Linked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KvEudcLinkResult result = KvEudcLinkResult::WriteFailed;
+        KvFileType found = KvFileType::other;
+        EXPECT_TRUE(fifoprobe::ReturnsWithoutWaiting(
+            pipe, [&] { result = LinkEudcFile(QStringLiteral("IPAGothic"), c.path, &found); }));
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(found, c.type) << FileTypeWords(found);
+        EXPECT_EQ(GetEudcFilePath(QStringLiteral("IPAGothic")),
+                  c.expected == KvEudcLinkResult::Linked ? c.path : QString());
+        KvFileType seen = KvFileType::other;
+        EXPECT_TRUE(fifoprobe::ReturnsWithoutWaiting(pipe, [&] { FileBeginsAsTrueType(c.path, &seen); }));
+        EXPECT_EQ(seen, c.type);
+    }
+    EXPECT_FALSE(QFileInfo::exists(n.nothing));
+    EXPECT_EQ(FileTypeAt(pipe), KvFileType::namedPipe);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // lines of broken glyph pairs and nothing written on a refusal, a cancel or a quit.
 
 #include "fakehost.h"
+#include "fifoprobe.h"
 #include "fontwritechecks.h"
 #include "ipafonts.h"
 #include "testenv.h"
@@ -384,6 +385,31 @@ TEST(MiddleFont, RefusalsCancelsAndQuitsWriteNothing)
     EXPECT_TRUE(QFileInfo::exists(out));
     EXPECT_FALSE(QFileInfo::exists(log));
     EXPECT_EQ(host.Texts().last(), QStringLiteral("正常に終了しました。"));
+}
+
+// The error log goes beside the first font: a named pipe under its name is refused
+// at once with the log's message (the build used to wait for a reader for ever), and
+// nothing is written.
+TEST(MiddleFont, APipeInTheLogsPlaceIsRefusedAtOnce)
+{
+    FakeHost host;
+    MiddleTemplates templates;
+    const QString dir = testenv::MakeTempDir(QStringLiteral("middlepipe"));
+    const QString font = dir + QStringLiteral("/small1024.ttf");
+    MakeSmallFont(font, 1024);
+    const QString log = dir + QLatin1Char('/') + kMiddleErrorLogName;
+    ASSERT_TRUE(fifoprobe::MakeFifo(log));
+    KvMiddleFontSettings s;
+    s.font1Path = font;
+    s.font2Path = font;
+    s.outputPath = dir + QStringLiteral("/out.ttf");
+    KvMiddleFontUi ui;
+    KvMiddleFontOutcome outcome = KvMiddleFontOutcome::Written;
+    EXPECT_TRUE(fifoprobe::ReturnsWithoutWaiting(log, [&] { outcome = RunMiddleFont(s, ui); }));
+    EXPECT_EQ(outcome, KvMiddleFontOutcome::Failed);
+    EXPECT_TRUE(host.Texts().value(0).startsWith(QStringLiteral("エラーログファイルのオープンに失敗しました。")))
+        << host.Texts().join(u'|').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(s.outputPath));
 }
 
 TEST(MiddleFont, TrialKeepsBothFontsAndSelectsEveryPoint)

@@ -1,20 +1,25 @@
 #include "platform/bytefile.h"
 
 #include "fifoprobe.h"
+#include "localsockets.h"
 #include "testenv.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "testbytes.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -274,4 +279,99 @@ TEST(ByteFile, APipeOrFolderInAFilesPlaceIsRefusedWithoutWaiting)
     QFile in(plain);
     ASSERT_TRUE(OpenRegularFileForReading(in));
     EXPECT_EQ(in.readAll(), QByteArray("abc"));
+}
+
+// Whatever stands in a file's place, the opener answers at once and says what it
+// found: only a regular file (or a link to one) opens; a link is refused under
+// O_NOFOLLOW; O_CREAT makes a missing file but never the target of a link to nothing.
+TEST(ByteFile, TheOpenerSaysWhatStandsInAFilesPlace)
+{
+    const QString dir = testenv::MakeTempDir(QStringLiteral("opener"));
+    const auto at = [&](const char* name) { return dir + u'/' + QString::fromUtf8(name); };
+    ASSERT_TRUE(fifoprobe::MakeFifo(at("pipe")));
+    {
+        QFile plain(at("plain"));
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+        plain.write("abc");
+    }
+    ASSERT_TRUE(QFile::link(at("pipe"), at("to pipe")));
+    ASSERT_TRUE(QFile::link(at("plain"), at("to plain")));
+    ASSERT_TRUE(QFile::link(at("gone"), at("dangling")));
+    const localsockets::Listener socket(at("socket"));
+    ASSERT_TRUE(socket.IsListening());
+    struct Case {
+        const char* name;
+        int flags;
+        KvFileType type;
+        int err;   // 0: opened
+    };
+    const Case cases[] = {
+        {"plain", O_RDONLY, KvFileType::regularFile, 0},
+        {"to plain", O_RDONLY, KvFileType::regularFile, 0},
+        {"plain", O_RDWR | O_APPEND, KvFileType::regularFile, 0},
+        {"pipe", O_RDONLY, KvFileType::namedPipe, EACCES},
+        {"pipe", O_WRONLY, KvFileType::namedPipe, EACCES},
+        {"pipe", O_RDWR | O_CREAT, KvFileType::namedPipe, EACCES},
+        {"to pipe", O_RDONLY, KvFileType::namedPipe, EACCES},
+        {"socket", O_RDONLY, KvFileType::socket, EACCES},
+        {"socket", O_WRONLY, KvFileType::socket, EACCES},
+        {"", O_RDONLY, KvFileType::folder, EISDIR},
+        {"", O_WRONLY | O_CREAT, KvFileType::folder, EISDIR},
+        {"dangling", O_RDONLY, KvFileType::danglingLink, ENOENT},
+        {"dangling", O_WRONLY | O_CREAT, KvFileType::danglingLink, ENOENT},
+        {"to plain", O_RDONLY | O_NOFOLLOW, KvFileType::symbolicLink, ELOOP},
+        {"missing", O_RDONLY, KvFileType::missing, ENOENT},
+        {"plain/inside", O_RDONLY, KvFileType::missing, ENOTDIR},
+        {"made", O_WRONLY | O_CREAT | O_EXCL, KvFileType::regularFile, 0},
+        {"made", O_WRONLY | O_CREAT | O_EXCL, KvFileType::regularFile, EEXIST},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " with flags " + std::to_string(c.flags));
+        KvFileType found = KvFileType::other;
+        int fd = -1;
+        int err = 0;
+        const QString path = *c.name ? at(c.name) : dir;
+        EXPECT_TRUE(fifoprobe::ReturnsWithoutWaiting(at("pipe"), [&] {
+            fd = OpenRegularFile(QFile::encodeName(path), c.flags, 0600, &found);
+            err = fd < 0 ? errno : 0;
+        }));
+        EXPECT_EQ(found, c.type) << FileTypeWords(found);
+        EXPECT_EQ(err, c.err) << std::strerror(err);
+        EXPECT_EQ(fd >= 0, c.err == 0);
+        if (fd >= 0) {
+            EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);   // reads as usual
+            EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+            ::close(fd);
+        }
+    }
+    // The link to nothing made nothing at its target.
+    EXPECT_FALSE(QFileInfo::exists(at("gone")));
+    EXPECT_EQ(FileTypeAt(at("pipe")), KvFileType::namedPipe);
+    EXPECT_EQ(FileTypeAt(at("dangling"), false), KvFileType::symbolicLink);
+    EXPECT_EQ(FileTypeAt(at("dangling")), KvFileType::danglingLink);
+}
+
+// A pipe is looked at, never opened: a program waiting to write into it is not let
+// go by a refused open (it would then find its reader gone).
+TEST(ByteFile, ARefusedPipeIsNotOpenedAtAll)
+{
+    const QString pipe = testenv::MakeTempDir(QStringLiteral("writer")) + QStringLiteral("/pipe");
+    ASSERT_TRUE(fifoprobe::MakeFifo(pipe));
+    const QByteArray native = QFile::encodeName(pipe);
+    std::atomic<int> writer{-2};
+    std::thread waiting([&] { writer = ::open(native.constData(), O_WRONLY | O_CLOEXEC); });
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(OpenRegularFile(native, O_RDONLY), -1);
+        QFile file(pipe);
+        EXPECT_FALSE(OpenRegularFileForReading(file));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(writer.load(), -2) << "the writer was let go";
+    // Let it go now.
+    const int reader = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    waiting.join();
+    if (writer >= 0)
+        ::close(writer);
+    if (reader >= 0)
+        ::close(reader);
 }

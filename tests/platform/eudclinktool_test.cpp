@@ -5,6 +5,7 @@
 
 #include "programrun.h"
 #include "eudcfixture.h"
+#include "notfiles.h"
 
 #include "platform/eudclinks.h"
 
@@ -120,6 +121,40 @@ TEST_F(EudcLinkToolTest, MakesAMissingFileAndRefusesWithTheLinksCodes)
     // Nothing refused was stored.
     EXPECT_EQ(GetEudcFilePath(QStringLiteral("Kv Face")), QString());
     EXPECT_FALSE(QFileInfo::exists(DefaultEudcFilePath()));
+}
+
+// What is no regular file is refused at once, with what it is: a named pipe (or a
+// link to one) is never waited on (the tool used to wait for a writer until killed),
+// and a socket, a folder or a link to nothing is never linked. The deadline is
+// generous; a wait on the pipe is what it catches.
+TEST_F(EudcLinkToolTest, RefusesWhatIsNoRegularFileAtOnce)
+{
+    const QString folder = testenv::MakeTempDir(QStringLiteral("notfile"));
+    const notfiles::NotFiles n(folder);
+    ASSERT_FALSE(HasFailure());
+    struct Case {
+        QString path;
+        const char* what;
+    };
+    const Case cases[] = {
+        {n.pipe, "a named pipe"},
+        {n.toPipe, "a named pipe"},
+        {n.socket, "a socket"},
+        {folder, "a folder"},
+        {n.dangling, "a link to nothing"},
+    };
+    programrun::RunOptions deadline;
+    deadline.timeoutMs = 30000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const ProgramRun run = programrun::Run(programrun::GlyphTool(),
+                                               {QStringLiteral("eudclink"), QStringLiteral("IPAGothic"), c.path}, deadline);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, QStringLiteral("eudclink: 2 無効なファイルです。 (%1 is %2, not a file)\n")
+                               .arg(c.path, QString::fromUtf8(c.what)));
+    }
+    EXPECT_EQ(GetEudcFilePath(QStringLiteral("IPAGothic")), QString());
+    EXPECT_FALSE(QFileInfo::exists(n.nothing));
 }
 
 } // namespace eudclinktool

@@ -2,6 +2,7 @@
 // outlines and advances read through FreeType (checked against fontTools on Debian's
 // IPA fonts), family enumeration and the font-request and measuring rules.
 
+#include "fifoprobe.h"
 #include "installedfontoracle.h"
 
 #include "platform/installedfonts.h"
@@ -113,6 +114,20 @@ TEST(InstalledFonts, OutlineEqualsFontToolsGlyf)
     }
     EXPECT_EQ(face->UnitsPerEm(), 2048);
     EXPECT_FALSE(face->Outline(0xFFFFFF).has_value());
+}
+
+// A face is read through the one opener: a pipe or a folder where its file should
+// be is refused at once, never waited on.
+TEST(InstalledFonts, AFaceWhoseFileIsNoFileIsRefusedAtOnce)
+{
+    const QString dir = testenv::MakeTempDir(QStringLiteral("facefile"));
+    const QString pipe = dir + QStringLiteral("/pipe.ttf");
+    ASSERT_TRUE(fifoprobe::MakeFifo(pipe));
+    for (const QString& path : {pipe, dir}) {
+        std::unique_ptr<KvFontFace> face;
+        EXPECT_TRUE(fifoprobe::ReturnsWithoutWaiting(pipe, [&] { face = KvFontFace::Open({path, 0}); }));
+        EXPECT_FALSE(face) << path.toStdString();
+    }
 }
 
 TEST(InstalledFonts, VerticalFormsAreReadOnceAndKeptWithTheFace)

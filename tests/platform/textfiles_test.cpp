@@ -1,6 +1,7 @@
 // Report files: text appended in code page 932 with CR LF line ends, never to a file
 // that does not exist yet.
 
+#include "fifoprobe.h"
 #include "testenv.h"
 #include "testfiles.h"
 
@@ -32,6 +33,19 @@ TEST(ReportFile, TextIsAppendedAsCodePage932WithCrLf)
         EXPECT_EQ(e.m_strFileName, missing);
     }
     EXPECT_FALSE(QFileInfo::exists(missing));   // never created
+
+    // A pipe in the report's place is refused, not written into.
+    const QString pipe = path + QStringLiteral(".pipe");
+    ASSERT_TRUE(fifoprobe::MakeFifo(pipe));
+    int cause = FileException::none;
+    EXPECT_TRUE(fifoprobe::ReturnsWithoutWaiting(pipe, [&] {
+        try {
+            AppendTextToFile(pipe, QStringLiteral("x"));
+        } catch (const FileException& e) {
+            cause = e.m_cause;
+        }
+    }));
+    EXPECT_EQ(cause, FileException::accessDenied);
 }
 
 } // namespace

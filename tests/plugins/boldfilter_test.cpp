@@ -3,6 +3,7 @@
 // keep-size option, the settings read from the ini files, buffer ownership and
 // the reset on initialisation.
 
+#include "fifoprobe.h"
 #include "filtertest.h"
 
 #include "platform/codepage932.h"
@@ -225,6 +226,16 @@ TEST_F(BoldSlimFilter, SettingsComeFromTheIniFileSafely)
     EXPECT_EQ(slim.Run(Square(0, 0, 100, 100)), Square(2, 3, 98, 97));
     Filter bold("bold");
     EXPECT_EQ(bold.Run(Square(0, 0, 100, 100)), Square(-8, -8, 108, 108));
+    // A pipe in the ini file's place is not waited on: the defaults apply.
+    RemoveIniFolder();
+    ASSERT_TRUE(QDir().mkpath(IniFolder()));
+    ASSERT_TRUE(fifoprobe::MakeFifo(IniPath("FilterBOLD.ini")));
+    std::vector<FLT_POINT> fromPipe;
+    EXPECT_TRUE(fifoprobe::ReturnsWithoutWaiting(IniPath("FilterBOLD.ini"), [&] {
+        Filter piped("bold");
+        fromPipe = piped.Run(Square(0, 0, 100, 100));
+    }));
+    EXPECT_EQ(fromPipe, Square(-8, -8, 108, 108));
 }
 
 TEST_F(BoldSlimFilter, BuffersBelongToTheFilterAndAreFreedInTurn)

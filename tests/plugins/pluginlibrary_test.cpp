@@ -2,6 +2,7 @@
 // filter exports (checked with binutils, independently of the loader), its
 // version and name, and the loader's errors.
 
+#include "fifoprobe.h"
 #include "filtertest.h"
 
 #include "platform/codepage932.h"
@@ -113,6 +114,8 @@ TEST(PluginLibraryLoader, RefusesWhatItCannotLoadWithAReason)
 {
     const QString dir = testenv::MakeTempDir(QStringLiteral("plugins"));
     const QString notALibrary = dir + QStringLiteral("/broken.so");
+    const QString pipe = dir + QStringLiteral("/pipe.so");
+    ASSERT_TRUE(fifoprobe::MakeFifo(pipe));
     {
         QFile f(notALibrary);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -127,6 +130,7 @@ TEST(PluginLibraryLoader, RefusesWhatItCannotLoadWithAReason)
         {QStringLiteral("Filter/bold.so"), "not an absolute path"},
         {dir + QStringLiteral("/missing.so"), "no such file"},
         {dir, "no such file"}, // a folder is no library
+        {pipe, "is a named pipe"},
         {notALibrary, "cannot load"},
     };
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 
 #include "eudcfixture.h"
 #include "fakehost.h"
+#include "notfiles.h"
 #include "fontwritechecks.h"
 #include "shellfixture.h"
 
@@ -18,6 +19,7 @@
 #include "framework/commandrouter.h"
 #include "platform/eudclinks.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -33,7 +35,7 @@ using State = KvLinkGaijiState;
 // Answers file choices from a queue.
 State::ChooseFile Chooser(std::shared_ptr<std::deque<QString>> answers)
 {
-    return [answers](const QString&, const QString&) -> std::optional<QString> {
+    return [answers](const QString&, const QString&, const QString&) -> std::optional<QString> {
         if (answers->empty())
             return std::nullopt;
         QString a = answers->front();
@@ -97,6 +99,135 @@ TEST_F(LinkGaijiTest, RefusesSystemFoldersTheMissingDefaultAndNonTrueTypeFiles)
         EXPECT_EQ(s.AllFontsText(), State::kNone);
         EXPECT_FALSE(s.Modified());
     }
+}
+
+// What stands at a chosen path is looked at without waiting on it: a folder, the
+// user's font folder itself (a file by its name would hide the user's fonts), a
+// named pipe (or a link to one), a socket and a link to nothing are refused, each at
+// once; the name typed without its extension is taken with ".tte".
+TEST_F(LinkGaijiTest, RefusesWhatIsNoRegularFileAtOnce)
+{
+    const QString fonts = EudcFontsFolder();
+    ASSERT_FALSE(fonts.isEmpty());
+    QDir(fonts).removeRecursively();   // the tests' home, shared with other tests
+    const notfiles::NotFiles n(m_folder);
+    ASSERT_FALSE(HasFailure());
+    const QString& pipe = n.pipe;
+    const QString invalid = QStringLiteral("無効なファイルです。");
+    struct Case {
+        const char* what;
+        QString chosen;
+        QString message;
+    };
+    const Case cases[] = {
+        {"the font folder, missing", fonts, QStringLiteral("他のファイル名を設定してください。")},
+        {"a named pipe", pipe, invalid},
+        {"a named pipe, typed without .tte", m_folder + QStringLiteral("/pipe"), invalid},
+        {"a link to a named pipe", n.toPipe, invalid},
+        {"a socket", n.socket, invalid},
+        {"a link to nothing", n.dangling, invalid},
+        {"a folder", m_folder, invalid},
+    };
+    for (const int kind : {0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (kind == 0 ? ", all fonts" : ", one font"));
+            State s({QStringLiteral("A")}, {}, DefaultEudcFilePath(), kind);
+            s.SelectRow(0);
+            m_host.m_messages.clear();
+            auto answers = std::make_shared<std::deque<QString>>(std::deque<QString>{c.chosen});
+            bool taken = true;
+            EXPECT_TRUE(fifoprobe::ReturnsWithoutWaiting(pipe, [&] { taken = s.ChooseLinkFile(Chooser(answers)); }));
+            EXPECT_FALSE(taken);
+            EXPECT_EQ(m_host.Texts(), QStringList{c.message});
+            EXPECT_FALSE(s.Modified());
+            EXPECT_EQ(kind == 0 ? s.AllFontsText() : s.Rows()[0].link, State::kNone);
+        }
+    }
+    // The font folder is refused as well once it exists (then as a folder too).
+    ASSERT_TRUE(QDir().mkpath(fonts));
+    State s({}, {}, DefaultEudcFilePath(), 0);
+    m_host.m_messages.clear();
+    auto answers = std::make_shared<std::deque<QString>>(std::deque<QString>{fonts + u'/'});
+    EXPECT_FALSE(s.ChooseLinkFile(Chooser(answers)));
+    EXPECT_EQ(m_host.Texts(), QStringList{QStringLiteral("他のファイル名を設定してください。")});
+    // Nothing waited on the pipe, and nothing was made through the link to nothing.
+    EXPECT_EQ(FileTypeAt(pipe), KvFileType::namedPipe);
+    EXPECT_EQ(FileTypeAt(n.dangling), KvFileType::danglingLink);
+}
+
+// A name typed without an extension is taken with ".tte"; one with an extension, and
+// a folder (to be refused), keep their names.
+TEST_F(LinkGaijiTest, ANameWithoutExtensionGetsTte)
+{
+    ASSERT_TRUE(QDir().mkpath(m_folder + QStringLiteral("/v1.2")));
+    const QString cwd = QDir::currentPath();
+    struct Case {
+        QString typed;
+        QString taken;
+    };
+    const Case cases[] = {
+        {m_folder + QStringLiteral("/mine"), m_folder + QStringLiteral("/mine.tte")},
+        {m_folder + QStringLiteral("/mine."), m_folder + QStringLiteral("/mine.tte")},
+        {m_folder + QStringLiteral("/.hidden"), m_folder + QStringLiteral("/.hidden.tte")},
+        {m_folder + QStringLiteral("/v1.2/mine"), m_folder + QStringLiteral("/v1.2/mine.tte")},
+        {m_folder + QStringLiteral("/mine.TTE"), m_folder + QStringLiteral("/mine.TTE")},
+        {m_folder + QStringLiteral("/mine.bin"), m_folder + QStringLiteral("/mine.bin")},
+        {m_folder + QStringLiteral("/v1.2"), m_folder + QStringLiteral("/v1.2")},
+        {m_folder + QStringLiteral("/./x/../mine"), m_folder + QStringLiteral("/mine.tte")},
+        {QStringLiteral("relative"), QDir::cleanPath(cwd + QStringLiteral("/relative.tte"))},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(State::WithGaijiExtension(c.typed), c.taken) << c.typed.toStdString();
+
+    // Taken so by the file choice, in both kinds.
+    State s({QStringLiteral("A")}, {}, DefaultEudcFilePath(), 1);
+    s.SelectRow(0);
+    auto answers = std::make_shared<std::deque<QString>>(
+        std::deque<QString>{m_folder + QStringLiteral("/row"), m_folder + QStringLiteral("/all")});
+    ASSERT_TRUE(s.ChooseLinkFile(Chooser(answers)));
+    EXPECT_EQ(s.Rows()[0].link, m_folder + QStringLiteral("/row.tte"));
+    s.SetLinkKind(0);
+    ASSERT_TRUE(s.ChooseLinkFile(Chooser(answers)));
+    EXPECT_EQ(s.AllFontsText(), m_folder + QStringLiteral("/all.tte"));
+}
+
+// The file choice proposes a file, never a folder: the current link's file, or the
+// default gaiji file's name in the user's font folder (also on the OK path that asks
+// for another file than the missing default one).
+TEST_F(LinkGaijiTest, TheFileChoiceProposesAFile)
+{
+    const QString fonts = EudcFontsFolder();
+    const QString fresh = fonts + QStringLiteral("/EUDC.TTE");
+    QStringList proposals;
+    const State::ChooseFile record = [&](const QString&, const QString&, const QString& proposed) {
+        proposals << proposed;
+        return std::optional<QString>();
+    };
+    State rows({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")},
+               {{QStringLiteral("B"), m_font}, {QStringLiteral("C"), QStringLiteral("/no/such/folder/c.tte")}},
+               DefaultEudcFilePath(), 1);
+    for (int row = 0; row < 3; ++row) {
+        rows.SelectRow(row);
+        rows.ChooseLinkFile(record);
+    }
+    State all({}, {}, DefaultEudcFilePath(), 0);
+    all.ChooseLinkFile(record);
+    State linked({}, {{kSystemDefaultEudcFace, m_font}}, DefaultEudcFilePath(), 0);
+    linked.ChooseLinkFile(record);
+    State missingDefault({}, {{kSystemDefaultEudcFace, DefaultEudcFilePath()}}, DefaultEudcFilePath(), 0);
+    missingDefault.ChooseLinkFile(record);
+    m_host.Answer(KvHost::IdYes);
+    EXPECT_FALSE(missingDefault.Ok(record));
+    EXPECT_EQ(proposals, (QStringList{fresh, m_font, fresh, fresh, m_font, fresh, fresh}));
+
+    // Something else where the font folder belongs: the proposal goes to the home folder.
+    QDir(fonts).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(fonts).absolutePath()));
+    QFile blocker(fonts);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_EQ(all.NewFileProposal(), QDir::homePath() + QStringLiteral("/EUDC.TTE"));
+    QFile::remove(fonts);
 }
 
 TEST_F(LinkGaijiTest, OnlyOneRowHoldsANewFile)
@@ -230,7 +361,8 @@ TEST_F(LinkGaijiTest, TheCommandMakesLinksAndOpensTheFileInGaijiMode)
                 return;
             }
             d->List()->setCurrentItem(row);
-            d->SetFileChooser([fresh](const QString&, const QString&) { return std::optional<QString>(fresh); });
+            d->SetFileChooser(
+                [fresh](const QString&, const QString&, const QString&) { return std::optional<QString>(fresh); });
             shelltest::ControlById<QPushButton>(d, 3)->click();
             shelltest::ControlById<QPushButton>(d, 1)->click();
         },

@@ -26,14 +26,21 @@ inline bool MakeFifo(const QString& path)
 }
 
 // Runs op on its own thread: true when it returned within a few seconds. Otherwise
-// the pipe is written to and closed until op returns, and the answer is false.
+// the pipe is written to and closed until op returns (and read from, for an op that
+// waits to write into it), and the answer is false.
 inline bool ReturnsWithoutWaiting(const QString& fifo, const std::function<void()>& op)
 {
     std::packaged_task<void()> task(op);
     std::future<void> done = task.get_future();
     std::thread runner(std::move(task));
     const bool quick = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    int reader = -1;   // kept until op returns, so that op's writes find a reader
     while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        if (reader < 0)
+            reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+        char drained[4096];
+        while (reader >= 0 && ::read(reader, drained, sizeof drained) > 0) {
+        }
         const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
         if (fd >= 0) {
             const char bytes[16] = {};
@@ -42,6 +49,8 @@ inline bool ReturnsWithoutWaiting(const QString& fifo, const std::function<void(
         }
     }
     runner.join();
+    if (reader >= 0)
+        ::close(reader);
     done.get();   // an exception of op's reaches the caller
     return quick;
 }

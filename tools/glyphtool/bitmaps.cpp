@@ -40,17 +40,16 @@ int RunBitmaps(const QStringList& arguments)
             CEmbeddedBitmapData data;
             if (!doc->GetEBDTDataSub(uint16_t(glyph), int32_t(s), data) || data.m_nBitmapSize == 0)
                 continue;
-            QFile file(QDir(outDir).filePath(QStringLiteral("%1-%2.pbm").arg(ppem).arg(glyph)));
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+            const QString path = QDir(outDir).filePath(QStringLiteral("%1-%2.pbm").arg(ppem).arg(glyph));
+            QFile file(path);
+            if (!OpenToolFile(file, QIODevice::WriteOnly | QIODevice::Truncate))
                 return 1;
-            }
             // The box rows are already PBM rows: (ppem + 7) / 8 bytes, most significant
             // bit leftmost, 1 for black.
             file.write(QStringLiteral("P4\n%1 %1\n").arg(ppem).toLatin1());
             file.write(reinterpret_cast<const char*>(data.Bits()), data.m_nBitmapSize);
             if (!file.flush()) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
                 return 1;
             }
             ++written;

@@ -8,7 +8,9 @@
 // typeface as the link dialog does (a missing file is made from the gaiji template
 // of the configured em); --unlink removes the typeface's link. A refused link prints
 // its code (1 not a full path, 2 not TrueType, 3 not created, 4 the default file
-// missing, 5 not stored) and exits with 1.
+// missing, 5 not stored) and exits with 1; a path that names no regular file (a
+// folder, a named pipe, a socket, a device, a link to nothing) is refused at once with
+// code 2 and what it names.
 
 #include "glyphtool.h"
 
@@ -45,11 +47,17 @@ int LinkOrUnlink(const QString& face, const QString& file)
     KvSystemFontResources resources;
     KvFontResources* previous = SetFontResources(&resources);
     FindToolTemplates();
-    const KvEudcLinkResult result = LinkEudcFile(face, file);
+    KvFileType found = KvFileType::missing;
+    const KvEudcLinkResult result = LinkEudcFile(face, file, &found);
     SetFontResources(previous);
     if (result == KvEudcLinkResult::Linked)
         return 0;
-    std::fprintf(stderr, "eudclink: %d %s\n", int(result), LinkRefusal(result));
+    if (result == KvEudcLinkResult::NotTrueType && found != KvFileType::regularFile) {
+        std::fprintf(stderr, "eudclink: %d %s (%s is %s, not a file)\n", int(result), LinkRefusal(result),
+                     qPrintable(file), FileTypeWords(found));
+    } else {
+        std::fprintf(stderr, "eudclink: %d %s\n", int(result), LinkRefusal(result));
+    }
     return 1;
 }
 

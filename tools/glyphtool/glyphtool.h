@@ -3,12 +3,14 @@
 // its name and returns the exit status: 0 done, 1 refused (the program's message is
 // printed), 2 a wrong command line.
 
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
 class CKanvelDoc;
+class QFile;
 
 int RunTrace(const QStringList& args);
 int RunImport(const QStringList& args);
@@ -36,6 +38,11 @@ void FindToolTemplates();
 
 // Prints the usage line of a verb to standard error; returns 2.
 int VerbUsage(const char* usage);
+
+// Opens a file a verb reads or writes, by its file name, as the program opens files
+// from outside (a named pipe, socket, device or folder is refused at once); false
+// with the reason printed on standard error.
+bool OpenToolFile(QFile& file, QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
 // Opens a font as File > Open does; member chooses a collection's font. Nothing when
 // the program refused it (its message has been printed).

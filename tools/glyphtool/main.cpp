@@ -34,6 +34,7 @@
 #include "document/kanveldoc.h"
 #include "document/templatefonts.h"
 #include "platform/host.h"
+#include "platform/regularfile.h"
 #include "platform/systemleaks.h"
 
 #ifdef KANVEL_GLYPHTOOL_WIDGETS
@@ -70,6 +71,20 @@ int VerbUsage(const char* usage)
 {
     std::fprintf(stderr, "usage: glyphtool %s\n", usage);
     return 2;
+}
+
+bool OpenToolFile(QFile& file, QIODevice::OpenMode mode)
+{
+    KvFileType found = KvFileType::missing;
+    if (OpenRegularFile(file, mode, &found))
+        return true;
+    const int err = errno;
+    const QByteArray name = file.fileName().toUtf8();
+    if (found != KvFileType::regularFile && found != KvFileType::missing)
+        std::fprintf(stderr, "%s: %s, not a file\n", name.constData(), FileTypeWords(found));
+    else
+        std::fprintf(stderr, "%s: %s\n", name.constData(), std::strerror(err));
+    return false;
 }
 
 namespace {

@@ -18,10 +18,8 @@ int RunMembers(const QStringList& args)
     if (args.size() != 1)
         return VerbUsage("members FILE");
     QFile file(args[0]);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(args[0]), qPrintable(file.errorString()));
+    if (!OpenToolFile(file))
         return 1;
-    }
     const QByteArray bytes = file.readAll();
     const BinaryReader reader(
         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));

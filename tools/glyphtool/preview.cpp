@@ -74,10 +74,8 @@ int RunPreview(const QStringList& arguments)
     if (!doc)
         return 1;
     QFile file(args[1]);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "%s: cannot be opened\n", args[1].toUtf8().constData());
+    if (!OpenToolFile(file))
         return 1;
-    }
     const QByteArray data = file.readAll();
     KvPreviewFrames frames;
     const int result =
@@ -106,7 +104,10 @@ int RunPreview(const QStringList& arguments)
     if (dump)
         for (size_t i = 0; i < frames.size(); ++i)
             DumpFrame(int(i), *frames[i], faces.Layout(*frames[i]));
-    if (!image.save(args[3], "PNG")) {
+    QFile out(args[3]);
+    if (!OpenToolFile(out, QIODevice::WriteOnly | QIODevice::Truncate))
+        return 1;
+    if (!image.save(&out, "PNG") || !out.flush()) {
         std::fprintf(stderr, "%s: cannot be written\n", args[3].toUtf8().constData());
         return 1;
     }

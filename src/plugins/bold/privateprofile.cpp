@@ -1,5 +1,7 @@
 #include "plugins/bold/privateprofile.h"
 
+#include "platform/regularfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,7 +35,7 @@ PrivateProfile PrivateProfile::Load(const QString& path)
 {
     PrivateProfile profile;
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty() || !OpenRegularFileForReading(file))
         return profile;
     const QByteArray data = file.readAll();
     for (QByteArray line : data.split('\n')) {

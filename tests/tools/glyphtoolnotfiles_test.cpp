@@ -1,0 +1,101 @@
+// glyphtool given paths that name no regular file where it reads a file: a named pipe
+// (or a link to one), a socket, a folder, a link to nothing. Each is refused at once
+// with a message, where the tool used to wait in the open of the pipe until killed
+// (in the program: the whole window frozen, the stop command out of reach). The
+// deadline is generous; a wait is what it catches.
+
+#include "glyphtoolmacro.h"
+#include "notfiles.h"
+
+#include "platform/eudclinks.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+programrun::ProgramRun RunWithDeadline(const QStringList& args)
+{
+    programrun::RunOptions deadline;
+    deadline.timeoutMs = 30000;
+    return programrun::Run(programrun::GlyphTool(), args, deadline);
+}
+
+QString WriteMacro(const QString& folder, const QString& text)
+{
+    const QString path = folder + QStringLiteral("/macro.vbs");
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    return path;
+}
+
+// Application.LinkEUDC and a document's ImportCSVFile refuse each with their errors.
+TEST(GlyphtoolNotFiles, MacroMembersRefuseWhatIsNoRegularFileAtOnce)
+{
+    const QString folder = testenv::MakeTempDir(QStringLiteral("macrolink"));
+    const notfiles::NotFiles n(folder);
+    ASSERT_FALSE(HasFailure());
+    QString macro = QStringLiteral("Sub Main\nOn Error Resume Next\n");
+    for (const QString& path : {n.pipe, n.toPipe, n.socket, folder, n.dangling}) {
+        macro += QStringLiteral("Err.Clear\nApplication.LinkEUDC \"SystemDefaultEUDCFont\", \"%1\"\n"
+                                "MsgBox Err.Number & \" \" & Err.Description\n")
+                     .arg(path);
+    }
+    macro += QStringLiteral("Err.Clear\nApplication.ActiveDocument.ImportCSVFile \"%1\"\nMsgBox Err.Number\nEnd Sub\n")
+                 .arg(n.pipe);
+    const programrun::ProgramRun run =
+        RunWithDeadline({QStringLiteral("macro"), macrotool::CopyOwnFont(), WriteMacro(folder, macro)});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString refused = QStringLiteral("1005 指定されたファイルは外字ファイルではありません。\n");
+    EXPECT_EQ(run.out, refused.repeated(5) + QStringLiteral("2031\n"));
+    EXPECT_EQ(GetEudcFilePath(kSystemDefaultEudcFace), QString());
+    EXPECT_FALSE(QFileInfo::exists(n.nothing));
+}
+
+// Every input a verb reads: the font, a picture, a vector or CSV file, a preview file,
+// a macro, a collection, a plug-in.
+TEST(GlyphtoolNotFiles, EveryInputThatIsNoFileIsRefusedAtOnce)
+{
+    const QString folder = testenv::MakeTempDir(QStringLiteral("toolinputs"));
+    const notfiles::NotFiles n(folder);
+    ASSERT_FALSE(HasFailure());
+    const QString font = macrotool::CopyOwnFont();
+    const QString out = folder + QStringLiteral("/out");
+    struct Case {
+        const char* what;
+        QStringList args;   // NOTFILE stands for the path
+    };
+    const QString notFile = QStringLiteral("NOTFILE");
+    const Case cases[] = {
+        {"font", {QStringLiteral("minimize"), notFile, out}},
+        {"collection", {QStringLiteral("members"), notFile}},
+        {"picture", {QStringLiteral("trace"), font, notFile, out}},
+        {"vector file", {QStringLiteral("import"), font, notFile, out}},
+        {"preview file", {QStringLiteral("preview"), font, notFile, QStringLiteral("4E00"), out}},
+        {"macro", {QStringLiteral("macro"), font, notFile}},
+        {"plug-in", {QStringLiteral("filter"), font, QStringLiteral("4E00"), notFile, out}},
+    };
+    for (const Case& c : cases) {
+        for (const QString& path : {n.pipe, n.toPipe, n.socket, n.dangling}) {
+            SCOPED_TRACE(std::string(c.what) + " " + path.toStdString());
+            // A macro is known by its extension: reached through a link that has it.
+            QString given = path;
+            if (c.args.front() == QLatin1String("macro")) {
+                given = path + QStringLiteral(".vbs");
+                QFile::remove(given);
+                ASSERT_TRUE(QFile::link(path, given));
+            }
+            QStringList args = c.args;
+            args.replaceInStrings(notFile, given);
+            const programrun::ProgramRun run = RunWithDeadline(args);
+            EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
+            EXPECT_FALSE(run.err.isEmpty());
+            EXPECT_FALSE(QFileInfo::exists(out));
+        }
+    }
+}
+
+} // namespace
