@@ -7,6 +7,7 @@
 #include "platform/folderdialog.h"
 #include "platform/folders.h"
 #include "platform/host.h"
+#include "platform/regularfile.h"
 #include "platform/settingsstore.h"
 
 #include <QApplication>
@@ -93,7 +94,7 @@ CMacroDlg::CMacroDlg(QWidget* parent) : QDialog(parent)
     QPushButton* remove = MacroButton(this, 1238, QStringLiteral("削除(&D)"));
     QPushButton* setup = MacroButton(this, 1243, QStringLiteral("設定(&S)..."));
     QPushButton* help = MacroButton(this, kvcmd::kHelp, QStringLiteral("ヘルプ(&H)"));
-    help->setEnabled(false);   // there is no help viewer
+    connect(help, &QPushButton::clicked, this, [] { ShowHelpTopic(DialogHelpContext(282)); });
     for (QPushButton* button : {run, close, edit, remove, setup, help})
         right->addWidget(button);
     right->addStretch(1);
@@ -213,8 +214,9 @@ void CMacroDlg::OnEdit()
         path = JoinMacroPath(m_strMacroFolder, m_strMacroName + MacroExtension(kind));
     }
     if (!QFile::exists(path)) {
+        // Created only where nothing stands: never through a link to nothing.
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
+        if (!OpenRegularFile(file, QIODevice::WriteOnly | QIODevice::NewOnly)) {
             CurrentHost().MessageBox(QStringLiteral("%1の作成に失敗しました").arg(path));
             return;
         }
@@ -326,7 +328,7 @@ CNewMacroDlg::CNewMacroDlg(QWidget* parent) : QDialog(parent)
     groupLayout->addWidget(m_pJavaScript);
     layout->addWidget(group);
     (m_nScript == 1 ? m_pJavaScript : m_pVBScript)->setChecked(true);
-    AddOkCancelHelpButtons(*this, layout);
+    AddOkCancelHelpButtons(*this, layout, DialogHelpContext(313));
 }
 
 void CNewMacroDlg::accept()
@@ -366,7 +368,7 @@ CSetupMacroDlg::CSetupMacroDlg(const QString& editor, const QString& startup, co
     objectNameLabel->setBuddy(m_pObjectName);
     m_pObjectName->setObjectName(QStringLiteral("1244"));
     layout->addWidget(m_pObjectName);
-    AddOkCancelHelpButtons(*this, layout);
+    AddOkCancelHelpButtons(*this, layout, DialogHelpContext(283));
     connect(browse, &QPushButton::clicked, this, &CSetupMacroDlg::OnBrowseEditor);
 }
 

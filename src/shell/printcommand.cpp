@@ -9,6 +9,7 @@
 #include "platform/exceptions.h"
 #include "platform/fileerrors.h"
 #include "platform/host.h"
+#include "platform/regularfile.h"
 #include "shell/mainframe.h"
 
 #include <QApplication>
@@ -148,6 +149,13 @@ bool KvPrintCommand::PrintPrepared(CKanvelView& view, std::unique_ptr<Job> job)
         const std::optional<QString> file = ChooseOutputFile(view);
         if (!file)
             return false;
+        // The printer opens the file itself: a pipe there would stop the program until
+        // some other program read it, and a link to nothing would be written through.
+        if (const KvFileType there = FileTypeAt(*file);
+            there != KvFileType::regularFile && there != KvFileType::missing) {
+            ReportFileOpenError(FileException(FileException::invalidFile, *file));
+            return false;
+        }
         printer.setOutputFileName(*file);
     }
     const KvPrintPageSpan span = PrintPageSpan(m_settings, job->layout.PageCount());

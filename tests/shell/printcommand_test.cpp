@@ -1,6 +1,7 @@
 // File > 印刷 on the real main frame: the print settings dialog with its checks, the
-// settings the frame keeps, printing to a PDF file, the preview's 印刷 and 閉じる,
-// unsaved edits on the sheet, and a font file that cannot be read during a job.
+// settings the frame keeps, printing to a PDF file (and refusing a pipe for one),
+// the preview's 印刷 and 閉じる, unsaved edits on the sheet, and a font file that
+// cannot be read during a job.
 
 #include "document/kanveldoc.h"
 #include "editview/docprintfont.h"
@@ -16,6 +17,7 @@
 
 #include "fakehost.h"
 #include "ipafonts.h"
+#include "notfiles.h"
 #include "pdfpages.h"
 #include "require.h"
 #include "shellfixture.h"
@@ -372,6 +374,20 @@ TEST(PrintCommand, EveryPrintToAFileAsksForItsFileAndAJobWithoutPagesSaysSo)
     EXPECT_EQ(s.host.m_saveDialogs[2].second, second);
     EXPECT_EQ(bytes(second), secondBefore);
 
+    // A pipe or a link to nothing chosen as the file: refused at once with the open
+    // error, where the printer would wait on the pipe or create the link's target.
+    const notfiles::NotFiles notFiles(s.dir);
+    for (const QString& path : {notFiles.pipe, notFiles.dangling}) {
+        SCOPED_TRACE(path.toStdString());
+        s.host.m_messages.clear();
+        s.host.m_saveAnswers = {path};
+        EXPECT_FALSE(s.Print().PrintJob(*view));
+        ASSERT_EQ(s.host.m_messages.size(), 1u);
+        EXPECT_TRUE(s.host.m_messages[0].text.contains(path)) << qPrintable(s.host.m_messages[0].text);
+    }
+    EXPECT_FALSE(QFile::exists(notFiles.nothing));
+    const size_t dialogsSoFar = s.host.m_saveDialogs.size();
+
     // Jobs without a page say so, ask for no file and show no preview. A preview that
     // shows up anyway is closed again and counted.
     int previews = 0;
@@ -406,7 +422,7 @@ TEST(PrintCommand, EveryPrintToAFileAsksForItsFileAndAJobWithoutPagesSaysSo)
         EXPECT_EQ(s.host.Texts(), QStringList{QString::fromUtf8(c.message)});
     }
     EXPECT_EQ(previews, 0);
-    EXPECT_EQ(s.host.m_saveDialogs.size(), 3u);
+    EXPECT_EQ(s.host.m_saveDialogs.size(), dialogsSoFar);
 
     // From the settings dialog, both buttons: the message, and the dialog stays with
     // the code range focused.
@@ -429,5 +445,5 @@ TEST(PrintCommand, EveryPrintToAFileAsksForItsFileAndAJobWithoutPagesSaysSo)
     ASSERT_TRUE(CommandRouter().Execute(kvcmd::kFilePrint));
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(previews, 0);
-    EXPECT_EQ(s.host.m_saveDialogs.size(), 3u);
+    EXPECT_EQ(s.host.m_saveDialogs.size(), dialogsSoFar);
 }

@@ -98,4 +98,22 @@ TEST(GlyphtoolNotFiles, EveryInputThatIsNoFileIsRefusedAtOnce)
     }
 }
 
+// The printed sheets, which the tool writes itself (not aside and renamed): a pipe in
+// their place is refused instead of waited on, a link to nothing is not written
+// through to create its target.
+TEST(GlyphtoolNotFiles, APrintIntoWhatIsNoFileIsRefusedAtOnce)
+{
+    const QString folder = testenv::MakeTempDir(QStringLiteral("tooloutputs"));
+    const notfiles::NotFiles n(folder);
+    ASSERT_FALSE(HasFailure());
+    const QString font = macrotool::CopyOwnFont();
+    for (const QString& path : {n.pipe, n.toPipe, n.dangling}) {
+        SCOPED_TRACE(path.toStdString());
+        const programrun::ProgramRun run = RunWithDeadline({QStringLiteral("print"), font, path});
+        EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
+        EXPECT_FALSE(run.err.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(n.nothing));
+    }
+}
+
 } // namespace

@@ -28,6 +28,7 @@
 
 #include <QPageLayout>
 #include <QPageSize>
+#include <QFile>
 #include <QPdfWriter>
 
 #include <cstdio>
@@ -157,7 +158,12 @@ int RunPrint(const QStringList& arguments)
             return 1;
         }
         const KvPrintPageSpan span = PrintPageSpan(settings, layout.PageCount());
-        QPdfWriter writer(args[1]);
+        // Opened here, not by the writer: a pipe or a link to nothing in the output's
+        // place is refused instead of waited on or written through.
+        QFile output(args[1]);
+        if (!OpenToolFile(output, QIODevice::WriteOnly | QIODevice::Truncate))
+            return 1;
+        QPdfWriter writer(&output);
         writer.setPageLayout(page);
         writer.setTitle(doc->FaceName());
         writer.setCreator(QStringLiteral("Kanvel"));
