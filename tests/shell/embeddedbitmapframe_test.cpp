@@ -11,6 +11,7 @@
 #include "editview/kanvelview.h"
 #include "fontfile/ebdttable.h"
 #include "framework/commandids.h"
+#include "framework/dialogbuttons.h"
 #include "framework/floatspinbutton.h"
 #include "framework/commandrouter.h"
 #include "fontwritechecks.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTest>
@@ -423,12 +425,22 @@ TEST_F(EmbeddedBitmapFrameTest, NothingIsDrawnWhileTheGridHasNoCells)
 
 // The width is typed into field 1000 or stepped by the spin buttons 1270 beside it,
 // which stay within 1 and the strike size; OK refuses any other number with the range
-// message and keeps the dialog open with the width it was given.
+// message and keeps the dialog open with the width it was given. ヘルプ opens the
+// dialog's topic.
 TEST(EmbBmpWidthDialog, TakesOneToTheStrikeSizeTypedOrStepped)
 {
     {
         CEmbBmpWidth dialog(16, 9);
         EXPECT_EQ(dialog.Width(), 9u);
+        auto* help = dialog.findChild<QPushButton*>(QString::number(kvcmd::kHelp));
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(help->text(), QStringLiteral("ヘルプ(&H)"));
+        QObject viewerOwner;
+        std::vector<uint32_t> asked;
+        SetHelpViewer(&viewerOwner, [&asked](uint32_t topic) { asked.push_back(topic); });
+        help->click();
+        SetHelpViewer(nullptr, {});
+        EXPECT_EQ(asked, std::vector<uint32_t>{0x20000u + 301});
         QLineEdit* edit = dialog.Edit();
         EXPECT_EQ(edit->objectName(), QStringLiteral("1000"));
         EXPECT_EQ(edit->text(), QStringLiteral("9"));
