@@ -310,7 +310,6 @@ public:
     void Walk(QWidget& dialog)
     {
         const QString name = ClassName(&dialog);
-        const qsizetype faultsBefore = m_faults.size();
         dialog.show();
         ForEachPage(dialog, [&](QWidget* page) {
             for (QAbstractButton* button : HelpButtons(dialog)) {
@@ -332,16 +331,6 @@ public:
             }
         });
         dialog.hide();
-        // The macro dialogs' ヘルプ is still to be connected: their faults are expected
-        // until it is, and one that answers must leave this list.
-        static const std::set<QString> kNotYetConnected = {
-            QStringLiteral("CMacroDlg"), QStringLiteral("CNewMacroDlg"), QStringLiteral("CSetupMacroDlg")};
-        if (kNotYetConnected.count(name)) {
-            if (m_faults.size() == faultsBefore)
-                m_faults << QStringLiteral("%1: ヘルプ answers now; take it off the list of those not connected").arg(name);
-            else
-                m_faults.resize(faultsBefore);
-        }
     }
 
     const QStringList& Faults() const { return m_faults; }
