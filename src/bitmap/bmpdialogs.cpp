@@ -43,15 +43,6 @@ bool RefuseField(QLineEdit* edit, const QString& message)
     return false;
 }
 
-// The field's number in [low, high], or a refusal.
-bool CheckedField(QLineEdit* edit, int low, int high, int& value)
-{
-    if (!FieldNumber(edit, value))
-        return RefuseField(edit, QStringLiteral("整数を入力してください。"));
-    const QString message = RangeMessage(value, low, high);
-    return message.isEmpty() || RefuseField(edit, message);
-}
-
 QRadioButton* AddRadio(QButtonGroup* group, QBoxLayout* layout, const QString& text, int id)
 {
     auto* button = new QRadioButton(text);
@@ -152,10 +143,19 @@ QString RangeMessage(int value, int low, int high)
     return QStringLiteral("%1 から %2 までの整数を入力してください。").arg(low).arg(high);
 }
 
+bool CheckedField(QLineEdit* edit, int low, int high, int& value)
+{
+    if (!FieldNumber(edit, value))
+        return RefuseField(edit, QStringLiteral("整数を入力してください。"));
+    const QString message = RangeMessage(value, low, high);
+    return message.isEmpty() || RefuseField(edit, message);
+}
+
 // --- Trace options ------------------------------------------------------------------
 
 CBmpOptionDlg::CBmpOptionDlg(QWidget* parent) : QDialog(parent)
 {
+    setObjectName(QString::number(kTemplateId));
     setWindowTitle(QStringLiteral("オプション"));
     auto* layout = new QVBoxLayout(this);
 
@@ -219,7 +219,7 @@ CBmpOptionDlg::CBmpOptionDlg(QWidget* parent) : QDialog(parent)
     defaults->setObjectName(QStringLiteral("3"));
     connect(defaults, &QPushButton::clicked, this, [this] { OnDefaults(); });
     layout->addWidget(defaults, 0, Qt::AlignLeft);
-    AddOkCancelHelpButtons(*this, layout);
+    AddOkCancelHelpButtons(*this, layout, DialogHelpContext(kTemplateId));
 }
 
 void CBmpOptionDlg::SetOptions(const KvImageTraceOptions& options, bool wallpaper)
@@ -315,6 +315,7 @@ void CBmpOptionDlg::accept()
 
 CBmpRotateDlg::CBmpRotateDlg(QWidget* parent) : QDialog(parent)
 {
+    setObjectName(QString::number(kTemplateId));
     setWindowTitle(QStringLiteral("反転と回転"));
     auto* layout = new QVBoxLayout(this);
     auto* box = new QGroupBox(QStringLiteral("反転と回転"));
@@ -331,7 +332,7 @@ CBmpRotateDlg::CBmpRotateDlg(QWidget* parent) : QDialog(parent)
     inner->addLayout(angles);
     layout->addWidget(box);
     connect(m_pKind, &QButtonGroup::idClicked, this, [this] { UpdateAngleButtons(); });
-    AddOkCancelHelpButtons(*this, layout);
+    AddOkCancelHelpButtons(*this, layout, DialogHelpContext(kTemplateId));
 }
 
 int CBmpRotateDlg::exec()
@@ -362,6 +363,7 @@ void CBmpRotateDlg::accept()
 
 CBmpExpandShearDlg::CBmpExpandShearDlg(QWidget* parent) : QDialog(parent)
 {
+    setObjectName(QString::number(kTemplateId));
     setWindowTitle(QStringLiteral("伸縮と傾き"));
     auto* layout = new QVBoxLayout(this);
     const char* labels[4] = {"水平方向(&H):", "垂直方向(&V):", "水平方向(&O):", "垂直方向(&E):"};
@@ -384,7 +386,7 @@ CBmpExpandShearDlg::CBmpExpandShearDlg(QWidget* parent) : QDialog(parent)
         }
         layout->addWidget(box);
     }
-    AddOkCancelHelpButtons(*this, layout);
+    AddOkCancelHelpButtons(*this, layout, DialogHelpContext(kTemplateId));
 }
 
 int CBmpExpandShearDlg::exec()
@@ -412,6 +414,7 @@ void CBmpExpandShearDlg::accept()
 
 CCampusSizeDlg::CCampusSizeDlg(QWidget* parent) : QDialog(parent)
 {
+    setObjectName(QString::number(kTemplateId));
     setWindowTitle(QStringLiteral("キャンパスのサイズ"));
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
@@ -424,7 +427,7 @@ CCampusSizeDlg::CCampusSizeDlg(QWidget* parent) : QDialog(parent)
     grid->addWidget(FieldLabel(QStringLiteral("高さ(&H):"), height), 1, 0);
     grid->addWidget(height, 1, 1);
     layout->addLayout(grid);
-    AddOkCancelHelpButtons(*this, layout);
+    AddOkCancelHelpButtons(*this, layout, DialogHelpContext(kTemplateId));
 }
 
 int CCampusSizeDlg::exec()
@@ -446,7 +449,7 @@ void CCampusSizeDlg::accept()
 
 CBmpFromOutlineDlg::CBmpFromOutlineDlg(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("305"));
+    setObjectName(QString::number(kTemplateId));
     setWindowTitle(QStringLiteral("アウトラインから作成"));
     auto* layout = new QVBoxLayout(this);
     m_pValue = new QLabel;
@@ -465,7 +468,7 @@ CBmpFromOutlineDlg::CBmpFromOutlineDlg(QWidget* parent) : QDialog(parent)
     m_pAllSizes = new QCheckBox(QStringLiteral("全サイズのビットマップを作成"));
     m_pAllSizes->setObjectName(QStringLiteral("1271"));
     layout->addWidget(m_pAllSizes);
-    AddOkCancelHelpButtons(*this, layout);
+    AddOkCancelHelpButtons(*this, layout, DialogHelpContext(kTemplateId));
     connect(m_pSlider, &QSlider::valueChanged, this, [this](int value) {
         m_nPercent = value;
         m_pValue->setText(QString::number(value));

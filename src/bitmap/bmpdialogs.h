@@ -23,10 +23,14 @@ class QSpinBox;
 QString MedianApertureMessage(int aperture);
 // The range message of a number field, empty when low <= value <= high.
 QString RangeMessage(int value, int low, int high);
+// The field's whole number in low..high into value; otherwise the refusal is shown, the
+// field gets the focus with its text selected, and false is returned.
+bool CheckedField(QLineEdit* edit, int low, int high, int& value);
 
 class CBmpOptionDlg final : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kTemplateId = 249;
     explicit CBmpOptionDlg(QWidget* parent = nullptr);
 
     int m_nCurvePoints = 2;       // 1..4
@@ -68,6 +72,7 @@ private:
 class CBmpRotateDlg final : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kTemplateId = 345;
     explicit CBmpRotateDlg(QWidget* parent = nullptr);
     int m_nKind = -1;    // 0 mirror left-right, 1 mirror top-bottom, 2 turn
     int m_nAngle = -1;   // 0 90°, 1 180°, 2 270°
@@ -83,6 +88,7 @@ private:
 class CBmpExpandShearDlg final : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kTemplateId = 349;
     explicit CBmpExpandShearDlg(QWidget* parent = nullptr);
     int m_nScaleX = 0, m_nScaleY = 0;   // percent, 1..500
     int m_nShearX = 0, m_nShearY = 0;   // degrees, -89..89
@@ -94,6 +100,7 @@ public:
 class CCampusSizeDlg final : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kTemplateId = 353;
     explicit CCampusSizeDlg(QWidget* parent = nullptr);
     unsigned m_nWidth = 0, m_nHeight = 0;   // 1..10000
     int exec() override;
@@ -108,6 +115,7 @@ public:
 class CBmpFromOutlineDlg final : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kTemplateId = 305;
     explicit CBmpFromOutlineDlg(QWidget* parent = nullptr);
     int m_nPercent = 3;        // set by the caller; 1..9 once the slider moved
     bool m_bAllSizes = false;  // 全サイズのビットマップを作成

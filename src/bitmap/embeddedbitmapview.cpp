@@ -4,24 +4,23 @@
 #include "document/kanveldoc.h"
 #include "fontfile/ebdttable.h"
 #include "framework/commandids.h"
+#include "framework/dialogbuttons.h"
+#include "framework/floatspinbutton.h"
 #include "platform/host.h"
 #include "platform/screenmetrics.h"
 #include "platform/settingsstore.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QClipboard>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QScrollBar>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -661,25 +660,26 @@ void CEmbeddedBitmapTableView::wheelEvent(QWheelEvent* event)
 // ---------------------------------------------------------------------------
 // Dialogs
 
-CEmbBmpWidth::CEmbBmpWidth(unsigned maximum, unsigned width, QWidget* parent) : QDialog(parent)
+CEmbBmpWidth::CEmbBmpWidth(unsigned maximum, unsigned width, QWidget* parent)
+    : QDialog(parent), m_nMaximum(maximum), m_nWidth(width)
 {
-    setObjectName(QStringLiteral("301"));
+    setObjectName(QString::number(kTemplateId));
     setWindowTitle(QStringLiteral("文字幅"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    m_pEdit = new QSpinBox(this);
+    m_pEdit = new QLineEdit(QString::number(width), this);
     m_pEdit->setObjectName(QStringLiteral("1000"));
-    m_pEdit->setRange(1, int(std::max(1u, maximum)));
-    m_pEdit->setValue(int(std::clamp(width, 1u, std::max(1u, maximum))));
-    form->addRow(QStringLiteral("文字幅(&W)："), m_pEdit);
+    form->addRow(QStringLiteral("文字幅(&W)："), PairWithIntegerSpin(m_pEdit, QStringLiteral("1270"), 1, int(maximum)));
     layout->addLayout(form);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    AddOkCancelHelpButtons(*this, layout, DialogHelpContext(kTemplateId));
 }
 
-unsigned CEmbBmpWidth::Width() const { return unsigned(m_pEdit->value()); }
+void CEmbBmpWidth::accept()
+{
+    int width = 0;
+    if (!CheckedField(m_pEdit, 1, int(m_nMaximum), width))
+        return;
+    m_nWidth = unsigned(width);
+    QDialog::accept();
+}
 

@@ -17,7 +17,7 @@
 #include <utility>
 
 class QScrollBar;
-class QSpinBox;
+class QLineEdit;
 class QCheckBox;
 
 class KvEmbeddedBitmapViewHost {
@@ -136,16 +136,21 @@ private:
 };
 
 // The width dialog (dialog 301 "文字幅"): edit 1000 with its spin, 1 .. maximum.
+// 文字幅: the width of the glyph's bitmap, typed or stepped with the spin buttons,
+// 1 to the strike size; OK refuses any other value and keeps the dialog open.
 class CEmbBmpWidth final : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kTemplateId = 301;
     CEmbBmpWidth(unsigned maximum, unsigned width, QWidget* parent = nullptr);
-    unsigned Width() const;
-    QSpinBox* Edit() const { return m_pEdit; }
-    // Whether a typed value is one the dialog accepts.
-    static bool Accepts(unsigned value, unsigned maximum) { return value >= 1 && value <= maximum; }
+    // The width the dialog was given, and after OK the one chosen.
+    unsigned Width() const { return m_nWidth; }
+    QLineEdit* Edit() const { return m_pEdit; }
+    void accept() override;
 
 private:
-    QSpinBox* m_pEdit = nullptr;
+    unsigned m_nMaximum;
+    unsigned m_nWidth;
+    QLineEdit* m_pEdit = nullptr;
 };
 

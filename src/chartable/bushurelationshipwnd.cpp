@@ -5,6 +5,7 @@
 #include "document/kanveldoc.h"
 #include "document/relatedchars.h"
 #include "framework/commandids.h"
+#include "framework/dialogbuttons.h"
 #include "framework/screendpi.h"
 #include "platform/exceptions.h"
 #include "platform/fileerrors.h"
@@ -17,7 +18,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -79,7 +79,7 @@ QSpinBox* RelationshipSizeSpin(int id, int value, QWidget* parent)
 CBushuRelationshipSetupDlg::CBushuRelationshipSetupDlg(const KvRelationshipSettings& values, QWidget* parent)
     : QDialog(parent), m_values(values)
 {
-    setObjectName(QStringLiteral("409"));
+    setObjectName(QString::number(kTemplateId));
     setWindowTitle(QStringLiteral("関連文字一覧 表示設定"));
     auto* form = new QFormLayout;
     m_fontSize = RelationshipSizeSpin(1074, values.nFontSize, this);
@@ -92,16 +92,11 @@ CBushuRelationshipSetupDlg::CBushuRelationshipSetupDlg(const KvRelationshipSetti
     m_topMost = RelationshipCheck(QStringLiteral("常に手前に表示(&M)"), 1212, values.bTopMost, this);
     m_hides = RelationshipCheck(QStringLiteral("プログラムがアクティブでない時は表示しない(&H)"), 1259,
                                 values.bHidesOnDeactivate, this);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    QPushButton* helpButton = buttons->addButton(QStringLiteral("ヘルプ(&H)"), QDialogButtonBox::HelpRole);
-    helpButton->setObjectName(QString::number(kRelCmdHelp));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     for (QCheckBox* box : {m_onlyCreated, m_dispCode, m_sgClick, m_topMost, m_hides})
         layout->addWidget(box);
-    layout->addWidget(buttons);
+    AddOkCancelHelpButtons(*this, layout, DialogHelpContext(kTemplateId));
 }
 
 KvRelationshipSettings CBushuRelationshipSetupDlg::Values() const
@@ -423,10 +418,6 @@ void CBushuRelationshipWnd::OnApplicationActive(bool active)
 void CBushuRelationshipWnd::RunSettingsDialog(const std::function<bool(CBushuRelationshipSetupDlg&)>& run)
 {
     CBushuRelationshipSetupDlg dialog(m_settings, this);
-    connect(dialog.findChild<QPushButton*>(QString::number(kRelCmdHelp)), &QPushButton::clicked, this, [this] {
-        if (help)
-            help(kSetupHelpContext);
-    });
     if (!run(dialog))
         return;
     const KvRelationshipSettings values = dialog.Values();

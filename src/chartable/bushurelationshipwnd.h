@@ -28,6 +28,7 @@ class QMenu;
 class CBushuRelationshipSetupDlg : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kTemplateId = 409;
     CBushuRelationshipSetupDlg(const KvRelationshipSettings& values, QWidget* parent = nullptr);
     // The values as the controls hold them.
     KvRelationshipSettings Values() const;
@@ -92,7 +93,6 @@ signals:
 
 public:
     static constexpr uint32_t kHelpContext = 0x18230;   // 0x10000 + the command that opens the window
-    static constexpr uint32_t kSetupHelpContext = 0x20199;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

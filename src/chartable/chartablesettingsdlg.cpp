@@ -102,7 +102,7 @@ void ResetCharTableColours(KvCharTableDlgValues& v, KvColorRef buttonFace)
 CSetCharTblSizeDlg::CSetCharTblSizeDlg(const KvCharTableDlgValues& values, QWidget* parent)
     : QDialog(parent), m_values(values)
 {
-    setObjectName(Id(202));
+    setObjectName(Id(kTemplateId));
     setWindowTitle(QStringLiteral("文字一覧 表示設定"));
     BuildControls();
     ApplyEnableRules();
@@ -244,7 +244,7 @@ void CSetCharTblSizeDlg::BuildControls()
         connect(c, &QCheckBox::toggled, this, [this] { ApplyEnableRules(); });
     connect(m_browse, &QPushButton::clicked, this, [this] { ChooseTextFile(); });
 
-    AddOkCancelHelpButtons(*this, top);
+    AddOkCancelHelpButtons(*this, top, DialogHelpContext(kTemplateId));
     UpdateSwatches();
 }
 

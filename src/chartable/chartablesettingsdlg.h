@@ -70,6 +70,7 @@ void ResetCharTableColours(KvCharTableDlgValues& values, KvColorRef buttonFace);
 class CSetCharTblSizeDlg final : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kTemplateId = 202;
     explicit CSetCharTblSizeDlg(const KvCharTableDlgValues& values, QWidget* parent = nullptr);
 
     // After OK: what the user chose.

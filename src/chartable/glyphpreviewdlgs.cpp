@@ -1,6 +1,7 @@
 #include "chartable/glyphpreviewdlgs.h"
 
 #include "framework/commandids.h"
+#include "framework/dialogbuttons.h"
 #include "platform/host.h"
 
 #include <QCheckBox>
@@ -72,14 +73,11 @@ void KvPreviewDialog::AddButtons(QLayout* layout, uint32_t helpContext, const st
     QPushButton* helpButton = buttons->button(QDialogButtonBox::Help);
     helpButton->setText(QStringLiteral("ヘルプ(&H)"));
     helpButton->setObjectName(QString::number(kvcmd::kHelp));
+    ConnectHelpButton(helpButton, helpContext);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("IDOK"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("IDCANCEL"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, this, ok);
     QObject::connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    QObject::connect(buttons, &QDialogButtonBox::helpRequested, this, [this, helpContext] {
-        if (help)
-            help(helpContext);
-    });
     layout->addWidget(buttons);
 }
 

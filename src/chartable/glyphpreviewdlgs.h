@@ -48,13 +48,12 @@ inline const QString kPreviewNoCharText = QStringLiteral("文字を設定して�
 inline const QString kPreviewOneCharText = QStringLiteral("文字は1文字にしてください。");
 inline const QString kPreviewTooManyCharsText = QStringLiteral("文字は65535文字以下にしてください。");
 
-// A dialog of the preview window: its ヘルプ(&H) asks the program's help for the
-// dialog's topic (0x20000 + its resource number) through help, which the window sets.
+// A dialog of the preview window: its ヘルプ(&H) opens the dialog's help topic
+// (0x20000 + its resource number).
 class KvPreviewDialog : public QDialog {
     Q_OBJECT
 public:
     using QDialog::QDialog;
-    std::function<void(uint32_t)> help;
 
 protected:
     // OK, Cancel and ヘルプ(&H) at the end of layout; OK runs ok.

@@ -646,7 +646,6 @@ void CGlyphPreviewView::EditWakuFormat()
     };
     if (auto* one = dynamic_cast<CPreview1CodeMultiSizeWaku*>(&frame)) {
         CGlyphPreview1CodeMultiSizeWakuPropertyDlg dlg(window());
-        dlg.help = help;
         giveFace(dlg);
         dlg.m_sizes = one->m_sizes;
         dlg.m_bFixed = one->m_bFixed;
@@ -666,7 +665,6 @@ void CGlyphPreviewView::EditWakuFormat()
         }
     } else if (auto* multi = dynamic_cast<CPreview1SizeMultiCodeWaku*>(&frame)) {
         CGlyphPreview1SizeMultiCodeWakuPropertyDlg dlg(window());
-        dlg.help = help;
         giveFace(dlg);
         dlg.m_nPointSize = multi->m_pointSize;
         dlg.m_bFixed = multi->m_bFixed;
@@ -772,10 +770,6 @@ CGlyphPreviewWnd::CGlyphPreviewWnd(std::function<KvPreviewSource()> source, cons
     none->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
 
     m_view->editWindowSettings = [this] { EditWindowSettings(); };
-    m_view->help = [this](uint32_t context) {
-        if (help)
-            help(context);
-    };
     connect(m_view, &CGlyphPreviewView::selectionChanged, this, &CGlyphPreviewWnd::UpdateCommands);
     connect(context, &QMenu::aboutToShow, this, &CGlyphPreviewWnd::UpdateCommands);
 
@@ -848,7 +842,6 @@ void CGlyphPreviewWnd::EditWindowSettings()
 {
     // Owned by the window, so that it stays above it, also when the window is kept on top.
     CPreviewSetupDlg dlg(this);
-    dlg.help = m_view->help;
     dlg.m_bTopMost = m_bTopMost;
     dlg.m_bHidesOnDeactivate = m_bHidesOnDeactivate;
     dlg.InitControls();

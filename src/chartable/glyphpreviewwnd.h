@@ -85,8 +85,6 @@ public:
     std::function<int(QDialog&)> runDialog;
     // The window's own settings dialog (no frame selected) goes to the window.
     std::function<void()> editWindowSettings;
-    // The program's help for a topic (the format dialogs' ヘルプ).
-    std::function<void(uint32_t)> help;
     QMenu* ContextMenu() const { return m_contextMenu; }
     void SetContextMenu(QMenu* menu) { m_contextMenu = menu; }
 

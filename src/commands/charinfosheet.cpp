@@ -344,7 +344,7 @@ CRefSideBearingDlg::CRefSideBearingDlg(const QString& relativeName, const QStrin
     : QDialog(parent), m_path(SideBearingListPath(relativeName)), m_first(first), m_second(second)
 {
     setWindowTitle(QStringLiteral("ｻｲﾄﾞﾍﾞｱﾘﾝｸﾞ"));
-    setObjectName(QStringLiteral("243"));
+    setObjectName(QString::number(kTemplateId));
     auto* layout = new QVBoxLayout(this);
     auto* captions = new QHBoxLayout;
     captions->addWidget(new QLabel(first, this));
@@ -375,7 +375,7 @@ CRefSideBearingDlg::CRefSideBearingDlg(const QString& relativeName, const QStrin
             AddPair(dialog.Pair());
     });
     connect(remove, &QPushButton::clicked, this, &CRefSideBearingDlg::DeleteSelected);
-    AddOkCancelHelpButtons(*this, layout);
+    AddOkCancelHelpButtons(*this, layout, DialogHelpContext(kTemplateId));
 }
 
 void CRefSideBearingDlg::AddPair(std::pair<int, int> pair)

@@ -107,6 +107,7 @@ private:
 class CRefSideBearingDlg final : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kTemplateId = 243;
     CRefSideBearingDlg(const QString& relativeName, const QString& first, const QString& second,
                        QWidget* parent = nullptr);
     std::optional<std::pair<int, int>> Chosen() const { return m_chosen; }

@@ -78,7 +78,7 @@ CNameTableDlg::CNameTableDlg(const KvNameStrings& names, const KvFontInfoFlags& 
     : QDialog(parent), m_names(names), m_flags(flags)
 {
     setWindowTitle(QStringLiteral("書体名詳細"));
-    setObjectName(QStringLiteral("292"));
+    setObjectName(QString::number(kTemplateId));
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
@@ -117,7 +117,7 @@ CNameTableDlg::CNameTableDlg(const KvNameStrings& names, const KvFontInfoFlags& 
         }
         ++r;
     }
-    AddOkCancelHelpButtons(*this, layout);
+    AddOkCancelHelpButtons(*this, layout, DialogHelpContext(kTemplateId));
 }
 
 void CNameTableDlg::accept()

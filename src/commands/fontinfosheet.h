@@ -22,6 +22,7 @@ void ApplyFieldState(QLineEdit* edit, KvFieldState state);
 class CNameTableDlg final : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kTemplateId = 292;
     CNameTableDlg(const KvNameStrings& names, const KvFontInfoFlags& flags, QWidget* parent = nullptr);
     const KvNameStrings& Names() const { return m_names; }
     QLineEdit* Field(int controlId) const { return m_fields.at(controlId); }

@@ -2,6 +2,7 @@
 
 #include "editview/printpainter.h"
 #include "framework/commandids.h"
+#include "framework/dialogbuttons.h"
 #include "platform/host.h"
 
 #include <QButtonGroup>
@@ -47,7 +48,7 @@ QLineEdit* RangeEdit(QWidget* parent, int id)
 CPrintDlg::CPrintDlg(KvPrintSettings& settings, bool eudcMode, QPrinter* printer, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_bEudcMode(eudcMode), m_pPrinter(printer)
 {
-    setObjectName(QStringLiteral("314"));
+    setObjectName(QString::number(kTemplateId));
     setWindowTitle(QStringLiteral("印刷"));
     auto* top = new QVBoxLayout(this);
 
@@ -142,7 +143,7 @@ CPrintDlg::CPrintDlg(KvPrintSettings& settings, bool eudcMode, QPrinter* printer
     auto* preview = Named(new QPushButton(QStringLiteral("印刷ﾌﾟﾚﾋﾞｭｰ(&V)..."), this), kIdcPrintPreviewButton);
     auto* setup = Named(new QPushButton(QStringLiteral("ﾌﾟﾘﾝﾀの設定(&P)..."), this), kIdcPrinterSetupButton);
     auto* help = Named(new QPushButton(QStringLiteral("ヘルプ(&H)"), this), kvcmd::kHelp);
-    help->setEnabled(false);   // there is no help viewer
+    ConnectHelpButton(help, DialogHelpContext(kTemplateId));
     setup->setEnabled(m_pPrinter != nullptr);
     for (QPushButton* b : {print, cancel, preview, setup, help})
         buttons->addWidget(b);

@@ -26,6 +26,7 @@ class QSpinBox;
 class CPrintDlg final : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kTemplateId = 314;
     // settings is kept by the caller; printer is the one the setup button chooses for
     // (none: the button is disabled).
     CPrintDlg(KvPrintSettings& settings, bool eudcMode, QPrinter* printer, QWidget* parent = nullptr);

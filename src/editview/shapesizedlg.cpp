@@ -78,7 +78,7 @@ KvShapeSizeDlg::KvShapeSizeDlg(int resourceId, const QString& caption, QWidget* 
     grid->addWidget(heightLabel, 1, 0);
     grid->addWidget(m_pHeight, 1, 1);
 
-    AddOkCancelHelpButtons(*this, top);
+    AddOkCancelHelpButtons(*this, top, DialogHelpContext(resourceId));
 }
 
 int KvShapeSizeDlg::DoModal()

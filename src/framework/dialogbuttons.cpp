@@ -50,20 +50,32 @@ void ReportHelpNotStarted(const QString& cause)
                              KvHost::Icon::Error);
 }
 
-QDialogButtonBox* AddOkCancelHelpButtons(QDialog& dialog, QBoxLayout* layout, uint32_t helpContext)
+void ConnectHelpButton(QAbstractButton* button, uint32_t helpContext)
+{
+    button->setEnabled(true);
+    QObject::connect(button, &QAbstractButton::clicked, button, [helpContext] { ShowHelpTopic(helpContext); });
+}
+
+QDialogButtonBox* AddOkCancelButtons(QDialog& dialog, QBoxLayout* layout)
 {
     auto* buttons = new QDialogButtonBox(&dialog);
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("1"));
     ok->setDefault(true);
     buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("2"));
-    QPushButton* help = buttons->addButton(QStringLiteral("ヘルプ(&H)"), QDialogButtonBox::HelpRole);
-    help->setObjectName(QString::number(kvcmd::kHelp));
-    help->setEnabled(helpContext != 0);
-    if (helpContext != 0)
-        QObject::connect(help, &QPushButton::clicked, &dialog, [helpContext] { ShowHelpTopic(helpContext); });
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
+    return buttons;
+}
+
+QDialogButtonBox* AddOkCancelHelpButtons(QDialog& dialog, QBoxLayout* layout, uint32_t helpContext)
+{
+    QDialogButtonBox* buttons = AddOkCancelButtons(dialog, layout);
+    QPushButton* help = buttons->addButton(QStringLiteral("ヘルプ(&H)"), QDialogButtonBox::HelpRole);
+    help->setObjectName(QString::number(kvcmd::kHelp));
+    help->setEnabled(false);
+    if (helpContext != 0)
+        ConnectHelpButton(help, helpContext);
     return buttons;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+class QAbstractButton;
 class QBoxLayout;
 class QDialog;
 class QDialogButtonBox;
@@ -18,6 +19,12 @@ constexpr uint32_t DialogHelpContext(int dialogId)
     return 0x20000u + uint32_t(dialogId);
 }
 
+// The help topic of a command of the program's windows: 0x10000 plus the command id.
+constexpr uint32_t CommandHelpContext(int commandId)
+{
+    return 0x10000u + uint32_t(commandId);
+}
+
 // Where the program's help is shown: the main window installs its viewer, which serves
 // while owner lives. ShowHelpTopic opens a topic there; without a viewer it says that
 // help could not be started.
@@ -27,7 +34,12 @@ void ShowHelpTopic(uint32_t context);
 // when one is known.
 void ReportHelpNotStarted(const QString& cause = QString());
 
-// Adds OK (the default button), Cancel and Help at the end of layout, named by their
-// command ids 1, 2 and kvcmd::kHelp, and connects OK and Cancel to the dialog's accept
-// and reject. Help opens the topic helpContext; without one (0) it stays disabled.
+// Makes a dialog's help button open the topic helpContext, and enables it.
+void ConnectHelpButton(QAbstractButton* button, uint32_t helpContext);
+
+// Adds OK (the default button) and Cancel at the end of layout, named by their command
+// ids 1 and 2, and connects them to the dialog's accept and reject.
+QDialogButtonBox* AddOkCancelButtons(QDialog& dialog, QBoxLayout* layout);
+// The same with Help after them, named by kvcmd::kHelp. Help opens the topic
+// helpContext; without one (0) it stays disabled.
 QDialogButtonBox* AddOkCancelHelpButtons(QDialog& dialog, QBoxLayout* layout, uint32_t helpContext = 0);

@@ -13,7 +13,7 @@
 CFontNumberDlg::CFontNumberDlg(const QStringList& fullNames, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("フォントの指定"));
-    setObjectName(QStringLiteral("139"));
+    setObjectName(QString::number(kTemplateId));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(
         QStringLiteral("選択されたファイルには、複数のフォントが含まれています。\nフォントを指定してください。"), this));
@@ -24,7 +24,7 @@ CFontNumberDlg::CFontNumberDlg(const QStringList& fullNames, QWidget* parent) : 
         m_pList->setCurrentRow(0);
     layout->addWidget(m_pList);
     connect(m_pList, &QListWidget::itemDoubleClicked, this, &CFontNumberDlg::accept);
-    AddOkCancelHelpButtons(*this, layout);
+    AddOkCancelButtons(*this, layout);
 }
 
 void CFontNumberDlg::accept()
@@ -38,6 +38,7 @@ void CFontNumberDlg::accept()
 CFontNoSizeDlg::CFontNoSizeDlg(KvLogFont& font, QWidget* parent) : QDialog(parent), m_font(font)
 {
     setWindowTitle(QStringLiteral("フォント"));
+    setObjectName(QString::number(kTemplateId));
     auto* layout = new QVBoxLayout(this);
     auto* facesLabel = new QLabel(QStringLiteral("フォント名(&F):"), this);
     layout->addWidget(facesLabel);
@@ -57,7 +58,7 @@ CFontNoSizeDlg::CFontNoSizeDlg(KvLogFont& font, QWidget* parent) : QDialog(paren
         m_pFaces->setCurrentRow(0);
     layout->addWidget(m_pFaces);
     connect(m_pFaces, &QListWidget::itemDoubleClicked, this, &CFontNoSizeDlg::accept);
-    AddOkCancelHelpButtons(*this, layout);
+    AddOkCancelHelpButtons(*this, layout, DialogHelpContext(kTemplateId));
 }
 
 void CFontNoSizeDlg::accept()
@@ -70,7 +71,7 @@ void CFontNoSizeDlg::accept()
 CGaijiOptionDlg::CGaijiOptionDlg(int index, QWidget* parent) : QDialog(parent), m_nIndex(index)
 {
     setWindowTitle(QStringLiteral("オプション"));
-    setObjectName(QStringLiteral("290"));
+    setObjectName(QString::number(kTemplateId));
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("新規作成"), this);
     auto* form = new QFormLayout(group);
@@ -81,7 +82,7 @@ CGaijiOptionDlg::CGaijiOptionDlg(int index, QWidget* parent) : QDialog(parent), 
     m_pCombo->setCurrentIndex(index >= 0 && index < m_pCombo->count() ? index : -1);
     form->addRow(QStringLiteral("仮想ボディ(&E)："), m_pCombo);
     layout->addWidget(group);
-    AddOkCancelHelpButtons(*this, layout);
+    AddOkCancelHelpButtons(*this, layout, DialogHelpContext(kTemplateId));
 }
 
 void CGaijiOptionDlg::accept()

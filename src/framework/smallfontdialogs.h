@@ -12,9 +12,11 @@
 class QComboBox;
 class QListWidget;
 
+// OK and キャンセル only: the choice needs no help.
 class CFontNumberDlg final : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kTemplateId = 139;
     // fullNames: the members' names in member order, as the document reads them.
     explicit CFontNumberDlg(const QStringList& fullNames, QWidget* parent = nullptr);
     // The member chosen; -1 before OK.
@@ -31,6 +33,9 @@ private:
 class CFontNoSizeDlg final : public QDialog {
     Q_OBJECT
 public:
+    // The number of the system's font chooser this dialog stands for (the chooser
+    // whose face list is 1136), which names its help topic.
+    static constexpr int kTemplateId = 1543;
     explicit CFontNoSizeDlg(KvLogFont& font, QWidget* parent = nullptr);
     void accept() override;
 
@@ -42,6 +47,7 @@ private:
 class CGaijiOptionDlg final : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kTemplateId = 290;
     // index: the "GaijiEMSquareIndex" setting (0 = 256 ... 4 = 4096).
     explicit CGaijiOptionDlg(int index, QWidget* parent = nullptr);
     // The index chosen; the one given until OK.

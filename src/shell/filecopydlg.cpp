@@ -1,6 +1,7 @@
 #include "shell/filecopydlg.h"
 #include "shell/selectinstalleddlg.h"
 
+#include "framework/dialogbuttons.h"
 #include "framework/editcontrols.h"
 #include "platform/host.h"
 #include "shell/glyphfilterrun.h"
@@ -267,7 +268,7 @@ CFileCopyDlg::CFileCopyDlg(const std::vector<DynamicMenuDef>& filters, QWidget* 
     ok->setDefault(true);
     buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("2"));
     auto* help = Named(buttons->addButton(QStringLiteral("ヘルプ(&H)"), QDialogButtonBox::HelpRole), kIdHelp);
-    help->setEnabled(false);
+    ConnectHelpButton(help, DialogHelpContext(kTemplateId));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &CFileCopyDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CFileCopyDlg::reject);
@@ -482,7 +483,7 @@ CSelectFilterDlg::CSelectFilterDlg(const QStringList& names, int selected, QWidg
     buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("2"));
     auto* help = Named(buttons->addButton(QStringLiteral("ヘルプ(&H)"), QDialogButtonBox::HelpRole),
                        CFileCopyDlg::kIdHelp);
-    help->setEnabled(false);
+    ConnectHelpButton(help, DialogHelpContext(kTemplateId));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &CSelectFilterDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CSelectFilterDlg::reject);

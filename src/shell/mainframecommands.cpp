@@ -68,7 +68,6 @@ using namespace kvcmd;
 constexpr int kIdsExecuteFailed = 10022;       // "実行に失敗しました。"
 constexpr int kIdsNoMemory = 10028;
 constexpr int kTooManyPoints = 10000;
-constexpr uint32_t kHelpWindowList = 0x10084;  // the help topic of the window list
 
 const QString kSectionSettings = QStringLiteral("Settings");
 
@@ -613,7 +612,6 @@ void CMainFrame::OnWindowList()
         return;
     CMyWindowsManagerDialog dialog(m_pMdiClient, this);
     dialog.SetLeaveTabs([this] { SetTabbedMDI(false); });
-    dialog.SetHelp([this] { ShowHelp(kHelpWindowList); });
     dialog.exec();
 }
 

@@ -4,6 +4,7 @@
 #include "editview/outlinedrag.h"
 #include "document/kanveldoc.h"
 #include "framework/commandids.h"
+#include "framework/dialogbuttons.h"
 #include "framework/editcontrols.h"
 #include "framework/floatspinbutton.h"
 #include "framework/numericedit.h"
@@ -157,7 +158,8 @@ CMakeMiddleFileDlg::CMakeMiddleFileDlg(QWidget* parent) : QDialog(parent)
     ok->setObjectName(QStringLiteral("1"));
     ok->setDefault(true);
     buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("2"));
-    MiddleNamed(buttons->addButton(QStringLiteral("ヘルプ(&H)"), QDialogButtonBox::HelpRole), kIdHelp);
+    ConnectHelpButton(MiddleNamed(buttons->addButton(QStringLiteral("ヘルプ(&H)"), QDialogButtonBox::HelpRole), kIdHelp),
+                      DialogHelpContext(kTemplateId));
     connect(buttons, &QDialogButtonBox::accepted, this, &CMakeMiddleFileDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

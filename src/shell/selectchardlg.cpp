@@ -29,24 +29,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// The help topics of the two choosers: 0x20000 + their dialog numbers.
-constexpr uint32_t kFntSlctDlgHelpContext = 0x20000 + 130;
-constexpr uint32_t kGaijiCodeDlgHelpContext = 0x20000 + 255;
-
-}   // namespace
-
-void ShowProgramHelp(uint32_t context)
-{
-    ShowHelpTopic(context);
-}
-
 CFntSlctDlg::CFntSlctDlg(const CKanvelDoc& doc, QWidget* parent)
     : QDialog(parent), m_doc(doc), m_pEntry(new QComboBox(this)), m_pVertical(new QCheckBox(QStringLiteral("縦書き(&V)"), this)),
       m_pMethods(new QButtonGroup(this))
 {
-    setObjectName(QStringLiteral("130"));
+    setObjectName(QString::number(kTemplateId));
     setWindowTitle(QStringLiteral("文字指定"));
     m_pEntry->setEditable(true);
     m_pEntry->setObjectName(QStringLiteral("1268"));
@@ -78,7 +65,7 @@ CFntSlctDlg::CFntSlctDlg(const CKanvelDoc& doc, QWidget* parent)
     buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
     QPushButton* help = buttons->addButton(QStringLiteral("ヘルプ(&H)"), QDialogButtonBox::HelpRole);
     help->setObjectName(QString::number(kvcmd::kHelp));
-    connect(help, &QPushButton::clicked, this, [] { ShowProgramHelp(kFntSlctDlgHelpContext); });
+    ConnectHelpButton(help, DialogHelpContext(kTemplateId));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -201,7 +188,6 @@ void SelectGaijiCharToEdit(KvFontDocument& document, bool newWindow, QWidget* pa
         GetOpenViewCodes(document, codes, vertical, kind);
         return codes;
     };
-    dialog.help = [] { ShowProgramHelp(kGaijiCodeDlgHelpContext); };
     const int result = dialog.exec();
     if (dialog.m_bUnicode != unicode) {
         doc.m_prefs.nSelectGaijiCodeDlgCodeKind = dialog.m_bUnicode ? 1 : 0;

@@ -17,6 +17,7 @@ class QComboBox;
 class CFntSlctDlg final : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kTemplateId = 130;
     // doc: the font the character must exist in.
     CFntSlctDlg(const CKanvelDoc& doc, QWidget* parent = nullptr);
 
@@ -48,5 +49,3 @@ void SelectCharToEdit(KvFontDocument& document, bool newWindow, QWidget* parent 
 // keep (Shift-JIS or Unicode); a code without a glyph is refused with
 // "選択された外字コードは無効です。".
 void SelectGaijiCharToEdit(KvFontDocument& document, bool newWindow, QWidget* parent = nullptr);
-// Opens the program's help at a topic through the main frame.
-void ShowProgramHelp(uint32_t context);

@@ -6,6 +6,7 @@
 #include "editview/outlinedrag.h"
 #include "framework/canvas.h"
 #include "framework/commandids.h"
+#include "framework/dialogbuttons.h"
 #include "framework/screendpi.h"
 #include "platform/codeconvert.h"
 #include "platform/host.h"
@@ -178,7 +179,7 @@ private:
 
 CSelectGaijiCodeDlg::CSelectGaijiCodeDlg(CKanvelDoc& doc, QWidget* parent) : QDialog(parent), m_doc(doc)
 {
-    setObjectName(QStringLiteral("255"));
+    setObjectName(QString::number(kTemplateId));
     setWindowTitle(QStringLiteral("コードの選択"));
     setSizeGripEnabled(true);
     setMinimumSize(CScreenDpi::ScaleX(kGaijiMinWidth), CScreenDpi::ScaleY(kGaijiMinHeight));
@@ -239,10 +240,7 @@ CSelectGaijiCodeDlg::CSelectGaijiCodeDlg(CKanvelDoc& doc, QWidget* parent) : QDi
 
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(helpButton, &QPushButton::clicked, this, [this] {
-        if (help)
-            help();
-    });
+    ConnectHelpButton(helpButton, DialogHelpContext(kTemplateId));
     connect(registerButton, &QPushButton::clicked, this, [this] { RegisterWord(m_grid.Current()); });
     connect(m_pMode, &QComboBox::activated, this, [this](int index) { SetModeIndex(index); });
     connect(m_pScroll, &QScrollBar::valueChanged, this, [this](int value) {

@@ -25,6 +25,7 @@ class QScrollBar;
 class CSelectGaijiCodeDlg final : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kTemplateId = 255;
     CSelectGaijiCodeDlg(CKanvelDoc& doc, QWidget* parent = nullptr);
 
     // Set before the dialog runs; the mode and the code are also the result.
@@ -35,8 +36,6 @@ public:
     uint32_t m_nCode = 0;
     // The codes the edit windows show, in a code kind (1 or 3).
     std::function<std::vector<uint32_t>(int32_t codeKind)> openCodes;
-    // The help button.
-    std::function<void()> help;
 
     // Lays the dialog out for its inputs (exec does it first).
     void Initialise();

@@ -10,6 +10,7 @@
 #include "shell/mainframe.h"
 #include "shell/outlinewindows.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -121,7 +122,7 @@ std::vector<KvWindowHandle> ChosenSyncPeers(const std::vector<KvSyncCandidate>& 
 
 CSelectSynchroDlg::CSelectSynchroDlg(QWidget* parent) : QDialog(parent), m_pList(new QListWidget(this))
 {
-    setObjectName(QStringLiteral("546"));
+    setObjectName(QString::number(kTemplateId));
     setWindowTitle(QStringLiteral("同期するKanvelの選択"));
     m_pList->setObjectName(QStringLiteral("1409"));
     m_pList->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -140,8 +141,19 @@ CSelectSynchroDlg::CSelectSynchroDlg(QWidget* parent) : QDialog(parent), m_pList
     row->addLayout(side);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row, 1);
-    AddOkCancelHelpButtons(*this, layout);
+    QDialogButtonBox* buttons = AddOkCancelHelpButtons(*this, layout);
+    for (QAbstractButton* button : buttons->buttons()) {
+        if (buttons->buttonRole(button) != QDialogButtonBox::HelpRole)
+            continue;
+        button->setEnabled(true);
+        connect(button, &QAbstractButton::clicked, this, [this] { ShowHelpTopic(HelpContext()); });
+    }
     resize(560, 280);
+}
+
+uint32_t CSelectSynchroDlg::HelpContext() const
+{
+    return DialogHelpContext(kTemplateId + (m_nMode == 1 ? 1 : 0));
 }
 
 int CSelectSynchroDlg::exec()

@@ -43,6 +43,7 @@ std::vector<KvWindowHandle> ChosenSyncPeers(const std::vector<KvSyncCandidate>& 
 class CSelectSynchroDlg final : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kTemplateId = 546;
     explicit CSelectSynchroDlg(QWidget* parent = nullptr);
 
     // Set by the caller before the dialog runs; after OK m_arrCheck holds the final
@@ -53,6 +54,8 @@ public:
 
     int exec() override;
     void accept() override;
+    // The help topic: the sibling editor's list has a topic of its own, the next one.
+    uint32_t HelpContext() const;
 
 private:
     void SetAll(bool ticked);

@@ -1,6 +1,7 @@
 #include "shell/windowmanagerdlg.h"
 
 #include "framework/commandids.h"
+#include "framework/dialogbuttons.h"
 
 #include <QGridLayout>
 #include <QListWidget>
@@ -74,10 +75,7 @@ CMyWindowsManagerDialog::CMyWindowsManagerDialog(QMdiArea* area, QWidget* parent
     connect(Button(16924), &QPushButton::clicked, this, [this] { TileHorizontal(); });
     connect(Button(16928), &QPushButton::clicked, this, [this] { TileVertical(); });
     connect(Button(16925), &QPushButton::clicked, this, [this] { MinimizeSelected(); });
-    connect(Button(kvcmd::kHelp), &QPushButton::clicked, this, [this] {
-        if (m_help)
-            m_help();
-    });
+    ConnectHelpButton(Button(kvcmd::kHelp), CommandHelpContext(kvcmd::kWindowList));
     connect(Button(1), &QPushButton::clicked, this, &QDialog::accept);
     connect(m_pList, &QListWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
     connect(m_pList, &QListWidget::itemDoubleClicked, this, [this] { Activate(); });

@@ -1,7 +1,8 @@
 #pragma once
 // CMyWindowsManagerDialog: the window list ("ウィンドウ"): the MDI children, with
 // buttons to activate, close, cascade, tile one above the other or side by side, and
-// minimise the chosen ones. Each arrangement first leaves the tabbed display.
+// minimise the chosen ones. Each arrangement first leaves the tabbed display. Its help
+// is the topic of the command that opens the list.
 
 #include <QDialog>
 #include <QRect>
@@ -27,8 +28,6 @@ public:
 
     // Asked before each arrangement (the main frame leaves its tabbed display).
     void SetLeaveTabs(std::function<void()> leave) { m_leaveTabs = std::move(leave); }
-    // Asked for the help topic of the window list.
-    void SetHelp(std::function<void()> help) { m_help = std::move(help); }
 
     QListWidget* List() const { return m_pList; }
     QPushButton* Button(int id) const;
@@ -50,5 +49,4 @@ private:
     QMdiArea* m_pArea;
     QListWidget* m_pList;
     std::function<void()> m_leaveTabs;
-    std::function<void()> m_help;
 };

@@ -2,7 +2,8 @@
 // has a mnemonic ("&" before a letter) names the field it labels, that field takes the
 // focus, and Alt with the letter gives it the focus. A label without its field shows
 // the "&" as it is and its Alt+letter types the letter into whatever field has the
-// focus.
+// focus. And every ヘルプ button, on every page, can be pressed and opens the
+// dialog's own help topic through the program's one help viewer.
 //
 // The dialogs are found in the sources, not listed by hand: every class in src/ that
 // derives, directly or through the program's own bases, from one of Qt's dialog or
@@ -42,6 +43,8 @@
 #include "editview/shapesizedlg.h"
 #include "editview/transformdlg.h"
 #include "plugins/bold/filtersettingsdialog.h"
+#include "framework/commandids.h"
+#include "framework/dialogbuttons.h"
 #include "framework/smallfontdialogs.h"
 #include "interchange/csvfiledialog.h"
 #include "interchange/importbmpfiledialog.h"
@@ -61,7 +64,9 @@
 #include "shell/validateprogressdlg.h"
 #include "shell/windowmanagerdlg.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDirIterator>
 #include <QFile>
 #include <QKeySequence>
@@ -192,6 +197,34 @@ QWidget* FocusTarget(QWidget* buddy)
     return target;
 }
 
+// Shows each page of a shown dialog in turn: every page of a wizard, every tab of a
+// sheet, or the dialog itself when it has neither; onPage gets the page (the dialog
+// itself when it has none).
+void ForEachPage(QWidget& dialog, const std::function<void(QWidget* page)>& onPage)
+{
+    if (auto* wizard = qobject_cast<QWizard*>(&dialog)) {
+        for (const int id : wizard->pageIds()) {
+            wizard->setStartId(id);
+            wizard->restart();
+            QApplication::processEvents();
+            onPage(wizard->currentPage());
+        }
+        return;
+    }
+    const QList<QTabWidget*> tabs = dialog.findChildren<QTabWidget*>();
+    if (tabs.isEmpty()) {
+        onPage(&dialog);
+        return;
+    }
+    for (QTabWidget* tab : tabs) {
+        for (int i = 0; i < tab->count(); ++i) {
+            tab->setCurrentIndex(i);
+            QApplication::processEvents();
+            onPage(tab->currentWidget());
+        }
+    }
+}
+
 class DialogWalk {
 public:
     // Checks every label of the dialog and every page of it; the dialog's class and
@@ -222,24 +255,7 @@ public:
             m_faults << QStringLiteral("%1: the dialog did not become active").arg(name);
             return;
         }
-        const QList<QTabWidget*> tabs = dialog.findChildren<QTabWidget*>();
-        auto* wizard = qobject_cast<QWizard*>(&dialog);
-        if (wizard) {
-            for (const int id : wizard->pageIds()) {
-                wizard->setStartId(id);
-                wizard->restart();
-                PressMnemonics(dialog, name);
-            }
-        } else if (!tabs.isEmpty()) {
-            for (QTabWidget* tab : tabs) {
-                for (int i = 0; i < tab->count(); ++i) {
-                    tab->setCurrentIndex(i);
-                    PressMnemonics(dialog, name);
-                }
-            }
-        } else {
-            PressMnemonics(dialog, name);
-        }
+        ForEachPage(dialog, [&](QWidget*) { PressMnemonics(dialog, name); });
         dialog.hide();
     }
 
@@ -279,6 +295,89 @@ private:
     QStringList m_faults;
 };
 
+// Presses every ヘルプ of a dialog on each of its pages, as a user would, with a
+// viewer installed that records the topics it is asked for. A ヘルプ is a button
+// named by the help command, one in a button box's help role, or one whose text says
+// ヘルプ; each must be enabled and open its dialog's own topic through the viewer.
+class HelpWalk {
+public:
+    HelpWalk()
+    {
+        SetHelpViewer(&m_viewerOwner, [this](uint32_t topic) { m_asked.push_back(topic); });
+    }
+    ~HelpWalk() { SetHelpViewer(nullptr, {}); }
+
+    void Walk(QWidget& dialog)
+    {
+        const QString name = ClassName(&dialog);
+        dialog.show();
+        ForEachPage(dialog, [&](QWidget* page) {
+            for (QAbstractButton* button : HelpButtons(dialog)) {
+                if (!button->isVisible())
+                    continue;
+                ++m_nPressed;
+                if (!button->isEnabled()) {
+                    m_faults << QStringLiteral("%1: ヘルプ is disabled").arg(name);
+                    continue;
+                }
+                m_asked.clear();
+                QTest::mouseClick(button, Qt::LeftButton);
+                const uint32_t topic = ExpectedTopic(name, *page, dialog);
+                if (m_asked != std::vector<uint32_t>{topic})
+                    m_faults << QStringLiteral("%1: ヘルプ asks for %2 instead of the topic 0x%3")
+                                    .arg(name, Topics(m_asked), QString::number(topic, 16));
+                if (!dialog.isVisible())
+                    m_faults << QStringLiteral("%1: ヘルプ closed the dialog").arg(name);
+            }
+        });
+        dialog.hide();
+    }
+
+    const QStringList& Faults() const { return m_faults; }
+    int Pressed() const { return m_nPressed; }
+
+private:
+    static std::vector<QAbstractButton*> HelpButtons(QWidget& dialog)
+    {
+        std::vector<QAbstractButton*> found;
+        for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+            auto* box = qobject_cast<QDialogButtonBox*>(button->parentWidget());
+            const bool help = button->objectName() == QString::number(kvcmd::kHelp)
+                              || (box && box->buttonRole(button) == QDialogButtonBox::HelpRole)
+                              || button->text().remove(QLatin1Char('&')).startsWith(QStringLiteral("ヘルプ"));
+            if (help)
+                found.push_back(button);
+        }
+        return found;
+    }
+
+    // The topic of a dialog is 0x20000 plus its resource number (its object name, or
+    // that of the page shown); the window list's is that of the command that opens it.
+    static uint32_t ExpectedTopic(const QString& name, const QWidget& page, const QWidget& dialog)
+    {
+        if (name == QStringLiteral("CMyWindowsManagerDialog"))
+            return 0x10000u + uint32_t(kvcmd::kWindowList);
+        bool numbered = false;
+        const int id = page.objectName().toInt(&numbered);
+        return DialogHelpContext(numbered ? id : dialog.objectName().toInt());
+    }
+
+    static QString Topics(const std::vector<uint32_t>& topics)
+    {
+        if (topics.empty())
+            return QStringLiteral("nothing");
+        QStringList texts;
+        for (const uint32_t t : topics)
+            texts << QStringLiteral("0x%1").arg(t, 0, 16);
+        return texts.join(QStringLiteral(", "));
+    }
+
+    QObject m_viewerOwner;
+    std::vector<uint32_t> m_asked;
+    QStringList m_faults;
+    int m_nPressed = 0;
+};
+
 // ---------------------------------------------------------------------------
 // Building every dialog
 
@@ -299,14 +398,17 @@ private:
     bool m_opened = false;
 };
 
+// What is done with each dialog the walk builds.
+using DialogVisit = std::function<void(QWidget& dialog)>;
+
 template <typename Dialog, typename... Args>
-void Build(DialogWalk& walk, Args&&... args)
+void Build(const DialogVisit& walk, Args&&... args)
 {
     auto dialog = std::make_unique<Dialog>(std::forward<Args>(args)...);
-    walk.Walk(*dialog);
+    walk(*dialog);
 }
 
-void BuildEveryDialog(DialogWalk& walk, CKanvelDoc& doc)
+void BuildEveryDialog(const DialogVisit& walk, CKanvelDoc& doc)
 {
     // Bitmap editors.
     Build<CBmpOptionDlg>(walk);
@@ -417,7 +519,7 @@ TEST(DialogMnemonics, EveryMnemonicLabelOfEveryDialogGivesItsFieldTheFocus)
     SmallFont font;
     ASSERT_TRUE(font.Opened()) << host.Texts().join(QLatin1Char('\n')).toStdString();
     DialogWalk walk;
-    BuildEveryDialog(walk, font.Doc());
+    BuildEveryDialog([&walk](QWidget& dialog) { walk.Walk(dialog); }, font.Doc());
 
     QStringList missed;
     for (const auto& [name, file] : sources.classes) {
@@ -426,6 +528,17 @@ TEST(DialogMnemonics, EveryMnemonicLabelOfEveryDialogGivesItsFieldTheFocus)
     }
     EXPECT_TRUE(missed.isEmpty()) << "dialog classes the walk does not build:\n"
                                   << missed.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(walk.Faults().isEmpty()) << walk.Faults().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(DialogHelp, EveryHelpButtonOfEveryDialogOpensItsTopic)
+{
+    FakeHost host;
+    SmallFont font;
+    ASSERT_TRUE(font.Opened()) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    HelpWalk walk;
+    BuildEveryDialog([&walk](QWidget& dialog) { walk.Walk(dialog); }, font.Doc());
+    EXPECT_GT(walk.Pressed(), 40) << "the walk found too few ヘルプ buttons to press";
     EXPECT_TRUE(walk.Faults().isEmpty()) << walk.Faults().join(QLatin1Char('\n')).toStdString();
 }
 

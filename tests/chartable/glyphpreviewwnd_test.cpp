@@ -8,6 +8,7 @@
 #include "fakehost.h"
 #include "fifoprobe.h"
 #include "framework/commandids.h"
+#include "framework/dialogbuttons.h"
 #include "platform/installedfonts.h"
 #include "ipafonts.h"
 #include "require.h"
@@ -333,7 +334,8 @@ TEST_F(PreviewFixture, TheDialogsHelpOpensTheirTopicAndTheSettingsStayWithTheWin
 {
     FakeHost host;
     std::vector<uint32_t> topics;
-    wnd->help = [&topics](uint32_t context) { topics.push_back(context); };
+    QObject viewerOwner;
+    SetHelpViewer(&viewerOwner, [&topics](uint32_t context) { topics.push_back(context); });
     std::vector<QWidget*> parents;
     view->runDialog = [&parents](QDialog& dialog) {
         parents.push_back(dialog.parentWidget());
@@ -356,6 +358,7 @@ TEST_F(PreviewFixture, TheDialogsHelpOpensTheirTopicAndTheSettingsStayWithTheWin
     // Each is the window's own dialog (so it stays above it when the window is on top).
     EXPECT_EQ(parents, (std::vector<QWidget*>(3, wnd.get())));
     EXPECT_TRUE(host.m_messages.empty());
+    SetHelpViewer(nullptr, {});
 }
 
 TEST(PreviewDialogs, TextsParseToCharactersAndFacesListJapaneseFirst)

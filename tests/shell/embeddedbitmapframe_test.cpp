@@ -11,6 +11,8 @@
 #include "editview/kanvelview.h"
 #include "fontfile/ebdttable.h"
 #include "framework/commandids.h"
+#include "framework/dialogbuttons.h"
+#include "framework/floatspinbutton.h"
 #include "framework/commandrouter.h"
 #include "fontwritechecks.h"
 #include "require.h"
@@ -22,9 +24,10 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QProcess>
 #include <QScrollBar>
-#include <QSpinBox>
 #include <QTest>
 
 #include <ft2build.h>
@@ -420,18 +423,68 @@ TEST_F(EmbeddedBitmapFrameTest, NothingIsDrawnWhileTheGridHasNoCells)
     EXPECT_EQ(History(editor), history);
 }
 
-TEST(EmbBmpWidthDialog, AcceptsOneToTheStrikeSize)
+// The width is typed into field 1000 or stepped by the spin buttons 1270 beside it,
+// which stay within 1 and the strike size; OK refuses any other number with the range
+// message and keeps the dialog open with the width it was given. ヘルプ opens the
+// dialog's topic.
+TEST(EmbBmpWidthDialog, TakesOneToTheStrikeSizeTypedOrStepped)
 {
-    CEmbBmpWidth dialog(16, 9);
-    EXPECT_EQ(dialog.Width(), 9u);
-    EXPECT_EQ(dialog.Edit()->objectName(), QStringLiteral("1000"));
-    dialog.Edit()->setValue(0);
-    EXPECT_EQ(dialog.Width(), 1u);
-    dialog.Edit()->setValue(17);
-    EXPECT_EQ(dialog.Width(), 16u);
-    EXPECT_FALSE(CEmbBmpWidth::Accepts(0, 16));
-    EXPECT_FALSE(CEmbBmpWidth::Accepts(17, 16));
-    EXPECT_TRUE(CEmbBmpWidth::Accepts(16, 16));
+    {
+        CEmbBmpWidth dialog(16, 9);
+        EXPECT_EQ(dialog.Width(), 9u);
+        auto* help = dialog.findChild<QPushButton*>(QString::number(kvcmd::kHelp));
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(help->text(), QStringLiteral("ヘルプ(&H)"));
+        QObject viewerOwner;
+        std::vector<uint32_t> asked;
+        SetHelpViewer(&viewerOwner, [&asked](uint32_t topic) { asked.push_back(topic); });
+        help->click();
+        SetHelpViewer(nullptr, {});
+        EXPECT_EQ(asked, std::vector<uint32_t>{0x20000u + 301});
+        QLineEdit* edit = dialog.Edit();
+        EXPECT_EQ(edit->objectName(), QStringLiteral("1000"));
+        EXPECT_EQ(edit->text(), QStringLiteral("9"));
+        auto* spin = dialog.findChild<CFloatSpinButtonCtrl*>(QStringLiteral("1270"));
+        ASSERT_NE(spin, nullptr);
+        EXPECT_EQ(spin->Buddy(), edit);
+        EXPECT_TRUE(spin->IntegerMode());
+        spin->Step(true);
+        EXPECT_EQ(edit->text(), QStringLiteral("10"));
+        edit->setText(QStringLiteral("16"));
+        spin->Step(true);
+        EXPECT_EQ(edit->text(), QStringLiteral("16"));
+        edit->setText(QStringLiteral("1"));
+        spin->Step(false);
+        EXPECT_EQ(edit->text(), QStringLiteral("1"));
+    }
+    const struct {
+        const char* typed;
+        unsigned width;   // 0: refused
+        const char* message;
+    } cases[] = {
+        {"0", 0, "1 から 16 までの整数を入力してください。"},
+        {"17", 0, "1 から 16 までの整数を入力してください。"},
+        {"", 0, "整数を入力してください。"},
+        {"1", 1, nullptr},
+        {"16", 16, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        FakeHost host;
+        CEmbBmpWidth dialog(16, 9);
+        dialog.show();
+        dialog.Edit()->setText(QString::fromUtf8(c.typed));
+        dialog.accept();
+        if (c.width == 0) {
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(dialog.Width(), 9u);
+            EXPECT_EQ(host.Texts(), QStringList{QString::fromUtf8(c.message)});
+        } else {
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(dialog.Width(), c.width);
+            EXPECT_TRUE(host.Texts().isEmpty());
+        }
+    }
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "fontwritechecks.h"
 #include "framework/commandids.h"
 #include "framework/commandrouter.h"
+#include "framework/floatspinbutton.h"
 #include "ipafonts.h"
 #include "require.h"
 #include "shell/childframeembbmp.h"
@@ -19,11 +20,11 @@
 #include "testenv.h"
 
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QSpinBox>
 #include <QTest>
 
 namespace {
@@ -134,8 +135,8 @@ TEST_F(EmbeddedBitmapWidthTest, WidthsSetByTheMarkerAndTheDialogAreSavedAsTheAdv
     shelltest::WhenModal<CEmbBmpWidth>(
         [&](CEmbBmpWidth* dialog) {
             EXPECT_EQ(int(dialog->Width()), width14);
-            EXPECT_EQ(dialog->Edit()->maximum(), 14);
-            dialog->Edit()->setValue(chosen14);
+            EXPECT_EQ(dialog->findChild<CFloatSpinButtonCtrl*>(QStringLiteral("1270"))->Upper(), 14);
+            dialog->Edit()->setText(QString::number(chosen14));
             dialog->accept();
         },
         &seen);

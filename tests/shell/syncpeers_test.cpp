@@ -2,6 +2,7 @@
 // instances and the sibling editor's windows, the dialog's marks, and the messages
 // they then get.
 
+#include "framework/dialogbuttons.h"
 #include "platform/runtimefolder.h"
 #include "platform/windowsystem.h"
 #include "shell/charopen.h"
@@ -57,18 +58,25 @@ void WriteSiblingBlock(int number, KvWindowHandle window, const QString& path)
     file.write(bytes);
 }
 
-// The dialog's row of OK, Cancel and Help: there is no help viewer, so Help is shown
-// but cannot be pressed.
-void ExpectOkCancelAndDisabledHelp(CSelectSynchroDlg* dialog)
+// The dialog's row of OK, Cancel and Help; Help opens the list's own topic (the
+// sibling editor's list has a topic of its own) and leaves the dialog open.
+void ExpectOkCancelAndHelp(CSelectSynchroDlg* dialog, uint32_t topic)
 {
-    const auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("1"));
-    const auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("2"));
-    const auto* help = dialog->findChild<QPushButton*>(QStringLiteral("57670"));
+    auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("1"));
+    auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("2"));
+    auto* help = dialog->findChild<QPushButton*>(QStringLiteral("57670"));
     ASSERT_TRUE(ok && cancel && help);
     EXPECT_TRUE(ok->isDefault());
     EXPECT_EQ(cancel->text(), QStringLiteral("キャンセル"));
     EXPECT_EQ(help->text(), QStringLiteral("ヘルプ(&H)"));
-    EXPECT_FALSE(help->isEnabled());
+    ASSERT_TRUE(help->isEnabled());
+    QObject viewerOwner;
+    std::vector<uint32_t> asked;
+    SetHelpViewer(&viewerOwner, [&asked](uint32_t context) { asked.push_back(context); });
+    QTest::mouseClick(help, Qt::LeftButton);
+    SetHelpViewer(nullptr, {});
+    EXPECT_EQ(asked, std::vector<uint32_t>{topic});
+    EXPECT_TRUE(dialog->isVisible());
 }
 
 }   // namespace
@@ -159,7 +167,7 @@ TEST(SyncPeers, ChoosingInstancesListsTheOthersAndKeepsTheTickedOnes)
     // "全て選択", then the first cleared: the second is chosen.
     WhenDialogShows([](CSelectSynchroDlg* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("同期するKanvelの選択"));
-        ExpectOkCancelAndDisabledHelp(dialog);
+        ExpectOkCancelAndHelp(dialog, 0x20222);
         dialog->findChild<QPushButton*>(QStringLiteral("1410"))->click();
         dialog->findChild<QListWidget*>(QStringLiteral("1409"))->item(0)->setCheckState(Qt::Unchecked);
         dialog->accept();
@@ -199,7 +207,7 @@ TEST(SyncPeers, TheSiblingEditorsChosenWindowGetsItsOwnMessage)
 
     WhenDialogShows([](CSelectSynchroDlg* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("同期するPellaneの選択"));
-        ExpectOkCancelAndDisabledHelp(dialog);
+        ExpectOkCancelAndHelp(dialog, 0x20223);
         dialog->findChild<QPushButton*>(QStringLiteral("1410"))->click();
         dialog->accept();
     });
