@@ -144,10 +144,11 @@ echo "=== release: the whole-program tests"
 cat "$program_log"
 read -r program_seconds program_ticks program_status <"$program_log.done"
 ((program_status == 0)) || { status=1; note_failures "release" "$program_log.ctest"; }
-stage_ticks=$((stage_ticks + program_ticks))   # counted on their own below, not in this stage
 stage ""
+# Their processor time reaches this shell's sum when the shell reaps them, which it does
+# as soon as they end, in whatever stage runs then: that stage's figure holds it too.
 stage_times+=("$(printf '%6ds %7s CPU-min  %s' "$program_seconds" "$(cpu_minutes "$program_ticks")" \
-  "release: whole-program tests (one at a time, beside the stages above)")")
+  "release: whole-program tests (one at a time, beside the stages above; also in the stage they ended in)")")
 echo "=== stage times: wall time and processor time (total $((SECONDS - start))s and $(cpu_minutes $(($(children_ticks) - start_ticks))) CPU-min on $(nproc) cores)"
 printf '%s\n' "${stage_times[@]}"
 if ((${#failures[@]})); then
