@@ -130,14 +130,23 @@ inline int OpenRegularFile(const QByteArray& nativePath, int flags, unsigned mod
     };
     // Look first: a pipe, socket or device is never opened at all (even opening a
     // pipe's reading end without waiting lets a writer waiting on it go on).
-    const Look before = kvregularfile::LookAt(nativePath, followLinks);
-    const bool create = (flags & O_CREAT) != 0 && before.type == KvFileType::missing && before.err == ENOENT;
-    if (before.type != KvFileType::regularFile && !create)
-        return refuse(before);
-    int fd;
-    do {
-        fd = ::open(nativePath.constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode_t(mode));
-    } while (fd < 0 && errno == EINTR);
+    Look before = kvregularfile::LookAt(nativePath, followLinks);
+    int fd = -1;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool create = (flags & O_CREAT) != 0 && before.type == KvFileType::missing && before.err == ENOENT;
+        if (before.type != KvFileType::regularFile && !create)
+            return refuse(before);
+        // Where nothing stood, the file is made right there: O_EXCL does not follow a
+        // link put in its place meanwhile. Should a file have come meanwhile, it is
+        // looked at again, once.
+        const int openFlags = flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (create ? O_EXCL : 0);
+        do {
+            fd = ::open(nativePath.constData(), openFlags, mode_t(mode));
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0 || errno != EEXIST || !create || (flags & O_EXCL) != 0 || attempt == 1)
+            break;
+        before = kvregularfile::LookAt(nativePath, followLinks);
+    }
     if (fd < 0) {
         const int err = errno;
         // Replaced meanwhile (ENXIO: a pipe without a reader, or a socket): say what
