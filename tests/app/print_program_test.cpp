@@ -225,8 +225,9 @@ TEST_F(PrintProgram, EveryPrintAsksForItsFileAndARangeWithoutCharactersSaysSo)
     // dialog's window goes to fileDialog.
     QString fileDialog;
     const auto printInto = [this, &fileDialog](const QStringList& openDialog, const QString& file) {
-        if (!openDialog.isEmpty())
+        if (!openDialog.isEmpty()) {
             ASSERT_TRUE(m_display.Keys(openDialog));
+        }
         const QString printDialog = m_display.WaitForWindow(QStringLiteral("^印刷$"), 15000);
         ASSERT_FALSE(printDialog.isEmpty());
         QThread::msleep(300);

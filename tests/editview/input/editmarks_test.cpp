@@ -192,8 +192,9 @@ TEST_F(EditMarksTest, EveryGestureThatChangesTheOutlineMarksTheDocumentModified)
                 const CViewData& v = m_view->ViewData();
                 const bool changed = !SameOutline(v.m_charData.m_arrPoints, start) || v.m_arrUndo.size() != undoSteps;
                 edits += changed ? 1 : 0;
-                if (changed)
+                if (changed) {
                     EXPECT_TRUE(m_doc.IsModified()) << pointlists::Show(v.m_charData.m_arrPoints);
+                }
             }
         }
     }
