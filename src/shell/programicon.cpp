@@ -7,9 +7,7 @@
 
 #include <algorithm>
 
-namespace {
-
-QPixmap DrawProgramIcon(int size)
+QImage DrawProgramIcon(int size)
 {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -40,15 +38,13 @@ QPixmap DrawProgramIcon(int size)
     painter.setBrush(QColor(0xFF, 0xC0, 0x30));
     painter.drawEllipse(control, mark / 2, mark / 2);
     painter.end();
-    return QPixmap::fromImage(image);
+    return image;
 }
-
-} // namespace
 
 QIcon ProgramIcon()
 {
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(DrawProgramIcon(size));
+    for (const int size : kProgramIconSizes)
+        icon.addPixmap(QPixmap::fromImage(DrawProgramIcon(size)));
     return icon;
 }

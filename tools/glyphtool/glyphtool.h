@@ -31,6 +31,7 @@ int RunPreview(const QStringList& args);
 int RunBitmapFromOutline(const QStringList& args);
 int RunEudcLink(const QStringList& args);
 int RunMacroVerb(const QStringList& args);
+int RunIcon(const QStringList& args);
 
 // Points the template fonts at the System folder of the build's root, found above
 // the tool's own folder, as the program finds them beside itself.

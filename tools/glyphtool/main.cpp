@@ -20,6 +20,7 @@
 //   glyphtool middle FONT1 FONT2 RATE OUT [--modify-order]   the middle-weight font of two fonts
 //   glyphtool macro FONT MACRO             a .vbs or .js macro run on FONT; messages and errors printed
 //   glyphtool eudclink --list | FACE FILE | --unlink FACE   gaiji links listed, made or removed
+//   glyphtool icon NAME OUTDIR             the program's icon as OUTDIR/<size>x<size>/apps/NAME.png
 //
 // Outlines are written as glyph-point CSV files. Exit status: 0 done, 1 refused (the
 // program's message is printed), 2 a wrong command line.
@@ -195,6 +196,7 @@ constexpr Verb kVerbs[] = {
     {"bitmap-from-outline", WidgetsVerb(RunBitmapFromOutline)},
     {"eudclink", WidgetsVerb(RunEudcLink)},
     {"macro", WidgetsVerb(RunMacroVerb)},
+    {"icon", WidgetsVerb(RunIcon)},
 };
 
 #undef WidgetsVerb
