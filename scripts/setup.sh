@@ -32,6 +32,8 @@ packages=(
   librsvg2-bin adwaita-icon-theme
   # a collection whose members carry embedded bitmap strikes
   fonts-arphic-uming
+  # the installed desktop entry and file type are checked as the desktop reads them
+  desktop-file-utils shared-mime-info
   # running without a display (offscreen platform needs these at run time)
   libgl1 libegl1 libxkbcommon0 xauth xvfb
   # the whole-program tests on a virtual display: Xvfb (above), keys and clicks,

@@ -2,6 +2,7 @@
 # A glyph filter library: a loadable module named <OUTPUT_NAME>.so in the Filter
 # folder beside the program, exporting only the FLT_ functions (hidden visibility
 # plus a version script), with no undefined symbol left for the host to supply.
+# Installed into the Filter folder beside the installed program.
 include_guard(GLOBAL)
 
 function(kanvel_add_filter_plugin target)
@@ -21,4 +22,5 @@ function(kanvel_add_filter_plugin target)
     -Wl,--version-script=${PROJECT_SOURCE_DIR}/src/plugins/filterexports.map
     -Wl,--no-undefined)
   target_link_libraries(${target} PRIVATE kanvel_warnings)
+  install(TARGETS ${target} LIBRARY DESTINATION ${KANVEL_INSTALL_PROGRAM_DIR}/Filter)
 endfunction()
