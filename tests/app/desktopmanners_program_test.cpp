@@ -6,6 +6,7 @@
 
 #include "ipafonts.h"
 #include "require.h"
+#include "screenpixels.h"
 #include "storedsettings.h"
 #include "virtualdisplay.h"
 
@@ -22,19 +23,8 @@
 
 namespace {
 
+using screenpixels::Differing;
 using storedsettings::StoredSetting;
-
-// How many pixels of two pictures of one place differ.
-int Differing(const QImage& a, const QImage& b)
-{
-    if (a.isNull() || a.size() != b.size())
-        return -1;
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
-}
 
 class DesktopMannersProgram : public KvVirtualDisplayTest {};
 
