@@ -222,11 +222,10 @@ CCharTableWnd::CCharTableWnd(CKanvelDoc& doc, QWidget* parent) : QWidget(parent,
         m_layout.SetMode(KvCharTableMode::VerticalForms);
     m_layout.RefreshVerticalFormCodes();
     if (textFile) {
+        // A file that cannot be read (or parsed) is said by ReadTextFile; the table
+        // then shows the text mode with no characters, and the option stays on.
         m_layout.SetMode(KvCharTableMode::TextFile);
-        if (!ReadTextFile()) {
-            m_layout.SetMode(KvCharTableMode::Normal);
-            m_settings.bDrawTextFileChar = false;
-        }
+        ReadTextFile();
     }
     if (m_layout.OnlyCreated())
         m_layout.BuildCreatedList();
@@ -631,9 +630,9 @@ void CCharTableWnd::SetDisplayMode(KvCharTableMode mode)
     if (mode == KvCharTableMode::VerticalForms && m_doc.m_nFontKind != 0)
         mode = KvCharTableMode::Normal;
     if (mode == KvCharTableMode::TextFile && m_layout.TextChars().empty()) {
+        // A failed read leaves the text mode on with an empty table.
         m_layout.SetMode(mode);
-        if (!ReadTextFile())
-            mode = KvCharTableMode::Normal;
+        ReadTextFile();
     }
     m_layout.SetMode(mode);
     m_settings.bDrawTextFileChar = mode == KvCharTableMode::TextFile;
