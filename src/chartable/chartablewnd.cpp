@@ -744,6 +744,26 @@ void CCharTableWnd::ShowWithSavedPlacement()
         show();
 }
 
+void CCharTableWnd::FollowOpenEdits()
+{
+    // A digest of every edit window's glyph and outline: a few hundred points, so
+    // taking it after each input event costs nothing a user could notice.
+    size_t digest = m_doc.m_arrViewData.size();
+    const auto mix = [&digest](size_t v) { digest = (digest ^ v) * 0x100000001B3ull; };
+    for (const CViewData& view : m_doc.m_arrViewData) {
+        const CCharData& c = view.m_charData;
+        mix(c.m_nGlyphIndex);
+        mix(size_t(c.m_bModified != 0));
+        mix(c.m_arrPoints.size());
+        for (const CGlyphPoint& p : c.m_arrPoints)
+            mix(size_t(uint16_t(p.x)) | size_t(uint16_t(p.y)) << 16 | size_t(p.flags & ~kPointSelected) << 32);
+    }
+    if (digest == m_openEditsDigest)
+        return;
+    m_openEditsDigest = digest;
+    update();
+}
+
 // ---------------------------------------------------------------------------
 // Text file
 
