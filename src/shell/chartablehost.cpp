@@ -12,6 +12,7 @@
 #include "shell/fontdocument.h"
 #include "shell/mainframe.h"
 #include "shell/outlinewindows.h"
+#include "shell/toolbar.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -143,6 +144,8 @@ CCharTableWnd* ShowCharTableWnd(KvFontDocument& document, QWidget* mainWindow, Q
         table = new CCharTableWnd(document.Doc());
         table->setAttribute(Qt::WA_DeleteOnClose, true);
         table->setObjectName(QStringLiteral("CharTableWnd"));
+        // The table is the main frame's window: its bars' tips show while it is active.
+        SetOwnerWindow(*table, mainWindow);
         ConnectCharTable(*table, document, mainWindow, area);
         Table() = table;
         table->ShowWithSavedPlacement();
