@@ -47,8 +47,12 @@ QPixmap DrawProgramIcon(int size)
 
 QIcon ProgramIcon()
 {
+    // Title bars, task bars and window switchers take these sizes; the larger ones
+    // the desktop shows come from the installed icon theme. Each size drawn here is
+    // drawn, converted and sent to the display server before the first window shows:
+    // 128 and 256 pixels were nine tenths of that work.
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+    for (const int size : {16, 24, 32, 48, 64})
         icon.addPixmap(DrawProgramIcon(size));
     return icon;
 }
