@@ -628,10 +628,8 @@ void CCharTableWnd::ApplySettingsDialog(const KvCharTableDlgValues& v)
     if (v.textFile && (!wasTextFile || pathChanged)) {
         m_layout.SetMode(KvCharTableMode::TextFile);
         reread = true;
-        if (!ReadTextFile()) {
-            m_layout.SetMode(KvCharTableMode::Normal);
-            m_settings.bDrawTextFileChar = false;
-        }
+        // A failed read leaves the text mode on with an empty table.
+        ReadTextFile();
     } else if (!v.textFile && wasTextFile) {
         m_layout.SetMode(KvCharTableMode::Normal);
     }

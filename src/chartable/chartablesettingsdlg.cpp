@@ -72,8 +72,10 @@ std::optional<KvDlgRefusal> ValidateCharTableDlg(const QString& fontSizeText, co
     if (!inRange(fontSize))
         return KvDlgRefusal{CharTableSizeRangeMessage(), 1074};
     const std::optional<int> sampleSize = ParseInt(sampleSizeText);
-    // The sample size is read only while it can be edited (samples in their own band).
-    if (!values.sameFrame && !inRange(sampleSize))
+    // The sample size is read and kept even while samples share the glyph frame (its
+    // field is disabled then, but a value typed before ticking that box is the user's);
+    // only the comparison with the character size needs the samples' own band.
+    if (!inRange(sampleSize))
         return KvDlgRefusal{CharTableSizeRangeMessage(), 1075};
     if (!values.sameFrame && *fontSize < *sampleSize)
         return KvDlgRefusal{QStringLiteral("サンプルサイズは文字サイズ以下にしてください。"), 1075};
@@ -350,8 +352,7 @@ void CSetCharTblSizeDlg::accept()
             return;
         }
         m_values.fontSize = m_fontSize->value();
-        if (!m_values.sameFrame)
-            m_values.sampleSize = m_sampleSize->value();
+        m_values.sampleSize = m_sampleSize->value();
         if (!m_values.symbolFont && m_sampleFont->currentIndex() >= 0)
             m_values.sampleFontName = m_sampleFont->currentText();
         QDialog::accept();

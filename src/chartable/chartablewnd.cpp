@@ -222,11 +222,10 @@ CCharTableWnd::CCharTableWnd(CKanvelDoc& doc, QWidget* parent) : QWidget(parent,
         m_layout.SetMode(KvCharTableMode::VerticalForms);
     m_layout.RefreshVerticalFormCodes();
     if (textFile) {
+        // A file that cannot be read (or parsed) is said by ReadTextFile; the table
+        // then shows the text mode with no characters, and the option stays on.
         m_layout.SetMode(KvCharTableMode::TextFile);
-        if (!ReadTextFile()) {
-            m_layout.SetMode(KvCharTableMode::Normal);
-            m_settings.bDrawTextFileChar = false;
-        }
+        ReadTextFile();
     }
     if (m_layout.OnlyCreated())
         m_layout.BuildCreatedList();
@@ -631,9 +630,9 @@ void CCharTableWnd::SetDisplayMode(KvCharTableMode mode)
     if (mode == KvCharTableMode::VerticalForms && m_doc.m_nFontKind != 0)
         mode = KvCharTableMode::Normal;
     if (mode == KvCharTableMode::TextFile && m_layout.TextChars().empty()) {
+        // A failed read leaves the text mode on with an empty table.
         m_layout.SetMode(mode);
-        if (!ReadTextFile())
-            mode = KvCharTableMode::Normal;
+        ReadTextFile();
     }
     m_layout.SetMode(mode);
     m_settings.bDrawTextFileChar = mode == KvCharTableMode::TextFile;
@@ -743,6 +742,26 @@ void CCharTableWnd::ShowWithSavedPlacement()
         showMaximized();
     else
         show();
+}
+
+void CCharTableWnd::FollowOpenEdits()
+{
+    // A digest of every edit window's glyph and outline: a few hundred points, so
+    // taking it after each input event costs nothing a user could notice.
+    size_t digest = m_doc.m_arrViewData.size();
+    const auto mix = [&digest](size_t v) { digest = (digest ^ v) * 0x100000001B3ull; };
+    for (const CViewData& view : m_doc.m_arrViewData) {
+        const CCharData& c = view.m_charData;
+        mix(c.m_nGlyphIndex);
+        mix(size_t(c.m_bModified != 0));
+        mix(c.m_arrPoints.size());
+        for (const CGlyphPoint& p : c.m_arrPoints)
+            mix(size_t(uint16_t(p.x)) | size_t(uint16_t(p.y)) << 16 | size_t(p.flags & ~kPointSelected) << 32);
+    }
+    if (digest == m_openEditsDigest)
+        return;
+    m_openEditsDigest = digest;
+    update();
 }
 
 // ---------------------------------------------------------------------------

@@ -65,6 +65,10 @@ public:
     // Re-lays the table out after the created list changed (only-created filter on);
     // the caller repaints.
     void RefreshTable();
+    // Repaints when what the edit windows hold of their glyphs has changed since the
+    // last call (an edit, an undo, another character): the table draws those glyphs
+    // as the windows have them. Called after every input event.
+    void FollowOpenEdits();
     // Makes a character (of codeKind) visible in the grid.
     void SelectChar(uint32_t code, int32_t codeKind);
     // Titles the window with the document's face name (set only when it differs).
@@ -279,6 +283,7 @@ private:
     int m_nGlyphBaseline = 0;
     int m_nSampleBaseline = 0;
     int m_nFirstRow = 0;
+    size_t m_openEditsDigest = 0;   // FollowOpenEdits: the edit windows' glyphs when last seen
     int m_nFirstColumn = 0;
     KvTableScroll m_hScroll;
     KvTableScroll m_vScroll;

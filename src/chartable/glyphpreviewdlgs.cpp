@@ -3,11 +3,11 @@
 #include "framework/commandids.h"
 #include "framework/dialogbuttons.h"
 #include "platform/host.h"
+#include "platform/installedfonts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -107,13 +107,17 @@ std::vector<INSTALLEDFONTINFO> SortInstalledFonts(const std::vector<INSTALLEDFON
 
 std::vector<INSTALLEDFONTINFO> BuildInstalledFontList()
 {
-    // A face covering Japanese stands for the Shift-JIS character set.
+    // The families the preview draws with come from the font configuration, which
+    // also holds the fonts installed for this process alone (the document's own
+    // temporary installation among them): the list is taken from the same place, so
+    // every face offered can be drawn and the font being edited is offered.
+    std::vector<KvFontFamilyRecord> families;
+    EnumFontFamilyNames(families, true, true, false);
     std::vector<INSTALLEDFONTINFO> enumerated;
-    for (const QString& family : QFontDatabase::families()) {
-        if (family.startsWith(QLatin1Char('@')))
+    for (const KvFontFamilyRecord& family : families) {
+        if (family.faceName.startsWith(QLatin1Char('@')))
             continue;
-        const bool japanese = QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese);
-        enumerated.push_back({family, uint8_t(japanese ? 128 : 1), 4});
+        enumerated.push_back({family.faceName, family.charSet, 4});
     }
     return SortInstalledFonts(enumerated);
 }

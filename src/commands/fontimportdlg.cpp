@@ -116,6 +116,11 @@ QString ChooseImportFamily(const QStringList& listed, const KvImportFamilyCandid
     return {};
 }
 
+QString InitialImportFamily(const QStringList& documentNames)
+{
+    return ChooseImportFamily(ImportableFamilies(), ImportFamilyCandidates(documentNames));
+}
+
 KvInstalledFontDialog::KvInstalledFontDialog(const QString& initialFamily, QWidget* parent)
     : QDialog(parent), m_layout(new QVBoxLayout(this))
 {

@@ -73,6 +73,9 @@ KvImportFamilyCandidates ImportFamilyCandidates(const QStringList& documentNames
 // typeface, else one the program draws its Japanese with, else one with a Japanese
 // name; empty when none is listed, and the dialog starts on its first family.
 QString ChooseImportFamily(const QStringList& listed, const KvImportFamilyCandidates& candidates);
+// The family an import dialog of a document starts on: ChooseImportFamily over the
+// families the dialogs list, for the document's names (DocumentTypefaceNames).
+QString InitialImportFamily(const QStringList& documentNames);
 
 class CFontImportDlg final : public KvInstalledFontDialog {
     Q_OBJECT

@@ -424,9 +424,7 @@ void KvClipboardCommands::OnEditImportGlyph(KvActiveEdit& edit)
         }
     }
     // The first import of the document starts on its own typeface, or a Japanese one.
-    QString family = m_importFamily.isEmpty()
-                         ? ChooseImportFamily(ImportableFamilies(), ImportFamilyCandidates(edit.Doc().TypefaceNames()))
-                         : m_importFamily;
+    QString family = m_importFamily.isEmpty() ? InitialImportFamily(edit.Doc().TypefaceNames()) : m_importFamily;
     uint32_t codePoint = 0, selector = 0;
     if (m_chooser) {
         if (!m_chooser(family, codePoint, selector, text))

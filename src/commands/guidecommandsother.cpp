@@ -81,10 +81,9 @@ int RunNameGlyphImport(const QString& familyName, KvNameGlyphImportSteps& steps)
     return filled;
 }
 
-QString ChooseNameGlyphImportFamily(const QString& message, QWidget* parent)
+QString ChooseNameGlyphImportFamily(const QString& message, const QStringList& documentNames, QWidget* parent)
 {
-    const QString preset = MatchInstalledFont(QStringLiteral("ＭＳ ゴシック")) ? QStringLiteral("ＭＳ ゴシック") : QString();
-    CImportNameGlyphDlg dialog(message, preset, parent);
+    CImportNameGlyphDlg dialog(message, InitialImportFamily(documentNames), parent);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.CurrentFamily();

@@ -52,9 +52,10 @@ public:
 // one undoable step each. Returns the number of characters filled.
 int RunNameGlyphImport(const QString& familyName, KvNameGlyphImportSteps& steps);
 
-// The font dialog of the import: the message and the installed scalable families.
-// The family chosen; empty when cancelled.
-QString ChooseNameGlyphImportFamily(const QString& message, QWidget* parent);
+// The font dialog of the import: the message and the installed scalable families,
+// starting on the document's own typeface or a Japanese one (documentNames: the
+// document's face, family and full names). The family chosen; empty when cancelled.
+QString ChooseNameGlyphImportFamily(const QString& message, const QStringList& documentNames, QWidget* parent);
 
 // --- The typeface a gaiji font is linked to --------------------------------------------------
 

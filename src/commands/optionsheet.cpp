@@ -26,6 +26,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kOptionSection = QStringLiteral("Settings");
@@ -331,7 +333,11 @@ QLineEdit* COptionSheet::Number(QWidget* page, int id, int value)
 QWidget* COptionSheet::SpinNumber(QWidget* page, int id, int value, int spinId, int lower, int upper)
 {
     CFloatSpinButtonCtrl* spin = nullptr;
-    QWidget* pair = PairWithIntegerSpin(Number(page, id, value), OptionControlName(spinId), lower, upper, &spin);
+    // A stored value may lie outside what the page takes (the grid minimum reads up
+    // to 1000 where the page takes 100): the field shows the nearest value it accepts,
+    // so that the page can be left without retyping it.
+    QWidget* pair = PairWithIntegerSpin(Number(page, id, std::clamp(value, lower, upper)), OptionControlName(spinId),
+                                        lower, upper, &spin);
     connect(spin, &CFloatSpinButtonCtrl::stepped, this, [this] { MarkModified(); });
     return pair;
 }

@@ -14,6 +14,7 @@
 #include <QFontMetrics>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <unordered_map>
@@ -273,6 +274,13 @@ void CKanvelView::DrawGuideLines(KvCanvas& canvas)
 
 void CKanvelView::DrawGuideDimensions(KvCanvas& canvas)
 {
+    m_nGuideSpansMeasured = 0;
+    // Most views have no guide that shows its dimensions: they need not measure the
+    // label font (loading it is most of a first paint's text work).
+    const auto showsDimensions = [](const CGuideLine& g) { return g.m_bShowDimensions != 0; };
+    if (std::none_of(m_arrHorzGuides.begin(), m_arrHorzGuides.end(), showsDimensions)
+        && std::none_of(m_arrVertGuides.begin(), m_arrVertGuides.end(), showsDimensions))
+        return;
     const CCharData& chr = CurrentChar();
     const double aw = m_doc.GetAdvanceWidth(chr.m_nGlyphIndex);
     const double ascent = m_doc.m_nAscent, descent = m_doc.m_nDescent;
@@ -354,7 +362,6 @@ void CKanvelView::DrawGuideDimensions(KvCanvas& canvas)
     std::vector<bool> measured(spans.size(), false);
     for (const auto& [pixels, index] : lastOnPixels)
         measured[index] = true;
-    m_nGuideSpansMeasured = 0;
     for (size_t i = 0; i < spans.size(); ++i) {
         if (!measured[i])
             continue;

@@ -27,6 +27,55 @@ QString FileDialogFilter(const QString& filter)
     return entries.join(QStringLiteral(";;"));
 }
 
+namespace {
+
+// A box of more than this many characters, or with lines longer than this, would
+// reach past a screen: the box holds the beginning and the details the rest.
+constexpr qsizetype kMessageBoxShownCharacters = 1000;
+constexpr qsizetype kMessageBoxLineCharacters = 120;
+
+// Makes the box an ordinary modal dialog from its first moment: a window that held
+// the mouse or the keyboard (an edit view in the middle of a gesture) would otherwise
+// keep taking the clicks and keys meant for the box.
+void ReleaseInputGrabs()
+{
+    if (QWidget* mouse = QWidget::mouseGrabber())
+        mouse->releaseMouse();
+    if (QWidget* keyboard = QWidget::keyboardGrabber())
+        keyboard->releaseKeyboard();
+}
+
+} // namespace
+
+KvShownMessage MessageBoxText(const QString& message)
+{
+    KvShownMessage shown;
+    QString head = message.size() > kMessageBoxShownCharacters ? message.left(kMessageBoxShownCharacters) : message;
+    if (head.size() < message.size()) {
+        if (head.back().isHighSurrogate())
+            head.chop(1);
+        head += QStringLiteral("…");
+        shown.details = message;
+    }
+    // A run of characters without a space (a long path, one character repeated) has
+    // no place to wrap: it is cut into lines the box can hold.
+    QString cut;
+    cut.reserve(head.size() + head.size() / kMessageBoxLineCharacters);
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < head.size(); ++i) {
+        const QChar c = head[i];
+        if (c.isSpace()) {
+            run = 0;
+        } else if (++run > kMessageBoxLineCharacters && !c.isLowSurrogate()) {
+            cut += QLatin1Char('\n');
+            run = 1;
+        }
+        cut += c;
+    }
+    shown.text = cut;
+    return shown;
+}
+
 QWidget* KvWidgetHost::Parent() const
 {
     return m_parent ? m_parent.data() : QApplication::activeWindow();
@@ -34,9 +83,16 @@ QWidget* KvWidgetHost::Parent() const
 
 int KvWidgetHost::MessageBox(const QString& text, Buttons buttons, Icon icon, const QString& caption)
 {
+    ReleaseInputGrabs();
     QMessageBox box(Parent());
+    box.setWindowModality(Qt::ApplicationModal);
     box.setWindowTitle(caption.isEmpty() ? KvLoadString(kIdsProgramName) : caption);
-    box.setText(text);
+    // Messages are plain text: a file name with "<" in it is no markup.
+    box.setTextFormat(Qt::PlainText);
+    const KvShownMessage shown = MessageBoxText(text);
+    box.setText(shown.text);
+    if (!shown.details.isEmpty())
+        box.setDetailedText(shown.details);
     switch (icon) {
     case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
     case Icon::Information: box.setIcon(QMessageBox::Information); break;
@@ -64,6 +120,7 @@ int KvWidgetHost::MessageBox(const QString& text, Buttons buttons, Icon icon, co
 
 bool KvWidgetHost::ShowNoticeWithDontShowAgain(const QString& caption, const QString& text)
 {
+    ReleaseInputGrabs();
     QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, Parent());
     auto* check = new QCheckBox(QStringLiteral("次回から表示しない"), &box);
     box.setCheckBox(check);

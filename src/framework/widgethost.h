@@ -25,6 +25,15 @@ public:
 };
 using KvProgressWindowFactory = std::function<std::unique_ptr<KvProgressWindow>(const QString& title)>;
 
+// What a message box shows of a message: a message longer than a box can hold on
+// the screen shows its beginning, with the whole of it as the box's details (a
+// scrolling text), and lines too long to wrap at a word are cut into lines that fit.
+struct KvShownMessage {
+    QString text;
+    QString details;   // empty: the text is the whole message
+};
+KvShownMessage MessageBoxText(const QString& message);
+
 class KvWidgetHost final : public KvHost, public KvCancellableProgress {
 public:
     KvWidgetHost() = default;

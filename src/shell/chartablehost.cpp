@@ -4,6 +4,7 @@
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
 #include "framework/commandids.h"
+#include "framework/commandregistry.h"
 #include "framework/commandrouter.h"
 #include "framework/doctemplate.h"
 #include "platform/host.h"
@@ -11,6 +12,7 @@
 #include "shell/fontdocument.h"
 #include "shell/mainframe.h"
 #include "shell/outlinewindows.h"
+#include "shell/toolbar.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -114,6 +116,14 @@ void ConnectCharTable(CCharTableWnd& table, KvFontDocument& document, QWidget* m
         glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
         return glyphs;
     };
+    // The table draws the open glyphs as their windows hold them: after every input
+    // event (a point moved, an undo) it repaints when they changed.
+    if (KvCommandRegistry* registry = CurrentCommandRegistry()) {
+        QObject::connect(registry, &KvCommandRegistry::updated, &table, [t = QPointer<CCharTableWnd>(&table)] {
+            if (t)
+                t->FollowOpenEdits();
+        });
+    }
     // The table repaints when the edit windows change (another character, a closed window).
     if (area) {
         QObject::connect(area, &QMdiArea::subWindowActivated, &table, [t = QPointer<CCharTableWnd>(&table)] {
@@ -134,6 +144,8 @@ CCharTableWnd* ShowCharTableWnd(KvFontDocument& document, QWidget* mainWindow, Q
         table = new CCharTableWnd(document.Doc());
         table->setAttribute(Qt::WA_DeleteOnClose, true);
         table->setObjectName(QStringLiteral("CharTableWnd"));
+        // The table is the main frame's window: its bars' tips show while it is active.
+        SetOwnerWindow(*table, mainWindow);
         ConnectCharTable(*table, document, mainWindow, area);
         Table() = table;
         table->ShowWithSavedPlacement();

@@ -65,7 +65,8 @@ void OnImportNameGlyphs(KvFontDocument& document, QWidget* parent)
         return;
     CKanvelDoc& doc = document.Doc();
     const QString family = doc.m_strNames[kNameFamilyJa];
-    const QString chosen = ChooseNameGlyphImportFamily(NameGlyphImportMessage(family), parent ? parent : frame);
+    const QString chosen = ChooseNameGlyphImportFamily(NameGlyphImportMessage(family), doc.TypefaceNames(),
+                                                        parent ? parent : frame);
     if (chosen.isEmpty())
         return;
     const CCharData& active = frame->GetActiveOutlineView()->CurrentChar();

@@ -41,10 +41,22 @@ QImage DrawProgramIcon(int size)
     return image;
 }
 
+namespace {
+
+constexpr int kWindowIconLargest = 64;
+
+} // namespace
+
 QIcon ProgramIcon()
 {
+    // Title bars, task bars and window switchers take these sizes; the larger ones
+    // the desktop shows come from the installed icon theme. Each size drawn here is
+    // drawn, converted and sent to the display server before the first window shows:
+    // 128 and 256 pixels were nine tenths of that work.
     QIcon icon;
-    for (const int size : kProgramIconSizes)
-        icon.addPixmap(QPixmap::fromImage(DrawProgramIcon(size)));
+    for (const int size : kProgramIconSizes) {
+        if (size <= kWindowIconLargest)
+            icon.addPixmap(QPixmap::fromImage(DrawProgramIcon(size)));
+    }
     return icon;
 }

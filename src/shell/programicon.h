@@ -9,8 +9,8 @@
 // off-curve point between them, as the edit window draws a contour.
 QIcon ProgramIcon();
 
-// The sizes drawn, in pixels: the window icon's and those the desktop's icon theme
-// holds for the installed program.
+// The sizes drawn, in pixels: those the desktop's icon theme holds for the installed
+// program; the window icon takes the ones up to 64.
 inline constexpr int kProgramIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 // The icon at one size, drawn afresh (no display is needed).

@@ -13,7 +13,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QToolButton>
+#include <QVariant>
 
 namespace {
 
@@ -66,6 +68,24 @@ protected:
 
 } // namespace
 
+namespace {
+
+constexpr char kOwnerProperty[] = "kvOwnerWindow";
+
+const QWidget* ParentWindowOf(const QWidget& w)
+{
+    if (const QWidget* parent = w.parentWidget())
+        return parent->window();
+    return qobject_cast<const QWidget*>(w.property(kOwnerProperty).value<QPointer<QObject>>().data());
+}
+
+} // namespace
+
+void SetOwnerWindow(QWidget& window, QWidget* owner)
+{
+    window.setProperty(kOwnerProperty, QVariant::fromValue(QPointer<QObject>(owner)));
+}
+
 bool ToolTipAllowed(KvToolTipRule rule, const QWidget* active, const QWidget* barFrame, const QWidget* mainFrame,
                     const QWidget* barParent)
 {
@@ -78,7 +98,7 @@ bool ToolTipAllowed(KvToolTipRule rule, const QWidget* active, const QWidget* ba
     };
     if (allowed(active))
         return true;
-    return allowed(active->parentWidget() ? active->parentWidget()->window() : nullptr);
+    return allowed(ParentWindowOf(*active));
 }
 
 QRect DropDownHotArea(const QRect& r)
@@ -96,11 +116,17 @@ KvToolBar::KvToolBar(const QString& title, const KvToolBarOptions& options, QWid
     // A bar the user may not close keeps no entry in the bars' context menu.
     if (!m_options.canBeClosed)
         toggleViewAction()->setVisible(false);
+    // The toolkit shows tips only in the active window; the bars' own rule (above)
+    // decides instead, so that they also show while another window of the program,
+    // such as the character table, is active. A floating bar is its own window.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
 }
 
 void KvToolBar::SetMainFrame(QWidget* frame)
 {
     MainFrame() = frame;
+    if (frame)
+        frame->setAttribute(Qt::WA_AlwaysShowToolTips);
 }
 
 bool KvToolBar::ToolTipsAllowedNow() const

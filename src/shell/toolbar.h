@@ -22,8 +22,14 @@ class QToolButton;
 // main frame or the bar's parent window; B: the bar's frame or its parent window.
 enum class KvToolTipRule { A, B };
 
+// A window the program makes without a parent widget but keeps as a window of
+// another (the character table is the main frame's): for the tool-tip rule its
+// parent is that owner. The owner is kept only while it lives.
+void SetOwnerWindow(QWidget& window, QWidget* owner);
+
 // The tool-tip rule on the windows involved: the tool tip shows when the active
-// window, or else its parent, is one of the rule's windows. Null windows match nothing.
+// window, or else its parent (or owner), is one of the rule's windows. Null windows
+// match nothing.
 bool ToolTipAllowed(KvToolTipRule rule, const QWidget* active, const QWidget* barFrame, const QWidget* mainFrame,
                     const QWidget* barParent);
 

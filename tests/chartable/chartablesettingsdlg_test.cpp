@@ -47,9 +47,10 @@ TEST(CharTableSettingsDlg, OkRefusesOutOfRangeAndInconsistentValues)
         {"x", "16", false, false, "", range, 1074},
         {"24", "600", false, false, "", range, 1075},
         {"20", "24", false, false, "", QStringLiteral("サンプルサイズは文字サイズ以下にしてください。"), 1075},
-        // With samples in the glyph frame the sample size is not read.
+        // With samples in the glyph frame the sample size may exceed the character
+        // size, but it is still read and kept, so it must still be a size.
         {"20", "24", true, false, "", QString(), 0},
-        {"20", "9999", true, false, "", QString(), 0},
+        {"20", "9999", true, false, "", range, 1075},
         {"24", "16", false, true, "", QStringLiteral("表示するテキストファイルを指定してください。"), 1401},
         {"24", "16", false, true, "/gone.txt", QStringLiteral("テキストファイル /gone.txt は存在しません。"), 1401},
         {"24", "16", false, true, "/there.txt", QString(), 0},
@@ -149,6 +150,32 @@ TEST(CharTableSettingsDlg, DialogRefusesWithItsMessageAndKeepsTheRest)
     EXPECT_EQ(dialog.Values().sampleSize, 18);
     EXPECT_EQ(dialog.Values().colorChar, 0x0000FFu);
     EXPECT_EQ(dialog.Values().sampleFontName, QStringLiteral("IPAexMincho"));
+    CSetCharTblSizeDlg::SetFamilyListForTesting(nullptr);
+}
+
+TEST(CharTableSettingsDlg, ASampleSizeTypedBeforeSharingTheFrameIsKept)
+{
+    FakeHost host;
+    const QStringList families{QStringLiteral("IPAexGothic")};
+    CSetCharTblSizeDlg::SetFamilyListForTesting(&families);
+    KvCharTableDlgValues v;
+    v.fontSize = 16;
+    v.sampleSize = 16;
+    CSetCharTblSizeDlg dialog(v);
+    dialog.show();
+    auto* sample = dialog.findChild<QSpinBox*>(QStringLiteral("1075"));
+    auto* sameFrame = dialog.findChild<QCheckBox*>(QStringLiteral("1322"));
+    ASSERT_TRUE(sample && sameFrame);
+    sample->selectAll();
+    QTest::keyClicks(sample, QStringLiteral("30"));
+    QTest::mouseClick(sameFrame, Qt::LeftButton);
+    ASSERT_TRUE(sameFrame->isChecked());
+    EXPECT_FALSE(sample->isEnabled());
+    dialog.findChild<QPushButton*>(QStringLiteral("1"))->click();
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+    EXPECT_TRUE(host.Texts().isEmpty());
+    EXPECT_TRUE(dialog.Values().sameFrame);
+    EXPECT_EQ(dialog.Values().sampleSize, 30);
     CSetCharTblSizeDlg::SetFamilyListForTesting(nullptr);
 }
 

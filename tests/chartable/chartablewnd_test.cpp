@@ -2,6 +2,7 @@
 // geometry of the grid, painting, switching modes, a dropped text file and what
 // closing stores.
 
+#include "chartable/chartablesettingsdlg.h"
 #include "chartable/chartablewnd.h"
 #include "chartablesection.h"
 #include "document/kanveldoc.h"
@@ -229,6 +230,46 @@ TEST_F(CharTableWndTest, DroppedTextFileSwitchesTheTable)
     EXPECT_EQ(m_host.m_messages.back().text, QStringLiteral("テキストの解析に失敗しました。"));
     EXPECT_EQ(wnd->TextFilePath(), txt);
     EXPECT_EQ(wnd->Layout().Rows(), 2);
+}
+
+TEST_F(CharTableWndTest, ATextFileThatCannotBeParsedLeavesAnEmptyTextTable)
+{
+    const QString dir = testenv::MakeTempDir();
+    const QString empty = dir + QStringLiteral("/empty.txt");
+    ASSERT_TRUE(testfiles::WriteFile(empty, QByteArray()));
+    const QString parseFailed = QStringLiteral("テキストの解析に失敗しました。");
+    {
+        // Through the settings dialog's OK.
+        auto wnd = Open();
+        KvCharTableDlgValues v = wnd->SettingsDialogValues();
+        v.textFile = true;
+        v.textFileName = empty;
+        wnd->ApplySettingsDialog(v);
+        ASSERT_FALSE(m_host.m_messages.empty());
+        EXPECT_EQ(m_host.m_messages.back().text, parseFailed);
+        EXPECT_EQ(wnd->Layout().Mode(), KvCharTableMode::TextFile);
+        EXPECT_TRUE(wnd->Settings().bDrawTextFileChar);
+        EXPECT_EQ(wnd->Layout().Rows(), 0);
+        EXPECT_TRUE(wnd->SettingsDialogValues().textFile);
+        wnd->PaintBackBuffer();
+        // Through the display-mode list: the text mode stays chosen.
+        wnd->SetDisplayMode(KvCharTableMode::Normal);
+        m_host.m_messages.clear();
+        wnd->SetDisplayMode(KvCharTableMode::TextFile);
+        ASSERT_EQ(m_host.m_messages.size(), 1u);
+        EXPECT_EQ(m_host.m_messages.back().text, parseFailed);
+        EXPECT_EQ(wnd->Layout().Mode(), KvCharTableMode::TextFile);
+        EXPECT_EQ(wnd->Layout().Rows(), 0);
+        wnd->close();
+    }
+    // A table opened on the stored option says so and shows the empty text table.
+    m_host.m_messages.clear();
+    auto wnd = Open();
+    ASSERT_EQ(m_host.m_messages.size(), 1u);
+    EXPECT_EQ(m_host.m_messages.back().text, parseFailed);
+    EXPECT_EQ(wnd->Layout().Mode(), KvCharTableMode::TextFile);
+    EXPECT_TRUE(wnd->Settings().bDrawTextFileChar);
+    EXPECT_EQ(wnd->Layout().Rows(), 0);
 }
 
 TEST_F(CharTableWndTest, ClosingStoresAndOpeningRestores)

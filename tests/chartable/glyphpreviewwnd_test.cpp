@@ -10,6 +10,8 @@
 #include "framework/commandids.h"
 #include "framework/dialogbuttons.h"
 #include "platform/installedfonts.h"
+#include "platform/temporaryfonts.h"
+#include "testenv.h"
 #include "ipafonts.h"
 #include "require.h"
 
@@ -377,6 +379,40 @@ TEST(PreviewDialogs, TextsParseToCharactersAndFacesListJapaneseFirst)
     for (const auto& f : sorted)
         names << f.faceName;
     EXPECT_EQ(names, (QStringList{"Aj", "Zj", "a", "b"}));
+}
+
+TEST(PreviewDialogs, TheFaceListOffersAFontInstalledForThisProgramAlone)
+{
+    // A font the program installed for itself (as it does for the document it edits)
+    // is in the font configuration of this process only; the frames draw from there,
+    // so the dialogs must offer it.
+    const QString source = QStringLiteral("/usr/share/fonts/truetype/freefont/FreeSans.ttf");
+    KV_REQUIRE(QFileInfo::exists(source)) << "fonts-freefont-ttf missing";
+    const QString dir = testenv::MakeTempDir();
+    const QString renamed = dir + QStringLiteral("/own.ttf");
+    const QString family = QStringLiteral("KvOwnPreviewFace");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
+                                 "for r in f['name'].names:\n"
+                                 "    if r.nameID in (1, 3, 4, 6, 16):\n"
+                                 "        r.string = sys.argv[3]\n"
+                                 "f.save(sys.argv[2])\n"),
+                  source, renamed, family});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const auto listed = [&] {
+        for (const INSTALLEDFONTINFO& f : BuildInstalledFontList()) {
+            if (f.faceName == family)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(listed());
+    ASSERT_TRUE(AddTemporaryFontResource(renamed));
+    EXPECT_TRUE(listed());
+    EXPECT_NE(RemoveFontResourceGuarded(renamed), 0);
 }
 
 // The advances hb-shape gives in font units for a text.

@@ -5,16 +5,19 @@
 #include "fakehost.h"
 
 #include "commands/fontimportdlg.h"
+#include "commands/guidecommandsother.h"
 #include "commands/importnameglyphdlg.h"
 #include "framework/commandids.h"
 #include "require.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +177,46 @@ TEST_F(FontImportDialog, TheCharacterIsShownInTheChosenFontAt24Pixels)
     EXPECT_GT(dialog.findChild<QComboBox*>(QStringLiteral("1137"))->count(), 0);
     auto* scripts = dialog.findChild<QComboBox*>(QStringLiteral("1140"));
     EXPECT_EQ(scripts->currentData().toInt(), int(QFontDatabase::Japanese));
+}
+
+TEST_F(FontImportDialog, NameGlyphImportStartsOnTheDocumentsTypefaceElseAJapaneseOne)
+{
+    KV_REQUIRE(QFontDatabase::families().contains(QStringLiteral("IPAexMincho"))) << "fonts-ipaexfont-mincho missing";
+    const KvImportFamilyCandidates candidates = ImportFamilyCandidates({});
+    const auto japanese = [&](const QString& family) {
+        for (const QStringList* names : {&candidates.japaneseFaces, &candidates.japaneseNamed}) {
+            for (const QString& name : *names) {
+                if (family.compare(name, Qt::CaseInsensitive) == 0)
+                    return true;
+            }
+        }
+        return false;
+    };
+    struct Case {
+        const char* what;
+        QStringList documentNames;
+        QString expected;   // empty: any Japanese face
+    } cases[] = {
+        {"the document's typeface, installed", {QStringLiteral("IPAexMincho"), QStringLiteral("IPAex明朝")},
+         QStringLiteral("IPAexMincho")},
+        {"a typeface nobody has installed", {QStringLiteral("KvNowhereFace")}, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            if (auto* dialog = qobject_cast<CImportNameGlyphDlg*>(QApplication::activeModalWidget())) {
+                shown = dialog->findChild<QComboBox*>(QStringLiteral("1136"))->currentText();
+                dialog->reject();
+            }
+        });
+        EXPECT_TRUE(ChooseNameGlyphImportFamily(QStringLiteral("説明"), c.documentNames, nullptr).isEmpty());
+        ASSERT_FALSE(shown.isEmpty());
+        if (c.expected.isEmpty())
+            EXPECT_TRUE(japanese(shown)) << shown.toStdString();
+        else
+            EXPECT_EQ(shown, c.expected);
+    }
 }
 
 TEST_F(FontImportDialog, NameGlyphDialogShowsItsTextOverTheFontRows)

@@ -302,6 +302,28 @@ TEST(OptionSheet, PasteSliderEndsShowTenthsAndTheGridMinimumFollowsItsCheckBox)
     EXPECT_FALSE(minimum->isEnabled());
 }
 
+TEST(OptionSheet, AStoredGridMinimumBeyondThePagesRangeCanBeLeftAsShown)
+{
+    // A grid minimum stored as -5 reads as 1000; the page takes 2 to 100.
+    RegWriteDWORD(QStringLiteral("Settings"), QStringLiteral("nViewGridSizeMin"), uint32_t(-5));
+    KvDocPreferences p;
+    p.Load();
+    ASSERT_EQ(p.nViewGridSizeMin, 1000);
+    FakeHost host;
+    KvOptionValues v;
+    v.nViewGridSizeMin = p.nViewGridSizeMin;
+    COptionSheet sheet(v, true);
+    int applies = 0;
+    QObject::connect(&sheet, &COptionSheet::applyRequested, [&] { ++applies; });
+    sheet.show();
+    sheet.SetActivePage(1);
+    EXPECT_EQ(SheetControl<QLineEdit>(sheet, 1000)->text(), QStringLiteral("100"));
+    sheet.accept();
+    EXPECT_TRUE(host.m_messages.empty());
+    EXPECT_EQ(applies, 1);
+    EXPECT_EQ(sheet.Values().nViewGridSizeMin, 100);
+}
+
 // The number fields take digits and signs only, as they are typed, and their spin
 // buttons step them by one within the field's range. The grid page is kept as a
 // picture in test-artifacts/ (optionsheet_grid.png) to be looked at.

@@ -325,6 +325,17 @@ TEST(Bars, ToolTipsShowOnlyWhileTheirWindowsAreActive)
     EXPECT_FALSE(ToolTipAllowed(KvToolTipRule::B, &main, &frame, &main, nullptr));
     EXPECT_FALSE(ToolTipAllowed(KvToolTipRule::A, &other, &frame, &main, nullptr));
     EXPECT_FALSE(ToolTipAllowed(KvToolTipRule::A, nullptr, &frame, &main, nullptr));   // another program active
+    // A window made without a parent that the main frame owns (the character table).
+    QWidget table;
+    EXPECT_FALSE(ToolTipAllowed(KvToolTipRule::A, &table, &frame, &main, nullptr));
+    SetOwnerWindow(table, &main);
+    EXPECT_TRUE(ToolTipAllowed(KvToolTipRule::A, &table, &main, &main, nullptr));
+    EXPECT_FALSE(ToolTipAllowed(KvToolTipRule::B, &table, &frame, &main, nullptr));
+    {
+        QWidget gone;
+        SetOwnerWindow(table, &gone);
+    }
+    EXPECT_FALSE(ToolTipAllowed(KvToolTipRule::A, &table, &frame, &main, nullptr));
 }
 
 TEST(Bars, StatusBarProgressAndZoomLabel)

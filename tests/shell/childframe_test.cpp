@@ -21,6 +21,7 @@
 #include "shell/mainframe.h"
 #include "shell/myapp.h"
 #include "shell/outlinewindows.h"
+#include "shell/toolbar.h"
 #include "shell/viewhistory.h"
 
 #include "fakehost.h"
@@ -678,6 +679,30 @@ TEST(ChildFrame, ClosingAnUntouchedEmptyCharacterTakesItOffTheTablesCreatedList)
     s.Active()->SubWindow()->close();
     Shell::Settle();
     EXPECT_EQ(table->Layout().CreatedCodes().size(), created - 1);
+}
+
+// The main frame's bars give their tips while the character table, a window of the
+// main frame, is the active one.
+TEST(ChildFrame, TheMainBarsTipsShowWhileTheCharacterTableIsActive)
+{
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
+    Shell s;
+    ASSERT_NE(s.OpenIpag(), nullptr);
+    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kViewCharTable));
+    CCharTableWnd* table = CurrentCharTable();
+    ASSERT_NE(table, nullptr);
+    QApplication::setActiveWindow(table);
+    Shell::Settle();
+    ASSERT_EQ(QApplication::activeWindow(), table);
+    // The toolkit leaves the decision to the bars' rule in an inactive main frame.
+    EXPECT_TRUE(s.frame->testAttribute(Qt::WA_AlwaysShowToolTips));
+    const QList<KvToolBar*> bars = s.frame->findChildren<KvToolBar*>();
+    ASSERT_FALSE(bars.isEmpty());
+    for (KvToolBar* bar : bars) {
+        if (bar->isVisible() && bar->Options().toolTips == KvToolTipRule::A) {
+            EXPECT_TRUE(bar->ToolTipsAllowedNow()) << bar->windowTitle().toStdString();
+        }
+    }
 }
 
 TEST(ChildFrame, OpeningKeepsTheTablesCreatedListInStep)

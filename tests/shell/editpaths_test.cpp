@@ -13,6 +13,7 @@
 #include "framework/commandrouter.h"
 #include "platform/stringtable.h"
 #include "shell/charopen.h"
+#include "shell/chartablehost.h"
 #include "shell/pluginlist.h"
 
 #include "require.h"
@@ -93,6 +94,56 @@ TEST(EditPaths, ThePointPopupsDeleteRemovesThePointUnderItAsOneUndoStep)
     EXPECT_EQ(view.ViewData().m_arrUndo.size(), size_t(undoBefore) + 2);
     ASSERT_TRUE(CommandRouter().Execute(kEditUndo));
     EXPECT_EQ(view.CurrentChar().m_arrPoints, before);
+}
+
+// The character table draws a glyph open in an edit window as the window has it: an
+// edit there, and its undo, show in the table at once, not when it is next activated.
+TEST(EditPaths, TheCharacterTableFollowsAnEditAndItsUndoAtOnce)
+{
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaGothic)) << "IPA Gothic is not installed";
+    EditShell s;
+    ASSERT_TRUE(s.OpenGlyph());
+    CKanvelView& view = s.View();
+    ASSERT_TRUE(CommandRouter().Execute(kViewCharTable));
+    CCharTableWnd* table = CurrentCharTable();
+    ASSERT_NE(table, nullptr);
+    s.frame->activateWindow();
+    EditShell::Settle();
+
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    table->installEventFilter(&counter);
+
+    // The point popup's 削除, as a right click chooses it.
+    const std::vector<CGlyphPoint> before = view.CurrentChar().m_arrPoints;
+    view.SetPopupRunner([](QMenu&, int, QPoint) { return kPopupDeletePoint; });
+    const QPoint device = view.Mapping().FontToDevice(before[1].x, before[1].y) + QPoint(1, 1);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, device, view.viewport()->mapToGlobal(device));
+    QApplication::sendEvent(view.viewport(), &event);
+    ASSERT_EQ(view.CurrentChar().m_arrPoints.size(), before.size() - 1);
+    EditShell::Settle();
+    EXPECT_GE(counter.paints, 1) << "the edit did not reach the table";
+
+    // 元に戻す from the menu.
+    counter.paints = 0;
+    s.app.Commands().Action(kEditUndo)->trigger();
+    EditShell::Settle();
+    ASSERT_EQ(view.CurrentChar().m_arrPoints, before);
+    EXPECT_GE(counter.paints, 1) << "the undo did not reach the table";
+
+    // Input that changes no outline repaints nothing.
+    counter.paints = 0;
+    s.app.Commands().RequestUpdate();
+    EditShell::Settle();
+    EXPECT_EQ(counter.paints, 0);
+    table->removeEventFilter(&counter);
 }
 
 // A double click on a point with Ctrl held, or without it when the options' point
