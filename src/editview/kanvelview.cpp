@@ -6,6 +6,7 @@
 #include "editview/tooltable.h"
 #include "editview/viewresources.h"
 #include "editview/viewtoolcontext.h"
+#include "framework/commandregistry.h"
 #include "framework/screendpi.h"
 #include "framework/windowsfaces.h"
 #include "platform/checkedarray.h"
@@ -407,8 +408,13 @@ void CKanvelView::resizeEvent(QResizeEvent* event)
         ReportFailure(KvLoadString(kIdsResourcesLow));
         return;
     }
-    if (m_bFitToWindow && m_bInitialUpdateDone)
+    if (m_bFitToWindow && m_bInitialUpdateDone) {
         ZoomToFitWindow();
+        // A resize is no input the controls follow by themselves: the zoom box, the
+        // slider and the status bar's percentage show the new zoom after this pass.
+        if (KvCommandRegistry* registry = CurrentCommandRegistry())
+            registry->RequestUpdate();
+    }
 }
 
 void CKanvelView::showEvent(QShowEvent* event)

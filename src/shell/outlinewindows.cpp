@@ -427,6 +427,9 @@ void AfterChildFrameClosed(CMainFrame& frame)
             const QString title = KvLoadString(kIdsProgramName);
             if (main->windowTitle() != title)
                 main->setWindowTitle(title);
+            // The pointer's coordinates belonged to the window that closed; the next
+            // font's windows show their own.
+            main->SetStatusPaneTexts(QString(), QString());
         }
     });
 }

@@ -1,12 +1,15 @@
 #include "shell/toolbarbuttons.h"
 
 #include "framework/commandrouter.h"
+#include "framework/screendpi.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include <algorithm>
 
@@ -266,10 +269,26 @@ QWidget* CToolBarComboBoxButton::createWidget(QWidget* parent)
     combo->setObjectName(QString::number(m_nId));
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setFixedWidth(kWidth);
+    // At least the given width, and wide enough for the longest zoom ("2000%") with the
+    // frame and the arrow: a narrower field scrolls its text and shows "000%".
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = true;
+    const QSize needed = combo->style()->sizeFromContents(
+        QStyle::CT_ComboBox, &option, QSize(combo->fontMetrics().horizontalAdvance(QStringLiteral("20000%")), 1), combo);
+    combo->setFixedWidth(std::max(CScreenDpi::ScaleX(kWidth), needed.width()));
     combo->addItems(m_items);
     combo->setEditText(m_text);
     connect(combo, &QComboBox::textActivated, this, [this](const QString& text) {
+        m_text = text;
+        emit chosen(text);
+    });
+    // Enter on a typed value applies it as a choice from the list does (the combo box
+    // itself reports only values its list holds).
+    connect(combo->lineEdit(), &QLineEdit::returnPressed, this, [this, combo] {
+        const QString text = combo->currentText();
+        if (combo->findText(text) >= 0)
+            return;   // reported as activated
         m_text = text;
         emit chosen(text);
     });

@@ -12,6 +12,7 @@
 #include "shell/childframe.h"
 #include "shell/mainframe.h"
 #include "shell/myapp.h"
+#include "shell/statusbar.h"
 #include "shell/toolbar.h"
 #include "shell/toolbarbuttons.h"
 #include "shell/toolbarset.h"
@@ -23,6 +24,9 @@
 #include "testfiles.h"
 #include "testfontbuilder.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QSlider>
 #include <QStyle>
@@ -338,6 +342,64 @@ TEST(ViewZoomCommands, SliderDragWritesOneHistoryEntryOnRelease)
     ASSERT_TRUE(CommandRouter().Execute(kViewZoomOut));
     EXPECT_DOUBLE_EQ(view->Zoom(), 1.0);
     EXPECT_TRUE(view->ZoomHistory().empty());
+}
+
+// The zoom box takes a typed value on Enter, shows the longest zoom whole, and follows
+// a zoom that a resize made; the status bar forgets the pointer's coordinates with the
+// last window.
+TEST(ViewZoomCommands, TheZoomBoxTakesATypedValueAndFollowsTheFitOfAResize)
+{
+    ZoomShell s;
+    ASSERT_NE(s.app.OpenDocumentFile(FontOf256Units()), nullptr);
+    CKanvelView* view = s.View();
+    ASSERT_NE(view, nullptr);
+    s.frame->resize(900, 700);
+    s.frame->show();
+    shelltest::Shell::Settle();
+    s.app.Commands().UpdateActions();
+    KvMainFrameBars bars = MainFrameBars(*s.frame);
+    auto* combo = qobject_cast<QComboBox*>(bars.view->widgetForAction(bars.view->Combo()));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(combo->lineEdit(), nullptr);
+
+    // The widest zoom fits the field.
+    EXPECT_GE(combo->lineEdit()->width(), combo->lineEdit()->fontMetrics().horizontalAdvance(QStringLiteral("2000%")));
+
+    // A value the list does not hold, typed and entered.
+    combo->lineEdit()->setFocus();
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), QStringLiteral("137"));
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(view->Zoom(), 1.37);
+    // A value of the list, typed and entered.
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), QStringLiteral("200%"));
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(view->Zoom(), 2.0);
+
+    // Fitted to the window, then the window grows: the box shows the new zoom.
+    view->setFocus();
+    ASSERT_TRUE(CommandRouter().Execute(kViewFitWindow));
+    s.app.Commands().UpdateActions();
+    const double before = view->Zoom();
+    QMdiSubWindow* sub = s.frame->MdiClient()->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    if (sub->isMaximized())
+        s.frame->resize(s.frame->width() + 400, s.frame->height() + 300);
+    else
+        sub->resize(sub->width() + 400, sub->height() + 300);
+    shelltest::Shell::Settle();
+    ASSERT_NE(view->Zoom(), before);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("%1%").arg(int(view->Zoom() * 100 + 0.000001)));
+
+    // The pointer's coordinates go with the last window.
+    s.frame->SetStatusPaneTexts(QStringLiteral("586"), QStringLiteral("1493"));
+    sub->close();
+    shelltest::Shell::Settle();
+    EXPECT_TRUE(bars.status->PaneLabel(2)->text().isEmpty());
+    EXPECT_TRUE(bars.status->PaneLabel(3)->text().isEmpty());
 }
 
 } // namespace
