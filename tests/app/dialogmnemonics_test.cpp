@@ -540,15 +540,24 @@ TEST(DialogMnemonics, EveryMnemonicLabelOfEveryDialogGivesItsFieldTheFocus)
     EXPECT_TRUE(walk.Faults().isEmpty()) << walk.Faults().join(QLatin1Char('\n')).toStdString();
 }
 
-TEST(DialogHelp, EveryHelpButtonOfEveryDialogOpensItsTopic)
+// Every dialog built, every ヘルプ of it pressed.
+class DialogHelp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_font.Opened()) << m_host.Texts().join(QLatin1Char('\n')).toStdString();
+        BuildEveryDialog([this](QWidget& dialog) { m_walk.Walk(dialog); }, m_font.Doc());
+    }
+
+    FakeHost m_host;
+    SmallFont m_font;
+    HelpWalk m_walk;
+};
+
+TEST_F(DialogHelp, EveryHelpButtonOfEveryDialogOpensItsTopic)
 {
-    FakeHost host;
-    SmallFont font;
-    ASSERT_TRUE(font.Opened()) << host.Texts().join(QLatin1Char('\n')).toStdString();
-    HelpWalk walk;
-    BuildEveryDialog([&walk](QWidget& dialog) { walk.Walk(dialog); }, font.Doc());
-    EXPECT_GT(walk.Pressed(), 40) << "the walk found too few ヘルプ buttons to press";
-    EXPECT_TRUE(walk.Faults().isEmpty()) << walk.Faults().join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(m_walk.Pressed(), 40) << "the walk found too few ヘルプ buttons to press";
+    EXPECT_TRUE(m_walk.Faults().isEmpty()) << m_walk.Faults().join(QLatin1Char('\n')).toStdString();
 }
 
 // The topics of the windows' own help commands, as the sources give them: a window's
@@ -585,14 +594,9 @@ QString TopicAnchor(uint32_t topic)
 // command) has its own section in the manual the build makes, with something in it;
 // the page is well-formed, its links land on its anchors, and the program's help
 // window finds each topic's heading at the anchor it is opened at.
-TEST(DialogHelp, EveryTopicTheProgramAsksForHasItsSectionInTheBuiltManual)
+TEST_F(DialogHelp, EveryTopicTheProgramAsksForHasItsSectionInTheBuiltManual)
 {
-    FakeHost host;
-    SmallFont font;
-    ASSERT_TRUE(font.Opened()) << host.Texts().join(QLatin1Char('\n')).toStdString();
-    HelpWalk walk;
-    BuildEveryDialog([&walk](QWidget& dialog) { walk.Walk(dialog); }, font.Doc());
-    std::set<uint32_t> topics = walk.Topics();
+    std::set<uint32_t> topics = m_walk.Topics();
     // The synchronisation list has a second topic, for the sibling editor's windows.
     CSelectSynchroDlg sibling;
     sibling.m_nMode = 1;
