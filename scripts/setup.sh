@@ -15,6 +15,8 @@ packages=(
   # llvm-symbolizer for readable sanitizer stacks
   clang clang-14 libfuzzer-14-dev libclang-rt-14-dev llvm
   python3 python3-fonttools python3-freetype python3-booleanoperations
+  # the user's manual is made from its Markdown text at build time
+  python3-markdown
   opentype-sanitizer libharfbuzz-bin fontconfig
   # the web-font and SVG export checks: SVG rendering and XML well-formedness
   librsvg2-bin libxml2-utils

@@ -38,6 +38,7 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class CDlgProgress;
+class CHelpWindow;
 class QSessionManager;
 class QToolBar;
 
@@ -87,15 +88,14 @@ enum class KvDropAction {
     ImportCsv,
     OpenDocument,    // anything else: opened as a document, by its extension
 };
-// The program's manual: the first readable one of the places it is installed to;
-// empty when there is none. HelpUrl opens a topic of it (an anchor of a web page).
+// The program's manual: the first readable one of the places it is built or installed
+// to; empty when there is none. HelpUrl is the page of a topic of it (its anchor).
 QString FindHelpFile(const QString& programFolder);
 QUrl HelpUrl(const QString& helpFile, uint32_t context);
-// Starts the viewer of the manual beside the program folder at the topic, detached
-// (FindHelpViewer); at once the cause when there is no manual or viewer or the viewer
-// cannot start, else empty. Help > Contents shows the cause under "ヘルプを起動でき
-// ませんでした。".
-QString StartHelpViewer(const QString& programFolder, uint32_t context);
+// Starts the desktop's viewer (FindHelpViewer) at a page of the manual, detached; at
+// once the cause when there is no manual or viewer or the viewer cannot start, else
+// empty.
+QString StartHelpViewer(const QUrl& page);
 
 KvDropAction DropActionFor(const QString& path, bool importBmpAuto);
 bool DropActionNeedsFont(KvDropAction action);
@@ -178,9 +178,10 @@ public:
     void ImportImageFile(const QString& path, bool finishNow);
     KvDocument* OpenImageDocument(const QString& path);
 
-    // Opens the program's manual (at a help topic when it has one); a manual that
-    // cannot be shown is reported.
+    // Opens the program's manual in its help window (at a help topic when it has
+    // one); a missing manual is reported.
     void ShowHelp(uint32_t context);
+    CHelpWindow* HelpWindow() const;   // null until help is first shown
 
     // --- Window menu ---
     void SetTabbedMDI(bool tabbed);
@@ -314,6 +315,7 @@ private:
     std::unique_ptr<KvCommandTarget> m_pFilterTarget;
     std::unordered_map<uint32_t, MessageHandler> m_messageHandlers;
     QPointer<CDlgProgress> m_pBatchProgress;
+    QPointer<CHelpWindow> m_pHelpWindow;
     std::unique_ptr<KvPrintCommand> m_pPrint;
     // Work waiting for the first picture of the window (see RunAfterFirstFrame).
     std::vector<std::pair<const CKanvelDoc*, std::function<void()>>> m_afterFirstFrame;

@@ -32,6 +32,7 @@
 #include "shell/filecopydlg.h"
 #include "shell/fontdocument.h"
 #include "shell/helpviewer.h"
+#include "shell/helpwindow.h"
 #include "shell/macrocommandhost.h"
 #include "shell/glyphfilterrun.h"
 #include "shell/makemiddlefiledlg.h"
@@ -257,7 +258,7 @@ void CMainFrame::BindCommands()
     On(kArrangeAllVertical, [this] { ArrangeAllInstances(*this, KvArrangement::Stacked); });
     On(kArrangeAllTile, [this] { ArrangeAllInstances(*this, KvArrangement::Tile); });
     On(kAppAbout, [this] { OnAppAbout(); });
-    // Help: the manual beside the program, opened in the desktop's viewer; context
+    // Help: the manual beside the program, shown in the program's help window; context
     // help asks the widget under the next click for its explanation.
     On(kHelpFinder, [this] { ShowHelp(0); });
     On(kHelp, [this] { ShowHelp(0); });
@@ -617,14 +618,11 @@ void CMainFrame::OnWindowList()
 
 QString FindHelpFile(const QString& programFolder)
 {
-    // Installed beside the program, in the installation's documentation folder, or
-    // (a build run in place) the project's own description.
+    // The manual built beside the program (in the build folder and where it is
+    // installed), else in the installation's documentation folder.
     const QString candidates[] = {
         programFolder + QStringLiteral("/help/index.html"),
-        programFolder + QStringLiteral("/../share/doc/kanvel/index.html"),
-        programFolder + QStringLiteral("/../share/doc/kanvel/README.md"),
-        programFolder + QStringLiteral("/README.md"),
-        programFolder + QStringLiteral("/../README.md"),
+        programFolder + QStringLiteral("/../share/doc/kanvel/help/index.html"),
     };
     for (const QString& path : candidates) {
         const QFileInfo info(path);
@@ -643,12 +641,12 @@ QUrl HelpUrl(const QString& helpFile, uint32_t context)
     return url;
 }
 
-QString StartHelpViewer(const QString& programFolder, uint32_t context)
+QString StartHelpViewer(const QUrl& page)
 {
-    const QString file = FindHelpFile(programFolder);
-    if (file.isEmpty())
+    const QString file = page.toLocalFile();
+    if (file.isEmpty() || !QFileInfo(file).isFile())
         return QStringLiteral("ヘルプのファイルがインストールされていません。");
-    const KvHelpViewer viewer = FindHelpViewer(file, HelpUrl(file, context).toString());
+    const KvHelpViewer viewer = FindHelpViewer(file, page.toString());
     if (viewer.program.isEmpty())
         return QStringLiteral("ヘルプを表示するプログラム（ウェブブラウザ）がありません。");
     if (!QProcess::startDetached(viewer.program, viewer.arguments))
@@ -658,9 +656,20 @@ QString StartHelpViewer(const QString& programFolder, uint32_t context)
 
 void CMainFrame::ShowHelp(uint32_t context)
 {
-    const QString cause = StartHelpViewer(KvPluginList::ProgramFolder(), context);
-    if (!cause.isEmpty())
-        ReportHelpNotStarted(cause);
+    const QString file = FindHelpFile(KvPluginList::ProgramFolder());
+    if (file.isEmpty()) {
+        ReportHelpNotStarted(QStringLiteral("ヘルプのファイルがインストールされていません。"));
+        return;
+    }
+    // The program's own window: it needs no browser, so help answers for every user.
+    if (!m_pHelpWindow)
+        m_pHelpWindow = new CHelpWindow(this);
+    m_pHelpWindow->ShowTopic(HelpUrl(file, context));
+}
+
+CHelpWindow* CMainFrame::HelpWindow() const
+{
+    return m_pHelpWindow.data();
 }
 
 void CMainFrame::OnAppAbout()

@@ -1,8 +1,10 @@
 // The whole program on a virtual display, as a user of a desktop program expects it to
 // behave: a menu item under the keyboard says in the status bar what it does; Help >
-// Contents starts the manual's viewer at once, on its own; the Up key steps a number
-// field that has spin buttons. The screens are kept in test-artifacts/
-// (status_prompt_before.png, status_prompt_help.png, spin_up_grid_size.png).
+// Contents opens the manual at once in the program's help window; the Up key steps a
+// number field that has spin buttons; a dialog's ヘルプ turns the help window to the
+// dialog's own topic. The screens are kept in test-artifacts/ (status_prompt_before.png,
+// status_prompt_help.png, help_contents.png, spin_up_grid_size.png,
+// help_char_chooser.png).
 
 #include "ipafonts.h"
 #include "require.h"
@@ -10,13 +12,10 @@
 #include "storedsettings.h"
 #include "virtualdisplay.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -31,33 +30,9 @@ class DesktopMannersProgram : public KvVirtualDisplayTest {};
 TEST_F(DesktopMannersProgram, PromptsInTheStatusBarHelpAtOnceAndTheUpKeyInASpinField)
 {
     KV_REQUIRE(QFile::exists(ipafonts::kIpaGothic)) << "IPA Gothic is not installed";
-    // The user's viewer of text files: a stand-in that notes its parent process and
-    // its arguments. The build's manual is its description, a text file.
-    QString viewerOutput;
-    m_display.InProgramHome([&] {
-        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-        const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-        const QString script = data + QStringLiteral("/viewer.sh");
-        viewerOutput = data + QStringLiteral("/viewer.out");
-        QDir().mkpath(data + QStringLiteral("/applications"));
-        QDir().mkpath(config);
-        QFile s(script);
-        ASSERT_TRUE(s.open(QIODevice::WriteOnly));
-        s.write("#!/bin/sh\n{ echo \"$PPID\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"" + viewerOutput.toUtf8()
-                + ".part\"\nmv \"" + viewerOutput.toUtf8() + ".part\" \"" + viewerOutput.toUtf8() + "\"\n");
-        s.close();
-        QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
-        QFile d(data + QStringLiteral("/applications/kvviewer.desktop"));
-        ASSERT_TRUE(d.open(QIODevice::WriteOnly));
-        d.write("[Desktop Entry]\nType=Application\nName=Viewer\nExec=" + script.toUtf8() + " %u\n");
-        d.close();
-        QFile m(config + QStringLiteral("/mimeapps.list"));
-        ASSERT_TRUE(m.open(QIODevice::WriteOnly));
-        m.write("[Default Applications]\ntext/markdown=kvviewer.desktop;\ntext/plain=kvviewer.desktop;\n"
-                "text/html=kvviewer.desktop;\n");
-    });
-    ASSERT_FALSE(viewerOutput.isEmpty());
-
+    // The manual the build made beside the program: the help window shows its topics.
+    const QString manual = QFileInfo(KvVirtualDisplay::BuiltProgram()).absolutePath() + QStringLiteral("/help/index.html");
+    KV_REQUIRE(QFile::exists(manual)) << "the manual was not built";
     ASSERT_TRUE(m_display.StartProgram({ipafonts::kIpaGothic}));
     const QString main = m_display.WaitForMainWindow();
     ASSERT_FALSE(main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
@@ -74,20 +49,15 @@ TEST_F(DesktopMannersProgram, PromptsInTheStatusBarHelpAtOnceAndTheUpKeyInASpinF
                                                   [&](const QImage& now) { return Differing(before, now) > 20; });
     EXPECT_GT(Differing(before, prompt), 20) << "no prompt in the status bar";
 
-    // Chosen: the viewer starts at once, as a process of its own.
+    // Chosen: the manual opens at once in the program's help window, at its start,
+    // whatever browser the desktop has or lacks.
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
-    ASSERT_TRUE(KvVirtualDisplay::WaitUntil([&] { return QFileInfo::exists(viewerOutput); }, 15000))
-        << "the manual's viewer did not start";
+    const QString help = m_display.WaitForWindow(QStringLiteral("^Kanvel ユーザーズマニュアル - Kanvel ヘルプ$"), 15000);
+    ASSERT_FALSE(help.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
     EXPECT_LT(clock.elapsed(), 10000);
-    QFile out(viewerOutput);
-    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
-    const QStringList seen = QString::fromUtf8(out.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(seen.size(), 2);
-    EXPECT_NE(seen[0].toLongLong(), m_display.ProgramPid()) << "the viewer is the program's child";
-    EXPECT_TRUE(seen[1].startsWith(QStringLiteral("file:///")) && seen[1].endsWith(QStringLiteral("README.md")))
-        << seen[1].toStdString();
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("help_contents")).isEmpty());
 
     // 編集 > オプション, the grid page: its smallest drawn spacing, 8 at first, three
     // steps up by the Up key in its field, which OK stores as 11.
@@ -104,6 +74,21 @@ TEST_F(DesktopMannersProgram, PromptsInTheStatusBarHelpAtOnceAndTheUpKeyInASpinF
     ASSERT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^編集オプション$")));
     const QString ini = m_display.ProgramHome() + QStringLiteral("/config/TornvikSystem/Kanvel/14.1.0.ini");
     EXPECT_EQ(StoredSetting(ini, QStringLiteral("nViewGridSizeMin")), QStringLiteral("dword:0000000b"));
+
+    // 表示 > 他の文字 (Ctrl+T): the dialog's ヘルプ turns the same help window to the
+    // dialog's own topic, and the dialog stays to be used.
+    m_display.Focus(main);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+t")}));
+    const QString chooser = m_display.WaitForWindow(QStringLiteral("^文字指定$"), 15000);
+    ASSERT_TRUE(!chooser.isEmpty() && m_display.Focus(chooser)) << m_display.ProgramWindowTitles().toStdString();
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+h")}));
+    EXPECT_FALSE(m_display.WaitForWindow(QStringLiteral("^文字指定 - Kanvel ヘルプ$"), 15000).isEmpty())
+        << m_display.ProgramWindowTitles().toStdString();
+    EXPECT_EQ(m_display.ProgramWindows(QStringLiteral("Kanvel ヘルプ$")).size(), 1) << "one help window serves";
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("help_char_chooser")).isEmpty());
+    ASSERT_TRUE(m_display.Focus(chooser));
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("Escape")}));
+    ASSERT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^文字指定$")));
 
     m_display.Focus(main);
     ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("x")}));

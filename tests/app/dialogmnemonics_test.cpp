@@ -12,6 +12,7 @@
 // here until the walk builds it, and so does a dialog made in place from Qt's own
 // classes (a QDialog or QInputDialog of a function's own), which the walk cannot reach.
 
+#include "builtmanual.h"
 #include "fakehost.h"
 #include "fakedocumentframe.h"
 #include "labelmnemonics.h"
@@ -54,6 +55,8 @@
 #include "shell/aboutdlg.h"
 #include "shell/backbmpfiledlg.h"
 #include "shell/filecopydlg.h"
+#include "shell/helpwindow.h"
+#include "shell/mainframe.h"
 #include "shell/linkgaijidlg.h"
 #include "shell/makemiddlefiledlg.h"
 #include "shell/progressdlg.h"
@@ -303,7 +306,10 @@ class HelpWalk {
 public:
     HelpWalk()
     {
-        SetHelpViewer(&m_viewerOwner, [this](uint32_t topic) { m_asked.push_back(topic); });
+        SetHelpViewer(&m_viewerOwner, [this](uint32_t topic) {
+            m_asked.push_back(topic);
+            m_topics.insert(topic);
+        });
     }
     ~HelpWalk() { SetHelpViewer(nullptr, {}); }
 
@@ -335,6 +341,8 @@ public:
 
     const QStringList& Faults() const { return m_faults; }
     int Pressed() const { return m_nPressed; }
+    // Every topic asked for by the buttons pressed.
+    const std::set<uint32_t>& Topics() const { return m_topics; }
 
 private:
     static std::vector<QAbstractButton*> HelpButtons(QWidget& dialog)
@@ -374,6 +382,7 @@ private:
 
     QObject m_viewerOwner;
     std::vector<uint32_t> m_asked;
+    std::set<uint32_t> m_topics;
     QStringList m_faults;
     int m_nPressed = 0;
 };
@@ -531,15 +540,107 @@ TEST(DialogMnemonics, EveryMnemonicLabelOfEveryDialogGivesItsFieldTheFocus)
     EXPECT_TRUE(walk.Faults().isEmpty()) << walk.Faults().join(QLatin1Char('\n')).toStdString();
 }
 
-TEST(DialogHelp, EveryHelpButtonOfEveryDialogOpensItsTopic)
+// Every dialog built, every ヘルプ of it pressed.
+class DialogHelp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_font.Opened()) << m_host.Texts().join(QLatin1Char('\n')).toStdString();
+        BuildEveryDialog([this](QWidget& dialog) { m_walk.Walk(dialog); }, m_font.Doc());
+    }
+
+    FakeHost m_host;
+    SmallFont m_font;
+    HelpWalk m_walk;
+};
+
+TEST_F(DialogHelp, EveryHelpButtonOfEveryDialogOpensItsTopic)
 {
-    FakeHost host;
-    SmallFont font;
-    ASSERT_TRUE(font.Opened()) << host.Texts().join(QLatin1Char('\n')).toStdString();
-    HelpWalk walk;
-    BuildEveryDialog([&walk](QWidget& dialog) { walk.Walk(dialog); }, font.Doc());
-    EXPECT_GT(walk.Pressed(), 40) << "the walk found too few ヘルプ buttons to press";
-    EXPECT_TRUE(walk.Faults().isEmpty()) << walk.Faults().join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(m_walk.Pressed(), 40) << "the walk found too few ヘルプ buttons to press";
+    EXPECT_TRUE(m_walk.Faults().isEmpty()) << m_walk.Faults().join(QLatin1Char('\n')).toStdString();
+}
+
+// The topics of the windows' own help commands, as the sources give them: a window's
+// topic constant, or the topic of a command (0x10000 plus its id in commandids.h).
+std::set<uint32_t> WindowHelpTopics()
+{
+    const QString src = testenv::SourceDir() + QStringLiteral("/src");
+    std::map<QString, int> commandIds;
+    static const QRegularExpression commandId(QStringLiteral("constexpr int (k\\w+) = (\\d+);"));
+    for (const QRegularExpressionMatch& m : commandId.globalMatch(SourceText(src + QStringLiteral("/framework/commandids.h"))))
+        commandIds.emplace(m.captured(1), m.captured(2).toInt());   // the first of a name
+    static const QRegularExpression constant(QStringLiteral("kHelpContext\\s*=\\s*0x([0-9A-Fa-f]+)\\s*;"));
+    static const QRegularExpression command(QStringLiteral("CommandHelpContext\\(\\s*(?:kvcmd::)?(k\\w+)\\s*\\)"));
+    std::set<uint32_t> topics;
+    QDirIterator it(src, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString text = SourceText(it.next());
+        for (const QRegularExpressionMatch& m : constant.globalMatch(text))
+            topics.insert(m.captured(1).toUInt(nullptr, 16));
+        for (const QRegularExpressionMatch& m : command.globalMatch(text)) {
+            const auto id = commandIds.find(m.captured(1));
+            topics.insert(id == commandIds.end() ? 0xFFFFFFFFu : CommandHelpContext(id->second));
+        }
+    }
+    return topics;
+}
+
+QString TopicAnchor(uint32_t topic)
+{
+    return QStringLiteral("hid-%1").arg(topic, 0, 16);
+}
+
+// Every topic the program can ask for (every ヘルプ of every dialog, every window's help
+// command) has its own section in the manual the build makes, with something in it;
+// the page is well-formed, its links land on its anchors, and the program's help
+// window finds each topic's heading at the anchor it is opened at.
+TEST_F(DialogHelp, EveryTopicTheProgramAsksForHasItsSectionInTheBuiltManual)
+{
+    std::set<uint32_t> topics = m_walk.Topics();
+    // The synchronisation list has a second topic, for the sibling editor's windows.
+    CSelectSynchroDlg sibling;
+    sibling.m_nMode = 1;
+    topics.insert(sibling.HelpContext());
+    const std::set<uint32_t> windows = WindowHelpTopics();
+    EXPECT_EQ(windows.count(0xFFFFFFFFu), 0u) << "a command's topic names a command commandids.h does not define";
+    EXPECT_GE(windows.size(), 3u) << "the windows' help topics were not found in the sources";
+    topics.insert(windows.begin(), windows.end());
+    ASSERT_GT(topics.size(), 40u);
+
+    const builtmanual::Manual manual = builtmanual::Read();
+    ASSERT_TRUE(manual.error.isEmpty()) << manual.error.toStdString();
+    ASSERT_FALSE(manual.anchors.empty());
+    EXPECT_EQ(manual.anchors.front(), QStringLiteral("top")) << "the contents (topic 0) open the page at its top";
+
+    QStringList missing, empty, unresolved;
+    for (const uint32_t topic : topics) {
+        if (!manual.sections.count(TopicAnchor(topic)))
+            missing << TopicAnchor(topic);
+    }
+    for (const auto& [anchor, section] : manual.sections) {
+        if (section.heading.isEmpty() || section.text.simplified().size() < 20)
+            empty << anchor;
+    }
+    for (const QString& link : manual.links) {
+        if (!manual.sections.count(link))
+            unresolved << link;
+    }
+    EXPECT_TRUE(missing.isEmpty()) << "topics without a section: " << missing.join(u' ').toStdString();
+    EXPECT_TRUE(empty.isEmpty()) << "sections without a heading or a text: " << empty.join(u' ').toStdString();
+    EXPECT_TRUE(unresolved.isEmpty()) << "links to no anchor: " << unresolved.join(u' ').toStdString();
+
+    // The help window, opened at each topic, is at that topic's heading.
+    CHelpWindow window;
+    QStringList misplaced;
+    for (const uint32_t topic : topics) {
+        window.ShowTopic(HelpUrl(builtmanual::ManualPath(), topic));
+        const auto section = manual.sections.find(TopicAnchor(topic));
+        if (window.Shown().fragment() != TopicAnchor(topic)
+            || (section != manual.sections.end() && window.TopicHeading() != section->second.heading))
+            misplaced << QStringLiteral("%1 shows \"%2\"").arg(TopicAnchor(topic), window.TopicHeading());
+    }
+    EXPECT_TRUE(misplaced.isEmpty()) << misplaced.join(u'\n').toStdString();
 }
 
 } // namespace
+

@@ -6,6 +6,8 @@
 #include "automation/macrofiles.h"
 #include "platform/codepage932.h"
 
+#include "builtmanual.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -173,4 +175,42 @@ TEST(MacroFiles, TextIsUtf8WhenValidElseCodePage932AndEndsAtNul)
     empty.close();
     EXPECT_FALSE(ReadMacroFile(empty.fileName(), text, message));
     EXPECT_EQ(message, QStringLiteral("マクロは空です"));
+}
+
+// The manual's macro chapter describes the object model as the tables define it:
+// every member of both objects under its own heading, and every error number with
+// its description, so a member or an error added to a table fails here until the
+// manual tells of it.
+TEST(AutomationManual, TheMacroChapterDescribesEveryMemberAndEveryError)
+{
+    const builtmanual::Manual manual = builtmanual::Read();
+    ASSERT_TRUE(manual.error.isEmpty()) << manual.error.toStdString();
+    const struct {
+        const char* anchor;
+        const KvMemberTable& members;
+    } objects[] = {{"macros-application", KvApplicationObject::MemberTable()},
+                   {"macros-document", KvDocumentObject::MemberTable()}};
+    for (const auto& object : objects) {
+        const auto section = manual.sections.find(QString::fromLatin1(object.anchor));
+        ASSERT_NE(section, manual.sections.end()) << object.anchor;
+        QStringList undescribed;
+        for (const KvMemberInfo& member : object.members) {
+            if (!section->second.codes.contains(QString::fromLatin1(member.name)))
+                undescribed << QString::fromLatin1(member.name);
+        }
+        EXPECT_TRUE(undescribed.isEmpty()) << object.anchor << " lacks " << undescribed.join(u' ').toStdString();
+    }
+
+    const auto errors = manual.sections.find(QStringLiteral("macros-errors"));
+    ASSERT_NE(errors, manual.sections.end());
+    const QStringList& cells = errors->second.cells;
+    for (const int32_t code : AutomationErrorCodes()) {
+        const qsizetype at = cells.indexOf(QString::number(code));
+        ASSERT_GE(at, 0) << code << " is not in the table of errors";
+        ASSERT_LT(at + 1, cells.size());
+        // The description as the program gives it, its line break as a space.
+        const QString description = AutomationErrorMessage(code).remove(u'\n');
+        EXPECT_TRUE(QString(cells[at + 1]).remove(u' ').startsWith(QString(description).remove(u' ')))
+            << code << ": " << cells[at + 1].toStdString();
+    }
 }

@@ -609,8 +609,10 @@ TEST(Bars, HelpOpensTheManualBesideTheProgram)
     const QString program = root + QStringLiteral("/bin");
     ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("/help")));
     EXPECT_EQ(FindHelpFile(program), QString());
-    ASSERT_TRUE(testfiles::WriteFile(root + QStringLiteral("/README.md"), "manual"));
-    EXPECT_EQ(FindHelpFile(program), QFileInfo(root + QStringLiteral("/README.md")).canonicalFilePath());
+    // The project's description is no manual: a build without its manual has none.
+    ASSERT_TRUE(testfiles::WriteFile(root + QStringLiteral("/README.md"), "build steps"));
+    ASSERT_TRUE(testfiles::WriteFile(program + QStringLiteral("/README.md"), "build steps"));
+    EXPECT_EQ(FindHelpFile(program), QString());
     ASSERT_TRUE(testfiles::WriteFile(program + QStringLiteral("/help/index.html"), "<html></html>"));
     const QString page = FindHelpFile(program);
     EXPECT_TRUE(page.endsWith(QStringLiteral("/help/index.html")));

@@ -1,7 +1,7 @@
 // The menu items that start an outside program (the character map, the manual's
-// viewer): they start it without a shell, and a desktop that lacks it is told so
-// instead of nothing happening. The programs are stand-in scripts on a PATH of the
-// test's own.
+// viewer in the desktop's browser): they start it without a shell, and a desktop that
+// lacks it is told so instead of nothing happening. The programs are stand-in scripts
+// on a PATH of the test's own.
 
 #include "framework/commandids.h"
 #include "framework/commandrouter.h"
@@ -148,22 +148,26 @@ TEST(OutsidePrograms, TheManualsViewerIsTheDesktopsApplicationForIt)
     EXPECT_EQ(viewer(page, pageUrl), (QStringList{QStringLiteral("browser"), QStringLiteral("--new-window"), pageUrl}));
 }
 
-// Help > Contents starts the viewer at once, on its own: not a child of the program,
-// which neither waits for it nor ends it.
-TEST(OutsidePrograms, HelpContentsStartsTheViewerAtOnceAndDetached)
+// The help window's ブラウザで開く starts the desktop's viewer at once, on its own: not
+// a child of the program, which neither waits for it nor ends it.
+TEST(OutsidePrograms, TheManualsViewerStartsAtOnceAndDetached)
 {
     const QString root = testenv::MakeTempDir(QStringLiteral("desktop"));
     const QString bin = root + QStringLiteral("/bin");
     ASSERT_TRUE(QDir().mkpath(bin));
     ScopedEnvironment env{{"PATH", bin}, {"XDG_CONFIG_HOME", root}, {"XDG_CONFIG_DIRS", root}, {"XDG_DATA_HOME", root},
                           {"XDG_DATA_DIRS", root}};
-    // The build's manual is its description beside the program's folder.
+    // The manual built beside the program.
     const QString program = root + QStringLiteral("/build");
-    ASSERT_TRUE(QDir().mkpath(program));
-    ASSERT_TRUE(testfiles::WriteFile(root + QStringLiteral("/README.md"), "manual"));
-    ASSERT_FALSE(FindHelpFile(program).isEmpty());
+    ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("/help")));
+    ASSERT_TRUE(testfiles::WriteFile(program + QStringLiteral("/help/index.html"), "<html></html>"));
+    const QString manual = FindHelpFile(program);
+    ASSERT_EQ(manual, QFileInfo(program + QStringLiteral("/help/index.html")).canonicalFilePath());
+    const QUrl page = HelpUrl(manual, 0x10084);
     // Nothing to show it with: said at once.
-    EXPECT_EQ(StartHelpViewer(program, 0), QStringLiteral("ヘルプを表示するプログラム（ウェブブラウザ）がありません。"));
+    EXPECT_EQ(StartHelpViewer(page), QStringLiteral("ヘルプを表示するプログラム（ウェブブラウザ）がありません。"));
+    EXPECT_EQ(StartHelpViewer(QUrl::fromLocalFile(root + QStringLiteral("/gone.html"))),
+              QStringLiteral("ヘルプのファイルがインストールされていません。"));
 
     // The browser writes its parent process with its arguments.
     const QString browser = bin + QStringLiteral("/x-www-browser");
@@ -177,13 +181,13 @@ TEST(OutsidePrograms, HelpContentsStartsTheViewerAtOnceAndDetached)
 
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(StartHelpViewer(program, 0), QString());
+    EXPECT_EQ(StartHelpViewer(page), QString());
     EXPECT_LT(clock.elapsed(), 5000);   // nothing waited for
     ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(browser + QStringLiteral(".args")); }));
     const QStringList seen = ArgumentsOf(bin, QStringLiteral("x-www-browser"));
     ASSERT_EQ(seen.size(), 2);
     EXPECT_NE(seen[0].toLongLong(), QCoreApplication::applicationPid());
-    EXPECT_EQ(seen[1], QUrl::fromLocalFile(QFileInfo(root + QStringLiteral("/README.md")).canonicalFilePath()).toString());
+    EXPECT_EQ(seen[1], QUrl::fromLocalFile(manual).toString() + QStringLiteral("#hid-10084"));
 }
 
 TEST(OutsidePrograms, HelpContentsWithoutAManualOrAViewerSaySo)
