@@ -3,6 +3,7 @@
 #include "platform/settingsstore.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -50,6 +51,18 @@ QPoint KeepThickPenWndOnScreen(QPoint p, QSize size, const QRect& screen)
     return {std::max(x, 0), std::max(y, 0)};
 }
 
+QSize ThickPenClientSize()
+{
+    // The desktop's title bars are drawn in a larger font than the list's small
+    // caption allowed for: the window is as wide as its caption needs, with room for
+    // the icon and close button on either side (each about a text line high and square).
+    QFont title = QGuiApplication::font();
+    title.setBold(true);
+    const QFontMetrics metrics(title);
+    const int caption = metrics.horizontalAdvance(QStringLiteral("太鉛筆の設定")) + 4 * (metrics.height() + 6);
+    return {std::max(kClientSize.width(), caption), kClientSize.height()};
+}
+
 int StoredThickPenEntry()
 {
     uint32_t v = kThickPenDefaultEntry;
@@ -78,7 +91,7 @@ bool CSetThickPenWnd::Create(QWidget* parent)
         return true;
     setParent(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("太鉛筆の設定"));
-    setFixedSize(kClientSize);
+    setFixedSize(ThickPenClientSize());
 
     QFont font(QStringLiteral("ＭＳ ゴシック"));
     font.setStyleHint(QFont::TypeWriter);

@@ -27,6 +27,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -282,6 +284,12 @@ TEST_F(ToolCommandsShell, TheThickPencilOpensItsWindowWithTheStoredEntryAndStore
     ASSERT_NE(wnd, nullptr);
     EXPECT_TRUE(wnd->isVisible());
     EXPECT_EQ(wnd->windowTitle(), QStringLiteral("太鉛筆の設定"));
+    // Wide enough for its caption in a bold title-bar font beside the title bar's
+    // icon and close button.
+    QFont bold = QGuiApplication::font();
+    bold.setBold(true);
+    EXPECT_GE(wnd->width(), QFontMetrics(bold).horizontalAdvance(wnd->windowTitle()) + 60);
+    EXPECT_EQ(wnd->height(), 30);
     EXPECT_EQ(wnd->List()->count(), 7);
     EXPECT_EQ(wnd->List()->currentText(), QStringLiteral("中")) << "first use";
     EXPECT_EQ(GetPenThickness(frame), 3);
