@@ -30,6 +30,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -337,3 +338,32 @@ TEST(ThickPenWnd, ThePositionIsParsedAndKeptOnTheScreen)
 }
 
 } // namespace
+
+// Ctrl+Z undoes in the edit window also right after a click on a tool button.
+TEST_F(ToolCommandsShell, CtrlZUndoesRightAfterAToolButtonClick)
+{
+    m_shell->app.Commands().WatchApplicationEvents();
+    m_shell->frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_shell->frame));
+    m_view->setFocus();
+    CCharData& c = m_view->CurrentChar();
+    const size_t before = c.m_arrPoints.size();
+    ASSERT_GT(before, 0u);
+    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kEditSelectAll));
+    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kEditDelete));
+    shelltest::Shell::Settle();
+    ASSERT_EQ(m_view->CurrentChar().m_arrPoints.size(), 0u);
+    QToolButton* line = nullptr;
+    for (QToolButton* b : m_shell->frame->findChildren<QToolButton*>())
+        if (b->defaultAction() == Action(kLine) && b->isVisible())
+            line = b;
+    ASSERT_NE(line, nullptr);
+    QTest::mouseClick(line, Qt::LeftButton);
+    shelltest::Shell::Settle();
+    EXPECT_EQ(m_view->CurrentChar().m_nToolMode, kToolLine);
+    QWidget* focus = m_shell->frame->focusWidget();
+    QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
+    shelltest::Shell::Settle();
+    EXPECT_EQ(m_view->CurrentChar().m_arrPoints.size(), before)
+        << "focus on " << (focus ? focus->metaObject()->className() : "nothing");
+}
