@@ -54,12 +54,14 @@ QPoint KeepThickPenWndOnScreen(QPoint p, QSize size, const QRect& screen)
 QSize ThickPenClientSize()
 {
     // The desktop's title bars are drawn in a larger font than the list's small
-    // caption allowed for: the window is as wide as its caption needs, with room for
-    // the icon and close button on either side (each about a text line high and square).
+    // caption allowed for, and carry an icon and up to three buttons besides the
+    // caption: the window is as wide as that needs, with the title font allowed to be
+    // half as large again as the program's and each button a little more than a text
+    // line square.
     QFont title = QGuiApplication::font();
     title.setBold(true);
     const QFontMetrics metrics(title);
-    const int caption = metrics.horizontalAdvance(QStringLiteral("太鉛筆の設定")) + 4 * (metrics.height() + 6);
+    const int caption = metrics.horizontalAdvance(QStringLiteral("太鉛筆の設定")) * 3 / 2 + 6 * (metrics.height() + 4);
     return {std::max(kClientSize.width(), caption), kClientSize.height()};
 }
 
