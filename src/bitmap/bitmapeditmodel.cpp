@@ -276,8 +276,10 @@ QRect KvBitmapEditModel::TextBoxRect(QPoint pressLogical, QPoint releaseLogical,
     const CDib& image = m_pictures.image;
     QRect r = QRect(ToImage(pressLogical), ToImage(releaseLogical)).normalized();
     int left = r.left(), top = r.top(), right = r.right(), bottom = r.bottom();
+    // Rows count upward from the picture's bottom line: a box lower than a line grows
+    // upward from its lower edge (where a click lands), up to the picture's top line.
     if (bottom - top < lineHeight)
-        top = std::max(0, bottom - lineHeight);
+        bottom = std::min(image.AbsHeight() - 1, top + lineHeight);
     if (right - left < lineHeight)
         right = left + lineHeight;
     // The text is copied into the picture over this rectangle: every edge stays on

@@ -179,8 +179,8 @@ public:
     // text into the picture; the model only calls it when the box is committed.
     bool TextBoxVisible() const { return m_selection.textBox; }
     // The box that a text release gives: r from the press to the release in image
-    // pixels, grown to one line (lineHeight image pixels) high and wide when smaller,
-    // and kept inside the picture.
+    // pixels, grown to one line (lineHeight image pixels) high and wide when smaller
+    // (upward and to the right), and kept inside the picture.
     QRect TextBoxRect(QPoint pressLogical, QPoint releaseLogical, int lineHeight) const;
     void SetTextLineHeight(int lineHeight) { m_textLineHeight = lineHeight; }
     using TextRenderer = std::function<bool(CDib& picture, const QRect& box, bool transparent)>;

@@ -145,7 +145,9 @@ void CImpBmpToolBarSubitem::mousePressEvent(QMouseEvent* event)
     if (!panel)
         return;
     const QPoint at = event->position().toPoint();
+    // The value is read first: it also fills in the brush kind that the choice passes on.
     int kind = 0;
-    panel->choose(*m_pView, panel->valueAt(at.x(), at.y(), width(), &kind), kind);
+    const int value = panel->valueAt(at.x(), at.y(), width(), &kind);
+    panel->choose(*m_pView, value, kind);
     update();
 }

@@ -430,7 +430,7 @@ void CFontBitmapView::mousePressEvent(QMouseEvent* event)
     m_rightDown = right;
     editor.Press(logical, MouseOf(event, right));
     if (hadTextBox && !editor.TextBoxVisible()) {
-        m_pTextBox->hide();
+        HideTextBox();
         if (onTextBoxShown)
             onTextBoxShown(false);
     }
@@ -530,7 +530,7 @@ void CFontBitmapView::SelectTool(KvBmpTool tool)
     const bool hadTextBox = editor.TextBoxVisible();
     editor.SetTool(tool);
     if (hadTextBox) {
-        m_pTextBox->hide();
+        HideTextBox();
         if (onTextBoxShown)
             onTextBoxShown(false);
     }
@@ -543,7 +543,7 @@ void CFontBitmapView::RunTransform(const std::function<bool()>& action, bool res
 {
     KvBitmapEditModel& editor = m_document.Editor();
     editor.CommitPendingEdits();
-    m_pTextBox->hide();
+    HideTextBox();
     if (!action())
         return;
     // A failing picture operation leaves the picture as it was; the undo step is
@@ -692,23 +692,38 @@ void CFontBitmapView::SetTextStyle(int kind, bool on)
     PlaceTextBox();
 }
 
-void CFontBitmapView::SetTextFont(const QString& family, int points)
+void CFontBitmapView::SetTextFontName(const QString& family)
+{
+    m_textFont.setFamily(family);
+    RegWriteString(kTextSection, QStringLiteral("TextFontName"), family);
+    PlaceTextBox();
+}
+
+void CFontBitmapView::SetTextFontSize(int points)
 {
     // Sizes from 8 to 72 points, as the size box offers.
     m_textPoints = std::clamp(points, 8, 72);
-    m_textFont.setFamily(family);
     m_textFont.setPixelSize(m_textPoints);
     m_document.Editor().SetTextLineHeight(std::max(1, m_textPoints * Zoom() / 100));
-    RegWriteString(kTextSection, QStringLiteral("TextFontName"), family);
     RegWriteDWORD(kTextSection, QStringLiteral("TextFontSize"), uint32_t(m_textPoints));
     PlaceTextBox();
+}
+
+void CFontBitmapView::HideTextBox()
+{
+    // The keys go back to the view: hidden with the focus, the box would hand it on
+    // to whichever control comes next, the font bar's boxes included, and the
+    // window's keys (Ctrl+Z) would reach that control instead.
+    if (m_pTextBox->hasFocus())
+        setFocus();
+    m_pTextBox->hide();
 }
 
 void CFontBitmapView::PlaceTextBox()
 {
     const KvBitmapEditModel& editor = m_document.Editor();
     if (!editor.TextBoxVisible()) {
-        m_pTextBox->hide();
+        HideTextBox();
         return;
     }
     QFont shown = m_textFont;
@@ -740,7 +755,7 @@ void CFontBitmapView::ShowTextBox()
 bool CFontBitmapView::RenderText(CDib& picture, const QRect& box, bool transparent)
 {
     const QString text = m_pTextBox->toPlainText();
-    m_pTextBox->hide();
+    HideTextBox();
     if (onTextBoxShown)
         onTextBoxShown(false);
     if (text.isEmpty() || picture.IsEmpty())

@@ -55,7 +55,10 @@ public:
     QPlainTextEdit* TextBox() const { return m_pTextBox; }
     const QFont& TextFont() const { return m_textFont; }
     int TextPointSize() const { return m_textPoints; }
-    void SetTextFont(const QString& family, int points);
+    // The face or the size from the font bar; each keeps its own setting, the other
+    // stays as it is stored.
+    void SetTextFontName(const QString& family);
+    void SetTextFontSize(int points);
     void SetTextStyle(int kind, bool on);   // 0 bold, 1 italic, 2 underline
     bool TextStyle(int kind) const;
 
@@ -86,6 +89,7 @@ private:
     void RunTransform(const std::function<bool()>& action, bool resizes);
     void ShowTextBox();
     void PlaceTextBox();
+    void HideTextBox();
     bool RenderText(class CDib& picture, const QRect& box, bool transparent);
     void ApplyScroll(int x, int y);
     void Copy();

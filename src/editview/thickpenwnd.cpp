@@ -3,6 +3,7 @@
 #include "platform/settingsstore.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -50,6 +51,20 @@ QPoint KeepThickPenWndOnScreen(QPoint p, QSize size, const QRect& screen)
     return {std::max(x, 0), std::max(y, 0)};
 }
 
+QSize ThickPenClientSize()
+{
+    // The desktop's title bars are drawn in a larger font than the list's small
+    // caption allowed for, and carry an icon and up to three buttons besides the
+    // caption: the window is as wide as that needs, with the title font allowed to be
+    // half as large again as the program's and each button a little more than a text
+    // line square.
+    QFont title = QGuiApplication::font();
+    title.setBold(true);
+    const QFontMetrics metrics(title);
+    const int caption = metrics.horizontalAdvance(QStringLiteral("太鉛筆の設定")) * 3 / 2 + 6 * (metrics.height() + 4);
+    return {std::max(kClientSize.width(), caption), kClientSize.height()};
+}
+
 int StoredThickPenEntry()
 {
     uint32_t v = kThickPenDefaultEntry;
@@ -78,7 +93,7 @@ bool CSetThickPenWnd::Create(QWidget* parent)
         return true;
     setParent(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("太鉛筆の設定"));
-    setFixedSize(kClientSize);
+    setFixedSize(ThickPenClientSize());
 
     QFont font(QStringLiteral("ＭＳ ゴシック"));
     font.setStyleHint(QFont::TypeWriter);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "geometry/bsplinefit.h"
+#include "geometry/quadsegment.h"
 #include "geometry/tolerances.h"
 #include "platform/numbers.h"
 
@@ -21,15 +22,6 @@ double SquaredDistance(const tagDBPOINT& a, const tagDBPOINT& b)
 {
     const double dx = a.x - b.x, dy = a.y - b.y;
     return dx * dx + dy * dy;
-}
-
-double SquaredDistanceToSegment(const tagDBPOINT& a, const tagDBPOINT& b, const tagDBPOINT& q)
-{
-    const double abx = b.x - a.x, aby = b.y - a.y;
-    const double len2 = abx * abx + aby * aby;
-    double u = len2 > 0.0 ? ((q.x - a.x) * abx + (q.y - a.y) * aby) / len2 : 0.0;
-    u = std::clamp(u, 0.0, 1.0);
-    return SquaredDistance(q, {a.x + u * abx, a.y + u * aby});
 }
 
 // The points of the curves, written into the searches that take them one after

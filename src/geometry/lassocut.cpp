@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "geometry/contourpath.h"
@@ -335,28 +336,104 @@ std::vector<OutPoint> RunPoints(const Boundary& b, size_t i, size_t& endNode)
     return pts;
 }
 
-void FitRun(const OutPoint& start, std::vector<OutPoint>& run)
+// The fitted points between the ends of the mouse track from track[first] to
+// track[last]: the fitter's inner points, or none when it leaves the track straight.
+std::vector<OutPoint> FitSpan(const std::vector<OutPoint>& track, size_t first, size_t last)
 {
-    // Only straight lasso vertices are fitted; the run ends at its crossing.
-    if (run.size() < 2)
-        return;
     BmpChain chain, fitted;
-    chain.emplace_back(kvnum::TruncateToInt16(start.x), kvnum::TruncateToInt16(start.y), kPointOnCurve);
-    for (const OutPoint& p : run) {
-        const CBmpPoint q(kvnum::TruncateToInt16(p.x), kvnum::TruncateToInt16(p.y), kPointOnCurve);
-        if (chain.back().x != q.x || chain.back().y != q.y)
+    for (size_t k = first; k <= last; ++k) {
+        const CBmpPoint q(kvnum::TruncateToInt16(track[k].x), kvnum::TruncateToInt16(track[k].y), kPointOnCurve);
+        if (chain.empty() || chain.back().x != q.x || chain.back().y != q.y)
             chain.push_back(q);
     }
-    if (chain.size() < 3)
-        return;
+    std::vector<OutPoint> inner;
+    if (chain.size() < 3) {
+        // Too short to fit: the track as it is.
+        for (size_t k = first + 1; k < last; ++k)
+            inner.push_back(track[k]);
+        return inner;
+    }
     FitCurveToPointChain(chain, fitted);
-    if (fitted.size() < 2)
-        return;
-    const OutPoint end = run.back();
-    run.clear();
     for (size_t k = 1; k + 1 < fitted.size(); ++k)
-        run.push_back({double(fitted[k].x), double(fitted[k].y), fitted[k].IsOnCurve()});
-    run.push_back(end);
+        inner.push_back({double(fitted[k].x), double(fitted[k].y), fitted[k].IsOnCurve()});
+    return inner;
+}
+
+// How far the track's point q lies from the path start, inner points (on-curve and
+// control points of quadratic splines), end.
+double SquaredDistanceToPath(const OutPoint& start, const std::vector<OutPoint>& inner, const OutPoint& end,
+                             const OutPoint& q)
+{
+    std::vector<OutPoint> path;
+    path.reserve(inner.size() + 2);
+    path.push_back(start);
+    path.insert(path.end(), inner.begin(), inner.end());
+    path.push_back(end);
+    double best = std::numeric_limits<double>::infinity();
+    auto segment = [&](const tagDBPOINT& a, const tagDBPOINT& b) {
+        best = std::min(best, SquaredDistanceToSegment(a, b, {q.x, q.y}));
+    };
+    std::vector<tagDBPOINT> flat;
+    tagDBPOINT pen{start.x, start.y};
+    for (size_t k = 1; k < path.size(); ++k) {
+        const OutPoint& p = path[k];
+        if (p.on) {
+            segment(pen, {p.x, p.y});
+            pen = {p.x, p.y};
+            continue;
+        }
+        const OutPoint& n = path[std::min(k + 1, path.size() - 1)];
+        const tagDBPOINT to = n.on ? tagDBPOINT{n.x, n.y} : tagDBPOINT{(p.x + n.x) / 2, (p.y + n.y) / 2};
+        FlattenQuadSegment(pen.x, pen.y, p.x, p.y, to.x, to.y, 16, flat);
+        for (size_t f = 0; f + 1 < flat.size(); ++f)
+            segment(flat[f], flat[f + 1]);
+        pen = to;
+        if (n.on)
+            ++k;
+    }
+    return best;
+}
+
+// Appends to out the smoothed track after track[first] up to track[last] (that point
+// itself last). The fitter is made for dense mouse tracks: where the mouse jumped, its
+// curves can cut a corner of the track off altogether. A track point farther than this
+// from the fitted path is kept as a corner, and the two sides are fitted on their own.
+constexpr double kLassoFitTolerance = 8.0;   // font units
+
+void FitTrack(const std::vector<OutPoint>& track, size_t first, size_t last, std::vector<OutPoint>& out)
+{
+    if (last - first >= 2) {
+        const std::vector<OutPoint> inner = FitSpan(track, first, last);
+        size_t worst = 0;
+        double worstDistance = kLassoFitTolerance * kLassoFitTolerance;
+        for (size_t k = first + 1; k < last; ++k) {
+            const double d = SquaredDistanceToPath(track[first], inner, track[last], track[k]);
+            if (d > worstDistance) {
+                worstDistance = d;
+                worst = k;
+            }
+        }
+        if (worst != 0) {
+            FitTrack(track, first, worst, out);
+            FitTrack(track, worst, last, out);
+            return;
+        }
+        out.insert(out.end(), inner.begin(), inner.end());
+    }
+    out.push_back(track[last]);
+}
+
+// The run of lasso points after start, up to its crossing, smoothed into curves.
+void FitRun(const OutPoint& start, std::vector<OutPoint>& run)
+{
+    if (run.size() < 2)
+        return;
+    std::vector<OutPoint> track;
+    track.reserve(run.size() + 1);
+    track.push_back(start);
+    track.insert(track.end(), run.begin(), run.end());
+    run.clear();
+    FitTrack(track, 0, track.size() - 1, run);
 }
 
 // Appends a contour of rounded points (consecutive repeats dropped); fewer than three

@@ -74,6 +74,16 @@ double QuadSegmentLength(double x0, double y0, double x1, double y1, double x2, 
     return length;
 }
 
+double SquaredDistanceToSegment(const tagDBPOINT& a, const tagDBPOINT& b, const tagDBPOINT& q)
+{
+    const double abx = b.x - a.x, aby = b.y - a.y;
+    const double len2 = abx * abx + aby * aby;
+    double u = len2 > 0.0 ? ((q.x - a.x) * abx + (q.y - a.y) * aby) / len2 : 0.0;
+    u = std::clamp(u, 0.0, 1.0);
+    const double dx = q.x - (a.x + u * abx), dy = q.y - (a.y + u * aby);
+    return dx * dx + dy * dy;
+}
+
 void FlattenQuadSegment(double x0, double y0, double x1, double y1, double x2, double y2, int n,
                         std::vector<tagDBPOINT>& out)
 {

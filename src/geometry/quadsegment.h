@@ -47,6 +47,10 @@ void QuadBoundingBox(double x0, double y0, double x1, double y1, double x2, doub
 // units; 0 for a control polygon shorter than one unit.
 double QuadSegmentLength(double x0, double y0, double x1, double y1, double x2, double y2);
 
+// Squared distance from q to the nearest point of the straight segment a → b (to a
+// when the segment has no length).
+double SquaredDistanceToSegment(const tagDBPOINT& a, const tagDBPOINT& b, const tagDBPOINT& q);
+
 // Replaces out by n + 1 points: P0, Q(i/n) for 0 < i < n, P2. n ≤ 1 gives P0 and P2.
 void FlattenQuadSegment(double x0, double y0, double x1, double y1, double x2, double y2, int n,
                         std::vector<tagDBPOINT>& out);

@@ -224,10 +224,14 @@ void CChildFrameBmp::BuildFontBar()
 {
     m_pFontBar = new QWidget(this, Qt::Tool | Qt::WindowStaysOnTopHint);
     m_pFontBar->setObjectName(QStringLiteral("341"));
+    // Shown as a text box opens, the bar leaves the keys with the box.
+    m_pFontBar->setAttribute(Qt::WA_ShowWithoutActivating);
     auto* row = new QHBoxLayout(m_pFontBar);
     row->setContentsMargins(2, 2, 2, 2);
     m_pFontName = new QFontComboBox;
     m_pFontName->setObjectName(QString::number(kvbmpcmd::kTextFontName));
+    // A list to choose from: a face is picked, not typed.
+    m_pFontName->setEditable(false);
     m_pFontName->setCurrentFont(m_pView->TextFont());
     m_pFontSize = new QComboBox;
     m_pFontSize->setObjectName(QString::number(kvbmpcmd::kTextFontSize));
@@ -237,12 +241,12 @@ void CChildFrameBmp::BuildFontBar()
         m_pFontSize->addItem(QString::number(size));
     m_pFontSize->setCurrentText(QString::number(m_pView->TextPointSize()));
     connect(m_pFontName, &QFontComboBox::currentFontChanged, this,
-            [this](const QFont& font) { m_pView->SetTextFont(font.family(), m_pView->TextPointSize()); });
+            [this](const QFont& font) { m_pView->SetTextFontName(font.family()); });
     connect(m_pFontSize, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         bool ok = false;
         const int points = text.toInt(&ok);
         if (ok)
-            m_pView->SetTextFont(m_pView->TextFont().family(), points);
+            m_pView->SetTextFontSize(points);
     });
     row->addWidget(m_pFontName);
     row->addWidget(m_pFontSize);
@@ -257,6 +261,7 @@ void CChildFrameBmp::BuildFontBar()
         connect(button, &QToolButton::clicked, this, [this, command] { Route(command); });
         row->addWidget(button);
         m_barButtons.push_back(button);
+        m_styleButtons.push_back({id, button});
     }
     m_pFontBar->hide();
 }
@@ -303,6 +308,7 @@ void CChildFrameBmp::ShowFontToolBar(bool show)
         const QSignalBlocker block(m_pFontSize);
         m_pFontSize->setCurrentText(QString::number(m_pView->TextPointSize()));
     }
+    UpdateBars();
     m_pFontBar->move(mapToGlobal(QPoint(10, -60)));
     m_pFontBar->show();
 }
@@ -352,6 +358,12 @@ void CChildFrameBmp::UpdateBars()
             action->setEnabled(ui.IsEnabled());
             action->setChecked(ui.IsChecked());
         }
+    }
+    // The style buttons show the view's switches, whatever the click toggled.
+    for (const auto& [id, button] : m_styleButtons) {
+        KvCmdUI ui(id);
+        if (m_pView && m_pView->OnUpdate(ui))
+            button->setChecked(ui.IsChecked());
     }
     if (m_pPanel)
         m_pPanel->update();

@@ -94,6 +94,7 @@ private:
     CImpBmpToolBarSubitem* m_pPanel = nullptr;
     std::vector<std::pair<int, QAction*>> m_toolActions;
     std::vector<QToolButton*> m_barButtons;   // of the tool bar and the font bar
+    std::vector<std::pair<int, QToolButton*>> m_styleButtons;   // bold, italic, underline
     QWidget* m_pFontBar = nullptr;
     QFontComboBox* m_pFontName = nullptr;
     QComboBox* m_pFontSize = nullptr;

@@ -200,6 +200,10 @@ void CSelectInstalledDlg::Build()
     m_pSample = new QLabel(this);
     m_pSample->setObjectName(QString::number(kIdSample));
     m_pSample->setFixedHeight(CScreenDpi::ScaleY(40));
+    // A long sample line is cut at the dialog's edge: it must not widen the dialog
+    // (which would move OK to where キャンセル was).
+    m_pSample->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_pSample->setMinimumWidth(1);
     m_pStatus = new QStatusBar(this);
     m_pStatus->setSizeGripEnabled(false);
 

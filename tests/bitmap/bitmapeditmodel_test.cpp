@@ -428,10 +428,15 @@ TEST(BitmapEditZoom, LevelsWrapAndScrollingKeepsItsPointWithoutGoingNegative)
 TEST(BitmapEditText, TextBoxesAreOneLineAtLeastAndStayOnThePicture)
 {
     Editor e(100, 50);
-    // A click: one line high and wide, growing downward from the click's row.
-    EXPECT_EQ(e.model.TextBoxRect({20, 30}, {20, 30}, 16), QRect(QPoint(20, 14), QPoint(36, 30)));
-    // Near the bottom the top stops at row 0; near the right edge the box stops there.
-    EXPECT_EQ(e.model.TextBoxRect({95, 5}, {95, 5}, 16), QRect(QPoint(95, 0), QPoint(99, 5)));
+    // A click: one line high and wide, growing upward (rows count from the bottom line)
+    // and to the right from the click's pixel.
+    EXPECT_EQ(e.model.TextBoxRect({20, 30}, {20, 30}, 16), QRect(QPoint(20, 30), QPoint(36, 46)));
+    // Near the top it stops at the top line; near the right edge it stops there; near
+    // the bottom it still starts at the click.
+    EXPECT_EQ(e.model.TextBoxRect({95, 45}, {95, 45}, 16), QRect(QPoint(95, 45), QPoint(99, 49)));
+    EXPECT_EQ(e.model.TextBoxRect({10, 0}, {10, 0}, 16), QRect(QPoint(10, 0), QPoint(26, 16)));
+    // A drag lower than a line keeps its lower edge.
+    EXPECT_EQ(e.model.TextBoxRect({10, 20}, {40, 25}, 16), QRect(QPoint(10, 20), QPoint(40, 36)));
     // Dragged beyond the picture on every side: kept inside.
     EXPECT_EQ(e.model.TextBoxRect({-30, -20}, {300, 200}, 16), QRect(QPoint(0, 0), QPoint(99, 49)));
 

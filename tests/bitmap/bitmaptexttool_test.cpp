@@ -92,7 +92,8 @@ TEST(BitmapTextTool, TypedTextAgreesWithHarfBuzzRendering)
         CFontBitmapView view(doc);
         view.resize(600, 300);
         view.show();
-        view.SetTextFont(family, size);
+        view.SetTextFontName(family);
+        view.SetTextFontSize(size);
         KvBitmapEditModel& editor = doc.Editor();
         editor.SetTool(KvBmpTool::Text);
         QWidget* canvas = view.viewport();
@@ -140,7 +141,8 @@ TEST(BitmapTextTool, LinesFollowEachOtherByWholeLineHeights)
     CFontBitmapView view(doc);
     view.resize(400, 400);
     view.show();
-    view.SetTextFont(family, 72);
+    view.SetTextFontName(family);
+    view.SetTextFontSize(72);
     doc.Editor().SetTool(KvBmpTool::Text);
     QWidget* canvas = view.viewport();
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, view.ImagePixelToDevice({2, 195}));
@@ -185,13 +187,14 @@ TEST(BitmapTextTool, TransparentBoxKeepsBlackUnderTheLettersAndAClickMakesOneLin
     CFontBitmapView view(doc);
     view.resize(400, 300);
     view.show();
-    view.SetTextFont(QStringLiteral("Sans"), 20);
+    view.SetTextFontName(QStringLiteral("Sans"));
+    view.SetTextFontSize(20);
     KvBitmapEditModel& editor = doc.Editor();
     for (const bool transparent : {true, false}) {
         editor.SetTransparentBackground(transparent);
         editor.SetTool(KvBmpTool::Text);
         // A click: a box one line high and one line wide.
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, view.ImagePixelToDevice({10, 70}));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, view.ImagePixelToDevice({10, 30}));
         ASSERT_TRUE(editor.TextBoxVisible());
         EXPECT_EQ(editor.SelectionRect().height(), 21);
         EXPECT_EQ(editor.SelectionRect().width(), 21);

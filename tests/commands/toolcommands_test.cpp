@@ -27,7 +27,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -282,6 +285,12 @@ TEST_F(ToolCommandsShell, TheThickPencilOpensItsWindowWithTheStoredEntryAndStore
     ASSERT_NE(wnd, nullptr);
     EXPECT_TRUE(wnd->isVisible());
     EXPECT_EQ(wnd->windowTitle(), QStringLiteral("太鉛筆の設定"));
+    // Wide enough for its caption in a bold title-bar font beside the title bar's
+    // icon and close button.
+    QFont bold = QGuiApplication::font();
+    bold.setBold(true);
+    EXPECT_GE(wnd->width(), QFontMetrics(bold).horizontalAdvance(wnd->windowTitle()) + 60);
+    EXPECT_EQ(wnd->height(), 30);
     EXPECT_EQ(wnd->List()->count(), 7);
     EXPECT_EQ(wnd->List()->currentText(), QStringLiteral("中")) << "first use";
     EXPECT_EQ(GetPenThickness(frame), 3);
@@ -329,3 +338,32 @@ TEST(ThickPenWnd, ThePositionIsParsedAndKeptOnTheScreen)
 }
 
 } // namespace
+
+// Ctrl+Z undoes in the edit window also right after a click on a tool button.
+TEST_F(ToolCommandsShell, CtrlZUndoesRightAfterAToolButtonClick)
+{
+    m_shell->app.Commands().WatchApplicationEvents();
+    m_shell->frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_shell->frame));
+    m_view->setFocus();
+    CCharData& c = m_view->CurrentChar();
+    const size_t before = c.m_arrPoints.size();
+    ASSERT_GT(before, 0u);
+    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kEditSelectAll));
+    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kEditDelete));
+    shelltest::Shell::Settle();
+    ASSERT_EQ(m_view->CurrentChar().m_arrPoints.size(), 0u);
+    QToolButton* line = nullptr;
+    for (QToolButton* b : m_shell->frame->findChildren<QToolButton*>())
+        if (b->defaultAction() == Action(kLine) && b->isVisible())
+            line = b;
+    ASSERT_NE(line, nullptr);
+    QTest::mouseClick(line, Qt::LeftButton);
+    shelltest::Shell::Settle();
+    EXPECT_EQ(m_view->CurrentChar().m_nToolMode, kToolLine);
+    QWidget* focus = m_shell->frame->focusWidget();
+    QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
+    shelltest::Shell::Settle();
+    EXPECT_EQ(m_view->CurrentChar().m_arrPoints.size(), before)
+        << "focus on " << (focus ? focus->metaObject()->className() : "nothing");
+}

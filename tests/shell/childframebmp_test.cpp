@@ -26,6 +26,8 @@
 #include <QMdiSubWindow>
 #include <QTimer>
 #include <QElapsedTimer>
+#include <QFontComboBox>
+#include <QPlainTextEdit>
 #include <QFile>
 #include <QPushButton>
 #include <QScrollBar>
@@ -51,6 +53,13 @@ struct ImageShell : shelltest::Shell {
             131, QStringLiteral("\n\n\n\n.BMP\nKanvel.BmpDocument\nKanvel BmpDocument"),
             [] { return std::make_unique<CFontBitmapDoc>(); }));
         InstallBitmapFrameFactory(*images, frame->MdiClient());
+    }
+    // A white picture of that size opened in its window; null when it did not open.
+    CChildFrameBmp* OpenWhitePicture(int width, int height)
+    {
+        const QString path = WritePictureFile(testenv::MakeTempDir(QStringLiteral("bmpframe")), width, height,
+                                              QRect(QPoint(0, 0), QPoint(0, 0)));
+        return frame->OpenImageDocument(path) ? ActiveImage() : nullptr;
     }
     CChildFrameBmp* ActiveImage() const
     {
@@ -300,6 +309,33 @@ TEST(ChildFrameBmp, PanelBandsChooseByStrictLessThan)
     EXPECT_EQ(kind, 0);
     EXPECT_EQ(PanelValueAt(int(KvBmpTool::Brush), x0 + 28, 17, 60, &kind), 2);
     EXPECT_EQ(kind, 1);
+}
+
+// Every cell of the brush panel chooses its own kind and size, and the highlight
+// follows it.
+TEST(ChildFrameBmp, BrushPanelChoosesEveryKindAndSize)
+{
+    ImageShell shell;
+    CChildFrameBmp* bmp = shell.OpenWhitePicture(60, 60);
+    ASSERT_NE(bmp, nullptr);
+    bmp->Route(kvbmpcmd::kBrush);
+    const KvBitmapEditModel& editor = bmp->BitmapDocument().Editor();
+    CImpBmpToolBarSubitem* panel = bmp->Panel();
+    const int x0 = (panel->width() - 41) / 2;
+    const int columns[3] = {x0 + 3, x0 + 16, x0 + 29};
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const QPoint cell(columns[column] + 5, 2 + 16 * row + 7);
+            QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, cell);
+            EXPECT_EQ(int(editor.BrushKind()), row) << "row " << row << " column " << column;
+            EXPECT_EQ(editor.BrushSize(), BrushSizes(KvBrushKind(row))[size_t(column)])
+                << "row " << row << " column " << column;
+            // The highlight sits on the cell clicked.
+            const QImage shown = panel->grab().toImage();
+            EXPECT_EQ(shown.pixelColor(columns[column] + 1, 2 + 16 * row + 1), QColor(0xA8, 0xA8, 0xA8))
+                << "row " << row << " column " << column;
+        }
+    }
 }
 
 TEST(ChildFrameBmp, TracingIsCancelledQuicklyAndLeavesNothing)
@@ -650,4 +686,121 @@ TEST(ChildFrameBmp, FontBarShowsWithTheTextBoxAndSetsTheViewsFont)
     bmp->Route(kvbmpcmd::kPen);
     EXPECT_FALSE(bmp->FontToolBar()->isVisible());
     bmp->Route(kvbmpcmd::kTextBold);
+}
+
+// The switches come back after a restart and their buttons show them; a button click
+// turns its switch over and the button then shows the new state.
+TEST(ChildFrameBmp, StyleButtonsShowTheStoredSwitches)
+{
+    const QString section = QStringLiteral("FontBitmapView");
+    RegDeleteSection(section);
+    RegWriteDWORD(section, QStringLiteral("TextFontIsBold"), 1);
+    RegWriteDWORD(section, QStringLiteral("TextFontIsItalic"), 1);
+    ImageShell shell;
+    CChildFrameBmp* bmp = shell.OpenWhitePicture(200, 100);
+    ASSERT_NE(bmp, nullptr);
+    CFontBitmapView* view = bmp->View();
+    bmp->Route(kvbmpcmd::kText);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->ImagePixelToDevice({20, 20}));
+    ASSERT_TRUE(bmp->FontToolBar()->isVisible());
+    auto button = [&](int id) { return bmp->FontToolBar()->findChild<QToolButton*>(QString::number(id)); };
+    QToolButton* bold = button(kvbmpcmd::kTextBold);
+    QToolButton* italic = button(kvbmpcmd::kTextItalic);
+    QToolButton* underline = button(kvbmpcmd::kTextUnderline);
+    ASSERT_TRUE(bold && italic && underline);
+    EXPECT_TRUE(view->TextFont().bold());
+    EXPECT_TRUE(bold->isChecked());
+    EXPECT_TRUE(italic->isChecked());
+    EXPECT_FALSE(underline->isChecked());
+
+    QTest::mouseClick(bold, Qt::LeftButton);
+    EXPECT_FALSE(view->TextStyle(0));
+    EXPECT_FALSE(bold->isChecked());
+    uint32_t stored = 1;
+    EXPECT_TRUE(RegReadDWORD(section, QStringLiteral("TextFontIsBold"), stored));
+    EXPECT_EQ(stored, 0u);
+    QTest::mouseClick(underline, Qt::LeftButton);
+    EXPECT_TRUE(view->TextStyle(2));
+    EXPECT_TRUE(underline->isChecked());
+    EXPECT_TRUE(italic->isChecked());
+    RegDeleteSection(section);
+}
+
+// A click without a drag gives a box one line high growing upward from the click,
+// up to the picture's top line; the face is chosen from a list, and a new size is
+// stored without the face.
+TEST(ChildFrameBmp, TextClickBoxGrowsUpwardAndTheSizeIsStoredAlone)
+{
+    const QString section = QStringLiteral("FontBitmapView");
+    RegDeleteSection(section);
+    ImageShell shell;
+    CChildFrameBmp* bmp = shell.OpenWhitePicture(200, 100);
+    ASSERT_NE(bmp, nullptr);
+    CFontBitmapView* view = bmp->View();
+    const KvBitmapEditModel& editor = bmp->BitmapDocument().Editor();
+    EXPECT_FALSE(bmp->FontNameBox()->isEditable());
+    bmp->Route(kvbmpcmd::kText);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->ImagePixelToDevice({20, 10}));
+    ASSERT_TRUE(editor.TextBoxVisible());
+    ASSERT_EQ(view->TextPointSize(), 72);
+    EXPECT_EQ(editor.SelectionRect(), QRect(QPoint(20, 10), QPoint(92, 82)));
+    // The text box lies on the screen above the clicked pixel.
+    EXPECT_LE(view->TextBox()->geometry().bottom(), view->ImagePixelToDevice({20, 10}).y() + 1);
+
+    bmp->FontSizeBox()->setCurrentText(QStringLiteral("24"));
+    EXPECT_EQ(view->TextPointSize(), 24);
+    uint32_t size = 0;
+    EXPECT_TRUE(RegReadDWORD(section, QStringLiteral("TextFontSize"), size));
+    EXPECT_EQ(size, 24u);
+    QString face;
+    EXPECT_FALSE(RegReadString(section, QStringLiteral("TextFontName"), face)) << face.toStdString();
+
+    // Near the top line the box stops there.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->ImagePixelToDevice({30, 90}));
+    ASSERT_TRUE(editor.TextBoxVisible());
+    EXPECT_EQ(editor.SelectionRect(), QRect(QPoint(30, 90), QPoint(54, 99)));
+    RegDeleteSection(section);
+}
+
+// Ctrl+Z undoes whatever has the focus in the window: also right after a click on a
+// tool button, and after a text box closed by one.
+TEST(ChildFrameBmp, CtrlZUndoesAfterAToolButtonClick)
+{
+    ImageShell shell;
+    // As the program does: the actions' states follow every click and key.
+    shell.app.Commands().WatchApplicationEvents();
+    shell.frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shell.frame));
+    CChildFrameBmp* bmp = shell.OpenWhitePicture(100, 60);
+    ASSERT_NE(bmp, nullptr);
+    shell.Settle();
+    CFontBitmapView* view = bmp->View();
+    CFontBitmapDoc& doc = bmp->BitmapDocument();
+    const CDib& image = doc.Pictures().image;
+    auto tool = [&](int id) { return bmp->PaintToolBar()->findChild<QToolButton*>(QString::number(id)); };
+    for (const bool throughText : {false, true}) {
+        QTest::mouseClick(tool(kvbmpcmd::kPen), Qt::LeftButton);
+        doc.Editor().SetLineWidth(1);
+        DragOver(view->viewport(), {view->ImagePixelToDevice({20, 30}), view->ImagePixelToDevice({40, 30})});
+        ASSERT_TRUE(image.IsBlack(30, 30, image.IsZeroDark()));
+        if (throughText) {
+            QTest::mouseClick(tool(kvbmpcmd::kText), Qt::LeftButton);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->ImagePixelToDevice({60, 10}));
+            ASSERT_TRUE(doc.Editor().TextBoxVisible());
+            EXPECT_EQ(QApplication::focusWidget(), view->TextBox()) << "the keys go into the box";
+        }
+        QTest::mouseClick(tool(kvbmpcmd::kLine), Qt::LeftButton);
+        shell.Settle();
+        // The window's keys go back to the view, not on to the next control (the
+        // font bar, shown as a text box opened, takes no focus on the desktop).
+        if (throughText)
+            EXPECT_EQ(shell.frame->focusWidget(), view);
+        QWidget* focus = shell.frame->focusWidget();
+        QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
+        shell.Settle();
+        EXPECT_TRUE(image.IsWhite(30, 30, image.IsZeroDark()))
+            << "text box " << throughText << "; focus on "
+            << (focus ? focus->metaObject()->className() + std::string(" ") + focus->objectName().toStdString()
+                      : std::string("nothing"));
+    }
 }

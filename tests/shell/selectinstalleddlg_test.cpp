@@ -7,8 +7,12 @@
 
 #include "framework/screendpi.h"
 #include "platform/settingsstore.h"
+#include "require.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontDatabase>
+#include <QLabel>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
@@ -164,6 +168,31 @@ TEST_F(SelectInstalledDlgTest, SelectsByFaceAndOkNeedsARow)
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(again.result(), QDialog::Accepted);
     EXPECT_EQ(again.ChosenPath(), QStringLiteral("/f/small.ttf"));
+}
+
+// Selecting a row shows its sample line, far longer than the dialog is wide: the
+// dialog keeps its size and OK and キャンセル stay where they were.
+TEST_F(SelectInstalledDlgTest, TheSampleLineMovesNoButton)
+{
+    KV_REQUIRE(QFontDatabase::families().contains(QStringLiteral("IPAGothic"))) << "fonts-ipafont-gothic is not installed";
+    CSelectInstalledDlg dlg(Rows(), nullptr);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    auto* ok = Control<QPushButton>(dlg, 1);
+    auto* cancel = Control<QPushButton>(dlg, 2);
+    ASSERT_TRUE(ok && cancel);
+    const QSize size = dlg.size();
+    const QRect okPlace = ok->geometry(), cancelPlace = cancel->geometry();
+    QTreeWidget* list = dlg.List();
+    QTreeWidgetItem* item = list->findItems(QStringLiteral("IPAGothic"), Qt::MatchExactly).value(0);
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    QApplication::processEvents();
+    ASSERT_FALSE(Control<QLabel>(dlg, 1335)->text().isEmpty()) << "no sample shown";
+    EXPECT_EQ(dlg.size(), size);
+    EXPECT_EQ(ok->geometry(), okPlace);
+    EXPECT_EQ(cancel->geometry(), cancelPlace);
+    dlg.reject();
 }
 
 TEST_F(SelectInstalledDlgTest, OptionsApplyInPlaceAndAreStored)

@@ -174,6 +174,34 @@ TEST(LassoCut, DiagnosticSwitches)
     ExpectCutAddsUp(bar, r, triangle, "polygon edges");
 }
 
+// A lasso of a few mouse positions far apart (the mouse jumped from corner to
+// corner): its corners inside the glyph stay corners of the cut, and the piece is the
+// rectangle the lasso and the glyph share.
+TEST(LassoCut, SparseLassoKeepsItsCornersInsideTheGlyph)
+{
+    const std::vector<KvPoint> lasso = {{400, 0}, {600, 0}, {600, 300}, {400, 300}};
+    struct Case {
+        const char* what;
+        Outline glyph;
+    } cases[] = {
+        {"triangle", geotest::Contour({{100, 100}, {900, 900}, {900, 100}})},
+        {"block", Rect(100, 100, 900, 900)},
+    };
+    for (const Case& c : cases) {
+        const CutResult r = Cut(c.glyph, lasso);
+        ExpectCutAddsUp(c.glyph, r, lasso, c.what);
+        const auto piece = Fill(r.piece, 0, 0, 1000, 1000);
+        const auto rest = Fill(r.rest, 0, 0, 1000, 1000);
+        // Cells (x, y) near the four corners of the shared rectangle (400, 100)-(600, 300).
+        for (const auto& [x, y] : std::vector<std::pair<int, int>>{{402, 102}, {402, 297}, {597, 297}, {597, 102}}) {
+            const size_t cell = size_t(999 - y) * 1000 + size_t(x);
+            EXPECT_TRUE(piece[cell]) << c.what << " piece at " << x << "," << y;
+            EXPECT_FALSE(rest[cell]) << c.what << " remainder at " << x << "," << y;
+        }
+        EXPECT_EQ(Count(piece), 200 * 200) << c.what;
+    }
+}
+
 TEST(LassoCut, LassoCrossingCurvesKeepsThemCurved)
 {
     const Outline glyph = surgerytest::IpaexGlyph("U+56DE");   // 回
