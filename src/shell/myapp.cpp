@@ -490,6 +490,14 @@ QWidget* CMyApp::MainFrameWidget() const
     return m_pMainFrame;
 }
 
+std::optional<KvNewFontSettings> CMyApp::NewFileRequest() const
+{
+    if (!m_bNewFileRequest)
+        return std::nullopt;
+    // Proportional: every character keeps its own width; else one fixed width.
+    return KvNewFontSettings::ForAutomation(m_nNewFileKind, m_nNewFileOption == 0);
+}
+
 bool CMyApp::IsBatchCopyRunning() const
 {
     return m_pMainFrame && m_pMainFrame->m_bBatchCopyRunning;

@@ -4,6 +4,8 @@
 #include "automationfixture.h"
 #include "eudcfixture.h"
 
+#include "document/fontkind.h"
+#include "document/newfont.h"
 #include "document/templatefonts.h"
 #include "platform/eudclinks.h"
 #include "require.h"
@@ -89,7 +91,8 @@ TEST(ApplicationObject, RefusalsComeFirstAndFaceChecksAreExact)
     };
     const std::vector<Case> closed = {
         {"NewFile", {3, false}, 1002},
-        {"NewFile", {0, 2}, 0},   // a boolean: any non-zero is true
+        {"NewFile", {0, 2}, 1002},    // the proportional flag is 0 or 1 (or True)
+        {"NewFile", {-1, true}, 1002},   // the kind read as unsigned: 65535
         {"OpenFile", {ipafonts::kIpaGothic, 1.5}, 1002},
         {"OpenEUDC", {QString()}, 1002},
         {"OpenEUDC", {QStringLiteral("gaiji face")}, 1003},   // letter case counts
@@ -106,8 +109,6 @@ TEST(ApplicationObject, RefusalsComeFirstAndFaceChecksAreExact)
         {"LinkEUDC", {QStringLiteral("SystemDefaultEUDCFont"), QStringLiteral("9")}, 0},
     };
     for (const Case& c : closed) {
-        if (std::string(c.member) == "NewFile" && c.error == 0)
-            continue;   // the new-font path is the application's; checked by its own tests
         EXPECT_EQ(ErrorOf([&] { Call(object, c.member, c.args); }), c.error) << c.member;
         EXPECT_FALSE(app->IsAutomationCall()) << c.member;
     }
@@ -127,6 +128,67 @@ TEST(ApplicationObject, RefusalsComeFirstAndFaceChecksAreExact)
     for (const Case& c : open)
         EXPECT_EQ(ErrorOf([&] { Call(object, c.member, c.args); }), c.error) << c.member;
     EXPECT_EQ(Call(object, "GetFontFilePath", {QStringLiteral("Plain")}).toString(), ipafonts::kIpaGothic);
+}
+
+namespace {
+
+// The application's new-font service, except that a wizard it would show is counted
+// and cancelled instead.
+class WizardCounter final : public KvNewFontHost {
+public:
+    explicit WizardCounter(KvNewFontHost& app) : m_app(app), m_previous(SetNewFontHost(this)) {}
+    ~WizardCounter() override { SetNewFontHost(m_previous); }
+    bool RunNewFontWizard(KvNewFontSettings&) override
+    {
+        ++wizards;
+        return false;
+    }
+    std::optional<KvNewFontSettings> AutomationNewFont() const override { return m_app.AutomationNewFont(); }
+    int wizards = 0;
+
+private:
+    KvNewFontHost& m_app;
+    KvNewFontHost* m_previous;
+};
+
+} // namespace
+
+// NewFile makes the font of the kind and width mode it is given, without the wizard.
+TEST(ApplicationObject, NewFileMakesTheKindAndWidthModeItIsGiven)
+{
+    SetProgramFolderForTemplates(testenv::BinaryDir());
+    struct Case {
+        QVariant kind, proportional;
+        int32_t fontKind;
+        int32_t fixedWidth;
+    };
+    const std::vector<Case> cases = {
+        {1, true, kFontKindWestern, 0},
+        {0, false, kFontKindJapanese, 1},
+        {2, 1, kFontKindSymbol, 0},
+        {1, -1, kFontKindWestern, 0},   // True as a number
+        {0, 0, kFontKindJapanese, 1},
+    };
+    for (const Case& c : cases) {
+        AutomationShell shell;
+        WizardCounter wizard(shell.app.NewFontHost());
+        const QString what = c.kind.toString() + QLatin1Char(',') + c.proportional.toString();
+        KvAutoObjectPtr made;
+        EXPECT_EQ(ErrorOf([&] { made = Call(shell.Application(), "NewFile", {c.kind, c.proportional}).value<KvAutoObjectPtr>(); }), 0)
+            << what.toStdString();
+        EXPECT_EQ(wizard.wizards, 0) << what.toStdString();
+        ASSERT_NE(shell.frame->m_pOutlineDoc, nullptr) << what.toStdString();
+        EXPECT_EQ(made, shell.Document());
+        EXPECT_EQ(shell.frame->m_pOutlineDoc->m_nFontKind, c.fontKind) << what.toStdString();
+        EXPECT_EQ(shell.frame->m_pOutlineDoc->m_bFixedWidth, c.fixedWidth) << what.toStdString();
+        EXPECT_TRUE(shell.frame->m_pOutlineDoc->m_bOpenedByAutomation);
+        EXPECT_FALSE(shell.app.m_bNewFileRequest);
+        // A New of the window's own asks the wizard again.
+        shell.app.DocManager().CloseAllDocuments();
+        shell.app.OnFileNew();
+        EXPECT_EQ(wizard.wizards, 1) << what.toStdString();
+    }
+    SetProgramFolderForTemplates(QString());
 }
 
 TEST(ApplicationObject, OpenFileTakesACollectionMemberByNameOrIndexAndRefusesCff)
