@@ -4,6 +4,8 @@
 #include "automationfixture.h"
 #include "eudcfixture.h"
 
+#include "automation/jscriptengine.h"
+#include "automation/vbscriptengine.h"
 #include "document/fontkind.h"
 #include "document/newfont.h"
 #include "document/templatefonts.h"
@@ -189,6 +191,50 @@ TEST(ApplicationObject, NewFileMakesTheKindAndWidthModeItIsGiven)
         EXPECT_EQ(wizard.wizards, 1) << what.toStdString();
     }
     SetProgramFolderForTemplates(QString());
+}
+
+// Each member that gives an object gives the script the very object it already has,
+// in both languages: VBScript's Is and JScript's === hold.
+TEST(ApplicationObject, MembersGiveTheSameObjectInBothLanguages)
+{
+    struct Case {
+        const char* language;
+        std::unique_ptr<KvScriptEngine> (*engine)();
+        QString text;
+    };
+    const QString font = ipafonts::kIpaGothic;
+    const Case cases[] = {
+        {"VBScript", MakeVBScriptEngine, QStringLiteral(
+             "Sub Main\n"
+             "  Dim d, n\n"
+             "  If Not Application.Application Is Application Then n = n & \"a\"\n"
+             "  If Not Application.Parent Is Application.Application Then n = n & \"p\"\n"
+             "  Set d = Application.OpenFile(\"%1\", 0)\n"
+             "  If Not d Is Application.ActiveDocument Then n = n & \"o\"\n"
+             "  If Not Application.ActiveDocument Is Application.ActiveDocument Then n = n & \"d\"\n"
+             "  If Not d.Application Is Application Or Not d.Parent Is Application Then n = n & \"r\"\n"
+             "  If Application Is d Then n = n & \"x\"\n"
+             "  If n <> \"\" Then Err.Raise 5, \"identity\", n\n"
+             "End Sub\n").arg(font)},
+        {"JScript", MakeJScriptEngine, QStringLiteral(
+             "function Main() {\n"
+             "  var n = '';\n"
+             "  if (Application.Application !== Application) n += 'a';\n"
+             "  if (Application.Parent !== Application.Application) n += 'p';\n"
+             "  var d = Application.OpenFile('%1', 0);\n"
+             "  if (d !== Application.ActiveDocument) n += 'o';\n"
+             "  if (Application.ActiveDocument !== Application.ActiveDocument) n += 'd';\n"
+             "  if (d.Application !== Application || d.Parent !== Application) n += 'r';\n"
+             "  if (Application === d) n += 'x';\n"
+             "  if (n != '') throw new Error(n);\n"
+             "}\n").arg(font)},
+    };
+    for (const Case& c : cases) {
+        AutomationShell shell;
+        const KvScriptError error = RunScriptText(c.engine(), c.text, shell.Application());
+        EXPECT_EQ(error.number, -1) << c.language << ": " << error.description.toStdString();
+        EXPECT_NE(shell.frame->m_pOutlineDoc, nullptr) << c.language;
+    }
 }
 
 TEST(ApplicationObject, OpenFileTakesACollectionMemberByNameOrIndexAndRefusesCff)
