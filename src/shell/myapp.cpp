@@ -394,7 +394,7 @@ int CMyApp::ExitInstance()
 
 void CMyApp::AddToRecentFileList(const QString& path)
 {
-    if (IsPictureFile(path))
+    if (!m_bRecordRecentFiles || IsPictureFile(path))
         return;
     m_recentFiles.Add(QFileInfo(path).absoluteFilePath());
     m_recentFiles.Save();

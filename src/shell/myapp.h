@@ -83,8 +83,12 @@ public:
     // The glyph filters and the external tools found at start-up.
     KvPluginList& Plugins() { return m_plugins; }
 
-    // Adds a path to the recent-file list; pictures never enter it.
+    // Adds a path to the recent-file list; pictures never enter it, and nothing does
+    // once the list is left alone.
     void AddToRecentFileList(const QString& path);
+    // A developer tool's run keeps the user's recent-file list as it is: the files it
+    // opens (itself or through a script) are not recorded.
+    void LeaveRecentFileListAlone() { m_bRecordRecentFiles = false; }
     // Opens a file with the template of its extension; the document, or nullptr.
     KvDocument* OpenDocumentFile(const QString& path);
     // Opens a file with the font template.
@@ -150,6 +154,7 @@ private:
     KvDocManager m_docManager;
     std::unique_ptr<KvCommandRegistry> m_pCommands;
     KvRecentFileList m_recentFiles;
+    bool m_bRecordRecentFiles = true;
     CKVLCommandLineInfo m_cmdInfo;
     KvPluginList m_plugins;
 };

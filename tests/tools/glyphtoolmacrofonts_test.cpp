@@ -10,6 +10,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -252,3 +253,21 @@ TEST(GlyphtoolMacroFonts, ImportCsvReadsSpreadsheetLinesAndNamesALineThatIsNoPoi
     EXPECT_EQ(run.out, QStringLiteral("0 3 0,800\n0 6 5\n2033 %1 の 3 行目は点のデータではありません。 6\n").arg(bad));
 }
 
+// A run of the tool leaves the user's recent-file list (the window's File menu keeps
+// it in its state file) as it was.
+TEST(GlyphtoolMacroFonts, TheRecentFileListStaysAsItWas)
+{
+    const QString state = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TornvikSystem/Kanvel.ini");
+    const QString group = QStringLiteral("Recent File List");
+    {
+        QSettings settings(state, QSettings::IniFormat);
+        settings.setValue(group + QStringLiteral("/File1"), QStringLiteral("/somewhere/kept.ttf"));
+    }
+    const MacroToolRun run = RunGlyphtoolMacro(CopyOwnFont(), QStringLiteral("Sub Main\n  MsgBox 1\nEnd Sub\n"));
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("1\n"));
+    QSettings settings(state, QSettings::IniFormat);
+    settings.beginGroup(group);
+    EXPECT_EQ(settings.childKeys(), QStringList{QStringLiteral("File1")});
+    EXPECT_EQ(settings.value(QStringLiteral("File1")).toString(), QStringLiteral("/somewhere/kept.ttf"));
+}
