@@ -18,6 +18,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -149,6 +150,20 @@ QVariant FrameEdge(CMainFrame* frame, int edge, KvMemberCall& c)
     return {};
 }
 
+// NewFile's proportional flag: a boolean, or the number 0, 1 or -1 (True as a
+// number); nothing for any other value.
+std::optional<bool> ProportionalFlag(const QVariant& value)
+{
+    if (value.metaType().id() == QMetaType::Bool)
+        return value.toBool();
+    const int32_t number = ConvertAutoArgument(value, KvAutoType::I4).toInt();
+    if (number == 0)
+        return false;
+    if (number == 1 || number == -1)
+        return true;
+    return std::nullopt;
+}
+
 } // namespace
 
 const KvMemberTable& KvApplicationObject::MemberTable()
@@ -187,17 +202,27 @@ const KvMemberTable& KvApplicationObject::MemberTable()
         row("ActiveDocument", K::ReadOnlyProperty, T::Dispatch, {}, [](A& a, C&) {
             return QVariant::fromValue<KvAutoObjectPtr>(a.ActiveDocumentObject());
         }),
-        row("NewFile", K::Method, T::Dispatch, {P{T::I2}, P{T::Bool}}, [](A& a, C& c) {
+        // The proportional flag is taken as it came, not as a boolean, so that only
+        // False, True, 0 and 1 pass; the new font is of that kind and width mode, and
+        // no wizard asks for them.
+        row("NewFile", K::Method, T::Dispatch, {P{T::I2}, P{T::Variant}}, [](A& a, C& c) {
             a.RefuseWhenFontOpen();
             const uint16_t fontKind = uint16_t(c.I2(0));
-            if (fontKind > 2)
+            const std::optional<bool> proportional = ProportionalFlag(c.args[1]);
+            if (fontKind > 2 || !proportional)
                 RaiseAutomationError(1002);
             a.WithAutomationOpen([&] {
-                a.m_app.m_bNewFileRequest = true;
-                a.m_app.m_nNewFileKind = int16_t(fontKind);
-                a.m_app.m_nNewFileOption = c.Bool(1) ? 1 : 0;
+                struct Request {
+                    CMyApp& app;
+                    Request(CMyApp& a, uint16_t kind, bool proportional) : app(a)
+                    {
+                        app.m_bNewFileRequest = true;
+                        app.m_nNewFileKind = int16_t(kind);
+                        app.m_nNewFileOption = proportional ? 1 : 0;
+                    }
+                    ~Request() { app.m_bNewFileRequest = false; }
+                } request(a.m_app, fontKind, *proportional);
                 a.m_app.OnFileNew();
-                a.m_app.m_bNewFileRequest = false;
                 return 0;
             });
             return a.OpenedDocumentOrRaise();

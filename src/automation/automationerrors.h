@@ -20,3 +20,6 @@ inline constexpr int32_t kAutoErrDocumentClosed = 2030;
 inline constexpr int32_t kAutoErrFileOpen = 2031;
 // An error of this program's own: SaveAs while an end-user-defined-character font is open.
 inline constexpr int32_t kAutoErrEudcSaveAs = 2032;
+// An error of this program's own: a line of a glyph-point CSV file is no point
+// (ImportCSVFile); the description raised names the file and the line.
+inline constexpr int32_t kAutoErrNotPointLine = 2033;

@@ -8,6 +8,7 @@
 #include "commands/glyphclipboard.h"
 #include "document/contourops.h"
 #include "document/kanveldoc.h"
+#include "document/kvlcsvfile.h"
 #include "editview/activeedit.h"
 #include "editview/kanvelview.h"
 #include "editview/selectiontransform.h"
@@ -203,7 +204,11 @@ void KvDocumentObject::ImportCsv(const QString& path)
     if (!OpenRegularFileForReading(file))
         RaiseAutomationError(kAutoErrFileOpen);
     file.close();
-    Doc().ReadPointsCsvFile(path, false);
+    // So is a line that is no point: the file is refused whole and the script told
+    // which line, as the window tells the user.
+    int refusedLine = 0;
+    if (!Doc().ReadPointsCsvFile(path, false, &refusedLine) && refusedLine > 0)
+        throw KvAutomationError(kAutoErrNotPointLine, CKVLCSVFile::BadLineText(path, refusedLine));
 }
 
 void KvDocumentObject::ExportCsv(const QString& path, bool withWidth)

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -20,10 +21,43 @@ QVariant VbToVariant(const vbs::VbValue& value);
 // A member's result or by-reference output as a script value.
 vbs::VbValue VariantToVb(const QVariant& value);
 
+class VbAutomationObject;
+
+// The script's object of each automation object while the script holds it, so that
+// a member that gives the same object gives the object the script already has: `Is`
+// compares the script's objects.
+std::unordered_map<const KvAutomationObject*, std::weak_ptr<VbAutomationObject>>& ScriptObjects()
+{
+    static std::unordered_map<const KvAutomationObject*, std::weak_ptr<VbAutomationObject>> objects;
+    return objects;
+}
+
 // An automation object as VBScript sees it: each member by name through the table.
 class VbAutomationObject final : public vbs::VbObject {
 public:
+    // The script's object for the automation object: the one it already has, else a new one.
+    static std::shared_ptr<VbAutomationObject> Of(const KvAutoObjectPtr& object)
+    {
+        std::weak_ptr<VbAutomationObject>& known = ScriptObjects()[object.get()];
+        std::shared_ptr<VbAutomationObject> wrapped = known.lock();
+        if (!wrapped) {
+            wrapped = std::make_shared<VbAutomationObject>(object);
+            known = wrapped;
+        }
+        return wrapped;
+    }
+
     explicit VbAutomationObject(KvAutoObjectPtr object) : m_object(std::move(object)) {}
+    ~VbAutomationObject() override
+    {
+        // The automation object lives as long as this: its entry is this one's, unless
+        // a newer object took the entry over.
+        const auto it = ScriptObjects().find(m_object.get());
+        if (it != ScriptObjects().end() && it->second.expired())
+            ScriptObjects().erase(it);
+    }
+    VbAutomationObject(const VbAutomationObject&) = delete;
+    VbAutomationObject& operator=(const VbAutomationObject&) = delete;
 
     const KvAutoObjectPtr& Object() const { return m_object; }
 
@@ -99,7 +133,7 @@ vbs::VbValue VariantToVb(const QVariant& value)
         return vbs::VbValue();
     if (value.canConvert<KvAutoObjectPtr>() && value.metaType() == QMetaType::fromType<KvAutoObjectPtr>()) {
         KvAutoObjectPtr object = value.value<KvAutoObjectPtr>();
-        return object ? vbs::VbValue::Object(std::make_shared<VbAutomationObject>(std::move(object)))
+        return object ? vbs::VbValue::Object(VbAutomationObject::Of(object))
                       : vbs::VbValue::Nothing();
     }
     switch (value.metaType().id()) {
@@ -128,7 +162,7 @@ public:
         try {
             vbs::VbScriptEngine engine;
             if (run.application)
-                engine.AddObject(run.objectName.toStdU16String(), std::make_shared<VbAutomationObject>(run.application));
+                engine.AddObject(run.objectName.toStdU16String(), VbAutomationObject::Of(run.application));
             engine.SetMessageBox([](const std::u16string& prompt, int, const std::u16string&) {
                 CurrentHost().MessageBox(QString::fromStdU16String(prompt));
                 return 1;

@@ -137,9 +137,12 @@ bool CKanvelDoc::InsertPendingOutline(std::vector<CGlyphPoint> points, int32_t a
     return true;
 }
 
-bool CKanvelDoc::ReadPointsCsvFile(const QString& path, bool reportErrors)
+bool CKanvelDoc::ReadPointsCsvFile(const QString& path, bool reportErrors, int* refusedLine)
 {
-    if (CurrentDocumentFrame().ActiveViewIndex(*this) < 0)
+    if (refusedLine)
+        *refusedLine = 0;
+    const int32_t viewIndex = CurrentDocumentFrame().ActiveViewIndex(*this);
+    if (viewIndex < 0)
         return false;
     QByteArray bytes;
     try {
@@ -151,19 +154,30 @@ bool CKanvelDoc::ReadPointsCsvFile(const QString& path, bool reportErrors)
     } catch (const MemoryException&) {
         return false;
     }
-    // Read into an array of its own: a file that fails half way adds nothing.
-    std::vector<CGlyphPoint> points;
+    // Read onto a copy of the glyph: the file's first point continues a contour the
+    // glyph leaves open, and a file that fails half way changes nothing.
+    CCharData& chr = At(m_arrViewData, viewIndex).m_charData;
+    std::vector<CGlyphPoint> glyph = chr.m_arrPoints;
+    const size_t before = glyph.size();
     int width = -1;
     int badLine = 0;
-    if (!CKVLCSVFile::ParseGlyphPoints(bytes, points, width, &badLine)) {
+    if (!CKVLCSVFile::ParseGlyphPoints(bytes, glyph, width, &badLine)) {
+        if (refusedLine)
+            *refusedLine = badLine;
         if (reportErrors && badLine > 0)
             CurrentHost().MessageBox(CKVLCSVFile::BadLineText(path, badLine), KvHost::Buttons::Ok,
                                      KvHost::Icon::Error);
         return false;
     }
-    if (points.empty() && width < 0)
+    // The glyph's own points (its open contour now ended, or dropped when too short
+    // to keep) and, after them, the file's.
+    const size_t kept = std::min(before, glyph.size());
+    std::vector<CGlyphPoint> added(glyph.begin() + std::ptrdiff_t(kept), glyph.end());
+    glyph.resize(kept);
+    if (added.empty() && width < 0 && glyph == chr.m_arrPoints)
         return false;   // only contours too short to keep: nothing changes, no undo step
-    return AppendImportedOutline(std::move(points), width, kImportSelectTool);
+    chr.m_arrPoints = std::move(glyph);
+    return AppendImportedOutline(std::move(added), width, kImportSelectTool);
 }
 
 bool CKanvelDoc::WritePointsCsvFile(const QString& path, bool withWidth)

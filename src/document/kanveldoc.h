@@ -535,9 +535,11 @@ public:
     // locked; with bAutoOnRetouchRotate the rotate/skew tool follows.
     bool InsertPendingOutline(std::vector<CGlyphPoint> points, int32_t advanceWidth);
     // The glyph-point CSV file's points appended to the active glyph (its width taken
-    // when the file has one). A file that cannot be opened is reported only when
-    // reportErrors; a read that fails half way leaves the glyph as it was.
-    bool ReadPointsCsvFile(const QString& path, bool reportErrors);
+    // when the file has one); a contour the glyph leaves open is continued by them.
+    // A file that cannot be opened, or that has a line that is no point, is reported
+    // only when reportErrors; such a line's number (counted from 1) goes to
+    // refusedLine when given, else 0. A read that fails leaves the glyph as it was.
+    bool ReadPointsCsvFile(const QString& path, bool reportErrors, int* refusedLine = nullptr);
     // The active glyph written as a glyph-point CSV file, with its width when asked.
     bool WritePointsCsvFile(const QString& path, bool withWidth);
 

@@ -47,14 +47,17 @@ bool ScanInt(QStringView text, qsizetype& pos, int& value)
     return true;
 }
 
-// A point record "%d[,%d[,%d]]": one to three whole numbers separated by commas and
-// nothing else; values the line leaves out stay 0. False for any other line (an
-// empty one too), so prose, binary bytes or blank lines are never taken for points.
+// A point record: the kind, x and y as whole numbers separated by commas. A value the
+// line leaves out counts as 0, an empty field too ("3,,800" is x 0, y 800; a blank
+// line is kind 0 at the origin), and empty fields may follow the third (a spreadsheet
+// ends a row "1,0,0,"). False for anything else: a field that is no number (prose,
+// binary bytes) or a fourth value.
 bool ScanPointRecord(QStringView line, int values[3])
 {
     qsizetype pos = 0;
-    for (int k = 0; k < 3; ++k) {
-        if (!ScanInt(line, pos, values[k]))
+    for (int field = 0;; ++field) {
+        const bool empty = pos == line.size() || line[pos] == u',';
+        if (!empty && (field >= 3 || !ScanInt(line, pos, values[field])))
             return false;
         if (pos == line.size())
             return true;
@@ -62,7 +65,6 @@ bool ScanPointRecord(QStringView line, int values[3])
             return false;
         ++pos;
     }
-    return false;   // a fourth field
 }
 
 int16_t ClampToInt16(int value)
@@ -76,10 +78,16 @@ void CloseLastContour(std::vector<CGlyphPoint>& points)
 {
     if (points.empty())
         return;
+    // The contour begins at its start point, or right after the contour before it
+    // ends when an outline being drawn left its first point without the start flag.
     size_t start = 0;
     for (size_t i = points.size(); i-- > 0;) {
         if (points[i].IsContourStart()) {
             start = i;
+            break;
+        }
+        if (points[i].IsContourEnd() && i + 1 < points.size()) {
+            start = i + 1;
             break;
         }
     }
@@ -176,7 +184,8 @@ bool CKVLCSVFile::ParseGlyphPoints(QByteArrayView bytes, std::vector<CGlyphPoint
 
 QString CKVLCSVFile::BadLineText(const QString& path, int line)
 {
-    return QStringLiteral("%1 の %2 行目は点のデータではありません。").arg(path).arg(line);
+    // Both at once: a path holding "%2" must not take the line number.
+    return QStringLiteral("%1 の %2 行目は点のデータではありません。").arg(path, QString::number(line));
 }
 
 bool CKVLCSVFile::WriteGlyphPoints(const QString& path, const std::vector<CGlyphPoint>& points, int advanceWidth)

@@ -23,12 +23,14 @@ public:
     static QByteArray FormatGlyphPoints(const std::vector<CGlyphPoint>& points, int advanceWidth);
 
     // Appends the points that the file's bytes hold to the array (which may already
-    // hold an outline). A width line of 0 or more sets advanceWidth. FALSE when the
-    // text is empty or has nothing after its header, and when a line after the
-    // header is not a point record (one to three whole numbers separated by commas):
-    // then badLine, when given, is that line's number counted from 1, and neither
-    // the array nor the width changes. Every contour the read leaves has an end
-    // flag; contours of one or two points are dropped, as the glyph reader drops
+    // hold an outline: an open last contour is continued unless the file's first
+    // point starts a contour). A width line of 0 or more sets advanceWidth. FALSE
+    // when the text is empty or has nothing after its header, and when a line after
+    // the header is not a point record (up to three whole numbers separated by
+    // commas, a missing or empty one counting as 0, empty fields after the third
+    // allowed): then badLine, when given, is that line's number counted from 1, and
+    // neither the array nor the width changes. Every contour the read leaves has an
+    // end flag; contours of one or two points are dropped, as the glyph reader drops
     // them. Coordinates beyond the 16-bit range are clamped to it. The text is
     // UTF-16 or UTF-8 by its byte-order mark, UTF-8 when valid, else code page 932.
     static bool ParseGlyphPoints(QByteArrayView bytes, std::vector<CGlyphPoint>& points, int& advanceWidth,

@@ -394,7 +394,7 @@ int CMyApp::ExitInstance()
 
 void CMyApp::AddToRecentFileList(const QString& path)
 {
-    if (IsPictureFile(path))
+    if (!m_bRecordRecentFiles || IsPictureFile(path))
         return;
     m_recentFiles.Add(QFileInfo(path).absoluteFilePath());
     m_recentFiles.Save();
@@ -488,6 +488,14 @@ void CMyApp::OnFileNew()
 QWidget* CMyApp::MainFrameWidget() const
 {
     return m_pMainFrame;
+}
+
+std::optional<KvNewFontSettings> CMyApp::NewFileRequest() const
+{
+    if (!m_bNewFileRequest)
+        return std::nullopt;
+    // Proportional: every character keeps its own width; else one fixed width.
+    return KvNewFontSettings::ForAutomation(m_nNewFileKind, m_nNewFileOption == 0);
 }
 
 bool CMyApp::IsBatchCopyRunning() const

@@ -78,11 +78,17 @@ public:
     void SetMainFrame(CMainFrame* frame) { m_pMainFrame = frame; }
     KvInstanceRegistry& Instances() { return m_registry; }
     KvRecentFileList& RecentFiles() { return m_recentFiles; }
+    // The new-font service the application installs at start-up.
+    KvNewFontHost& NewFontHost() { return m_newFontHost; }
     // The glyph filters and the external tools found at start-up.
     KvPluginList& Plugins() { return m_plugins; }
 
-    // Adds a path to the recent-file list; pictures never enter it.
+    // Adds a path to the recent-file list; pictures never enter it, and nothing does
+    // once the list is left alone.
     void AddToRecentFileList(const QString& path);
+    // A developer tool's run keeps the user's recent-file list as it is: the files it
+    // opens (itself or through a script) are not recorded.
+    void LeaveRecentFileListAlone() { m_bRecordRecentFiles = false; }
     // Opens a file with the template of its extension; the document, or nullptr.
     KvDocument* OpenDocumentFile(const QString& path);
     // Opens a file with the font template.
@@ -119,7 +125,7 @@ public:
     // What a script asks of the document it makes or opens.
     bool m_bNewFileRequest = false;
     int16_t m_nNewFileKind = 0;
-    int32_t m_nNewFileOption = 0;
+    int32_t m_nNewFileOption = 0;            // 1 proportional, 0 fixed width
     std::array<int32_t, 5> m_nSpecialMode{};
 
 private:
@@ -131,13 +137,16 @@ private:
     KvHost* m_pPreviousHost = nullptr;
     FolderBrowserHook m_previousFolderBrowser;
     KvShellNewFontHost m_newFontHost{[this] { return static_cast<QWidget*>(MainFrameWidget()); },
-                                     [this] { return IsBatchCopyRunning(); }};
+                                     [this] { return IsBatchCopyRunning(); },
+                                     [this] { return NewFileRequest(); }};
     KvNewFontHost* m_pPreviousNewFontHost = nullptr;
     // Installed fonts and gaiji links from the desktop's font configuration.
     KvSystemFontResources m_fontResources;
     KvFontResources* m_pPreviousFontResources = nullptr;
     QWidget* MainFrameWidget() const;
     bool IsBatchCopyRunning() const;
+    // The kind and width mode a script's NewFile asks for; nothing when none asks.
+    std::optional<KvNewFontSettings> NewFileRequest() const;
     KvInstanceRegistry m_registry;
     KvInstanceChannel* m_pChannel = nullptr;
     CMainFrame* m_pMainFrame = nullptr;
@@ -145,6 +154,7 @@ private:
     KvDocManager m_docManager;
     std::unique_ptr<KvCommandRegistry> m_pCommands;
     KvRecentFileList m_recentFiles;
+    bool m_bRecordRecentFiles = true;
     CKVLCommandLineInfo m_cmdInfo;
     KvPluginList m_plugins;
 };

@@ -4,8 +4,10 @@
 
 #include <utility>
 
-KvShellNewFontHost::KvShellNewFontHost(std::function<QWidget*()> parent, std::function<bool()> isBatchCopyRunning)
-    : m_parent(std::move(parent)), m_isBatchCopyRunning(std::move(isBatchCopyRunning))
+KvShellNewFontHost::KvShellNewFontHost(std::function<QWidget*()> parent, std::function<bool()> isBatchCopyRunning,
+                                       std::function<std::optional<KvNewFontSettings>()> automationRequest)
+    : m_parent(std::move(parent)), m_isBatchCopyRunning(std::move(isBatchCopyRunning)),
+      m_automationRequest(std::move(automationRequest))
 {
 }
 
@@ -17,4 +19,9 @@ bool KvShellNewFontHost::RunNewFontWizard(KvNewFontSettings& settings)
 bool KvShellNewFontHost::IsBatchCopyIntoNewFont() const
 {
     return m_isBatchCopyRunning && m_isBatchCopyRunning();
+}
+
+std::optional<KvNewFontSettings> KvShellNewFontHost::AutomationNewFont() const
+{
+    return m_automationRequest ? m_automationRequest() : std::nullopt;
 }

@@ -4,7 +4,8 @@
 // dialog; one loops until ツール > マクロの中止, and one that never calls the program
 // is ended by it too; one that takes memory without bound ends with an error. The
 // macro folder is chosen with its "..." button, and a JScript and a VBScript macro of
-// one name each run from their own row. Screens in test-artifacts/ (macro_dialog.png,
+// one name each run from their own row. A macro's NewFile makes the font it asks for
+// without the wizard. Screens in test-artifacts/ (macro_dialog.png,
 // macro_error.png, macro_stopped.png, macro_spin_stopped.png, macro_hungry_ended.png,
 // macro_folder_dialog.png, macro_two_languages.png) to be looked at.
 
@@ -195,6 +196,49 @@ TEST_F(MacroProgram, TheFolderButtonChoosesTheFolderAndEachOfTwoSameNamedMacrosR
     EXPECT_FALSE(QFile::exists(ranVbs));
     EXPECT_TRUE(m_display.ProgramWindows(QStringLiteral("^スクリプトエラー$")).isEmpty());
     EXPECT_TRUE(m_display.ProgramRunning());
+}
+
+// With no font open, a macro's NewFile(1, True) makes a Western proportional font at
+// once, no wizard asking for a person; the macro draws on its first character and
+// saves it. fontTools reads the saved file as that kind of font.
+TEST_F(MacroProgram, NewFileMakesTheWesternProportionalFontItAsksForWithoutTheWizard)
+{
+    KV_REQUIRE(fontwrite::CheckersInstalled()) << "ots-sanitize or python3 is missing";
+    const QString saved = m_display.ProgramHome() + QStringLiteral("/fonts in here/western.ttf");
+    WriteMacro(QStringLiteral("newfont.vbs"), QStringLiteral(
+        "Sub Main\n"
+        "  Dim d\n"
+        "  Set d = Application.NewFile(1, True)\n"
+        "  d.AddPoint 100, 0, 3\n"
+        "  d.AddPoint 500, 0, 1\n"
+        "  d.AddPoint 300, 700, 5\n"
+        "  d.SaveAs \"%1\"\n"
+        "End Sub\n").arg(saved));
+    ASSERT_TRUE(m_display.StartProgram({}));
+    m_main = m_display.WaitForMainWindow();
+    ASSERT_FALSE(m_main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    RunFromDialog(QStringLiteral("newfont"));
+    ASSERT_TRUE(KvVirtualDisplay::WaitUntil([&] { return QFile::exists(saved); }, 30000))
+        << m_display.ProgramWindowTitles().toStdString();
+    QThread::msleep(1000);
+    EXPECT_EQ(fontwrite::RunOts(saved).exitCode, 0) << fontwrite::RunOts(saved).output;
+
+    // Proportional (post's fixed-pitch flag clear), Western (no vertical metrics, no
+    // kana in its character map), the triangle on A.
+    const QString read = QStringLiteral(R"PY(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+cmap = f.getBestCmap()
+g = f['glyf'][cmap[0x41]]
+print(f['post'].isFixedPitch, 'vhea' in f, 0x3042 in cmap, [tuple(p) for p in g.getCoordinates(f['glyf'])[0]])
+)PY");
+    QProcess python;
+    python.start(fontwrite::kPython, {QStringLiteral("-c"), read, saved});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
+              QStringLiteral("0 False False [(100, 0), (500, 0), (300, 700)]"))
+        << python.readAllStandardError().toStdString();
 }
 
 // A loop that never calls the program leaves the window alive, and マクロの中止 ends it

@@ -4,6 +4,10 @@
 #include "automationfixture.h"
 #include "eudcfixture.h"
 
+#include "automation/jscriptengine.h"
+#include "automation/vbscriptengine.h"
+#include "document/fontkind.h"
+#include "document/newfont.h"
 #include "document/templatefonts.h"
 #include "platform/eudclinks.h"
 #include "require.h"
@@ -89,7 +93,8 @@ TEST(ApplicationObject, RefusalsComeFirstAndFaceChecksAreExact)
     };
     const std::vector<Case> closed = {
         {"NewFile", {3, false}, 1002},
-        {"NewFile", {0, 2}, 0},   // a boolean: any non-zero is true
+        {"NewFile", {0, 2}, 1002},    // the proportional flag is 0 or 1 (or True)
+        {"NewFile", {-1, true}, 1002},   // the kind read as unsigned: 65535
         {"OpenFile", {ipafonts::kIpaGothic, 1.5}, 1002},
         {"OpenEUDC", {QString()}, 1002},
         {"OpenEUDC", {QStringLiteral("gaiji face")}, 1003},   // letter case counts
@@ -106,8 +111,6 @@ TEST(ApplicationObject, RefusalsComeFirstAndFaceChecksAreExact)
         {"LinkEUDC", {QStringLiteral("SystemDefaultEUDCFont"), QStringLiteral("9")}, 0},
     };
     for (const Case& c : closed) {
-        if (std::string(c.member) == "NewFile" && c.error == 0)
-            continue;   // the new-font path is the application's; checked by its own tests
         EXPECT_EQ(ErrorOf([&] { Call(object, c.member, c.args); }), c.error) << c.member;
         EXPECT_FALSE(app->IsAutomationCall()) << c.member;
     }
@@ -127,6 +130,111 @@ TEST(ApplicationObject, RefusalsComeFirstAndFaceChecksAreExact)
     for (const Case& c : open)
         EXPECT_EQ(ErrorOf([&] { Call(object, c.member, c.args); }), c.error) << c.member;
     EXPECT_EQ(Call(object, "GetFontFilePath", {QStringLiteral("Plain")}).toString(), ipafonts::kIpaGothic);
+}
+
+namespace {
+
+// The application's new-font service, except that a wizard it would show is counted
+// and cancelled instead.
+class WizardCounter final : public KvNewFontHost {
+public:
+    explicit WizardCounter(KvNewFontHost& app) : m_app(app), m_previous(SetNewFontHost(this)) {}
+    ~WizardCounter() override { SetNewFontHost(m_previous); }
+    bool RunNewFontWizard(KvNewFontSettings&) override
+    {
+        ++wizards;
+        return false;
+    }
+    std::optional<KvNewFontSettings> AutomationNewFont() const override { return m_app.AutomationNewFont(); }
+    int wizards = 0;
+
+private:
+    KvNewFontHost& m_app;
+    KvNewFontHost* m_previous;
+};
+
+} // namespace
+
+// NewFile makes the font of the kind and width mode it is given, without the wizard.
+TEST(ApplicationObject, NewFileMakesTheKindAndWidthModeItIsGiven)
+{
+    SetProgramFolderForTemplates(testenv::BinaryDir());
+    struct Case {
+        QVariant kind, proportional;
+        int32_t fontKind;
+        int32_t fixedWidth;
+    };
+    const std::vector<Case> cases = {
+        {1, true, kFontKindWestern, 0},
+        {0, false, kFontKindJapanese, 1},
+        {2, 1, kFontKindSymbol, 0},
+        {1, -1, kFontKindWestern, 0},   // True as a number
+        {0, 0, kFontKindJapanese, 1},
+    };
+    for (const Case& c : cases) {
+        AutomationShell shell;
+        WizardCounter wizard(shell.app.NewFontHost());
+        const QString what = c.kind.toString() + QLatin1Char(',') + c.proportional.toString();
+        KvAutoObjectPtr made;
+        EXPECT_EQ(ErrorOf([&] { made = Call(shell.Application(), "NewFile", {c.kind, c.proportional}).value<KvAutoObjectPtr>(); }), 0)
+            << what.toStdString();
+        EXPECT_EQ(wizard.wizards, 0) << what.toStdString();
+        ASSERT_NE(shell.frame->m_pOutlineDoc, nullptr) << what.toStdString();
+        EXPECT_EQ(made, shell.Document());
+        EXPECT_EQ(shell.frame->m_pOutlineDoc->m_nFontKind, c.fontKind) << what.toStdString();
+        EXPECT_EQ(shell.frame->m_pOutlineDoc->m_bFixedWidth, c.fixedWidth) << what.toStdString();
+        EXPECT_TRUE(shell.frame->m_pOutlineDoc->m_bOpenedByAutomation);
+        EXPECT_FALSE(shell.app.m_bNewFileRequest);
+        // A New of the window's own asks the wizard again.
+        shell.app.DocManager().CloseAllDocuments();
+        shell.app.OnFileNew();
+        EXPECT_EQ(wizard.wizards, 1) << what.toStdString();
+    }
+    SetProgramFolderForTemplates(QString());
+}
+
+// Each member that gives an object gives the script the very object it already has,
+// in both languages: VBScript's Is and JScript's === hold.
+TEST(ApplicationObject, MembersGiveTheSameObjectInBothLanguages)
+{
+    struct Case {
+        const char* language;
+        std::unique_ptr<KvScriptEngine> (*engine)();
+        QString text;
+    };
+    const QString font = ipafonts::kIpaGothic;
+    const Case cases[] = {
+        {"VBScript", MakeVBScriptEngine, QStringLiteral(
+             "Sub Main\n"
+             "  Dim d, n\n"
+             "  If Not Application.Application Is Application Then n = n & \"a\"\n"
+             "  If Not Application.Parent Is Application.Application Then n = n & \"p\"\n"
+             "  Set d = Application.OpenFile(\"%1\", 0)\n"
+             "  If Not d Is Application.ActiveDocument Then n = n & \"o\"\n"
+             "  If Not Application.ActiveDocument Is Application.ActiveDocument Then n = n & \"d\"\n"
+             "  If Not d.Application Is Application Or Not d.Parent Is Application Then n = n & \"r\"\n"
+             "  If Application Is d Then n = n & \"x\"\n"
+             "  If n <> \"\" Then Err.Raise 5, \"identity\", n\n"
+             "End Sub\n").arg(font)},
+        {"JScript", MakeJScriptEngine, QStringLiteral(
+             "function Main() {\n"
+             "  var n = '';\n"
+             "  if (Application.Application !== Application) n += 'a';\n"
+             "  if (Application.Parent !== Application.Application) n += 'p';\n"
+             "  var d = Application.OpenFile('%1', 0);\n"
+             "  if (d !== Application.ActiveDocument) n += 'o';\n"
+             "  if (Application.ActiveDocument !== Application.ActiveDocument) n += 'd';\n"
+             "  if (d.Application !== Application || d.Parent !== Application) n += 'r';\n"
+             "  if (Application === d) n += 'x';\n"
+             "  if (n != '') throw new Error(n);\n"
+             "}\n").arg(font)},
+    };
+    for (const Case& c : cases) {
+        AutomationShell shell;
+        const KvScriptError error = RunScriptText(c.engine(), c.text, shell.Application());
+        EXPECT_EQ(error.number, -1) << c.language << ": " << error.description.toStdString();
+        EXPECT_NE(shell.frame->m_pOutlineDoc, nullptr) << c.language;
+    }
 }
 
 TEST(ApplicationObject, OpenFileTakesACollectionMemberByNameOrIndexAndRefusesCff)

@@ -100,11 +100,27 @@ INSTANTIATE_TEST_SUITE_P(
                  {{7, 0, 0x0101}, {0, 0, 1}, {9, 10, 0x0201}}, -1},
         ReadCase{"EmptyLinesAtTheEndAreNoRecords", "1,1,1\r\n2,2,2\r\n2,3,3\r\n\r\n\r\n", {}, true,
                  {{1, 1, 0x0101}, {2, 2, 1}, {3, 3, 0x0201}}, -1},
-        // Anything else after the header refuses the whole file, naming the line, and
-        // leaves both the outline and the width as they were.
-        ReadCase{"BlankLineInsideRefused", "文字幅=9\r\n1,7,8\r\n\r\n2,9,10\r\n", kClosedTriangle, false,
-                 kClosedTriangle, -1, 3},
+        // A line ending in a comma, as a spreadsheet writes it, still holds its three
+        // values; an empty field is 0 and the fields after it keep their places.
+        ReadCase{"TrailingCommasAndEmptyFields",
+                 "\"種別\",\"X\",\"Y\"\r\n1,0,0,\r\n3,,800\r\n2,500,,\r\n,-5,7\r\n2,9,9,,,\r\n", {}, true,
+                 {{0, 0, 0x0101}, {0, 800, 0}, {500, 0, 1}, {-5, 7, 0}, {9, 9, 0x0201}}, -1},
+        // A blank line among the points: kind, x and y all missing.
+        ReadCase{"BlankLineInsideIsAnOffCurvePointAtTheOrigin", "文字幅=9\r\n1,7,8\r\n\r\n2,9,10\r\n",
+                 kClosedTriangle, true,
+                 {{0, 0, 0x0101}, {10, 0, 1}, {0, 10, 0x0201}, {7, 8, 0x0101}, {0, 0, 0}, {9, 10, 0x0201}}, 9},
+        // An open contour whose points lack the start flag ends where the contour
+        // before it ends: too short to keep, only its own point goes.
+        ReadCase{"UnflaggedOpenContourEndsAfterTheClosedOne", "1,1,1\r\n2,2,2\r\n2,3,3\r\n",
+                 {{0, 0, 0x0101}, {10, 0, 1}, {0, 10, 0x0201}, {40, 40, 1}}, true,
+                 {{0, 0, 0x0101}, {10, 0, 1}, {0, 10, 0x0201}, {1, 1, 0x0101}, {2, 2, 1}, {3, 3, 0x0201}}, -1},
+        // Anything else after the header refuses the whole file, naming the line as a
+        // user counts it (the width and header lines too), and leaves both the outline
+        // and the width as they were.
         ReadCase{"EmptyLinesOnlyRefused", "\r\n\r\n\r\n\r\n", {}, false, {}, -1},
+        ReadCase{"LineAfterWidthAndHeaderNamed", "文字幅=9\r\n\"種別\",\"X\",\"Y\"\r\n1,0,0,\r\n3,,800\r\n2,x,1\r\n",
+                 kOpenContour, false, kOpenContour, -1, 5},
+        ReadCase{"ValueAfterEmptyFieldsRefused", "1,2,3,,5\r\n", {}, false, {}, -1, 1},
         ReadCase{"ProseRefused", "Dear reader,\r\nthis is a letter, not 3 points.\r\n", {}, false, {}, -1, 2},
         ReadCase{"TextAfterANumberRefused", "1,2,3\r\n2,4,5abc\r\n", kOpenContour, false, kOpenContour, -1, 2},
         ReadCase{"FourthFieldRefused", "\"種別\",\"X\",\"Y\"\r\n1,2,3,4\r\n", {}, false, {}, -1, 2},
@@ -178,6 +194,9 @@ TEST(GlyphPointCsv, FilesWriteWholeAndAFailedReadChangesNothing)
     EXPECT_EQ(untouched, kClosedTriangle);
     ASSERT_EQ(host.Texts().size(), 3);
     EXPECT_EQ(host.Texts()[2], CKVLCSVFile::BadLineText(prose, 3));
+    // The message names the path as it is, even one that looks like a placeholder.
+    EXPECT_EQ(CKVLCSVFile::BadLineText(QStringLiteral("/x/100%2 %1.csv"), 4),
+              QStringLiteral("/x/100%2 %1.csv の 4 行目は点のデータではありません。"));
 }
 
 } // namespace

@@ -113,6 +113,39 @@ TEST_F(GlyphImport, CsvReadFailingHalfWayLeavesTheGlyph)
     ExpectUnchanged();
 }
 
+// A contour the glyph leaves open is continued by the file's points and ended by the
+// read; a line that is no point refuses the file, named by the line a user counts.
+TEST_F(GlyphImport, CsvContinuesAnOpenContourAndNamesARefusedLine)
+{
+    auto& pts = Chr().m_arrPoints;
+    pts.push_back(CGlyphPoint(int16_t(20), int16_t(20), uint16_t(0x0101)));
+    pts.push_back(CGlyphPoint(int16_t(30), int16_t(20), uint16_t(0x0001)));
+    Chr().m_bContourClosed = 0;
+    m_doc.ResetViewUndo(0);
+    const QString path = Write(QStringLiteral("more.csv"), QByteArray("\"a\",\"X\",\"Y\"\r\n2,30,30,\r\n3,25,40,\r\n"));
+    ASSERT_TRUE(m_doc.ReadPointsCsvFile(path, true));
+    // Only the file's points are selected.
+    const std::vector<uint16_t> flags = {0x0101, 0x0001, 0x0201, 0x0101, 0x0001, 0x0401, 0x0600};
+    ASSERT_EQ(pts.size(), flags.size());
+    for (size_t i = 0; i < flags.size(); ++i)
+        EXPECT_EQ(pts[i].flags, flags[i]) << i;
+    EXPECT_EQ(pts[6].x, 25);
+    EXPECT_EQ(pts[6].y, 40);
+    EXPECT_EQ(Chr().m_bContourClosed, 1);
+    EXPECT_EQ(m_doc.m_arrViewData.at(0).m_arrUndo.size(), 2u);
+    EXPECT_TRUE(m_host.m_messages.empty());
+
+    const std::vector<CGlyphPoint> before = pts;
+    const QString bad = Write(QStringLiteral("bad.csv"), QByteArray("\"a\",\"X\",\"Y\"\r\n1,0,0,\r\n2,ten,0\r\n"));
+    int refusedLine = -1;
+    EXPECT_FALSE(m_doc.ReadPointsCsvFile(bad, false, &refusedLine));
+    EXPECT_EQ(refusedLine, 3);
+    EXPECT_TRUE(m_host.m_messages.empty());
+    EXPECT_FALSE(m_doc.ReadPointsCsvFile(bad, true));
+    ASSERT_EQ(m_host.m_messages.size(), 1u);
+    EXPECT_EQ(pts, before);
+}
+
 TEST_F(GlyphImport, CsvWrittenAndReadBack)
 {
     const QString path = m_dir + QStringLiteral("/out.csv");

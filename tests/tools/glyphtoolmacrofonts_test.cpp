@@ -10,6 +10,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,10 @@ void MacroFontsReport(const QString& original, const QString& a, const QString& 
     report = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
 }
 
+// The start of a VBScript Main on the document's glyph, emptied first.
+const QString kMainOnAnEmptiedGlyph = QStringLiteral(
+    "Sub Main\n  Dim d\n  Set d = Application.ActiveDocument\n  If d.TotalPoint > 0 Then\n    d.SelectAll\n    d.Delete\n  End If\n");
+
 QByteArray Compact(const QJsonValue& array)
 {
     return QJsonDocument(array.toArray()).toJson(QJsonDocument::Compact);
@@ -51,14 +56,7 @@ TEST(GlyphtoolMacroFonts, BothEnginesSaveTheSameFontFromOneObjectModelMacro)
     const QString fromJs = folder + QStringLiteral("/from jscript.ttf");
 
     // &HE7FF& is the Long 59391; &HE7FF alone would be the Integer -6145.
-    const QString vbs = QStringLiteral(
-        "Sub Main\n"
-        "  Dim d\n"
-        "  Set d = Application.ActiveDocument\n"
-        "  If d.TotalPoint > 0 Then\n"
-        "    d.SelectAll\n"
-        "    d.Delete\n"
-        "  End If\n"
+    const QString vbs = kMainOnAnEmptiedGlyph + QStringLiteral(
         "  d.AddPoint 100, 100, 3\n"
         "  d.AddPoint 500, 100, 1\n"
         "  d.AddPoint 300, 600, 5\n"
@@ -169,14 +167,7 @@ TEST(GlyphtoolMacroFonts, ASaveWithAContourLeftOpenIsRefusedUntilItIsClosed)
     // A closed triangle, then a contour of two points still being drawn: every way of
     // saving refuses with 2003 and leaves the document modified and the file as it
     // was; closed by a third point, the contour is saved with the triangle.
-    const MacroToolRun run = RunGlyphtoolMacro(font, QStringLiteral(
-        "Sub Main\n"
-        "  Dim d\n"
-        "  Set d = Application.ActiveDocument\n"
-        "  If d.TotalPoint > 0 Then\n"
-        "    d.SelectAll\n"
-        "    d.Delete\n"
-        "  End If\n"
+    const MacroToolRun run = RunGlyphtoolMacro(font, kMainOnAnEmptiedGlyph + QStringLiteral(
         "  d.AddPoint 100, 100, 3\n"
         "  d.AddPoint 500, 100, 1\n"
         "  d.AddPoint 300, 600, 5\n"
@@ -227,4 +218,56 @@ TEST(GlyphtoolMacroFonts, CloseWithoutSavingClosesTheDocumentWithinTheCall)
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out.toStdString(), "Nothing\n2030\n");
     EXPECT_TRUE(FileBytes(font) == before) << "the font was written";
+}
+
+// ImportCSVFile reads the lines a spreadsheet writes (a comma after the last value,
+// an empty field for 0), continues a contour the macro left open, and refuses a file
+// with a line that is no point with an error naming that line; the glyph stays as it
+// was.
+TEST(GlyphtoolMacroFonts, ImportCsvReadsSpreadsheetLinesAndNamesALineThatIsNoPoint)
+{
+    const QString folder = testenv::MakeTempDir(QStringLiteral("pointfiles"));
+    const auto write = [&folder](const char* name, const QByteArray& bytes) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    };
+    const QString header = QStringLiteral("\"種別\",\"X\",\"Y\"\r\n");
+    const QString good = write("good.csv", (header + QStringLiteral("1,0,0,\r\n3,,800\r\n2,500,0,\r\n")).toUtf8());
+    const QString more = write("more.csv", (header + QStringLiteral("2,200,200,\r\n")).toUtf8());
+    const QString bad = write("bad.csv", (header + QStringLiteral("1,0,0\r\n2,ten,0\r\n")).toUtf8());
+    const MacroToolRun run = RunGlyphtoolMacro(CopyOwnFont(), kMainOnAnEmptiedGlyph + QStringLiteral(
+        "  On Error Resume Next\n"
+        "  d.ImportCSVFile \"%1\"\n"
+        "  MsgBox Err.Number & \" \" & d.TotalPoint & \" \" & d.GetPointX(1) & \",\" & d.GetPointY(1)\n"
+        "  d.AddPoint 100, 100, 3\n"
+        "  d.AddPoint 200, 100, 1\n"
+        "  d.ImportCSVFile \"%2\"\n"
+        "  MsgBox Err.Number & \" \" & d.TotalPoint & \" \" & d.GetPointFlags(5)\n"
+        "  d.ImportCSVFile \"%3\"\n"
+        "  MsgBox Err.Number & \" \" & Err.Description & \" \" & d.TotalPoint\n"
+        "End Sub\n").arg(good, more, bad));
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("0 3 0,800\n0 6 5\n2033 %1 の 3 行目は点のデータではありません。 6\n").arg(bad));
+}
+
+// A run of the tool leaves the user's recent-file list (the window's File menu keeps
+// it in its state file) as it was.
+TEST(GlyphtoolMacroFonts, TheRecentFileListStaysAsItWas)
+{
+    const QString state = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TornvikSystem/Kanvel.ini");
+    const QString group = QStringLiteral("Recent File List");
+    {
+        QSettings settings(state, QSettings::IniFormat);
+        settings.setValue(group + QStringLiteral("/File1"), QStringLiteral("/somewhere/kept.ttf"));
+    }
+    const MacroToolRun run = RunGlyphtoolMacro(CopyOwnFont(), QStringLiteral("Sub Main\n  MsgBox 1\nEnd Sub\n"));
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("1\n"));
+    QSettings settings(state, QSettings::IniFormat);
+    settings.beginGroup(group);
+    EXPECT_EQ(settings.childKeys(), QStringList{QStringLiteral("File1")});
+    EXPECT_EQ(settings.value(QStringLiteral("File1")).toString(), QStringLiteral("/somewhere/kept.ttf"));
 }

@@ -6,7 +6,8 @@
 // dialogs, each message box's text and each script error's text (what the error
 // dialog would show) is printed on standard output, a line each. Exit 1 when the font
 // was refused or an error went unhandled, 0 otherwise. The font file is written only
-// when the macro itself saves it: a question whether to save is answered No.
+// when the macro itself saves it: a question whether to save is answered No. The
+// fonts the run opens stay out of the user's recent-file list.
 
 #include "glyphtool.h"
 
@@ -54,6 +55,8 @@ public:
     MacroToolShell()
     {
         m_pPreviousHost = SetCurrentHost(&m_host);
+        // The user's recent-file list is the window's: the tool's fonts stay out of it.
+        m_app.LeaveRecentFileListAlone();
         m_app.m_pFontTemplate = m_app.DocManager().AddTemplate(std::make_unique<KvDocTemplate>(
             kTemplateOutline, QStringLiteral("\nKanvel\nKanvel\nTrueTypeﾌｫﾝﾄﾌｧｲﾙ (*.ttf)\n.ttf\nKanvel.Document\nKanvel Document"),
             [] { return std::make_unique<KvFontDocument>(); }));

@@ -55,9 +55,14 @@ constexpr char kPrelude[] = R"JS(
             raise(r);
         return incoming(r.value);
     }
+    // One proxy per object (the bridge gives an object the same handle each time), so
+    // that a member giving an object the script already has gives that very one.
+    var made = [];
     function makeObject(id) {
+        if (made[id] !== undefined)
+            return made[id];
         var defaultValue = function () { return invoke(id, 'Name', 1, []); };
-        return new Proxy({}, {
+        return made[id] = new Proxy({}, {
             get: function (target, name) {
                 if (name === '__kvHandle')
                     return id;
