@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,6 +41,8 @@ void WriteOptions(const KvCharListOptions& o)
     RegWriteDWORD(kSection, kWithIVS, o.withIVS ? 1 : 0);
 }
 
+const QString kTextFilesFilter = QStringLiteral("テキストファイル (*.txt)");
+
 }   // namespace
 
 CMakeTableTextFileDlg::CMakeTableTextFileDlg(const QString& defaultName, const KvCharListOptions& options,
@@ -53,7 +56,7 @@ CMakeTableTextFileDlg::CMakeTableTextFileDlg(const QString& defaultName, const K
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
     setDefaultSuffix(QStringLiteral("txt"));
-    setNameFilters({QStringLiteral("テキストファイル (*.txt)"), QStringLiteral("すべてのファイル (*.*)")});
+    setNameFilters({kTextFilesFilter, QStringLiteral("すべてのファイル (*.*)")});
     selectFile(defaultName);
 
     m_pOrder->setObjectName(QStringLiteral("1219"));
@@ -85,6 +88,26 @@ CMakeTableTextFileDlg::CMakeTableTextFileDlg(const QString& defaultName, const K
         grid->addLayout(row, grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+QString CMakeTableTextFileDlg::ChosenPath() const
+{
+    const QStringList files = selectedFiles();
+    if (files.isEmpty())
+        return {};
+    QString path = files.front();
+    if (selectedNameFilter() == kTextFilesFilter && !path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)
+        && !QFileInfo(path).isDir())
+        path += QStringLiteral(".txt");
+    return path;
+}
+
+void CMakeTableTextFileDlg::accept()
+{
+    const QString path = ChosenPath();
+    if (!path.isEmpty() && path != selectedFiles().front())
+        selectFile(path);
+    QFileDialog::accept();
+}
+
 QString CharListDefaultFileName(const CKanvelDoc& doc)
 {
     QString name = QStringLiteral("文字一覧_") + doc.m_strNames[kNameFullNameJa];
@@ -101,7 +124,8 @@ void RunCharListTextCommand(const CKanvelDoc& doc, QWidget* parent,
                             const std::function<bool(CMakeTableTextFileDlg&)>& run)
 {
     CMakeTableTextFileDlg dialog(CharListDefaultFileName(doc), ReadOptions(), parent);
-    if (!run(dialog) || dialog.selectedFiles().isEmpty())
+    const QString path = run(dialog) ? dialog.ChosenPath() : QString();
+    if (path.isEmpty())
         return;
     const KvCharListOptions options = dialog.Options();
     WriteOptions(options);
@@ -111,7 +135,6 @@ void RunCharListTextCommand(const CKanvelDoc& doc, QWidget* parent,
                                  KvHost::Icon::Warning);
         return;
     }
-    const QString path = dialog.selectedFiles().front();
     try {
         const std::vector<uint8_t> bytes = BuildCharListText(doc, options);
         SafeSaveFile out(path);

@@ -20,6 +20,13 @@ public:
 
     // The values as the user left them.
     KvCharListOptions Options() const { return m_options; }
+    // The file chosen. With the text files' filter, a name that does not end in
+    // ".txt" gets it, also one with a dot of its own ("Ver.2"), to which the default
+    // suffix is not added; with all files', the name as typed.
+    QString ChosenPath() const;
+    // The extension is added before the dialog asks about replacing a file, so that
+    // it asks about the file that will be written.
+    void accept() override;
     QComboBox* CodeOrder() const { return m_pOrder; }
     QCheckBox* ExistGlyphOnly() const { return m_pExistGlyphOnly; }
     QCheckBox* WithIVS() const { return m_pWithIVS; }

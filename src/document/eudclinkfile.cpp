@@ -5,6 +5,7 @@
 #include "platform/eudclinks.h"
 #include "platform/filepaths.h"
 #include "platform/settingsstore.h"
+#include "platform/textfiles.h"
 
 #include <QFile>
 
@@ -14,21 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Writes all of data to an open descriptor; FALSE on any failure.
-bool WriteAll(int fd, const QByteArray& data)
-{
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
 
 // What is at a path chosen as a gaiji file, with its first bytes when it could be read.
 struct GaijiFileLook {
@@ -75,7 +61,7 @@ bool CreateGaijiFileFromTemplate(const QString& path, uint16_t unitsPerEm)
     const int fd = OpenRegularFile(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
     if (fd < 0)
         return false;
-    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool written = WriteAllBytes(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
     if (::close(fd) != 0 || !written) {
         ::unlink(target.constData());
         return false;

@@ -144,9 +144,17 @@ CKanvelDoc::FileCheckOutcome CKanvelDoc::RunFileCheck(const QString& reportPath)
         cancelled = m_bFileCheckCancel != 0;
     }
     if (aborted)
-        return FileCheckOutcome::aborted;
-    if (cancelled)
+        return FileCheckOutcome::aborted;   // the report unfinished: an earlier one stays
+    if (cancelled) {
+        // The report keeps what was written so far.
+        try {
+            report.Finish();
+        } catch (const FileException& e) {
+            ReportFileAccessError(e);
+            return FileCheckOutcome::aborted;
+        }
         return FileCheckOutcome::cancelled;
+    }
 
     QString message = passed ? QStringLiteral("終了しました。\n") : QStringLiteral("異常が発見されました。\n");
     try {
@@ -156,9 +164,9 @@ CKanvelDoc::FileCheckOutcome CKanvelDoc::RunFileCheck(const QString& reportPath)
                                                    int(extremes.yMax));
             report.Append(kCheckExtremesDashes);
             report.Append(line);
-            report.Flush();
             message += kCheckExtremesDashes + line;
         }
+        report.Finish();
     } catch (const FileException& e) {
         ReportFileAccessError(e);
         return FileCheckOutcome::aborted;

@@ -4,14 +4,9 @@
 #include "platform/exceptions.h"
 #include "platform/regularfile.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <cerrno>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -34,27 +29,17 @@ bool KvCheckExtremes::AllSet() const
            && xMax != std::numeric_limits<int32_t>::min() && yMax != std::numeric_limits<int32_t>::min();
 }
 
-KvCheckReport::~KvCheckReport()
-{
-    if (m_fd < 0)
-        return;
-    try {
-        Flush();
-    } catch (...) {
-    }
-    ::close(m_fd);
-}
+KvCheckReport::KvCheckReport() = default;
+
+// Unfinished, the temporary file goes and the earlier report stays.
+KvCheckReport::~KvCheckReport() = default;
 
 void KvCheckReport::Create(const QString& path)
 {
-    // Only a regular file is a report: a pipe planted under the name is refused
-    // without waiting for a reader, a link is not followed.
-    const int fd = OpenRegularFile(QFile::encodeName(path), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
-    if (fd < 0)
-        throw FileException::FromErrno(errno == ELOOP ? EACCES : errno, path);
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = fd;
+    // The report replaces only a regular file of its own name; a link is not followed.
+    if (FileTypeAt(path, false) == KvFileType::symbolicLink)
+        throw FileException::FromErrno(EACCES, path);
+    m_out = std::make_unique<SafeSaveFile>(path);
     m_path = path;
     m_pending.clear();
 }
@@ -70,23 +55,14 @@ void KvCheckReport::Append(const QString& text)
 
 void KvCheckReport::Flush()
 {
-    if (m_fd < 0) {
-        m_pending.clear();
-        return;
-    }
-    const char* data = m_pending.constData();
-    qsizetype left = m_pending.size();
-    while (left > 0) {
-        const ssize_t n = ::write(m_fd, data, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            m_pending.clear();
-            throw FileException::FromErrno(err, m_path);
-        }
-        data += n;
-        left -= n;
-    }
-    m_pending.clear();
+    const QByteArray bytes = std::exchange(m_pending, {});
+    if (m_out && !bytes.isEmpty())
+        m_out->Write(bytes.constData(), size_t(bytes.size()));
+}
+
+void KvCheckReport::Finish()
+{
+    Flush();
+    if (m_out)
+        m_out->Commit();
 }

@@ -1,11 +1,14 @@
 #pragma once
 // The file check's report file and the running extremes of the glyphs that passed.
 
+#include "platform/safesavefile.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 // The box of every glyph that passed so far. A side no glyph has set keeps its
 // starting value, and then the extremes line is not written.
@@ -20,27 +23,31 @@ struct KvCheckExtremes {
 };
 
 // The report as text in code page 932 with CR LF line ends, as the program's reports
-// are written. The file is created empty, never through a symbolic link (a link
-// planted under the report's name would send the report elsewhere), and written
-// through the descriptor that created it.
+// are written. It is written beside its place and takes it only when finished, so a
+// check that cannot write its report leaves an earlier report as it was and no part
+// of the new one. Never through a symbolic link: a link planted under the report's
+// name would send the report elsewhere.
 class KvCheckReport {
 public:
-    KvCheckReport() = default;
+    KvCheckReport();
     ~KvCheckReport();
     KvCheckReport(const KvCheckReport&) = delete;
     KvCheckReport& operator=(const KvCheckReport&) = delete;
 
-    // Creates the file empty (an existing regular file is truncated). Raises
-    // FileException with the path when it cannot.
+    // Starts the report at path, empty. Raises FileException with the path when it
+    // cannot.
     void Create(const QString& path);
-    // Appends text ("\n" ends a line). Buffered: written by Flush, when the buffer
-    // fills and on destruction. Raises FileException when a write fails.
+    // Appends text ("\n" ends a line). Buffered: written by Flush and when the buffer
+    // fills. Raises FileException when a write fails.
     void Append(const QString& text);
     void Flush();
+    // Writes what is left and puts the report in its place. Raises FileException when
+    // it cannot; the earlier report then stays. A report never finished is dropped.
+    void Finish();
     const QString& Path() const { return m_path; }
 
 private:
-    int m_fd = -1;
+    std::unique_ptr<SafeSaveFile> m_out;
     QString m_path;
     QByteArray m_pending;   // encoded, not written yet
 };

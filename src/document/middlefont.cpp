@@ -14,6 +14,7 @@
 #include "platform/host.h"
 #include "platform/regularfile.h"
 #include "platform/safesavefile.h"
+#include "platform/textfiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -24,6 +25,11 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -115,21 +121,29 @@ void ReadMiddleWorkGlyph(CKanvelDoc& doc, uint32_t code, bool vertical)
 }
 
 // Writes the log in UTF-16LE with its byte-order mark, line by line as glyphs fail.
+// Every write is checked: a line the disk did not take is remembered, with its cause,
+// to be said once the font is done.
 class MiddleErrorLog {
 public:
-    explicit MiddleErrorLog(const QString& path) : m_path(path), m_file(path) {}
+    explicit MiddleErrorLog(const QString& path) : m_path(path) {}
+    ~MiddleErrorLog() { Close(); }
+    MiddleErrorLog(const MiddleErrorLog&) = delete;
+    MiddleErrorLog& operator=(const MiddleErrorLog&) = delete;
+
     bool Open()
     {
         // The log lies beside the first font: a pipe or device under its name is
         // refused instead of waited on or written to.
-        if (!OpenRegularFile(m_file, QIODevice::WriteOnly | QIODevice::Truncate)) {
-            m_openError = QString::fromLocal8Bit(std::strerror(errno));
+        m_fd = OpenRegularFile(QFile::encodeName(m_path), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (m_fd < 0) {
+            m_openErrno = errno;
             return false;
         }
-        return m_file.write("\xFF\xFE", 2) == 2;
+        Write(QByteArray("\xFF\xFE", 2));
+        return true;
     }
-    QString ErrorText() const { return m_openError.isEmpty() ? m_file.errorString() : m_openError; }
-    int ErrorCode() const { return m_openError.isEmpty() ? int(m_file.error()) : int(QFileDevice::OpenError); }
+    QString ErrorText() const { return QString::fromLocal8Bit(std::strerror(m_openErrno)); }
+    int ErrorCode() const { return m_openErrno; }
     void Add(const QString& line)
     {
         QByteArray bytes;
@@ -138,21 +152,43 @@ public:
             bytes.append(char(c.unicode() & 0xFF));
             bytes.append(char(c.unicode() >> 8));
         }
-        m_file.write(bytes);
-        m_file.flush();
+        ++m_lines;
+        Write(bytes);
     }
-    qint64 Size() const { return m_file.size(); }
-    void Close() { m_file.close(); }
+    // Whether a glyph failed: a line was added (and written, unless Failure() says).
+    bool HoldsLines() const { return m_lines > 0; }
+    // The first write (or the close) that failed, naming the log; nothing when every
+    // one went through.
+    const std::optional<FileException>& Failure() const { return m_failure; }
+    void Close()
+    {
+        if (m_fd < 0)
+            return;
+        if (::close(std::exchange(m_fd, -1)) != 0 && !m_failure)
+            m_failure = FileException::FromErrno(errno, m_path);
+    }
     void Remove()
     {
-        m_file.close();
-        QFile::remove(m_path);   // by its name: a file opened by descriptor has none
+        Close();
+        QFile::remove(m_path);
     }
 
 private:
+    void Write(const QByteArray& bytes)
+    {
+        if (m_failure || m_fd < 0)
+            return;
+        if (!WriteAllBytes(m_fd, bytes.constData(), bytes.size())) {
+            m_failure = FileException::FromErrno(errno, m_path);
+            return;
+        }
+    }
+
     QString m_path;
-    QFile m_file;
-    QString m_openError;   // why the open was refused
+    int m_fd = -1;
+    int m_openErrno = 0;
+    int m_lines = 0;
+    std::optional<FileException> m_failure;
 };
 
 class MiddleFontRun {
@@ -230,13 +266,22 @@ public:
             out.Write(image.bytes.data(), image.bytes.size());
             out.Commit();
         } catch (const FileException& e) {
-            log.Close();
+            // No font: a log without a glyph's line tells nothing either.
+            if (log.HoldsLines())
+                log.Close();
+            else
+                log.Remove();
             ReportFileWriteError(e);
             return KvMiddleFontOutcome::Failed;
         }
-        const bool errors = log.Size() > 2;
         log.Close();
-        if (errors) {
+        if (const std::optional<FileException>& lost = log.Failure(); lost && log.HoldsLines()) {
+            // The font is written, but the glyphs that failed cannot all be read in the
+            // log: said with the log's file and the cause.
+            ReportFileWriteError(*lost);
+            return KvMiddleFontOutcome::WrittenWithErrors;
+        }
+        if (log.HoldsLines()) {
             m_host.MessageBox(kFormatMiddleLogNotice.arg(QDir::toNativeSeparators(logPath)), KvHost::Buttons::Ok,
                               KvHost::Icon::Warning);
             return KvMiddleFontOutcome::WrittenWithErrors;

@@ -61,7 +61,8 @@ bool CKanvelDoc::InstallTemporaryFont()
             copied = !chunk.isEmpty() && target.write(chunk) == chunk.size();
         }
         copied = copied && target.flush();
-        target.close();
+        target.close();   // a close that fails leaves the file's error set
+        copied = copied && target.error() == QFileDevice::NoError;
     } else {
         ::close(fd);
     }

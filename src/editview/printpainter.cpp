@@ -3,12 +3,15 @@
 #include "document/chardata.h"
 #include "document/fontkind.h"
 #include "platform/numbers.h"
+#include "platform/safesavedevice.h"
 
 #include <QFont>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPdfWriter>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -253,6 +256,36 @@ bool PrintLayoutPages(QPagedPaintDevice& device, KvPrintPainter& pages, KvPrintP
         painter.end();
         throw;
     }
-    painter.end();
+    return painter.end();
+}
+
+bool PrintLayoutToPdfFile(const QString& path, const KvPdfSheetSetup& setup, KvPrintPainter& pages,
+                          KvPrintPageSpan span)
+{
+    // A pipe, a socket or a device in the file's place is no print to replace, and a
+    // link to nothing would be written through to make its target somewhere else.
+    if (const KvFileType there = FileTypeAt(path); there != KvFileType::regularFile && there != KvFileType::missing)
+        throw KvPdfFileError{FileException(FileException::invalidFile, path)};
+    // The writer ignores what its writes return; the device keeps the failure.
+    std::optional<SafeSaveDevice> out;
+    try {
+        out.emplace(path);
+    } catch (const FileException& e) {
+        throw KvPdfFileError{e};
+    }
+    {
+        QPdfWriter writer(&*out);
+        writer.setResolution(setup.resolution);
+        writer.setPageLayout(setup.page);
+        writer.setTitle(setup.title);
+        writer.setCreator(setup.creator);
+        if (!PrintLayoutPages(writer, pages, span))
+            return false;   // the device goes unfinished: its file is removed
+    }
+    try {
+        out->Commit();
+    } catch (const FileException& e) {
+        throw KvPdfFileError{e};
+    }
     return true;
 }

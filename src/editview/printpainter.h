@@ -9,6 +9,7 @@
 // printable area's top-left corner, y downwards; the layout's upward y is negated.
 
 #include "editview/printlayout.h"
+#include "platform/exceptions.h"
 
 #include <QPageLayout>
 #include <QPainterPath>
@@ -48,5 +49,29 @@ KvPrinterMetrics PrinterMetricsOf(const QPageLayout& layout);
 void PrepareHimetricPainter(QPainter& painter, const QPagedPaintDevice& device);
 
 // Prints the span's pages on device, one after another. False when the painter
-// cannot start on the device. Throws FileException when an outline cannot be read.
+// cannot start on the device or cannot finish the job. Throws FileException when an
+// outline cannot be read.
 bool PrintLayoutPages(QPagedPaintDevice& device, KvPrintPainter& pages, KvPrintPageSpan span);
+
+// The paper of a PDF print and what its document properties say.
+struct KvPdfSheetSetup {
+    QPageLayout page;
+    int resolution = 1200;   // dots per inch of the PDF writer's device
+    QString title;
+    QString creator;
+};
+
+// A PDF file that could not be made or written; the cause names that file (a
+// FileException of its own is the font's).
+struct KvPdfFileError {
+    FileException error;
+};
+
+// Prints the span's pages into a PDF file at path. The pages are written into a
+// file beside it that takes its place only once every byte is on the disk: a
+// failure leaves an earlier file as it was and nothing of the new one. False when
+// the painter cannot start or finish (nothing written either). Throws KvPdfFileError
+// when the file cannot be made or written, FileException when an outline cannot be
+// read.
+bool PrintLayoutToPdfFile(const QString& path, const KvPdfSheetSetup& setup, KvPrintPainter& pages,
+                          KvPrintPageSpan span);

@@ -2,6 +2,7 @@
 
 #include "platform/apppaths.h"
 #include "platform/bytefile.h"
+#include "platform/exceptions.h"
 #include "platform/host.h"
 #include "platform/stringtable.h"
 
@@ -19,10 +20,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -317,6 +320,10 @@ std::optional<QString> ReadRaw(const QString& section, const QString& valueName)
 }
 
 
+// The first write of the settings that failed and was not told yet.
+QMutex g_failureMutex;
+std::optional<FileException> g_storeWriteFailure;
+
 // One change of the store through QSettings, which locks and merges with what other
 // instances wrote. FALSE when the file may not be written or could not be.
 template <typename Change>
@@ -335,6 +342,8 @@ bool ChangeStore(const QString& path, Change&& change)
         ok = store.status() != QSettings::AccessError;
     }
     ForgetSnapshot();
+    if (!ok)
+        NoteSettingsWriteFailure(path);
     return ok;
 }
 
@@ -611,6 +620,28 @@ uint32_t ReadSettingOrDefault(const KvDwordSetting& setting)
     uint32_t value = setting.defaultValue;
     RegReadDWORD(setting.section, setting.name, value);
     return value;
+}
+
+// QSettings says only that the file could not be written; the folder tells the
+// likely cause: a full disk, or one that takes no writing.
+void NoteSettingsWriteFailure(const QString& path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    int err = EIO;
+    struct statvfs fs {};
+    if (::faccessat(AT_FDCWD, folder.constData(), W_OK, AT_EACCESS) != 0)
+        err = errno == EROFS ? EROFS : EACCES;
+    else if (::statvfs(folder.constData(), &fs) == 0 && fs.f_bavail == 0)
+        err = ENOSPC;
+    QMutexLocker lock(&g_failureMutex);
+    if (!g_storeWriteFailure)
+        g_storeWriteFailure = FileException(FileException::CauseFromErrno(err), path, err);
+}
+
+std::optional<FileException> TakeStoreWriteFailure()
+{
+    QMutexLocker lock(&g_failureMutex);
+    return std::exchange(g_storeWriteFailure, std::nullopt);
 }
 
 namespace kvsettings {

@@ -29,11 +29,14 @@
 // Framework-like state that must survive "delete all settings" (the recent-file
 // list) belongs in another file, as it lives outside this key.
 
+#include "platform/exceptions.h"
+
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 
 bool RegReadDWORD(const QString& section, const QString& valueName, uint32_t& value);
 bool RegReadString(const QString& section, const QString& valueName, QString& value);
@@ -54,6 +57,14 @@ bool RegDeleteSection(const QString& section);
 bool DeleteRegistryTree(const QString& section);
 // The whole tree of the program's settings (the "delete all settings" command).
 bool DeleteAllSettings();
+
+// The first write of the settings that failed since the last call (a full disk, a
+// folder that takes no writing), naming the file; nothing when every write went
+// through. The program says it when it ends, as the changed settings are lost.
+std::optional<FileException> TakeStoreWriteFailure();
+// Notes a failed write of the store or of another settings file kept through
+// QSettings (the store's writes note their own), for TakeStoreWriteFailure.
+void NoteSettingsWriteFailure(const QString& path);
 
 // Path of the store's INI file; empty when the configuration folder is unknown.
 QString SettingsStorePath();

@@ -11,9 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace {
-
-bool WriteAll(int fd, const char* data, qint64 size)
+bool WriteAllBytes(int fd, const char* data, qint64 size)
 {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size_t(size));
@@ -22,28 +20,37 @@ bool WriteAll(int fd, const char* data, qint64 size)
                 continue;
             return false;
         }
+        if (n == 0) {
+            errno = EIO;   // no progress: never loop on it
+            return false;
+        }
         data += n;
         size -= n;
     }
     return true;
 }
 
-} // namespace
+KvAppendResult AppendBytesToFile(const QString& path, const QByteArray& bytes)
+{
+    const int fd = OpenRegularFile(QFile::encodeName(path), O_RDWR | O_APPEND);
+    if (fd < 0)
+        return {false, errno};
+    KvAppendResult result {true, 0};
+    if (!WriteAllBytes(fd, bytes.constData(), bytes.size()))
+        result.err = errno;
+    // A late write error (a network file system's) comes with the close.
+    if (::close(fd) != 0 && result.err == 0)
+        result.err = errno;
+    return result;
+}
 
 bool AppendTextToFile(const QString& path, const QString& text)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = OpenRegularFile(name, O_RDWR | O_APPEND);
-    if (fd < 0)
-        throw FileException::FromErrno(errno, path);
     QString crlf = text;
     crlf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     crlf.replace(u'\n', QStringLiteral("\r\n"));
-    const QByteArray bytes = UnicodeToCp932(crlf).bytes;
-    const bool written = WriteAll(fd, bytes.constData(), bytes.size());
-    const int writeError = errno;
-    ::close(fd);
-    if (!written)
-        throw FileException::FromErrno(writeError, path);
+    const KvAppendResult result = AppendBytesToFile(path, UnicodeToCp932(crlf).bytes);
+    if (result.err != 0)
+        throw FileException::FromErrno(result.err, path);
     return true;
 }

@@ -1,11 +1,15 @@
 #include "platform/tracelog.h"
 
 #include "platform/apppaths.h"
-#include "platform/regularfile.h"
+#include "platform/exceptions.h"
+#include "platform/fileerrors.h"
 #include "platform/surrogates.h"
+#include "platform/textfiles.h"
 
-#include <QFile>
+#include <QCoreApplication>
+#include <QMetaObject>
 
+#include <atomic>
 #include <cstdarg>
 
 namespace {
@@ -14,8 +18,23 @@ namespace {
 // texts are cut.
 constexpr qsizetype kLogBufferChars = 511;
 
+// Says once per run that the log could not be written, from the user-interface
+// thread's event loop: a trace line may come from any thread and from the middle of
+// any operation.
+void TellLogWriteFailed(const QString& path, int err)
+{
+    static std::atomic<bool> told {false};
+    if (told.exchange(true))
+        return;
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            app, [path, err] { ReportFileWriteError(FileException::FromErrno(err, path)); }, Qt::QueuedConnection);
+    }
+}
+
 // Appends text to the log file when logging is on; the file is opened only then,
-// and never created.
+// and never created. A log that cannot be opened takes nothing and says nothing (it
+// was said at the start); one that cannot be written is said.
 void AppendToLog(const QString& text)
 {
     if (!KvAppPaths::LoggingOn())
@@ -23,10 +42,9 @@ void AppendToLog(const QString& text)
     const QString path = KvAppPaths::LogPath();
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!OpenRegularFile(file, QIODevice::ReadWrite | QIODevice::Append | QIODevice::ExistingOnly))
-        return;
-    file.write(text.toUtf8());
+    const KvAppendResult result = AppendBytesToFile(path, text.toUtf8());
+    if (result.opened && result.err != 0)
+        TellLogWriteFailed(path, result.err);
 }
 
 } // namespace

@@ -6,10 +6,12 @@
 #include "framework/pump.h"
 #include "framework/windowsfaces.h"
 #include "platform/apppaths.h"
+#include "platform/exceptions.h"
 #include "platform/filepaths.h"
 #include "platform/folders.h"
 #include "platform/instancelauncher.h"
 #include "platform/regularfile.h"
+#include "platform/fileerrors.h"
 #include "platform/settingsstore.h"
 #include "platform/stringtable.h"
 #include "shell/chartablehost.h"
@@ -90,12 +92,28 @@ QString ShippedDataFolder()
 
 // ---------------------------------------------------------------------------
 
+void CreateTraceLog(const QString& path)
+{
+    if (path.isEmpty())
+        return;   // no home: the start ends with the settings folder's message anyway
+    // A fresh home may have no documents folder yet; the log asked for is not to go
+    // nowhere without a word.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const int fd = OpenRegularFile(QFile::encodeName(path), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd >= 0 && ::close(fd) == 0)
+        return;
+    ReportFileOpenError(FileException::FromErrno(errno, path));
+}
+
 bool FixProgramIniPath()
 {
-    // The configuration folder holds the ini and every setting: a program that could
-    // keep none of them, or only in a folder it cannot tell (no home), does not start.
+    // The configuration folder holds every setting: a program that could keep none of
+    // them, or only in a folder it cannot tell (no home), does not start. The settings'
+    // own folder is the one made; the ini, which the program only reads, gets none (an
+    // empty folder of its own would stand beside the settings' one for nothing).
     const QString ini = ProgramIniPath();
-    const QString folder = ini.isEmpty() ? QString() : QFileInfo(ini).absolutePath();
+    const QString store = SettingsStorePath();
+    const QString folder = ini.isEmpty() || store.isEmpty() ? QString() : QFileInfo(store).absolutePath();
     if (folder.isEmpty() || !QDir().mkpath(folder) || !QFileInfo(folder).isWritable()) {
         CurrentHost().MessageBox(kMsgAppDataFolderFailed, KvHost::Buttons::Ok, KvHost::Icon::Error);
         return false;
@@ -197,10 +215,8 @@ bool CMyApp::InitInstance(const QStringList& arguments)
     if (!dataFolder.isEmpty())
         QDir().mkpath(dataFolder);
     KvAppPaths::SetLogPath(TraceLogPath());
-    if (m_bLogging && !TraceLogPath().isEmpty()) {
-        QFile log(TraceLogPath());
-        (void)OpenRegularFile(log, QIODevice::WriteOnly | QIODevice::Truncate);
-    }
+    if (m_bLogging)
+        CreateTraceLog(TraceLogPath());
 
     // 12-14. The random generator and the recent-file list.
     std::srand(unsigned(std::time(nullptr)) + unsigned(QDateTime::currentMSecsSinceEpoch()));
@@ -381,6 +397,10 @@ int CMyApp::ExitInstance()
         // The links went with the settings: the desktop stops using them too.
         QFile::remove(EudcFragmentPath());
     }
+    // Settings that could not be stored (a full disk) are lost with the program: said
+    // once, with the store's file and the cause.
+    if (const std::optional<FileException> lost = TakeStoreWriteFailure())
+        ReportFileWriteError(*lost);
     if (&CurrentFontResources() == &m_fontResources)
         SetFontResources(m_pPreviousFontResources);
     if (&CurrentHost() == &m_host) {

@@ -162,7 +162,12 @@ private:
 // Starts a new instance of the program that first waits for this one to end.
 bool RestartProgram();
 
-// Start-up's fixing of the program ini path: its folder in the configuration folder
-// is made, and must take files. False, after the message, when there is no such
-// folder (no home, or a folder that cannot be made or written): start-up ends.
+// Start-up's fixing of the program ini path. The settings' folder in the
+// configuration folder is made, and must take files (the ini's own folder, only
+// read, is not made). False, after the message, when there is no such folder (no
+// home, or a folder that cannot be made or written): start-up ends.
 bool FixProgramIniPath();
+
+// Start-up's trace log, when asked for: created empty at path, its folder (the
+// documents folder) made when missing. A log that cannot be created is said.
+void CreateTraceLog(const QString& path);

@@ -9,11 +9,9 @@
 #include "platform/exceptions.h"
 #include "platform/fileerrors.h"
 #include "platform/host.h"
-#include "platform/regularfile.h"
 #include "shell/mainframe.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPrinter>
@@ -149,28 +147,32 @@ bool KvPrintCommand::PrintPrepared(CKanvelView& view, std::unique_ptr<Job> job)
         const std::optional<QString> file = ChooseOutputFile(view);
         if (!file)
             return false;
-        // The printer opens the file itself: a pipe there would stop the program until
-        // some other program read it, and a link to nothing would be written through.
-        if (const KvFileType there = FileTypeAt(*file);
-            there != KvFileType::regularFile && there != KvFileType::missing) {
-            ReportFileOpenError(FileException(FileException::invalidFile, *file));
-            return false;
-        }
         printer.setOutputFileName(*file);
     }
     const KvPrintPageSpan span = PrintPageSpan(m_settings, job->layout.PageCount());
     printer.setDocName(view.Document().FaceName());
     KvPrintPainter painter(m_settings, job->font, job->layout, job->frame);
     try {
-        if (!PrintLayoutPages(printer, painter, span)) {
+        bool printed = false;
+        if (printer.outputFormat() == QPrinter::PdfFormat) {
+            // The file is written aside and replaces an earlier one only when whole,
+            // so a full disk leaves the earlier print as it was.
+            const KvPdfSheetSetup setup{printer.pageLayout(), printer.resolution(), printer.docName(),
+                                        printer.creator()};
+            printed = PrintLayoutToPdfFile(printer.outputFileName(), setup, painter, span);
+        } else {
+            printed = PrintLayoutPages(printer, painter, span);
+        }
+        if (!printed) {
             CurrentHost().MessageBox(QStringLiteral("コマンドの実行に失敗しました。"), KvHost::Buttons::Ok,
                                      KvHost::Icon::Error);
             return false;
         }
+    } catch (const KvPdfFileError& e) {
+        ReportFileWriteError(e.error);
+        return false;
     } catch (const FileException& e) {
-        // The job is cancelled: what was written of a PDF file is no print.
-        if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-            QFile::remove(printer.outputFileName());
+        // The job is cancelled; an earlier PDF file stays as it was.
         ReportFileOpenError(e);
         return false;
     }

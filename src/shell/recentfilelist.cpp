@@ -81,4 +81,8 @@ void KvRecentFileList::Save() const
     state.beginGroup(kGroup);
     for (qsizetype i = 0; i < m_entries.size(); ++i)
         state.setValue(QStringLiteral("File%1").arg(i + 1), m_entries[i]);
+    state.endGroup();
+    state.sync();
+    if (state.status() == QSettings::AccessError)
+        NoteSettingsWriteFailure(path);
 }

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -73,6 +74,41 @@ TEST(MakeTableTextFileDlg, TheCommandWritesTheListAndKeepsItsChoices)
     EXPECT_FALSE(QFile::exists(path));
     ASSERT_EQ(host.m_messages.size(), 1u);
     EXPECT_EQ(host.m_messages[0].text, QStringLiteral("フォントファイルを保存してから再度行ってください。"));
+}
+
+// A font whose name holds a dot ("Ver.2") still gets a text file: the dialog's
+// default suffix is added only to a name without one. A name ending in ".txt" (any
+// case) keeps it, and with all files' filter the name is taken as typed.
+TEST(MakeTableTextFileDlg, ANameWithADotStillGetsTheTextExtension)
+{
+    KV_REQUIRE(QFile::exists(kIpaexGothic)) << "IPAex Gothic is not installed";
+    FakeHost host;
+    CKanvelDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(kIpaexGothic));
+    QTemporaryDir dir;
+    struct Case {
+        const char* typed;
+        bool allFiles;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"文字一覧_Font Ver.2", false, "文字一覧_Font Ver.2.txt"},
+        {"list", false, "list.txt"},
+        {"LIST.TXT", false, "LIST.TXT"},
+        {"data.2", true, "data.2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        RunCharListTextCommand(doc, nullptr, [&](CMakeTableTextFileDlg& dialog) {
+            if (c.allFiles)
+                dialog.selectNameFilter(dialog.nameFilters().at(1));
+            dialog.selectFile(dir.filePath(QString::fromUtf8(c.typed)));
+            return true;
+        });
+        EXPECT_TRUE(QFile::exists(dir.filePath(QString::fromUtf8(c.written))));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4);
+    EXPECT_TRUE(host.m_messages.empty());
 }
 
 }   // namespace

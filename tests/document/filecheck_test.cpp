@@ -1,10 +1,11 @@
 // The document's file commands: the file check and its report (checked against the
-// glyph headers fontTools reads), the cmap dumps, the temporary installation as a
-// command (seen from fontconfig's own fc-list), and the outline an image import
-// prepares for the active glyph.
+// glyph headers fontTools reads; one that cannot be written keeps the earlier one),
+// the cmap dumps, the temporary installation as a command (seen from fontconfig's
+// own fc-list), and the outline an image import prepares for the active glyph.
 
 #include "fakedocumentframe.h"
 #include "fakehost.h"
+#include "filefaults.h"
 #include "ipafonts.h"
 #include "testenv.h"
 #include "testfiles.h"
@@ -13,6 +14,8 @@
 #include "document/toolmode.h"
 #include "document/toolwindows.h"
 #include "platform/codepage932.h"
+#include "platform/exceptions.h"
+#include "platform/fileerrors.h"
 #include "platform/temporaryfonts.h"
 #include "require.h"
 
@@ -198,6 +201,39 @@ TEST_F(FileCheck, CommandWritesItsReportIntoTheDocumentsFolder)
     m_frame.m_cancelAtCode = 0x41;   // the report's place is all that matters here
     EXPECT_EQ(doc->OnFileCheck(), CKanvelDoc::FileCheckOutcome::cancelled);
     EXPECT_TRUE(ReportText(expected).contains(QStringLiteral("横 Unicode=0041 ")));
+}
+
+// A report that cannot be written: the check says which file and why, counts as
+// aborted, and leaves the earlier report as it was and nothing beside it, whether
+// the disk is full at the first write or the flush to the disk fails at the end.
+TEST_F(FileCheck, AReportThatCannotBeWrittenIsSaidAndKeepsTheEarlierOne)
+{
+    const auto doc = Open(kIpaexGothic);
+    const QString report = m_folder + QStringLiteral("/report.txt");
+    ASSERT_TRUE(WriteFile(report, "earlier report"));
+    struct Case {
+        const char* what;
+        filefaults::DiskPlan plan;
+        int cause;
+    };
+    const Case cases[] = {
+        {"full", {ENOSPC, 0}, FileException::diskFull},
+        {"flush fails", {0, 0, EIO}, FileException::hardIO},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_host.m_messages.clear();
+        {
+            filefaults::FailingDisk disk(c.plan);
+            EXPECT_EQ(doc->RunFileCheck(report), CKanvelDoc::FileCheckOutcome::aborted);
+        }
+        EXPECT_EQ(m_host.Texts(), QStringList{QStringLiteral("ファイル%1のアクセスに失敗しました。\n原因：%2")
+                                                  .arg(report, FileErrorCauseText(c.cause))});
+        EXPECT_EQ(ReadAll(report), QByteArray("earlier report"));
+        EXPECT_EQ(QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{QStringLiteral("report.txt")});
+        EXPECT_EQ(doc->m_bFileCheckRunning, 0);
+    }
 }
 
 // --- The cmap dumps ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "fakehost.h"
 #include "fifoprobe.h"
+#include "filefaults.h"
 #include "fontwritechecks.h"
 #include "ipafonts.h"
 #include "testenv.h"
@@ -15,6 +16,8 @@
 #include "document/middlefont.h"
 #include "document/newfont.h"
 #include "document/templatefonts.h"
+#include "platform/exceptions.h"
+#include "platform/fileerrors.h"
 #include "require.h"
 
 #include <QDir>
@@ -410,6 +413,30 @@ TEST(MiddleFont, APipeInTheLogsPlaceIsRefusedAtOnce)
     EXPECT_TRUE(host.Texts().value(0).startsWith(QStringLiteral("エラーログファイルのオープンに失敗しました。")))
         << host.Texts().join(u'|').toStdString();
     EXPECT_FALSE(QFileInfo::exists(s.outputPath));
+}
+
+// A font the disk does not take: said with the file and its cause, and neither a
+// partial font nor the log that holds only its mark is left.
+TEST(MiddleFont, AFontThatCannotBeWrittenLeavesNeitherFontNorEmptyLog)
+{
+    FakeHost host;
+    MiddleTemplates templates;
+    const QString dir = testenv::MakeTempDir(QStringLiteral("middlefull"));
+    const QString font = dir + QStringLiteral("/small1024.ttf");
+    MakeSmallFont(font, 1024);
+    KvMiddleFontSettings s;
+    s.font1Path = font;
+    s.font2Path = font;
+    s.outputPath = dir + QStringLiteral("/out.ttf");
+    KvMiddleFontUi ui;
+    {
+        filefaults::FailingDisk full({ENOSPC, 1024});
+        EXPECT_EQ(RunMiddleFont(s, ui), KvMiddleFontOutcome::Failed);
+    }
+    EXPECT_EQ(host.Texts(), QStringList{QStringLiteral("ファイル%1の書き込みに失敗しました。\n原因：%2")
+                                            .arg(s.outputPath, FileErrorCauseText(FileException::diskFull))});
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("small1024.ttf")});
 }
 
 TEST(MiddleFont, TrialKeepsBothFontsAndSelectsEveryPoint)

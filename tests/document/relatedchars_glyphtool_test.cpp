@@ -4,9 +4,12 @@
 
 #include "document/relatedchars.h"
 
+#include "filefaults.h"
 #include "programrun.h"
 #include "ipafonts.h"
 #include "platform/codepage932.h"
+#include "platform/exceptions.h"
+#include "platform/fileerrors.h"
 #include "require.h"
 #include "testenv.h"
 
@@ -94,6 +97,24 @@ TEST(GlyphtoolRelatedArguments, AWrongCommandLineIsRefused)
     EXPECT_EQ(RunRelatedTool({ipafonts::kIpaexGothic, QStringLiteral("6D77"), QStringLiteral("--order"),
                               QStringLiteral("jis")}).exitCode, 2);
     EXPECT_EQ(RunRelatedTool({ipafonts::kIpaexGothic, QStringLiteral("zz")}).exitCode, 2);
+}
+
+// A list the disk does not take says which file and why in the program's words, and
+// fails, leaving no file.
+TEST(GlyphtoolRelatedArguments, AListThatCannotBeSavedSaysWhyAndFails)
+{
+    KV_REQUIRE(QFile::exists(ipafonts::kIpaexGothic)) << "fonts-ipaexfont-gothic";
+    const QString saved = testenv::MakeTempDir(QStringLiteral("relatedsave")) + QStringLiteral("/list.txt");
+    RelatedToolRun run;
+    {
+        filefaults::FileSizeLimit full(16);   // the tool inherits it
+        run = RunRelatedTool({ipafonts::kIpaexGothic, QStringLiteral("6D77"), QStringLiteral("--save"), saved});
+    }
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("ファイル%1の書き込みに失敗しました。\n原因：%2")
+                                     .arg(saved, FileErrorCauseText(FileException::diskFull))))
+        << qPrintable(run.err);
+    EXPECT_FALSE(QFile::exists(saved));
 }
 
 } // namespace

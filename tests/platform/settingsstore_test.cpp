@@ -7,6 +7,7 @@
 
 #include "fakehost.h"
 #include "fifoprobe.h"
+#include "filefaults.h"
 #include "testenv.h"
 #include "testfiles.h"
 
@@ -495,6 +496,41 @@ TEST_F(SettingsStoreTest, AHugeStoreIsNotReadNorWritten)
     ASSERT_EQ(host.m_messages.size(), 1u);
     EXPECT_TRUE(host.m_messages[0].text.contains(SettingsStorePath()));
     EXPECT_TRUE(host.m_messages[0].text.contains(QStringLiteral("大きすぎる")));
+}
+
+// A write the disk does not take (full, or a folder that takes no writing) fails,
+// leaves the file as it was, and is kept, once, for the program to say when it ends.
+TEST_F(SettingsStoreTest, AWriteThatCannotBeStoredIsKeptToBeSaid)
+{
+    FakeHost host;
+    WriteStoreFile("[Settings]\nA=dword:00000001\n");
+    const QByteArray before = StoreFileText();
+    (void)TakeStoreWriteFailure();
+    {
+        filefaults::FileSizeLimit full(16);
+        EXPECT_FALSE(RegWriteDWORD(QStringLiteral("Settings"), QStringLiteral("B"), 2));
+    }
+    EXPECT_EQ(StoreFileText(), before);
+    std::optional<FileException> lost = TakeStoreWriteFailure();
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(lost->m_strFileName, SettingsStorePath());
+    EXPECT_FALSE(TakeStoreWriteFailure());
+
+    {
+        filefaults::ReadOnlyPath folder(QFileInfo(SettingsStorePath()).absolutePath());
+        ASSERT_TRUE(folder.ok());
+        EXPECT_FALSE(RegWriteString(QStringLiteral("Settings"), QStringLiteral("C"), QStringLiteral("x")));
+        EXPECT_FALSE(RegWriteDWORD(QStringLiteral("Settings"), QStringLiteral("D"), 4));
+    }
+    EXPECT_EQ(StoreFileText(), before);
+    lost = TakeStoreWriteFailure();
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(lost->m_cause, FileException::accessDenied);
+    EXPECT_FALSE(TakeStoreWriteFailure());
+    // Writes that go through leave nothing to say.
+    EXPECT_TRUE(RegWriteDWORD(QStringLiteral("Settings"), QStringLiteral("B"), 2));
+    EXPECT_FALSE(TakeStoreWriteFailure());
+    EXPECT_TRUE(host.m_messages.empty());
 }
 
 // Thousands of values (gaiji links) are read from one parse of the file, not one per

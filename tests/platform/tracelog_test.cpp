@@ -1,12 +1,18 @@
-// The trace log: lines in their format, and nothing written when off or without a file.
+// The trace log: lines in their format, nothing written when off or without a file,
+// and a log that cannot be written said.
 
 #include "platform/tracelog.h"
 
 #include "platform/apppaths.h"
+#include "platform/exceptions.h"
+#include "platform/fileerrors.h"
 
+#include "fakehost.h"
+#include "filefaults.h"
 #include "testenv.h"
 #include "testfiles.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -77,6 +83,28 @@ TEST_F(TraceLogTest, NothingIsWrittenWhenOffOrWithoutAFile)
     KvAppPaths::SetLogPath(QString());
     WriteTraceLog("a.cpp", 1, QStringLiteral("x"), "F");
     EXPECT_EQ(ReadAll(m_path), "before\n");
+}
+
+} // namespace
+
+namespace {
+
+// A log the disk stops taking (its size limit reached) is said once, with its file and
+// the cause, from the event loop; the lines after it are not said again.
+TEST_F(TraceLogTest, ALogThatCannotBeWrittenIsSaidOnce)
+{
+    FakeHost host;
+    ASSERT_TRUE(WriteFile(m_path, "start\n"));
+    KvAppPaths::SetLoggingOn(true);
+    {
+        filefaults::FileSizeLimit full(8);
+        WriteTraceLog("kanveldoc.cpp", 42, QStringLiteral("ドキュメント作成"));
+        WriteTraceLog("kanveldoc.cpp", 43, QStringLiteral("ドキュメント削除"));
+    }
+    EXPECT_TRUE(host.m_messages.empty());   // not from the middle of what is traced
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.Texts(), QStringList{QStringLiteral("ファイル%1の書き込みに失敗しました。\n原因：%2")
+                                            .arg(m_path, FileErrorCauseText(FileException::diskFull))});
 }
 
 } // namespace

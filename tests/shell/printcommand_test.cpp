@@ -1,5 +1,6 @@
 // File > 印刷 on the real main frame: the print settings dialog with its checks, the
-// settings the frame keeps, printing to a PDF file (and refusing a pipe for one),
+// settings the frame keeps, printing to a PDF file (refusing a pipe for one, and a
+// file that cannot be written said and the earlier one kept),
 // the preview's 印刷 and 閉じる, unsaved edits on the sheet, and a font file that
 // cannot be read during a job.
 
@@ -11,24 +12,30 @@
 #include "framework/commandids.h"
 #include "framework/commandregistry.h"
 #include "framework/commandrouter.h"
+#include "platform/exceptions.h"
+#include "platform/fileerrors.h"
 #include "platform/settingsstore.h"
 #include "shell/outlinewindows.h"
 #include "shell/printcommand.h"
 
 #include "fakehost.h"
+#include "filefaults.h"
 #include "ipafonts.h"
 #include "notfiles.h"
 #include "pdfpages.h"
 #include "require.h"
 #include "shellfixture.h"
 #include "testenv.h"
+#include "testfiles.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPdfWriter>
 #include <QSpinBox>
@@ -446,4 +453,68 @@ TEST(PrintCommand, EveryPrintToAFileAsksForItsFileAndAJobWithoutPagesSaysSo)
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(previews, 0);
     EXPECT_EQ(s.host.m_saveDialogs.size(), dialogsSoFar);
+}
+
+// A PDF file that cannot be written, over an earlier print: the disk fills up or
+// fails midway, the flush to the disk fails, or the name is a link to a file of the
+// system that takes no writing. Each says which file and why, counts as not printed,
+// and leaves the earlier print as it was and nothing else in its folder.
+TEST(PrintCommand, APrintThatCannotBeWrittenIsSaidAndKeepsTheEarlierFile)
+{
+    KV_REQUIRE(QFile::exists(kIpaGothic)) << "the IPA font";
+    PrintShell s;
+    CKanvelView* view = s.View();
+    ASSERT_NE(view, nullptr);
+    s.Print().Printer().setOutputFormat(QPrinter::PdfFormat);
+    KvPrintSettings& settings = s.Print().Settings();
+    settings = KvPrintSettings();
+    settings.nPrintType = kPrintTypeSingle;
+    settings.nCodeKind = kPrintOrderUnicode;
+    settings.nPrintCharKind = kPrintCharsRange;
+    settings.strStaCode = QStringLiteral("3042");
+    settings.strEndCode = QStringLiteral("3045");
+    const QString pdf = s.dir + QStringLiteral("/kept.pdf");
+    s.host.m_saveAnswers = {pdf};
+    ASSERT_TRUE(s.Print().PrintJob(*view));
+    const QByteArray before = testfiles::ReadAll(pdf);
+    ASSERT_GT(before.size(), 4096);
+
+    const auto writeFailed = [](const QString& path, int cause) {
+        return QStringLiteral("ファイル%1の書き込みに失敗しました。\n原因：%2").arg(path, FileErrorCauseText(cause));
+    };
+    struct Case {
+        const char* what;
+        filefaults::DiskPlan plan;
+        int cause;
+    };
+    const Case cases[] = {
+        {"full after 4096 bytes", {ENOSPC, 4096}, FileException::diskFull},
+        {"a hardware error at once", {EIO, 0}, FileException::hardIO},
+        {"the flush to the disk fails", {0, 0, EIO}, FileException::hardIO},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.host.m_messages.clear();
+        s.host.m_saveAnswers = {pdf};
+        {
+            filefaults::FailingDisk disk(c.plan);
+            EXPECT_FALSE(s.Print().PrintJob(*view));
+        }
+        EXPECT_EQ(s.host.Texts(), QStringList{writeFailed(pdf, c.cause)});
+        EXPECT_EQ(testfiles::ReadAll(pdf), before);
+        EXPECT_EQ(QDir(s.dir).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{QStringLiteral("kept.pdf")});
+    }
+
+    // A link to a file of the system that refuses writing stays a link, and the file
+    // it names is untouched.
+    const QString link = s.dir + QStringLiteral("/status.pdf");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/status"), link));
+    s.host.m_messages.clear();
+    s.host.m_saveAnswers = {link};
+    EXPECT_FALSE(s.Print().PrintJob(*view));
+    ASSERT_EQ(s.host.m_messages.size(), 1u);
+    EXPECT_TRUE(s.host.m_messages[0].text.startsWith(QStringLiteral("ファイル%1の書き込みに失敗しました。").arg(link)))
+        << qPrintable(s.host.m_messages[0].text);
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), QStringLiteral("/proc/self/status"));
 }

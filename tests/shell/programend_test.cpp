@@ -1,17 +1,23 @@
 // How the program ends, on the real main frame and its main loop: quitting closes the
 // character table and the font with the main window and ends the loop, and a
-// termination request ends the loop without a question, also while a dialog waits.
+// termination request ends the loop without a question, also while a dialog waits;
+// settings that cannot be stored at the end are said.
 
 #include "chartable/chartablewnd.h"
 #include "framework/commandids.h"
 #include "framework/commandrouter.h"
+#include "platform/exceptions.h"
+#include "platform/fileerrors.h"
 #include "platform/settingsstore.h"
 #include "shell/chartablehost.h"
+#include "shell/myapp.h"
 
+#include "filefaults.h"
 #include "require.h"
 #include "shellfixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
@@ -100,4 +106,27 @@ TEST(ProgramEnd, ATerminationRequestEndsTheMainLoopWhileADialogWaits)
     EXPECT_TRUE(dialogReturned);
     EXPECT_TRUE(laterDialogReturned);
     EXPECT_TRUE(s.app.TerminationRequested());
+}
+
+// Settings the disk does not take when the program ends (here: a settings folder that
+// takes no writing) are lost: said once, with the settings file and the cause, where
+// they used to go without a word.
+TEST(ProgramEnd, SettingsThatCannotBeStoredAtTheEndAreSaid)
+{
+    shelltest::MessageBoxRecorder boxes;
+    CMyApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    const QString store = SettingsStorePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(store).absolutePath()));
+    (void)TakeStoreWriteFailure();
+    boxes.Start();
+    {
+        filefaults::ReadOnlyPath folder(QFileInfo(store).absolutePath());
+        ASSERT_TRUE(folder.ok());
+        app.ExitInstance();
+    }
+    boxes.Stop();
+    EXPECT_EQ(boxes.Shown(), QStringList{QStringLiteral("ファイル%1の書き込みに失敗しました。\n原因：%2")
+                                     .arg(store, FileErrorCauseText(FileException::accessDenied))});
+    EXPECT_FALSE(TakeStoreWriteFailure());
 }

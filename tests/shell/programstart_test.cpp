@@ -1,22 +1,22 @@
 // Start-up without a usable configuration folder: the program says so and does not
-// start, through the step that fixes the ini path and through the whole start-up.
+// start, through the step that fixes the ini path and through the whole start-up; and
+// the trace log asked for at start.
 
 #include "platform/apppaths.h"
 #include "platform/host.h"
 #include "platform/runtimefolder.h"
+#include "platform/settingsstore.h"
 #include "shell/mainframe.h"
 #include "shell/myapp.h"
 
 #include "fakehost.h"
 #include "scopedenvironment.h"
+#include "shellfixture.h"
 #include "testenv.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,11 @@ TEST(ProgramStart, TheIniPathNeedsAConfigurationFolderThatTakesFiles)
         if (c.fixed) {
             EXPECT_TRUE(host.m_messages.empty());
             EXPECT_EQ(KvAppPaths::IniPath(), usable + QStringLiteral("/Tornvik System/Kanvel/kanvel.ini"));
-            EXPECT_TRUE(QFileInfo(usable + QStringLiteral("/Tornvik System/Kanvel")).isDir());
+            // The settings' folder is made; the ini, which is only read, gets no empty
+            // folder of its own beside it.
+            EXPECT_TRUE(QFileInfo(usable + QStringLiteral("/TornvikSystem/Kanvel")).isDir());
+            EXPECT_EQ(QDir(usable).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                      QStringList{QStringLiteral("TornvikSystem")});
         } else {
             EXPECT_EQ(host.Texts(), QStringList{kAppDataFolderFailed});
             EXPECT_EQ(host.m_messages.at(0).icon, KvHost::Icon::Error);
@@ -80,16 +84,8 @@ TEST(ProgramStart, TheIniPathNeedsAConfigurationFolderThatTakesFiles)
 TEST(ProgramStart, StartUpEndsWithTheMessageWithoutAConfigurationFolder)
 {
     ScopedEnvironment env{{"HOME", std::nullopt}, {"XDG_CONFIG_HOME", PathBelowAFile(QStringLiteral("config"))}};
-    QStringList shown;
-    QTimer answer;
-    answer.setInterval(10);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            shown << box->text();
-            box->close();
-        }
-    });
-    answer.start();
+    shelltest::MessageBoxRecorder boxes;
+    boxes.Start();
     {
         CMyApp app;
         EXPECT_FALSE(app.InitInstance({}));
@@ -99,6 +95,33 @@ TEST(ProgramStart, StartUpEndsWithTheMessageWithoutAConfigurationFolder)
                         .isEmpty());
         app.ExitInstance();
     }
-    answer.stop();
-    EXPECT_EQ(shown, QStringList{kAppDataFolderFailed});
+    boxes.Stop();
+    EXPECT_EQ(boxes.Shown(), QStringList{kAppDataFolderFailed});
+}
+
+// The trace log asked for at start goes into the documents folder, which a fresh home
+// may not have yet: the folder is made. One that cannot be made is said, with the file.
+TEST(ProgramStart, TheTraceLogMakesItsDocumentsFolderOrSaysItCannot)
+{
+    const QString home = testenv::MakeTempDir(QStringLiteral("loghome"));
+    {
+        ScopedEnvironment env{{"HOME", home}, {"XDG_CONFIG_HOME", std::nullopt}};
+        FakeHost host;
+        const QString log = TraceLogPath();
+        ASSERT_EQ(QFileInfo(log).absolutePath(), home + QStringLiteral("/Documents"));
+        ASSERT_FALSE(QFileInfo::exists(home + QStringLiteral("/Documents")));
+        CreateTraceLog(log);
+        EXPECT_TRUE(QFileInfo(log).isFile());
+        EXPECT_EQ(QFileInfo(log).size(), 0);
+        EXPECT_TRUE(host.m_messages.empty());
+    }
+    {
+        ScopedEnvironment env{{"HOME", PathBelowAFile(QStringLiteral("home"))}, {"XDG_CONFIG_HOME", std::nullopt}};
+        FakeHost host;
+        const QString log = TraceLogPath();
+        CreateTraceLog(log);
+        ASSERT_EQ(host.m_messages.size(), 1u);
+        EXPECT_TRUE(host.m_messages[0].text.startsWith(QStringLiteral("ファイル%1の").arg(log)))
+            << qPrintable(host.m_messages[0].text);
+    }
 }

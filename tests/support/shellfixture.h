@@ -1,6 +1,7 @@
 #pragma once
 // A main frame with the outline template and its frames, offscreen, for the tests
-// of the child frames and the commands they route; a menu of a menu bar by its title.
+// of the child frames and the commands they route; a menu of a menu bar by its title;
+// the program's own message boxes answered and recorded.
 
 #include "framework/commandregistry.h"
 #include "shell/childframe.h"
@@ -19,6 +20,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -121,5 +124,28 @@ void WhenModal(std::function<void(D*)> act, int* seen = nullptr)
     });
     timer->start();
 }
+
+// The program's own message boxes (its host, not a test's), answered while the
+// recorder is started: each one's text is kept and the box closed.
+class MessageBoxRecorder {
+public:
+    MessageBoxRecorder()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                m_shown << box->text();
+                box->close();
+            }
+        });
+    }
+    void Start() { m_timer.start(); }
+    void Stop() { m_timer.stop(); }
+    const QStringList& Shown() const { return m_shown; }
+
+private:
+    QTimer m_timer;
+    QStringList m_shown;
+};
 
 }   // namespace shelltest

@@ -48,10 +48,8 @@ int RunBitmaps(const QStringList& arguments)
             // bit leftmost, 1 for black.
             file.write(QStringLiteral("P4\n%1 %1\n").arg(ppem).toLatin1());
             file.write(reinterpret_cast<const char*>(data.Bits()), data.m_nBitmapSize);
-            if (!file.flush()) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            if (!FinishToolFile(file, path))
                 return 1;
-            }
             ++written;
         }
     }

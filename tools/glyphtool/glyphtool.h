@@ -45,6 +45,11 @@ int VerbUsage(const char* usage);
 // with the reason printed on standard error.
 bool OpenToolFile(QFile& file, QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
+// Ends the writing of a file OpenToolFile opened at path: its last bytes written and
+// the file closed. False when a write or the close failed, with the reason printed
+// on standard error and the partial file removed.
+bool FinishToolFile(QFile& file, const QString& path);
+
 // Opens a font as File > Open does; member chooses a collection's font. Nothing when
 // the program refused it (its message has been printed).
 std::unique_ptr<CKanvelDoc> OpenToolFont(const QString& path, int member = 0);

@@ -88,6 +88,19 @@ bool OpenToolFile(QFile& file, QIODevice::OpenMode mode)
     return false;
 }
 
+bool FinishToolFile(QFile& file, const QString& path)
+{
+    bool written = file.error() == QFileDevice::NoError && file.flush();
+    file.close();   // a close that fails leaves the file's error set
+    written = written && file.error() == QFileDevice::NoError;
+    if (!written) {
+        std::fprintf(stderr, "%s: cannot be written: %s\n", path.toUtf8().constData(),
+                     file.errorString().toUtf8().constData());
+        QFile::remove(path);
+    }
+    return written;
+}
+
 namespace {
 
 // Answers the collection dialog with the member asked for; messages go to standard

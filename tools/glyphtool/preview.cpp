@@ -107,9 +107,13 @@ int RunPreview(const QStringList& arguments)
     QFile out(args[3]);
     if (!OpenToolFile(out, QIODevice::WriteOnly | QIODevice::Truncate))
         return 1;
-    if (!image.save(&out, "PNG") || !out.flush()) {
+    if (!image.save(&out, "PNG")) {
         std::fprintf(stderr, "%s: cannot be written\n", args[3].toUtf8().constData());
+        out.close();
+        QFile::remove(args[3]);
         return 1;
     }
+    if (!FinishToolFile(out, args[3]))
+        return 1;
     return 0;
 }

@@ -28,8 +28,6 @@
 
 #include <QPageLayout>
 #include <QPageSize>
-#include <QFile>
-#include <QPdfWriter>
 
 #include <cstdio>
 
@@ -158,21 +156,16 @@ int RunPrint(const QStringList& arguments)
             return 1;
         }
         const KvPrintPageSpan span = PrintPageSpan(settings, layout.PageCount());
-        // Opened here, not by the writer: a pipe or a link to nothing in the output's
-        // place is refused instead of waited on or written through.
-        QFile output(args[1]);
-        if (!OpenToolFile(output, QIODevice::WriteOnly | QIODevice::Truncate))
-            return 1;
-        QPdfWriter writer(&output);
-        writer.setPageLayout(page);
-        writer.setTitle(doc->FaceName());
-        writer.setCreator(QStringLiteral("Kanvel"));
         KvPrintPainter painter(settings, font, layout, frame);
-        if (!PrintLayoutPages(writer, painter, span)) {
+        const KvPdfSheetSetup setup{page, 1200, doc->FaceName(), QStringLiteral("Kanvel")};
+        if (!PrintLayoutToPdfFile(args[1], setup, painter, span)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(args[1]));
             return 1;
         }
         std::printf("%d\n", span.last - span.first + 1);
+    } catch (const KvPdfFileError& e) {
+        ReportFileWriteError(e.error);
+        return 1;
     } catch (const FileException& e) {
         ReportFileOpenError(e);
         return 1;

@@ -11,6 +11,7 @@
 #include "document/kanveldoc.h"
 #include "document/relatedchars.h"
 #include "platform/exceptions.h"
+#include "platform/fileerrors.h"
 #include "platform/surrogates.h"
 
 #include <cstdio>
@@ -78,7 +79,7 @@ int RunRelated(const QStringList& arguments)
         try {
             SaveRelatedCharsFile(savePath, groups);
         } catch (const FileException& e) {
-            std::fprintf(stderr, "%s\n", e.what());
+            ReportFileWriteError(e);   // the file and the cause, in the program's words
             return 1;
         }
     }

@@ -3,6 +3,7 @@
 // fontTools' reading of the font (print_pages.py); text, columns, fonts and pixels
 // from pdftotext, pdffonts and pdftoppm.
 
+#include "filefaults.h"
 #include "programrun.h"
 #include "ipafonts.h"
 #include "require.h"
@@ -424,4 +425,43 @@ TEST_F(PrintTool, JobsWithoutAPageAreRefusedWithTheProgramsMessage)
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << qPrintable(run.err);
         EXPECT_FALSE(QFile::exists(refused));
     }
+}
+
+// A print that cannot be written: the file size limit a full disk stands for, and a
+// link to a file of the system that takes no writing. The tool says which file and
+// why, prints no page count, fails, and leaves the earlier print as it was.
+TEST_F(PrintTool, APrintThatCannotBeWrittenFailsAndKeepsTheEarlierFile)
+{
+    const QStringList job = {QStringLiteral("--order"), QStringLiteral("unicode"), QStringLiteral("--chars"),
+                             QStringLiteral("range"), QStringLiteral("--start"), QStringLiteral("3042"),
+                             QStringLiteral("--end"), QStringLiteral("30FF")};
+    const QString pdf = Out(QStringLiteral("kept.pdf"));
+    ASSERT_EQ(Print(job, kIpaGothic, pdf).exitCode, 0);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    ASSERT_GT(before.size(), 8192);
+    {
+        // The tool inherits the limit: its writes past 4096 bytes fail with EFBIG.
+        filefaults::FileSizeLimit limit(4096);
+        const ProgramRun full = Print(job, kIpaGothic, pdf);
+        EXPECT_EQ(full.exitCode, 1);
+        EXPECT_EQ(full.out, QString());
+        EXPECT_TRUE(full.err.contains(QStringLiteral("ファイル%1の書き込みに失敗しました。").arg(pdf)))
+            << qPrintable(full.err);
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    file.close();
+    EXPECT_EQ(QDir(m_dir).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("kept.pdf")});
+
+    const QString link = Out(QStringLiteral("status.pdf"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/status"), link));
+    const ProgramRun refused = Print(job, kIpaGothic, link);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.out, QString());
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("ファイル%1の書き込みに失敗しました。").arg(link)))
+        << qPrintable(refused.err);
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), QStringLiteral("/proc/self/status"));
 }
