@@ -507,8 +507,9 @@ bool CKanvelDoc::DoSave(const QString& target, bool replace)
     // A file that exists must be a regular file this user may write: the new content
     // replaces it, and a file the user made read-only (or one in use as a running
     // program) is not replaced behind their back. The probe never waits, so a pipe
-    // chosen as the target is refused instead of hanging the save.
-    if (QFileInfo::exists(path)) {
+    // chosen as the target is refused instead of hanging the save; a link to nothing
+    // is refused too.
+    if (FileTypeAt(path) != KvFileType::missing) {
         try {
             SafeSaveFile::ProbeTarget(path);
         } catch (const FileException& e) {
