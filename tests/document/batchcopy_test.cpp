@@ -81,6 +81,28 @@ void MakeBatchSourceFont(const QString& path, const std::vector<CGlyphPoint>& ou
     f.write(reinterpret_cast<const char*>(image.bytes.data()), qint64(image.bytes.size()));
 }
 
+// Where a font file's head table starts, found through its table directory; -1 when
+// it has none.
+int HeadTableOffset(const QByteArray& font)
+{
+    const auto u16 = [&](int at) { return (uint8_t(font[at]) << 8) | uint8_t(font[at + 1]); };
+    for (int i = 0; i < u16(4); ++i) {
+        const int at = 12 + 16 * i;
+        if (font.mid(at, 4) == "head")
+            return (u16(at + 8) << 16) | u16(at + 10);
+    }
+    return -1;
+}
+
+// The font with head.fontRevision (16.16) set.
+QByteArray WithRevision(QByteArray font, uint32_t fixed)
+{
+    const int head = HeadTableOffset(font);
+    for (int k = 0; k < 4; ++k)
+        font[head + 4 + k] = char(fixed >> (24 - 8 * k));
+    return font;
+}
+
 std::unique_ptr<CKanvelDoc> ReadBatchFont(const QString& path)
 {
     auto doc = std::make_unique<CKanvelDoc>();
@@ -427,20 +449,7 @@ TEST(BatchCopy, TheDestinationsDataVersionMustBeOneThisProgramWrites)
         ASSERT_EQ(RunBatchCopy(s, ui), KvBatchCopyOutcome::Written);
     }
     const QByteArray made = ReadFileBytes(f.dest);
-    // head.fontRevision, found through the table directory.
-    auto withRevision = [](QByteArray b, uint32_t fixed) {
-        const int tables = (uint8_t(b[4]) << 8) | uint8_t(b[5]);
-        for (int i = 0; i < tables; ++i) {
-            const int at = 12 + 16 * i;
-            if (b.mid(at, 4) == "head") {
-                const int head = (uint8_t(b[at + 8]) << 24) | (uint8_t(b[at + 9]) << 16) | (uint8_t(b[at + 10]) << 8)
-                                 | uint8_t(b[at + 11]);
-                for (int k = 0; k < 4; ++k)
-                    b[head + 4 + k] = char(fixed >> (24 - 8 * k));
-            }
-        }
-        return b;
-    };
+    ASSERT_GT(HeadTableOffset(made), 0);
     struct Case {
         const char* label;
         uint32_t revision;   // 16.16
@@ -463,7 +472,7 @@ TEST(BatchCopy, TheDestinationsDataVersionMustBeOneThisProgramWrites)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const QByteArray bytes = withRevision(made, c.revision);
+        const QByteArray bytes = WithRevision(made, c.revision);
         {
             QFile d(f.dest);
             ASSERT_TRUE(d.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -515,14 +524,7 @@ TEST(BatchCopy, AFontOlderThan12_4KeepsANameTableThatWouldGrow)
     // A destination never stamped with a creation date takes the names of a source of
     // the program's own: its name table grows, unless its data version is below 12.4.
     QByteArray made = ReadFileBytes(f.dest);
-    const int tables = (uint8_t(made[4]) << 8) | uint8_t(made[5]);
-    int head = -1;
-    for (int i = 0; i < tables; ++i) {
-        const int at = 12 + 16 * i;
-        if (made.mid(at, 4) == "head")
-            head = (uint8_t(made[at + 8]) << 24) | (uint8_t(made[at + 9]) << 16) | (uint8_t(made[at + 10]) << 8)
-                   | uint8_t(made[at + 11]);
-    }
+    const int head = HeadTableOffset(made);
     ASSERT_GT(head, 0);
     for (int k = 0; k < 8; ++k)
         made[head + 20 + k] = 0;   // head.created
@@ -532,12 +534,10 @@ TEST(BatchCopy, AFontOlderThan12_4KeepsANameTableThatWouldGrow)
     };
     for (const Case& c : {Case{0x000C0000, oldFamily}, Case{0x000C6666, longFamily}}) {
         SCOPED_TRACE(c.revision);
-        for (int k = 0; k < 4; ++k)
-            made[head + 4 + k] = char(c.revision >> (24 - 8 * k));
         {
             QFile d(f.dest);
             ASSERT_TRUE(d.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            d.write(made);
+            d.write(WithRevision(made, c.revision));
         }
         KvBatchCopySettings s;
         s.sourcePath = named;
