@@ -103,6 +103,18 @@ QByteArray WithRevision(QByteArray font, uint32_t fixed)
     return font;
 }
 
+// One code copied onto the same code of dest, without a window.
+KvBatchCopyOutcome CopyOneCode(const QString& source, const QString& dest, uint32_t code)
+{
+    KvBatchCopySettings s;
+    s.sourcePath = source;
+    s.destinationPath = dest;
+    s.allCodes = false;
+    s.rangeStart = s.rangeEnd = code;
+    KvBatchCopyUi ui;
+    return RunBatchCopy(s, ui);
+}
+
 std::unique_ptr<CKanvelDoc> ReadBatchFont(const QString& path)
 {
     auto doc = std::make_unique<CKanvelDoc>();
@@ -439,15 +451,7 @@ TEST(BatchCopy, TheDestinationsDataVersionMustBeOneThisProgramWrites)
 {
     BatchFixture f;
     MakeBatchSourceFont(f.source, {BatchPt(0, 0, kBS | kBO), BatchPt(0, 100, kBO), BatchPt(100, 100, kBE | kBO)});
-    {
-        KvBatchCopySettings s;
-        s.sourcePath = f.source;
-        s.destinationPath = f.dest;
-        s.allCodes = false;
-        s.rangeStart = s.rangeEnd = 0x40;
-        KvBatchCopyUi ui;
-        ASSERT_EQ(RunBatchCopy(s, ui), KvBatchCopyOutcome::Written);
-    }
+    ASSERT_EQ(CopyOneCode(f.source, f.dest, 0x40), KvBatchCopyOutcome::Written);
     const QByteArray made = ReadFileBytes(f.dest);
     ASSERT_GT(HeadTableOffset(made), 0);
     struct Case {
@@ -479,13 +483,7 @@ TEST(BatchCopy, TheDestinationsDataVersionMustBeOneThisProgramWrites)
             d.write(bytes);
         }
         f.host.m_messages.clear();
-        KvBatchCopySettings s;
-        s.sourcePath = f.source;
-        s.destinationPath = f.dest;
-        s.allCodes = false;
-        s.rangeStart = s.rangeEnd = 0x41;
-        KvBatchCopyUi ui;
-        EXPECT_EQ(RunBatchCopy(s, ui), c.outcome);
+        EXPECT_EQ(CopyOneCode(f.source, f.dest, 0x41), c.outcome);
         if (!c.message.isEmpty()) {
             ASSERT_FALSE(f.host.m_messages.empty());
             EXPECT_EQ(f.host.m_messages.front().text, c.message);
@@ -507,15 +505,7 @@ TEST(BatchCopy, AFontOlderThan12_4KeepsANameTableThatWouldGrow)
     const QString named = f.dir + QStringLiteral("/named.ttf");
     const QString longFamily = QStringLiteral("A Family Name Much Longer Than The One The Destination Has");
     MakeBatchSourceFont(named, outline, 2048, longFamily);
-    {
-        KvBatchCopySettings s;
-        s.sourcePath = f.source;
-        s.destinationPath = f.dest;
-        s.allCodes = false;
-        s.rangeStart = s.rangeEnd = 0x40;
-        KvBatchCopyUi ui;
-        ASSERT_EQ(RunBatchCopy(s, ui), KvBatchCopyOutcome::Written);
-    }
+    ASSERT_EQ(CopyOneCode(f.source, f.dest, 0x40), KvBatchCopyOutcome::Written);
     const auto first = ReadBatchFont(f.dest);
     ASSERT_TRUE(first);
     const QString oldFamily = first->m_strNames[kNameFamilyEn];
@@ -539,13 +529,7 @@ TEST(BatchCopy, AFontOlderThan12_4KeepsANameTableThatWouldGrow)
             ASSERT_TRUE(d.open(QIODevice::WriteOnly | QIODevice::Truncate));
             d.write(WithRevision(made, c.revision));
         }
-        KvBatchCopySettings s;
-        s.sourcePath = named;
-        s.destinationPath = f.dest;
-        s.allCodes = false;
-        s.rangeStart = s.rangeEnd = 0x41;
-        KvBatchCopyUi ui;
-        ASSERT_EQ(RunBatchCopy(s, ui), KvBatchCopyOutcome::Written);
+        ASSERT_EQ(CopyOneCode(named, f.dest, 0x41), KvBatchCopyOutcome::Written);
         const auto written = ReadBatchFont(f.dest);
         ASSERT_TRUE(written);
         EXPECT_EQ(written->m_strNames[kNameFamilyEn], c.family);
