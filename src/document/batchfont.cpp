@@ -74,6 +74,9 @@ bool CKanvelDoc::ReadFontFileForBatch(LargeByteBuffer bytes, const QString& path
         host.MessageBox(BatchRefusal(refusal, path), KvHost::Buttons::Ok, KvHost::Icon::Error);
         return false;
     }
+    // The write-back rebuilds the name table from these strings: unread, they would
+    // leave the font without names.
+    ReadNameStrings();
     DeriveLookupData();
     m_arrCharTbl.assign(m_maxp.numGlyphs, CCharTblData{});
     m_pointArena.Reset();
@@ -84,7 +87,7 @@ bool CKanvelDoc::ReadFontFileForBatch(LargeByteBuffer bytes, const QString& path
 bool CKanvelDoc::WriteBackFontTables(SfntImage& image)
 {
     try {
-        return WriteFontFile(image);
+        return WriteFontFile(image, FontWrite::batchWriteBack);
     } catch (const std::bad_alloc&) {
         CurrentHost().MessageBox(kBatchNoMemory, KvHost::Buttons::Ok, KvHost::Icon::Error);
     } catch (const KvException& e) {

@@ -507,8 +507,9 @@ bool CKanvelDoc::DoSave(const QString& target, bool replace)
     // A file that exists must be a regular file this user may write: the new content
     // replaces it, and a file the user made read-only (or one in use as a running
     // program) is not replaced behind their back. The probe never waits, so a pipe
-    // chosen as the target is refused instead of hanging the save.
-    if (QFileInfo::exists(path)) {
+    // chosen as the target is refused instead of hanging the save; a link to nothing
+    // is refused too.
+    if (FileTypeAt(path) != KvFileType::missing) {
         try {
             SafeSaveFile::ProbeTarget(path);
         } catch (const FileException& e) {
@@ -643,7 +644,10 @@ bool FailSave(CKanvelDoc& doc, KvHost& host, const QString& message)
 // (FailSave) and returns false.
 class FontLayoutWriter {
 public:
-    FontLayoutWriter(CKanvelDoc& doc, KvHost& host, bool eudc) : m_doc(doc), m_host(host), m_eudc(eudc) {}
+    FontLayoutWriter(CKanvelDoc& doc, KvHost& host, bool eudc, bool batch)
+        : m_doc(doc), m_host(host), m_eudc(eudc), m_batch(batch)
+    {
+    }
 
     // Nothing can be laid out without the open file and its head, glyf and loca.
     bool CheckOpenFont()
@@ -694,14 +698,23 @@ public:
 
     // Names, rebuilt from the name strings. The tables are laid out afresh, so a name
     // table that grows moves nothing over its neighbours, whatever the data version
-    // of the font.
+    // of the font. A batch write-back of a font older than 12.4 keeps its name table
+    // when the rebuilt one would be longer: such fonts take their names only in the
+    // room they had.
     void RebuildNames()
     {
         if (m_doc.HasTable(kSlotName) && !(m_eudc && VersionBelow(m_doc.m_dDataVersion, 9.0))) {
+            const sfnt_name old = m_doc.m_name;
             // Names the table cannot address: the rebuild says so, and the caller
             // reports it.
             m_doc.RebuildNameTable(m_eudc);
-            Replace(kSlotName, m_doc.SerializeTable(kSlotName));
+            std::vector<uint8_t> rebuilt = m_doc.SerializeTable(kSlotName);
+            if (m_batch && VersionBelow(m_doc.m_dDataVersion, 12.4)
+                && rebuilt.size() > m_doc.TableRecord(kSlotName).length) {
+                m_doc.m_name = old;
+                return;
+            }
+            Replace(kSlotName, std::move(rebuilt));
         }
     }
 
@@ -760,9 +773,15 @@ public:
         }
     }
 
-    // Fonts of older data versions take the program's version number.
+    // Fonts of older data versions take the program's version number. A batch
+    // write-back raises only a version below 8.9, to 8.9.
     void TakeProgramRevision()
     {
+        if (m_batch) {
+            if (VersionBelow(m_doc.m_dDataVersion, 8.9))
+                m_doc.m_head.fontRevision = kRevision8_9;
+            return;
+        }
         if (VersionBelow(m_doc.m_dDataVersion, 12.4))
             m_doc.m_head.fontRevision =
                 m_eudc && VersionBelow(m_doc.m_dDataVersion, 8.9) ? kRevision8_9 : kRevision12_31;
@@ -1005,6 +1024,7 @@ private:
     CKanvelDoc& m_doc;
     KvHost& m_host;
     const bool m_eudc;
+    const bool m_batch;                          // a batch write-back, not a save
     BinaryReader m_source;                       // the open font file
     std::vector<SfntTableData> m_replacements;   // the tables written afresh, in the order written
     uint16_t m_numGlyphs = 0;                    // as the plan was made
@@ -1022,7 +1042,7 @@ private:
 
 } // namespace
 
-bool CKanvelDoc::WriteFontFile(SfntImage& image)
+bool CKanvelDoc::WriteFontFile(SfntImage& image, FontWrite kind)
 {
     KvHost& host = CurrentHost();
     if (m_bSaving) {
@@ -1036,7 +1056,7 @@ bool CKanvelDoc::WriteFontFile(SfntImage& image)
 
     try {
         // Declared in here, so that its buffers are gone before a failure is reported.
-        FontLayoutWriter writer(*this, host, eudc);
+        FontLayoutWriter writer(*this, host, eudc, kind == FontWrite::batchWriteBack);
         if (!writer.CheckOpenFont())
             return false;
         host.SetProgress(5);

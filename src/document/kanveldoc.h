@@ -638,12 +638,13 @@ public:
     // and the edited font laid out again in memory in one pass.
 
     // Reads a font from bytes held for path (the member of a collection chosen
-    // through the host) and derives its lookup data; the glyph store is sized and
-    // empty. False, with the refusal shown, for a file that is not a TrueType font,
+    // through the host) with its name strings and derives its lookup data; the glyph
+    // store is sized and empty. False, with the refusal shown, for a file that is not a TrueType font,
     // a damaged one or a cancelled member choice.
     bool ReadFontFileForBatch(LargeByteBuffer bytes, const QString& path);
-    // The edited font laid out in memory (WriteFontFile: glyphs, metrics, names and
-    // bitmaps written once). False, with the message shown, when it cannot be.
+    // The edited font laid out in memory (WriteFontFile as a batch write-back:
+    // glyphs, metrics, names and bitmaps written once). False, with the message
+    // shown, when it cannot be.
     bool WriteBackFontTables(SfntImage& image);
     // View state 0 becomes the one work character: code, glyph (the vertical
     // substitute when vertical), no points, its layout flags.
@@ -1041,7 +1042,10 @@ public:
     // loca and tables it may have begun to change. On success they describe image.
     // An exception (a glyph or name the format cannot hold) ends the progress,
     // clears the saving flag, sets the save-failed flag and is passed on.
-    bool WriteFontFile(SfntImage& image);
+    // A batch write-back (a font edited without a window) keeps a data version of
+    // 8.9 or later as it is, and below 12.4 keeps a name table that would grow.
+    enum class FontWrite { save, batchWriteBack };
+    bool WriteFontFile(SfntImage& image, FontWrite kind = FontWrite::save);
     // Whether a view state or a glyph of the store holds an edit not saved yet.
     bool IsModified() const;
     int32_t m_bSaving = 0;                 // set for exactly the duration of one WriteFontFile

@@ -248,8 +248,7 @@ public:
             log.Close();
             return KvMiddleFontOutcome::Cancelled;
         }
-        // The batch reader leaves the strings unread; the names come from font 1.
-        m_font1.ReadNameStrings();
+        // The names come from font 1.
         for (int i = 0; i < kNameStringCount; ++i)
             m_dest.m_strNames[size_t(i)] = m_font1.m_strNames[size_t(i)];
         m_dest.RebuildNameTable(m_gaiji);

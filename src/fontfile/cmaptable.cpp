@@ -143,21 +143,26 @@ void sfnt_cmap::Serialize(BinaryWriter& out) const
         table.u16(encodingRecords[j].encodingID);
         offsetSlots.push_back(table.reserveU32());
     }
+    // The subtables follow the records in the order of their formats (4, then 12,
+    // then 14), whatever the order of the records that point at them.
     std::vector<std::pair<int, uint32_t>> placed;   // format, offset in the table
+    for (const Held& h : held) {
+        const bool pointedAt = std::any_of(written.begin(), written.end(),
+                                           [&](size_t j) { return formatOfRecord[j] == h.format; });
+        if (!h.has || !pointedAt)
+            continue;
+        placed.emplace_back(h.format, uint32_t(table.size()));
+        switch (h.format) {
+        case 0: format0.Serialize(table); break;
+        case 2: format2.Serialize(table); break;
+        case 4: format4.Serialize(table); break;
+        case 12: format12.Serialize(table); break;
+        default: format14.Serialize(table); break;
+        }
+    }
     for (size_t k = 0; k < written.size(); ++k) {
         const int format = formatOfRecord[written[k]];
-        auto at = std::find_if(placed.begin(), placed.end(), [format](const auto& p) { return p.first == format; });
-        if (at == placed.end()) {
-            placed.emplace_back(format, uint32_t(table.size()));
-            switch (format) {
-            case 0: format0.Serialize(table); break;
-            case 2: format2.Serialize(table); break;
-            case 4: format4.Serialize(table); break;
-            case 12: format12.Serialize(table); break;
-            default: format14.Serialize(table); break;
-            }
-            at = placed.end() - 1;
-        }
+        const auto at = std::find_if(placed.begin(), placed.end(), [format](const auto& p) { return p.first == format; });
         table.patch(offsetSlots[k], at->second);
     }
     out.bytes(table.data());

@@ -385,8 +385,8 @@ void CWebFontExport::ScaleMetricsToUnitsPerEm(uint16_t em)
                        &o.ySubscriptYOffset, &o.ySuperscriptXSize, &o.ySuperscriptYSize, &o.ySuperscriptXOffset,
                        &o.ySuperscriptYOffset, &o.yStrikeoutSize, &o.yStrikeoutPosition, &o.sTypoLineGap})
         scale16(*v);
-    scale16(d.m_post.underlinePosition);
-    scale16(d.m_post.underlineThickness);
+    // post is not among them: the font's post is laid out once, with the 1024-unit
+    // underline (-96, 48), and never written again for the em.
     for (sfnt_longHorMetric& m : d.m_hmtx.hMetrics)
         m.advanceWidth = uint16_t(int64_t(m.advanceWidth) * em / kDesignEm);
     if (!d.m_hmtx.hMetrics.empty())
@@ -703,7 +703,8 @@ bool WriteEotFile(const QString& trueTypePath, const QString& eotPath)
 bool WriteSvgFont(const std::vector<CGlyphPoint>& points, QByteArray& out, uint16_t unitsPerEm, int32_t ascent,
                   int32_t descent, uint16_t advance, uint32_t code, const QString& userName)
 {
-    out += "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\r\n";
+    // No encoding declared: the text is UTF-8, the default of XML.
+    out += "<?xml version=\"1.0\" standalone=\"no\"?>\r\n";
     out += "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\r\n";
     out += "<svg xmlns=\"http://www.w3.org/2000/svg\">\r\n";
     out += "<metadata>\r\nCopyright:" + EscapeXml(userName) + "\r\n</metadata>\r\n";

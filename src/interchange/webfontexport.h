@@ -93,8 +93,9 @@ public:
     void BuildWebFontName();
     // Rescales the 1024-unit defaults to em (v * em / 1024, integer arithmetic):
     // head's box, hhea advanceWidthMax and xMaxExtent, OS/2 xAvgCharWidth, the
-    // subscript, superscript and strikeout values and sTypoLineGap, post's
-    // underline, every hmtx advance and glyph 0's side bearing.
+    // subscript, superscript and strikeout values and sTypoLineGap, every hmtx
+    // advance and glyph 0's side bearing. post keeps its underline (-96, 48) at
+    // every em.
     void ScaleMetricsToUnitsPerEm(uint16_t em);
 
     // The directory record of a tag in the scratch document; zeros when none.

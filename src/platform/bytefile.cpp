@@ -103,7 +103,10 @@ void DiskFile::Open(const QString& path, OpenMode mode)
             throw FileException::FromErrno(errno, path);
     } else {
         // Written files go through the safe save, which refuses pipes itself; a
-        // device written to on purpose stays writable.
+        // device written to on purpose stays writable. A link to nothing is refused:
+        // the create would make its target, a file nobody named.
+        if (FileTypeAt(path) == KvFileType::danglingLink)
+            throw FileException(FileException::invalidFile, path, ENOENT);
         do {
             fd = ::open(native.constData(), OpenFlags(mode) | O_CLOEXEC, kNewFileMode);
         } while (fd < 0 && errno == EINTR);

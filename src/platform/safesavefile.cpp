@@ -48,15 +48,18 @@ QByteArray NameOf(const QByteArray& path)
 }
 
 // Follows symbolic links from path until a path that is not a link (or does not
-// exist yet: a link may name the file a first save creates).
+// exist yet: a new file). A link to nothing is refused, as every opener refuses it:
+// writing through it would create its target, a file nobody named.
 QByteArray ResolveLinks(QByteArray path, const QString& reportedPath)
 {
     for (int hops = 0;; ++hops) {
         struct stat st {};
         if (::lstat(path.constData(), &st) != 0) {
-            if (errno == ENOENT)
-                return path;
-            throw FileException::FromErrno(errno, reportedPath);
+            if (errno != ENOENT)
+                throw FileException::FromErrno(errno, reportedPath);
+            if (hops > 0)
+                throw FileException(FileException::invalidFile, reportedPath, ENOENT);
+            return path;
         }
         if (!S_ISLNK(st.st_mode))
             return path;
@@ -206,12 +209,16 @@ void SafeSaveFile::ProbeTarget(const QString& targetPath)
     if (native.isEmpty())
         return;
     // Opening a pipe for writing waits for a reader, possibly for ever; a device or
-    // a socket is no font file either.
-    const int fd = OpenRegularFile(native, O_WRONLY);
+    // a socket is no font file either, and a link to nothing names none.
+    KvFileType found = KvFileType::missing;
+    const int fd = OpenRegularFile(native, O_WRONLY, 0600, &found);
     if (fd < 0) {
-        if (errno == ENOENT)
+        const int err = errno;
+        if (found == KvFileType::danglingLink)
+            throw FileException(FileException::invalidFile, targetPath, err);
+        if (err == ENOENT)
             return;   // a new file: the folder is checked when the save creates its file
-        throw FileException::FromErrno(errno, targetPath);
+        throw FileException::FromErrno(err, targetPath);
     }
     ::close(fd);
 }

@@ -23,7 +23,8 @@ public:
     // 0600, an unpredictable name) in the target's folder. A symbolic link is
     // followed, so the file it points to receives the content and the link stays.
     // Throws FileException: accessDenied when the folder cannot take a new file or
-    // the target is not a writable regular file.
+    // the target is not a writable regular file, invalidFile for a link to nothing
+    // (its target is never created).
     explicit SafeSaveFile(const QString& targetPath);
     ~SafeSaveFile() override;
 
@@ -55,7 +56,8 @@ public:
     // pipe, a socket or a device is refused before it is opened, and the file is
     // opened without waiting, so one swapped for a pipe meanwhile is refused too.
     // Throws FileException under targetPath: accessDenied for anything but a
-    // writable regular file, sharingViolation for a program that is running.
+    // writable regular file, invalidFile for a link to nothing, sharingViolation for
+    // a program that is running.
     static void ProbeTarget(const QString& targetPath);
 
     // Removes the temporary files that saves to targetPath left beside it and that no

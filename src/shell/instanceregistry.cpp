@@ -23,6 +23,9 @@ namespace {
 
 const QString kSharedDataName = QStringLiteral("KanvelSharedData");
 const QString kBlockPrefix = QStringLiteral("KanvelOpenFileInfo");
+const QString kWholePathSuffix = QStringLiteral(".path");
+// Far longer than any path the system opens: a larger file is no whole path.
+constexpr qint64 kMaxWholePathBytes = 65536;
 const QString kMutexName = QStringLiteral("KanvelMutexName");
 // Far more instances than anyone runs: ends the search if claiming keeps failing.
 constexpr int kMaxBlockNumber = 100000;
@@ -90,6 +93,31 @@ QString ReadPathField(const unsigned char* block)
     return path;
 }
 
+// The whole path kept beside a block, as its instance wrote it; empty when there is
+// none, or it is no file of this user's, or it is too long.
+QString ReadWholePath(const QString& path)
+{
+    const int fd = OpenNoFollow(path, O_RDONLY);
+    if (fd < 0)
+        return {};
+    QByteArray bytes;
+    if (IsOwnRegularFile(fd)) {
+        char buffer[4096];
+        ssize_t n = 0;
+        while (bytes.size() <= kMaxWholePathBytes && (n = ::read(fd, buffer, sizeof buffer)) != 0) {
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                bytes.clear();
+                break;
+            }
+            bytes.append(buffer, n);
+        }
+    }
+    ::close(fd);
+    return bytes.size() > kMaxWholePathBytes ? QString() : QString::fromUtf8(bytes);
+}
+
 } // namespace
 
 KvInstanceRegistry::~KvInstanceRegistry()
@@ -102,6 +130,11 @@ QString KvInstanceRegistry::BlockName(int number)
     return kBlockPrefix + QString::number(number);
 }
 
+QString KvInstanceRegistry::WholePathName(int number)
+{
+    return BlockName(number) + kWholePathSuffix;
+}
+
 QString KvInstanceRegistry::OpenFileKey(const QString& path)
 {
     if (path.isEmpty())
@@ -110,7 +143,7 @@ QString KvInstanceRegistry::OpenFileKey(const QString& path)
     QString key = info.canonicalFilePath();
     if (key.isEmpty())
         key = QDir::cleanPath(info.absoluteFilePath());
-    return key.left(kPathUnits);
+    return key;
 }
 
 bool KvInstanceRegistry::Create()
@@ -207,6 +240,8 @@ bool KvInstanceRegistry::Create()
     }
     m_pBlock = static_cast<unsigned char*>(view);
     std::memset(m_pBlock, 0, kOpenFileInfoBytes);
+    // What an instance that ended without cleaning up kept beside the block goes too.
+    ::unlink(Native(m_strBlockPath + kWholePathSuffix).constData());
     return true;
 }
 
@@ -227,6 +262,7 @@ void KvInstanceRegistry::Release()
     if (m_nBlockFd >= 0) {
         // Removed while still locked: a starting instance that opened it just before
         // sees, once it gets the lock, that the name no longer leads to it.
+        ::unlink(Native(m_strBlockPath + kWholePathSuffix).constData());
         ::unlink(Native(m_strBlockPath).constData());
         ::close(m_nBlockFd);
         m_nBlockFd = -1;
@@ -239,13 +275,49 @@ void KvInstanceRegistry::Release()
     }
 }
 
+void KvInstanceRegistry::WriteWholePath(const QString& key) const
+{
+    const QString path = m_strBlockPath + kWholePathSuffix;
+    if (key.size() < kPathUnits) {
+        ::unlink(Native(path).constData());
+        return;
+    }
+    // Written aside and renamed: a reader sees the old whole path or the new one.
+    const QString aside = PrivateRuntimeFolder() + QStringLiteral("/.") + BlockName(m_nBlock) + kWholePathSuffix;
+    ::unlink(Native(aside).constData());
+    const int fd = OpenNoFollow(aside, O_WRONLY | O_CREAT | O_EXCL);
+    if (fd < 0) {
+        ::unlink(Native(path).constData());
+        return;
+    }
+    const QByteArray bytes = key.toUtf8();
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    const bool written = ::close(fd) == 0 && done == bytes.size()
+                         && ::rename(Native(aside).constData(), Native(path).constData()) == 0;
+    if (!written) {
+        ::unlink(Native(aside).constData());
+        ::unlink(Native(path).constData());
+    }
+}
+
 void KvInstanceRegistry::SetSharedOpenFilePath(const QString& path)
 {
     if (!m_pBlock || path.isNull())
         return;
     const QString key = OpenFileKey(path);
+    // The whole path before the field: a field that shows a cut path has the rest
+    // beside it, or (when it could not be written) matches nothing.
+    WriteWholePath(key);
     std::memset(m_pBlock, 0, kWindowOffset);
-    for (qsizetype i = 0; i < key.size(); ++i) {
+    for (qsizetype i = 0; i < std::min<qsizetype>(key.size(), kPathUnits); ++i) {
         const char16_t unit = key[i].unicode();
         m_pBlock[2 * i] = uint8_t(unit);
         m_pBlock[2 * i + 1] = uint8_t(unit >> 8);
@@ -290,6 +362,13 @@ std::vector<KvInstanceRegistry::Instance> KvInstanceRegistry::LiveInstances() co
         }
         instance.path = ReadPathField(bytes);
         instance.window = GetLe32(bytes + kWindowOffset);
+        instance.wholePath = instance.path;
+        if (instance.path.size() == kPathUnits) {
+            // Possibly cut: the whole path is the one beside the block that begins
+            // with the field.
+            const QString whole = ReadWholePath(folder + QLatin1Char('/') + WholePathName(number));
+            instance.wholePath = whole.size() >= kPathUnits && whole.startsWith(instance.path) ? whole : QString();
+        }
         found.push_back(instance);
     }
     std::sort(found.begin(), found.end(), [](const Instance& a, const Instance& b) { return a.number < b.number; });
@@ -302,7 +381,7 @@ KvWindowHandle KvInstanceRegistry::FindInstanceWithOpenFile(const QString& path)
     if (key.isEmpty())
         return kNoWindow;
     for (const Instance& instance : LiveInstances()) {
-        if (instance.window != kNoWindow && instance.path == key)
+        if (instance.window != kNoWindow && !instance.wholePath.isEmpty() && instance.wholePath == key)
             return instance.window;
     }
     return kNoWindow;

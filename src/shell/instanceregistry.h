@@ -14,11 +14,14 @@
 // instance that starts. Numbers are claimed atomically (a block is made aside, locked,
 // then linked into place), so two instances starting together never share one.
 //
-// Paths are stored and compared in one normalised form (canonical, case kept, cut to
-// the field's 259 units on both sides), so a font open elsewhere is found whatever
-// spelling or length its path has; two different paths that agree on their first 259
-// units count as the same file, which refuses an open rather than letting two
-// instances write one file.
+// Paths are compared whole in one normalised form (canonical, case kept), so a font
+// open elsewhere is found whatever spelling or length its path has. The block's field
+// holds at most 259 units: a longer path is cut there, and its instance keeps the
+// whole path beside the block, in "KanvelOpenFileInfo<n>.path" (UTF-8), written
+// before the field. A cut field is never taken for the whole path: where the file
+// beside it is missing or does not begin with the field, that instance's path is not
+// known and matches nothing, so two fonts whose paths agree on their first 259 units
+// are two fonts.
 
 #include "platform/windowsystem.h"
 
@@ -40,7 +43,9 @@ public:
 
     // "KanvelOpenFileInfo" followed by the number in decimal.
     static QString BlockName(int number);
-    // The form a path is stored and compared in.
+    // The whole path of a block whose field was cut: the block's name and ".path".
+    static QString WholePathName(int number);
+    // The form a path is compared in (the field holds its first 259 units).
     static QString OpenFileKey(const QString& path);
 
     // Creates or opens the shared block, then claims the lowest free block number
@@ -60,14 +65,15 @@ public:
     // One running instance as its block shows it.
     struct Instance {
         int number = -1;
-        QString path;               // as stored
+        QString path;               // as stored (at most 259 units)
+        QString wholePath;          // the whole path; empty when the field was cut and the rest is not known
         KvWindowHandle window = kNoWindow;
         bool own = false;
     };
     // Every live block (this instance's included), by number. Blocks left by ended
     // instances, damaged blocks and files that are not this user's are left out.
     std::vector<Instance> LiveInstances() const;
-    // The window of an instance (this one included) whose block holds the path;
+    // The window of an instance (this one included) whose whole path is the path;
     // kNoWindow when none. A block that shows no window yet does not end the search.
     KvWindowHandle FindInstanceWithOpenFile(const QString& path) const;
 
@@ -77,6 +83,11 @@ public:
     static bool MutexExists();
 
 private:
+    // Keeps the whole path beside this instance's block when the field cannot hold
+    // it (removed otherwise). One that cannot be written is removed too: the cut
+    // field then matches nothing.
+    void WriteWholePath(const QString& key) const;
+
     int m_nSharedFd = -1;
     void* m_pShared = nullptr;
     int m_nBlockFd = -1;

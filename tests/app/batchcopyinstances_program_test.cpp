@@ -61,7 +61,7 @@ TEST(BatchCopyInstances, ADestinationOpenInAnotherRealInstanceIsRefused)
     KvInstanceRegistry registry;   // reads the blocks without holding one
     ASSERT_TRUE(Until([&] {
         for (const auto& i : registry.LiveInstances()) {
-            if (i.path == KvInstanceRegistry::OpenFileKey(dest))
+            if (i.wholePath == KvInstanceRegistry::OpenFileKey(dest))
                 return true;
         }
         return false;

@@ -1,7 +1,7 @@
 // The whole program on a virtual display: an edit saved with Ctrl+S and then saved
 // under a new name through the file dialog, both files read back by fontTools and
-// passed by ots-sanitize; the folder import's dialog and its report seen from
-// outside: a folder of every kind of file it takes imported, saved and each glyph
+// passed by ots-sanitize; a link to nothing refused by Save As; the folder import's
+// dialog and its report seen from outside: a folder of every kind of file it takes imported, saved and each glyph
 // compared with its file (test-artifacts/folder_import_dialog.png,
 // folder_import_report.png, folder_import_done.png).
 
@@ -11,7 +11,9 @@
 #include "testenv.h"
 #include "virtualdisplay.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -84,6 +86,43 @@ TEST_F(FileSaveProgram, AnEditSavedInPlaceAndUnderANewNameReadsBackInBothFiles)
     EXPECT_EQ(result.value(QStringLiteral("changed")).toArray().size(), 1) << "exactly the edited glyph changed";
     EXPECT_EQ(result.value(QStringLiteral("emptied")).toArray().size(), 1) << "and it has no outline now";
     EXPECT_TRUE(result.value(QStringLiteral("secondSame")).toBool()) << "Save As wrote the same outlines";
+}
+
+// A link to nothing typed into the save dialog: refused with the open error, and the
+// file it points to is never made (test-artifacts/save_as_dangling.png).
+TEST_F(FileSaveProgram, SaveAsOntoALinkToNothingIsRefusedAndMakesNoFile)
+{
+    KV_REQUIRE(QFile::exists(kIpaGothic)) << "IPA Gothic is not installed";
+    const QString dir = testenv::MakeTempDir(QStringLiteral("saveasdangling"));
+    const QString font = dir + QStringLiteral("/ipag.ttf");
+    ASSERT_TRUE(QFile::copy(kIpaGothic, font));
+    QFile::setPermissions(font, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(QDir(dir).mkdir(QStringLiteral("elsewhere")));
+    const QString nothing = dir + QStringLiteral("/elsewhere/never.ttf");
+    const QString link = dir + QStringLiteral("/dangling.ttf");
+    ASSERT_TRUE(QFile::link(nothing, link));
+    ASSERT_TRUE(m_display.StartProgram({font}));
+    const QString main = MainWindow();
+    ASSERT_FALSE(main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("a")}));
+    QThread::msleep(1500);
+    ASSERT_TRUE(m_display.Type(link));
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
+    const QString refusal = m_display.WaitForWindow(QStringLiteral("^Kanvel$"), 15000);
+    ASSERT_FALSE(refusal.isEmpty()) << "Save As showed nothing; " << m_display.ProgramWindowTitles().toStdString();
+    QThread::msleep(500);
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("save_as_dangling")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(nothing));
+    EXPECT_TRUE(QDir(dir + QStringLiteral("/elsewhere")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    m_display.Focus(refusal);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
+    ASSERT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^Kanvel$")));
+    EXPECT_TRUE(m_display.WindowTitle(MainWindow()).contains(QStringLiteral("ipag.ttf")))
+        << m_display.ProgramWindowTitles().toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(nothing));
+    EXPECT_TRUE(m_display.ProgramRunning());
 }
 
 // Every kind of file the folder import takes, each named by its character, and two

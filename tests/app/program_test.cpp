@@ -8,6 +8,7 @@
 #include "shell/instancechannel.h"
 #include "shell/instanceregistry.h"
 
+#include "deepfolder.h"
 #include "eventwait.h"
 #include "ipafonts.h"
 #include "testenv.h"
@@ -86,7 +87,7 @@ public:
     {
         return Until([&] {
             const auto i = InstanceOf(m_process);
-            return i && (font.isEmpty() || i->path == KvInstanceRegistry::OpenFileKey(font));
+            return i && (font.isEmpty() || i->wholePath == KvInstanceRegistry::OpenFileKey(font));
         });
     }
     bool Finished() { return Until([&] { return m_process.state() == QProcess::NotRunning; }); }
@@ -197,6 +198,39 @@ TEST_F(ProgramTest, TwoRealInstancesHoldOneFontOnce)
     ASSERT_TRUE(first.Quit());
     ASSERT_TRUE(third.Quit());
     EXPECT_TRUE(BlockFiles().isEmpty());
+}
+
+// Two fonts in a folder whose path is 258 characters long agree on the first 259
+// characters of their paths, all that an instance's block holds: each opens in an
+// instance of its own, and the first one, named another way, is still refused.
+TEST_F(ProgramTest, TwoFontsInADeepFolderOpenInTwoInstances)
+{
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic) && QFileInfo::exists(ipafonts::kIpaexGothic))
+        << "the IPA fonts are not installed";
+    const QString folder = deepfolder::Make(258);
+    const QString fontA = folder + QStringLiteral("/font-a.ttf");
+    const QString fontB = folder + QStringLiteral("/font-b.ttf");
+    ASSERT_TRUE(QFile::copy(kIpaGothic, fontA));
+    ASSERT_TRUE(QFile::copy(ipafonts::kIpaexGothic, fontB));
+    ASSERT_EQ(fontA.left(259), fontB.left(259));
+
+    Program first({fontA});
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(first.WaitRegistered(fontA));
+    Program second({fontB});
+    ASSERT_TRUE(second.Started());
+    ASSERT_TRUE(second.WaitRegistered(fontB)) << "the second font did not open";
+    EXPECT_EQ(Live().size(), 2u);
+
+    Program again({folder + QStringLiteral("/../") + QFileInfo(folder).fileName() + QStringLiteral("/font-a.ttf")});
+    ASSERT_TRUE(again.Started());
+    ASSERT_TRUE(again.Finished());
+    EXPECT_EQ(again.Process().exitCode(), 1);
+    EXPECT_EQ(Live().size(), 2u);
+
+    ASSERT_TRUE(first.Quit());
+    ASSERT_TRUE(second.Quit());
+    EXPECT_TRUE(BlockFiles().isEmpty()) << BlockFiles().join(u' ').toStdString();
 }
 
 TEST_F(ProgramTest, WaitTerminateWaitsForTheProcess)

@@ -55,8 +55,9 @@ constexpr uint16_t kBS = kPointContourStart, kBE = kPointContourEnd, kBO = kPoin
 
 // A Japanese font of em 2048 made by the program, with the outline of A (U+0041, a
 // character with a width of its own) given, saved to path. Its advance is 2048 - 3
-// so that the half shows.
-void MakeBatchSourceFont(const QString& path, const std::vector<CGlyphPoint>& outline, uint16_t em = 2048)
+// so that the half shows. A family given names it in English.
+void MakeBatchSourceFont(const QString& path, const std::vector<CGlyphPoint>& outline, uint16_t em = 2048,
+                         const QString& family = {})
 {
     CKanvelDoc doc;
     KvNewFontSettings s;
@@ -64,6 +65,8 @@ void MakeBatchSourceFont(const QString& path, const std::vector<CGlyphPoint>& ou
     s.ascent = em * 880 / 1024;
     s.descent = em * 144 / 1024;
     ASSERT_TRUE(doc.CreateNewFont(s));
+    if (!family.isEmpty())
+        doc.m_strNames[kNameFamilyEn] = family;
     const uint16_t g = doc.FindGlyphIndex(0x41, 0, kCodeTypeUnicode, false);
     ASSERT_NE(g, kNoGlyph);
     doc.m_arrCharTbl[g].m_arrPoints = outline;
@@ -76,6 +79,40 @@ void MakeBatchSourceFont(const QString& path, const std::vector<CGlyphPoint>& ou
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(reinterpret_cast<const char*>(image.bytes.data()), qint64(image.bytes.size()));
+}
+
+// Where a font file's head table starts, found through its table directory; -1 when
+// it has none.
+int HeadTableOffset(const QByteArray& font)
+{
+    const auto u16 = [&](int at) { return (uint8_t(font[at]) << 8) | uint8_t(font[at + 1]); };
+    for (int i = 0; i < u16(4); ++i) {
+        const int at = 12 + 16 * i;
+        if (font.mid(at, 4) == "head")
+            return (u16(at + 8) << 16) | u16(at + 10);
+    }
+    return -1;
+}
+
+// The font with head.fontRevision (16.16) set.
+QByteArray WithRevision(QByteArray font, uint32_t fixed)
+{
+    const int head = HeadTableOffset(font);
+    for (int k = 0; k < 4; ++k)
+        font[head + 4 + k] = char(fixed >> (24 - 8 * k));
+    return font;
+}
+
+// One code copied onto the same code of dest, without a window.
+KvBatchCopyOutcome CopyOneCode(const QString& source, const QString& dest, uint32_t code)
+{
+    KvBatchCopySettings s;
+    s.sourcePath = source;
+    s.destinationPath = dest;
+    s.allCodes = false;
+    s.rangeStart = s.rangeEnd = code;
+    KvBatchCopyUi ui;
+    return RunBatchCopy(s, ui);
 }
 
 std::unique_ptr<CKanvelDoc> ReadBatchFont(const QString& path)
@@ -414,66 +451,91 @@ TEST(BatchCopy, TheDestinationsDataVersionMustBeOneThisProgramWrites)
 {
     BatchFixture f;
     MakeBatchSourceFont(f.source, {BatchPt(0, 0, kBS | kBO), BatchPt(0, 100, kBO), BatchPt(100, 100, kBE | kBO)});
-    {
-        KvBatchCopySettings s;
-        s.sourcePath = f.source;
-        s.destinationPath = f.dest;
-        s.allCodes = false;
-        s.rangeStart = s.rangeEnd = 0x40;
-        KvBatchCopyUi ui;
-        ASSERT_EQ(RunBatchCopy(s, ui), KvBatchCopyOutcome::Written);
-    }
+    ASSERT_EQ(CopyOneCode(f.source, f.dest, 0x40), KvBatchCopyOutcome::Written);
     const QByteArray made = ReadFileBytes(f.dest);
-    // head.fontRevision, found through the table directory.
-    auto withRevision = [&](uint32_t fixed) {
-        QByteArray b = made;
-        const int tables = (uint8_t(b[4]) << 8) | uint8_t(b[5]);
-        for (int i = 0; i < tables; ++i) {
-            const int at = 12 + 16 * i;
-            if (b.mid(at, 4) == "head") {
-                const int head = (uint8_t(b[at + 8]) << 24) | (uint8_t(b[at + 9]) << 16) | (uint8_t(b[at + 10]) << 8)
-                                 | uint8_t(b[at + 11]);
-                for (int k = 0; k < 4; ++k)
-                    b[head + 4 + k] = char(fixed >> (24 - 8 * k));
-            }
-        }
-        return b;
-    };
+    ASSERT_GT(HeadTableOffset(made), 0);
     struct Case {
         const char* label;
         uint32_t revision;   // 16.16
         KvBatchCopyOutcome outcome;
         QString message;
+        uint32_t written;    // the revision written back: below 8.9 it becomes 8.9, else it stays
     };
+    constexpr uint32_t k8_9 = 0x0008E666;
     const Case cases[] = {
         {"3.5", 0x00038000, KvBatchCopyOutcome::Refused,
-         QStringLiteral("コピー先ファイルは、旧バージョンで作成されたものです。\n本プログラムで新規ファイルとしてコピーしてください。")},
-        {"3.6", 0x0003999A, KvBatchCopyOutcome::Written, QString()},
-        {"14.1", 0x000E199A, KvBatchCopyOutcome::Written, QString()},
+         QStringLiteral("コピー先ファイルは、旧バージョンで作成されたものです。\n本プログラムで新規ファイルとしてコピーしてください。"), 0},
+        {"3.6", 0x0003999A, KvBatchCopyOutcome::Written, QString(), k8_9},
+        {"8.5", 0x00088000, KvBatchCopyOutcome::Written, QString(), k8_9},
+        {"8.9", k8_9, KvBatchCopyOutcome::Written, QString(), k8_9},
+        {"12.0", 0x000C0000, KvBatchCopyOutcome::Written, QString(), 0x000C0000},
+        {"12.5", 0x000C8000, KvBatchCopyOutcome::Written, QString(), 0x000C8000},
+        {"14.1", 0x000E199A, KvBatchCopyOutcome::Written, QString(), 0x000E199A},
         {"14.2", 0x000E3333, KvBatchCopyOutcome::Refused,
-         QStringLiteral("コピー先ファイルは、アップバージョンのプログラムで作成されたものです。\n本プログラムで新規ファイルとしてコピーしてください。")},
+         QStringLiteral("コピー先ファイルは、アップバージョンのプログラムで作成されたものです。\n本プログラムで新規ファイルとしてコピーしてください。"), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const QByteArray bytes = withRevision(c.revision);
+        const QByteArray bytes = WithRevision(made, c.revision);
         {
             QFile d(f.dest);
             ASSERT_TRUE(d.open(QIODevice::WriteOnly | QIODevice::Truncate));
             d.write(bytes);
         }
         f.host.m_messages.clear();
-        KvBatchCopySettings s;
-        s.sourcePath = f.source;
-        s.destinationPath = f.dest;
-        s.allCodes = false;
-        s.rangeStart = s.rangeEnd = 0x41;
-        KvBatchCopyUi ui;
-        EXPECT_EQ(RunBatchCopy(s, ui), c.outcome);
+        EXPECT_EQ(CopyOneCode(f.source, f.dest, 0x41), c.outcome);
         if (!c.message.isEmpty()) {
             ASSERT_FALSE(f.host.m_messages.empty());
             EXPECT_EQ(f.host.m_messages.front().text, c.message);
             EXPECT_EQ(ReadFileBytes(f.dest), bytes);
+        } else {
+            const auto written = ReadBatchFont(f.dest);
+            ASSERT_TRUE(written);
+            EXPECT_EQ(written->m_head.fontRevision, c.written);
         }
+    }
+}
+
+TEST(BatchCopy, AFontOlderThan12_4KeepsANameTableThatWouldGrow)
+{
+    BatchFixture f;
+    const std::vector<CGlyphPoint> outline{BatchPt(0, 0, kBS | kBO), BatchPt(0, 100, kBO),
+                                           BatchPt(100, 100, kBE | kBO)};
+    MakeBatchSourceFont(f.source, outline);
+    const QString named = f.dir + QStringLiteral("/named.ttf");
+    const QString longFamily = QStringLiteral("A Family Name Much Longer Than The One The Destination Has");
+    MakeBatchSourceFont(named, outline, 2048, longFamily);
+    ASSERT_EQ(CopyOneCode(f.source, f.dest, 0x40), KvBatchCopyOutcome::Written);
+    const auto first = ReadBatchFont(f.dest);
+    ASSERT_TRUE(first);
+    const QString oldFamily = first->m_strNames[kNameFamilyEn];
+    ASSERT_FALSE(oldFamily.isEmpty());
+    ASSERT_NE(oldFamily, longFamily);
+    // A destination never stamped with a creation date takes the names of a source of
+    // the program's own: its name table grows, unless its data version is below 12.4.
+    QByteArray made = ReadFileBytes(f.dest);
+    const int head = HeadTableOffset(made);
+    ASSERT_GT(head, 0);
+    for (int k = 0; k < 8; ++k)
+        made[head + 20 + k] = 0;   // head.created
+    struct Case {
+        uint32_t revision;
+        QString family;
+    };
+    for (const Case& c : {Case{0x000C0000, oldFamily}, Case{0x000C6666, longFamily}}) {
+        SCOPED_TRACE(c.revision);
+        {
+            QFile d(f.dest);
+            ASSERT_TRUE(d.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            d.write(WithRevision(made, c.revision));
+        }
+        ASSERT_EQ(CopyOneCode(named, f.dest, 0x41), KvBatchCopyOutcome::Written);
+        const auto written = ReadBatchFont(f.dest);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->m_strNames[kNameFamilyEn], c.family);
+        EXPECT_EQ(written->m_head.fontRevision, c.revision);
+        const fontwrite::OtsResult ots = fontwrite::RunOts(f.dest);
+        EXPECT_EQ(ots.exitCode, 0) << ots.output;
     }
 }
 

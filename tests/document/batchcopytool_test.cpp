@@ -21,6 +21,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -112,6 +113,37 @@ TEST(BatchCopyTool, AllOfARealFontIntoANewFontAndIntoOneTheProgramMade)
     EXPECT_FALSE(horizontal.contains(QStringLiteral("0")));
     for (int i = 1; i < 4; ++i)
         EXPECT_NE(vertical[i], horizontal[i]) << i;
+}
+
+TEST(BatchCopyTool, CopyingIntoAFontOfTheProgramsOwnKeepsItsNames)
+{
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaexGothic)) << "IPAex Gothic is not installed";
+    KV_REQUIRE(fontwrite::CheckersInstalled()) << "fontTools or ots-sanitize is missing";
+    const QString dir = testenv::MakeTempDir(QStringLiteral("copynames"));
+    const QString made = dir + QStringLiteral("/made.ttf");
+    const QString middle = dir + QStringLiteral("/middle.ttf");
+    ASSERT_EQ(RunGlyphTool({QStringLiteral("copy"), QStringLiteral("--range"), QStringLiteral("41-42"),
+                            ipafonts::kIpaexGothic, made})
+                  .exitCode,
+              0);
+    // A middle-weight font of two fonts the program made is a destination too.
+    const QString other = dir + QStringLiteral("/other.ttf");
+    ASSERT_TRUE(QFile::copy(made, other));
+    const CopyToolRun built =
+        RunGlyphTool({QStringLiteral("middle"), made, other, QStringLiteral("50"), middle});
+    ASSERT_EQ(built.exitCode, 0) << built.err.toStdString();
+
+    for (const QString& dest : {made, middle}) {
+        SCOPED_TRACE(dest.toStdString());
+        const QJsonArray before = fontwrite::NameRecords(dest);
+        ASSERT_GE(before.size(), 20);
+        const CopyToolRun copied = RunGlyphTool({QStringLiteral("copy"), QStringLiteral("--range"),
+                                                 QStringLiteral("3042-3042"), ipafonts::kIpaexGothic, dest});
+        ASSERT_EQ(copied.exitCode, 0) << copied.err.toStdString();
+        EXPECT_EQ(fontwrite::NameRecords(dest), before);
+        const QString ots = RunChecker(fontwrite::kOts, {dest, QStringLiteral("/dev/null")});
+        EXPECT_TRUE(ots.contains(QStringLiteral("successfully"))) << ots.toStdString();
+    }
 }
 
 TEST(BatchCopyTool, AFilterGivesTheSamePointsThroughTheFilterVerbAndACopy)

@@ -17,6 +17,7 @@
 
 #include "document/fontkind.h"
 #include "document/kanveldoc.h"
+#include "platform/fileerrors.h"
 #include "platform/stringtable.h"
 #include "require.h"
 
@@ -730,6 +731,31 @@ TEST_F(SmallFontSave, SaveAsOntoAPipeIsRefusedWithoutWaiting)
     ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
+// A link to nothing chosen in the save dialog names no file: writing through it would
+// create its target, a file nobody chose. Refused at once, as the print and the gaiji
+// link refuse it, and nothing is created; a link to a font is still saved through.
+TEST_F(SmallFontSave, SaveAsOntoALinkToNothingIsRefusedAndCreatesNothing)
+{
+    EditGlyph(doc, 2, Contour({{0, 0}, {500, 0}, {250, 400}}));
+    ASSERT_TRUE(QDir(dir).mkdir(QStringLiteral("elsewhere")));
+    const QString nothing = dir + QStringLiteral("/elsewhere/never.ttf");
+    const QString link = dir + QStringLiteral("/dangling.ttf");
+    ASSERT_EQ(::symlink("elsewhere/never.ttf", QFile::encodeName(link).constData()), 0);
+    host.m_saveAnswers.push_back(link);
+    EXPECT_FALSE(doc.DoSave(QString(), true));
+    ASSERT_EQ(host.m_messages.size(), 1u);
+    EXPECT_EQ(host.m_messages[0].text.toStdString(),
+              QStringLiteral("ファイル%1のオープンに失敗しました。\n原因：%2")
+                  .arg(link, FileErrorCauseText(FileException::invalidFile))
+                  .toStdString());
+    EXPECT_FALSE(QFileInfo::exists(nothing));
+    EXPECT_EQ(QDir(dir + QStringLiteral("/elsewhere")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(doc.GetPathName(), path);
+    EXPECT_TRUE(doc.IsModified());
 }
 
 TEST_F(RealFontSave, ACollectionMemberIsSavedAsAFontOfItsOwn)

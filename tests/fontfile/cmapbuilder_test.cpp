@@ -293,6 +293,19 @@ TEST(CmapBuilder, WholeTablesReadBackAsBuilt)
     const std::vector<uint8_t> bytes = Serialize(built.cmap);
     ASSERT_EQ(bytes.size(), built.length);
 
+    // Every record points where the builder placed its subtable: format 4 right
+    // after the records, then 12, then 14, though the (0,5) record comes before the
+    // (3,10) one.
+    const auto u16At = [&](size_t at) { return uint32_t(bytes.at(at)) << 8 | bytes.at(at + 1); };
+    const auto& records = built.cmap.encodingRecords;
+    ASSERT_EQ(records.size(), 4u);
+    for (size_t i = 0; i < records.size(); ++i)
+        EXPECT_EQ(u16At(8 + 8 * i) << 16 | u16At(10 + 8 * i), records[i].offset) << i;
+    const uint32_t first = 4 + 8 * 4;
+    EXPECT_EQ(u16At(first), 4u);
+    EXPECT_EQ(u16At(first + built.cmap.format4.length), 12u);
+    EXPECT_EQ(u16At(first + built.cmap.format4.length + built.cmap.format12.length), 14u);
+
     sfnt_cmap reread;
     reread.Read(BinaryReader(bytes));
     const QJsonObject tools = FontToolsCmap(bytes);

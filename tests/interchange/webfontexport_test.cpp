@@ -191,7 +191,7 @@ TEST_F(WebFontExportTest, EveryFormPassesTheOutsideCheckers)
 
     // The SVG font: well-formed, UTF-8, and its glyph draws what FreeType draws.
     const QByteArray svg = ReadAll(base + QStringLiteral(".svg"));
-    EXPECT_TRUE(svg.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\""));
+    EXPECT_TRUE(svg.startsWith("<?xml version=\"1.0\" standalone=\"no\"?>\r\n<!DOCTYPE svg "));
     EXPECT_EQ(RunTool(QStringLiteral("/usr/bin/xmllint"), {QStringLiteral("--noout"), base + QStringLiteral(".svg")}).exitCode, 0);
     EXPECT_TRUE(svg.contains("<font-face units-per-em=\"1024\" ascent=\"880\" descent=\"144\" />"));
     EXPECT_TRUE(svg.contains("<glyph unicode=\"&#x3042;\" horiz-adv-x=\"1000\" d=\""));
@@ -276,6 +276,8 @@ TEST_F(WebFontExportTest, EmsAreScaledToTheNearestPowerOfTwo)
     EXPECT_EQ(ttf[QStringLiteral("hmtx")][2].toArray(), (QJsonArray{2048, -1}));
     EXPECT_EQ(ttf[QStringLiteral("hmtx")][0].toArray(), (QJsonArray{2048, 804}));
     EXPECT_EQ(ttf[QStringLiteral("glyphs")][0][QStringLiteral("box")].toArray()[0].toInt(), 804);
+    // post keeps the underline of the defaults, -96 and 48, at every em.
+    EXPECT_EQ(ttf[QStringLiteral("tables")][QStringLiteral("post")].toString().mid(16, 8), QStringLiteral("ffa00030"));
     std::string ots;
     EXPECT_EQ(Ots(base + QStringLiteral(".ttf"), &ots), 0) << ots;
 

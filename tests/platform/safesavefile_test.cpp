@@ -325,14 +325,21 @@ TEST(SafeSaveFile, ASymbolicLinkSurvivesAndItsTargetGetsTheContent)
     EXPECT_EQ(ModeOf(real), 0600u);
     EXPECT_EQ(Entries(dir + QStringLiteral("/real")), QStringList{QStringLiteral("font.ttf")});
 
-    // A link to a file not there yet: the first save creates that file.
+    // A link to nothing names no file: the save and its probe refuse it, and its
+    // target is never created, through one link or two.
     const QString dangling = dir + QStringLiteral("/dangling.ttf");
+    const QString toDangling = dir + QStringLiteral("/to-dangling.ttf");
     ASSERT_EQ(::symlink("real/created.ttf", QFile::encodeName(dangling).constData()), 0);
-    SafeSaveFile first(dangling);
-    Put(first, QByteArray("created"));
-    first.Commit();
-    EXPECT_TRUE(QFileInfo(dangling).isSymLink());
-    EXPECT_EQ(Content(dir + QStringLiteral("/real/created.ttf")), QByteArray("created"));
+    ASSERT_EQ(::symlink("dangling.ttf", QFile::encodeName(toDangling).constData()), 0);
+    for (const QString& path : {dangling, toDangling}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(CatchSaveError([&] { SafeSaveFile out(path); }).m_cause, FileException::invalidFile);
+        EXPECT_EQ(CatchSaveError([&] { SafeSaveFile::ProbeTarget(path); }).m_cause, FileException::invalidFile);
+        EXPECT_EQ(CatchSaveError([&] { DiskFile out(path, DiskFile::OpenMode::create); }).m_cause,
+                  FileException::invalidFile);
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/real/created.ttf")));
+    EXPECT_EQ(Entries(dir + QStringLiteral("/real")), QStringList{QStringLiteral("font.ttf")});
 
     // A loop of links is refused.
     const QString loopA = dir + QStringLiteral("/loopA");

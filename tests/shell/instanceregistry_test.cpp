@@ -110,7 +110,7 @@ TEST(InstanceRegistry, FilesThatAreNoBlocksAreLeftAlone)
     QFile::remove(Folder() + QStringLiteral("/KanvelOpenFileInfoA"));
 }
 
-TEST(InstanceRegistry, AnOpenFontIsFoundByItsCanonicalPathWhateverItsLength)
+TEST(InstanceRegistry, AnOpenFontIsFoundByItsWholeCanonicalPathWhateverItsLength)
 {
     const QString dir = testenv::MakeTempDir();
     const QString font = dir + QStringLiteral("/a.ttf");
@@ -122,9 +122,9 @@ TEST(InstanceRegistry, AnOpenFontIsFoundByItsCanonicalPathWhateverItsLength)
     QDir().mkpath(deep);
     const QString longFont = deep + QStringLiteral("/長い名前のフォント.ttf");
     ASSERT_TRUE(testfiles::WriteFile(longFont, "x"));
-    // Another file whose path agrees with it in the field's 259 units: taken for the
-    // same file, which refuses an open rather than letting two instances write one file.
+    // Another file whose path agrees with it in the field's 259 units: another font.
     const QString otherLong = deep + QStringLiteral("/長い名前のフォント2.ttf");
+    ASSERT_TRUE(testfiles::WriteFile(otherLong, "y"));
 
     KvInstanceRegistry first, second;
     ASSERT_TRUE(first.Create());
@@ -144,12 +144,38 @@ TEST(InstanceRegistry, AnOpenFontIsFoundByItsCanonicalPathWhateverItsLength)
     EXPECT_EQ(second.FindInstanceWithOpenFile(QDir(deep).filePath(QStringLiteral("../") + QFileInfo(deep).fileName()
                                                                   + QStringLiteral("/長い名前のフォント.ttf"))),
               4242u);
+    EXPECT_EQ(second.FindInstanceWithOpenFile(otherLong), kNoWindow);
+    // The block keeps its layout: the field holds the path's first 259 units and a
+    // terminating zero; the whole path is beside it.
+    const QByteArray block = testfiles::ReadAll(Folder() + QLatin1Char('/') + KvInstanceRegistry::BlockName(first.BlockNumber()));
+    ASSERT_EQ(block.size(), 524);
+    const QString canonical = QFileInfo(longFont).canonicalFilePath();
+    ASSERT_GT(canonical.size(), 259);
+    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(block.constData()), 259), canonical.left(259));
+    EXPECT_EQ(block.mid(518, 2), QByteArray(2, '\0'));
+    const QString whole = Folder() + QLatin1Char('/') + KvInstanceRegistry::WholePathName(first.BlockNumber());
+    EXPECT_EQ(QString::fromUtf8(testfiles::ReadAll(whole)), canonical);
+
+    // A whole path beside the block that does not begin with the field (left by
+    // another font), or none at all: the cut field matches nothing.
+    ASSERT_TRUE(testfiles::WriteFile(whole, QFileInfo(font).canonicalFilePath().toUtf8()));
+    EXPECT_EQ(second.FindInstanceWithOpenFile(longFont), kNoWindow);
+    ASSERT_TRUE(QFile::remove(whole));
+    EXPECT_EQ(second.FindInstanceWithOpenFile(longFont), kNoWindow);
+    EXPECT_EQ(second.FindInstanceWithOpenFile(otherLong), kNoWindow);
+    first.SetSharedOpenFilePath(otherLong);
     EXPECT_EQ(second.FindInstanceWithOpenFile(otherLong), 4242u);
+    EXPECT_EQ(second.FindInstanceWithOpenFile(longFont), kNoWindow);
 
     first.SetSharedOpenFilePath(QString());   // a null path changes nothing
-    EXPECT_EQ(second.FindInstanceWithOpenFile(longFont), 4242u);
+    EXPECT_EQ(second.FindInstanceWithOpenFile(otherLong), 4242u);
     first.SetSharedOpenFilePath(QStringLiteral(""));   // an empty one clears the field
-    EXPECT_EQ(second.FindInstanceWithOpenFile(longFont), kNoWindow);
+    EXPECT_EQ(second.FindInstanceWithOpenFile(otherLong), kNoWindow);
+    EXPECT_FALSE(QFileInfo::exists(whole));
+    first.SetSharedOpenFilePath(longFont);
+    ASSERT_TRUE(QFileInfo::exists(whole));
+    first.Release();   // the whole path goes with the block
+    EXPECT_FALSE(QFileInfo::exists(whole));
 }
 
 TEST(InstanceRegistry, TheMutexIsSeenWhileAnInstanceHoldsIt)

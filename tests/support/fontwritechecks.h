@@ -6,7 +6,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -53,6 +55,16 @@ inline QJsonDocument RunFontTools(const QStringList& args, const QByteArray& inp
     QJsonDocument json = QJsonDocument::fromJson(p.readAllStandardOutput(), &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
     return json;
+}
+
+// The name records of a font file as fontTools decodes them (platformID,
+// encodingID, languageID, nameID, text).
+inline QJsonArray NameRecords(const QString& font)
+{
+    return RunFontTools({QStringLiteral("font"), font, QStringLiteral("--keep-glyphs")})
+        .object()
+        .value(QStringLiteral("names"))
+        .toArray();
 }
 
 struct OtsResult {

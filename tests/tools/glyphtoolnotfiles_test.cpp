@@ -5,7 +5,9 @@
 // deadline is generous; a wait is what it catches.
 
 #include "glyphtoolmacro.h"
+#include "ipafonts.h"
 #include "notfiles.h"
+#include "require.h"
 
 #include "platform/eudclinks.h"
 
@@ -113,6 +115,46 @@ TEST(GlyphtoolNotFiles, APrintIntoWhatIsNoFileIsRefusedAtOnce)
         EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
         EXPECT_FALSE(run.err.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(n.nothing));
+    }
+}
+
+// The outputs written aside and renamed: a font and a copy's destination, a glyph's
+// CSV file, the font that Save As writes. A link to nothing in their place is refused
+// like the printed sheets above: writing through it would create its target, a file
+// nobody named.
+TEST(GlyphtoolNotFiles, AnOutputThatIsALinkToNothingIsRefusedAndItsTargetNeverMade)
+{
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaexGothic)) << "IPAex Gothic is not installed";
+    const QString bold = testenv::BinaryDir() + QStringLiteral("/Filter/bold.so");
+    KV_REQUIRE(QFileInfo::exists(bold)) << "the filter plug-ins are not built";
+    const QString folder = testenv::MakeTempDir(QStringLiteral("linkoutputs"));
+    const notfiles::NotFiles n(folder);
+    ASSERT_FALSE(HasFailure());
+    const QString font = macrotool::CopyOwnFont();
+    const QString other = macrotool::CopyOwnFont(QStringLiteral("other font.ttf"));
+    const QString roundTrip = testenv::BinaryDir() + QStringLiteral("/tools/fontroundtrip/fontroundtrip");
+    struct Case {
+        const char* what;
+        QString program;
+        QStringList args;
+    };
+    const Case cases[] = {
+        {"copy", programrun::GlyphTool(),
+         {QStringLiteral("copy"), QStringLiteral("--range"), QStringLiteral("41-41"), ipafonts::kIpaexGothic, n.dangling}},
+        {"middle", programrun::GlyphTool(), {QStringLiteral("middle"), font, other, QStringLiteral("50"), n.dangling}},
+        {"csv", programrun::GlyphTool(),
+         {QStringLiteral("filter"), ipafonts::kIpaexGothic, QStringLiteral("53E3"), bold, n.dangling}},
+        {"save as", roundTrip, {font, n.dangling}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        programrun::RunOptions deadline;
+        deadline.timeoutMs = 60000;
+        const programrun::ProgramRun run = programrun::Run(c.program, c.args, deadline);
+        EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
+        EXPECT_FALSE(run.err.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(n.nothing));
+        EXPECT_TRUE(QFileInfo(n.dangling).isSymLink());
     }
 }
 
