@@ -143,10 +143,7 @@ bool CKanvelDoc::ReadPointsCsvFile(const QString& path, bool reportErrors)
         return false;
     QByteArray bytes;
     try {
-        // A glyph's points take a few hundred kilobytes at the most: a file longer than
-        // the bound is refused from its size.
-        constexpr uint64_t kMaxGlyphPointsFileBytes = uint64_t(16) << 20;
-        bytes = ReadWholeFile(path, kMaxGlyphPointsFileBytes);
+        bytes = ReadWholeFile(path, CKVLCSVFile::kMaxGlyphPointsFileBytes);
     } catch (const FileException& e) {
         if (reportErrors)
             ReportFileOpenError(e);
