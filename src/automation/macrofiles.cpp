@@ -1,6 +1,8 @@
 #include "automation/macrofiles.h"
 
+#include "platform/bytefile.h"
 #include "platform/codepage932.h"
+#include "platform/refusalcause.h"
 #include "platform/regularfile.h"
 
 #include <QDir>
@@ -83,17 +85,24 @@ QString DecodeMacroText(const QByteArray& bytes)
 
 bool ReadMacroFile(const QString& path, QString& text, QString& message)
 {
-    QFile file(path);
-    if (!OpenRegularFileForReading(file)) {
-        message = QStringLiteral("%1のオープンに失敗しました").arg(path);
+    const QString openFailed = QStringLiteral("%1のオープンに失敗しました").arg(path);
+    KvFileStart start;
+    try {
+        // The text ends at its first zero byte: nothing behind it is read.
+        start = ReadFileUntil(path, '\0', kMaxMacroFileBytes);
+    } catch (const FileException& e) {
+        // A folder, pipe or device, or a file too large, is said as what it is.
+        message = e.m_strCauseText.isEmpty() ? openFailed : MessageWithCause(openFailed, e.m_strCauseText);
+        return false;
+    } catch (const MemoryException&) {
+        message = MessageWithCause(openFailed, QStringLiteral("メモリが足りません。"));
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (bytes.isEmpty()) {
+    if (start.fileLength == 0 && start.bytes.isEmpty()) {
         message = QStringLiteral("マクロは空です");
         return false;
     }
-    text = DecodeMacroText(bytes);
+    text = DecodeMacroText(start.bytes);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 enum class KvMacroKind { VBScript = 0, JScript = 1 };
@@ -39,8 +40,13 @@ QString MacroExtension(KvMacroKind kind);
 // valid UTF-8, else code page 932; the text ends at the first zero byte.
 QString DecodeMacroText(const QByteArray& bytes);
 
-// Reads a macro file. False with the message to show: "%sのオープンに失敗しました"
-// with the path, or "マクロは空です".
+// The most a macro's text may take (up to its first zero byte); a longer one is
+// refused before more of it is read.
+inline constexpr uint64_t kMaxMacroFileBytes = uint64_t(64) << 20;
+
+// Reads a macro file up to its first zero byte, and no further. False with the
+// message to show: "%sのオープンに失敗しました" with the path (and the cause, when
+// the path names no file or the file is too large), or "マクロは空です".
 bool ReadMacroFile(const QString& path, QString& text, QString& message);
 
 // Whether a macro at this path is VBScript (extension ".vbs" in any case).

@@ -35,6 +35,9 @@ enum KvPreviewResult : int {
 inline const QString kPreviewNotPreviewText = QStringLiteral("プレビューファイルではありません。");
 inline const QString kPreviewNewerText = QStringLiteral("上位バージョンで作成されたファイルのため表示できません。");
 inline const QString kPreviewBrokenText = QStringLiteral("プレビューファイルが壊れています。");
+// A preview file holds a few frames; anything larger is not one of ours, and is
+// refused as broken from its size before it is read.
+inline constexpr qint64 kMaxPreviewFileBytes = 64 * 1024 * 1024;
 // The message an interactive open shows for a result; empty for success.
 QString PreviewResultMessage(int result);
 

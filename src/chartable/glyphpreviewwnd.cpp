@@ -38,8 +38,6 @@ using namespace kvprevcmd;
 const QString kPreviewFilter = QStringLiteral("プレビューファイル (*.prev);;すべてのファイル (*)");
 const QString kSectionPreviewWnd = QStringLiteral("GlyphPreviewWnd");
 const QString kSectionPreviewPlacement = QStringLiteral("PreviewWnd");
-// A preview file holds a few frames; anything this large is not one of ours.
-constexpr qint64 kMaxPreviewFileBytes = 64 * 1024 * 1024;
 constexpr int kPasteStep = 10;
 
 // A stored flag is 0 or 1; anything else (the store is a text file) is the default.
@@ -545,8 +543,9 @@ bool CGlyphPreviewView::OpenDropped(const QStringList& paths)
 bool CGlyphPreviewView::OpenPreviewFile(const QString& path, bool interactive)
 {
     QFile file(path);
-    if (!OpenRegularFileForReading(file)) {
-        ReportFileOpenError(FileException::FromErrno(errno, path));
+    KvFileType found = KvFileType::missing;
+    if (!OpenRegularFileForReading(file, &found)) {
+        ReportFileOpenError(OpenRefusal(errno, found, path));
         return false;
     }
     if (file.size() > kMaxPreviewFileBytes) {

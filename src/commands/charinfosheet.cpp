@@ -268,11 +268,11 @@ QString SideBearingListPath(const QString& relativeName)
 std::vector<std::pair<int, int>> LoadSideBearingList(const QString& path)
 {
     std::vector<std::pair<int, int>> pairs;
-    QFile file(path);
-    if (path.isEmpty() || !OpenRegularFileForReading(file))
+    QByteArray bytes;
+    if (!ReadRegularFileWithin(path, kMaxSideBearingListBytes, bytes))
         return pairs;
-    while (!file.atEnd()) {
-        const QString line = CopyWithoutSpaces(QString::fromLatin1(file.readLine()).trimmed());
+    for (const QByteArray& raw : bytes.split('\n')) {
+        const QString line = CopyWithoutSpaces(QString::fromLatin1(raw).trimmed());
         if (line.isEmpty())
             continue;
         // A line that is not two integers is left out, never read as the line before it.

@@ -81,7 +81,10 @@ std::optional<QString> CheckVerticalPage(const KvCharInfoValues& v);
 bool ApplyCharMetrics(KvActiveEdit& edit, const KvCharInfoValues& v, KvCharInfoRecord& record);
 
 // The reference side-bearing lists: pairs, one "a,b" line each. Reading skips empty
-// and malformed lines and removes blanks; a missing file is an empty list.
+// and malformed lines and removes blanks; a missing file is an empty list, and so is
+// one longer than kMaxSideBearingListBytes (a line for each of a font's glyphs takes
+// far less), which is not read.
+inline constexpr qint64 kMaxSideBearingListBytes = 16 << 20;
 std::vector<std::pair<int, int>> LoadSideBearingList(const QString& path);
 // Writes the pairs (creating the folder); false, with the file error shown, when the
 // file cannot be written.

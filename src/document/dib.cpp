@@ -446,12 +446,17 @@ bool CDib::ReadBmp(ByteFile& file, QString* message, bool show)
             return fail();
         if (fh.bfOffBits < sizeof fh + sizeof(BITMAPINFOHEADER) || fh.bfOffBits > available)
             return fail();
-        const uint64_t headerBytes = fh.bfOffBits - sizeof fh;
+        // The most of the gap before the bits that a picture uses: the largest header
+        // the check accepts, bit-field masks and a full colour table. A gap beyond it
+        // is skipped, never read into memory (its length is the file's to declare).
+        constexpr uint64_t kMaxUsedHeaderBytes = 1024 + 12 + 256 * 4;
+        const uint64_t headerBytes = std::min<uint64_t>(fh.bfOffBits - sizeof fh, kMaxUsedHeaderBytes);
         std::vector<uint8_t> header(static_cast<size_t>(headerBytes));
         if (file.Read(header.data(), header.size()) < header.size())
             return fail();
         if (!CheckDib(header.data(), headerBytes, available - fh.bfOffBits, layout))
             return fail();
+        file.Seek(int64_t(start + fh.bfOffBits), ByteFile::begin);
         std::vector<uint8_t> bits(static_cast<size_t>(layout.rle ? layout.encodedBytes : layout.imageBytes));
         if (file.Read(bits.data(), bits.size()) < bits.size())
             return fail();

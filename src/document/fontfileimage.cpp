@@ -1,8 +1,11 @@
 #include "document/fontfileimage.h"
 
+#include "fontfile/sfntcontainer.h"
 #include "platform/bytefile.h"
+#include "platform/fileerrors.h"
 
-#include <limits>
+#include <array>
+#include <cerrno>
 #include <new>
 
 void KvFontFileImage::Open(const QString& path)
@@ -24,12 +27,30 @@ bool KvFontFileImage::TryOpen(const QString& path) noexcept
     return false;
 }
 
+namespace {
+
+// The bytes that tell a font file's kind (a collection's tag, or a font's version),
+// and what the not-a-font messages look at.
+constexpr size_t kFontSignatureBytes = 12;
+
+} // namespace
+
 void KvFontFileImage::Load(ByteFile& file)
 {
     Close();
     const uint64_t length = file.GetLength();
-    if (length > uint64_t(std::numeric_limits<ptrdiff_t>::max()))
-        throw MemoryException();
+    file.SeekToBegin();
+    // The first bytes tell a font from any other file: a file that is none is held no
+    // further than them (the load routine refuses it by them), whatever its size.
+    std::array<uint8_t, kFontSignatureBytes> signature{};
+    const size_t head = file.Read(signature.data(), signature.size());
+    if (DetectFontFileKind(BinaryReader(std::span(signature.data(), head))) == FontFileKind::NotFont) {
+        Attach(LargeByteBuffer::CopyOf(std::span<const uint8_t>(signature.data(), head)), file.GetFilePath());
+        return;
+    }
+    if (length > kMaxWholeFileBytes)
+        throw FileException::WithCauseText(FileException::genericException, file.GetFilePath(),
+                                           FileTooLargeCauseText(kMaxWholeFileBytes), EFBIG);
     LargeByteBuffer bytes;
     try {
         bytes = LargeByteBuffer(size_t(length));

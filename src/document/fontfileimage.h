@@ -19,8 +19,11 @@ public:
     KvFontFileImage(const KvFontFileImage&) = delete;
     KvFontFileImage& operator=(const KvFontFileImage&) = delete;
 
-    // Reads the whole file at path. Throws FileException (cause and path) when it
-    // cannot be read, MemoryException when it cannot be held; the image is closed then.
+    // Reads the whole file at path. A file whose first bytes are no font's is held no
+    // further than them (for the load routine to refuse), whatever its size; a font
+    // file beyond kMaxWholeFileBytes is refused from its length. Throws FileException
+    // (cause and path) when it cannot be read or is too large, MemoryException when it
+    // cannot be held; the image is closed then.
     void Open(const QString& path);
     // The same, reporting failure as false instead of an exception.
     bool TryOpen(const QString& path) noexcept;

@@ -59,10 +59,10 @@ void ShowMessage(const QString& text)
 }
 
 // The framework's report of a document that could not be opened.
-void ReportOpenFailure(const QString& path, int cause)
+void ReportOpenFailure(const QString& path, const FileException& e)
 {
     CurrentHost().MessageBox(KvFormatString(kIdsFailedToOpenDocument, QFileInfo(path).fileName(),
-                                            FileErrorCauseText(cause)),
+                                            FileErrorCauseText(e)),
                              KvHost::Buttons::Ok, KvHost::Icon::Error);
 }
 
@@ -227,7 +227,7 @@ bool CKanvelDoc::OnOpenDocument(const QString& path)
         FileException error(FileException::none, path);
         std::unique_ptr<ByteFile> file = GetFile(path, DiskFile::OpenMode::read, &error);
         if (!file) {
-            ReportOpenFailure(path, error.m_cause);
+            ReportOpenFailure(path, error);
             return false;
         }
         // An empty file is read like any other, so that the load routine refuses it.
@@ -236,15 +236,15 @@ bool CKanvelDoc::OnOpenDocument(const QString& path)
         Serialize(m_fontFile);
     } catch (const FileException& e) {
         m_fontFile.Close();
-        ReportOpenFailure(path, e.m_cause);
+        ReportOpenFailure(path, e);
         return false;
     } catch (const KvException&) {
         m_fontFile.Close();
-        ReportOpenFailure(path, FileException::genericException);
+        ReportOpenFailure(path, FileException(FileException::genericException, path));
         return false;
     } catch (const std::bad_alloc&) {
         m_fontFile.Close();
-        ReportOpenFailure(path, FileException::genericException);
+        ReportOpenFailure(path, FileException(FileException::genericException, path));
         return false;
     }
 

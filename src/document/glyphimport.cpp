@@ -146,7 +146,7 @@ bool CKanvelDoc::ReadPointsCsvFile(const QString& path, bool reportErrors, int* 
         return false;
     QByteArray bytes;
     try {
-        bytes = ReadWholeFile(path);
+        bytes = ReadWholeFile(path, CKVLCSVFile::kMaxGlyphPointsFileBytes);
     } catch (const FileException& e) {
         if (reportErrors)
             ReportFileOpenError(e);

@@ -116,12 +116,23 @@ template <class Points>
 void ReadGlyphOfCodeInto(CKanvelDoc& doc, Points& points, uint32_t code, uint32_t variationSelector, int32_t codeType,
                          bool vertical, const BinaryReader& file, int64_t offsetInGlyf)
 {
-    if (offsetInGlyf == 0)
-        offsetInGlyf = doc.GetGlyphOffsetOfCode(code, variationSelector, codeType, vertical);
+    const uint16_t glyph = doc.FindGlyphIndex(code, variationSelector, codeType, vertical);
+    if (offsetInGlyf == 0) {
+        // A glyph without data (a space) has no bytes of its own: its offset is where
+        // the next glyph's data begin, and reading there would give that glyph's
+        // outline. It reads as a glyph without contours.
+        if (glyph != kNoGlyph && glyph < doc.m_maxp.numGlyphs
+            && doc.GetGlyphOffset(glyph) == doc.GetNextGlyphOffset(glyph)) {
+            points.clear();
+            doc.m_lastGlyphHeader = KvGlyphHeader{};
+            doc.m_glyphScratch.instructions.clear();
+            return;
+        }
+        offsetInGlyf = doc.GetGlyphOffset(glyph);
+    }
     const std::optional<int16_t> xMin = ReadGlyphAt(doc, points, file, offsetInGlyf);
     if (!xMin)
         return;
-    const uint16_t glyph = doc.FindGlyphIndex(code, variationSelector, codeType, vertical);
     if (glyph != kNoGlyph && glyph < doc.m_maxp.numGlyphs)
         ShiftX(points, int32_t(doc.GetLeftSideBearing(glyph)) - *xMin);
 }

@@ -124,7 +124,9 @@ KvGuideFileRead ReadGuideLineFile(ByteFile& file)
         ReadU8(file);   // reserved
         const uint32_t count = ReadU32(file);
         if (count > kMaxGuideLinesInFile - guidesInFile)
-            throw FileException(FileException::invalidFile, file.GetFilePath());
+            throw FileException::WithCauseText(
+                FileException::invalidFile, file.GetFilePath(),
+                QStringLiteral("補助線が多すぎます（%1本まで）。").arg(qulonglong(kMaxGuideLinesInFile)));
         guidesInFile += count;
         // Records are read one by one: a count larger than the file ends at its end.
         for (uint32_t i = 0; i < count; ++i) {
@@ -138,7 +140,8 @@ KvGuideFileRead ReadGuideLineFile(ByteFile& file)
                 g.m_clrLocked = ReadU32(file);
             }
             if (!IsGuideLineAngle(g.m_dAngle))
-                throw FileException(FileException::invalidFile, file.GetFilePath());
+                throw FileException::WithCauseText(FileException::invalidFile, file.GetFilePath(),
+                                                   QStringLiteral("補助線の角度が正しくありません。"));
             if (kind == kKindVertical)
                 result.guides.vertical.push_back(g);
             else if (kind == kKindHorizontal)

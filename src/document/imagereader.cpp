@@ -48,7 +48,10 @@ bool ReadImageFileAsBmp(const QString& path, MemoryFile& bmp, QString* message)
             return RefuseImageFile(message, failed);
         return true;
     }
-    MemoryFile source(ReadWholeFile(path), path);
+    // PNG and BMP pictures are decoded from the file as it is read, never read whole
+    // first: their headers refuse a file that is no picture, or one too large, from
+    // its first bytes, whatever the file's size.
+    DiskFile source(path, DiskFile::OpenMode::read);
     if (suffix == QLatin1String("png")) {
         if (!CPNG::IsPng(source))
             return RefuseImageFile(message, QStringLiteral("無効なPNGファイルです。"));
@@ -61,8 +64,12 @@ bool ReadImageFileAsBmp(const QString& path, MemoryFile& bmp, QString* message)
             return RefuseImageFile(message, failed);
         return true;
     }
-    bmp.Write(source.Data().data(), source.Data().size());
-    bmp.SeekToBegin();
+    CDib picture;
+    QString refusal;
+    if (!picture.ReadBmp(source, &refusal, false))
+        return RefuseImageFile(message, refusal);
+    if (!picture.WriteBmp(bmp))
+        return RefuseImageFile(message, InvalidBitmapMessage());
     return true;
 }
 

@@ -9,11 +9,12 @@ class CDib;
 class MemoryFile;
 
 // The file as a BMP file image in bmp, positioned at its start: ".jpg", ".jpeg" and
-// ".jpe" files through CJPEG, ".png" files through CPNG, any other file taken as it
-// is. False with the program's message when a JPEG file cannot be opened, a PNG file
-// lacks the signature, or either cannot be decoded. A PNG or other file that cannot
-// be opened or read throws the FileException (its callers report it with the file's
-// name), a file too large to hold the MemoryException.
+// ".jpe" files through CJPEG, ".png" files through CPNG, any other file read as a BMP
+// picture. Each is decoded as it is read, from its header on: a file is never read
+// whole first. False with the program's message when a JPEG file cannot be opened, a
+// PNG file lacks the signature, or a picture cannot be decoded (for a BMP file:
+// "このビットマップ ファイルは無効です。"). A PNG or other file that cannot be opened
+// throws the FileException (its callers report it with the file's name).
 bool ReadImageFileAsBmp(const QString& path, MemoryFile& bmp, QString* message);
 
 // An image file read into a one-bit picture, bottom-up, as the bitmap import loads

@@ -15,6 +15,7 @@ namespace {
 struct ErrorManager {
     jpeg_error_mgr base;
     jmp_buf back;
+    bool damaged = false;   // a warning that the picture's data are cut short or corrupt
 };
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo)
@@ -22,7 +23,26 @@ struct ErrorManager {
     longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->back, 1);
 }
 
-void QuietMessage(j_common_ptr) {}
+// libjpeg reports a file cut short (it makes up the missing end as grey) and corrupt
+// entropy-coded data only as warnings, and goes on decoding: the picture would come
+// out as a fragment or noise. Those warnings make the read fail. The ones about
+// metadata (an unknown JFIF revision or Adobe transform, a bad ICC marker) leave the
+// pixels whole.
+void CountWarning(j_common_ptr cinfo, int level)
+{
+    if (level >= 0)
+        return;   // trace messages
+    auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
+    ++errors->base.num_warnings;
+    switch (errors->base.msg_code) {
+    case JWRN_ADOBE_XFORM:
+    case JWRN_JFIF_MAJOR:
+    case JWRN_BOGUS_ICC:
+        break;
+    default:
+        errors->damaged = true;
+    }
+}
 
 } // namespace
 
@@ -38,7 +58,7 @@ bool CJPEG::Read(FILE* file)
     ErrorManager errors;
     cinfo.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = ErrorExit;
-    errors.base.output_message = QuietMessage;
+    errors.base.emit_message = CountWarning;
     // volatile: read again after a longjmp.
     volatile bool created = false;
     if (setjmp(errors.back)) {
@@ -105,6 +125,11 @@ bool CJPEG::Read(FILE* file)
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
+    if (errors.damaged) {
+        m_pixels.clear();
+        m_width = m_height = 0;
+        return false;
+    }
     return true;
 }
 

@@ -18,6 +18,8 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <new>
 #include <optional>
 
@@ -71,10 +73,10 @@ private:
 // "%2" the cause.
 constexpr int kIdsOpenFailedOnFile = 61697;
 
-void ReportMetricsOpenFailure(const QString& path, int cause)
+void ReportMetricsOpenFailure(const QString& path, const FileException& e)
 {
     CurrentHost().MessageBox(KvFormatString(kIdsOpenFailedOnFile, QFileInfo(path).fileName(),
-                                            FileErrorCauseText(cause)),
+                                            FileErrorCauseText(e)),
                              KvHost::Buttons::Ok, KvHost::Icon::Error);
 }
 
@@ -91,16 +93,23 @@ bool CKanvelDoc::OpenMetricsOnly(const QString& path)
     };
     try {
         DiskFile disk(path, DiskFile::OpenMode::read);
-        SparseFileImage image(disk);
-        const BinaryReader file = image.Reader();
-        image.Fill(0, sfnt_OffsetTable::kSize);
-        DetectFontFileKind(file);
+        // The first bytes tell a font from any other file, before any room is taken
+        // for the rest of it.
+        std::array<uint8_t, sfnt_OffsetTable::kSize> head{};
+        const BinaryReader headBytes(std::span(head.data(), disk.Read(head.data(), head.size())));
+        DetectFontFileKind(headBytes);
         if (!m_bIsFont) {
             if (!eudcMode)
                 return refuse(fontmsg::NotTrueType());
-            return refuse(FileSignature(file) == kTagOtto ? fontmsg::GaijiIsPostScript()
-                                                          : fontmsg::GaijiNotTrueType());
+            return refuse(FileSignature(headBytes) == kTagOtto ? fontmsg::GaijiIsPostScript()
+                                                               : fontmsg::GaijiNotTrueType());
         }
+        if (disk.GetLength() > kMaxWholeFileBytes)
+            throw FileException::WithCauseText(FileException::genericException, path,
+                                               FileTooLargeCauseText(kMaxWholeFileBytes), EFBIG);
+        SparseFileImage image(disk);
+        const BinaryReader file = image.Reader();
+        image.Fill(0, sfnt_OffsetTable::kSize);
         try {
             m_nChosenFont = 0;
             if (m_bIsCollection) {
@@ -147,13 +156,13 @@ bool CKanvelDoc::OpenMetricsOnly(const QString& path)
             return refuse(fontmsg::ReadError());
         }
     } catch (const FileException& e) {
-        ReportMetricsOpenFailure(path, e.m_cause);
+        ReportMetricsOpenFailure(path, e);
         return false;
     } catch (const KvException&) {
-        ReportMetricsOpenFailure(path, FileException::genericException);
+        ReportMetricsOpenFailure(path, FileException(FileException::genericException, path));
         return false;
     } catch (const std::bad_alloc&) {
-        ReportMetricsOpenFailure(path, FileException::genericException);
+        ReportMetricsOpenFailure(path, FileException(FileException::genericException, path));
         return false;
     }
     return true;

@@ -206,10 +206,7 @@ bool CKVLCSVFile::ReadGlyphPoints(const QString& path, std::vector<CGlyphPoint>&
 {
     QByteArray bytes;
     try {
-        DiskFile file(path, DiskFile::OpenMode::read);
-        bytes.resize(qsizetype(file.GetLength()));
-        if (file.Read(bytes.data(), size_t(bytes.size())) != size_t(bytes.size()))
-            throw FileException(FileException::endOfFile, path);
+        bytes = ReadWholeFile(path, kMaxGlyphPointsFileBytes);
     } catch (const FileException& e) {
         ReportFileReadError(e);
         return false;

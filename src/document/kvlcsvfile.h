@@ -15,6 +15,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 class CKVLCSVFile {
@@ -35,6 +36,9 @@ public:
     // UTF-16 or UTF-8 by its byte-order mark, UTF-8 when valid, else code page 932.
     static bool ParseGlyphPoints(QByteArrayView bytes, std::vector<CGlyphPoint>& points, int& advanceWidth,
                                  int* badLine = nullptr);
+    // A glyph's points take a few hundred kilobytes at the most: a point file longer
+    // than this is refused from its size, before it is read.
+    static constexpr uint64_t kMaxGlyphPointsFileBytes = uint64_t(16) << 20;
     // The message for a line that is not a point record.
     static QString BadLineText(const QString& path, int line);
 

@@ -121,11 +121,16 @@ bool ReadI16(BinaryReader& in, int16_t& value)
 // The glyph header at offsetInGlyf into the record of the glyph read last (its end
 // points emptied); glyph is a reader over the whole of glyf and stands behind the
 // header afterwards. False when the offset lies outside glyf or the header is cut
-// short.
+// short. A glyph whose offset lies at or past the end of glyf has its data nowhere
+// in the file: that is a read that failed, and it is said, not taken for an empty
+// glyph.
 bool ReadGlyphHeader(KvGlyphHeader& h, BinaryReader& glyph, int64_t offsetInGlyf)
 {
-    if (offsetInGlyf < 0 || uint64_t(offsetInGlyf) > glyph.size())
+    if (offsetInGlyf < 0 || uint64_t(offsetInGlyf) >= glyph.size()) {
+        h = KvGlyphHeader{};
+        CurrentHost().MessageBox(fontmsg::ReadError());
         return false;
+    }
     glyph.seek(size_t(offsetInGlyf));
     h.endPtsOfContours.clear();
     return ReadI16(glyph, h.numberOfContours) && ReadI16(glyph, h.xMin) && ReadI16(glyph, h.yMin)

@@ -229,7 +229,10 @@ bool CCopyCodeFile::ReadCodePairFile(const QString& path, CodePairList& list)
     list = CodePairList();
     QByteArray bytes;
     try {
-        bytes = ReadWholeFile(path);
+        // A pair for every code of Unicode takes some twenty megabytes: a file longer
+        // than the bound is refused from its size.
+        constexpr uint64_t kMaxCodePairFileBytes = uint64_t(256) << 20;
+        bytes = ReadWholeFile(path, kMaxCodePairFileBytes);
     } catch (const FileException& e) {
         ReportFileReadError(e);
         return false;

@@ -7,6 +7,7 @@
 #include "document/kanveldoc.h"
 #include "platform/bytefile.h"
 #include "platform/exceptions.h"
+#include "platform/fileerrors.h"
 #include "platform/cancellableprogress.h"
 #include "platform/host.h"
 
@@ -20,6 +21,22 @@ void ShowReadFailed(bool showMessages, const QString& message = QString::fromUtf
 {
     if (showMessages)
         CurrentHost().MessageBox(message, KvHost::Buttons::Ok, KvHost::Icon::Warning);
+}
+
+// The bytes of a drawing to import; false, with the read-failed message naming what
+// is wrong (a folder or pipe, a file too large, one that cannot be read), when they
+// cannot be had. A drawing larger than kMaxImportFileBytes is refused from its length.
+bool ReadImportFile(const QString& path, bool showMessages, QByteArray& bytes)
+{
+    try {
+        bytes = ReadWholeFile(path, kMaxImportFileBytes);
+        return true;
+    } catch (const FileException& e) {
+        ShowReadFailed(showMessages, ImportReadFailedMessage(FileErrorCauseText(e)));
+    } catch (const MemoryException&) {
+        ShowReadFailed(showMessages, ImportReadFailedMessage(QStringLiteral("メモリが足りません。")));
+    }
+    return false;
 }
 
 // The progress of a read that may take long: nothing for the first delayMs, then the
@@ -82,12 +99,8 @@ bool ImportSvgFile(CKanvelDoc& doc, const QString& path, double tolerance, bool 
     if (CurrentDocumentFrame().ActiveViewIndex(doc) < 0)
         return false;
     QByteArray bytes;
-    try {
-        bytes = ReadWholeFile(path);
-    } catch (const KvException&) {
-        ShowReadFailed(showMessages);
+    if (!ReadImportFile(path, showMessages, bytes))
         return false;
-    }
     SvgOutline outline;
     SvgReadResult result;
     {
@@ -115,12 +128,15 @@ bool ConvertEnhMetafileToPoints(CKanvelDoc& doc, const QString& path, double tol
 {
     if (CurrentDocumentFrame().ActiveViewIndex(doc) < 0)
         return false;
+    QByteArray bytes;
+    if (!ReadImportFile(path, showMessages, bytes))
+        return false;
     std::vector<CGlyphPoint> points;
     MetafileRefusal why = MetafileRefusal::None;
     bool read;
     {
         ImportProgress progress(progressDelayMs);
-        read = ImportMetafileContours(path, doc.m_nAscent, doc.m_nDescent, 0, tolerance, points, &why, std::ref(progress));
+        read = ImportMetafileBytes(bytes, doc.m_nAscent, doc.m_nDescent, 0, tolerance, points, &why, std::ref(progress));
     }
     if (!read && why == MetafileRefusal::Cancelled)
         return false;

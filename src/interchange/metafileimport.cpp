@@ -622,7 +622,7 @@ bool ImportMetafileContours(const QString& path, int ascent, int descent, int ad
 {
     QByteArray bytes;
     try {
-        bytes = ReadWholeFile(path);
+        bytes = ReadWholeFile(path, kMaxImportFileBytes);
     } catch (const KvException&) {
         if (why)
             *why = MetafileRefusal::Unreadable;

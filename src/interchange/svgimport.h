@@ -22,6 +22,7 @@
 #include <QStringView>
 #include <QXmlStreamAttributes>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -181,6 +182,9 @@ inline constexpr int kImportProgressDelayMs = 1000;
 
 // The message of a refused SVG or metafile.
 inline constexpr const char* kImportReadFailedMessage = "ファイルの読み込みに失敗しました。";
+// The largest SVG or metafile that is imported; a larger one is refused from its
+// length before it is read (no glyph's drawing comes near it).
+inline constexpr uint64_t kMaxImportFileBytes = uint64_t(256) << 20;
 // The message with the cause of the refusal on a line of its own (MessageWithCause).
 QString ImportReadFailedMessage(const QString& cause);
 // The cause of a drawing too wide for the outline's coordinates.

@@ -1,5 +1,7 @@
 #include "platform/bytefile.h"
 
+#include "platform/fileerrors.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -21,7 +23,7 @@ constexpr size_t kMaxBytesPerCall = size_t(1) << 30;
 // A memory file holds at most what a font's 32-bit offsets can address. A position
 // beyond it can only come from a damaged offset; writing there must fail instead of
 // asking for an absurd allocation.
-constexpr uint64_t kMaxMemoryFileBytes = uint64_t(1) << 32;
+constexpr uint64_t kMaxMemoryFileBytes = kMaxWholeFileBytes;
 
 constexpr int kNewFileMode = 0666;   // the umask takes away what the user does not want
 
@@ -98,9 +100,10 @@ void DiskFile::Open(const QString& path, OpenMode mode)
         throw FileException::FromErrno(ENOENT, path);
     int fd = -1;
     if (mode == OpenMode::read || mode == OpenMode::readWrite) {
-        fd = OpenRegularFile(native, OpenFlags(mode), kNewFileMode);
+        KvFileType found = KvFileType::missing;
+        fd = OpenRegularFile(native, OpenFlags(mode), kNewFileMode, &found);
         if (fd < 0)
-            throw FileException::FromErrno(errno, path);
+            throw OpenRefusal(errno, found, path);
     } else {
         // Written files go through the safe save, which refuses pipes itself; a
         // device written to on purpose stays writable. A link to nothing is refused:
@@ -326,12 +329,22 @@ QByteArray MemoryFile::Detach()
 
 // ---- whole files ----
 
-QByteArray ReadWholeFile(const QString& path)
+namespace {
+
+[[noreturn]] void RefuseAsTooLarge(const QString& path, uint64_t maxBytes)
 {
+    throw FileException::WithCauseText(FileException::genericException, path, FileTooLargeCauseText(maxBytes), EFBIG);
+}
+
+} // namespace
+
+QByteArray ReadWholeFile(const QString& path, uint64_t maxBytes)
+{
+    maxBytes = std::min(maxBytes, kMaxMemoryFileBytes);
     DiskFile file(path, DiskFile::OpenMode::read);
     const uint64_t length = file.GetLength();
-    if (length > kMaxMemoryFileBytes)
-        throw MemoryException();
+    if (length > maxBytes)
+        RefuseAsTooLarge(path, maxBytes);
     QByteArray bytes;
     try {
         bytes.resize(qsizetype(length));
@@ -339,8 +352,8 @@ QByteArray ReadWholeFile(const QString& path)
         // Files that report no length (under /proc) or that grew meanwhile: read on.
         char chunk[64 * 1024];
         while (const size_t n = file.Read(chunk, sizeof chunk)) {
-            if (uint64_t(bytes.size()) + n > kMaxMemoryFileBytes)
-                throw MemoryException();
+            if (uint64_t(bytes.size()) + n > maxBytes)
+                RefuseAsTooLarge(path, maxBytes);
             bytes.append(chunk, qsizetype(n));
         }
     } catch (const std::bad_alloc&) {
@@ -348,4 +361,28 @@ QByteArray ReadWholeFile(const QString& path)
     }
     file.Close();
     return bytes;
+}
+
+KvFileStart ReadFileUntil(const QString& path, char stop, uint64_t maxBytes)
+{
+    maxBytes = std::min(maxBytes, kMaxMemoryFileBytes);
+    DiskFile file(path, DiskFile::OpenMode::read);
+    KvFileStart start;
+    start.fileLength = file.GetLength();
+    try {
+        char chunk[64 * 1024];
+        while (const size_t n = file.Read(chunk, sizeof chunk)) {
+            const char* end = static_cast<const char*>(std::memchr(chunk, stop, n));
+            const size_t keep = end ? size_t(end - chunk) : n;
+            if (uint64_t(start.bytes.size()) + keep > maxBytes)
+                RefuseAsTooLarge(path, maxBytes);
+            start.bytes.append(chunk, qsizetype(keep));
+            if (end)
+                break;
+        }
+    } catch (const std::bad_alloc&) {
+        throw MemoryException();
+    }
+    file.Close();
+    return start;
 }

@@ -147,6 +147,22 @@ private:
     QString m_name;
 };
 
-// The whole content of a file. Throws FileException (cause from errno, with path);
-// a folder is refused as accessDenied; MemoryException when it cannot be held.
-QByteArray ReadWholeFile(const QString& path);
+// The most a file read whole into memory may hold: what a font's 32-bit offsets
+// address.
+inline constexpr uint64_t kMaxWholeFileBytes = uint64_t(1) << 32;
+
+// The whole content of a file. Throws FileException (cause from errno, with path; a
+// folder, pipe or device said as what it is); a file longer than maxBytes is refused
+// from its length, before anything is read, with a FileException whose cause says
+// so; MemoryException when it cannot be held.
+QByteArray ReadWholeFile(const QString& path, uint64_t maxBytes = kMaxWholeFileBytes);
+
+// The start of a file: its bytes up to the first stop byte (not included) or its end,
+// read a block at a time so that nothing behind the stop byte is read. A file whose
+// first maxBytes bytes hold no stop byte is refused as too large (FileException, as
+// ReadWholeFile). fileLength is the file's whole length.
+struct KvFileStart {
+    QByteArray bytes;
+    uint64_t fileLength = 0;
+};
+KvFileStart ReadFileUntil(const QString& path, char stop, uint64_t maxBytes);

@@ -43,6 +43,13 @@ FileException FileException::FromErrno(int err, const QString& fileName)
     return FileException(CauseFromErrno(err), fileName, err);
 }
 
+FileException FileException::WithCauseText(int cause, const QString& fileName, QString causeText, int osError)
+{
+    FileException e(cause, fileName, osError);
+    e.m_strCauseText = std::move(causeText);
+    return e;
+}
+
 FontFormatError::FontFormatError(QString tag, size_t offset, const QString& what)
     : KvException(tag.isEmpty() ? QStringLiteral("%1 (offset %2)").arg(what).arg(offset)
                                 : QStringLiteral("%1: %2 (offset %3)").arg(tag, what).arg(offset)),

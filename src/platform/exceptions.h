@@ -61,10 +61,15 @@ public:
     // The cause code for an errno value (ENOENT is file not found, ENOSPC disk full ...).
     static int CauseFromErrno(int err);
     static FileException FromErrno(int err, const QString& fileName);
+    // The same with what is wrong in words, where the code's own text would name
+    // another cause (a folder or a pipe is not "access denied", a file with too many
+    // records no "invalid handle").
+    static FileException WithCauseText(int cause, const QString& fileName, QString causeText, int osError = 0);
 
     int m_cause;
     QString m_strFileName;
     int m_lOsError;   // errno, 0 when none
+    QString m_strCauseText;   // said in place of the code's text when not empty
 };
 
 // Bytes of a font or another binary file that break its format. The message says

@@ -17,7 +17,7 @@ constexpr int kIdsFileAccessFailed = 10019;
 
 QString FileErrorText(int id, const FileException& e)
 {
-    return KvFormatString(id, e.m_strFileName, FileErrorCauseText(e.m_cause));
+    return KvFormatString(id, e.m_strFileName, FileErrorCauseText(e));
 }
 
 void ShowFileError(int id, const FileException& e)
@@ -34,6 +34,39 @@ QString FileErrorCauseText(int cause)
     if (cause >= FileException::fileNotFound && cause <= FileException::endOfFile)
         return KvLoadString(kIdsCauseFirst + (cause - FileException::fileNotFound));
     return KvLoadString(kIdsCauseGeneric);
+}
+
+QString FileTypeCauseText(KvFileType type)
+{
+    switch (type) {
+    case KvFileType::folder: return QStringLiteral("ファイルではなくフォルダです。");
+    case KvFileType::namedPipe: return QStringLiteral("ファイルではなく名前付きパイプです。");
+    case KvFileType::socket: return QStringLiteral("ファイルではなくソケットです。");
+    case KvFileType::device: return QStringLiteral("ファイルではなくデバイスです。");
+    case KvFileType::danglingLink: return QStringLiteral("リンク先のファイルがありません。");
+    case KvFileType::symbolicLink: return QStringLiteral("ファイルではなくシンボリック リンクです。");
+    case KvFileType::regularFile:
+    case KvFileType::missing:
+    case KvFileType::other: break;
+    }
+    return {};
+}
+
+QString FileTooLargeCauseText(uint64_t maxBytes)
+{
+    return QStringLiteral("ファイルが大きすぎます（%1 MBまで）。").arg(qulonglong(maxBytes >> 20));
+}
+
+FileException OpenRefusal(int err, KvFileType found, const QString& fileName)
+{
+    FileException e = FileException::FromErrno(err, fileName);
+    e.m_strCauseText = FileTypeCauseText(found);
+    return e;
+}
+
+QString FileErrorCauseText(const FileException& e)
+{
+    return e.m_strCauseText.isEmpty() ? FileErrorCauseText(e.m_cause) : e.m_strCauseText;
 }
 
 void ReportFileOpenError(const FileException& e)

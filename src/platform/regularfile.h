@@ -206,3 +206,16 @@ inline bool OpenRegularFileForReading(QFile& file, KvFileType* found = nullptr)
 {
     return OpenRegularFile(file, QIODevice::ReadOnly, found);
 }
+
+// The whole of a small file of settings or a list (a plug-in's settings, the tool
+// list): false, with nothing read, when it cannot be opened as a regular file or
+// holds more than maxBytes, which is told from its size before anything is read.
+inline bool ReadRegularFileWithin(const QString& path, qint64 maxBytes, QByteArray& bytes)
+{
+    bytes.clear();
+    QFile file(path);
+    if (path.isEmpty() || !OpenRegularFileForReading(file) || file.size() > maxBytes)
+        return false;
+    bytes = file.read(maxBytes);
+    return file.error() == QFileDevice::NoError;
+}

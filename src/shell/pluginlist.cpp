@@ -113,11 +113,12 @@ void KvPluginList::LoadToolMenu(const QString& programFolder)
     m_tools.clear();
     if (programFolder.isEmpty())
         return;
-    QFile file(QDir(programFolder).absoluteFilePath(QStringLiteral("tool.csv")));
-    if (!OpenRegularFileForReading(file))
+    // A list of a few tools: a file longer than the bound is none, and is not read.
+    constexpr qint64 kMaxToolListBytes = 1 << 20;
+    QByteArray bytes;
+    if (!ReadRegularFileWithin(QDir(programFolder).absoluteFilePath(QStringLiteral("tool.csv")), kMaxToolListBytes,
+                               bytes))
         return;
-    const QByteArray bytes = file.readAll();
-    file.close();
     ParseToolMenu(bytes);
 }
 

@@ -5,6 +5,7 @@
 #include "automation/documentobject.h"
 #include "automation/macrofiles.h"
 #include "platform/codepage932.h"
+#include "testfiles.h"
 
 #include "builtmanual.h"
 
@@ -175,6 +176,15 @@ TEST(MacroFiles, TextIsUtf8WhenValidElseCodePage932AndEndsAtNul)
     empty.close();
     EXPECT_FALSE(ReadMacroFile(empty.fileName(), text, message));
     EXPECT_EQ(message, QStringLiteral("マクロは空です"));
+
+    // The text ends at its first zero byte, and nothing behind it is read: a sparse
+    // file of 8 GB reads at once, into its few letters.
+    const QString huge = testfiles::WriteSparseFile(dir.filePath(QStringLiteral("huge.js")), QByteArray("x = 1;\0", 7));
+    ASSERT_TRUE(ReadMacroFile(huge, text, message));
+    EXPECT_EQ(text, QStringLiteral("x = 1;"));
+    // A folder named as a macro says what it is.
+    EXPECT_FALSE(ReadMacroFile(dir.path(), text, message));
+    EXPECT_EQ(message, dir.path() + QStringLiteral("のオープンに失敗しました\n原因：ファイルではなくフォルダです。"));
 }
 
 // The manual's macro chapter describes the object model as the tables define it:

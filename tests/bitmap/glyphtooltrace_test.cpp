@@ -44,6 +44,19 @@ QByteArray RectangleBmp()
     return file.Detach();
 }
 
+// A sparse file of 8 GB holding a BMP picture whose bits stand at offset bitsAt
+// (0: where the picture has them), its header and colour table at the start.
+QString SparseBmp(const QString& path, const QByteArray& bmp, uint32_t bitsAt)
+{
+    uint32_t offBits = 0;
+    std::memcpy(&offBits, bmp.constData() + 10, 4);
+    QByteArray head = bmp.left(offBits);
+    if (bitsAt == 0)
+        bitsAt = offBits;
+    std::memcpy(head.data() + 10, &bitsAt, 4);
+    return testfiles::WriteSparseFile(path, head, testfiles::kHugeFileBytes, bitsAt, bmp.mid(offBits));
+}
+
 // Lines of a written CSV file.
 int CsvLines(const QString& path)
 {
@@ -116,6 +129,52 @@ TEST(GlyphToolTrace, RefusalsExitWithTheProgramsMessage)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(fontmsg::NotTrueType())) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/o.csv")));
+}
+
+TEST(GlyphToolTrace, HugeFilesAreRefusedFromTheirFirstBytes)
+{
+    // Sparse files of 8 GB, under an address space far smaller: each is refused from
+    // its header (or, for a picture, read no further than its header asks) at once.
+    KV_REQUIRE(QFile::exists(kIpaexGothic)) << "fonts-ipaexfont is not installed";
+    const QString dir = testenv::MakeTempDir(QStringLiteral("tracehuge"));
+    const auto sparse = [&](const QString& name, const QByteArray& head) {
+        return testfiles::WriteSparseFile(dir + u'/' + name, head);
+    };
+    programrun::RunOptions small;
+    small.addressSpaceBytes = qint64(2) << 30;
+    const QString csv = dir + QStringLiteral("/o.csv");
+    const struct {
+        const char* what;
+        QString font;
+        QString image;
+        QString message;   // empty: traced
+    } cases[] = {
+        {"zeros as a BMP", kIpaexGothic, sparse(QStringLiteral("big.bmp"), {}),
+         QStringLiteral("このビットマップ ファイルは無効です。")},
+        {"zeros as a PNG", kIpaexGothic, sparse(QStringLiteral("big.png"), {}), QStringLiteral("無効なPNGファイルです。")},
+        {"zeros as a JPEG", kIpaexGothic, sparse(QStringLiteral("big.jpg"), {}),
+         QStringLiteral("JPEGファイルの読み込みに失敗しました。")},
+        {"a picture followed by gigabytes", kIpaexGothic, SparseBmp(dir + QStringLiteral("/tail.bmp"), RectangleBmp(), 0),
+         {}},
+        // Its bits 3.75 GB into the file: the gap before them is skipped, not read.
+        {"a picture whose bits lie far behind its header", kIpaexGothic,
+         SparseBmp(dir + QStringLiteral("/gap.bmp"), RectangleBmp(), 0xF0000000u), {}},
+        {"zeros as a font", sparse(QStringLiteral("big.ttf"), {}), dir + QStringLiteral("/tail.bmp"),
+         fontmsg::NotTrueType()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(csv);
+        const ToolRun run = programrun::Run(programrun::GlyphTool(), {QStringLiteral("trace"), c.font, c.image, csv}, small);
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+            EXPECT_EQ(CsvLines(csv), 2 + 4);
+        } else {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+            EXPECT_FALSE(QFile::exists(csv));
+        }
+    }
 }
 
 TEST(GlyphToolTrace, JapaneseFileNamesAreReadAndWritten)

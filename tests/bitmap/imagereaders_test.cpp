@@ -9,6 +9,7 @@
 #include "document/pngreader.h"
 #include "platform/bytefile.h"
 #include "testenv.h"
+#include "testfiles.h"
 #include "require.h"
 
 #include <QDir>
@@ -353,6 +354,16 @@ TEST_F(ImageReaders, DamagedFilesAreRefusedWithTheirMessages)
 {
     const QString jpg = Make(QStringLiteral("cut.jpg"), {}, QStringLiteral("JPG"));
     const QString png = Make(QStringLiteral("cut.png"), {}, QStringLiteral("PNG24"));
+    // Coded data overwritten near the end (behind every header): libjpeg only warns of
+    // corrupt data.
+    const QString noisy = Make(QStringLiteral("noisy.jpg"), {}, QStringLiteral("JPG"));
+    {
+        QByteArray bytes = ReadWholeFile(noisy);
+        ASSERT_GT(bytes.size(), 400);
+        for (qsizetype i = 0; i < 100; ++i)
+            bytes[bytes.size() - 200 + i] = char(i * 37 + 11);
+        ASSERT_TRUE(testfiles::WriteFile(noisy, bytes));
+    }
     for (const QString& path : {jpg, png}) {
         QByteArray bytes = ReadWholeFile(path);
         QFile f(path);
@@ -360,10 +371,21 @@ TEST_F(ImageReaders, DamagedFilesAreRefusedWithTheirMessages)
         f.write(bytes.left(bytes.size() / 2));
         f.close();
     }
-    FILE* file = std::fopen(QFile::encodeName(jpg).constData(), "rb");
-    CJPEG jpeg;
-    // A JPEG cut in half still decodes (the decoder fills the rest); garbage does not.
-    std::fclose(file);
+    // A JPEG cut in half or with its coded data damaged is refused, as the PNG is:
+    // libjpeg would make up the rest and hand on a fragment or noise.
+    for (const QString& damaged : {jpg, noisy}) {
+        SCOPED_TRACE(damaged.toStdString());
+        FILE* file = std::fopen(QFile::encodeName(damaged).constData(), "rb");
+        ASSERT_NE(file, nullptr);
+        CJPEG jpeg;
+        EXPECT_FALSE(jpeg.Read(file));
+        std::fclose(file);
+        EXPECT_TRUE(jpeg.Pixels().empty());
+        CDib dib;
+        QString message;
+        EXPECT_FALSE(ReadImageFileAsMonochrome(damaged, dib, &message));
+        EXPECT_EQ(message, QStringLiteral("JPEGファイルの読み込みに失敗しました。"));
+    }
     MemoryFile cutPng(ReadWholeFile(png));
     CPNG reader;
     EXPECT_FALSE(reader.Read(cutPng));

@@ -189,6 +189,28 @@ TEST(BatchCopyTool, AFilterGivesTheSamePointsThroughTheFilterVerbAndACopy)
     }
 }
 
+TEST(BatchCopyTool, AGlyphWithoutPointsSendsNothingToTheFilter)
+{
+    // The space has no glyph data: its loca offset is where the next glyph's begin.
+    // Nothing is sent; bold's empty result is dropped and hollow's box replaces the
+    // empty outline.
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaexGothic)) << "IPAex Gothic is not installed";
+    const QString dir = testenv::MakeTempDir(QStringLiteral("filterspace"));
+    for (const auto& [name, points] : {std::pair{"bold", size_t(0)}, std::pair{"hollow", size_t(4)}}) {
+        SCOPED_TRACE(name);
+        const QString plugin = testenv::BinaryDir() + QStringLiteral("/Filter/%1.so").arg(QLatin1String(name));
+        KV_REQUIRE(QFileInfo::exists(plugin)) << "the filter plug-ins are not built";
+        const QString csv = dir + QStringLiteral("/%1.csv").arg(QLatin1String(name));
+        const CopyToolRun filtered =
+            RunGlyphTool({QStringLiteral("filter"), ipafonts::kIpaexGothic, QStringLiteral("20"), plugin, csv});
+        ASSERT_EQ(filtered.exitCode, 0) << filtered.err.toStdString();
+        // The advance, the heading, and a line a point.
+        QFile written(csv);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(size_t(written.readAll().count("\r\n")), 2 + points);
+    }
+}
+
 TEST(BatchCopyTool, BitmapsOfACollectionMemberRenderAsTheSourcesInFreeType)
 {
     const QString wqy = QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc");

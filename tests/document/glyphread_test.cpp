@@ -312,6 +312,45 @@ TEST(GlyphRead, LocaOffsets)
     }
 }
 
+TEST(GlyphRead, GlyphWithoutDataReadsNoPointsOfTheNextGlyph)
+{
+    // 'B' is glyph 2, without data: its loca offset is where glyph 3's data begin.
+    const Bytes triangle = SimpleGlyph({kTriangle});
+    for (const int16_t format : {0, 1}) {
+        SCOPED_TRACE(format);
+        FixtureDoc f(glyphfont::GlyphFont({{}, triangle, {}, triangle}, {}, format));
+        EXPECT_EQ(f.Char('C').size(), 3u);
+        EXPECT_TRUE(f.Char('B').empty());
+        EXPECT_EQ(f.doc.m_lastGlyphHeader.numberOfContours, 0);
+        EXPECT_EQ(f.doc.m_lastGlyphHeader.yMax, 0);   // not the triangle's top
+        EXPECT_TRUE(f.Glyph(2).empty());
+        EXPECT_TRUE(f.host.m_messages.empty());
+    }
+}
+
+TEST(GlyphRead, GlyphWhoseDataLiePastTheEndIsAReadError)
+{
+    // Glyph 2's loca entries point at or past the end of glyf (long format).
+    const Bytes triangle = SimpleGlyph({kTriangle});
+    for (const uint32_t start : {0u, 4u, 0x10000u}) {
+        SCOPED_TRACE(start);
+        auto tables = glyphfont::GlyphFontTables({{}, triangle, triangle});
+        Bytes& loca = tables[5].bytes;
+        const uint32_t at = uint32_t(tables[1].bytes.size()) + start, end = at + 16;
+        for (int i = 0; i < 4; ++i) {
+            loca[8 + size_t(i)] = uint8_t(at >> (24 - 8 * i));
+            loca[12 + size_t(i)] = uint8_t(end >> (24 - 8 * i));
+        }
+        FixtureDoc f(tables);
+        ASSERT_EQ(f.doc.GetGlyphOffset(2), int64_t(at));
+        EXPECT_EQ(f.Glyph(1).size(), 3u);
+        EXPECT_TRUE(f.host.m_messages.empty());
+        EXPECT_TRUE(f.Glyph(2).empty());
+        EXPECT_TRUE(f.Char('B').empty());
+        EXPECT_EQ(f.host.Texts(), QStringList(2, QStringLiteral("リードエラーが発生しました")));
+    }
+}
+
 TEST(GlyphRead, UnknownLocaFormatReadsNoComponents)
 {
     FixtureDoc f(glyphfont::GlyphFont({{}, SimpleGlyph({kTriangle}), CompositeGlyph({{1}, {1, 5, 5}})}));

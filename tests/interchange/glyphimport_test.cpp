@@ -16,6 +16,8 @@
 #include "programrun.h"
 #include "testfiles.h"
 #include "fakehost.h"
+#include "notfiles.h"
+#include "platform/fileerrors.h"
 #include "testenv.h"
 #include "require.h"
 
@@ -241,10 +243,25 @@ TEST_F(GlyphImport, RefusalsNameTheirCauseAndChangeNothing)
         EXPECT_EQ(m_host.m_messages[0].text, c.message);
         ExpectUnchanged();
     }
-    // A file that cannot be read: the message alone.
-    m_host.m_messages.clear();
-    EXPECT_FALSE(ImportSvgFile(m_doc, m_dir + QStringLiteral("/missing.svg"), 0.8, true));
-    EXPECT_EQ(m_host.Texts(), QStringList{failed});
+    // A file that cannot be read, or is too large to: the message names why, for the
+    // SVG and the metafile alike. A sparse file is refused from its length.
+    const QString huge = testfiles::WriteSparseFile(m_dir + QStringLiteral("/huge.emf"), {});
+    const notfiles::NotFiles notFiles(m_dir);
+    const std::pair<QString, QString> unreadable[] = {
+        {m_dir + QStringLiteral("/missing.svg"), FileErrorCauseText(FileException::fileNotFound)},
+        {m_dir, QStringLiteral("ファイルではなくフォルダです。")},
+        {notFiles.pipe, QStringLiteral("ファイルではなく名前付きパイプです。")},
+        {huge, QStringLiteral("ファイルが大きすぎます（256 MBまで）。")},
+    };
+    for (const auto& [path, why] : unreadable) {
+        SCOPED_TRACE(path.toStdString());
+        for (const bool svg : {true, false}) {
+            m_host.m_messages.clear();
+            EXPECT_FALSE(svg ? ImportSvgFile(m_doc, path, 0.8, true) : ConvertEnhMetafileToPoints(m_doc, path, 0.8, true));
+            EXPECT_EQ(m_host.Texts(), QStringList{failed + cause + why});
+            ExpectUnchanged();
+        }
+    }
     // Messages off: nothing shown.
     m_host.m_messages.clear();
     EXPECT_FALSE(ImportSvgFile(m_doc, Write(QStringLiteral("bad.svg"), cases[0].bytes), 0.8, false));

@@ -1,8 +1,11 @@
 #include "platform/bytefile.h"
+#include "platform/fileerrors.h"
 
 #include "fifoprobe.h"
+#include "notfiles.h"
 #include "localsockets.h"
 #include "testenv.h"
+#include "testfiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -374,4 +377,68 @@ TEST(ByteFile, ARefusedPipeIsNotOpenedAtAll)
         ::close(writer);
     if (reader >= 0)
         ::close(reader);
+}
+
+// A refusal says what stands in the file's place, where the cause code alone would
+// say "access denied" for a folder, a pipe or a device alike.
+TEST(ByteFile, RefusalsSayWhatStandsInAFilesPlace)
+{
+    const QString dir = testenv::MakeTempDir(QStringLiteral("refusals"));
+    const notfiles::NotFiles notFiles(dir);
+    const struct {
+        const char* what;
+        QString path;
+        const char* cause;
+    } cases[] = {
+        {"folder", dir, "ファイルではなくフォルダです。"},
+        {"named pipe", notFiles.pipe, "ファイルではなく名前付きパイプです。"},
+        {"link to a pipe", notFiles.toPipe, "ファイルではなく名前付きパイプです。"},
+        {"socket", notFiles.socket, "ファイルではなくソケットです。"},
+        {"device", QStringLiteral("/dev/null"), "ファイルではなくデバイスです。"},
+        {"link to nothing", notFiles.dangling, "リンク先のファイルがありません。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FileException e = CatchFileError([&] { ReadWholeFile(c.path); });
+        EXPECT_EQ(FileErrorCauseText(e), QString::fromUtf8(c.cause));
+        EXPECT_EQ(FormatFileReadErrorText(e),
+                  QStringLiteral("ファイル%1の読み込みに失敗しました。\n原因：%2").arg(c.path, QString::fromUtf8(c.cause)));
+    }
+    // A missing file keeps its cause code's text.
+    const FileException missing = CatchFileError([&] { DiskFile(notFiles.nothing, DiskFile::OpenMode::read); });
+    EXPECT_TRUE(missing.m_strCauseText.isEmpty());
+    EXPECT_EQ(FileErrorCauseText(missing), FileErrorCauseText(FileException::fileNotFound));
+}
+
+// Sparse files of any size cost nothing on disk: a file longer than the bound is
+// refused from its length, and a read to a stop byte reads no further, whatever
+// follows it.
+TEST(ByteFile, HugeFilesAreRefusedFromTheirLengthAndReadNoFurtherThanNeeded)
+{
+    const QString dir = testenv::MakeTempDir(QStringLiteral("huge"));
+    const QString huge = testfiles::WriteSparseFile(dir + QStringLiteral("/huge.bin"), QByteArray("abc\0def", 7));
+    const FileException whole = CatchFileError([&] { ReadWholeFile(huge); });
+    EXPECT_EQ(FileErrorCauseText(whole), QStringLiteral("ファイルが大きすぎます（4096 MBまで）。"));
+    EXPECT_EQ(whole.m_strFileName, huge);
+    const FileException bounded = CatchFileError([&] { ReadWholeFile(huge, 1 << 20); });
+    EXPECT_EQ(FileErrorCauseText(bounded), QStringLiteral("ファイルが大きすぎます（1 MBまで）。"));
+
+    const KvFileStart start = ReadFileUntil(huge, '\0', 1 << 20);
+    EXPECT_EQ(start.bytes, QByteArray("abc"));
+    EXPECT_EQ(start.fileLength, uint64_t(8) << 30);
+
+    // No stop byte within the bound: refused, however short the file is past it.
+    const QString text = dir + QStringLiteral("/text.bin");
+    const QByteArray letters((1 << 20) + 1, 'x');
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(letters), letters.size());
+    }
+    EXPECT_EQ(FileErrorCauseText(CatchFileError([&] { ReadFileUntil(text, '\0', 1 << 20); })),
+              QStringLiteral("ファイルが大きすぎます（1 MBまで）。"));
+    EXPECT_EQ(FileErrorCauseText(CatchFileError([&] { ReadWholeFile(text, 1 << 20); })),
+              QStringLiteral("ファイルが大きすぎます（1 MBまで）。"));
+    EXPECT_EQ(ReadFileUntil(text, '\0', 2 << 20).bytes, letters);
+    EXPECT_EQ(ReadWholeFile(text, 2 << 20), letters);
 }

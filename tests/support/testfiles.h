@@ -37,6 +37,27 @@ inline QString WriteTempFile(const QByteArray& bytes, const QString& name = QStr
     return path;
 }
 
+// The size of the huge files that readers must refuse from their first bytes or read
+// no further than they need.
+inline constexpr qint64 kHugeFileBytes = qint64(8) << 30;
+
+// A sparse file of size bytes at path: the bytes of head at its start, and at offset
+// at (when given) the bytes of tail; the rest reads as zeros and takes no room on
+// disk, so that a test can hand a reader gigabytes at no cost. Returns the path.
+inline QString WriteSparseFile(const QString& path, const QByteArray& head, qint64 size = kHugeFileBytes,
+                               qint64 at = 0, const QByteArray& tail = {})
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(path);
+    EXPECT_EQ(file.write(head), head.size());
+    if (!tail.isEmpty()) {
+        EXPECT_TRUE(file.seek(at));
+        EXPECT_EQ(file.write(tail), tail.size());
+    }
+    EXPECT_TRUE(file.resize(size));
+    return path;
+}
+
 // The file's bytes; "<missing>" when it cannot be read, so that a file that is not
 // there never passes for an empty one.
 inline QByteArray ReadAll(const QString& path)

@@ -8,6 +8,7 @@
 #include "ipafonts.h"
 #include "notfiles.h"
 #include "require.h"
+#include "testfiles.h"
 
 #include "platform/eudclinks.h"
 
@@ -98,6 +99,65 @@ TEST(GlyphtoolNotFiles, EveryInputThatIsNoFileIsRefusedAtOnce)
             EXPECT_FALSE(QFileInfo::exists(out));
         }
     }
+}
+
+// The refusal names what stands in the file's place, not "access denied".
+TEST(GlyphtoolNotFiles, RefusalsSayWhatStandsThere)
+{
+    const QString folder = testenv::MakeTempDir(QStringLiteral("toolcauses"));
+    const notfiles::NotFiles n(folder);
+    ASSERT_FALSE(HasFailure());
+    const QString font = macrotool::CopyOwnFont();
+    const QString out = folder + QStringLiteral("/out");
+    const QString pipe = QStringLiteral("ファイルではなく名前付きパイプです。");
+    const QString isFolder = QStringLiteral("ファイルではなくフォルダです。");
+    const struct {
+        const char* what;
+        QStringList args;
+        QString cause;
+    } cases[] = {
+        {"font that is a pipe", {QStringLiteral("minimize"), n.pipe, out}, pipe},
+        {"font that is a folder", {QStringLiteral("minimize"), folder, out}, isFolder},
+        {"picture that is a pipe", {QStringLiteral("trace"), font, n.toPipe, out}, pipe},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const programrun::ProgramRun run = RunWithDeadline(c.args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("原因：") + c.cause)) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("アクセス禁止"))) << run.err.toStdString();
+    }
+}
+
+// Sparse files of 8 GB, under an address space far smaller: a macro is read to its
+// first zero byte and runs; a collection too large to hold ends with the program's
+// message, not an uncaught exception; a file that is no collection is read no
+// further than its header (it names no member).
+TEST(GlyphtoolNotFiles, HugeInputsAreReadOnlyAsFarAsNeeded)
+{
+    const QString folder = testenv::MakeTempDir(QStringLiteral("toolhuge"));
+    const auto sparse = [&](const QString& name, const QByteArray& head) {
+        return testfiles::WriteSparseFile(folder + u'/' + name, head);
+    };
+    programrun::RunOptions small;
+    small.timeoutMs = 60000;
+    small.addressSpaceBytes = qint64(6) << 30;
+    const QByteArray macro("Sub Main\nMsgBox \"read\"\nEnd Sub\n\0", 32);
+    programrun::ProgramRun run = programrun::Run(
+        programrun::GlyphTool(),
+        {QStringLiteral("macro"), macrotool::CopyOwnFont(), sparse(QStringLiteral("huge.vbs"), macro)}, small);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("read\n"));
+
+    run = programrun::Run(programrun::GlyphTool(),
+                          {QStringLiteral("members"), sparse(QStringLiteral("huge.ttc"), QByteArray("ttcf\0\1\0\0\0\0\0\1", 12))},
+                          small);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("原因：ファイルが大きすぎます（4096 MBまで）。"))) << run.err.toStdString();
+    run = programrun::Run(programrun::GlyphTool(), {QStringLiteral("members"), sparse(QStringLiteral("zeros.ttc"), {})},
+                          small);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QString());
 }
 
 // The printed sheets, which the tool writes itself (not aside and renamed): a pipe in

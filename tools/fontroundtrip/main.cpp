@@ -23,6 +23,7 @@
 #include "fontfile/ebdttable.h"
 #include "platform/host.h"
 #include "platform/systemleaks.h"
+#include "platform/toolcommand.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -183,9 +184,7 @@ InvertedBitmaps InvertEmbeddedBitmaps(CKanvelDoc& doc)
     return counts;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int RunRoundTrip(int argc, char** argv)
 {
     // No application object: opening and saving a font need none, and building one
     // (locale, event dispatcher) is start-up work this command would only wait for.
@@ -266,6 +265,13 @@ int main(int argc, char** argv)
     }
     SetCurrentHost(previous);
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunToolCommand([&] { return RunRoundTrip(argc, argv); });
 }
 
 // The sanitizer builds' leak checker ignores what system libraries keep for good.

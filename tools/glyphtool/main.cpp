@@ -37,6 +37,7 @@
 #include "platform/host.h"
 #include "platform/regularfile.h"
 #include "platform/systemleaks.h"
+#include "platform/toolcommand.h"
 
 #ifdef KANVEL_GLYPHTOOL_WIDGETS
 #include <QApplication>
@@ -295,11 +296,11 @@ int main(int argc, char** argv)
         return RunInWidgetsProgram(argv);
     KeepFreedMemoryForTheNextBlocks();
     if (verb && RunsWithoutApplication(*verb))
-        return verb->run(VerbArguments(argc, argv));
+        return RunToolCommand([&] { return verb->run(VerbArguments(argc, argv)); });
     QCoreApplication app(argc, argv);
 #endif
     if (verb)
-        return verb->run(app.arguments().mid(2));
+        return RunToolCommand([&] { return verb->run(app.arguments().mid(2)); });
     QStringList names;
     for (const Verb& v : kVerbs)
         names << QLatin1String(v.name);

@@ -7,7 +7,7 @@
 #include "glyphtool.h"
 
 #include "document/kanveldoc.h"
-#include "platform/binaryreader.h"
+#include "document/fontfileimage.h"
 
 #include <QFile>
 
@@ -20,11 +20,13 @@ int RunMembers(const QStringList& args)
     QFile file(args[0]);
     if (!OpenToolFile(file))
         return 1;
-    const QByteArray bytes = file.readAll();
-    const BinaryReader reader(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
+    file.close();
+    // Read as a font is opened: a file that is no font is held no further than its
+    // first bytes (and refused by them), whatever its size.
+    KvFontFileImage image;
+    image.Open(args[0]);
     CKanvelDoc doc;
-    const std::optional<QStringList> names = doc.ReadCollectionMemberList(reader);
+    const std::optional<QStringList> names = doc.ReadCollectionMemberList(image.Reader());
     if (!names) {
         std::fprintf(stderr, "%s\n", "ファイルが壊れている可能性があります。");
         return 1;

@@ -76,6 +76,10 @@ int RunPreview(const QStringList& arguments)
     QFile file(args[1]);
     if (!OpenToolFile(file))
         return 1;
+    if (file.size() > kMaxPreviewFileBytes) {
+        std::fprintf(stderr, "%s\n", kPreviewBrokenText.toUtf8().constData());
+        return 1;
+    }
     const QByteArray data = file.readAll();
     KvPreviewFrames frames;
     const int result =

@@ -34,10 +34,9 @@ QByteArray SectionName(const QByteArray& trimmed)
 PrivateProfile PrivateProfile::Load(const QString& path)
 {
     PrivateProfile profile;
-    QFile file(path);
-    if (path.isEmpty() || !OpenRegularFileForReading(file))
+    QByteArray data;
+    if (!ReadRegularFileWithin(path, kMaxProfileBytes, data))
         return profile;
-    const QByteArray data = file.readAll();
     for (QByteArray line : data.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);

@@ -12,7 +12,11 @@
 
 class PrivateProfile {
 public:
-    // Reads the file; a missing or unreadable file reads as empty.
+    // A settings file longer than this is none of ours: it reads as empty, without
+    // being read.
+    static constexpr qint64 kMaxProfileBytes = 1 << 20;
+
+    // Reads the file; a missing or unreadable file, or one too long, reads as empty.
     static PrivateProfile Load(const QString& path);
 
     // The integer of a key: optional blanks, an optional sign and the decimal digits

@@ -5,6 +5,7 @@
 // hand, an angle that is no number).
 
 #include "document/guidelinefile.h"
+#include "platform/fileerrors.h"
 
 #include "platform/bytefile.h"
 
@@ -201,6 +202,9 @@ TEST(GuideLineFile, ForeignNewerAndDamagedFilesAreRefused)
             ADD_FAILURE() << c.what << ": accepted";
         } catch (const FileException& e) {
             EXPECT_EQ(e.m_cause, c.cause) << c.what;
+            // What is wrong is said, not the invalid handle the cause code would name.
+            if (c.cause == FileException::invalidFile && c.bytes != hugeCount)
+                EXPECT_EQ(FileErrorCauseText(e), QStringLiteral("補助線の角度が正しくありません。")) << c.what;
         }
     }
 }
@@ -243,6 +247,8 @@ TEST(GuideLineFile, AFileOfMoreGuidesThanAnyonePlacesIsRefusedAtOnce)
         } catch (const FileException& e) {
             EXPECT_EQ(e.m_cause, FileException::invalidFile);
             EXPECT_EQ(e.m_strFileName, QStringLiteral("many.guide"));
+            EXPECT_EQ(FormatFileReadErrorText(e), QStringLiteral("ファイルmany.guideの読み込みに失敗しました。\n"
+                                                                 "原因：補助線が多すぎます（10000本まで）。"));
         }
         // Refused at the first count past the bound: none of its records was read.
         EXPECT_EQ(bytes.GetPosition(), c.refusedAt);
