@@ -200,7 +200,7 @@ TEST_F(MacroProgram, TheFolderButtonChoosesTheFolderAndEachOfTwoSameNamedMacrosR
 // A loop that never calls the program leaves the window alive, and マクロの中止 ends it
 // (the engine is interrupted where it is). A macro that takes memory without bound is
 // ended with an error instead of taking the process down, and one that asks a single
-// call for too much is refused at once.
+// call for too much, or a copyWithin over a long sparse array, is refused at once.
 TEST_F(MacroProgram, TheStopEndsALoopThatNeverCallsTheProgramAndAHungryMacroIsEnded)
 {
     KV_REQUIRE(QFile::exists(QStringLiteral("/usr/bin/xclip"))) << "xclip is missing";
@@ -208,6 +208,8 @@ TEST_F(MacroProgram, TheStopEndsALoopThatNeverCallsTheProgramAndAHungryMacroIsEn
     WriteMacro(QStringLiteral("hungry.js"), QStringLiteral(
         "function Main() {\n  var kept = [];\n  for (;;)\n    kept.push(new Array(100000).fill(1.5));\n}\n"));
     WriteMacro(QStringLiteral("bulk.js"), QStringLiteral("function Main() {\n  var a = new Array(4294967295).fill(0);\n}\n"));
+    WriteMacro(QStringLiteral("copy.js"),
+               QStringLiteral("function Main() {\n  var a = [];\n  a[4294967294] = 1;\n  a.copyWithin(0, 1);\n}\n"));
     StartProgramOn(m_font);
     if (HasFatalFailure())
         return;
@@ -244,6 +246,16 @@ TEST_F(MacroProgram, TheStopEndsALoopThatNeverCallsTheProgramAndAHungryMacroIsEn
     error = m_display.WaitForWindow(QStringLiteral("^スクリプトエラー$"), 15000);
     ASSERT_FALSE(error.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
     EXPECT_EQ(CopiedText(error), QStringLiteral("行番号=2\nメモリが足りません。"));
+    CloseWithReturn(error, QStringLiteral("^スクリプトエラー$"));
+    EXPECT_TRUE(m_display.ProgramRunning());
+    EXPECT_EQ(m_display.WindowTitle(m_main), title);
+
+    // So is one whose function would walk a long sparse array index by index, which
+    // ended the program.
+    RunFromDialog(QStringLiteral("copy"));
+    error = m_display.WaitForWindow(QStringLiteral("^スクリプトエラー$"), 60000);
+    ASSERT_FALSE(error.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    EXPECT_EQ(CopiedText(error), QStringLiteral("行番号=4\nメモリが足りません。"));
     CloseWithReturn(error, QStringLiteral("^スクリプトエラー$"));
     EXPECT_TRUE(m_display.ProgramRunning());
     EXPECT_EQ(m_display.WindowTitle(m_main), title);
