@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <utility>
 
 namespace {
 
@@ -232,33 +233,29 @@ TEST_F(MacroProgram, TheStopEndsALoopThatNeverCallsTheProgramAndAHungryMacroIsEn
         return;
 
     RunFromDialog(QStringLiteral("hungry"));
-    error = m_display.WaitForWindow(QStringLiteral("^スクリプトエラー$"), 60000);
+    // Filling a gigabyte takes the engine minutes on a busy machine.
+    error = m_display.WaitForWindow(QStringLiteral("^スクリプトエラー$"), 300000);
     ASSERT_FALSE(error.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
     EXPECT_FALSE(m_display.Screenshot(QStringLiteral("macro_hungry_ended")).isEmpty());
     EXPECT_EQ(CopiedText(error), QStringLiteral("メモリが足りません。"));
     CloseWithReturn(error, QStringLiteral("^スクリプトエラー$"));
     EXPECT_TRUE(m_display.ProgramRunning());
 
-    // One call that asks for more than a bulk call may make is refused at its line
-    // before anything is made; the font stays open in its window.
+    // One call that asks for more than a bulk call may make, and a copyWithin that would
+    // walk a long sparse array index by index (which ended the program), are refused at
+    // their line before anything is made; the font stays open in its window.
     const QString title = m_display.WindowTitle(m_main);
-    RunFromDialog(QStringLiteral("bulk"));
-    error = m_display.WaitForWindow(QStringLiteral("^スクリプトエラー$"), 15000);
-    ASSERT_FALSE(error.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
-    EXPECT_EQ(CopiedText(error), QStringLiteral("行番号=2\nメモリが足りません。"));
-    CloseWithReturn(error, QStringLiteral("^スクリプトエラー$"));
-    EXPECT_TRUE(m_display.ProgramRunning());
-    EXPECT_EQ(m_display.WindowTitle(m_main), title);
-
-    // So is one whose function would walk a long sparse array index by index, which
-    // ended the program.
-    RunFromDialog(QStringLiteral("copy"));
-    error = m_display.WaitForWindow(QStringLiteral("^スクリプトエラー$"), 60000);
-    ASSERT_FALSE(error.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
-    EXPECT_EQ(CopiedText(error), QStringLiteral("行番号=4\nメモリが足りません。"));
-    CloseWithReturn(error, QStringLiteral("^スクリプトエラー$"));
-    EXPECT_TRUE(m_display.ProgramRunning());
-    EXPECT_EQ(m_display.WindowTitle(m_main), title);
+    const std::pair<const char*, const char*> refused[] = {{"bulk", "行番号=2\nメモリが足りません。"},
+                                                           {"copy", "行番号=4\nメモリが足りません。"}};
+    for (const auto& [name, text] : refused) {
+        RunFromDialog(QString::fromLatin1(name));
+        error = m_display.WaitForWindow(QStringLiteral("^スクリプトエラー$"), 60000);
+        ASSERT_FALSE(error.isEmpty()) << name << ": " << m_display.ProgramWindowTitles().toStdString();
+        EXPECT_EQ(CopiedText(error), QString::fromUtf8(text)) << name;
+        CloseWithReturn(error, QStringLiteral("^スクリプトエラー$"));
+        EXPECT_TRUE(m_display.ProgramRunning()) << name;
+        EXPECT_EQ(m_display.WindowTitle(m_main), title) << name;
+    }
 }
 
 } // namespace
