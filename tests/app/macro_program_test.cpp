@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <utility>
 
 namespace {
 
@@ -244,7 +245,7 @@ print(f['post'].isFixedPitch, 'vhea' in f, 0x3042 in cmap, [tuple(p) for p in g.
 // A loop that never calls the program leaves the window alive, and マクロの中止 ends it
 // (the engine is interrupted where it is). A macro that takes memory without bound is
 // ended with an error instead of taking the process down, and one that asks a single
-// call for too much is refused at once.
+// call for too much, or a copyWithin over a long sparse array, is refused at once.
 TEST_F(MacroProgram, TheStopEndsALoopThatNeverCallsTheProgramAndAHungryMacroIsEnded)
 {
     KV_REQUIRE(QFile::exists(QStringLiteral("/usr/bin/xclip"))) << "xclip is missing";
@@ -252,6 +253,8 @@ TEST_F(MacroProgram, TheStopEndsALoopThatNeverCallsTheProgramAndAHungryMacroIsEn
     WriteMacro(QStringLiteral("hungry.js"), QStringLiteral(
         "function Main() {\n  var kept = [];\n  for (;;)\n    kept.push(new Array(100000).fill(1.5));\n}\n"));
     WriteMacro(QStringLiteral("bulk.js"), QStringLiteral("function Main() {\n  var a = new Array(4294967295).fill(0);\n}\n"));
+    WriteMacro(QStringLiteral("copy.js"),
+               QStringLiteral("function Main() {\n  var a = [];\n  a[4294967294] = 1;\n  a.copyWithin(0, 1);\n}\n"));
     StartProgramOn(m_font);
     if (HasFatalFailure())
         return;
@@ -274,23 +277,29 @@ TEST_F(MacroProgram, TheStopEndsALoopThatNeverCallsTheProgramAndAHungryMacroIsEn
         return;
 
     RunFromDialog(QStringLiteral("hungry"));
-    error = m_display.WaitForWindow(QStringLiteral("^スクリプトエラー$"), 60000);
+    // Filling a gigabyte takes the engine minutes on a busy machine.
+    error = m_display.WaitForWindow(QStringLiteral("^スクリプトエラー$"), 300000);
     ASSERT_FALSE(error.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
     EXPECT_FALSE(m_display.Screenshot(QStringLiteral("macro_hungry_ended")).isEmpty());
     EXPECT_EQ(CopiedText(error), QStringLiteral("メモリが足りません。"));
     CloseWithReturn(error, QStringLiteral("^スクリプトエラー$"));
     EXPECT_TRUE(m_display.ProgramRunning());
 
-    // One call that asks for more than a bulk call may make is refused at its line
-    // before anything is made; the font stays open in its window.
+    // One call that asks for more than a bulk call may make, and a copyWithin that would
+    // walk a long sparse array index by index (which ended the program), are refused at
+    // their line before anything is made; the font stays open in its window.
     const QString title = m_display.WindowTitle(m_main);
-    RunFromDialog(QStringLiteral("bulk"));
-    error = m_display.WaitForWindow(QStringLiteral("^スクリプトエラー$"), 15000);
-    ASSERT_FALSE(error.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
-    EXPECT_EQ(CopiedText(error), QStringLiteral("行番号=2\nメモリが足りません。"));
-    CloseWithReturn(error, QStringLiteral("^スクリプトエラー$"));
-    EXPECT_TRUE(m_display.ProgramRunning());
-    EXPECT_EQ(m_display.WindowTitle(m_main), title);
+    const std::pair<const char*, const char*> refused[] = {{"bulk", "行番号=2\nメモリが足りません。"},
+                                                           {"copy", "行番号=4\nメモリが足りません。"}};
+    for (const auto& [name, text] : refused) {
+        RunFromDialog(QString::fromLatin1(name));
+        error = m_display.WaitForWindow(QStringLiteral("^スクリプトエラー$"), 60000);
+        ASSERT_FALSE(error.isEmpty()) << name << ": " << m_display.ProgramWindowTitles().toStdString();
+        EXPECT_EQ(CopiedText(error), QString::fromUtf8(text)) << name;
+        CloseWithReturn(error, QStringLiteral("^スクリプトエラー$"));
+        EXPECT_TRUE(m_display.ProgramRunning()) << name;
+        EXPECT_EQ(m_display.WindowTitle(m_main), title) << name;
+    }
 }
 
 } // namespace

@@ -72,7 +72,11 @@ TEST(JsBulkGuards, TheGuardedBuiltInsGiveWhatTheEnginesOwnGive)
         R"(var t = new Uint16Array([1000, 2]); t.toLocaleString() + '|' + [1000.5, 'x'].toLocaleString())",
         R"(var m = new Map([[1, 'a'], [2, 'b']]); var s = ''; for (var e of m) s += e; for (var v of new Set('xy')) s += v; s + [...m.keys()].join() + Array.from(m.values()).join())",
         R"((function () { return [...arguments].join() + Array.from(arguments).length; })(1, 2, 3))",
-        R"(var a = [1, 2]; a.length = 5; a.join('|') + ' ' + JSON.stringify(a) + ' ' + a.slice(1).length + ' ' + Object.keys(a).length)"
+        R"(var a = [1, 2]; a.length = 5; a.join('|') + ' ' + JSON.stringify(a) + ' ' + a.slice(1).length + ' ' + Object.keys(a).length)",
+        R"([3,1,2].sort().join() + [1,2,3].reverse().join() + [1,2,3,4,5].copyWithin(0, 3).join() + [1,2,3].indexOf(2) + [1,[2]].map(String).join('|') + 'aBc'.toUpperCase() + 'abc'.substring(1) + ' x '.trim() + 'abc'.indexOf('c') + 'a-b'.search(/-/))",
+        R"(var a = [1, 2]; a.push(3, 4); a.pop(); a.shift(); a.unshift(0); Object.freeze(a); [a.join(), Object.isFrozen(a), Object.assign({}, 'ab')[1], JSON.parse('{"a":[1]}').a[0], String.fromCharCode(65, 66), Array.of(7).length, Int8Array.of(1, 2).length, Int8Array.from('12').join(), new Float64Array([NaN, 1]).includes(NaN), new Int8Array([0]).includes(-0), new Uint8Array([1, 2]).includes(2, -1)].join())",
+        R"([[].copyWithin.name, [].copyWithin.length, ''.toUpperCase.name, Object.assign.length, JSON.parse.length, Uint8Array.from.name, new Uint8Array(1).includes.length, Array.prototype.toString === Object.getPrototypeOf(Int8Array).prototype.toString, Object.keys(String.prototype).length].join())",
+        R"(var r = []; try { new [].indexOf(); } catch (e) { r.push(e.name); } try { [].reverse.call(null); } catch (e) { r.push(e.name); } try { JSON.parse('{'); } catch (e) { r.push(e.name); } try { new Uint8Array(2).set([1, 2, 3]); } catch (e) { r.push(e.name); } r.join())"
     };
     const KvJsBulkBounds bounds;
     for (const char* expression : expressions)
@@ -92,4 +96,18 @@ TEST(JsBulkGuards, TheGuardedBuiltInsGiveWhatTheEnginesOwnGive)
     tight.characters = 200;
     for (const char* expression : ownSteps)
         EXPECT_EQ(GuardedOutcome(expression, &tight), GuardedOutcome(expression, nullptr)) << expression;
+}
+
+// A typed array's includes, which the engine's own ran over a slot of its stack per
+// element and ended the process with past half a million, finds what it is asked for
+// through a million elements, NaN too, from where it is asked to start.
+TEST(JsBulkGuards, ATypedArraysIncludesLooksThroughAMillionElements)
+{
+    const KvJsBulkBounds bounds;
+    EXPECT_EQ(GuardedOutcome(R"(var u = new Uint8Array(1000000); u[999999] = 5;
+        var f = new Float64Array(1000000); f[999998] = NaN;
+        [u.includes(5), u.includes(6), u.includes(5, -1), u.includes(5, 1000000), u.includes(0, 999999),
+         f.includes(NaN), f.includes(NaN, 999999), new Float32Array(1000000).includes(NaN), f.includes(-0)].join())",
+                             &bounds),
+              QStringLiteral("true,false,true,false,false,true,false,false,true"));
 }

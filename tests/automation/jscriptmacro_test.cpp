@@ -398,8 +398,9 @@ TEST(JScriptMacro, TheStopEndsALoopWithoutCallsAndMemoryIsBounded)
 // error 7 before anything is made, at the call's line, whatever built-in it is: the
 // array's length, fill, from, concat, join, splice, a spread, a string's repeat and
 // pads, typed arrays and buffers, and the patterns' split, match and replace (where the
-// engine would take minutes and gigabytes, or end the process). The macro may catch
-// it, and the document and the next macro are as they were.
+// engine would take minutes and gigabytes, or end the process), and any other function
+// over an array or text longer than the bound. The macro may catch it, and the document
+// and the next macro are as they were.
 TEST(JScriptMacro, ABulkCallBeyondTheBoundEndsWithError7BeforeItMakesAnything)
 {
     AutomationShell shell;
@@ -437,6 +438,17 @@ TEST(JScriptMacro, ABulkCallBeyondTheBoundEndsWithError7BeforeItMakesAnything)
         "Int32Array.from(new Array(2 ** 27))",
         "new ArrayBuffer(2 ** 31)",
         "new Float64Array(2 ** 25).join()",
+        // Functions the engine walks index by index over a long sparse array, one slot
+        // of its stack at each step, which ended the process.
+        "var a = []; a[4294967294] = 1; a.copyWithin(0, 1)",
+        "var a = []; a[10000000] = 1; a.copyWithin(0, 1)",
+        "var a = []; a[10000000] = 1; a.reverse()",
+        "Array.prototype.copyWithin.call({length: 10000001}, 0, 1)",
+        "var s = 'x'.repeat(2 ** 26); s = s + s; s.toUpperCase()",
+        // Functions the engine does not have, named in its message with the array's text,
+        // which is beyond the bound.
+        "var a = []; a[4294967294] = 1; a.flat()",
+        "var a = []; a[10000000] = 1; a.toSorted()",
     };
     for (const char* bomb : bombs) {
         QElapsedTimer elapsed;

@@ -310,6 +310,7 @@ TEST(GlyphtoolMacro, JScriptBulkCallsBeyondTheBoundEndWithError7AndTheToolExits)
         "var a = []; a.push(...new Array(4294967295));",
         "var s = new Array(4294967295).join('-');",
         "var t = new Float64Array(1 << 30);",
+        "var a = []; a[4294967294] = 1; a.copyWithin(0, 1);",
     };
     for (const char* bomb : bombs) {
         QElapsedTimer elapsed;
@@ -324,4 +325,94 @@ TEST(GlyphtoolMacro, JScriptBulkCallsBeyondTheBoundEndWithError7AndTheToolExits)
     QFile file(font);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
+}
+
+// Every function of the arrays', typed arrays', texts' and their constructors' built-ins,
+// Object and JSON, called on a sparse array, an array-like, a typed array and a text
+// each longer than one call may take, as this and as an argument: each is refused with
+// error 7, ends with the engine's own error, or gives what the bound allows, and the
+// tool lives to print the walk's end. A function the guards leave out that walks what
+// it is given ends the tool (copyWithin, reverse, a typed array's includes did).
+TEST(GlyphtoolMacro, EveryBuiltInFunctionOverALongArrayOrTextIsRefusedOrBounded)
+{
+    const QString walk = QStringLiteral(R"JS(function Main() {
+    var global = this;
+    var TypedArray = Object.getPrototypeOf(Int8Array);
+    // Each place with its functions' own receiver (null: a small typed array).
+    var places = [['Array.prototype', Array.prototype, [1, 2, 3]], ['TypedArray.prototype', TypedArray.prototype, null],
+                  ['String.prototype', String.prototype, 'abc'], ['String', String, String], ['Object', Object, Object],
+                  ['JSON', JSON, JSON], ['Array', Array, Array], ['TypedArray', TypedArray, Int8Array]];
+    ['Int8Array', 'Uint8Array', 'Uint8ClampedArray', 'Int16Array', 'Uint16Array', 'Int32Array', 'Uint32Array',
+     'Float32Array', 'Float64Array'].forEach(function (name) {
+        places.push([name, global[name], global[name]], [name + '.prototype', global[name].prototype, null]);
+    });
+    var half = 'x'.repeat(1 << 26);
+    var text = half + half;
+    var typed = new Uint8Array(1 << 23);
+    function sparse(length) { var a = []; a[length - 1] = 1; return a; }
+    var huge = [['an array of 2^32-1', function () { return sparse(4294967295); }],
+                ['an array of 10,000,001', function () { return sparse(10000001); }],
+                ['an array-like of 2^32-1', function () { return {length: 4294967295, 0: 1}; }],
+                ['a typed array of 2^23', function () { return typed; }],
+                ['a text of 2^27', function () { return text; }],
+                ['a String of 2^27', function () { return new String(text); }]];
+    var callback = function (x, y) { return 0; };
+    // The arguments: the first five with the long value as this, the rest with it inside.
+    var shapes = [function (h) { return []; }, function (h) { return [0, 1]; }, function (h) { return [callback]; },
+                  function (h) { return [callback, 0]; }, function (h) { return ['x', 0]; }, function (h) { return [h]; },
+                  function (h) { return [{}, h]; }, function (h) { return [0, h]; }, function (h) { return [callback, h]; }];
+    var bad = [];
+    var calls = 0;
+    var functions = 0;
+    places.forEach(function (place) {
+        var keys = Object.getOwnPropertyNames(place[1]).concat(Object.getOwnPropertySymbols(place[1]));
+        keys.forEach(function (key) {
+            var f = Object.getOwnPropertyDescriptor(place[1], key).value;
+            if (typeof f !== 'function' || key === 'constructor')
+                return;
+            ++functions;
+            huge.forEach(function (h) {
+                shapes.forEach(function (shape, s) {
+                    var asThis = s < 5;
+                    var value = h[1]();
+                    var receiver = asThis ? value : Array.isArray(place[2]) ? place[2].slice() : place[2];
+                    if (receiver === null)
+                        receiver = new Uint8Array([3, 1, 2]);
+                    var what = place[0] + '.' + String(key) + ' with ' + h[0] + (asThis ? ' as this, ' : ' in ')
+                               + 'arguments ' + s;
+                    ++calls;
+                    try {
+                        var result = Reflect.apply(f, receiver, shape(value));
+                        if ((typeof result === 'string' && result.length > (1 << 26))
+                            || (Array.isArray(result) && result.length > (1 << 22)))
+                            bad.push(what + ': made ' + result.length);
+                    } catch (e) {
+                        if (e.number !== 7 && !(e instanceof TypeError) && !(e instanceof RangeError)
+                            && !(e instanceof SyntaxError))
+                            bad.push(what + ': ' + e);
+                    }
+                });
+            });
+        });
+    });
+    throw new Error(calls + ' calls of ' + functions + ' functions' + (bad.length ? '\n' + bad.join('\n') : ''));
+}
+)JS");
+    programrun::RunOptions options;
+    options.timeoutMs = 600000;
+#if !defined(__SANITIZE_ADDRESS__)
+    options.addressSpaceBytes = qint64(8) << 30;
+#endif
+    const MacroToolRun run = RunGlyphtoolMacro(CopyOwnFont(), walk, QStringLiteral("walk.js"), options);
+    // The walk's end, thrown at its last line, with nothing after the count.
+    const QStringList lines = run.out.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 2) << run.out.toStdString() << "\n" << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(lines[0].toStdString(), "行番号=61");
+    const QStringList count = lines[1].split(QLatin1Char(' '));
+    ASSERT_EQ(count.size(), 5) << lines[1].toStdString();
+    EXPECT_EQ(count[1] + count[2] + count[4], QStringLiteral("callsoffunctions\n")) << lines[1].toStdString();
+    // Qt 6.4's arrays, typed arrays, texts, Object and JSON have some 110 functions.
+    EXPECT_GE(count[3].toInt(), 100) << lines[1].toStdString();
+    EXPECT_EQ(count[0].toInt(), count[3].toInt() * 54);
 }

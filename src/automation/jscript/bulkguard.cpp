@@ -107,9 +107,11 @@ constexpr char kBulkGuards[] = R"JS(
     var bufferLength = getter(ArrayBuffer.prototype, 'byteLength');
     var sharedBufferLength = typeof SharedArrayBuffer === 'function'
                                  ? getter(SharedArrayBuffer.prototype, 'byteLength') : undefined;
-    // The elements of a typed array; -1 for anything else.
+    var isView = ArrayBuffer.isView;
+    // The elements of a typed array; -1 for anything else. Asked of the view first, as
+    // an exception caught for every ordinary object would cost each call far more.
     function typedLength(value) {
-        if (!isObject(value))
+        if (!isObject(value) || !isView(value))
             return -1;
         try {
             return apply(typedArrayLength, value, []);
@@ -135,7 +137,7 @@ constexpr char kBulkGuards[] = R"JS(
     var stringValueOf = own(String.prototype, 'valueOf');
     // The characters of a String object; -1 for anything else.
     function stringObjectLength(value) {
-        if (!isObject(value))
+        if (!isObject(value) || getOwnPropertyDescriptor(value, 'length') === undefined)
             return -1;
         try {
             return apply(stringValueOf, value, []).length;
@@ -816,6 +818,131 @@ constexpr char kBulkGuards[] = R"JS(
                 boundJoined(this, length, 1, localeNumberText);
             return apply(toLocaleString, this, arguments);
         }}).toLocaleString;
+    });
+    // A typed array's includes takes a slot of the engine's own stack for each element
+    // it looks at and ends the process past half a million or so; its indexOf does not,
+    // and finds the same but for NaN, which is looked for here.
+    var typedIndexOf = own(TypedArrayPrototype, 'indexOf');
+    guard(TypedArrayPrototype, 'includes', function (includes) {
+        return ({includes(searchElement, fromIndex) {
+            var length = typedLength(this);
+            if (length < 0)
+                return apply(includes, this, arguments);
+            var k = relativeIndex(fromIndex, length);
+            if (searchElement === searchElement)
+                return apply(typedIndexOf, this, [searchElement, k]) >= 0;
+            for (; k < length; ++k) {
+                if (this[k] !== this[k])
+                    return true;
+            }
+            return false;
+        }}).includes;
+    });
+
+    // ---- Every other function of these built-ins. The engine walks an array-like it is
+    // handed index by index up to its length (a sparse array's too, where one element
+    // stands at the end), taking a slot of its own stack at each step: copyWithin,
+    // reverse, sort, indexOf and the like ran past it and ended the process. So each
+    // function of the objects below, whatever it is, refuses a receiver or an argument
+    // longer than the bound before the built-in runs; the guards above stay inside,
+    // bounding what a call within it makes. A typed array is bounded by its bytes
+    // instead, where its own functions or constructors take it. Functions are wrapped
+    // once each, so one shared by two places (an array's values and its iterator) stays
+    // one function.
+    function ownLength(value) {
+        var descriptor = getOwnPropertyDescriptor(value, 'length');
+        return descriptor !== undefined && typeof descriptor.value === 'number' ? toLength(descriptor.value) : 0;
+    }
+    // Whether a value is longer than a call may take: a text by its characters, an
+    // array, typed array or other object with a length of its own by its elements (a
+    // String object by its characters). typedToo: a typed array counts.
+    function beyondBound(value, typedToo) {
+        if (typeof value === 'string')
+            return value.length > maxCharacters;
+        if (!isObject(value))
+            return false;
+        if (isArray(value))
+            return value.length > maxElements;
+        if (isView(value))
+            return typedToo && typedLength(value) > maxElements;
+        var length = ownLength(value);
+        if (length <= maxElements)
+            return false;
+        return length > maxCharacters || stringObjectLength(value) < 0;
+    }
+    // An array's functions take any object as this and read its length, which may be a
+    // getter or inherited: it is read as they would.
+    function receiverBeyondBound(value) {
+        if (!isObject(value) || isArray(value) || isView(value) || getOwnPropertyDescriptor(value, 'length') !== undefined)
+            return beyondBound(value, true);
+        return toLength(value.length) > maxElements;
+    }
+    var arrayIndexOf = own(ArrayPrototype, 'indexOf');
+    var wrapped = [];
+    var wrappers = [];
+    // Functions whose work does not grow with what they are given, which loops call
+    // over and over: left as they are, as a wrapper would cost each call more than the
+    // call itself.
+    var constantTime = [own(StringPrototype, 'charAt'), own(StringPrototype, 'charCodeAt'),
+                        own(StringPrototype, 'codePointAt'),
+                        own(Array, 'isArray'), own(Object, 'is'), own(Object, 'getPrototypeOf'),
+                        own(Object, 'getOwnPropertyDescriptor'), own(Object, 'defineProperty')];
+    function wrapAll(object, receiverKind, typedArguments) {
+        var keys = getOwnPropertyNames(object).concat(getOwnPropertySymbols(object));
+        for (var i = 0; i < keys.length; ++i) {
+            var descriptor = getOwnPropertyDescriptor(object, keys[i]);
+            var original = descriptor.value;
+            if (keys[i] === 'constructor' || typeof original !== 'function'
+                || apply(arrayIndexOf, constantTime, [original]) >= 0)
+                continue;
+            var known = apply(arrayIndexOf, wrapped, [original]);
+            if (known < 0) {
+                known = wrapped.length;
+                wrapped[known] = original;
+                wrappers[known] = wrapOne(original, receiverKind, typedArguments);
+            }
+            descriptor.value = wrappers[known];
+            defineProperty(object, keys[i], descriptor);
+        }
+    }
+    // receiverKind: 'array' for a function that walks this as an array-like, 'typed' for
+    // one of a typed array (bounded by its bytes), 'other' for one that takes this as
+    // a value. typedArguments: whether a typed array handed in counts by its elements.
+    function wrapOne(original, receiverKind, typedArguments) {
+        var checkReceiver = receiverKind === 'array' ? receiverBeyondBound
+                            : receiverKind === 'typed' ? function (value) { return beyondBound(value, false); }
+                            : function (value) { return beyondBound(value, true); };
+        // The usual texts and numbers are looked at here, without a further call.
+        var wrapper = ({method() {
+            var value = this;
+            if (typeof value === 'string' ? value.length > maxCharacters : isObject(value) && checkReceiver(value))
+                refuse();
+            for (var i = 0; i < arguments.length; ++i) {
+                value = arguments[i];
+                if (typeof value === 'string' ? value.length > maxCharacters
+                                              : isObject(value) && beyondBound(value, typedArguments))
+                    refuse();
+            }
+            return apply(original, this, arguments);
+        }}).method;
+        defineProperty(wrapper, 'name', {value: original.name, configurable: true});
+        defineProperty(wrapper, 'length', {value: original.length, configurable: true});
+        return wrapper;
+    }
+    wrapAll(ArrayPrototype, 'array', true);
+    wrapAll(TypedArrayPrototype, 'typed', false);
+    wrapAll(StringPrototype, 'other', true);
+    wrapAll(String, 'other', true);
+    wrapAll(Object, 'other', true);
+    wrapAll(JSON, 'other', true);
+    wrapAll(Array, 'other', true);
+    wrapAll(TypedArray, 'other', true);
+    wrapAll(ArrayBuffer, 'other', false);
+    wrapAll(ArrayBuffer.prototype, 'other', false);
+    ['Int8Array', 'Uint8Array', 'Uint8ClampedArray', 'Int16Array', 'Uint16Array', 'Int32Array', 'Uint32Array',
+     'Float32Array', 'Float64Array'].forEach(function (name) {
+        wrapAll(global[name], 'other', false);
+        wrapAll(global[name].prototype, 'typed', false);
     });
 })
 )JS";

@@ -8,7 +8,11 @@
 // with the error given, before the built-in runs; the built-in itself then gets the
 // arguments as converted, so a macro's valueOf runs once, as it would. The iterators
 // step through functions of the script too, so that a spread or Array.from over them
-// stays within the engine's stack and answers the stop.
+// stays within the engine's stack and answers the stop. Over all of that, every other
+// function of the arrays', typed arrays' and texts' built-ins and constructors, Object
+// and JSON refuses a receiver or an argument longer than the bound: the engine walks
+// what it is given index by index, a slot of its own stack a step, and a function left
+// out of a list would end the process on a long sparse array.
 
 #include <QString>
 

@@ -142,6 +142,13 @@ void FillError(const QJSValue& value, KvScriptError& error)
         error.description = value.toString();
     const QJSValue number = value.property(QStringLiteral("number"));
     error.number = number.isNumber() ? number.toInt() : 0;
+    // The engine words an error of its own with a value's text ("Property 'flat' of
+    // object ... is not a function"); where that text was refused for being beyond the
+    // bound, its message carries the refusal, and the call ends as refused.
+    if (!number.isNumber() && error.description.contains(QStringLiteral("Error: ") + kOutOfMemoryText)) {
+        error.number = kScriptOutOfMemory;
+        error.description = kOutOfMemoryText;
+    }
 }
 
 // Why the watch ended a run: the user's stop, or the macro's memory.
