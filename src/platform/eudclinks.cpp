@@ -13,17 +13,28 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <map>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <mutex>
 #include <set>
+#include <string>
+#include <thread>
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -185,29 +196,121 @@ QString LinkNameForFile(const QString& path)
     return QString::fromLatin1(hash.left(16));
 }
 
-void RunFcCacheForced(const QString& folder)
+// Runs `fc-cache -f FOLDER` with the environment given and waits for it (a missing
+// program is ignored: other programs see the change at their next scan). Plain system
+// calls: it runs on the refresh thread, which may outlive the program's objects.
+void RunFcCacheForced(const std::string& folder, const std::vector<std::string>& environment)
 {
-    QProcess process;
-    process.setProgram(QStringLiteral("fc-cache"));
-    process.setArguments({QStringLiteral("-f"), folder});
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start();
-    if (!process.waitForStarted())
-        return;   // no fc-cache: other programs see the change at their next scan
-    if (!process.waitForFinished(kEudcCacheTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
+    std::vector<char*> env;
+    for (const std::string& entry : environment)
+        env.push_back(const_cast<char*>(entry.c_str()));
+    env.push_back(nullptr);
+    char program[] = "fc-cache";
+    char force[] = "-f";
+    char* argv[] = {program, force, const_cast<char*>(folder.c_str()), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return;
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, program, &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEudcCacheTimeoutMs);
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
+// Cache refreshes run one after another on a thread of their own: a rescan of a
+// folder of many links takes seconds, which a save must not keep the window waiting
+// for. A folder asked for again while its refresh runs is refreshed once more after
+// it (the earlier scan may have read a file from before the change); asks that pile
+// up meanwhile are run once. Refreshes asked for still run before the program ends.
+class KvCacheRefreshQueue {
+public:
+    static KvCacheRefreshQueue& Instance()
+    {
+        // Never destroyed: the thread may still be finishing when statics go.
+        static KvCacheRefreshQueue* queue = new KvCacheRefreshQueue;
+        return *queue;
+    }
+
+    void Ask(const QString& folder, KvEudcCacheRefresher refresher)
+    {
+        Request request;
+        request.refresher = std::move(refresher);
+        // The environment as it is now (a test's font configuration among it).
+        for (char** entry = environ; entry && *entry; ++entry)
+            request.environment.emplace_back(*entry);
+        request.qtFolder = folder;
+        std::lock_guard lock(m_mutex);
+        m_pending[QFile::encodeName(folder).toStdString()] = std::move(request);
+        if (!m_started) {
+            m_started = true;
+            std::thread([this] { Run(); }).detach();
+            std::atexit([] { Instance().WaitUntilIdle(); });
+        }
+        m_wake.notify_all();
+    }
+
+    void WaitUntilIdle()
+    {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [this] { return m_pending.empty() && !m_running; });
+    }
+
+private:
+    struct Request {
+        KvEudcCacheRefresher refresher;
+        QString qtFolder;
+        std::vector<std::string> environment;
+    };
+
+    void Run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return !m_pending.empty(); });
+            auto first = m_pending.begin();
+            const std::string folder = first->first;
+            Request request = std::move(first->second);
+            m_pending.erase(first);
+            m_running = true;
+            lock.unlock();
+            if (request.refresher)
+                request.refresher(request.qtFolder);
+            else
+                RunFcCacheForced(folder, request.environment);
+            request = Request();   // the refresher's captures go before anyone is told
+            lock.lock();
+            m_running = false;
+            if (m_pending.empty())
+                m_idle.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::map<std::string, Request> m_pending;
+    bool m_running = false;
+    bool m_started = false;
+};
+
 void RefreshCache(const QString& folder)
 {
-    const KvEudcCacheRefresher& refresher = g_eudcRefresher.Get();
-    if (refresher)
-        refresher(folder);
-    else
-        RunFcCacheForced(folder);
+    KvCacheRefreshQueue::Instance().Ask(folder, g_eudcRefresher.Get());
 }
 
 // Whether a linked file may be shown to the font configuration: a regular file (links
@@ -601,6 +704,11 @@ void RefreshEudcLinkCache()
     const QString folder = EudcLinkFolder();
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         RefreshCache(folder);
+}
+
+void WaitForEudcCacheRefresh()
+{
+    KvCacheRefreshQueue::Instance().WaitUntilIdle();
 }
 
 KvEudcCacheRefresher SetEudcCacheRefresher(KvEudcCacheRefresher refresher)

@@ -14,7 +14,7 @@
 // its own in a folder the program owns) under a family of its own, and a request
 // for a linked typeface falls back on that family first and then on the family of
 // the file linked for all typefaces. The fragment is replaced whole at every change
-// and the font cache of that folder is refreshed.
+// and the font cache of that folder is refreshed in the background.
 
 #include "platform/fontresources.h"
 #include "platform/installedfonts.h"
@@ -105,9 +105,14 @@ bool UpdateEudcLinksIfStale();
 void RefreshEudcLinkCache();
 
 // How the font cache of a folder is refreshed: by default `fc-cache -f FOLDER`
-// (argument list, waited for; a missing program is ignored). Returns the previous.
+// (argument list; a missing program is ignored). Returns the previous. Refreshes run
+// in the background, one after another, on a thread of their own (the refresher
+// installed when one is asked for runs there): the calls above return without waiting
+// for them, and the program's end waits for those still to run.
 using KvEudcCacheRefresher = std::function<void(const QString& folder)>;
 KvEudcCacheRefresher SetEudcCacheRefresher(KvEudcCacheRefresher refresher);
+// Waits until every refresh asked for so far has run.
+void WaitForEudcCacheRefresh();
 
 // --- The services behind KvFontResources ---------------------------------------------
 

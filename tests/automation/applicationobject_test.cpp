@@ -293,7 +293,8 @@ TEST(ApplicationObject, LinkEudcMakesTheGaijiFontTheFacesFallback)
     EXPECT_EQ(Call(app, "GetEUDCFilePath", {QStringLiteral("IPAPGothic")}).toString(), QString());
 
     // The desktop sees the link: fc-match lists the gaiji font's family right after the
-    // face's own.
+    // face's own, once the font cache has been refreshed behind the call.
+    WaitForEudcCacheRefresh();
     const QString out = eudcfixture::RunTool(QStringLiteral("fc-match"), {QStringLiteral("-s"), QStringLiteral("-a"),
                                                                           QStringLiteral("IPAGothic"), QStringLiteral("family")});
     QStringList families;

@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
 #include <set>
 
 namespace {
@@ -240,6 +244,7 @@ TEST_F(EudcLinksTest, ALinkedFaceFallsBackOnItsGaijiFontThenTheOneForAll)
 
     // The Japanese name is the one linked; a request by the English name falls back too.
     WriteEudcLinks({{QStringLiteral("IPAゴシック"), own}, {kSystemDefaultEudcFace, all}});
+    WaitForEudcCacheRefresh();   // what others see once the folder's cache is rewritten
     QStringList order = sorted(QStringLiteral("IPAGothic"));
     ASSERT_GE(order.size(), 3);
     EXPECT_TRUE(order[0].contains(QStringLiteral("IPAGothic"))) << order.join(u'|').toStdString();
@@ -257,6 +262,7 @@ TEST_F(EudcLinksTest, ALinkedFaceFallsBackOnItsGaijiFontThenTheOneForAll)
 
     // Unlinked, the face no longer reaches its gaiji font.
     WriteEudcLinks({{QStringLiteral("IPAゴシック"), QString()}});
+    WaitForEudcCacheRefresh();
     order = sorted(QStringLiteral("IPAGothic"));
     EXPECT_FALSE(order.contains(ownFamily));
     EXPECT_EQ(order.value(1), allFamily);
@@ -303,6 +309,7 @@ TEST_F(EudcLinksTest, OnlyRegularTrueTypeFilesAreShownToTheFontConfiguration)
     EXPECT_FALSE(UpdateEudcLinksIfStale()) << "up to date after the write";
 
     // The font for all typefaces becomes a pipe: the next start drops it.
+    WaitForEudcCacheRefresh();
     ASSERT_TRUE(fifoprobe::MakeFifo(font));
     bool updated = false;
     EXPECT_TRUE(fifoprobe::ReturnsWithoutWaiting(font, [&] { updated = UpdateEudcLinksIfStale(); }));
@@ -317,7 +324,85 @@ TEST_F(EudcLinksTest, OnlyRegularTrueTypeFilesAreShownToTheFontConfiguration)
                             font));
     EXPECT_TRUE(UpdateEudcLinksIfStale());
     EXPECT_EQ(linksInFolder(), 1);
+    WaitForEudcCacheRefresh();
     EXPECT_EQ(listedGaiji(), 1);
+}
+
+// A save of a linked gaiji file ends by refreshing the font cache of the link folder,
+// which rescans every linked file (seconds for thousands): the caller goes on while it
+// runs. Asks made while one runs are run once more after it, never lost.
+TEST_F(EudcLinksTest, ACacheRefreshRunsBehindTheCallerAndIsNotLost)
+{
+    const QString font = MakeFont(QStringLiteral("gaiji"), QStringLiteral("all.tte"), {QStringLiteral("Gaiji")});
+    ASSERT_FALSE(font.isEmpty());
+    SetEudcCacheRefresher([](const QString&) {});
+    WriteEudcLinks({{kSystemDefaultEudcFace, font}});
+    WaitForEudcCacheRefresh();
+
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    int runs = 0;
+    bool heldTheCaller = false;
+    QStringList folders;
+    SetEudcCacheRefresher([&](const QString& folder) {
+        std::unique_lock lock(mutex);
+        // Without the release the caller was kept waiting here.
+        if (!released.wait_for(lock, std::chrono::seconds(20), [&] { return release; }))
+            heldTheCaller = true;
+        ++runs;
+        folders << folder;
+    });
+    RefreshEudcLinkCache();   // what a save and the change notice after it do
+    RefreshEudcLinkCache();
+    RefreshEudcLinkCache();
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    WaitForEudcCacheRefresh();
+    SetEudcCacheRefresher({});
+
+    std::lock_guard lock(mutex);
+    EXPECT_FALSE(heldTheCaller) << "the refresh kept the caller waiting";
+    EXPECT_GE(runs, 1);
+    EXPECT_LE(runs, 2) << "asks made while one runs are run once after it";
+    EXPECT_TRUE(folders.size() == runs && folders.count(EudcLinkFolder()) == runs) << folders.join(u'|').toStdString();
+}
+
+// The refresh in the background still rewrites the folder's cache: a linked file
+// replaced by a save (the link folder itself unchanged, so its cache still looks
+// valid) is seen as it is now once the refresh asked for has run.
+TEST_F(EudcLinksTest, AResavedLinkedFileIsSeenAfterTheBackgroundRefresh)
+{
+    KV_REQUIRE(QFileInfo::exists(QStringLiteral("/usr/bin/fc-list"))) << "fontconfig tools missing";
+    FragmentConfiguration configuration;
+    const QString font = MakeFont(QStringLiteral("gaiji"), QStringLiteral("all.tte"), {QStringLiteral("First")});
+    const QString resaved = MakeFont(QStringLiteral("gaiji"), QStringLiteral("resaved.tte"), {QStringLiteral("Second")});
+    ASSERT_FALSE(font.isEmpty() || resaved.isEmpty());
+    auto gaijiNames = [] {
+        return RunTool(QStringLiteral("fc-list"), {QStringLiteral("--format"), QStringLiteral("%{file}\t%{postscriptname}\n")});
+    };
+    WriteEudcLinks({{kSystemDefaultEudcFace, font}});
+    WaitForEudcCacheRefresh();
+    const QString folder = EudcLinkFolder();
+    auto linkedName = [&] {
+        for (const QString& line : gaijiNames().split(u'\n', Qt::SkipEmptyParts)) {
+            if (line.startsWith(folder + u'/'))
+                return line.section(u'\t', 1);
+        }
+        return QString();
+    };
+    EXPECT_EQ(linkedName(), QStringLiteral("First"));
+
+    // Saved aside and put in its place, as a save does.
+    const QString aside = font + QStringLiteral(".new");
+    ASSERT_TRUE(QFile::copy(resaved, aside));
+    ASSERT_EQ(::rename(QFile::encodeName(aside).constData(), QFile::encodeName(font).constData()), 0);
+    RefreshEudcLinkCache();
+    WaitForEudcCacheRefresh();
+    EXPECT_EQ(linkedName(), QStringLiteral("Second"));
 }
 
 } // namespace

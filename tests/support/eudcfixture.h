@@ -82,6 +82,8 @@ protected:
     void TearDown() override { Clear(); }
     static void Clear()
     {
+        // A refresh still running would scan the folder as it goes.
+        WaitForEudcCacheRefresh();
         RegDeleteSection(kEudcLinkSection);
         QFile::remove(EudcFragmentPath());
         QDir(EudcLinkFolder()).removeRecursively();

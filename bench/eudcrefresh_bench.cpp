@@ -1,0 +1,107 @@
+// What a save of a linked gaiji file, and a new link beside 3,000 others, keep the
+// caller waiting for, beside the font-cache refresh that follows them in the
+// background (`fc-cache -f` over the folder of links, which rescans every linked
+// file). The 3,000 linked files are copies of one small gaiji font.
+
+#include "platform/eudclinks.h"
+#include "platform/settingsstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kLinks = 3000;
+
+struct LinkedFolder {
+    QTemporaryDir files;
+    QTemporaryDir cache;
+    QString extra;
+    bool ok = false;
+
+    LinkedFolder()
+    {
+        // fc-cache writes here, not into the user's own cache.
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+        const QString font = files.path() + QStringLiteral("/font.tte");
+        QProcess make;
+        make.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(KANVEL_SOURCE_DIR "/tests/platform/eudc_fonts.py"),
+                                                         QStringLiteral("gaiji"), font, QStringLiteral("Gaiji")});
+        if (!make.waitForFinished(60000) || make.exitCode() != 0)
+            return;
+        std::vector<KvEudcLink> links;
+        for (int i = 0; i < kLinks; ++i) {
+            const QString copy = files.path() + QStringLiteral("/gaiji%1.tte").arg(i);
+            if (!QFile::copy(font, copy))
+                return;
+            links.push_back(KvEudcLink{QStringLiteral("Face %1").arg(i), copy});
+        }
+        extra = files.path() + QStringLiteral("/extra.tte");
+        if (!QFile::copy(font, extra))
+            return;
+        ok = !WriteEudcLinks(links).failed;
+        WaitForEudcCacheRefresh();
+    }
+};
+
+LinkedFolder& Folder()
+{
+    static LinkedFolder folder;
+    return folder;
+}
+
+bool Ready(benchmark::State& state)
+{
+    if (!Folder().ok)
+        state.SkipWithError("the linked files could not be made");
+    return Folder().ok;
+}
+
+// What the save waits for after writing the file: the cache refresh asked for.
+void BM_SaveRefreshCaller(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    for (auto _ : state) {
+        RefreshEudcLinkCache();
+        state.PauseTiming();
+        WaitForEudcCacheRefresh();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SaveRefreshCaller)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The refresh itself, which now runs behind the caller.
+void BM_SaveRefreshInBackground(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    for (auto _ : state) {
+        RefreshEudcLinkCache();
+        WaitForEudcCacheRefresh();
+    }
+}
+BENCHMARK(BM_SaveRefreshInBackground)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// One link more beside the 3,000, then taken away again: what the caller waits for.
+void BM_AddOneLinkCaller(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    const QString face = QStringLiteral("Extra Face");
+    for (auto _ : state) {
+        WriteEudcLinks({{face, Folder().extra}});
+        state.PauseTiming();
+        WaitForEudcCacheRefresh();
+        WriteEudcLinks({{face, QString()}});
+        WaitForEudcCacheRefresh();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AddOneLinkCaller)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
