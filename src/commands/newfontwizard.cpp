@@ -1,6 +1,7 @@
 #include "commands/newfontwizard.h"
 
 #include "platform/host.h"
+#include "platform/textfunctions.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -285,8 +286,10 @@ QLineEdit* CNewFontBaseLinePage::AddNumber(QGridLayout* grid, int row, const QSt
             edit->setText(QString::number(value));
     });
     connect(edit, &QLineEdit::textChanged, spin, [s](const QString& t) {
+        // Digits typed through an input method come full-width: the arrows step from
+        // the number the field shows, whichever width its digits have.
         bool ok = false;
-        const int value = t.trimmed().toInt(&ok);
+        const int value = FullWidthToHalfWidthDigits(t).trimmed().toInt(&ok);
         if (ok) {
             const QSignalBlocker block(s);
             s->setValue(value);

@@ -222,7 +222,11 @@ void CChildFrameBmp::BuildToolBar(QHBoxLayout* layout)
 
 void CChildFrameBmp::BuildFontBar()
 {
-    m_pFontBar = new QWidget(this, Qt::Tool | Qt::WindowStaysOnTopHint);
+    // A tool window with a title and a close button only: a window manager that
+    // minimises a tool window together with the window it belongs to would take the
+    // whole program away with the bar.
+    m_pFontBar = new QWidget(this, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint
+                                       | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     m_pFontBar->setObjectName(QStringLiteral("341"));
     // Shown as a text box opens, the bar leaves the keys with the box.
     m_pFontBar->setAttribute(Qt::WA_ShowWithoutActivating);

@@ -40,6 +40,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QProcess>
+#include <QTabBar>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSessionManager>
@@ -88,6 +89,54 @@ int MenuImageKind(int dpi)
 }
 
 // ---------------------------------------------------------------------------
+
+namespace {
+
+// A caption shown where the toolkit reads "&" as a mnemonic mark (menu entries, tabs):
+// each ampersand doubled so that it shows itself.
+QString PlainMenuText(QString text)
+{
+    text.replace(QLatin1Char('&'), QLatin1String("&&"));
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return text;
+}
+
+} // namespace
+
+void KvMdiClient::ShowTitlesLiterally()
+{
+    auto* bar = findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!bar)
+        return;
+    // The area keeps one tab per window, in the order the windows were added; a tab
+    // whose text is not its window's title is left alone.
+    const QList<QMdiSubWindow*> windows = subWindowList(QMdiArea::CreationOrder);
+    for (int i = 0; i < bar->count() && i < windows.size(); ++i) {
+        const QString title = windows[i]->windowTitle();
+        const QString shown = PlainMenuText(title);
+        if (bar->tabText(i) == title && shown != title)
+            bar->setTabText(i, shown);
+    }
+}
+
+bool KvMdiClient::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool handled = QMdiArea::eventFilter(watched, event);
+    // The area writes a window's title into its tab as it is, and the tab bar takes an
+    // "&" in it for a mnemonic: the edit window of "&" would read "_(U+0026)".
+    switch (event->type()) {
+    case QEvent::WindowTitleChange:
+    case QEvent::ModifiedChange:
+    case QEvent::WindowStateChange:
+    case QEvent::Show:
+        if (qobject_cast<QMdiSubWindow*>(watched))
+            ShowTitlesLiterally();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
 
 void KvMdiClient::SetText(const QString& text)
 {
@@ -482,13 +531,6 @@ QMenu* PopupHolding(QMenuBar* bar, int commandId, KvCommandRegistry& registry)
 }
 
 // A name from outside is shown as it is: no mnemonic, no accelerator.
-QString PlainMenuText(QString text)
-{
-    text.replace(QLatin1Char('&'), QLatin1String("&&"));
-    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    return text;
-}
-
 } // namespace
 
 void CMainFrame::AddDynamicMenuItems()

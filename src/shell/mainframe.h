@@ -57,9 +57,12 @@ public:
     using QMdiArea::QMdiArea;
     void SetText(const QString& text);
     const QStringList& Lines() const { return m_lines; }
+    // In tabbed view: each tab shows its window's title as it reads, ampersands included.
+    void ShowTitlesLiterally();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QStringList m_lines;

@@ -560,6 +560,7 @@ void CMainFrame::SetTabbedMDI(bool tabbed)
         m_pMdiClient->setTabsClosable(true);
         m_pMdiClient->setTabPosition(QTabWidget::North);
         m_pMdiClient->setTabShape(QTabWidget::Rounded);
+        m_pMdiClient->ShowTitlesLiterally();
         if (active)
             m_pMdiClient->setActiveSubWindow(active);
     } else {

@@ -358,6 +358,7 @@ void SetTabbedMDI(CMainFrame& frame, bool tabbed)
         area->setTabsClosable(true);
         area->setTabsMovable(false);
         area->setDocumentMode(true);
+        frame.MdiClient()->ShowTitlesLiterally();
         if (active) {
             active->showMaximized();
             area->setActiveSubWindow(active);

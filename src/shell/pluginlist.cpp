@@ -78,6 +78,9 @@ void KvPluginList::RegisterFilterPlugin(const QString& absolutePath)
                 // Copied at once: the text is the library's and goes with it.
                 if (const char* text = lib.GetName()())
                     probe.name = Cp932ToUnicodeLossy(QByteArrayView(text, static_cast<qsizetype>(strnlen(text, kMaxNameBytes))));
+                // A filter without a name would be a blank menu entry: its file names it.
+                if (probe.name.isEmpty())
+                    probe.name = QFileInfo(absolutePath).fileName();
                 probe.hasSettings = lib.Has(PluginLibrary::Function::SetEnvironment);
             }
         }

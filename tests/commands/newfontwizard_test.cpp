@@ -17,6 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -289,6 +292,47 @@ TEST(NewFontWizard, WesternFontThroughEveryPageWithRefusals)
     EXPECT_EQ(a.descent, 248);
     EXPECT_EQ(a.names.faceNameEn, QStringLiteral("Kanvel Sans"));
     EXPECT_EQ(a.names.copyrightEn, QStringLiteral("Copyright (c) Someone"));
+}
+
+// The arrows beside a metric field step from the number the field shows, also while
+// its digits are the full-width ones an input method types.
+TEST(NewFontWizard, MetricArrowsStepFromFullWidthDigitsInTheField)
+{
+    DrivenWizard w(KvNewFontSettings::WizardPreset());
+    CNewFontSheet& sheet = w.sheet;
+    w.Next();
+    w.Next();
+    ASSERT_EQ(sheet.currentId(), 2);
+    QWidget& metrics = sheet.BaseLinePage();
+    auto* ascent = Control<QLineEdit>(metrics, kIdcAscent);
+    auto* ascentSpin = Control<QSpinBox>(metrics, kIdcAscentSpin);
+    auto* descent = Control<QLineEdit>(metrics, kIdcDescent);
+    auto* descentSpin = Control<QSpinBox>(metrics, kIdcDescentSpin);
+    ASSERT_EQ(ascent->text(), QStringLiteral("880"));
+
+    // The up arrow, clicked where the style draws it.
+    auto clickUp = [](QSpinBox* spin) {
+        QStyleOptionSpinBox option;
+        option.initFrom(spin);
+        option.subControls = QStyle::SC_SpinBoxUp;
+        option.buttonSymbols = spin->buttonSymbols();
+        option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        const QRect up = spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, spin);
+        QTest::mouseClick(spin, Qt::LeftButton, Qt::NoModifier, up.center());
+    };
+    ascent->setText(QStringLiteral("９００"));
+    clickUp(ascentSpin);
+    EXPECT_EQ(ascent->text(), QStringLiteral("901"));
+    ascent->setText(QStringLiteral(" １０２３ "));
+    ascentSpin->stepDown();
+    EXPECT_EQ(ascent->text(), QStringLiteral("1022"));
+    // Mixed widths read as one number; a text that is no number leaves the last value.
+    descent->setText(QStringLiteral("1５0"));
+    descentSpin->stepUp();
+    EXPECT_EQ(descent->text(), QStringLiteral("151"));
+    descent->setText(QStringLiteral("１x"));
+    descentSpin->stepUp();
+    EXPECT_EQ(descent->text(), QStringLiteral("152"));
 }
 
 TEST(NewFontWizard, JapaneseNamesAreCheckedAndCancelMakesNothing)

@@ -42,6 +42,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProcess>
+#include <QTabBar>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -779,6 +780,38 @@ TEST(ChildFrame, TabsAndClosingTheOtherWindows)
     EXPECT_FALSE(s.frame->m_bTabbedMDI);
     EXPECT_EQ(s.frame->MdiClient()->viewMode(), QMdiArea::SubWindowView);
     EXPECT_FALSE(CommandRouter().Update(kvcmd::kWindowCloseOthers).IsEnabled());
+}
+
+TEST(ChildFrame, ATabShowsAnAmpersandInItsWindowsTitleAsItself)
+{
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
+    Shell s;
+    KvFontDocument* font = s.OpenIpag();
+    ASSERT_NE(font, nullptr);
+    ASSERT_TRUE(OpenCharInEditor(*font, false, U('&')));
+    s.Active()->SubWindow()->showMaximized();
+    ASSERT_TRUE(OpenCharInEditor(*font, true, U(0x6F22)));
+    Shell::Settle();
+    ASSERT_TRUE(s.frame->m_bTabbedMDI);
+    auto* bar = s.frame->MdiClient()->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->count(), 2);
+    const QList<QMdiSubWindow*> windows = s.frame->MdiClient()->subWindowList(QMdiArea::CreationOrder);
+    // The window keeps its title; the tab, which would take "&" for a mnemonic, doubles it.
+    EXPECT_EQ(windows[0]->windowTitle(), QStringLiteral("& (U+0026)"));
+    EXPECT_EQ(bar->tabText(0), QStringLiteral("&& (U+0026)"));
+    EXPECT_EQ(bar->tabText(1), windows[1]->windowTitle());
+
+    // The tab follows its window's title as it moves away from "&" and back to it.
+    s.frame->MdiClient()->setActiveSubWindow(windows[0]);
+    ASSERT_TRUE(OpenCharInEditor(*font, false, U(0x5B57)));
+    Shell::Settle();
+    ASSERT_EQ(s.Active()->SubWindow(), windows[0]);
+    EXPECT_EQ(bar->tabText(0), windows[0]->windowTitle());
+    ASSERT_TRUE(OpenCharInEditor(*font, false, U('&')));
+    Shell::Settle();
+    EXPECT_EQ(windows[0]->windowTitle(), QStringLiteral("& (U+0026)"));
+    EXPECT_EQ(bar->tabText(0), QStringLiteral("&& (U+0026)"));
 }
 
 TEST(ChildFrame, TheEditViewsPopupShowsTheProgramsActionsAndRunsTheChoiceAlongTheChain)

@@ -668,6 +668,14 @@ TEST(ChildFrameBmp, FontBarShowsWithTheTextBoxAndSetsTheViewsFont)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->ImagePixelToDevice({20, 80}));
     ASSERT_TRUE(bmp->BitmapDocument().Editor().TextBoxVisible());
     EXPECT_TRUE(bmp->FontToolBar()->isVisible());
+    // A floating tool window with a title and a close button, and no minimise button: a
+    // window manager minimises a tool window with the window it belongs to.
+    const Qt::WindowFlags flags = bmp->FontToolBar()->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_EQ(bmp->FontSizeBox()->currentText(), QString::number(view->TextPointSize()));
     // Sizes from the box: 8 to 72 points; others are held to that range.
     bmp->FontSizeBox()->setCurrentText(QStringLiteral("24"));

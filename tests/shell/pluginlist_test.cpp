@@ -9,12 +9,16 @@
 #include "shell/pluginlist.h"
 
 #include "fakehost.h"
+#include "ipafonts.h"
+#include "require.h"
+#include "shellfixture.h"
 #include "testenv.h"
 
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -193,9 +197,9 @@ struct ToolShell {
     FakeHost host;
     CMyApp app;
     CMainFrame* frame = nullptr;
-    ToolShell(const QByteArray& toolCsv)
+    explicit ToolShell(const QByteArray& toolCsv, const QString& programFolder = testenv::BinaryDir())
     {
-        app.Plugins().ScanFilterPlugins(testenv::BinaryDir());
+        app.Plugins().ScanFilterPlugins(programFolder);
         app.Plugins().ParseToolMenu(toolCsv);
         frame = new CMainFrame(&app);
         SetDocumentFrame(frame);
@@ -254,6 +258,42 @@ TEST(MainFrameTools, ToolsMenuRunsATheToolWithShellCharactersAsPlainArguments)
     s.frame->m_bBusy = false;
 
     EXPECT_THROW(s.frame->RunExternalTool(5), std::out_of_range);
+}
+
+
+// The Filter menu's entries: each of the ten filters with a button image shows it, as
+// the toolbars do; one without a name is listed by its file.
+TEST(MainFrameTools, FilterMenuEntriesCarryTheirImagesAndAlwaysAName)
+{
+    std::vector<std::pair<QString, QString>> files;
+    for (int i = 0; i < 11; ++i)
+        files.emplace_back(BuiltFilter("hollow"), QStringLiteral("h%1.so").arg(i));
+    files.emplace_back(QString::fromUtf8(KANVEL_UNNAMED_FILTER), QStringLiteral("nameless.so"));
+    const QString folder = MakeProgramFolder(files);
+    // The Filter menu is the edit window's: a font is opened.
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaGothic)) << "the IPA font is not installed";
+    shelltest::Shell s([&](CMyApp& app) { app.Plugins().ScanFilterPlugins(folder); });
+    ASSERT_NE(s.OpenIpag(), nullptr);
+    QMenu* filters = shelltest::MenuNamed(s.frame->menuBar(), QStringLiteral("フィルタ(&L)"));
+    ASSERT_NE(filters, nullptr);
+    QList<QAction*> entries;
+    for (QAction* a : filters->actions()) {
+        const int id = a->data().toInt();
+        if (!a->isSeparator() && id >= kFilterFirst && id < kFilterFirst + 50)
+            entries << a;
+    }
+    ASSERT_EQ(entries.size(), 12);
+    // Names sort before the hollow filters' Japanese name.
+    EXPECT_EQ(entries[0]->text(), QStringLiteral("nameless.so"));
+    EXPECT_EQ(entries[1]->text(), QStringLiteral("白抜き"));
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(entries[i]->text().isEmpty());
+        EXPECT_EQ(entries[i]->data().toInt(), kFilterFirst + int(i));
+        EXPECT_EQ(entries[i]->icon().isNull(), i >= 10);
+        if (i < 10)
+            EXPECT_FALSE(entries[i]->icon().pixmap(16, 16).isNull());
+    }
 }
 
 } // namespace
