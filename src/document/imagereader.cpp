@@ -27,6 +27,13 @@ bool RefuseImageFile(QString* message, const QString& text)
 
 } // namespace
 
+bool IsReadAsBmpPicture(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg") && suffix != QLatin1String("jpe")
+           && suffix != QLatin1String("png");
+}
+
 bool ReadImageFileAsBmp(const QString& path, MemoryFile& bmp, QString* message)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();

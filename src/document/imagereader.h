@@ -16,6 +16,8 @@ class MemoryFile;
 // "このビットマップ ファイルは無効です。"). A PNG or other file that cannot be opened
 // throws the FileException (its callers report it with the file's name).
 bool ReadImageFileAsBmp(const QString& path, MemoryFile& bmp, QString* message);
+// Whether ReadImageFileAsBmp reads the file as a BMP picture (not JPEG, not PNG).
+bool IsReadAsBmpPicture(const QString& path);
 
 // An image file read into a one-bit picture, bottom-up, as the bitmap import loads
 // it: colour images are reduced to black and white by their brightness. False with

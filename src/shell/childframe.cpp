@@ -663,7 +663,12 @@ bool CChildFrame::LoadWallpaperFile(const QString& path, bool fitWidth)
     try {
         if (!ReadImageFileAsBmp(path, bmp, &message)) {
             CurrentHost().MessageBox(message, KvHost::Buttons::Ok, KvHost::Icon::Error);
-            return false;   // nothing was read: the previous wallpaper stays
+            // A bitmap its reader refused leaves the view without a wallpaper rather
+            // than with the picture the user meant to replace; a JPEG or PNG that
+            // could not be read leaves the previous one.
+            if (IsReadAsBmpPicture(path))
+                ApplyWallpaper(CDib(), fitWidth);
+            return false;
         }
     } catch (const FileException& e) {
         ReportFileOpenError(e);

@@ -102,7 +102,11 @@ QByteArray GreyJpegDeclaring(uint16_t width, uint16_t height)
     return bytes;
 }
 
-bool ReadJpegBytes(const QByteArray& bytes)
+// Whether the reader takes a picture of the size the bytes declare: the picture's
+// coded data are those of a small one, so a large size reads as a cut-off file, which
+// the reader refuses as damaged; what matters here is that it is not refused for its
+// size.
+bool JpegSizeTaken(const QByteArray& bytes)
 {
     QByteArray copy = bytes;
     FILE* file = fmemopen(copy.data(), size_t(copy.size()), "rb");
@@ -111,7 +115,7 @@ bool ReadJpegBytes(const QByteArray& bytes)
     CJPEG jpeg;
     const bool read = jpeg.Read(file);
     std::fclose(file);
-    return read;
+    return read || !jpeg.TooLarge();
 }
 
 } // namespace
@@ -134,7 +138,7 @@ TEST(PixelBudget, EachReaderTakesThePictureAtTheBudgetAndRefusesOneRowMore)
              CPNG png;
              return png.Read(file) && png.Width() == w && png.Height() == h;
          }},
-        {"JPEG", [](uint32_t w, uint32_t h) { return ReadJpegBytes(GreyJpegDeclaring(uint16_t(w), uint16_t(h))); }},
+        {"JPEG", [](uint32_t w, uint32_t h) { return JpegSizeTaken(GreyJpegDeclaring(uint16_t(w), uint16_t(h))); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

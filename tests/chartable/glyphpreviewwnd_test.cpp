@@ -248,7 +248,7 @@ TEST_F(PreviewFixture, FilesOpenedSavedDroppedAndRefusedWithoutLosingTheFrames)
     EXPECT_EQ(host.Texts(), QStringList{QStringLiteral("プレビューファイルが壊れています。")});
     EXPECT_EQ(view->Frames().size(), 2u);
     // A pipe named like a preview file is refused at once, as a file that cannot be
-    // opened; the frames stay.
+    // opened, saying what stands there; the frames stay.
     const QString pipe = dir.filePath(QStringLiteral("pipe.prev"));
     ASSERT_TRUE(fifoprobe::MakeFifo(pipe));
     host.m_messages.clear();
@@ -256,7 +256,7 @@ TEST_F(PreviewFixture, FilesOpenedSavedDroppedAndRefusedWithoutLosingTheFrames)
     EXPECT_TRUE(fifoprobe::ReturnsWithoutWaiting(pipe, [&] { opened = view->OpenDropped({pipe}); }));
     EXPECT_FALSE(opened);
     EXPECT_EQ(host.Texts(),
-              QStringList{QStringLiteral("ファイル%1のオープンに失敗しました。\n原因：ファイル アクセス禁止").arg(pipe)});
+              QStringList{QStringLiteral("ファイル%1のオープンに失敗しました。\n原因：ファイルではなく名前付きパイプです。").arg(pipe)});
     EXPECT_EQ(view->Frames().size(), 2u);
 
     EXPECT_FALSE(view->OpenDropped({path, path}));
