@@ -291,8 +291,9 @@ TEST(MainFrameTools, FilterMenuEntriesCarryTheirImagesAndAlwaysAName)
         EXPECT_FALSE(entries[i]->text().isEmpty());
         EXPECT_EQ(entries[i]->data().toInt(), kFilterFirst + int(i));
         EXPECT_EQ(entries[i]->icon().isNull(), i >= 10);
-        if (i < 10)
+        if (i < 10) {
             EXPECT_FALSE(entries[i]->icon().pixmap(16, 16).isNull());
+        }
     }
 }
 

@@ -50,6 +50,9 @@ inline ProgramRun Run(const QString& program, const QStringList& args, const Run
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("print_suppressions=0"));
     p.setProcessEnvironment(env);
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer the program reserves terabytes of address space for the
+    // sanitizer's shadow as it starts: a limit would keep it from starting at all.
     if (options.addressSpaceBytes > 0) {
         const rlim_t bytes = rlim_t(options.addressSpaceBytes);
         p.setChildProcessModifier([bytes] {
@@ -57,6 +60,7 @@ inline ProgramRun Run(const QString& program, const QStringList& args, const Run
             setrlimit(RLIMIT_AS, &limit);
         });
     }
+#endif
     p.start(program, args);
     if (!options.input.isEmpty() && p.waitForStarted(30000)) {
         p.write(options.input);
