@@ -32,7 +32,8 @@ struct RunOptions {
     // or ending is no failure of the test, only exitCode -1.
     bool probe = false;
     // When not 0, the most address space the program may take (a program the test
-    // expects to stay small cannot take the machine's memory when it fails to).
+    // expects to stay small cannot take the machine's memory when it fails to); not
+    // set under AddressSanitizer, whose shadow needs terabytes of address space.
     qint64 addressSpaceBytes = 0;
 };
 
