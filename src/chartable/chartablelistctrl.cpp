@@ -1,6 +1,7 @@
 #include "chartable/chartablelistctrl.h"
 
 #include "framework/screendpi.h"
+#include "platform/codeconvert.h"
 
 #include <QBrush>
 #include <QColor>
@@ -28,7 +29,14 @@ QVariant KvCharTableListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return {};
     switch (role) {
-    case Qt::DisplayRole: return m_list.CellText(size_t(index.row()), index.column());
+    case Qt::DisplayRole: {
+        // The list's face would show a private-use character as some other font's
+        // private character: the code column beside it names it.
+        const QString text = m_list.CellText(size_t(index.row()), index.column());
+        if (index.column() == kListColumnChar && !text.isEmpty() && IsPrivateUseCode(text.toUcs4().value(0)))
+            return QString();
+        return text;
+    }
     case Qt::TextAlignmentRole:
         return int(Qt::AlignVCenter | (index.column() == kListColumnGlyph ? Qt::AlignLeft : Qt::AlignHCenter));
     case Qt::BackgroundRole:

@@ -14,6 +14,7 @@
 #include "platform/installedfonts.h"
 #include "platform/settingsstore.h"
 #include "platform/stringtable.h"
+#include "platform/codeconvert.h"
 #include "platform/surrogates.h"
 
 #include <QApplication>
@@ -64,6 +65,14 @@ QFont SampleFont(const QString& face, int pixelHeight)
     f.setPixelSize(std::max(1, pixelHeight));
     f.setStyleStrategy(QFont::PreferAntialias);
     return f;
+}
+
+// A private-use code is drawn only from the face's own glyphs: a font merged in for it
+// would show that font's private character as if it were the one named.
+QFont OwnGlyphsOnly(QFont font)
+{
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoFontMerging));
+    return font;
 }
 
 int LineHeight(const QFont& font)
@@ -750,14 +759,8 @@ void CCharTableWnd::FollowOpenEdits()
     // taking it after each input event costs nothing a user could notice.
     size_t digest = m_doc.m_arrViewData.size();
     const auto mix = [&digest](size_t v) { digest = (digest ^ v) * 0x100000001B3ull; };
-    for (const CViewData& view : m_doc.m_arrViewData) {
-        const CCharData& c = view.m_charData;
-        mix(c.m_nGlyphIndex);
-        mix(size_t(c.m_bModified != 0));
-        mix(c.m_arrPoints.size());
-        for (const CGlyphPoint& p : c.m_arrPoints)
-            mix(size_t(uint16_t(p.x)) | size_t(uint16_t(p.y)) << 16 | size_t(p.flags & ~kPointSelected) << 32);
-    }
+    for (const CViewData& view : m_doc.m_arrViewData)
+        mix(view.m_charData.OutlineDigest());
     if (digest == m_openEditsDigest)
         return;
     m_openEditsDigest = digest;
@@ -1015,6 +1018,7 @@ void CCharTableWnd::DrawSamples(KvCanvas& canvas, int clientHeight)
     const int firstColumn = special ? 0 : m_nFirstColumn;
     const QFont font = SampleFont(m_settings.sampleFontName,
                                   CScreenDpi::PointsToPixels(sameFrame ? m_settings.nFontSize : m_settings.nSampleSize));
+    const QFont privateFont = OwnGlyphsOnly(font);
     const QFont saved = canvas.SelectFont(font);
     const uint32_t savedAlign = canvas.SetTextAlign(sameFrame ? kTextAlignBaseline : (kTextAlignBaseline | kTextAlignCenter));
     const std::vector<uint16_t> open = sameFrame ? m_layout.OpenGlyphSet() : std::vector<uint16_t>{};
@@ -1051,7 +1055,13 @@ void CCharTableWnd::DrawSamples(KvCanvas& canvas, int clientHeight)
                 continue;
             }
             const int tx = sameFrame ? x + CScreenDpi::ScaleX(2) : x + m_nCellWidth / 2;
-            canvas.TextOut(tx, bandTop + CScreenDpi::ScaleY(2) + m_nSampleBaseline, SampleText(cell));
+            const QString text = SampleText(cell);
+            const bool privateUse = !text.isEmpty() && IsPrivateUseCode(text.toUcs4().value(0));
+            if (privateUse)
+                canvas.SelectFont(privateFont);
+            canvas.TextOut(tx, bandTop + CScreenDpi::ScaleY(2) + m_nSampleBaseline, text);
+            if (privateUse)
+                canvas.SelectFont(font);
         }
     }
     canvas.SetClipRect(clip);
@@ -1231,7 +1241,7 @@ void CCharTableWnd::DrawGlyphText(KvCanvas& canvas, const KvTableCell& cell, uin
     font.setFamilies({m_glyphTextFace});
     font.setPixelSize(std::max(1, height));
     font.setStyleStrategy(QFont::PreferAntialias);
-    const QFont saved = canvas.SelectFont(font);
+    const QFont saved = canvas.SelectFont(IsPrivateUseCode(cp) ? OwnGlyphsOnly(font) : font);
     const uint32_t savedAlign = canvas.SetTextAlign(kTextAlignBaseline);
     canvas.SetTextColor(m_settings.colorChar);
     canvas.TextOut(px, baseline, CodePointsToUTF16(cp, 0));

@@ -42,3 +42,14 @@ CViewData& CViewData::operator=(const CViewData& other)
     // transform centre belong to the target's window and stay as they were.
     return *this;
 }
+
+size_t CCharData::OutlineDigest() const
+{
+    size_t digest = m_arrPoints.size();
+    const auto mix = [&digest](size_t v) { digest = (digest ^ v) * 0x100000001B3ull; };
+    mix(m_nGlyphIndex);
+    mix(size_t(m_bModified != 0));
+    for (const CGlyphPoint& p : m_arrPoints)
+        mix(size_t(uint16_t(p.x)) | size_t(uint16_t(p.y)) << 16 | size_t(p.flags & ~kPointSelected) << 32);
+    return digest;
+}

@@ -50,6 +50,10 @@ public:
     // Load reads nothing, so a record may sit in an archive without changing its bytes.
     void Store(ByteFile& file) const;
     void Load(ByteFile& file);
+    // A digest of what a picture of the character shows: its glyph, its modified mark
+    // and its points without their selection. Windows that draw an open glyph take it
+    // after each input to learn whether they must draw again.
+    [[nodiscard]] size_t OutlineDigest() const;
 
     int32_t m_nCode = 0;                // interpreted by m_nCodeType
     int32_t m_nVariationSelector = 0;   // ideographic variation selector (e.g. U+E0100), 0 = none

@@ -2,6 +2,7 @@
 
 #include "document/chardata.h"
 #include "document/fontkind.h"
+#include "platform/codeconvert.h"
 #include "platform/numbers.h"
 #include "platform/safesavedevice.h"
 
@@ -40,13 +41,6 @@ QFont PrintFont(const QString& face, int height)
     font.setWeight(QFont::Normal);
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
-}
-
-// A private-use character means in a label face whatever some installed font put
-// there, never what this font holds: such a code is labelled by its number alone.
-bool IsPrivateUse(uint32_t unicode)
-{
-    return (unicode >= 0xE000 && unicode <= 0xF8FF) || (unicode >= 0xF0000 && unicode <= 0x10FFFD);
 }
 
 QPointF Mid(const QPointF& a, const QPointF& b)
@@ -228,7 +222,7 @@ void KvPrintPainter::DrawPrintCell(QPainter& painter, const KvPrintCell& cell, s
     if (!eudc && (kind == kFontKindJapanese || kind == kFontKindWestern) && cell.withOutline) {
         const uint32_t unicode = m_font.CodeToUnicode(cell.code, m_layout.labelCodeType);
         const bool shown = unicode != 0 && (m_layout.labelCodeType != kCodeTypeUnicode || unicode < 0x10000)
-                           && !IsPrivateUse(unicode);
+                           && !IsPrivateUseCode(unicode);   // labelled by its number alone
         if (shown) {
             if (kind == kFontKindWestern)
                 painter.setFont(PrintFont(kWesternFace, labelHeight));

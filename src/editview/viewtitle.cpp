@@ -2,6 +2,7 @@
 
 #include "document/fontkind.h"
 #include "document/kanveldoc.h"
+#include "platform/codeconvert.h"
 #include "platform/surrogates.h"
 
 namespace {
@@ -37,10 +38,13 @@ KvViewTitleTexts MakeViewTitleTexts(const CKanvelDoc& doc, const CCharData& char
 
     const QString charText = fontKind == kFontKindSymbol ? QString(QChar(char16_t(first))) : CodePointsToUTF16(u, 0);
     const bool showSelector = selector != 0 && !doc.IsDefaultUVS(u, selector);
+    texts.drawnFromDocument = fontKind != kFontKindSymbol && IsPrivateUseCode(u);
     if (showSelector)
-        texts.title = QStringLiteral("%1 (U+%2 U+%3)").arg(charText, Hex(u), Hex(selector));
+        texts.title = QStringLiteral("(U+%1 U+%2)").arg(Hex(u), Hex(selector));
     else
-        texts.title = QStringLiteral("%1 (U+%2)").arg(charText, Hex(u, 4));
+        texts.title = QStringLiteral("(U+%1)").arg(Hex(u, 4));
+    if (!texts.drawnFromDocument)
+        texts.title.prepend(charText + QLatin1Char(' '));
     if (character.m_bVertical)
         texts.title += QStringLiteral(" - 縦");
 

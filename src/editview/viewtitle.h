@@ -13,6 +13,10 @@ struct KvViewTitleTexts {
     QString shiftJis;     // field 1004: "%X", empty for 0
     QString jis;          // field 1005: "%X", empty for 0
     QString unicode;      // field 1006: "%04X", "%X %X" with a selector, empty for 0
+    // A private-use character: no face but the document's own shows it, so the code
+    // bar draws the document's glyph and the title (drawn by others) names the code
+    // alone, as "(U+E000)". character still holds it, for copying.
+    bool drawnFromDocument = false;
 };
 
 KvViewTitleTexts MakeViewTitleTexts(const CKanvelDoc& doc, const CCharData& character);

@@ -42,6 +42,11 @@ bool IsDoubleByteCode(uint32_t sjis)
 
 } // namespace
 
+bool IsPrivateUseCode(uint32_t unicode)
+{
+    return (unicode >= 0xE000 && unicode <= 0xF8FF) || (unicode >= 0xF0000 && unicode <= 0x10FFFD);
+}
+
 uint16_t ShiftJISToUnicodeChar(uint32_t sjis)
 {
     if (sjis > 0xFFFF)

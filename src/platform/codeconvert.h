@@ -10,6 +10,11 @@
 
 #include <cstdint>
 
+// A code point of a private-use area (U+E000-U+F8FF, planes 15 and 16). What such a
+// code looks like is only what one font put there: a face chosen for another
+// character shows some other font's private character, never the user's.
+[[nodiscard]] bool IsPrivateUseCode(uint32_t unicode);
+
 // The UTF-16 unit of a Shift-JIS code through code page 932; 0 when the code is
 // above 0xFFFF, undefined, a lone lead byte or a pair whose second byte is no
 // trail byte.

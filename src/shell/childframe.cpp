@@ -3,11 +3,13 @@
 #include "document/dib.h"
 #include "document/imagereader.h"
 #include "chartable/chartablewnd.h"
+#include "chartable/glyphoutlinedraw.h"
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
 #include "framework/smallfontdialogs.h"
 #include "framework/activechildtracker.h"
 #include "framework/commandids.h"
+#include "framework/commandregistry.h"
 #include "framework/panecontrols.h"
 #include "interchange/svgexportcommand.h"
 #include "interchange/webfontfiledialog.h"
@@ -160,6 +162,10 @@ CChildFrame::CChildFrame(KvFontDocument& document, int32_t viewIndex)
     document.AddView(m_pView);
     UpdateNavigationBar();
     BindCommands();
+    // A private-use character's picture in the code bar follows the edits after every
+    // input event (a point moved, an undo).
+    if (KvCommandRegistry* registry = CurrentCommandRegistry())
+        connect(registry, &KvCommandRegistry::updated, this, [this] { ShowNavigationGlyph(false); });
 }
 
 CChildFrame::~CChildFrame()
@@ -979,10 +985,44 @@ void CChildFrame::SetFrameTitleAndCodeBar(const KvViewTitleTexts& texts)
         setWindowTitle(texts.title);
     if (QMdiSubWindow* sub = SubWindow(); sub && sub->windowTitle() != texts.title)
         sub->setWindowTitle(texts.title);
+    m_navTexts = texts;
     // The static shows "&" as it is: the doubled form is the dialog control's.
-    QString text = texts.character;
-    text.replace(QStringLiteral("&&"), QStringLiteral("&"));
-    m_pNavBar->SetTexts(text, texts.shiftJis, texts.jis, texts.unicode);
+    m_navTexts.character.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    ShowNavigationGlyph(true);
+}
+
+void CChildFrame::ShowNavigationGlyph(bool force)
+{
+    const KvViewTitleTexts& t = m_navTexts;
+    if (!m_pView)
+        return;
+    if (!t.drawnFromDocument) {
+        if (force)
+            m_pNavBar->SetTexts(t.character, t.shiftJis, t.jis, t.unicode);
+        return;
+    }
+    // Any face would show some other font's private character here: the picture is
+    // the glyph as this window holds it, as tall as the bar's character would be.
+    const CCharData& c = m_pView->CurrentChar();
+    const size_t digest = c.OutlineDigest();
+    if (!force && digest == m_navGlyphDigest)
+        return;
+    m_navGlyphDigest = digest;
+    const CContextMenuStatic* field = m_pNavBar->Static(CKVLDialogBar::kCharStatic);
+    const int edge = std::max(8, field ? field->fontMetrics().height() : 16);
+    const qreal ratio = std::max<qreal>(1.0, devicePixelRatioF());
+    QImage image(QSize(edge, edge) * ratio, QImage::Format_RGB32);
+    image.fill(m_pNavBar->palette().color(QPalette::Window));
+    {
+        KvCanvas canvas(image);
+        canvas.SetYUp(false);
+        const CKanvelDoc& doc = m_document.Doc();
+        DrawGlyphOutline(canvas, std::span<const CGlyphPoint>(c.m_arrPoints), 0, 0, doc.m_nAscent, doc.m_nDescent,
+                         image.height(), 0x000000);
+    }
+    QPixmap picture = QPixmap::fromImage(image);
+    picture.setDevicePixelRatio(ratio);
+    m_pNavBar->SetTexts(t.character, t.shiftJis, t.jis, t.unicode, picture);
 }
 
 QString CChildFrame::NavigationText() const

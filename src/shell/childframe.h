@@ -198,6 +198,9 @@ private:
     void ToggleGrid();
     void ShowRecentPopup();
     void UpdateNavigationBar();
+    // The code bar's picture of a private-use character: the glyph as this window
+    // holds it, redrawn when it changed (force: always).
+    void ShowNavigationGlyph(bool force);
     // "文字一覧へジャンプ" of the bar's statics.
     void JumpToCharTable();
     void ToggleViewFlag(int32_t& flag);
@@ -219,5 +222,7 @@ private:
     QPointer<QWidget> m_pEmbeddedBitmapFrame;
     QMetaObject::Connection m_stateConnection;
     KvViewHistory m_history;
+    KvViewTitleTexts m_navTexts;     // what the code bar shows now
+    size_t m_navGlyphDigest = 0;     // the outline its picture was drawn from
     mutable std::vector<VIEWHISTRYMENU> m_recentMenu;
 };

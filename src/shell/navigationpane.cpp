@@ -41,12 +41,28 @@ void CContextMenuStatic::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
 }
 
+void CContextMenuStatic::SetShown(const QString& text, const QPixmap& picture)
+{
+    if (!picture.isNull()) {
+        m_pictureText = text;
+        setPixmap(picture);
+        setAccessibleName(text);
+    } else if (this->text() != text || !pixmap().isNull()) {
+        setText(text);
+    }
+}
+
+QString CContextMenuStatic::ShownText() const
+{
+    return pixmap().isNull() ? text() : m_pictureText;
+}
+
 void CContextMenuStatic::CopyText()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return;
-    QString t = text();
+    QString t = ShownText();
     if (t.size() > 255) {
         // A surrogate pair is not cut in two.
         qsizetype n = 255;
@@ -163,12 +179,13 @@ CMFCButtonForMDIPaneDialog* CKVLDialogBar::Button(int id) const
     return findChild<CMFCButtonForMDIPaneDialog*>(QString::number(id));
 }
 
-void CKVLDialogBar::SetTexts(const QString& character, const QString& code1, const QString& code2, const QString& code3)
+void CKVLDialogBar::SetTexts(const QString& character, const QString& code1, const QString& code2, const QString& code3,
+                             const QPixmap& characterPicture)
 {
     const QString texts[] = {character, code1, code2, code3};
     for (int i = 0; i < 4; ++i) {
-        if (CContextMenuStatic* s = Static(kCharStatic + i); s && s->text() != texts[i])
-            s->setText(texts[i]);
+        if (CContextMenuStatic* s = Static(kCharStatic + i))
+            s->SetShown(texts[i], i == 0 ? characterPicture : QPixmap());
     }
 }
 
@@ -189,8 +206,8 @@ QString CKVLDialogBar::Text() const
 {
     QStringList parts;
     for (int id = kCharStatic; id <= 1006; ++id) {
-        if (const CContextMenuStatic* s = Static(id); s && !s->text().isEmpty())
-            parts << s->text();
+        if (const CContextMenuStatic* s = Static(id); s && !s->ShownText().isEmpty())
+            parts << s->ShownText();
     }
     return parts.join(QLatin1Char(' '));
 }

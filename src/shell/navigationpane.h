@@ -3,11 +3,13 @@
 // numeric-table switch, back, forward and recently shown characters buttons, and the
 // character shown with its codes (static controls 1003 to 1006, each with a context
 // menu to copy its text or jump to the character table). In gaiji mode the character
-// is drawn in the typeface the gaiji file is linked to.
+// is written in the typeface the gaiji file is linked to; a private-use character is
+// a picture of the document's glyph, which no face could show.
 //
 // CContextMenuStatic is that static control.
 
 #include <QLabel>
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -25,7 +27,12 @@ public:
     void SetJumpHandler(std::function<void()> jump) { m_jump = std::move(jump); }
     // The popup of menu 355 (made when first needed).
     QMenu* ContextMenu();
-    // "コピー(&C)": the text on the clipboard, at most 255 characters.
+    // Shows the text, or in its place a picture of it (a character only the document
+    // can draw); the text is what is copied either way.
+    void SetShown(const QString& text, const QPixmap& picture = QPixmap());
+    // The text, or the text a shown picture stands for.
+    QString ShownText() const;
+    // "コピー(&C)": the shown text on the clipboard, at most 255 characters.
     void CopyText();
     void JumpToTable();
 
@@ -35,6 +42,7 @@ protected:
 private:
     QMenu* m_pMenu = nullptr;
     std::function<void()> m_jump;
+    QString m_pictureText;   // what the picture shown stands for
 };
 
 class CKVLDialogBar final : public QWidget {
@@ -53,8 +61,10 @@ public:
 
     CContextMenuStatic* Static(int id) const;
     CMFCButtonForMDIPaneDialog* Button(int id) const;
-    // The character and its three code texts.
-    void SetTexts(const QString& character, const QString& code1, const QString& code2, const QString& code3);
+    // The character and its three code texts; a picture given stands for the character
+    // (which stays its text for copying).
+    void SetTexts(const QString& character, const QString& code1, const QString& code2, const QString& code3,
+                  const QPixmap& characterPicture = QPixmap());
     // Runs a button's command (after its window became the active one).
     void SetCommandHandler(std::function<void(int id)> handler) { m_onCommand = std::move(handler); }
     void SetJumpHandler(const std::function<void()>& jump);

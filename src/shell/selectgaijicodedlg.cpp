@@ -490,36 +490,20 @@ uint16_t CSelectGaijiCodeDlg::LoadedGlyph(uint32_t code)
     return glyph;
 }
 
-bool CSelectGaijiCodeDlg::DrawsOutline(uint16_t glyph) const
+void CSelectGaijiCodeDlg::DrawCodeInSquare(QImage& image, uint32_t code, const QRect& square)
 {
-    if (glyph >= m_doc.m_arrCharTbl.size())
-        return false;
-    return m_doc.m_arrCharTbl[glyph].m_bModified || !m_doc.IsLinkedEUDCEditing();
-}
-
-void CSelectGaijiCodeDlg::DrawCodeInSquare(QImage& image, uint32_t code, const QRect& square, int textPixels,
-                                           int baseline)
-{
+    // Every cell is a private-use code: a face would show some other font's private
+    // character there, so a code is drawn from the document's glyph or left empty.
+    // An untouched glyph of a linked gaiji file is the one the system finds for the
+    // code, so it is what the system shows as well.
     const uint16_t glyph = LoadedGlyph(code);
-    if (DrawsOutline(glyph)) {
-        KvCanvas canvas(image);
-        canvas.SetYUp(false);
-        const CCharTblData& entry = m_doc.m_arrCharTbl[glyph];
-        DrawGlyphOutline(canvas, std::span<const CGlyphPoint>(entry.m_arrPoints.begin(), entry.m_arrPoints.end()),
-                         square.left(), square.top(), m_doc.m_nAscent, m_doc.m_nDescent, square.height(), 0x000000,
-                         square);
+    if (glyph >= m_doc.m_arrCharTbl.size())
         return;
-    }
-    // Not in the font, or a linked gaiji font's untouched glyph: as the system shows it.
-    const QString text = m_grid.Unicode() ? CodePointsToUTF16(code, 0) : ShiftJisText(code);
-    QPainter p(&image);
-    p.setClipRect(square);
-    QFont font;
-    font.setFamilies({m_strDisplayFace});
-    font.setPixelSize(std::max(1, textPixels));
-    p.setFont(font);
-    p.setPen(Qt::black);
-    p.drawText(QPoint(square.left(), baseline), text);
+    KvCanvas canvas(image);
+    canvas.SetYUp(false);
+    const CCharTblData& entry = m_doc.m_arrCharTbl[glyph];
+    DrawGlyphOutline(canvas, std::span<const CGlyphPoint>(entry.m_arrPoints.begin(), entry.m_arrPoints.end()),
+                     square.left(), square.top(), m_doc.m_nAscent, m_doc.m_nDescent, square.height(), 0x000000, square);
 }
 
 void CSelectGaijiCodeDlg::DrawGrid(QImage& image)
@@ -566,7 +550,7 @@ void CSelectGaijiCodeDlg::DrawGrid(QImage& image)
                 }
             }
             const QRect square(left + 2, top + 2, std::max(1, cell - 4), std::max(1, cell - 4));
-            DrawCodeInSquare(image, code, square, cell - 4, top + cell * 220 / 256);
+            DrawCodeInSquare(image, code, square);
         }
     }
 }
@@ -614,5 +598,5 @@ void CSelectGaijiCodeDlg::DrawPreview(QImage& image)
     const int side = std::min(image.width(), image.height()) - 12;
     if (side <= 0)
         return;
-    DrawCodeInSquare(image, code, QRect(6, 6, side, side), side, 6 + image.height() * 220 / 256 - 6);
+    DrawCodeInSquare(image, code, QRect(6, 6, side, side));
 }

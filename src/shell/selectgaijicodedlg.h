@@ -29,7 +29,7 @@ public:
     CSelectGaijiCodeDlg(CKanvelDoc& doc, QWidget* parent = nullptr);
 
     // Set before the dialog runs; the mode and the code are also the result.
-    QString m_strDisplayFace;   // the face characters are written in as text
+    QString m_strDisplayFace;   // the face of a copied character's rich text
     QString m_strFontName;      // label 1190
     QString m_strFileName;      // label 1189
     bool m_bUnicode = true;
@@ -84,8 +84,8 @@ private:
     // The glyph of a code, loaded into the store when it is not yet; 0xFFFF for none.
     uint16_t LoadedGlyph(uint32_t code);
     // Whether a glyph is drawn from its outline rather than as text in the face.
-    bool DrawsOutline(uint16_t glyph) const;
-    void DrawCodeInSquare(QImage& image, uint32_t code, const QRect& square, int textPixels, int baseline);
+    // The document's glyph for the code in the square; nothing when it has none.
+    void DrawCodeInSquare(QImage& image, uint32_t code, const QRect& square);
 
     CKanvelDoc& m_doc;
     KvGaijiCodeGrid m_grid;

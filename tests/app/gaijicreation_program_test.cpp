@@ -2,7 +2,8 @@
 // dialog, driven by keys; the new file passes ots-sanitize, is linked to the chosen
 // typeface, and opens in gaiji mode. Screens kept in test-artifacts/
 // (gaiji_link_dialog.png, gaiji_opened.png, gaiji_name_proposed.png,
-// gaiji_pipe_refused.png, gaiji_other_file_proposed.png) to be looked at.
+// gaiji_pipe_refused.png, gaiji_other_file_proposed.png, gaiji_code_chooser.png) to be
+// looked at.
 
 #include "fifoprobe.h"
 #include "require.h"
@@ -114,7 +115,8 @@ TEST_F(GaijiCreationProgram, TheLinkDialogMakesLinksAndOpensTheNewFile)
 }
 
 // The new gaiji font is the user's own file: a rectangle drawn at its first code is
-// saved in place with Ctrl+S (gaiji_drawn.png), and only that glyph changes.
+// saved in place with Ctrl+S (gaiji_drawn.png), and only that glyph changes. The
+// titles name the code, and the gaiji chooser shows the file's own glyphs.
 TEST_F(GaijiCreationProgram, ADrawingInTheNewFileIsSavedWithCtrlS)
 {
     KV_REQUIRE(QFileInfo::exists(QStringLiteral("/usr/bin/ots-sanitize"))) << "ots-sanitize missing";
@@ -148,6 +150,22 @@ TEST_F(GaijiCreationProgram, ADrawingInTheNewFileIsSavedWithCtrlS)
         << "Ctrl+S wrote nothing; windows:\n" << m_display.ProgramWindowTitles().toStdString();
     QThread::msleep(1000);
     EXPECT_FALSE(m_display.Screenshot(QStringLiteral("gaiji_saved")).isEmpty());
+    // No window names U+E000 by a character, which the window system would draw from
+    // some other font.
+    const QString titles = m_display.ProgramWindowTitles();
+    EXPECT_FALSE(titles.contains(QChar(0xE000))) << titles.toStdString();
+    // 他の文字 (Ctrl+T) is the gaiji chooser: its cells show the file's own glyphs, the
+    // rectangle at E000 and nothing at the empty codes (gaiji_code_chooser.png).
+    m_display.Focus(main);
+    QThread::msleep(300);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+t")}));
+    const QString chooser = m_display.WaitForWindow(QStringLiteral("^コードの選択$"), 15000);
+    ASSERT_FALSE(chooser.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    QThread::msleep(800);
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("gaiji_code_chooser")).isEmpty());
+    m_display.Focus(chooser);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("Escape")}));
+    EXPECT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^コードの選択$")));
 
     QProcess ots;
     ots.start(QStringLiteral("/usr/bin/ots-sanitize"), {file, QStringLiteral("/dev/null")});

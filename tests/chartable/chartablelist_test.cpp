@@ -3,6 +3,7 @@
 // row of a character, and the band's squares at every tick of a slide.
 
 #include "chartable/chartablelist.h"
+#include "chartable/chartablelistctrl.h"
 #include "chartable/chartablestrip.h"
 #include "document/kanveldoc.h"
 #include "fakehost.h"
@@ -210,6 +211,29 @@ TEST_F(CharTableListTest, AGlyphChangedInAnEditWindowShowsItsCurrentBearings)
     EXPECT_EQ(list.CellText(size_t(at), 4), QStringLiteral("300"));
     EXPECT_EQ(list.CellText(size_t(at), 6), QStringLiteral("300"));
     EXPECT_EQ(list.SortKey(size_t(at), 4), 300);
+}
+
+// A face would show a private-use code as some other font's private character: the
+// list shows such a row without its character, the code column naming it; the row's
+// text (what the tools write) keeps it.
+TEST(CharTableListPrivateUse, APrivateUseRowIsShownByItsCodeWithoutTheCharacter)
+{
+    FakeHost host;
+    CKanvelDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(testenv::SourceDir() + QStringLiteral("/tests/shell/data/gaiji.ttf")));
+    KvCharTableList list(doc);
+    list.SetCodeKind(kTableCodeUnicode);
+    list.Fill({});
+    KvCharTableListModel model(list);
+    for (const uint32_t code : {0xE000u, 0xE757u, 0xF8FFu}) {
+        const int at = list.FindRow(code, 0, kTableCodeUnicode);
+        ASSERT_GE(at, 0) << std::hex << code;
+        EXPECT_EQ(model.data(model.index(at, kListColumnCode), Qt::DisplayRole).toString(),
+                  QString::number(code, 16).toUpper());
+        EXPECT_TRUE(model.data(model.index(at, kListColumnChar), Qt::DisplayRole).toString().isEmpty())
+            << std::hex << code;
+        EXPECT_EQ(list.CellText(size_t(at), kListColumnChar), QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1));
+    }
 }
 
 TEST(CharTableListFormat12, GroupsAreClampedToUnicodeAndInvertedOnesSkipped)

@@ -19,6 +19,7 @@
 #include "shell/fontdocument.h"
 #include "shell/instancechannel.h"
 #include "shell/mainframe.h"
+#include "shell/navigationpane.h"
 #include "shell/myapp.h"
 #include "shell/outlinewindows.h"
 #include "shell/toolbar.h"
@@ -34,6 +35,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -64,6 +66,55 @@ KvCharRequest U(int code)
 
 }   // namespace
 
+// A private-use character looks, in any face but the font's own, like whatever the
+// face's maker put there. The code bar draws the document's glyph as the window
+// holds it and follows an edit and its undo; the title, drawn by others, names the
+// code alone; copying the field still gives the character.
+TEST(ChildFrame, APrivateUseCharacterIsDrawnFromTheDocumentAndTitledByItsCode)
+{
+    Shell s;
+    auto* font = dynamic_cast<KvFontDocument*>(
+        s.app.OpenDocumentFile(testenv::SourceDir() + QStringLiteral("/tests/shell/data/gaiji.ttf")));
+    ASSERT_NE(font, nullptr);
+    ASSERT_TRUE(OpenCharInEditor(*font, false, U(0xE000)));
+    CChildFrame* frame = s.Active();
+    ASSERT_NE(frame, nullptr);
+    Shell::Settle();
+    EXPECT_EQ(frame->SubWindow()->windowTitle(), QStringLiteral("(U+E000)"));
+    CContextMenuStatic* field = frame->NavigationBar()->Static(CKVLDialogBar::kCharStatic);
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->text().isEmpty()) << "the character was left to a face";
+    const auto ink = [field] {
+        const QImage image = field->pixmap().toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += qGray(image.pixel(x, y)) < 60 ? 1 : 0;
+        return std::pair(n, image.width() * image.height());
+    };
+    const auto [boxInk, area] = ink();
+    EXPECT_GT(boxInk, area / 3) << "the font's U+E000 is a box over most of the em; picture " << field->pixmap().width() << "x" << field->pixmap().height();
+    EXPECT_EQ(frame->NavigationText().left(1), QString(QChar(0xE000)));
+    field->CopyText();
+    EXPECT_EQ(QApplication::clipboard()->text(), QString(QChar(0xE000)));
+
+    // すべて選択 and 削除 empty the glyph: the picture follows; 元に戻す brings it back.
+    CKanvelView* view = frame->GetActiveOutlineView();
+    s.frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.frame));
+    view->setFocus();
+    ASSERT_TRUE(CommandRouter().Execute(kvcmd::kEditSelectAll));
+    s.app.Commands().UpdateActions();
+    s.app.Commands().Action(kvcmd::kEditDelete)->trigger();
+    Shell::Settle();
+    ASSERT_TRUE(view->CurrentChar().m_arrPoints.empty());
+    EXPECT_EQ(ink().first, 0);
+    s.app.Commands().Action(kvcmd::kEditUndo)->trigger();
+    Shell::Settle();
+    ASSERT_FALSE(view->CurrentChar().m_arrPoints.empty());
+    EXPECT_EQ(ink().first, boxInk);
+}
+
 TEST(ChildFrame, OpeningCharactersOpensOrActivatesFramesAndKeepsUndoHistory)
 {
     KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
@@ -88,6 +139,7 @@ TEST(ChildFrame, OpeningCharactersOpensOrActivatesFramesAndKeepsUndoHistory)
     EXPECT_EQ(view2->GetCurrentCode(), 0x6F22);
     EXPECT_FALSE(view2->CurrentChar().m_arrPoints.empty());
     EXPECT_TRUE(second->NavigationText().contains(QStringLiteral("漢")));
+    EXPECT_EQ(second->SubWindow()->windowTitle(), QStringLiteral("漢 (U+6F22)"));
     // An edit with its undo snapshot.
     view2->CurrentChar().m_arrPoints.pop_back();
     view2->PushUndoSnapshot(view2->CurrentChar());

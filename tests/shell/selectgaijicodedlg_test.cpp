@@ -7,6 +7,7 @@
 #include "document/newfont.h"
 #include "document/templatefonts.h"
 #include "editview/outlinedrag.h"
+#include "fakedocumentframe.h"
 #include "fakehost.h"
 #include "platform/settingsstore.h"
 #include "require.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QMimeData>
 #include <QTest>
@@ -139,6 +141,59 @@ TEST_F(GaijiCodeDlgTest, CellsShowTheFontsOutlinesAndThePreviewTheCurrentCode)
     EXPECT_EQ(grid.pixel(cell + 1, 0), qRgb(255, 255, 255));
     const QImage preview = dlg->PreviewWidget()->grab().toImage();
     EXPECT_GT(dark(preview, preview.rect().adjusted(6, 6, -6, -6)), preview.width() * preview.height() / 4);
+}
+
+// Every code of the chooser is a private-use one, which a face shows as whatever its
+// maker put there. A face with a box at U+E000..U+E800 stands for a system font with
+// private characters of its own: in a linked gaiji file a cell still shows the
+// document's glyph, untouched or not, and an empty glyph leaves its cell empty.
+TEST_F(GaijiCodeDlgTest, ACellShowsTheDocumentsGlyphOrNothingNeverAFacesCharacter)
+{
+    const int fontId =
+        QFontDatabase::addApplicationFont(testenv::SourceDir() + QStringLiteral("/tests/shell/data/gaiji.ttf"));
+    ASSERT_GE(fontId, 0);
+    const QString face = QFontDatabase::applicationFontFamilies(fontId).value(0);
+    FakeDocumentFrame frame(FakeDocumentFrame::kFrame);
+    frame.m_eudcMode = true;
+    frame.m_linkedDisplayName = face;
+    ASSERT_TRUE(m_doc.IsLinkedEUDCEditing());
+    m_doc.LoadGlyphRange(m_doc.m_fontFile, kCodeTypeUnicode, 0xE000, 512, false);
+    const auto glyphOf = [this](uint32_t code) -> CCharTblData& {
+        const uint16_t g = m_doc.FindGlyphIndex(code, 0, kCodeTypeUnicode, false);
+        EXPECT_LT(g, m_doc.m_arrCharTbl.size());
+        EXPECT_TRUE(m_doc.m_arrCharTbl[g].m_bLoaded);
+        return m_doc.m_arrCharTbl[g];
+    };
+    // U+E000 becomes a square in the em's top-left corner, the glyph left unmodified;
+    // U+E001 (the box the later codes share) loses its outline.
+    const int16_t top = int16_t(m_doc.m_nAscent), side = int16_t((m_doc.m_nAscent + m_doc.m_nDescent) / 4);
+    glyphOf(0xE000).m_arrPoints = {{0, top, kPointOnCurve | kPointContourStart},
+                                   {side, top, kPointOnCurve},
+                                   {side, int16_t(top - side), kPointOnCurve},
+                                   {0, int16_t(top - side), uint16_t(kPointOnCurve | kPointContourEnd)}};
+    glyphOf(0xE001).m_arrPoints.clear();
+    const auto dlg = Open(true, 0xE002);
+    dlg->m_strDisplayFace = face;
+    dlg->resize(900, 700);
+    QApplication::processEvents();
+    dlg->GridWidget()->repaint();
+    const QImage grid = dlg->GridWidget()->grab().toImage();
+    const int cell = dlg->GridWidget()->width() / 16;
+    ASSERT_GE(cell, 24);
+    const auto inkBox = [&grid, cell](int column) {
+        QRect box;
+        for (int y = 3; y < cell - 3; ++y)
+            for (int x = 3; x < cell - 3; ++x)
+                if (qGray(grid.pixel(column * grid.width() / 16 + x, y)) < 60)
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    const QRect square = inkBox(0);
+    ASSERT_FALSE(square.isNull()) << "an untouched glyph of a linked file is drawn";
+    EXPECT_LT(square.right(), cell / 2) << "U+E000 is the document's square, not the face's box";
+    EXPECT_LT(square.bottom(), cell / 2);
+    EXPECT_TRUE(inkBox(1).isNull()) << "U+E001 has no outline: its cell stays empty";
+    QFontDatabase::removeApplicationFont(fontId);
 }
 
 TEST_F(GaijiCodeDlgTest, CopyGivesTheTextAndRichTextOrTheChangedOutline)
