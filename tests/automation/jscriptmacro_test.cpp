@@ -382,6 +382,8 @@ TEST(JScriptMacro, TheStopEndsALoopWithoutCallsAndMemoryIsBounded)
     const char* const hungry[] = {
         "function Main() { var kept = []; for (;;) kept.push(new Array(100000).fill(1.5)); }",
         "function Main() { var kept = []; for (var i = 0;; ++i) kept.push('x'.repeat(100000) + i); }",
+        // No built-in is called: each doubling is the engine's own copying.
+        "function Main() { var s = 'x'; for (;;) s += s; }",
     };
     for (const char* text : hungry) {
         const KvScriptError ended = RunJs(QString::fromLatin1(text), shell.Application());

@@ -156,7 +156,10 @@ enum class EndedBy { none, stop, memory };
 
 // How much the process may grow while a macro runs before the macro is ended: the
 // engine's own heap has no bound, and an allocation it cannot get crashes the process.
-constexpr qint64 kMacroMemoryGrowthBytes = qint64(1) << 30;
+// A macro of a font editor needs a small part of it; a runaway one (a string doubled
+// in a loop) is ended sooner the lower it is, as each step it takes first touches as
+// much fresh memory as it has taken so far.
+constexpr qint64 kMacroMemoryGrowthBytes = qint64(1) << 29;
 // How long a stop waits for the macro's own next call into the program (which ends
 // it at its line) before the engine is interrupted wherever it is.
 constexpr qint64 kStopGraceMs = 250;
