@@ -1,7 +1,9 @@
 // What a save of a linked gaiji file, and a new link beside 3,000 others, keep the
 // caller waiting for, beside the font-cache refresh that follows them in the
-// background (`fc-cache -f` over the folder of links, which rescans every linked
-// file). The 3,000 linked files are copies of one small gaiji font.
+// background: each linked file is in a folder of its own, so a save rescans its own
+// folder (`fc-cache -f` on it) and a new link the list of folders and its own (the
+// others' caches stay valid). The 3,000 linked files are copies of one small gaiji
+// font.
 
 #include "platform/eudclinks.h"
 #include "platform/settingsstore.h"
@@ -12,6 +14,9 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -54,6 +59,13 @@ LinkedFolder& Folder()
     return folder;
 }
 
+// A save of one linked file, as far as the cache can tell: the file's change time moves.
+void SaveOneLinkedFile()
+{
+    const QByteArray file = QFile::encodeName(Folder().files.path() + QStringLiteral("/gaiji0.tte"));
+    ::utimensat(AT_FDCWD, file.constData(), nullptr, 0);
+}
+
 bool Ready(benchmark::State& state)
 {
     if (!Folder().ok)
@@ -67,6 +79,9 @@ void BM_SaveRefreshCaller(benchmark::State& state)
     if (!Ready(state))
         return;
     for (auto _ : state) {
+        state.PauseTiming();
+        SaveOneLinkedFile();
+        state.ResumeTiming();
         RefreshEudcLinkCache();
         state.PauseTiming();
         WaitForEudcCacheRefresh();
@@ -75,12 +90,15 @@ void BM_SaveRefreshCaller(benchmark::State& state)
 }
 BENCHMARK(BM_SaveRefreshCaller)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// The refresh itself, which now runs behind the caller.
+// The refresh itself, which runs behind the caller.
 void BM_SaveRefreshInBackground(benchmark::State& state)
 {
     if (!Ready(state))
         return;
     for (auto _ : state) {
+        state.PauseTiming();
+        SaveOneLinkedFile();
+        state.ResumeTiming();
         RefreshEudcLinkCache();
         WaitForEudcCacheRefresh();
     }
@@ -103,5 +121,22 @@ void BM_AddOneLinkCaller(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AddOneLinkCaller)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// One link more beside the 3,000 until other programs see it.
+void BM_AddOneLinkInBackground(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    const QString face = QStringLiteral("Extra Face");
+    for (auto _ : state) {
+        WriteEudcLinks({{face, Folder().extra}});
+        WaitForEudcCacheRefresh();
+        state.PauseTiming();
+        WriteEudcLinks({{face, QString()}});
+        WaitForEudcCacheRefresh();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AddOneLinkInBackground)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace

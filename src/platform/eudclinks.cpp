@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -196,18 +197,22 @@ QString LinkNameForFile(const QString& path)
     return QString::fromLatin1(hash.left(16));
 }
 
-// Runs `fc-cache -f FOLDER` with the environment given and waits for it (a missing
+// Runs `fc-cache [-f] FOLDER` with the environment given and waits for it (a missing
 // program is ignored: other programs see the change at their next scan). Plain system
 // calls: it runs on the refresh thread, which may outlive the program's objects.
-void RunFcCacheForced(const std::string& folder, const std::vector<std::string>& environment)
+void RunFcCache(const std::string& folder, bool force, const std::vector<std::string>& environment)
 {
     std::vector<char*> env;
     for (const std::string& entry : environment)
         env.push_back(const_cast<char*>(entry.c_str()));
     env.push_back(nullptr);
     char program[] = "fc-cache";
-    char force[] = "-f";
-    char* argv[] = {program, force, const_cast<char*>(folder.c_str()), nullptr};
+    char forceOption[] = "-f";
+    std::vector<char*> argv{program};
+    if (force)
+        argv.push_back(forceOption);
+    argv.push_back(const_cast<char*>(folder.c_str()));
+    argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0)
@@ -216,7 +221,7 @@ void RunFcCacheForced(const std::string& folder, const std::vector<std::string>&
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, program, &actions, nullptr, argv, env.data());
+    const int spawned = posix_spawnp(&pid, program, &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return;
@@ -232,11 +237,12 @@ void RunFcCacheForced(const std::string& folder, const std::vector<std::string>&
     }
 }
 
-// Cache refreshes run one after another on a thread of their own: a rescan of a
-// folder of many links takes seconds, which a save must not keep the window waiting
-// for. A folder asked for again while its refresh runs is refreshed once more after
-// it (the earlier scan may have read a file from before the change); asks that pile
-// up meanwhile are run once. Refreshes asked for still run before the program ends.
+// Cache refreshes run one after another on a thread of their own: a rescan takes
+// time (seconds when a whole folder of many links is rescanned), which a save must not
+// keep the window waiting for. A folder asked for again while its refresh runs is
+// refreshed once more after it (the earlier scan may have read a file from before the
+// change); asks that pile up meanwhile are run once, forced when any of them was.
+// Refreshes asked for still run before the program ends.
 class KvCacheRefreshQueue {
 public:
     static KvCacheRefreshQueue& Instance()
@@ -246,16 +252,20 @@ public:
         return *queue;
     }
 
-    void Ask(const QString& folder, KvEudcCacheRefresher refresher)
+    void Ask(const QString& folder, bool force, KvEudcCacheRefresher refresher)
     {
         Request request;
         request.refresher = std::move(refresher);
+        request.force = force;
         // The environment as it is now (a test's font configuration among it).
         for (char** entry = environ; entry && *entry; ++entry)
             request.environment.emplace_back(*entry);
         request.qtFolder = folder;
         std::lock_guard lock(m_mutex);
-        m_pending[QFile::encodeName(folder).toStdString()] = std::move(request);
+        Request& pending = m_pending[QFile::encodeName(folder).toStdString()];
+        request.force = request.force || (pending.asked && pending.force);
+        request.asked = true;
+        pending = std::move(request);
         if (!m_started) {
             m_started = true;
             std::thread([this] { Run(); }).detach();
@@ -275,6 +285,8 @@ private:
         KvEudcCacheRefresher refresher;
         QString qtFolder;
         std::vector<std::string> environment;
+        bool force = false;
+        bool asked = false;
     };
 
     void Run()
@@ -289,9 +301,9 @@ private:
             m_running = true;
             lock.unlock();
             if (request.refresher)
-                request.refresher(request.qtFolder);
+                request.refresher(request.qtFolder, request.force);
             else
-                RunFcCacheForced(folder, request.environment);
+                RunFcCache(folder, request.force, request.environment);
             request = Request();   // the refresher's captures go before anyone is told
             lock.lock();
             m_running = false;
@@ -308,9 +320,9 @@ private:
     bool m_started = false;
 };
 
-void RefreshCache(const QString& folder)
+void RefreshCache(const QString& folder, bool force)
 {
-    KvCacheRefreshQueue::Instance().Ask(folder, g_eudcRefresher.Get());
+    KvCacheRefreshQueue::Instance().Ask(folder, force, g_eudcRefresher.Get());
 }
 
 // Whether a linked file may be shown to the font configuration: a regular file (links
@@ -328,53 +340,123 @@ bool IsRegularTrueTypeFile(const QString& path)
     return read && (std::memcmp(tag, "\x00\x01\x00\x00", 4) == 0 || std::memcmp(tag, "true", 4) == 0);
 }
 
-// The links the fragment is made of: a linked file that is no regular TrueType file
-// (or not yet there) is left out until a later write or start finds it usable.
+// The link folder holds one folder per linked file, named by the file's path, with
+// the link in it. The font cache is kept per folder: a new link, or a saved file,
+// then costs a scan of its own folder (and of the list of folders), never a rescan of
+// every linked file.
+QString LinkPathIn(const QString& folder, const QString& name)
+{
+    return folder + u'/' + name + u'/' + name + QStringLiteral(".ttf");
+}
+
+// The links the fragment is made of, by the name of their folder: a linked file that
+// is no regular TrueType file (or not yet there) is left out until a later write or
+// start finds it usable.
 std::map<QString, QString> UsableLinks(const std::vector<KvEudcLink>& links)
 {
-    std::map<QString, QString> wanted;   // link name → file
+    std::map<QString, QString> wanted;   // folder name → file
     for (const KvEudcLink& link : links) {
         if (!link.m_strFilePath.isEmpty() && IsRegularTrueTypeFile(link.m_strFilePath))
-            wanted[LinkNameForFile(link.m_strFilePath) + QStringLiteral(".ttf")] = link.m_strFilePath;
+            wanted[LinkNameForFile(link.m_strFilePath)] = link.m_strFilePath;
     }
     return wanted;
 }
 
-// The links the folder holds now, by name; anything there that is no link maps to an
-// empty target (it does not belong there).
+// The links the folder holds now, by the name of their folder; anything else there
+// (a file of the earlier flat layout, a folder without its link) maps to an empty
+// target: it does not belong there. Read by names and links alone: a save looks at
+// every link, thousands of them.
 std::map<QString, QString> LinksInFolder(const QString& folder)
 {
     std::map<QString, QString> found;
-    QDir dir(folder);
-    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
-        found[info.fileName()] = info.isSymLink() ? info.symLinkTarget() : QString();
+    const QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        const QByteArray link = QFile::encodeName(LinkPathIn(folder, name));
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+        found[name] = length > 0 && size_t(length) < sizeof target
+                          ? QFile::decodeName(QByteArray(target, qsizetype(length)))
+                          : QString();
+    }
     return found;
 }
 
-// Makes the folder hold exactly one link per wanted name, each pointing at its file;
-// links of earlier writes that are no longer wanted go. FALSE when a link could not
-// be made.
-bool SyncLinkFolder(const QString& folder, const std::map<QString, QString>& wanted)
+// The link carries, as its own modification time, its file's change time when the
+// link folder's cache was last asked to take the file in. The change time moves with
+// every write and every replacing rename (a save writes aside and renames), and no
+// program can set it back, as a restored modification time can be.
+bool SameStamp(const struct stat& target, const struct stat& link)
 {
+    return target.st_ctim.tv_sec == link.st_mtim.tv_sec && target.st_ctim.tv_nsec == link.st_mtim.tv_nsec;
+}
+
+// Stamps the link with its file's change time. True when the file was changed since
+// the link was last stamped (or the link is new): its folder's cache is out of date.
+bool StampLink(const QString& linkPath)
+{
+    const QByteArray link = QFile::encodeName(linkPath);
+    struct stat target = {}, own = {};
+    if (::stat(link.constData(), &target) != 0 || ::lstat(link.constData(), &own) != 0)
+        return false;
+    if (SameStamp(target, own))
+        return false;
+    const struct timespec times[2] = {target.st_ctim, target.st_ctim};
+    ::utimensat(AT_FDCWD, link.constData(), times, AT_SYMLINK_NOFOLLOW);
+    return true;
+}
+
+// Makes the folder hold exactly one link folder per wanted name, each link pointing
+// at its file; whatever else is there goes. Each link made carries its file's time.
+// FALSE when a link could not be made; changed tells whether the folder's list of
+// entries changed.
+bool SyncLinkFolder(const QString& folder, const std::map<QString, QString>& wanted, bool& changed)
+{
+    changed = false;
     if (!QDir().mkpath(folder))
         return false;
-    QDir dir(folder);
-    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        const auto it = wanted.find(info.fileName());
-        if (it == wanted.end() || !info.isSymLink() || info.symLinkTarget() != it->second)
-            QFile::remove(info.filePath());
+    for (const auto& [name, target] : LinksInFolder(folder)) {
+        const auto it = wanted.find(name);
+        if (it != wanted.end() && !target.isEmpty() && target == it->second)
+            continue;
+        const QString path = folder + u'/' + name;
+        const QFileInfo info(path);
+        if (info.isDir() && !info.isSymLink())
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
+        changed = true;
     }
     bool ok = true;
     for (const auto& [name, target] : wanted) {
-        const QString linkPath = folder + u'/' + name;
+        const QString linkPath = LinkPathIn(folder, name);
         if (QFileInfo(linkPath).isSymLink())
             continue;
+        changed = true;
         const QByteArray link = QFile::encodeName(linkPath);
         const QByteArray to = QFile::encodeName(target);
-        if (::symlink(to.constData(), link.constData()) != 0)
+        if (!QDir().mkpath(folder + u'/' + name) || ::symlink(to.constData(), link.constData()) != 0) {
             ok = false;
+            continue;
+        }
+        StampLink(linkPath);
     }
     return ok;
+}
+
+// Asks a rescan of each link folder whose file was changed since its link took its
+// time (a save writes the file behind an unchanged folder, so its cache still looks
+// valid: the rescan is forced). The number asked.
+int RefreshChangedLinks(const QString& folder, const std::map<QString, QString>& links)
+{
+    int asked = 0;
+    for (const auto& [name, target] : links) {
+        if (!target.isEmpty() && StampLink(LinkPathIn(folder, name))) {
+            RefreshCache(folder + u'/' + name, true);
+            ++asked;
+        }
+    }
+    return asked;
 }
 
 } // namespace
@@ -548,6 +630,12 @@ QString EudcLinkFolder()
     return data.isEmpty() ? QString() : data + u'/' + kLinkFolderName;
 }
 
+QString EudcLinkPathForFile(const QString& path)
+{
+    const QString folder = EudcLinkFolder();
+    return folder.isEmpty() ? QString() : LinkPathIn(folder, LinkNameForFile(path));
+}
+
 QString EudcFamilyForFile(const QString& path)
 {
     return kGaijiFamilyPrefix + LinkNameForFile(path);
@@ -649,17 +737,18 @@ bool ApplyLinkPlan(const KvLinkPlan& plan)
     const std::vector<KvInstalledFontFile> installed = plan.wanted.empty() ? std::vector<KvInstalledFontFile>()
                                                                            : ListInstalledFontFiles();
     for (const KvEudcLink& link : plan.links) {
-        const QString name = LinkNameForFile(link.m_strFilePath) + QStringLiteral(".ttf");
+        const QString name = LinkNameForFile(link.m_strFilePath);
         if (link.m_strFilePath.isEmpty() || plan.wanted.count(name) == 0)
             continue;
         KvEudcFragmentLink part;
         if (link.m_strTypeface != kSystemDefaultEudcFace)
             part.faceNames = FamilyNamesOfFace(link.m_strTypeface, installed);
-        part.linkPath = plan.folder + u'/' + name;
+        part.linkPath = LinkPathIn(plan.folder, name);
         part.gaijiFamily = EudcFamilyForFile(link.m_strFilePath);
         parts.push_back(std::move(part));
     }
-    const bool linksMade = SyncLinkFolder(plan.folder, plan.wanted);
+    bool listChanged = false;
+    const bool linksMade = SyncLinkFolder(plan.folder, plan.wanted, listChanged);
 
     if (!QDir().mkpath(QFileInfo(plan.fragmentPath).absolutePath()))
         return false;
@@ -669,7 +758,12 @@ bool ApplyLinkPlan(const KvLinkPlan& plan)
     const QByteArray text = BuildEudcFragment(plan.folder, parts);
     if (out.write(text) != text.size() || !out.commit())
         return false;
-    RefreshCache(plan.folder);
+    // Links added or taken away: the list of folders is read again, and the new ones
+    // scanned (the others' caches are still valid). A linked file saved meanwhile is
+    // rescanned in its own folder.
+    if (listChanged)
+        RefreshCache(plan.folder, false);
+    RefreshChangedLinks(plan.folder, plan.wanted);
     return linksMade;
 }
 
@@ -703,7 +797,7 @@ void RefreshEudcLinkCache()
         return;
     const QString folder = EudcLinkFolder();
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
-        RefreshCache(folder);
+        RefreshChangedLinks(folder, LinksInFolder(folder));
 }
 
 void WaitForEudcCacheRefresh()

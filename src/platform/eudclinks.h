@@ -67,9 +67,11 @@ KvEudcWriteResult WriteEudcLinks(const std::vector<KvEudcLink>& links);
 // The fragment the program owns: $XDG_CONFIG_HOME/fontconfig/conf.d/
 // "65-kanvel-eudc-links.conf"; empty when the configuration folder is unknown.
 [[nodiscard]] QString EudcFragmentPath();
-// The folder holding one link per linked gaiji file: "EUDCLinks" in the per-user data
-// folder; empty when that folder is unknown.
+// The folder holding one folder per linked gaiji file, with the link in it:
+// "EUDCLinks" in the per-user data folder; empty when that folder is unknown.
 [[nodiscard]] QString EudcLinkFolder();
+// Where the link to a linked file is in it (whether or not it is made).
+[[nodiscard]] QString EudcLinkPathForFile(const QString& path);
 
 // What the fragment is made of: a linked file under its own family, and the family
 // names of a linked typeface (every name the font configuration knows for it).
@@ -100,16 +102,19 @@ bool ApplyEudcLinksToFontConfiguration();
 // TRUE when it rewrote them. The program calls it at its start, before it loads any
 // font, so that neither it nor any other program of the user waits on such a file.
 bool UpdateEudcLinksIfStale();
-// Refreshes the cache of the link folder (after a linked file was rewritten); brings
-// the folder up to date first when it is stale.
+// Refreshes the font cache of what changed in the link folder (after a linked file
+// was rewritten): each linked file is in a folder of its own, and only the folders of
+// files changed since their last refresh are rescanned. Brings the link folder up to
+// date first when it is stale.
 void RefreshEudcLinkCache();
 
-// How the font cache of a folder is refreshed: by default `fc-cache -f FOLDER`
-// (argument list; a missing program is ignored). Returns the previous. Refreshes run
-// in the background, one after another, on a thread of their own (the refresher
-// installed when one is asked for runs there): the calls above return without waiting
-// for them, and the program's end waits for those still to run.
-using KvEudcCacheRefresher = std::function<void(const QString& folder)>;
+// How the font cache of a folder is refreshed: by default `fc-cache FOLDER`, with -f
+// when force is set (a folder whose files changed behind it); argument list, a missing
+// program is ignored. Returns the previous. Refreshes run in the background, one after
+// another, on a thread of their own (the refresher installed when one is asked for
+// runs there): the calls above return without waiting for them, and the program's
+// end waits for those still to run.
+using KvEudcCacheRefresher = std::function<void(const QString& folder, bool force)>;
 KvEudcCacheRefresher SetEudcCacheRefresher(KvEudcCacheRefresher refresher);
 // Waits until every refresh asked for so far has run.
 void WaitForEudcCacheRefresh();

@@ -26,7 +26,7 @@ protected:
     {
         EudcLinksTest::SetUp();
         SetProgramFolderForTemplates(testenv::BinaryDir());
-        SetEudcCacheRefresher([](const QString&) {});
+        SetEudcCacheRefresher([](const QString&, bool) {});
         m_folder = testenv::MakeTempDir(QStringLiteral("link"));
     }
     void TearDown() override

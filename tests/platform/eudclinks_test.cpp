@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,9 @@
 #include <cstdio>
 #include <mutex>
 #include <set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -91,7 +95,7 @@ TEST(InstalledTrueTypeFonts, TestMadeCollectionAndCffFont)
 
 TEST_F(EudcLinksTest, WritesOnlyChangesAndReadsBack)
 {
-    SetEudcCacheRefresher([](const QString&) {});
+    SetEudcCacheRefresher([](const QString&, bool) {});
     const QString fonts = EudcFontsFolder();
     ASSERT_FALSE(fonts.isEmpty());
 
@@ -137,7 +141,7 @@ TEST_F(EudcLinksTest, WritesOnlyChangesAndReadsBack)
 // neither offered nor refused a save as an installed font is.
 TEST_F(EudcLinksTest, ALinkedGaijiFileIsNoInstalledFont)
 {
-    SetEudcCacheRefresher([](const QString&) {});
+    SetEudcCacheRefresher([](const QString&, bool) {});
     const QString gaiji = MakeFont(QStringLiteral("gaiji"), QStringLiteral("mine.tte"), {QStringLiteral("Kv Mine")});
     ASSERT_FALSE(gaiji.isEmpty());
     ASSERT_TRUE(AddTemporaryFontResource(gaiji));
@@ -165,7 +169,7 @@ TEST_F(EudcLinksTest, ALinkedGaijiFileIsNoInstalledFont)
 
 TEST_F(EudcLinksTest, AFailedWriteIsReportedAndStopsTheRest)
 {
-    SetEudcCacheRefresher([](const QString&) {});
+    SetEudcCacheRefresher([](const QString&, bool) {});
     FakeHost host;
     // A folder where the store's file should be: nothing can be written.
     const QString store = SettingsStorePath();
@@ -289,7 +293,7 @@ TEST_F(EudcLinksTest, OnlyRegularTrueTypeFilesAreShownToTheFontConfiguration)
             RunTool(QStringLiteral("fc-list"), {QStringLiteral("--format"), QStringLiteral("%{family}\n")});
         return listed.count(QStringLiteral("Kanvel EUDC"));
     };
-    auto linksInFolder = [] { return QDir(EudcLinkFolder()).entryList(QDir::System | QDir::Files).size(); };
+    auto linksInFolder = [] { return QDir(EudcLinkFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
 
     KvEudcWriteResult written;
     EXPECT_TRUE(fifoprobe::ReturnsWithoutWaiting(fifo, [&] {
@@ -328,47 +332,100 @@ TEST_F(EudcLinksTest, OnlyRegularTrueTypeFilesAreShownToTheFontConfiguration)
     EXPECT_EQ(listedGaiji(), 1);
 }
 
-// A save of a linked gaiji file ends by refreshing the font cache of the link folder,
-// which rescans every linked file (seconds for thousands): the caller goes on while it
-// runs. Asks made while one runs are run once more after it, never lost.
-TEST_F(EudcLinksTest, ACacheRefreshRunsBehindTheCallerAndIsNotLost)
+// A save of a linked gaiji file ends by refreshing the font cache of what changed:
+// only the folder of the saved file is rescanned, never the others (a rescan of every
+// linked file took seconds for thousands), and the caller goes on while it runs. Asks
+// made while one runs are run once more after it, never lost; with nothing changed
+// nothing is asked.
+TEST_F(EudcLinksTest, ACacheRefreshRescansTheSavedFileAloneBehindTheCaller)
 {
     const QString font = MakeFont(QStringLiteral("gaiji"), QStringLiteral("all.tte"), {QStringLiteral("Gaiji")});
-    ASSERT_FALSE(font.isEmpty());
-    SetEudcCacheRefresher([](const QString&) {});
-    WriteEudcLinks({{kSystemDefaultEudcFace, font}});
-    WaitForEudcCacheRefresh();
-
-    std::mutex mutex;
-    std::condition_variable released;
-    bool release = false;
-    int runs = 0;
-    bool heldTheCaller = false;
+    const QString other = MakeFont(QStringLiteral("gaiji"), QStringLiteral("other.tte"), {QStringLiteral("Other")});
+    ASSERT_FALSE(font.isEmpty() || other.isEmpty());
     QStringList folders;
-    SetEudcCacheRefresher([&](const QString& folder) {
+    std::mutex mutex;
+    SetEudcCacheRefresher([&](const QString& folder, bool force) {
+        std::lock_guard lock(mutex);
+        folders << folder + (force ? QStringLiteral(" forced") : QString());
+    });
+    ASSERT_FALSE(WriteEudcLinks({{kSystemDefaultEudcFace, font}}).failed);
+    WaitForEudcCacheRefresh();
+    const QString links = EudcLinkFolder();
+    EXPECT_EQ(folders, QStringList{links}) << "a new link: the list of folders and the new one, unforced";
+    folders.clear();
+    ASSERT_FALSE(WriteEudcLinks({{kSystemDefaultEudcFace, font}, {QStringLiteral("IPAGothic"), other}}).failed);
+    WaitForEudcCacheRefresh();
+    EXPECT_EQ(folders, QStringList{links});
+    EXPECT_EQ(QDir(links).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
+    const QString fontFolder = QFileInfo(EudcLinkPathForFile(font)).absolutePath();
+    ASSERT_TRUE(QFileInfo(EudcLinkPathForFile(font)).isSymLink());
+
+    // The file is saved again (a later time on it); the change notice asks the same.
+    auto save = [&font](int seconds) {
+        const struct timespec times[2] = {{UTIME_OMIT, UTIME_OMIT}, {1700000000 + seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(font).constData(), times, 0), 0);
+    };
+    std::condition_variable released;
+    bool release = false, heldTheCaller = false;
+    int runs = 0;
+    folders.clear();
+    SetEudcCacheRefresher([&](const QString& folder, bool force) {
         std::unique_lock lock(mutex);
         // Without the release the caller was kept waiting here.
         if (!released.wait_for(lock, std::chrono::seconds(20), [&] { return release; }))
             heldTheCaller = true;
         ++runs;
-        folders << folder;
+        folders << folder + (force ? QStringLiteral(" forced") : QString());
     });
-    RefreshEudcLinkCache();   // what a save and the change notice after it do
-    RefreshEudcLinkCache();
-    RefreshEudcLinkCache();
+    for (int k = 1; k <= 3; ++k) {
+        save(k);
+        RefreshEudcLinkCache();   // what a save and the change notice after it do
+    }
     {
         std::lock_guard lock(mutex);
         release = true;
     }
     released.notify_all();
     WaitForEudcCacheRefresh();
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_FALSE(heldTheCaller) << "the refresh kept the caller waiting";
+        EXPECT_GE(runs, 1);
+        EXPECT_LE(runs, 2) << "asks made while one runs are run once after it";
+        EXPECT_EQ(folders.size(), runs);
+        EXPECT_EQ(folders.count(fontFolder + QStringLiteral(" forced")), runs) << folders.join(u'|').toStdString();
+        folders.clear();
+    }
+    RefreshEudcLinkCache();
+    WaitForEudcCacheRefresh();
     SetEudcCacheRefresher({});
+    EXPECT_TRUE(folders.isEmpty()) << "nothing changed: " << folders.join(u'|').toStdString();
+}
 
-    std::lock_guard lock(mutex);
-    EXPECT_FALSE(heldTheCaller) << "the refresh kept the caller waiting";
-    EXPECT_GE(runs, 1);
-    EXPECT_LE(runs, 2) << "asks made while one runs are run once after it";
-    EXPECT_TRUE(folders.size() == runs && folders.count(EudcLinkFolder()) == runs) << folders.join(u'|').toStdString();
+// A link folder of the earlier layout (the links side by side) is taken over at the
+// start: each link goes into a folder of its own, and the linked font is still found.
+TEST_F(EudcLinksTest, TheEarlierFlatLinkFolderIsRewrittenAtTheStart)
+{
+    KV_REQUIRE(QFileInfo::exists(QStringLiteral("/usr/bin/fc-list"))) << "fontconfig tools missing";
+    FragmentConfiguration configuration;
+    const QString font = MakeFont(QStringLiteral("gaiji"), QStringLiteral("all.tte"), {QStringLiteral("Flat")});
+    ASSERT_FALSE(font.isEmpty());
+    ASSERT_FALSE(WriteEudcLinks({{kSystemDefaultEudcFace, font}}).failed);
+    WaitForEudcCacheRefresh();
+    const QString folder = EudcLinkFolder();
+    const QString link = EudcLinkPathForFile(font);
+    const QString flat = folder + u'/' + QFileInfo(link).fileName();
+    ASSERT_TRUE(QDir(QFileInfo(link).absolutePath()).removeRecursively());
+    ASSERT_TRUE(QFile::link(font, flat));
+
+    EXPECT_TRUE(UpdateEudcLinksIfStale());
+    WaitForEudcCacheRefresh();
+    EXPECT_FALSE(QFileInfo::exists(flat));
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), font);
+    const QString listed =
+        RunTool(QStringLiteral("fc-list"), {QStringLiteral("--format"), QStringLiteral("%{file}\t%{postscriptname}\n")});
+    EXPECT_TRUE(listed.contains(link + QStringLiteral("\tFlat"))) << listed.toStdString();
+    EXPECT_FALSE(UpdateEudcLinksIfStale()) << "up to date after the rewrite";
 }
 
 // The refresh in the background still rewrites the folder's cache: a linked file

@@ -49,7 +49,7 @@ protected:
     void SetUp() override
     {
         EudcLinksTest::SetUp();
-        SetEudcCacheRefresher([](const QString&) {});
+        SetEudcCacheRefresher([](const QString&, bool) {});
         SetProgramFolderForTemplates(testenv::BinaryDir());
         m_folder = testenv::MakeTempDir(QStringLiteral("linkdlg"));
         m_font = m_folder + QStringLiteral("/has.tte");
