@@ -20,16 +20,73 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 namespace {
+
+// The caption of a floating bar's own mini frame: a strip that moves the bar when
+// dragged and a button that closes it. The bar draws its frame itself, as floating
+// tool bars do, rather than leave it to the window manager, which may give a tool
+// window a minimise button whatever the window asks for (openbox does) and then
+// minimises the whole program with it.
+class KvMiniFrameCaption final : public QWidget {
+public:
+    explicit KvMiniFrameCaption(QWidget* bar) : QWidget(bar)
+    {
+        setObjectName(QStringLiteral("caption"));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addStretch(1);
+        auto* close = new QToolButton(this);
+        close->setObjectName(QStringLiteral("close"));
+        close->setText(QStringLiteral("×"));
+        close->setToolTip(QStringLiteral("閉じる"));
+        close->setAutoRaise(true);
+        close->setFocusPolicy(Qt::NoFocus);
+        close->setFixedSize(14, 14);
+        connect(close, &QToolButton::clicked, bar, &QWidget::hide);
+        row->addWidget(close);
+        setFixedHeight(16);
+        setCursor(Qt::SizeAllCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Mid));
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() != Qt::LeftButton)
+            return;
+        // The window manager moves it where it can; elsewhere the drag below does.
+        QWindow* handle = window()->windowHandle();
+        m_dragging = !(handle && handle->startSystemMove());
+        m_grab = e->globalPosition().toPoint() - window()->pos();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (m_dragging && (e->buttons() & Qt::LeftButton))
+            window()->move(e->globalPosition().toPoint() - m_grab);
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { m_dragging = false; }
+
+private:
+    bool m_dragging = false;
+    QPoint m_grab;
+};
 
 CMainFrame* BmpFrameMainFrame(const QWidget* widget)
 {
@@ -222,15 +279,22 @@ void CChildFrameBmp::BuildToolBar(QHBoxLayout* layout)
 
 void CChildFrameBmp::BuildFontBar()
 {
-    // A tool window with a title and a close button only: a window manager that
-    // minimises a tool window together with the window it belongs to would take the
-    // whole program away with the bar.
-    m_pFontBar = new QWidget(this, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint
-                                       | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A floating bar in a mini frame of its own, with a caption to move it by and a
+    // close button only: a window manager minimises a tool window together with the
+    // window it belongs to, which would take the whole program away with the bar.
+    auto* miniFrame = new QFrame(this, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    miniFrame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    miniFrame->setLineWidth(1);
+    m_pFontBar = miniFrame;
     m_pFontBar->setObjectName(QStringLiteral("341"));
     // Shown as a text box opens, the bar leaves the keys with the box.
     m_pFontBar->setAttribute(Qt::WA_ShowWithoutActivating);
-    auto* row = new QHBoxLayout(m_pFontBar);
+    auto* frame = new QVBoxLayout(m_pFontBar);
+    frame->setContentsMargins(1, 1, 1, 1);
+    frame->setSpacing(0);
+    frame->addWidget(new KvMiniFrameCaption(m_pFontBar));
+    auto* row = new QHBoxLayout;
+    frame->addLayout(row);
     row->setContentsMargins(2, 2, 2, 2);
     m_pFontName = new QFontComboBox;
     m_pFontName->setObjectName(QString::number(kvbmpcmd::kTextFontName));

@@ -29,6 +29,9 @@ using ipafonts::kIpaGothic;
 const QRect kPaintRegion(46, 145, 560, 400);
 // The import bar's ｵﾌﾟｼｮﾝ... button, from the same corner.
 const QPoint kOptionsButton(500, 118);
+// The paint tools' テキスト (A), and a white place of the picture, from the same corner.
+const QPoint kTextTool(83, 262);
+const QPoint kPictureCorner(200, 200);
 
 class BitmapImportProgram : public KvVirtualDisplayTest {
 protected:
@@ -235,6 +238,80 @@ TEST_F(BitmapImportProgram, TheTracedOutlineIsDrawnWholeRightAfterOk)
         for (int x = 0; x < finished.width() && x < repainted.width(); ++x)
             differing += finished.pixel(x, y) != repainted.pixel(x, y);
     EXPECT_EQ(differing, 0) << "the view right after OK differs from its repaint in " << differing << " pixels";
+    EXPECT_TRUE(m_display.ProgramRunning());
+}
+
+} // namespace
+
+namespace {
+
+// The text tool's floating font bar is a tool window, and a window manager minimises
+// a tool window together with the window it belongs to, the whole program; openbox
+// offers minimising whatever buttons the window asks for. The bar draws its own mini
+// frame, a caption and a close button, and asks the window manager for none
+// (bitmap_font_bar.png).
+TEST_F(BitmapImportProgram, TheFloatingFontBarHasNoMinimiseButton)
+{
+    KV_REQUIRE(QFile::exists(kIpaGothic)) << "IPA Gothic is not installed";
+    KV_REQUIRE(QFile::exists(QStringLiteral("/usr/bin/convert"))) << "ImageMagick is not installed";
+    KV_REQUIRE(QFile::exists(QStringLiteral("/usr/bin/xprop"))) << "xprop (x11-utils) is not installed";
+    const QString picture = MakeRingPicture();
+    ASSERT_FALSE(picture.isEmpty());
+
+    ASSERT_TRUE(m_display.StartWindowManager());
+    ASSERT_TRUE(m_display.StartProgram({kIpaGothic}));
+    const QString main = m_display.WaitForMainWindow();
+    ASSERT_FALSE(main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    QThread::msleep(800);
+    ASSERT_TRUE(ImportPicture(picture));
+    const QStringList before = m_display.ProgramWindows(QStringLiteral("^.*$"));
+    // Clicks within the main window, as xdotool places them there (the window
+    // manager's frame moves the window on the screen).
+    const auto click = [&](QPoint at) {
+        bool ok = false;
+        m_display.Xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), main,
+                           QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")},
+                          &ok);
+        QThread::msleep(300);
+        return ok;
+    };
+    ASSERT_TRUE(click(kTextTool));
+    ASSERT_TRUE(click(kPictureCorner));
+    QString bar;
+    KvVirtualDisplay::WaitUntil(
+        [&] {
+            for (const QString& w : m_display.ProgramWindows(QStringLiteral("^.*$")))
+                if (!before.contains(w))
+                    bar = w;
+            return !bar.isEmpty();
+        },
+        10000);
+    QThread::msleep(500);
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("bitmap_font_bar")).isEmpty());
+    ASSERT_FALSE(bar.isEmpty()) << "no font bar came with the text box: " << m_display.ProgramWindowTitles().toStdString();
+
+    // The program asks for no decoration and the window manager draws no frame around
+    // the bar: there is no button of its own to minimise it with.
+    const QString hints = m_display.WindowProperty(bar, QStringLiteral("_MOTIF_WM_HINTS"));
+    const QStringList fields = hints.section(u'=', 1).split(u',', Qt::SkipEmptyParts);
+    ASSERT_GE(fields.size(), 3) << hints.toStdString();
+    EXPECT_EQ(fields[2].trimmed(), QStringLiteral("0x0")) << "decorations asked for: " << hints.toStdString();
+    const QString extents = m_display.WindowProperty(bar, QStringLiteral("_NET_FRAME_EXTENTS"));
+    EXPECT_TRUE(extents.endsWith(QStringLiteral("= 0, 0, 0, 0"))) << "a frame drawn: " << extents.toStdString();
+
+    // Its own close button, at the right end of its caption, hides it; the program stays.
+    const std::optional<QRect> barArea = m_display.WindowGeometry(bar);
+    ASSERT_TRUE(barArea.has_value());
+    bool closed = false;
+    m_display.Xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), bar,
+                       QString::number(barArea->width() - 8), QStringLiteral("8"), QStringLiteral("click"),
+                       QStringLiteral("1")},
+                      &closed);
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(KvVirtualDisplay::WaitUntil(
+        [&] { return !m_display.ProgramWindows(QStringLiteral("^.*$")).contains(bar); }, 5000))
+        << "the close button left the bar";
+    EXPECT_TRUE(m_display.ProgramWindows(QStringLiteral("^.*$")).contains(main));
     EXPECT_TRUE(m_display.ProgramRunning());
 }
 

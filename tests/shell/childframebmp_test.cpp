@@ -668,14 +668,18 @@ TEST(ChildFrameBmp, FontBarShowsWithTheTextBoxAndSetsTheViewsFont)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->ImagePixelToDevice({20, 80}));
     ASSERT_TRUE(bmp->BitmapDocument().Editor().TextBoxVisible());
     EXPECT_TRUE(bmp->FontToolBar()->isVisible());
-    // A floating tool window with a title and a close button, and no minimise button: a
-    // window manager minimises a tool window with the window it belongs to.
+    // A floating tool window in a mini frame of its own, which the window manager does
+    // not decorate (it would offer minimising, which takes the program with the bar):
+    // its caption's close button hides it, and the text tool shows it again.
     const Qt::WindowFlags flags = bmp->FontToolBar()->windowFlags();
     EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
-    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
-    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
-    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
-    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+    auto* close = bmp->FontToolBar()->findChild<QToolButton*>(QStringLiteral("close"));
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_FALSE(bmp->FontToolBar()->isVisible());
+    bmp->ShowFontToolBar(true);
+    EXPECT_TRUE(bmp->FontToolBar()->isVisible());
     EXPECT_EQ(bmp->FontSizeBox()->currentText(), QString::number(view->TextPointSize()));
     // Sizes from the box: 8 to 72 points; others are held to that range.
     bmp->FontSizeBox()->setCurrentText(QStringLiteral("24"));

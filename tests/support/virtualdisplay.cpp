@@ -394,6 +394,14 @@ QString KvVirtualDisplay::RunOnDisplay(const QString& program, const QStringList
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
+QString KvVirtualDisplay::WindowProperty(const QString& window, const QString& property) const
+{
+    bool ok = false;
+    const QString printed =
+        RunOnDisplay(QStringLiteral("/usr/bin/xprop"), {QStringLiteral("-id"), window, property}, &ok, 10000);
+    return ok ? printed : QString();
+}
+
 QString KvVirtualDisplay::Xdotool(const QStringList& arguments, bool* ok) const
 {
     return RunOnDisplay(Tool("xdotool"), arguments, ok, 15000);

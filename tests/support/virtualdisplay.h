@@ -97,6 +97,9 @@ public:
     QString ProgramWindowTitles() const;
     // The window's place on the screen and size.
     std::optional<QRect> WindowGeometry(const QString& window) const;
+    // A property of a window as xprop prints it ("NAME(TYPE) = ..."); empty when xprop
+    // is missing or fails.
+    QString WindowProperty(const QString& window, const QString& property) const;
     // Gives the window the keyboard focus.
     bool Focus(const QString& window) const;
     // Presses keys as xdotool names them ("alt+f", "Return", "ctrl+s"), one after
