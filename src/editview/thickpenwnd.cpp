@@ -1,5 +1,6 @@
 #include "editview/thickpenwnd.h"
 
+#include "framework/miniframecaption.h"
 #include "platform/settingsstore.h"
 
 #include <QComboBox>
@@ -53,15 +54,11 @@ QPoint KeepThickPenWndOnScreen(QPoint p, QSize size, const QRect& screen)
 
 QSize ThickPenClientSize()
 {
-    // The desktop's title bars are drawn in a larger font than the list's small
-    // caption allowed for, and carry an icon and up to three buttons besides the
-    // caption: the window is as wide as that needs, with the title font allowed to be
-    // half as large again as the program's and each button a little more than a text
-    // line square.
+    // Wide enough for the caption to be read: its title beside the close button.
     QFont title = QGuiApplication::font();
-    title.setBold(true);
+    title.setPixelSize(KvMiniFrameCaption::Height() - 5);
     const QFontMetrics metrics(title);
-    const int caption = metrics.horizontalAdvance(QStringLiteral("太鉛筆の設定")) * 3 / 2 + 6 * (metrics.height() + 4);
+    const int caption = metrics.horizontalAdvance(QStringLiteral("太鉛筆の設定")) + 8 + KvMiniFrameCaption::Height();
     return {std::max(kClientSize.width(), caption), kClientSize.height()};
 }
 
@@ -91,9 +88,14 @@ bool CSetThickPenWnd::Create(QWidget* parent)
 {
     if (m_bCreated)
         return true;
-    setParent(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // Its own mini frame, a caption and a close button: a window manager's frame may
+    // carry a minimise button, which takes the whole program away with a tool window.
+    setParent(parent, Qt::Tool | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("太鉛筆の設定"));
-    setFixedSize(ThickPenClientSize());
+    setFixedSize(ThickPenClientSize() + QSize(0, KvMiniFrameCaption::Height()));
+    auto* caption = new KvMiniFrameCaption(this, windowTitle());
+    caption->setGeometry(0, 0, width(), KvMiniFrameCaption::Height());
+    const int top = KvMiniFrameCaption::Height();
 
     QFont font(QStringLiteral("ＭＳ ゴシック"));
     font.setStyleHint(QFont::TypeWriter);
@@ -101,13 +103,13 @@ bool CSetThickPenWnd::Create(QWidget* parent)
     m_pLabel = new QLabel(QStringLiteral("太さ:"), this);
     m_pLabel->setObjectName(QStringLiteral("65535"));
     m_pLabel->setFont(font);
-    m_pLabel->setGeometry(QRect(QPoint(10, 10), QPoint(49, 39)));
+    m_pLabel->setGeometry(QRect(QPoint(10, 10 + top), QPoint(49, 39 + top)));
     m_pList = new QComboBox(this);
     m_pList->setObjectName(QString::number(kIdcThickPenList));
     m_pList->setFont(font);
     m_pList->addItems(ThickPenEntryNames());
     // The list's own height; the drop-down part opens below it.
-    m_pList->setGeometry(50, 5, 50, std::min(m_pList->sizeHint().height(), kClientSize.height() - 5));
+    m_pList->setGeometry(50, 5 + top, 50, std::min(m_pList->sizeHint().height(), kClientSize.height() - 5));
     m_pList->setCurrentIndex(StoredThickPenEntry());
 
     QString stored;
@@ -152,6 +154,8 @@ void CSetThickPenWnd::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Button));
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void CSetThickPenWnd::StoreState()

@@ -33,8 +33,8 @@ QPoint KeepThickPenWndOnScreen(QPoint topLeft, QSize windowSize, const QRect& vi
 // A top-level window's title bar and borders around its client area (none while the
 // window manager has not framed it, or where there is none).
 QMargins FrameMarginsOf(const QWidget& window);
-// The window's client size: 110 × 30, wider when its caption needs more to be read
-// in the desktop's title bar.
+// The window's size below its caption: 110 × 30, wider when the caption needs more
+// to be read.
 QSize ThickPenClientSize();
 // The stored entry, or the default when none is stored or it is no entry of the list.
 int StoredThickPenEntry();

@@ -7,6 +7,7 @@
 #include "document/imagereader.h"
 #include "document/kanveldoc.h"
 #include "framework/commandids.h"
+#include "framework/miniframecaption.h"
 #include "platform/settingsstore.h"
 #include "shell/childframe.h"
 #include "shell/mainframe.h"
@@ -24,69 +25,13 @@
 #include <QHBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 namespace {
-
-// The caption of a floating bar's own mini frame: a strip that moves the bar when
-// dragged and a button that closes it. The bar draws its frame itself, as floating
-// tool bars do, rather than leave it to the window manager, which may give a tool
-// window a minimise button whatever the window asks for (openbox does) and then
-// minimises the whole program with it.
-class KvMiniFrameCaption final : public QWidget {
-public:
-    explicit KvMiniFrameCaption(QWidget* bar) : QWidget(bar)
-    {
-        setObjectName(QStringLiteral("caption"));
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addStretch(1);
-        auto* close = new QToolButton(this);
-        close->setObjectName(QStringLiteral("close"));
-        close->setText(QStringLiteral("×"));
-        close->setToolTip(QStringLiteral("閉じる"));
-        close->setAutoRaise(true);
-        close->setFocusPolicy(Qt::NoFocus);
-        close->setFixedSize(14, 14);
-        connect(close, &QToolButton::clicked, bar, &QWidget::hide);
-        row->addWidget(close);
-        setFixedHeight(16);
-        setCursor(Qt::SizeAllCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), palette().color(QPalette::Mid));
-    }
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        if (e->button() != Qt::LeftButton)
-            return;
-        // The window manager moves it where it can; elsewhere the drag below does.
-        QWindow* handle = window()->windowHandle();
-        m_dragging = !(handle && handle->startSystemMove());
-        m_grab = e->globalPosition().toPoint() - window()->pos();
-    }
-    void mouseMoveEvent(QMouseEvent* e) override
-    {
-        if (m_dragging && (e->buttons() & Qt::LeftButton))
-            window()->move(e->globalPosition().toPoint() - m_grab);
-    }
-    void mouseReleaseEvent(QMouseEvent*) override { m_dragging = false; }
-
-private:
-    bool m_dragging = false;
-    QPoint m_grab;
-};
 
 CMainFrame* BmpFrameMainFrame(const QWidget* widget)
 {

@@ -400,8 +400,8 @@ TEST_F(EditPathsProgram, CtrlShiftVMirrorsTheSelectionAndASecondPressRestoresIt)
 // save says why and leaves the file as it was), and once a click on the path's start
 // point closes it again, Ctrl+S writes the square whole and quitting asks nothing. On
 // the way, a Ctrl double click on a corner opens 数値入力, and the thick-pen window,
-// whose stored place lies far beyond the screen, comes up whole on the screen, title
-// bar and all, and that is the place stored when the program ends.
+// whose stored place lies far beyond the screen, comes up whole on the screen, its
+// own caption and all, and that is the place stored when the program ends.
 TEST_F(EditPathsProgram, AnOpenContourIsNotSavedUntilItIsClosedAgain)
 {
     KV_REQUIRE(!QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) << "openbox is not installed";
@@ -428,6 +428,10 @@ TEST_F(EditPathsProgram, AnOpenContourIsNotSavedUntilItIsClosedAgain)
     EXPECT_LE(penClient->right(), screen.width() - 1) << penClient->x() << "," << penClient->y();
     EXPECT_LE(penClient->bottom(), screen.height() - 1) << penClient->x() << "," << penClient->y();
     EXPECT_GT(penClient->top(), 10) << "no room left for the title bar";
+    // It draws its own caption; the window manager frames it with nothing (a frame of
+    // openbox's carries a minimise button, which takes the program away with it).
+    const QString extents = m_display.WindowProperty(pen, QStringLiteral("_NET_FRAME_EXTENTS"));
+    EXPECT_TRUE(extents.endsWith(QStringLiteral("= 0, 0, 0, 0"))) << "a frame drawn: " << extents.toStdString();
     ASSERT_TRUE(m_display.Focus(m_main));
     ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+shift+a")}));
 

@@ -10,6 +10,7 @@
 #include "editview/thickpenwnd.h"
 #include "editview/tooltable.h"
 #include "framework/commandids.h"
+#include "framework/miniframecaption.h"
 
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
@@ -285,12 +286,16 @@ TEST_F(ToolCommandsShell, TheThickPencilOpensItsWindowWithTheStoredEntryAndStore
     ASSERT_NE(wnd, nullptr);
     EXPECT_TRUE(wnd->isVisible());
     EXPECT_EQ(wnd->windowTitle(), QStringLiteral("太鉛筆の設定"));
-    // Wide enough for its caption in a bold title-bar font beside the title bar's
-    // icon and close button.
-    QFont bold = QGuiApplication::font();
-    bold.setBold(true);
-    EXPECT_GE(wnd->width(), QFontMetrics(bold).horizontalAdvance(wnd->windowTitle()) + 60);
-    EXPECT_EQ(wnd->height(), 30);
+    // Its own mini frame: no window manager's frame (which may carry a minimise
+    // button that takes the program away with a tool window), a caption wide enough
+    // for its title beside the close button, and 30 pixels below it.
+    EXPECT_TRUE(wnd->windowFlags().testFlag(Qt::FramelessWindowHint));
+    const auto* caption = wnd->findChild<KvMiniFrameCaption*>();
+    ASSERT_NE(caption, nullptr);
+    QFont captionFont = caption->font();
+    captionFont.setPixelSize(KvMiniFrameCaption::Height() - 5);
+    EXPECT_GE(wnd->width(), QFontMetrics(captionFont).horizontalAdvance(wnd->windowTitle()) + KvMiniFrameCaption::Height());
+    EXPECT_EQ(wnd->height(), 30 + KvMiniFrameCaption::Height());
     EXPECT_EQ(wnd->List()->count(), 7);
     EXPECT_EQ(wnd->List()->currentText(), QStringLiteral("中")) << "first use";
     EXPECT_EQ(GetPenThickness(frame), 3);
@@ -305,6 +310,16 @@ TEST_F(ToolCommandsShell, TheThickPencilOpensItsWindowWithTheStoredEntryAndStore
     Update();
     EXPECT_TRUE(wnd->isVisible());
     EXPECT_EQ(FindThickPenWnd(frame), wnd) << "made once";
+    // Its caption's close button hides it; the thick pencil chosen again shows it.
+    auto* close = caption->findChild<QToolButton*>(QStringLiteral("close"));
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_FALSE(wnd->isVisible());
+    ASSERT_TRUE(CommandRouter().Execute(kPencil));
+    Update();
+    ASSERT_TRUE(CommandRouter().Execute(kThickPencil));
+    Update();
+    EXPECT_TRUE(wnd->isVisible());
 
     // Gone with the frame, it stores the entry: the next window starts with 極太.
     delete wnd;
