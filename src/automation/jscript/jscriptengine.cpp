@@ -156,10 +156,18 @@ enum class EndedBy { none, stop, memory };
 
 // How much the process may grow while a macro runs before the macro is ended: the
 // engine's own heap has no bound, and an allocation it cannot get crashes the process.
-// A macro of a font editor needs a small part of it; a runaway one (a string doubled
-// in a loop) is ended sooner the lower it is, as each step it takes first touches as
-// much fresh memory as it has taken so far.
-constexpr qint64 kMacroMemoryGrowthBytes = qint64(1) << 29;
+// A macro of a font editor needs a small part of it (a walk of every built-in over
+// texts of 2^27 characters grows it by some 420 MB); a runaway one (a string doubled
+// in a loop) is ended sooner the lower it is, as each step first touches as much fresh
+// memory as the steps before: 640 MiB ends the doubling before the step that would
+// make a gigabyte. Under AddressSanitizer the process also keeps freed blocks aside
+// (256 MiB) and a shadow of an eighth of what it uses: the watch allows for them.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kSanitizerAllowance = qint64(384) << 20;
+#else
+constexpr qint64 kSanitizerAllowance = 0;
+#endif
+constexpr qint64 kMacroMemoryGrowthBytes = (qint64(640) << 20) + kSanitizerAllowance;
 // How long a stop waits for the macro's own next call into the program (which ends
 // it at its line) before the engine is interrupted wherever it is.
 constexpr qint64 kStopGraceMs = 250;
