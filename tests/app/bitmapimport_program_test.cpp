@@ -49,6 +49,17 @@ protected:
         return convert.waitForFinished(60000) && convert.exitCode() == 0 ? picture : QString();
     }
 
+    // The program on IPA Gothic under openbox; its main window once it shows, empty
+    // when it does not.
+    QString StartUnderWindowManager()
+    {
+        if (!m_display.StartWindowManager() || !m_display.StartProgram({kIpaGothic}))
+            return {};
+        const QString main = m_display.WaitForMainWindow();
+        QThread::msleep(800);
+        return main;
+    }
+
     // ファイル(&F) > インポート(&I) > ビットマップファイル(&B)...: the path typed in.
     bool ImportPicture(const QString& picture)
     {
@@ -208,11 +219,8 @@ TEST_F(BitmapImportProgram, TheTracedOutlineIsDrawnWholeRightAfterOk)
     const QString picture = MakeRingPicture();
     ASSERT_FALSE(picture.isEmpty());
 
-    ASSERT_TRUE(m_display.StartWindowManager());
-    ASSERT_TRUE(m_display.StartProgram({kIpaGothic}));
-    const QString main = m_display.WaitForMainWindow();
+    const QString main = StartUnderWindowManager();
     ASSERT_FALSE(main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
-    QThread::msleep(800);
     const std::optional<QRect> window = m_display.WindowGeometry(main);
     ASSERT_TRUE(window.has_value());
     // The workspace below the bars and above the status bar.
@@ -258,11 +266,8 @@ TEST_F(BitmapImportProgram, TheFloatingFontBarHasNoMinimiseButton)
     const QString picture = MakeRingPicture();
     ASSERT_FALSE(picture.isEmpty());
 
-    ASSERT_TRUE(m_display.StartWindowManager());
-    ASSERT_TRUE(m_display.StartProgram({kIpaGothic}));
-    const QString main = m_display.WaitForMainWindow();
+    const QString main = StartUnderWindowManager();
     ASSERT_FALSE(main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
-    QThread::msleep(800);
     ASSERT_TRUE(ImportPicture(picture));
     const QStringList before = m_display.ProgramWindows(QStringLiteral("^.*$"));
     // Clicks within the main window, as xdotool places them there (the window
