@@ -73,70 +73,47 @@ bool Ready(benchmark::State& state)
     return Folder().ok;
 }
 
-// What the save waits for after writing the file: the cache refresh asked for.
-void BM_SaveRefreshCaller(benchmark::State& state)
+// A save of one linked file: with argument 0 what the save waits for after writing the
+// file (the cache refresh asked for), with 1 until the refresh behind it has run.
+void BM_SaveRefresh(benchmark::State& state)
 {
     if (!Ready(state))
         return;
+    const bool behind = state.range(0) != 0;
     for (auto _ : state) {
         state.PauseTiming();
         SaveOneLinkedFile();
         state.ResumeTiming();
         RefreshEudcLinkCache();
-        state.PauseTiming();
+        if (!behind)
+            state.PauseTiming();
         WaitForEudcCacheRefresh();
-        state.ResumeTiming();
+        if (!behind)
+            state.ResumeTiming();
     }
 }
-BENCHMARK(BM_SaveRefreshCaller)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SaveRefresh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// The refresh itself, which runs behind the caller.
-void BM_SaveRefreshInBackground(benchmark::State& state)
+// One link more beside the 3,000, then taken away again (untimed): with argument 0
+// what the caller waits for, with 1 until other programs see it.
+void BM_AddOneLink(benchmark::State& state)
 {
     if (!Ready(state))
         return;
-    for (auto _ : state) {
-        state.PauseTiming();
-        SaveOneLinkedFile();
-        state.ResumeTiming();
-        RefreshEudcLinkCache();
-        WaitForEudcCacheRefresh();
-    }
-}
-BENCHMARK(BM_SaveRefreshInBackground)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-// One link more beside the 3,000, then taken away again: what the caller waits for.
-void BM_AddOneLinkCaller(benchmark::State& state)
-{
-    if (!Ready(state))
-        return;
+    const bool behind = state.range(0) != 0;
     const QString face = QStringLiteral("Extra Face");
     for (auto _ : state) {
         WriteEudcLinks({{face, Folder().extra}});
-        state.PauseTiming();
+        if (!behind)
+            state.PauseTiming();
         WaitForEudcCacheRefresh();
+        if (behind)
+            state.PauseTiming();
         WriteEudcLinks({{face, QString()}});
         WaitForEudcCacheRefresh();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_AddOneLinkCaller)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-// One link more beside the 3,000 until other programs see it.
-void BM_AddOneLinkInBackground(benchmark::State& state)
-{
-    if (!Ready(state))
-        return;
-    const QString face = QStringLiteral("Extra Face");
-    for (auto _ : state) {
-        WriteEudcLinks({{face, Folder().extra}});
-        WaitForEudcCacheRefresh();
-        state.PauseTiming();
-        WriteEudcLinks({{face, QString()}});
-        WaitForEudcCacheRefresh();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_AddOneLinkInBackground)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_AddOneLink)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
