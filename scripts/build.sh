@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds one configuration:
-#   release  build/       the program, tests and benchmarks
+#   release  build/       the program and tests, and the benchmarks when KANVEL_BENCH=ON is
+#                         set (KANVEL_BENCH=ON bash scripts/build.sh release)
 #   asan     build-asan/  the same with AddressSanitizer and UndefinedBehaviorSanitizer
 #   fuzz     build-fuzz/  the libFuzzer targets of tests/fuzz alone, with clang 14: the
 #                         library code instrumented for coverage and built with the
@@ -12,7 +13,8 @@ targets=()
 case "$config" in
   # Debug information is what costs most compile time after optimisation: the ordinary
   # build has none, the sanitizer build line tables only (enough for its reports).
-  release) dir=build; flags=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG") ;;
+  release) dir=build; flags=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
+                              "-DKANVEL_BENCH=${KANVEL_BENCH:-OFF}") ;;
   asan)    dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=Debug -DKANVEL_SANITIZE=ON -DKANVEL_BENCH=OFF
                                   "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1") ;;
   fuzz)    dir=build-fuzz
