@@ -26,6 +26,10 @@ struct KvScriptRun {
 // wanted more memory than a run may have); their description is the whole message.
 inline constexpr int32_t kScriptStoppedByUser = 3000;
 inline constexpr int32_t kScriptOutOfMemory = 7;
+// How long a stop request waits, in milliseconds, for the macro's own next call of a
+// member that answers it with 3000 (which the macro may catch and end by itself)
+// before the engine ends the run wherever it is.
+inline constexpr int64_t kScriptStopGraceMs = 250;
 
 struct KvScriptError {
     bool entryMissing = false;   // the text defines no procedure named entry

@@ -169,18 +169,26 @@ public:
             });
             engine.SetStopError(3000, u"ユーザにより中止されました。");
             // The stop command arrives through the event loop: it is pumped now and
-            // then, and a stop request ends the run at the next statement. The clock
-            // is read every 256 statements only: read at each one, it took a sixth of
-            // a tight loop's time.
+            // then. A stop request first lets the macro meet it as error 3000 from its
+            // next character-navigation call, which it may handle (On Error Resume
+            // Next) and end by itself, as a JScript macro can; a macro that does not
+            // end within the grace is ended at its next statement. The clock is read
+            // every 256 statements only: read at each one, it took a sixth of a tight
+            // loop's time.
             QElapsedTimer sincePump;
             sincePump.start();
+            QElapsedTimer sinceStop;
             unsigned steps = 0;
-            engine.SetStepHook([&run, &sincePump, &steps] {
+            engine.SetStepHook([&run, &sincePump, &sinceStop, &steps] {
                 if ((++steps & 0xFFu) == 0 && sincePump.elapsed() >= 50) {
                     PeekAndPump();
                     sincePump.restart();
                 }
-                return run.stopRequested && run.stopRequested();   // true ends the run
+                if (!run.stopRequested || !run.stopRequested())
+                    return false;
+                if (!sinceStop.isValid())
+                    sinceStop.start();
+                return sinceStop.elapsed() >= kScriptStopGraceMs;   // true ends the run
             });
             if (!engine.AddCode(run.text.toStdU16String()))
                 return Failed(engine, error);

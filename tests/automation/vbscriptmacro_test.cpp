@@ -4,7 +4,14 @@
 
 #include "automationfixture.h"
 
+#include "automation/macrodialogs.h"
+#include "automation/macrohost.h"
 #include "automation/vbscriptengine.h"
+#include "framework/commandids.h"
+#include "framework/commandrouter.h"
+#include "shell/mainframe.h"
+
+#include <QTimer>
 
 using namespace autotest;
 
@@ -77,4 +84,41 @@ TEST(VBScriptMacro, TheStopRequestEndsALoopEvenUnderResumeNext)
         shell.Application(), [&calls] { return ++calls > 50; });
     EXPECT_EQ(stopped.number, 3000);
     EXPECT_EQ(ScriptErrorText(stopped).section(QStringLiteral("\r\n"), -1), QStringLiteral("ユーザにより中止されました。"));
+}
+
+// The stop reaches a VBScript macro as a JScript one: the next character-navigation
+// call answers 3000, which a macro under On Error Resume Next sees and ends by itself,
+// without the error dialog.
+TEST(VBScriptMacro, AMacroUnderResumeNextMeetsTheStopAsError3000)
+{
+    AutomationShell shell;
+    ASSERT_NE(shell.OpenIpag(), nullptr);
+    int dialogs = 0;
+    shelltest::WhenModal<CScriptErrMesDlg>([](CScriptErrMesDlg* dialog) { dialog->accept(); }, &dialogs);
+    auto* probe = new QTimer(shell.frame);
+    QObject::connect(probe, &QTimer::timeout, [&] {
+        if (shell.frame->m_bMacroRunning && !shell.frame->m_bMacroStopRequest)
+            CommandRouter().Execute(kvcmd::kMacroStop);
+    });
+    probe->start(10);
+    const bool ran = RunMacro(*shell.frame, true, QStringLiteral("App"), QStringLiteral("Main"),
+                              QStringLiteral("Sub Main\n"
+                                             "  On Error Resume Next\n"
+                                             "  Do\n"
+                                             "    App.PeekAndPumpMessage\n"
+                                             "    Err.Clear\n"
+                                             "    App.ActiveDocument.ViewNextCode\n"
+                                             "    If Err.Number = 3000 Then\n"
+                                             "      MsgBox \"caught \" & Err.Number & \" \" & Err.Description\n"
+                                             "      Exit Sub\n"
+                                             "    End If\n"
+                                             "  Loop\n"
+                                             "End Sub\n"));
+    probe->stop();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(dialogs, 0);
+    ASSERT_FALSE(shell.host.m_messages.empty());
+    EXPECT_EQ(shell.host.m_messages.back().text, QStringLiteral("caught 3000 ユーザにより中止されました。"));
+    EXPECT_FALSE(shell.frame->m_bMacroRunning);
+    EXPECT_FALSE(shell.frame->m_bMacroStopRequest);
 }

@@ -168,9 +168,6 @@ constexpr qint64 kSanitizerAllowance = qint64(384) << 20;
 constexpr qint64 kSanitizerAllowance = 0;
 #endif
 constexpr qint64 kMacroMemoryGrowthBytes = (qint64(640) << 20) + kSanitizerAllowance;
-// How long a stop waits for the macro's own next call into the program (which ends
-// it at its line) before the engine is interrupted wherever it is.
-constexpr qint64 kStopGraceMs = 250;
 // How often the watch looks at the stop flag and the memory, and at most how long
 // the waiting events wait.
 constexpr int kWatchIntervalMs = 10;
@@ -246,7 +243,7 @@ public:
             if (quitting || (run.stopRequested && run.stopRequested())) {
                 if (!sinceStop.isValid())
                     sinceStop.start();
-                if (quitting || sinceStop.elapsed() >= kStopGraceMs)
+                if (quitting || sinceStop.elapsed() >= kScriptStopGraceMs)
                     shared.Interrupt(EndedBy::stop);
             }
             if (baseline > 0 && ResidentBytes() - baseline > kMacroMemoryGrowthBytes)
