@@ -1,5 +1,7 @@
 #include "platform/safesavefile.h"
 
+#include "platform/fileerrors.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -47,6 +49,14 @@ QByteArray NameOf(const QByteArray& path)
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
+// A link to nothing where a file is to be written, refused as the readers refuse it.
+FileException DanglingLinkRefusal(const QString& path, int err)
+{
+    FileException e(FileException::invalidFile, path, err);
+    e.m_strCauseText = FileTypeCauseText(KvFileType::danglingLink);
+    return e;
+}
+
 // Follows symbolic links from path until a path that is not a link (or does not
 // exist yet: a new file). A link to nothing is refused, as every opener refuses it:
 // writing through it would create its target, a file nobody named.
@@ -58,7 +68,7 @@ QByteArray ResolveLinks(QByteArray path, const QString& reportedPath)
             if (errno != ENOENT)
                 throw FileException::FromErrno(errno, reportedPath);
             if (hops > 0)
-                throw FileException(FileException::invalidFile, reportedPath, ENOENT);
+                throw DanglingLinkRefusal(reportedPath, ENOENT);
             return path;
         }
         if (!S_ISLNK(st.st_mode))
@@ -153,7 +163,7 @@ SafeSaveFile::SafeSaveFile(const QString& targetPath)
     const QByteArray resolved = ResolveLinks(native, targetPath);
     const QByteArray name = NameOf(resolved);
     if (name.isEmpty() || name == "." || name == "..")
-        throw FileException::FromErrno(EISDIR, targetPath);
+        throw OpenRefusal(EISDIR, KvFileType::folder, targetPath);
     m_resolvedNative = resolved;
     m_resolvedPath = QFile::decodeName(resolved);
 
@@ -161,8 +171,9 @@ SafeSaveFile::SafeSaveFile(const QString& targetPath)
     if (::stat(resolved.constData(), &st) == 0) {
         // Only a regular file is replaced: renaming over a folder, a device or a pipe
         // would destroy something that is not a font file.
+        // The refusal says what stands there, in the words a reader uses.
         if (!S_ISREG(st.st_mode))
-            throw FileException::FromErrno(S_ISDIR(st.st_mode) ? EISDIR : EACCES, targetPath);
+            throw OpenRefusal(S_ISDIR(st.st_mode) ? EISDIR : EACCES, kvregularfile::TypeOfMode(st.st_mode), targetPath);
         // A file its owner made read-only is not overwritten behind their back, even
         // though the folder would allow the rename.
         if (::faccessat(AT_FDCWD, resolved.constData(), W_OK, AT_EACCESS) != 0)
@@ -215,10 +226,10 @@ void SafeSaveFile::ProbeTarget(const QString& targetPath)
     if (fd < 0) {
         const int err = errno;
         if (found == KvFileType::danglingLink)
-            throw FileException(FileException::invalidFile, targetPath, err);
+            throw DanglingLinkRefusal(targetPath, err);
         if (err == ENOENT)
             return;   // a new file: the folder is checked when the save creates its file
-        throw FileException::FromErrno(err, targetPath);
+        throw OpenRefusal(err, found, targetPath);
     }
     ::close(fd);
 }

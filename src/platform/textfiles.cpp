@@ -2,6 +2,7 @@
 
 #include "platform/codepage932.h"
 #include "platform/exceptions.h"
+#include "platform/fileerrors.h"
 #include "platform/regularfile.h"
 
 #include <QFile>
@@ -32,9 +33,10 @@ bool WriteAllBytes(int fd, const char* data, qint64 size)
 
 KvAppendResult AppendBytesToFile(const QString& path, const QByteArray& bytes)
 {
-    const int fd = OpenRegularFile(QFile::encodeName(path), O_RDWR | O_APPEND);
+    KvFileType found = KvFileType::missing;
+    const int fd = OpenRegularFile(QFile::encodeName(path), O_RDWR | O_APPEND, 0600, &found);
     if (fd < 0)
-        return {false, errno};
+        return {false, errno, found};
     KvAppendResult result {true, 0};
     if (!WriteAllBytes(fd, bytes.constData(), bytes.size()))
         result.err = errno;
@@ -51,6 +53,6 @@ bool AppendTextToFile(const QString& path, const QString& text)
     crlf.replace(u'\n', QStringLiteral("\r\n"));
     const KvAppendResult result = AppendBytesToFile(path, UnicodeToCp932(crlf).bytes);
     if (result.err != 0)
-        throw FileException::FromErrno(result.err, path);
+        throw result.opened ? FileException::FromErrno(result.err, path) : OpenRefusal(result.err, result.found, path);
     return true;
 }

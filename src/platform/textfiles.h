@@ -1,6 +1,8 @@
 #pragma once
 // Text files as the program's reports are written: code page 932, CR LF line ends.
 
+#include "platform/regularfile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -17,6 +19,7 @@ bool AppendTextToFile(const QString& path, const QString& text);
 struct KvAppendResult {
     bool opened = false;
     int err = 0;
+    KvFileType found = KvFileType::regularFile;   // what stands at the path, when it is no file
 };
 // Appends the bytes at the end of an existing regular file, which is never created.
 KvAppendResult AppendBytesToFile(const QString& path, const QByteArray& bytes);

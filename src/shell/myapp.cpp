@@ -99,10 +99,11 @@ void CreateTraceLog(const QString& path)
     // A fresh home may have no documents folder yet; the log asked for is not to go
     // nowhere without a word.
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const int fd = OpenRegularFile(QFile::encodeName(path), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    KvFileType found = KvFileType::missing;
+    const int fd = OpenRegularFile(QFile::encodeName(path), O_WRONLY | O_CREAT | O_TRUNC, 0666, &found);
     if (fd >= 0 && ::close(fd) == 0)
         return;
-    ReportFileOpenError(FileException::FromErrno(errno, path));
+    ReportFileOpenError(fd < 0 ? OpenRefusal(errno, found, path) : FileException::FromErrno(errno, path));
 }
 
 bool FixProgramIniPath()

@@ -704,7 +704,7 @@ TEST_F(SmallFontSave, AReplaceThatFailsNamesTheKeptCopyAndTheCause)
 }
 
 // A pipe (or a link to one) chosen in the save dialog: opening it for writing would
-// wait for a reader for ever. It is refused as a file that cannot be written.
+// wait for a reader for ever. It is refused, saying what stands there.
 TEST_F(SmallFontSave, SaveAsOntoAPipeIsRefusedWithoutWaiting)
 {
     EditGlyph(doc, 2, Contour({{0, 0}, {500, 0}, {250, 400}}));
@@ -722,7 +722,7 @@ TEST_F(SmallFontSave, SaveAsOntoAPipeIsRefusedWithoutWaiting)
         EXPECT_FALSE(saved);
         ASSERT_EQ(host.m_messages.size(), 1u);
         EXPECT_EQ(host.m_messages[0].text.toStdString(),
-                  QStringLiteral("ファイル%1のオープンに失敗しました。\n原因：ファイル アクセス禁止").arg(target).toStdString());
+                  QStringLiteral("ファイル%1のオープンに失敗しました。\n原因：ファイルではなく名前付きパイプです。").arg(target).toStdString());
         EXPECT_EQ(doc.GetPathName(), path);
         EXPECT_TRUE(doc.IsModified());
         EXPECT_EQ(doc.m_bSaveAsSucceeded, 0);
@@ -747,9 +747,7 @@ TEST_F(SmallFontSave, SaveAsOntoALinkToNothingIsRefusedAndCreatesNothing)
     EXPECT_FALSE(doc.DoSave(QString(), true));
     ASSERT_EQ(host.m_messages.size(), 1u);
     EXPECT_EQ(host.m_messages[0].text.toStdString(),
-              QStringLiteral("ファイル%1のオープンに失敗しました。\n原因：%2")
-                  .arg(link, FileErrorCauseText(FileException::invalidFile))
-                  .toStdString());
+              QStringLiteral("ファイル%1のオープンに失敗しました。\n原因：リンク先のファイルがありません。").arg(link).toStdString());
     EXPECT_FALSE(QFileInfo::exists(nothing));
     EXPECT_EQ(QDir(dir + QStringLiteral("/elsewhere")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList());

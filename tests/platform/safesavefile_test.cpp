@@ -1,5 +1,7 @@
 #include "platform/safesavefile.h"
 
+#include "platform/fileerrors.h"
+
 #include "filefaults.h"
 #include "testenv.h"
 #include "testfiles.h"
@@ -277,19 +279,32 @@ TEST(SafeSaveFile, TargetsThatAreNotWritableRegularFilesAreRefused)
 {
     const QString dir = testenv::MakeTempDir();
     QDir(dir).mkdir(QStringLiteral("folder"));
-    struct Case { const char* what; QString path; int cause; };
+    const QString pipe = dir + QStringLiteral("/pipe.ttf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    const QString dangling = dir + QStringLiteral("/dangling.ttf");
+    ASSERT_EQ(::symlink("nothing.ttf", QFile::encodeName(dangling).constData()), 0);
+    // The cause a writer's refusal names is what stands there, in a reader's words.
+    struct Case { const char* what; QString path; int cause; QString said; };
     const Case cases[] = {
-        {"a folder", dir + QStringLiteral("/folder"), FileException::accessDenied},
-        {"a path ending in a slash", dir + QStringLiteral("/folder/"), FileException::accessDenied},
-        {"a device", QStringLiteral("/dev/null"), FileException::accessDenied},
-        {"a missing folder", dir + QStringLiteral("/none/a.ttf"), FileException::fileNotFound},
-        {"no path", QString(), FileException::fileNotFound},
+        {"a folder", dir + QStringLiteral("/folder"), FileException::accessDenied, QStringLiteral("ファイルではなくフォルダです。")},
+        {"a path ending in a slash", dir + QStringLiteral("/folder/"), FileException::accessDenied,
+         QStringLiteral("ファイルではなくフォルダです。")},
+        {"a device", QStringLiteral("/dev/null"), FileException::accessDenied, QStringLiteral("ファイルではなくデバイスです。")},
+        {"a pipe", pipe, FileException::accessDenied, QStringLiteral("ファイルではなく名前付きパイプです。")},
+        {"a link to nothing", dangling, FileException::invalidFile, QStringLiteral("リンク先のファイルがありません。")},
+        {"a missing folder", dir + QStringLiteral("/none/a.ttf"), FileException::fileNotFound,
+         FileErrorCauseText(FileException::fileNotFound)},
+        {"no path", QString(), FileException::fileNotFound, FileErrorCauseText(FileException::fileNotFound)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(CatchSaveError([&] { SafeSaveFile out(c.path); }).m_cause, c.cause);
+        const FileException e = CatchSaveError([&] { SafeSaveFile out(c.path); });
+        EXPECT_EQ(e.m_cause, c.cause);
+        EXPECT_EQ(FileErrorCauseText(e), c.said);
     }
-    EXPECT_EQ(Entries(dir), QStringList{QStringLiteral("folder")});
+    EXPECT_EQ(Entries(dir), (QStringList{QStringLiteral("dangling.ttf"), QStringLiteral("folder"), QStringLiteral("pipe.ttf")}));
+    QFile::remove(pipe);
+    QFile::remove(dangling);
     EXPECT_TRUE(Entries(dir + QStringLiteral("/folder")).isEmpty());
 
     // A file its owner made read-only, root's included.
@@ -415,14 +430,17 @@ TEST(SafeSaveFile, TheProbeRefusesAnythingButAWritableRegularFileWithoutWaiting)
         {"nothing there yet", dir + QStringLiteral("/new.ttf"), FileException::none},
     };
     std::vector<int> causes;
+    QStringList said;
     const bool finished = filefaults::FinishesWithoutWaitingOnPipes(
         [&] {
             for (const Case& c : cases) {
                 try {
                     SafeSaveFile::ProbeTarget(c.path);
                     causes.push_back(FileException::none);
+                    said << QString();
                 } catch (const FileException& e) {
                     causes.push_back(e.m_cause);
+                    said << FileErrorCauseText(e);
                 }
             }
         },
@@ -431,6 +449,11 @@ TEST(SafeSaveFile, TheProbeRefusesAnythingButAWritableRegularFileWithoutWaiting)
     ASSERT_EQ(causes.size(), std::size(cases));
     for (size_t i = 0; i < causes.size(); ++i)
         EXPECT_EQ(causes[i], cases[i].cause) << cases[i].what;
+    // What stands there, in a reader's words.
+    EXPECT_EQ(said.mid(0, 4), (QStringList{QStringLiteral("ファイルではなく名前付きパイプです。"),
+                                           QStringLiteral("ファイルではなく名前付きパイプです。"),
+                                           QStringLiteral("ファイルではなくデバイスです。"),
+                                           QStringLiteral("ファイルではなくフォルダです。")}));
 
     QStringList expected{QStringLiteral("folder"), QStringLiteral("font-link.ttf"), QStringLiteral("font.ttf"),
                          QStringLiteral("link.ttf"), QStringLiteral("pipe.ttf")};

@@ -6,6 +6,7 @@
 #include "testfiles.h"
 
 #include "platform/exceptions.h"
+#include "platform/fileerrors.h"
 #include "platform/textfiles.h"
 
 #include <QFileInfo>
@@ -38,14 +39,17 @@ TEST(ReportFile, TextIsAppendedAsCodePage932WithCrLf)
     const QString pipe = path + QStringLiteral(".pipe");
     ASSERT_TRUE(fifoprobe::MakeFifo(pipe));
     int cause = FileException::none;
+    QString said;
     EXPECT_TRUE(fifoprobe::ReturnsWithoutWaiting(pipe, [&] {
         try {
             AppendTextToFile(pipe, QStringLiteral("x"));
         } catch (const FileException& e) {
             cause = e.m_cause;
+            said = FileErrorCauseText(e);
         }
     }));
     EXPECT_EQ(cause, FileException::accessDenied);
+    EXPECT_EQ(said, QStringLiteral("ファイルではなく名前付きパイプです。"));   // as a reader says it
 }
 
 } // namespace

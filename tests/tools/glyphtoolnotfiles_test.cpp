@@ -119,6 +119,12 @@ TEST(GlyphtoolNotFiles, RefusalsSayWhatStandsThere)
         {"font that is a pipe", {QStringLiteral("minimize"), n.pipe, out}, pipe},
         {"font that is a folder", {QStringLiteral("minimize"), folder, out}, isFolder},
         {"picture that is a pipe", {QStringLiteral("trace"), font, n.toPipe, out}, pipe},
+        // and the writers say it as the readers do
+        {"output that is a pipe", {QStringLiteral("minimize"), font, n.pipe}, pipe},
+        {"output that is a link to a pipe", {QStringLiteral("minimize"), font, n.toPipe}, pipe},
+        {"output that is a folder", {QStringLiteral("minimize"), font, folder}, isFolder},
+        {"output that is a link to nothing", {QStringLiteral("minimize"), font, n.dangling},
+         QStringLiteral("リンク先のファイルがありません。")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
