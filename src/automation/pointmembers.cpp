@@ -251,7 +251,9 @@ void KvDocumentObject::PasteFont(const QString& face, int16_t codeType, int32_t 
     std::unique_ptr<KvActiveEdit> edit = ActiveEditOf(Doc());
     if (!edit)
         return;
-    ImportGlyphFromFont(*edit, face, value, kind == kCodeTypeUnicode, 0);
+    // A face that is not installed, or lacks the character, adds nothing: the user is
+    // told, as the window's import tells it.
+    ImportGlyphFromFontOrSay(*edit, face, value, kind == kCodeTypeUnicode, 0);
 }
 
 void KvDocumentObject::DoFilter(const QString& name)

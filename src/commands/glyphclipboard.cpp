@@ -190,8 +190,7 @@ void PasteRichTextChar(KvActiveEdit& edit, QByteArrayView rtf)
         ShowClipboardMessage(kUnreadableClipboardMessage);
         return;
     }
-    if (!ImportGlyphFromFont(edit, c->faceName, c->code, c->unicode, 0))
-        ShowClipboardMessage(kNoCharOutlineMessage);
+    ImportGlyphFromFontOrSay(edit, c->faceName, c->code, c->unicode, 0);
 }
 
 bool PasteEnhMetafile(KvActiveEdit& edit, const QByteArray& metafile)
@@ -355,6 +354,15 @@ bool ImportGlyphFromFont(KvActiveEdit& edit, const QString& family, uint32_t cod
     return true;
 }
 
+bool ImportGlyphFromFontOrSay(KvActiveEdit& edit, const QString& family, uint32_t code, bool unicode,
+                              uint32_t selector)
+{
+    if (ImportGlyphFromFont(edit, family, code, unicode, selector))
+        return true;
+    ShowClipboardMessage(kNoCharOutlineMessage);
+    return false;
+}
+
 // --- The commands ------------------------------------------------------------------
 
 KvClipboardWatch& KvClipboardWatch::Instance()
@@ -440,8 +448,6 @@ void KvClipboardCommands::OnEditImportGlyph(KvActiveEdit& edit)
         selector = dlg.m_nVariationSelector;
     }
     m_importFamily = family;
-    if (ImportGlyphFromFont(edit, family, codePoint, true, selector))
+    if (ImportGlyphFromFontOrSay(edit, family, codePoint, true, selector))
         edit.FocusView();
-    else
-        ShowClipboardMessage(kNoCharOutlineMessage);
 }

@@ -104,6 +104,10 @@ bool IsPostScriptFamily(const QString& family);
 // or the outline cannot be read (glyph unchanged); true without change for a
 // character without contours.
 bool ImportGlyphFromFont(KvActiveEdit& edit, const QString& family, uint32_t code, bool unicode, uint32_t selector);
+// The same, and when the outline cannot be read the user is told so
+// ("文字情報の取得に失敗しました。"), as the import command and the paste tell it.
+bool ImportGlyphFromFontOrSay(KvActiveEdit& edit, const QString& family, uint32_t code, bool unicode,
+                              uint32_t selector);
 
 // --- The commands ------------------------------------------------------------------
 

@@ -321,8 +321,10 @@ TEST(GlyphToolImport, ImportsEachKindAndRefusesDamagedFiles)
             EXPECT_GE(points.size(), 3u) << c.file;
             EXPECT_GE(width, 0) << c.file;
         } else {
-            EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("ファイルの読み込みに失敗しました。")))
-                << c.file;
+            // The refusal gives its cause and names the file.
+            const QString err = QString::fromUtf8(p.readAllStandardError());
+            EXPECT_TRUE(err.contains(QStringLiteral("ファイルの読み込みに失敗しました。"))) << c.file;
+            EXPECT_TRUE(err.contains(data + QLatin1String(c.file))) << c.file << ": " << err.toStdString();
             EXPECT_FALSE(QFile::exists(out)) << c.file;
         }
     }

@@ -271,3 +271,23 @@ TEST(GlyphtoolMacroFonts, TheRecentFileListStaysAsItWas)
     EXPECT_EQ(settings.childKeys(), QStringList{QStringLiteral("File1")});
     EXPECT_EQ(settings.value(QStringLiteral("File1")).toString(), QStringLiteral("/somewhere/kept.ttf"));
 }
+
+// PasteFont with a face that is not installed, or a character the face lacks, adds
+// nothing and says why, as the window's import says it; a character the face has is
+// added.
+TEST(GlyphtoolMacroFonts, PasteFontSaysWhyNothingWasAdded)
+{
+    const QString font = CopyOwnFont();
+    const QString vbs = kMainOnAnEmptiedGlyph + QStringLiteral(
+        "  d.PasteFont \"No Such Face\", 2, &H6F22&\n"
+        "  MsgBox \"unknown face \" & d.TotalPoint\n"
+        "  d.PasteFont \"IPAexGothic\", 2, &H10FFFD&\n"
+        "  MsgBox \"missing character \" & d.TotalPoint\n"
+        "  d.PasteFont \"IPAexGothic\", 2, &H6F22&\n"
+        "  MsgBox (d.TotalPoint > 0)\n"
+        "End Sub\n");
+    const MacroToolRun run = RunGlyphtoolMacro(font, vbs);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), "文字情報の取得に失敗しました。\nunknown face 0\n"
+                                     "文字情報の取得に失敗しました。\nmissing character 0\nTrue\n");
+}

@@ -3,7 +3,8 @@
 // The glyph of CODE (hexadecimal Unicode) run through a filter plug-in as the Filter
 // menu runs it on the active glyph (its settings as the plug-in has stored them),
 // and the result written as a glyph-point CSV file with the glyph's advance width.
-// A result the host drops leaves the glyph as it was.
+// A result the host drops (no usable outline) is said, nothing is written and the
+// exit status is 1.
 
 #include "glyphtool.h"
 
@@ -54,5 +55,11 @@ int RunFilter(const QStringList& args)
         library.Shutdown()();
     if (outcome == KvFilterOutcome::Failed || outcome == KvFilterOutcome::NotRun)
         return 1;
+    if (outcome == KvFilterOutcome::Dropped) {
+        // The window leaves the glyph as it was; no outline comes of the run here.
+        std::fprintf(stderr, "%s: the filter's result is no usable outline (a contour of fewer than three points, or none); "
+                             "nothing was written\n", qPrintable(args[2]));
+        return 1;
+    }
     return CKVLCSVFile::WriteGlyphPoints(args[3], points, int32_t(metrics.advance)) ? 0 : 1;
 }

@@ -43,6 +43,7 @@ int RunImport(const QStringList& args)
     const QString path = args[1];
     const QString suffix = QFileInfo(path).suffix().toLower();
     bool imported = false;
+    bool known = true;
     if (suffix == QLatin1String("svg")) {
         imported = ImportSvgFile(*doc, path, kDefaultTolerance, true);
     } else if (suffix == QLatin1String("emf") || suffix == QLatin1String("wmf")) {
@@ -52,11 +53,16 @@ int RunImport(const QStringList& args)
         if (!imported && QFileInfo(path).isFile())
             std::fprintf(stderr, "%s\n", kImportReadFailedMessage);
     } else {
+        known = false;
         std::fprintf(stderr, "glyphtool import: %s is no SVG, EMF, WMF or CSV file\n", qPrintable(path));
     }
     SetDocumentFrame(previous);
-    if (!imported)
+    if (!imported) {
+        // The import's own message gives the cause; this line names the file it was of.
+        if (known)
+            std::fprintf(stderr, "glyphtool import: nothing was imported from %s\n", qPrintable(path));
         return 1;
+    }
     std::vector<CGlyphPoint> points = chr.m_arrPoints;
     for (CGlyphPoint& p : points)
         p.flags &= uint16_t(~kPointSelected);

@@ -12,6 +12,7 @@
 #include "glyphtool.h"
 
 #include "automation/macrohost.h"
+#include "document/templatefonts.h"
 #include "framework/commandregistry.h"
 #include "platform/host.h"
 #include "shell/childframe.h"
@@ -66,6 +67,9 @@ public:
         InstallOutlineFrameFactory(*m_app.m_pFontTemplate, m_pFrame->MdiClient());
         m_pFrame->resize(1000, 700);
         m_pFrame->show();
+        // DoFilter runs the filters the program would list: those of the Filter
+        // folder beside the program whose templates the tool found.
+        m_app.Plugins().ScanFilterPlugins(TemplateProgramFolder());
         m_automation = std::make_unique<KvAutomationSetup>(m_app);
     }
     ~MacroToolShell()
@@ -120,6 +124,7 @@ int RunMacroVerb(const QStringList& args)
         std::fprintf(stderr, "glyphtool macro: the edit window needs a widget application\n");
         return 1;
     }
+    FindToolTemplates();
     MacroToolShell shell;
     if (!shell.Open(args[0]))
         return 1;
