@@ -461,8 +461,13 @@ void ConnectZoomControls(CMainFrame& frame, KvCommandRegistry& registry)
         CommandRouter().Execute(kZoomSlider);
     });
     CSliderButton::SetNotifier({});
-    QObject::connect(bars.view->Combo(), &CToolBarComboBoxButton::chosen, &frame,
-                     [](const QString&) { CommandRouter().Execute(kZoomCombo); });
+    // Once the zoom is applied the keyboard goes back to the edit window: a box that
+    // kept the focus would stay "busy" and go on showing the zoom typed into it.
+    QObject::connect(bars.view->Combo(), &CToolBarComboBoxButton::chosen, &frame, [f](const QString&) {
+        CommandRouter().Execute(kZoomCombo);
+        if (CKanvelView* view = ActiveOutlineView(*f))
+            view->setFocus(Qt::OtherFocusReason);
+    });
     QObject::connect(bars.status, &CMeterStatusBar::zoomLabelClicked, &frame, [f] {
         KvMainFrameBars b = MainFrameBars(*f);
         if (b.status && ActiveOutlineView(*f))

@@ -33,6 +33,8 @@
 #include <QFile>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMdiSubWindow>
@@ -145,6 +147,32 @@ TEST(Bars, ZoomBoxAndSlidersAgreeOnTheLevelsOfTheFont)
         }
 
     }
+}
+
+// A zoom typed into the box and Enter: the view zooms, the keyboard goes back to the
+// edit window, and the box shows the zooms that follow.
+TEST(Bars, AZoomTypedIntoTheBoxGivesTheKeyboardBackToTheView)
+{
+    BarsShell s;
+    ASSERT_NE(s.app.OpenDocumentFile(FontWithUnitsPerEm(1000)), nullptr);
+    CKanvelView* view = s.View();
+    ASSERT_NE(view, nullptr);
+    s.frame->show();
+    QApplication::setActiveWindow(s.frame);
+    s.Update();
+    QComboBox* combo = s.Bars().view->Combo()->Combos().front();
+    combo->lineEdit()->setFocus();
+    ASSERT_TRUE(combo->lineEdit()->hasFocus());
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), QStringLiteral("777%"));
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    s.Update();
+    EXPECT_EQ(int(view->Zoom() * 100 + 0.000001), 777);
+    EXPECT_FALSE(combo->lineEdit()->hasFocus());
+    EXPECT_TRUE(view->hasFocus());
+    view->ZoomAtPoint(0.12, true, 0, 0);
+    s.Update();
+    EXPECT_EQ(combo->currentText(), QStringLiteral("12%"));
 }
 
 TEST(Bars, ButtonsAreTheCommandsActionsWithImagesAndTips)
