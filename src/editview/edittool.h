@@ -50,6 +50,8 @@ struct KvToolFeedback {
     const CGuideLine* draggedHorzGuide = nullptr;
     // The left metric line while it is dragged (font units).
     std::optional<int16_t> leftLine;
+    // A pressed or dragged point whose position the rulers mark (font units).
+    std::optional<QPoint> rulerPositionMarkers;
 };
 
 class KvEditTool {

@@ -624,6 +624,8 @@ void CKanvelView::OnDraw(KvCanvas& canvas)
     if (bDispScale) {
         DrawRulers(canvas);
         DrawRulerMarkers(canvas);
+        if (const std::optional<QPoint> point = ToolFeedback().rulerPositionMarkers)
+            DrawPositionMarkers(canvas, *point);
     }
 }
 

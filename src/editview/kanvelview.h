@@ -475,6 +475,8 @@ private:
     void DrawTransformCentre(KvCanvas& canvas);
     void DrawRulers(KvCanvas& canvas);
     void DrawRulerMarkers(KvCanvas& canvas);
+    // The markers of a point's position on both rulers, each clipped to its strip.
+    void DrawPositionMarkers(KvCanvas& canvas, QPoint fontPoint);
     void DrawHorizontalRulerMarker(KvCanvas& canvas, int value);
     void DrawVerticalRulerMarker(KvCanvas& canvas, int value);
 

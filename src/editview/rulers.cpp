@@ -224,6 +224,16 @@ void CKanvelView::DrawVerticalBottomMarker(KvCanvas& canvas)
     canvas.ClearClip();
 }
 
+void CKanvelView::DrawPositionMarkers(KvCanvas& canvas, QPoint fontPoint)
+{
+    const QSize size = canvas.Image().size();
+    canvas.SetClipRect(QRect(QPoint(m_nRulerWidth, 0), QPoint(size.width() - 1, m_nRulerHeight - 1)));
+    DrawHorizontalRulerMarker(canvas, fontPoint.x());
+    canvas.SetClipRect(QRect(QPoint(0, m_nRulerHeight), QPoint(m_nRulerWidth - 1, size.height() - 1)));
+    DrawVerticalRulerMarker(canvas, fontPoint.y());
+    canvas.ClearClip();
+}
+
 void CKanvelView::DrawRulerMarkers(KvCanvas& canvas)
 {
     const CCharData& chr = CurrentChar();

@@ -58,6 +58,7 @@ KvToolFeedback KvSelectTool::Feedback() const
         f.draggedHorzGuide = &d.draggedHorzGuide;
     if (d.metric == KvMetricLine::Left)
         f.leftLine = d.leftLinePreview;
+    f.rulerPositionMarkers = m_rulerMarkers;
     return f;
 }
 
@@ -148,7 +149,7 @@ void KvSelectTool::ShowRubberBand(QPoint corner)
         KvEditToolContext::Clip::RulersWhenShown);
 }
 
-// Two lines from a pressed or dragged point to the rulers.
+// Two lines from a pressed or dragged point to the rulers, which mark its position.
 void KvSelectTool::ShowPointCrosshair(QPoint fontPoint)
 {
     const double zoom = Context().Zoom();
@@ -241,9 +242,12 @@ void KvSelectTool::Press(const KvToolEvent& event)
         ctx.Selection().UpdateSelectionBox(true);
         if (prefs.bAutoOnRetouchRotate)
             KvMouseInput::SwitchToRotateSkew(view);
+        // The rulers mark the point (as the picture is painted) until the release.
+        if (ctx.RulersShown() && KvSelectionOps::CountSelectedPoints(points) < 2)
+            m_rulerMarkers = pos.font;
         ctx.Repaint();
         m_dragStartOutline = points;
-        if (ctx.RulersShown() && KvSelectionOps::CountSelectedPoints(points) < 2)
+        if (m_rulerMarkers)
             ShowPointCrosshair(pos.font);
         ctx.CommitSelectionChange();
         return;
@@ -355,8 +359,10 @@ void KvSelectTool::Move(const KvToolEvent& event)
         }
         m_dragReference = point;
         m_moved = true;
-        ctx.Repaint();
         if (ctx.RulersShown() && KvSelectionOps::CountSelectedPoints(points) < 2)
+            m_rulerMarkers = point;
+        ctx.Repaint();
+        if (m_rulerMarkers)
             ShowPointCrosshair(point);
         return;
     }
@@ -397,6 +403,7 @@ void KvSelectTool::Release(const KvToolEvent& event)
     const KvDocPreferences& prefs = ctx.Document().m_prefs;
     const bool ctrl = event.Ctrl();
     const KvSelectGesture gesture = m_gesture;
+    m_rulerMarkers.reset();   // the repaints below (or the press's) drop them from the rulers
     if (m_drags.Release(event, m_lost))
         return;
     if (!ctx.HasCapture()) {

@@ -78,4 +78,6 @@ private:
     std::vector<CGlyphPoint> m_curveReference;
     // A lost capture is ending the gesture.
     bool m_lost = false;
+    // The pressed or dragged point the rulers mark, while fewer than two are selected.
+    std::optional<QPoint> m_rulerMarkers;
 };

@@ -108,6 +108,59 @@ TEST_F(SelectToolTest, AClickSelectsThePointUnderThePointer)
     EXPECT_FALSE(m_doc.IsModified());
 }
 
+// While a point is pressed or dragged the rulers mark its position, in the picture
+// itself (a repaint keeps them), and the release takes the marks away.
+TEST_F(SelectToolTest, TheRulersMarkAPressedPointUntilItIsReleased)
+{
+    auto view = MakeView();
+    QWidget* vp = view->viewport();
+    ASSERT_GT(view->m_nRulerHeight, 0) << "the rulers are shown by default";
+    const auto strips = [&] {
+        const QImage shown = vp->grab().toImage();
+        return std::pair{shown.copy(0, 0, shown.width(), view->m_nRulerHeight),
+                         shown.copy(0, 0, view->m_nRulerWidth, shown.height())};
+    };
+    // The columns of the horizontal ruler (rows of the vertical one) that differ.
+    const auto changed = [](const QImage& a, const QImage& b, bool columns) {
+        std::vector<int> at;
+        const int n = columns ? a.width() : a.height();
+        for (int i = 0; i < n; ++i) {
+            bool differs = false;
+            for (int j = 0; j < (columns ? a.height() : a.width()) && !differs; ++j)
+                differs = columns ? a.pixel(i, j) != b.pixel(i, j) : a.pixel(j, i) != b.pixel(j, i);
+            if (differs)
+                at.push_back(i);
+        }
+        return at;
+    };
+    const auto [top0, left0] = strips();
+    const QPoint point = At(*view, 600, 600);
+    QTest::mousePress(vp, Qt::LeftButton, {}, point);
+    const auto [top1, left1] = strips();
+    const std::vector<int> columns = changed(top0, top1, true);
+    const std::vector<int> rows = changed(left0, left1, false);
+    ASSERT_FALSE(columns.empty()) << "no marker on the horizontal ruler";
+    ASSERT_FALSE(rows.empty()) << "no marker on the vertical ruler";
+    EXPECT_LE(std::abs(columns.front() - point.x()), 8);
+    EXPECT_LE(std::abs(columns.back() - point.x()), 8);
+    EXPECT_LE(std::abs(rows.front() - point.y()), 8);
+    EXPECT_LE(std::abs(rows.back() - point.y()), 8);
+
+    // Dragged, the marks follow the point.
+    const QPoint moved = At(*view, 700, 500);
+    QTest::mouseMove(vp, moved);
+    const auto [top2, left2] = strips();
+    const std::vector<int> columns2 = changed(top0, top2, true);
+    ASSERT_FALSE(columns2.empty());
+    EXPECT_LE(std::abs(columns2.front() - moved.x()), 8);
+    EXPECT_LE(std::abs(columns2.back() - moved.x()), 8);
+
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, moved);
+    const auto [top3, left3] = strips();
+    EXPECT_TRUE(changed(top0, top3, true).empty()) << "the marks stay after the release";
+    EXPECT_TRUE(changed(left0, left3, false).empty()) << "the marks stay after the release";
+}
+
 TEST_F(SelectToolTest, ARubberBandSelectsThePointsInsideIt)
 {
     auto view = MakeView();
