@@ -183,8 +183,8 @@ void OnFileImportImage(QWidget* parent)
     if (CMainFrame* frame = CurrentMainFrame()) {
         if (dialog.m_bAutoRun)
             frame->ImportImageFile(path, true);
-        else if (!frame->OpenImageDocument(path))
-            frame->ImportImageFile(path, false);
+        else
+            frame->OpenImageDocument(path);
     }
     RegWriteDWORD(kvsettings::kSectionSettings, kImportBmpAutoName, uint32_t(dialog.m_bAutoRun ? 1 : 0));
 }

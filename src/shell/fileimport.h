@@ -58,7 +58,8 @@ KvImageImportResult TraceImageIntoActiveGlyph(CKanvelDoc& doc, const QString& pa
 void OnFileImport(CKanvelDoc& doc, KvImportKind kind, QWidget* parent);
 // File > Import > image: the open dialog with its "run at once" box (kept as
 // "ImportBMPAuto"); ticked, the picture is traced into the glyph at once, else it
-// opens for tracing by hand.
+// opens for tracing by hand (a picture that cannot be read is reported once, by the
+// tracing window's reader).
 void OnFileImportImage(QWidget* parent);
 
 // What a file name (without folder and extension) of the folder import stands for: a
