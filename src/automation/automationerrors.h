@@ -23,3 +23,7 @@ inline constexpr int32_t kAutoErrEudcSaveAs = 2032;
 // An error of this program's own: a line of a glyph-point CSV file is no point
 // (ImportCSVFile); the description raised names the file and the line.
 inline constexpr int32_t kAutoErrNotPointLine = 2033;
+// An error of this program's own: the file opened but its content cannot be read as
+// what the member takes (ImportBMPFile); the description raised is the reader's
+// message when it gives one.
+inline constexpr int32_t kAutoErrFileUnreadable = 2034;

@@ -16,6 +16,7 @@
 #include "framework/commandids.h"
 #include "framework/commandrouter.h"
 #include "interchange/metafileimport.h"
+#include "shell/fileimport.h"
 #include "shell/glyphfilterrun.h"
 #include "shell/mainframe.h"
 #include "shell/myapp.h"
@@ -195,15 +196,24 @@ void KvDocumentObject::MoveSelectedPointToCenter(bool horizontal, bool vertical)
     CenterSelection(*edit, horizontal, vertical);
 }
 
-void KvDocumentObject::ImportCsv(const QString& path)
+namespace {
+
+// A file that cannot be opened is an error the script hears of.
+void RequireReadableFile(const QString& path)
 {
-    if (!EditView())
-        return;
-    // A file that cannot be read is an error the script hears of.
     QFile file(path);
     if (!OpenRegularFileForReading(file))
         RaiseAutomationError(kAutoErrFileOpen);
     file.close();
+}
+
+} // namespace
+
+void KvDocumentObject::ImportCsv(const QString& path)
+{
+    if (!EditView())
+        return;
+    RequireReadableFile(path);
     // So is a line that is no point: the file is refused whole and the script told
     // which line, as the window tells the user.
     int refusedLine = 0;
@@ -222,8 +232,22 @@ void KvDocumentObject::ImportBmp(const QString& path)
 {
     if (!EditView())
         return;
-    if (CMainFrame* frame = Frame())
-        frame->ImportImageFile(path, false);
+    RequireReadableFile(path);
+    // Traced into the glyph of the edit window active now, within the call: no tracing
+    // window is left for the user, nor for the members called after this one.
+    CMainFrame* frame = Frame();
+    const KvImageImportResult result = frame ? frame->ImportImageFile(path, false) : KvImageImportResult{};
+    switch (result.outcome) {
+    case KvImageImportResult::Added:
+    case KvImageImportResult::NothingTraced:
+        return;
+    case KvImageImportResult::NoGlyph:
+        RaiseAutomationError(2014);
+    case KvImageImportResult::Unreadable:
+        if (result.message.isEmpty())
+            RaiseAutomationError(kAutoErrFileUnreadable);
+        throw KvAutomationError(kAutoErrFileUnreadable, result.message);
+    }
 }
 
 void KvDocumentObject::ImportEnhMetaFile(const QString& path, int16_t scale)

@@ -33,29 +33,17 @@ namespace {
 const QString kSliderPosName = QStringLiteral("ImportEmfFileDlgSliderPos");
 const QString kImportBmpAutoName = QStringLiteral("ImportBMPAuto");
 
-// The picture traced at once with the stored trace options, scaled onto the font.
-bool TraceImageIntoGlyph(CKanvelDoc& doc, const QString& path, bool showMessages)
+// After a file's contours joined the glyph: the edit window and the character table
+// drawn again and, when the document's option asks for it, the rotate and skew tool.
+void ShowImportedOutline(CKanvelDoc& doc)
 {
-    const int32_t viewIndex = CurrentDocumentFrame().ActiveViewIndex(doc);
-    if (viewIndex < 0 || size_t(viewIndex) >= doc.m_arrViewData.size())
-        return false;
-    KvImageTraceTarget target;
-    target.ascent = doc.m_nAscent;
-    target.descent = doc.m_nDescent;
-    target.unitsPerEm = doc.m_head.unitsPerEm;
-    target.glyphAdvance = doc.m_arrViewData[size_t(viewIndex)].m_charData.m_nAdvanceWidth;
-    std::vector<CGlyphPoint> points;
-    int32_t advanceWidth = -1;
-    QString message;
-    if (!TraceImageFile(path, KvImageTraceOptions::FromSettings(), target, points, advanceWidth, &message)) {
-        if (showMessages && !message.isEmpty())
-            CurrentHost().MessageBox(message, KvHost::Buttons::Ok, KvHost::Icon::Warning);
-        return false;
+    if (std::unique_ptr<KvActiveEdit> edit = ActiveEditOf(doc)) {
+        edit->Repaint();
+        if (doc.m_prefs.bAutoOnRetouchRotate)
+            OnToolRotateSlant(*edit);
     }
-    if (points.empty())
-        return false;
-    return doc.AppendImportedOutline(std::move(points), advanceWidth,
-                                     CKanvelDoc::kImportCleanPoints | CKanvelDoc::kImportFixNewContours);
+    if (CCharTableWnd* table = CurrentCharTable())
+        table->update();
 }
 
 bool ReadIntoGlyph(CKanvelDoc& doc, KvImportKind kind, const QString& path, double tolerance, bool showMessages)
@@ -68,7 +56,7 @@ bool ReadIntoGlyph(CKanvelDoc& doc, KvImportKind kind, const QString& path, doub
     case KvImportKind::Svg:
         return ImportSvgFile(doc, path, tolerance, showMessages);
     case KvImportKind::Image:
-        return TraceImageIntoGlyph(doc, path, showMessages);
+        break;   // traced and shown by TraceImageIntoActiveGlyph
     }
     return false;
 }
@@ -119,16 +107,42 @@ void StoreImportSliderPosition(uint32_t position)
 bool ImportFileIntoActiveGlyph(CKanvelDoc& doc, KvImportKind kind, const QString& path, double tolerance,
                                bool showMessages)
 {
+    if (kind == KvImportKind::Image)
+        return TraceImageIntoActiveGlyph(doc, path, showMessages).outcome == KvImageImportResult::Added;
     if (!ReadIntoGlyph(doc, kind, path, tolerance, showMessages))
         return false;
-    if (std::unique_ptr<KvActiveEdit> edit = ActiveEditOf(doc)) {
-        edit->Repaint();
-        if (doc.m_prefs.bAutoOnRetouchRotate)
-            OnToolRotateSlant(*edit);
-    }
-    if (CCharTableWnd* table = CurrentCharTable())
-        table->update();
+    ShowImportedOutline(doc);
     return true;
+}
+
+KvImageImportResult TraceImageIntoActiveGlyph(CKanvelDoc& doc, const QString& path, bool showMessages)
+{
+    KvImageImportResult result;
+    const int32_t viewIndex = CurrentDocumentFrame().ActiveViewIndex(doc);
+    if (viewIndex < 0 || size_t(viewIndex) >= doc.m_arrViewData.size())
+        return result;
+    KvImageTraceTarget target;
+    target.ascent = doc.m_nAscent;
+    target.descent = doc.m_nDescent;
+    target.unitsPerEm = doc.m_head.unitsPerEm;
+    target.glyphAdvance = doc.m_arrViewData[size_t(viewIndex)].m_charData.m_nAdvanceWidth;
+    std::vector<CGlyphPoint> points;
+    int32_t advanceWidth = -1;
+    if (!TraceImageFile(path, KvImageTraceOptions::FromSettings(), target, points, advanceWidth, &result.message)) {
+        if (showMessages && !result.message.isEmpty())
+            CurrentHost().MessageBox(result.message, KvHost::Buttons::Ok, KvHost::Icon::Warning);
+        result.outcome = KvImageImportResult::Unreadable;
+        return result;
+    }
+    // The outline goes in as the tracing window's OK puts it: a contour left open is
+    // dropped first, and the select tool takes the new contours.
+    if (points.empty() || !doc.InsertPendingOutline(std::move(points), advanceWidth)) {
+        result.outcome = KvImageImportResult::NothingTraced;
+        return result;
+    }
+    ShowImportedOutline(doc);
+    result.outcome = KvImageImportResult::Added;
+    return result;
 }
 
 void OnFileImport(CKanvelDoc& doc, KvImportKind kind, QWidget* parent)
@@ -169,8 +183,8 @@ void OnFileImportImage(QWidget* parent)
     if (CMainFrame* frame = CurrentMainFrame()) {
         if (dialog.m_bAutoRun)
             frame->ImportImageFile(path, true);
-        else if (!frame->OpenImageDocument(path))
-            frame->ImportImageFile(path, false);
+        else
+            frame->OpenImageDocument(path);
     }
     RegWriteDWORD(kvsettings::kSectionSettings, kImportBmpAutoName, uint32_t(dialog.m_bAutoRun ? 1 : 0));
 }

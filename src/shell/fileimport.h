@@ -36,11 +36,30 @@ void StoreImportSliderPosition(uint32_t position);
 bool ImportFileIntoActiveGlyph(CKanvelDoc& doc, KvImportKind kind, const QString& path, double tolerance,
                                bool showMessages);
 
+// What became of a picture traced into the active glyph.
+struct KvImageImportResult {
+    enum Outcome {
+        Added,          // its outline joined the glyph
+        NothingTraced,  // read, but nothing black enough to trace: the glyph is unchanged
+        NoGlyph,        // no outline window of the font is active
+        Unreadable,     // the file cannot be read as a picture, or the trace could not run
+    };
+    Outcome outcome = NoGlyph;
+    QString message;    // Unreadable: the reader's message (empty when the trace failed)
+};
+// The image import without its window, for every caller (dropped pictures, the
+// import dialog's at-once box, the folder import, macros): the picture traced at once
+// with the stored trace options into the glyph of doc's active outline window, and
+// shown there as every import is (see above). A refused picture is reported when
+// showMessages.
+KvImageImportResult TraceImageIntoActiveGlyph(CKanvelDoc& doc, const QString& path, bool showMessages);
+
 // File > Import > CSV, metafile and SVG: the open dialog, then the import above.
 void OnFileImport(CKanvelDoc& doc, KvImportKind kind, QWidget* parent);
 // File > Import > image: the open dialog with its "run at once" box (kept as
 // "ImportBMPAuto"); ticked, the picture is traced into the glyph at once, else it
-// opens for tracing by hand.
+// opens for tracing by hand (a picture that cannot be read is reported once, by the
+// tracing window's reader).
 void OnFileImportImage(QWidget* parent);
 
 // What a file name (without folder and extension) of the folder import stands for: a

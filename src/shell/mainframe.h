@@ -41,6 +41,7 @@ class CDlgProgress;
 class CHelpWindow;
 class QSessionManager;
 class QToolBar;
+struct KvImageImportResult;
 
 // Screen classes of the DPI (dots per inch): m_nDpiKind 3 from 192, 2 from 144, 1
 // from 120, else 0.
@@ -178,7 +179,13 @@ public:
 
     // --- Dropped files and image import ---
     void HandleDroppedFiles(const QStringList& paths);
-    void ImportImageFile(const QString& path, bool finishNow);
+    // The picture traced at once into the glyph of the active outline window, without
+    // a tracing window (TraceImageIntoActiveGlyph, fileimport.h): dropped pictures, the
+    // import dialog's at-once box and macros all end here, and the outline is in the
+    // glyph when it returns. A refused picture is reported when showMessages.
+    KvImageImportResult ImportImageFile(const QString& path, bool showMessages);
+    // The picture opened in a tracing window for the user; null when it cannot be read
+    // (its reader says why).
     KvDocument* OpenImageDocument(const QString& path);
 
     // Opens the program's manual in its help window (at a help topic when it has

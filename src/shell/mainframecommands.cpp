@@ -445,14 +445,14 @@ KvDocument* CMainFrame::OpenImageDocument(const QString& path)
     return images ? images->OpenDocumentFile(path) : nullptr;
 }
 
-void CMainFrame::ImportImageFile(const QString& path, bool finishNow)
+KvImageImportResult CMainFrame::ImportImageFile(const QString& path, bool showMessages)
 {
-    // Asked to finish at once, or without a tracing window to open it in, the
-    // picture is traced straight into the active glyph with the stored trace options.
-    if (!finishNow && OpenImageDocument(path))
-        return;
-    if (m_pOutlineDoc)
-        ImportFileIntoActiveGlyph(*m_pOutlineDoc, KvImportKind::Image, path, 0.0, true);
+    // Never through a tracing window: one left open would take the place of the edit
+    // window as the active one, and its outline would go to whichever glyph is active
+    // when someone finishes it.
+    if (!m_pOutlineDoc)
+        return {};
+    return TraceImageIntoActiveGlyph(*m_pOutlineDoc, path, showMessages);
 }
 
 // --- Tools ------------------------------------------------------------------

@@ -2,13 +2,19 @@
 
 #include "automationfixture.h"
 
+#include "bitmap/fontbitmapdoc.h"
 #include "framework/activechildtracker.h"
 #include "framework/commandids.h"
 #include "framework/commandrouter.h"
+#include "shell/childframebmp.h"
 #include "shell/mainframe.h"
 
+#include "testfiles.h"
+
 #include <QFile>
+#include <QImage>
 #include <QMdiSubWindow>
+#include <QPainter>
 
 #include <string>
 
@@ -462,5 +468,139 @@ TEST(DocumentObject, PasteFontAppendsTheInstalledFontsCharacter)
     for (size_t i = 0; i < once; ++i) {
         EXPECT_EQ(shell.Char().m_arrPoints[i].x, shell.Char().m_arrPoints[once + i].x) << i;
         EXPECT_EQ(shell.Char().m_arrPoints[i].y, shell.Char().m_arrPoints[once + i].y) << i;
+    }
+}
+
+namespace {
+
+// The main frame as the program makes it: with the image template, so that a picture
+// can open in a tracing window.
+struct ImageAutomationShell : AutomationShell {
+    ImageAutomationShell()
+    {
+        images = app.DocManager().AddTemplate(std::make_unique<KvDocTemplate>(
+            kTemplateBitmap, QStringLiteral("\n\n\n\n.BMP\nKanvel.BmpDocument\nKanvel BmpDocument"),
+            [] { return std::make_unique<CFontBitmapDoc>(); }));
+        InstallBitmapFrameFactory(*images, frame->MdiClient());
+    }
+    bool TracingWindowOpen() const
+    {
+        for (QMdiSubWindow* sub : frame->MdiClient()->subWindowList())
+            if (qobject_cast<CChildFrameBmp*>(sub->widget()))
+                return true;
+        return !images->Documents().empty();
+    }
+    KvDocTemplate* images = nullptr;
+};
+
+// The bytes as a file in dir; its path.
+QString WriteBytes(const QString& dir, const char* name, const QByteArray& bytes)
+{
+    const QString path = dir + QLatin1Char('/') + QLatin1String(name);
+    EXPECT_TRUE(testfiles::WriteFile(path, bytes));
+    return path;
+}
+
+} // namespace
+
+// ImportBMPFile traces the picture within the call into the glyph of the edit window
+// active when it is called, beside another edit window of the font; no tracing window
+// is left open, so the members after it still reach the edit window.
+TEST(DocumentObject, ImportBMPFileTracesIntoTheActiveGlyphWithinTheCall)
+{
+    ImageAutomationShell shell;
+    ASSERT_NE(shell.OpenIpag(), nullptr);
+    KvAutoObjectPtr doc = shell.Document();
+    ASSERT_TRUE(doc);
+    const QString dir = testenv::MakeTempDir(QStringLiteral("importbmp"));
+    QImage square(101, 101, QImage::Format_RGB32);
+    square.fill(Qt::white);
+    {
+        QPainter painter(&square);
+        painter.fillRect(25, 25, 51, 51, Qt::black);
+    }
+    const QString png = dir + QStringLiteral("/square.png");
+    ASSERT_TRUE(square.save(png));
+
+    // 悔 in the first window; ~ in a new one, which is active.
+    Call(doc, "SetCode", {2, 0x6094, false});
+    CChildFrame* other = shell.Active();
+    const std::vector<CGlyphPoint> otherBefore = shell.Char().m_arrPoints;
+    Call(doc, "SetCode2", {2, 0x7E, false, true});
+    ASSERT_NE(shell.Active(), other);
+    CChildFrame* chosen = shell.Active();
+    shell.Char().m_arrPoints.clear();
+
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "ImportBMPFile", {png}); }), 0);
+    EXPECT_FALSE(shell.TracingWindowOpen());
+    EXPECT_EQ(shell.Active(), chosen);
+    int total = -1;
+    EXPECT_EQ(ErrorOf([&] { total = Call(doc, "TotalPoint").toInt(); }), 0);
+    const std::vector<CGlyphPoint>& traced = chosen->GetActiveOutlineView()->CurrentChar().m_arrPoints;
+    ASSERT_GE(traced.size(), 4u);
+    EXPECT_EQ(total, int(traced.size()));
+    // The square fills the middle of the em box, between a quarter and three quarters.
+    const CKanvelDoc& font = *shell.frame->m_pOutlineDoc;
+    const double em = font.m_nAscent + font.m_nDescent;
+    for (const CGlyphPoint& p : traced) {
+        EXPECT_NEAR(std::min(std::abs(p.x - em / 4), std::abs(p.x - em * 3 / 4)), 0, em / 100) << p.x;
+        EXPECT_TRUE(p.IsSelected());
+    }
+    EXPECT_TRUE(traced.back().IsContourEnd());
+    EXPECT_TRUE(other->GetActiveOutlineView()->CurrentChar().m_arrPoints == otherBefore)
+        << "the other window's glyph changed";
+
+    // A contour being drawn is dropped, as the tracing window's OK drops it: the glyph
+    // keeps only closed contours and the select tool takes the new ones.
+    const size_t once = traced.size();
+    Call(doc, "AddPoint", {10, 10, 3});
+    Call(doc, "AddPoint", {500, 10, 1});
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "ImportBMPFile", {png}); }), 0);
+    EXPECT_EQ(Call(doc, "TotalPoint").toInt(), int(2 * once));
+    EXPECT_EQ(shell.Char().m_nToolMode, kToolSelect);
+    EXPECT_EQ(shell.Char().m_bContourClosed, 1);
+
+    // Refusals: raised, with nothing added, no box and no window.
+    QImage white(40, 40, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    const QString blank = dir + QStringLiteral("/blank.png");
+    ASSERT_TRUE(white.save(blank));
+    QFile whole(png);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    struct Case {
+        QString path;
+        int error;
+        QString description;   // empty: the table's
+    };
+    const std::vector<Case> cases = {
+        {blank, 0, {}},   // read, nothing to trace: nothing added, no error
+        {dir + QStringLiteral("/missing.png"), kAutoErrFileOpen, {}},
+        {dir, kAutoErrFileOpen, {}},
+        {WriteBytes(dir, "text.png", "not a picture at all"), kAutoErrFileUnreadable,
+         QStringLiteral("無効なPNGファイルです。")},
+        {WriteBytes(dir, "cut.png", bytes.left(bytes.size() / 2)), kAutoErrFileUnreadable,
+         QStringLiteral("PNGファイルの読み込みに失敗しました。")},
+        {WriteBytes(dir, "bad.bmp", "BMxxxx"), kAutoErrFileUnreadable,
+         QStringLiteral("このビットマップ ファイルは無効です。")},
+    };
+    const int before = Call(doc, "TotalPoint").toInt();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        int code = 0;
+        QString description;
+        try {
+            Call(doc, "ImportBMPFile", {c.path});
+        } catch (const KvAutomationError& error) {
+            code = error.Code();
+            description = error.Description();
+        }
+        EXPECT_EQ(code, c.error);
+        if (c.error) {
+            EXPECT_EQ(description, c.description.isEmpty() ? AutomationErrorMessage(c.error) : c.description);
+        }
+        EXPECT_EQ(Call(doc, "TotalPoint").toInt(), before);
+        EXPECT_FALSE(shell.TracingWindowOpen());
+        EXPECT_TRUE(shell.host.m_messages.empty()) << shell.host.m_messages.front().text.toStdString();
     }
 }

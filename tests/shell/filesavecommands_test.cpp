@@ -4,6 +4,7 @@
 // question; the image import's dialog and its stored choice; the folder import's
 // names, order, links and report.
 
+#include "bitmap/fontbitmapdoc.h"
 #include "document/kanveldoc.h"
 #include "document/kvlcsvfile.h"
 #include "editview/kanvelview.h"
@@ -13,6 +14,7 @@
 #include "platform/host.h"
 #include "platform/settingsstore.h"
 #include "shell/charopen.h"
+#include "shell/childframebmp.h"
 #include "shell/fileimport.h"
 #include "shell/filesave.h"
 
@@ -286,13 +288,36 @@ TEST(FileSaveCommands, TheImageImportDialogKeepsItsAutoChoiceAndTracesAtOnceWhen
     EXPECT_NEAR(minY, em / 4 - descent, em / 100);
     EXPECT_NEAR(maxY, em * 3 / 4 - descent, em / 100);
 
-    // Unticked, the choice is stored for the next import.
+    // Unticked, the choice is stored for the next import, and the picture opens in a
+    // tracing window, as the program has one.
+    KvDocTemplate* images = s.app.DocManager().AddTemplate(std::make_unique<KvDocTemplate>(
+        kTemplateBitmap, QStringLiteral("\n\n\n\n.BMP\nKanvel.BmpDocument\nKanvel BmpDocument"),
+        [] { return std::make_unique<CFontBitmapDoc>(); }));
+    InstallBitmapFrameFactory(*images, s.frame->MdiClient());
     AnswerFileDialog(png, QStringLiteral("1312"), 0);
     ASSERT_TRUE(CommandRouter().Execute(kFileImportBitmap));
     s.Settle();
     uint32_t stored = 1;
     EXPECT_TRUE(RegReadDWORD(kvsettings::kSectionSettings, QStringLiteral("ImportBMPAuto"), stored));
     EXPECT_EQ(stored, 0u);
+    ASSERT_EQ(images->Documents().size(), 1u);
+    dynamic_cast<CFontBitmapDoc&>(*images->Documents().front()).OnImportCancel();
+    s.Settle();
+    ASSERT_TRUE(images->Documents().empty());
+
+    // A picture that cannot be read is said once, by the tracing window's reader, and
+    // nothing is traced in its place.
+    const QString broken = s.dir + QStringLiteral("/broken.png");
+    ASSERT_TRUE(testfiles::WriteFile(broken, QByteArray("not a picture")));
+    s.host.m_messages.clear();
+    const size_t pointsBefore = points.size();
+    AnswerFileDialog(broken, QStringLiteral("1312"), 0);
+    ASSERT_TRUE(CommandRouter().Execute(kFileImportBitmap));
+    s.Settle();
+    ASSERT_EQ(s.host.m_messages.size(), 1u);
+    EXPECT_EQ(s.host.m_messages[0].text, QStringLiteral("無効なPNGファイルです。"));
+    EXPECT_TRUE(images->Documents().empty());
+    EXPECT_EQ(points.size(), pointsBefore);
 }
 
 // The outline a tracing window hands over is drawn over the whole view, not only
