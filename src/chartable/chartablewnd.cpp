@@ -10,6 +10,7 @@
 #include "fontfile/installedfontglyphs.h"
 #include "framework/canvas.h"
 #include "framework/screendpi.h"
+#include "framework/windowplacement.h"
 #include "platform/host.h"
 #include "platform/installedfonts.h"
 #include "platform/settingsstore.h"
@@ -743,10 +744,14 @@ void CCharTableWnd::SelectChar(uint32_t code, int32_t codeKind)
 void CCharTableWnd::ShowWithSavedPlacement()
 {
     const auto placement = ReadCharTablePlacement();
-    if (placement && placement->NormalRect().isValid()) {
+    const bool stored = placement && placement->NormalRect().isValid();
+    if (stored) {
         setGeometry(placement->NormalRect());
         ApplyWindowWidthRule(true);
     }
+    // A new table opens centred over the window it was asked from; a stored place of
+    // another screen is brought back onto this one.
+    PlaceWindowOnScreen(*this, QApplication::activeWindow(), !stored);
     if (placement && placement->showCmd == 3)
         showMaximized();
     else

@@ -3,6 +3,7 @@
 // character table's in its own): one string "WindowPos" of ten numbers, "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d": flags, show state, the minimised
 // and maximised positions, and the normal rectangle (left, top, right, bottom).
 
+#include <QMargins>
 #include <QRect>
 #include <QString>
 
@@ -36,3 +37,15 @@ struct KvWindowPlacement {
 };
 
 inline constexpr const char* kSectionFrameWindow = "FrameWindow";
+
+class QWidget;
+
+// A window's geometry (its inside, without the frame the window system adds:
+// frame) moved, and cut down where it is larger, so that it lies with its frame within
+// the available area of a screen.
+[[nodiscard]] QRect FitWindowGeometry(QRect geometry, const QRect& available, const QMargins& frame);
+// Keeps a window within the available area of its screen (its owner's; without one,
+// the primary screen's). A window about to be shown for the first time, centred,
+// is first centred over its owner (or the screen), so that no part of a new window
+// opens off the screen; otherwise it keeps its place where that is on the screen.
+void PlaceWindowOnScreen(QWidget& window, const QWidget* owner, bool centred);

@@ -1,6 +1,7 @@
 #include "shell/helpwindow.h"
 
 #include "framework/dialogbuttons.h"
+#include "framework/windowplacement.h"
 #include "shell/mainframe.h"
 
 #include <QAction>
@@ -100,6 +101,8 @@ void CHelpWindow::ShowTopic(const QUrl& page)
     } else {
         m_pBrowser->setSource(page);
     }
+    if (!isVisible())
+        PlaceWindowOnScreen(*this, m_pOwner, true);
     show();
     StayUsableBeside(QApplication::activeModalWidget());
     setWindowState(windowState() & ~Qt::WindowMinimized);
