@@ -24,8 +24,12 @@ namespace {
 const QString kSharedDataName = QStringLiteral("KanvelSharedData");
 const QString kBlockPrefix = QStringLiteral("KanvelOpenFileInfo");
 const QString kWholePathSuffix = QStringLiteral(".path");
+const QString kCaptionSuffix = QStringLiteral(".caption");
 // Far longer than any path the system opens: a larger file is no whole path.
 constexpr qint64 kMaxWholePathBytes = 65536;
+// A caption is published and read up to this many UTF-16 units (a window's text is
+// compared over 512).
+constexpr qsizetype kMaxCaptionUnits = 512;
 const QString kMutexName = QStringLiteral("KanvelMutexName");
 // Far more instances than anyone runs: ends the search if claiming keeps failing.
 constexpr int kMaxBlockNumber = 100000;
@@ -95,7 +99,7 @@ QString ReadPathField(const unsigned char* block)
 
 // The whole path kept beside a block, as its instance wrote it; empty when there is
 // none, or it is no file of this user's, or it is too long.
-QString ReadWholePath(const QString& path)
+QString ReadBesideBlock(const QString& path, qint64 maxBytes)
 {
     const int fd = OpenNoFollow(path, O_RDONLY);
     if (fd < 0)
@@ -104,7 +108,7 @@ QString ReadWholePath(const QString& path)
     if (IsOwnRegularFile(fd)) {
         char buffer[4096];
         ssize_t n = 0;
-        while (bytes.size() <= kMaxWholePathBytes && (n = ::read(fd, buffer, sizeof buffer)) != 0) {
+        while (bytes.size() <= maxBytes && (n = ::read(fd, buffer, sizeof buffer)) != 0) {
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -115,7 +119,7 @@ QString ReadWholePath(const QString& path)
         }
     }
     ::close(fd);
-    return bytes.size() > kMaxWholePathBytes ? QString() : QString::fromUtf8(bytes);
+    return bytes.size() > maxBytes ? QString() : QString::fromUtf8(bytes);
 }
 
 } // namespace
@@ -133,6 +137,11 @@ QString KvInstanceRegistry::BlockName(int number)
 QString KvInstanceRegistry::WholePathName(int number)
 {
     return BlockName(number) + kWholePathSuffix;
+}
+
+QString KvInstanceRegistry::CaptionName(int number)
+{
+    return BlockName(number) + kCaptionSuffix;
 }
 
 QString KvInstanceRegistry::OpenFileKey(const QString& path)
@@ -242,6 +251,7 @@ bool KvInstanceRegistry::Create()
     std::memset(m_pBlock, 0, kOpenFileInfoBytes);
     // What an instance that ended without cleaning up kept beside the block goes too.
     ::unlink(Native(m_strBlockPath + kWholePathSuffix).constData());
+    ::unlink(Native(m_strBlockPath + kCaptionSuffix).constData());
     return true;
 }
 
@@ -263,6 +273,7 @@ void KvInstanceRegistry::Release()
         // Removed while still locked: a starting instance that opened it just before
         // sees, once it gets the lock, that the name no longer leads to it.
         ::unlink(Native(m_strBlockPath + kWholePathSuffix).constData());
+        ::unlink(Native(m_strBlockPath + kCaptionSuffix).constData());
         ::unlink(Native(m_strBlockPath).constData());
         ::close(m_nBlockFd);
         m_nBlockFd = -1;
@@ -277,20 +288,26 @@ void KvInstanceRegistry::Release()
 
 void KvInstanceRegistry::WriteWholePath(const QString& key) const
 {
-    const QString path = m_strBlockPath + kWholePathSuffix;
-    if (key.size() < kPathUnits) {
+    WriteBesideBlock(kWholePathSuffix, key.size() < kPathUnits ? QByteArray() : key.toUtf8());
+}
+
+void KvInstanceRegistry::WriteBesideBlock(const QString& suffix, const QByteArray& bytes) const
+{
+    if (m_nBlock < 0)
+        return;
+    const QString path = m_strBlockPath + suffix;
+    if (bytes.isEmpty()) {
         ::unlink(Native(path).constData());
         return;
     }
-    // Written aside and renamed: a reader sees the old whole path or the new one.
-    const QString aside = PrivateRuntimeFolder() + QStringLiteral("/.") + BlockName(m_nBlock) + kWholePathSuffix;
+    // Written aside and renamed: a reader sees the old content or the new.
+    const QString aside = PrivateRuntimeFolder() + QStringLiteral("/.") + BlockName(m_nBlock) + suffix;
     ::unlink(Native(aside).constData());
     const int fd = OpenNoFollow(aside, O_WRONLY | O_CREAT | O_EXCL);
     if (fd < 0) {
         ::unlink(Native(path).constData());
         return;
     }
-    const QByteArray bytes = key.toUtf8();
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
@@ -306,6 +323,11 @@ void KvInstanceRegistry::WriteWholePath(const QString& key) const
         ::unlink(Native(aside).constData());
         ::unlink(Native(path).constData());
     }
+}
+
+void KvInstanceRegistry::SetSharedCaption(const QString& caption)
+{
+    WriteBesideBlock(kCaptionSuffix, caption.left(kMaxCaptionUnits).toUtf8());
 }
 
 void KvInstanceRegistry::SetSharedOpenFilePath(const QString& path)
@@ -366,9 +388,10 @@ std::vector<KvInstanceRegistry::Instance> KvInstanceRegistry::LiveInstances() co
         if (instance.path.size() == kPathUnits) {
             // Possibly cut: the whole path is the one beside the block that begins
             // with the field.
-            const QString whole = ReadWholePath(folder + QLatin1Char('/') + WholePathName(number));
+            const QString whole = ReadBesideBlock(folder + QLatin1Char('/') + WholePathName(number), kMaxWholePathBytes);
             instance.wholePath = whole.size() >= kPathUnits && whole.startsWith(instance.path) ? whole : QString();
         }
+        instance.caption = ReadBesideBlock(folder + QLatin1Char('/') + CaptionName(number), 4 * kMaxCaptionUnits);
         found.push_back(instance);
     }
     std::sort(found.begin(), found.end(), [](const Instance& a, const Instance& b) { return a.number < b.number; });

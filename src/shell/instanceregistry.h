@@ -45,6 +45,8 @@ public:
     static QString BlockName(int number);
     // The whole path of a block whose field was cut: the block's name and ".path".
     static QString WholePathName(int number);
+    // The main window's caption of a block's instance: the block's name and ".caption".
+    static QString CaptionName(int number);
     // The form a path is compared in (the field holds its first 259 units).
     static QString OpenFileKey(const QString& path);
 
@@ -61,12 +63,17 @@ public:
     // clears the field.
     void SetSharedOpenFilePath(const QString& path);
     void SetSharedMainWindow(KvWindowHandle window);
+    // Publishes the main window's caption beside the block, where the other instances
+    // read it to list this one by its title (the window system gives a program no
+    // other program's captions).
+    void SetSharedCaption(const QString& caption);
 
     // One running instance as its block shows it.
     struct Instance {
         int number = -1;
         QString path;               // as stored (at most 259 units)
         QString wholePath;          // the whole path; empty when the field was cut and the rest is not known
+        QString caption;            // its main window's caption; empty when not published
         KvWindowHandle window = kNoWindow;
         bool own = false;
     };
@@ -87,6 +94,10 @@ private:
     // it (removed otherwise). One that cannot be written is removed too: the cut
     // field then matches nothing.
     void WriteWholePath(const QString& key) const;
+    // Replaces the file beside the block with that suffix by one holding the bytes
+    // (written aside and renamed, so a reader sees the old content or the new); an
+    // empty content removes it.
+    void WriteBesideBlock(const QString& suffix, const QByteArray& bytes) const;
 
     int m_nSharedFd = -1;
     void* m_pShared = nullptr;

@@ -269,6 +269,10 @@ bool CMyApp::InitInstance(const QStringList& arguments)
     const KvWindowHandle handle = KvWindowHandle(getpid());
     if (m_pChannel->Listen(handle))
         m_registry.SetSharedMainWindow(handle);
+    // The other instances list this one by its main window's caption.
+    m_registry.SetSharedCaption(m_pMainFrame->windowTitle());
+    connect(m_pMainFrame, &QWidget::windowTitleChanged, this,
+            [this](const QString& caption) { m_registry.SetSharedCaption(caption); });
 
     // 23-26. The command line.
     m_cmdInfo = CKVLCommandLineInfo();

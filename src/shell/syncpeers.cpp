@@ -30,12 +30,14 @@ QString SyncTitleFromCaption(const QString& caption, const QString& name)
 
 namespace {
 
-// The title a window is listed by: its caption up to its program's name; the path of
-// its block (or the program's name) when its caption cannot be read.
-QString CandidateTitle(KvWindowHandle window, const QString& name, const QString& path)
+// The title a window is listed by: its caption (as its instance published it, or as
+// the window system tells it) up to its program's name; the path of its block (or the
+// program's name) when its caption cannot be read.
+QString CandidateTitle(KvWindowHandle window, const QString& name, const QString& path,
+                       const QString& published = QString())
 {
     const KvWindowSystem* windows = CurrentWindowSystem();
-    const QString caption = windows ? windows->GetWindowText(window) : QString();
+    const QString caption = !published.isEmpty() ? published : windows ? windows->GetWindowText(window) : QString();
     if (caption.isEmpty())
         return path.isEmpty() ? name : path;
     return SyncTitleFromCaption(caption, name);
@@ -50,7 +52,8 @@ std::vector<KvSyncCandidate> InstanceSyncCandidates(KvWindowHandle own)
     for (const KvInstanceRegistry::Instance& instance : reader.LiveInstances()) {
         if (instance.window == kNoWindow || instance.window == own)
             continue;
-        candidates.push_back({instance.window, CandidateTitle(instance.window, KvLoadString(kIdsProgramName), instance.path)});
+        candidates.push_back({instance.window, CandidateTitle(instance.window, KvLoadString(kIdsProgramName), instance.path,
+                                                              instance.caption)});
     }
     return candidates;
 }

@@ -330,7 +330,8 @@ TEST_F(ProgramTest, TheBlockOfAKilledInstanceIsReclaimed)
     ASSERT_TRUE(killed.WaitRegistered());
     ::kill(pid_t(killed.Process().processId()), SIGKILL);
     ASSERT_TRUE(killed.Finished());
-    EXPECT_EQ(BlockFiles(), QStringList{QStringLiteral("KanvelOpenFileInfo0")});   // left behind
+    // Left behind, with the caption the instance published beside its block.
+    EXPECT_EQ(BlockFiles(), (QStringList{QStringLiteral("KanvelOpenFileInfo0"), QStringLiteral("KanvelOpenFileInfo0.caption")}));
     // ... but not counted, once the kernel has let go of the killed process's lock (on
     // a loaded machine that can follow the process's end by a moment).
     EXPECT_TRUE(Until([] { return Live().empty(); }, 5000));

@@ -163,6 +163,17 @@ TEST(SyncPeers, ChoosingInstancesListsTheOthersAndKeepsTheTickedOnes)
         EXPECT_EQ(titled[0].title, QStringLiteral("One Face [/tmp/one.ttf]"));
         EXPECT_EQ(titled[1].title, QStringLiteral("Kanvel"));
     }
+    {
+        // The captions the instances themselves publish, as a running program does
+        // (no window system tells one program another's captions).
+        other1.SetSharedCaption(QStringLiteral("One Face [/tmp/one.ttf] - Kanvel - [あ]"));
+        other2.SetSharedCaption(QStringLiteral("Two Face [/tmp/two.ttf] - Kanvel"));
+        const std::vector<KvSyncCandidate> titled = InstanceSyncCandidates(KvWindowHandle(getpid()));
+        ASSERT_EQ(titled.size(), 2u);
+        EXPECT_EQ(titled[0].title, QStringLiteral("One Face [/tmp/one.ttf]"));
+        EXPECT_EQ(titled[1].title, QStringLiteral("Two Face [/tmp/two.ttf]"));
+        other2.SetSharedCaption(QString());
+    }
 
     // "全て選択", then the first cleared: the second is chosen.
     WhenDialogShows([](CSelectSynchroDlg* dialog) {
