@@ -3,6 +3,7 @@
 #include "document/templatefonts.h"
 #include "framework/commandids.h"
 #include "framework/dialogbuttons.h"
+#include "framework/filedialog.h"
 #include "platform/apppaths.h"
 #include "platform/folderdialog.h"
 #include "platform/folders.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QDialogButtonBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -378,8 +378,8 @@ QString CSetupMacroDlg::ObjectName() const { return m_pObjectName->text(); }
 
 void CSetupMacroDlg::OnBrowseEditor()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("エディタの選択"), m_pEditor->text(),
-                                                      QStringLiteral("すべてのﾌｧｲﾙ (*)"));
+    const QString path = KvFileDialog::OpenFileName(this, QStringLiteral("エディタの選択"), m_pEditor->text(),
+                                                    QStringLiteral("すべてのﾌｧｲﾙ (*)"));
     if (!path.isEmpty())
         m_pEditor->setText(path);
 }

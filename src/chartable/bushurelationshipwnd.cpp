@@ -6,6 +6,7 @@
 #include "document/relatedchars.h"
 #include "framework/commandids.h"
 #include "framework/dialogbuttons.h"
+#include "framework/filedialog.h"
 #include "framework/screendpi.h"
 #include "platform/exceptions.h"
 #include "platform/fileerrors.h"
@@ -18,7 +19,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -377,14 +377,15 @@ void CBushuRelationshipWnd::SaveListTo(const QString& path)
 
 void CBushuRelationshipWnd::SaveList()
 {
-    QFileDialog dialog(this);
+    KvFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     dialog.setNameFilters({QStringLiteral("テキストファイル (*.txt)"), QStringLiteral("すべてのファイル (*.*)")});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString path = dialog.Choose();
+    if (path.isEmpty())
         return;
-    SaveListTo(dialog.selectedFiles().front());
+    SaveListTo(path);
 }
 
 void CBushuRelationshipWnd::ToggleOnlyCreated()

@@ -1,6 +1,7 @@
 #include "chartable/chartablesettingsdlg.h"
 
 #include "framework/dialogbuttons.h"
+#include "framework/filedialog.h"
 #include "platform/host.h"
 #include "platform/installedfonts.h"
 
@@ -9,7 +10,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -315,13 +315,13 @@ void CSetCharTblSizeDlg::ChooseColour(int buttonId)
 
 void CSetCharTblSizeDlg::ChooseTextFile()
 {
-    QFileDialog dialog(this);
+    KvFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     dialog.setNameFilters({QStringLiteral("テキストファイル (*.txt)"), QStringLiteral("すべてのファイル (*)")});
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        m_fileName->setText(dialog.selectedFiles().front());
+    if (const QString path = dialog.Choose(); !path.isEmpty())
+        m_fileName->setText(path);
 }
 
 void CSetCharTblSizeDlg::ReadControls()

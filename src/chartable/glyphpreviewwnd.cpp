@@ -2,6 +2,7 @@
 
 #include "chartable/glyphpreviewdlgs.h"
 #include "framework/commandids.h"
+#include "framework/filedialog.h"
 #include "framework/screendpi.h"
 #include "framework/windowplacement.h"
 #include "platform/exceptions.h"
@@ -19,7 +20,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
@@ -592,19 +592,18 @@ bool CGlyphPreviewView::SavePreviewFileTo(const QString& path)
 
 void CGlyphPreviewView::OnOpenPreview()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), kPreviewFilter);
+    const QString path = KvFileDialog::OpenFileName(this, QString(), QString(), kPreviewFilter);
     if (!path.isEmpty())
         OpenPreviewFile(path, true);
 }
 
 void CGlyphPreviewView::OnSavePreviewAs()
 {
-    QFileDialog dialog(this);
+    KvFileDialog dialog(this, QString(), QString(), kPreviewFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("prev"));
-    dialog.setNameFilter(kPreviewFilter);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        SavePreviewFileTo(dialog.selectedFiles().front());
+    if (const QString path = dialog.Choose(); !path.isEmpty())
+        SavePreviewFileTo(path);
 }
 
 void CGlyphPreviewView::OnSavePreviewAsDefault()

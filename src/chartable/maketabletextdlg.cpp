@@ -47,12 +47,9 @@ const QString kTextFilesFilter = QStringLiteral("テキストファイル (*.txt
 
 CMakeTableTextFileDlg::CMakeTableTextFileDlg(const QString& defaultName, const KvCharListOptions& options,
                                              QWidget* parent)
-    : QFileDialog(parent), m_options(options), m_pOrder(new QComboBox), m_pExistGlyphOnly(new QCheckBox),
+    : KvFileDialog(parent), m_options(options), m_pOrder(new QComboBox), m_pExistGlyphOnly(new QCheckBox),
       m_pWithIVS(new QCheckBox)
 {
-    // The fields below need the dialog's own layout: the program's dialog, not the
-    // desktop's.
-    setOption(QFileDialog::DontUseNativeDialog, true);
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
     setDefaultSuffix(QStringLiteral("txt"));

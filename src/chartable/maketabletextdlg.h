@@ -4,8 +4,7 @@
 // fields, and the command that runs it and writes the file.
 
 #include "document/charlisttext.h"
-
-#include <QFileDialog>
+#include "framework/filedialog.h"
 
 #include <functional>
 
@@ -13,7 +12,7 @@ class CKanvelDoc;
 class QCheckBox;
 class QComboBox;
 
-class CMakeTableTextFileDlg final : public QFileDialog {
+class CMakeTableTextFileDlg final : public KvFileDialog {
     Q_OBJECT
 public:
     CMakeTableTextFileDlg(const QString& defaultName, const KvCharListOptions& options, QWidget* parent = nullptr);

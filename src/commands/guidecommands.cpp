@@ -6,6 +6,7 @@
 #include "editview/activeedit.h"
 #include "editview/kanvelview.h"
 #include "framework/commandids.h"
+#include "framework/filedialog.h"
 #include "platform/bytefile.h"
 #include "platform/fileerrors.h"
 #include "platform/filepaths.h"
@@ -13,22 +14,18 @@
 #include "platform/safesavefile.h"
 
 #include <QFile>
-#include <QFileDialog>
 
 namespace {
 
 QString RunFileDialog(QWidget* parent, bool open)
 {
-    QFileDialog dialog(parent);
+    KvFileDialog dialog(parent, QString(), QString(), kGuideFileFilter);
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setNameFilter(kGuideFileFilter);
     dialog.setDefaultSuffix(QStringLiteral("guide"));
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
+    return dialog.Choose();
 }
 
 // Writes the view's guides to path through a file written beside it: a failed

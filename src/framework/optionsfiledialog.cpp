@@ -5,11 +5,10 @@
 KvOptionsFileDialog::KvOptionsFileDialog(QWidget* parent, const QString& folder, AcceptMode acceptMode,
                                          FileMode fileMode, const QStringList& filters,
                                          const QString& defaultSuffix)
-    : QFileDialog(parent, QString(), folder)
+    : KvFileDialog(parent, QString(), folder)
 {
     setAcceptMode(acceptMode);
     setFileMode(fileMode);
-    setOption(QFileDialog::DontUseNativeDialog, true);
     if (!filters.isEmpty())
         setNameFilters(filters);
     if (!defaultSuffix.isEmpty())

@@ -1,13 +1,14 @@
 #pragma once
 // A file dialog with the program's own controls below its list (a check box, a
-// slider, a code field). Only Qt's built-in dialog can carry them, so a platform's
-// native dialog is never used for it.
+// slider, a code field), laid out in the grid of Qt's own dialog, which every file
+// dialog of the program is.
 
-#include <QFileDialog>
+#include "framework/filedialog.h"
+
 #include <QString>
 #include <QStringList>
 
-class KvOptionsFileDialog : public QFileDialog {
+class KvOptionsFileDialog : public KvFileDialog {
 public:
     // The id (object name) of the area below the list that holds the controls.
     static constexpr int kIdPlaceholder = 1119;

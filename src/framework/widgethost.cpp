@@ -1,12 +1,12 @@
 #include "framework/widgethost.h"
 
+#include "framework/filedialog.h"
 #include "framework/pump.h"
 #include "framework/smallfontdialogs.h"
 #include "platform/stringtable.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QMessageBox>
 
 #include <algorithm>
@@ -193,22 +193,21 @@ int KvWidgetHost::ChooseCollectionMember(const QStringList& fullNames)
 std::optional<QString> KvWidgetHost::ChooseFolder(const QString& title, const QString& initialFolder)
 {
     QWidget* front = QApplication::activeModalWidget();
-    QFileDialog dialog(front ? front : Parent(), title, initialFolder);
+    KvFileDialog dialog(front ? front : Parent(), title, initialFolder);
     dialog.setObjectName(QStringLiteral("FolderDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    // Qt's own dialog, as every file dialog of the program.
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString folder = dialog.Choose();
+    if (folder.isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().front();
+    return folder;
 }
 
 std::optional<QString> KvWidgetHost::ChooseSaveFileName(const QString& caption, const QString& proposedPath,
                                                         const QString& filter)
 {
-    const QString path = QFileDialog::getSaveFileName(Parent(), caption, proposedPath, FileDialogFilter(filter));
+    const QString path = KvFileDialog::SaveFileName(Parent(), caption, proposedPath, FileDialogFilter(filter));
     if (path.isEmpty())
         return std::nullopt;
     return path;

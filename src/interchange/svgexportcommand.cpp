@@ -2,20 +2,19 @@
 
 #include "interchange/svgexportcommand.h"
 
+#include "framework/filedialog.h"
 #include "interchange/svgexport.h"
-
-#include <QFileDialog>
 
 bool RunSvgExportCommand(const CKanvelDoc& doc, const CCharData& character, QWidget* parent)
 {
-    QFileDialog dialog(parent);
+    KvFileDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("SvgExportDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setDefaultSuffix(QStringLiteral("svg"));
     dialog.setNameFilters({QStringLiteral("SVGﾌｧｲﾙ (*.svg)"), QStringLiteral("すべてのﾌｧｲﾙ (*)")});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString path = dialog.Choose();
+    if (path.isEmpty())
         return false;
-    return ExportGlyphSvg(doc, character, dialog.selectedFiles().front(), true);
+    return ExportGlyphSvg(doc, character, path, true);
 }

@@ -24,10 +24,8 @@ QStringList NameFilters(const QString& filter)
 
 CBackBMPFileDlg::CBackBMPFileDlg(bool open, const QString& defaultExtension, const QString& fileName,
                                  const QString& filter, QWidget* parent)
-    : QFileDialog(parent), m_pFitWidth(new QCheckBox(QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟの幅に文字幅を合わせる(&W)"), this))
+    : KvFileDialog(parent), m_pFitWidth(new QCheckBox(QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟの幅に文字幅を合わせる(&W)"), this))
 {
-    // The extra control needs the dialog's own widgets, not the desktop's dialog.
-    setOption(QFileDialog::DontUseNativeDialog, true);
     setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!defaultExtension.isEmpty())

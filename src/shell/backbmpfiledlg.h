@@ -2,11 +2,11 @@
 // CBackBMPFileDlg: the open-file dialog of the wallpaper command, with a check box
 // below the standard controls to make the character as wide as the picture.
 
-#include <QFileDialog>
+#include "framework/filedialog.h"
 
 class QCheckBox;
 
-class CBackBMPFileDlg final : public QFileDialog {
+class CBackBMPFileDlg final : public KvFileDialog {
     Q_OBJECT
 public:
     static constexpr int kFitWidthId = 1123;

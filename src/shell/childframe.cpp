@@ -6,6 +6,7 @@
 #include "chartable/glyphoutlinedraw.h"
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
+#include "framework/filedialog.h"
 #include "framework/smallfontdialogs.h"
 #include "framework/activechildtracker.h"
 #include "framework/commandids.h"
@@ -33,7 +34,6 @@
 
 #include <QCheckBox>
 #include <QGuiApplication>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QImage>
 #include <QHBoxLayout>
@@ -690,8 +690,7 @@ bool CChildFrame::LoadWallpaperFile(const QString& path, bool fitWidth)
 void CChildFrame::ChooseWallpaper()
 {
     const bool widthLocked = m_pView->CurrentChar().m_bWidthLock != 0;
-    QFileDialog dialog(this);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    KvFileDialog dialog(this);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("bmp"));
     dialog.setNameFilters({QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟ ﾌｧｲﾙ (*.bmp *.jpeg *.jpg *.jpe *.png)"),
@@ -704,9 +703,10 @@ void CChildFrame::ChooseWallpaper()
             grid->addWidget(fit, grid->rowCount(), 0, 1, -1);
         }
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString path = dialog.Choose();
+    if (path.isEmpty())
         return;
-    LoadWallpaperFile(dialog.selectedFiles().front(), fit && fit->isChecked());
+    LoadWallpaperFile(path, fit && fit->isChecked());
 }
 
 void CChildFrame::ChooseTemplateFont()

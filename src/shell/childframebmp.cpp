@@ -7,6 +7,7 @@
 #include "document/imagereader.h"
 #include "document/kanveldoc.h"
 #include "framework/commandids.h"
+#include "framework/filedialog.h"
 #include "framework/miniframecaption.h"
 #include "platform/settingsstore.h"
 #include "shell/childframe.h"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QFrame>
@@ -119,17 +119,17 @@ CChildFrameBmp::CChildFrameBmp(CFontBitmapDoc& document, CMainFrame* main)
 
 void CChildFrameBmp::OpenBitmapFile()
 {
-    QFileDialog dialog(this);
+    KvFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setDefaultSuffix(QStringLiteral("bmp"));
     dialog.setNameFilters({QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟ ﾌｧｲﾙ (*.bmp *.jpeg *.jpg *.jpe *.png)"), QStringLiteral("BMP (*.bmp)"),
                            QStringLiteral("JPEG (*.jpeg *.jpg *.jpe)"), QStringLiteral("PNG (*.png)"),
                            QStringLiteral("すべてのﾌｧｲﾙ (*.*)")});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString path = dialog.Choose();
+    if (path.isEmpty())
         return;
-    if (m_document.OpenBitmapFile(dialog.selectedFiles().front()))
+    if (m_document.OpenBitmapFile(path))
         if (QMdiSubWindow* sub = SubWindow())
             sub->setWindowTitle(QFileInfo(m_document.GetPathName()).fileName());
 }

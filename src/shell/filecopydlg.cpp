@@ -3,6 +3,7 @@
 
 #include "framework/dialogbuttons.h"
 #include "framework/editcontrols.h"
+#include "framework/filedialog.h"
 #include "platform/host.h"
 #include "shell/glyphfilterrun.h"
 #include "shell/pluginlist.h"
@@ -11,7 +12,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -408,20 +408,19 @@ void CFileCopyDlg::OnEmSizeChanged()
 
 void CFileCopyDlg::OnBrowseSource()
 {
-    const QString path = QFileDialog::getOpenFileName(
+    const QString path = KvFileDialog::OpenFileName(
         this, QStringLiteral("コピー元ファイル"), m_source->text(),
-        QStringLiteral("TrueTypeﾌｫﾝﾄﾌｧｲﾙ (*.ttf *.ttc);;外字ﾌｧｲﾙ (*.tte);;すべてのﾌｧｲﾙ (*)"), nullptr,
-        QFileDialog::DontUseNativeDialog);
+        QStringLiteral("TrueTypeﾌｫﾝﾄﾌｧｲﾙ (*.ttf *.ttc);;外字ﾌｧｲﾙ (*.tte);;すべてのﾌｧｲﾙ (*)"));
     if (!path.isEmpty())
         m_source->setText(path);
 }
 
 void CFileCopyDlg::OnBrowseDestination()
 {
-    const QString path = QFileDialog::getSaveFileName(
+    const QString path = KvFileDialog::SaveFileName(
         this, QStringLiteral("コピー先ファイル"), m_dest->text(),
-        QStringLiteral("TrueTypeﾌｫﾝﾄﾌｧｲﾙ (*.ttf);;外字ﾌｧｲﾙ (*.tte);;すべてのﾌｧｲﾙ (*)"), nullptr,
-        QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+        QStringLiteral("TrueTypeﾌｫﾝﾄﾌｧｲﾙ (*.ttf);;外字ﾌｧｲﾙ (*.tte);;すべてのﾌｧｲﾙ (*)"),
+        QFileDialog::DontConfirmOverwrite);
     if (!path.isEmpty())
         m_dest->setText(path);
     EnableNewFontControls();
@@ -429,11 +428,10 @@ void CFileCopyDlg::OnBrowseDestination()
 
 void CFileCopyDlg::OnBrowseCodeList()
 {
-    const QString path = QFileDialog::getOpenFileName(
+    const QString path = KvFileDialog::OpenFileName(
         this, QStringLiteral("コピーコードファイル"), m_listPath->text(),
         QStringLiteral("コピーコードファイル (*.csv *.txt);;CSVファイル (*.csv);;テキストファイル (*.txt);;"
-                       "すべてのファイル (*)"),
-        nullptr, QFileDialog::DontUseNativeDialog);
+                       "すべてのファイル (*)"));
     if (!path.isEmpty())
         m_listPath->setText(path);
 }

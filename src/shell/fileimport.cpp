@@ -8,6 +8,7 @@
 #include "editview/activeedit.h"
 #include "framework/commandids.h"
 #include "document/documentframe.h"
+#include "framework/filedialog.h"
 #include "interchange/importbmpfiledialog.h"
 #include "interchange/importemffiledlg.h"
 #include "interchange/importfolderpickerdialog.h"
@@ -24,7 +25,6 @@
 #include "shell/outlinewindows.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -64,16 +64,13 @@ bool ReadIntoGlyph(CKanvelDoc& doc, KvImportKind kind, const QString& path, doub
 // The open dialog's result: the chosen path, empty when cancelled.
 QString ChooseCsvFile(QWidget* parent)
 {
-    QFileDialog dialog(parent);
+    KvFileDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("ImportCsvDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
     dialog.setNameFilters({QStringLiteral("CSVﾌｧｲﾙ (*.csv)"), QStringLiteral("すべてのﾌｧｲﾙ (*)")});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().front();
+    return dialog.Choose();
 }
 
 QString ChooseVectorFile(KvImportKind kind, QWidget* parent, uint32_t& sliderPos)
@@ -84,10 +81,10 @@ QString ChooseVectorFile(KvImportKind kind, QWidget* parent, uint32_t& sliderPos
     CImportEmfFileDlg dialog(filter, svg ? QStringLiteral("svg") : QStringLiteral("emf"), parent);
     dialog.setObjectName(svg ? QStringLiteral("ImportSvgDialog") : QStringLiteral("ImportEmfDialog"));
     dialog.m_nSliderPos = sliderPos;
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    sliderPos = dialog.m_nSliderPos;
-    return dialog.selectedFiles().front();
+    const QString path = dialog.Choose();
+    if (!path.isEmpty())
+        sliderPos = dialog.m_nSliderPos;
+    return path;
 }
 
 } // namespace
@@ -177,9 +174,9 @@ void OnFileImportImage(QWidget* parent)
     CImportBMPFileDialog dialog(CImportBMPFileDialog::ImageNameFilters(), QStringLiteral("bmp"), parent);
     dialog.setObjectName(QStringLiteral("ImportBmpDialog"));
     dialog.m_bAutoRun = autoRun != 0 ? 1 : 0;
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString path = dialog.Choose();
+    if (path.isEmpty())
         return;
-    const QString path = dialog.selectedFiles().front();
     if (CMainFrame* frame = CurrentMainFrame()) {
         if (dialog.m_bAutoRun)
             frame->ImportImageFile(path, true);
@@ -323,9 +320,10 @@ private:
             m_folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         CImportFolderPickerDialog dialog(QApplication::activeWindow(), m_folder);
         dialog.setObjectName(QStringLiteral("ImportFolderDialog"));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        const QString folder = dialog.Choose();
+        if (folder.isEmpty())
             return;
-        m_folder = dialog.selectedFiles().front();
+        m_folder = folder;
         const bool subfolders = dialog.IsIncludeSubfoldersChecked();
         const double tolerance = double(ImportSliderPosition()) / 10.0;
         const KvFolderImportResult result = ImportFolderFiles(m_document, m_folder, subfolders, tolerance);

@@ -59,9 +59,9 @@ void OnFileExportCsv(CKanvelDoc& doc, QWidget* parent)
     // The command asks itself, after the dialog has closed.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.m_bSaveWidths = 0;
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString path = dialog.Choose();
+    if (path.isEmpty())
         return;
-    const QString path = dialog.selectedFiles().front();
     if (QFileInfo::exists(path)
         && CurrentHost().MessageBox(OverwriteQuestion(path), KvHost::Buttons::YesNo, KvHost::Icon::Question)
                != KvHost::IdYes)

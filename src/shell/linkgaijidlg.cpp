@@ -1,5 +1,6 @@
 #include "shell/linkgaijidlg.h"
 
+#include "framework/filedialog.h"
 #include "framework/smallfontdialogs.h"
 #include "platform/eudclinks.h"
 #include "platform/installedfonts.h"
@@ -8,7 +9,6 @@
 
 #include <QButtonGroup>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -67,14 +67,15 @@ CSelectLinkGaijiFileDlg::CSelectLinkGaijiFileDlg(const QStringList& faces, const
         const QString fonts = EudcFontsFolder();
         if (!fonts.isEmpty() && proposal.absolutePath() == fonts)
             QDir().mkpath(fonts);
-        QFileDialog dialog(this, title, proposal.absolutePath(), filter);
+        KvFileDialog dialog(this, title, proposal.absolutePath(), filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("tte"));
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
         dialog.selectFile(proposal.fileName());
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        const QString path = dialog.Choose();
+        if (path.isEmpty())
             return std::nullopt;
-        return dialog.selectedFiles().first();
+        return path;
     };
     Build();
 }

@@ -6,6 +6,7 @@
 #include "framework/commandids.h"
 #include "framework/dialogbuttons.h"
 #include "framework/editcontrols.h"
+#include "framework/filedialog.h"
 #include "framework/floatspinbutton.h"
 #include "framework/numericedit.h"
 #include "framework/pump.h"
@@ -19,7 +20,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -210,7 +210,7 @@ void CMakeMiddleFileDlg::UpdateTargetControls()
 
 void CMakeMiddleFileDlg::Browse(QLineEdit* edit)
 {
-    const QString path = QFileDialog::getOpenFileName(this, QString(), edit->text(), kMiddleOpenFilter);
+    const QString path = KvFileDialog::OpenFileName(this, QString(), edit->text(), kMiddleOpenFilter);
     if (!path.isEmpty())
         edit->setText(path);
 }
@@ -246,7 +246,7 @@ public:
     {
         const QString filter = gaiji ? QStringLiteral("外字ファイル (*.tte);;すべてのファイル (*.*)")
                                      : QStringLiteral("TrueTypeフォントファイル (*.ttf);;すべてのファイル (*.*)");
-        path = QFileDialog::getSaveFileName(&m_frame, QString(), defaultPath, filter);
+        path = KvFileDialog::SaveFileName(&m_frame, QString(), defaultPath, filter);
         return !path.isEmpty();
     }
     void BeginBuild() override

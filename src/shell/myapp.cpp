@@ -3,6 +3,7 @@
 #include "document/documentframe.h"
 #include "framework/commandids.h"
 #include "framework/commandregistry.h"
+#include "framework/filedialog.h"
 #include "framework/pump.h"
 #include "framework/windowsfaces.h"
 #include "platform/apppaths.h"
@@ -34,7 +35,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
@@ -530,8 +530,8 @@ bool CMyApp::IsBatchCopyRunning() const
 
 void CMyApp::OnFileOpen()
 {
-    const QString path = QFileDialog::getOpenFileName(m_pMainFrame, QString(), QString(),
-                                                      FileDialogFilter(FileOpenFilter()));
+    const QString path = KvFileDialog::OpenFileName(m_pMainFrame, QString(), QString(),
+                                                    FileDialogFilter(FileOpenFilter()));
     if (!path.isEmpty())
         OpenDocumentFile(path);
 }

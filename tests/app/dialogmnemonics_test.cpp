@@ -16,6 +16,7 @@
 #include "fakehost.h"
 #include "fakedocumentframe.h"
 #include "labelmnemonics.h"
+#include "sourcetexts.h"
 #include "testenv.h"
 #include "testfiles.h"
 #include "testfontbuilder.h"
@@ -70,8 +71,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QDirIterator>
-#include <QFile>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMdiArea>
@@ -109,18 +108,6 @@ struct SourceDialogs {
     QStringList madeInPlace;              // "file: text" of Qt dialogs made without a class
 };
 
-// The text of a source file without its comments (a comment may name a class).
-QString SourceText(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString text = QString::fromUtf8(file.readAll());
-    static const QRegularExpression comments(QStringLiteral("//[^\n]*|/\\*.*?\\*/"),
-                                             QRegularExpression::DotMatchesEverythingOption);
-    return text.replace(comments, QString());
-}
-
 SourceDialogs FindSourceDialogs()
 {
     static const QRegularExpression declaration(
@@ -132,11 +119,9 @@ SourceDialogs FindSourceDialogs()
     std::map<QString, std::set<QString>> basesOf;
     std::map<QString, QString> fileOf;
     SourceDialogs found;
-    const QString src = testenv::SourceDir() + QStringLiteral("/src");
-    QDirIterator it(src, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString text = SourceText(path);
+    const QString src = sourcetexts::ProgramSourceDir();
+    for (const QString& path : sourcetexts::ProgramSources()) {
+        const QString text = sourcetexts::WithoutComments(path);
         const QString relative = path.mid(src.size() + 1);
         for (const QRegularExpressionMatch& m : declaration.globalMatch(text)) {
             std::set<QString>& bases = basesOf[m.captured(1)];
@@ -564,17 +549,17 @@ TEST_F(DialogHelp, EveryHelpButtonOfEveryDialogOpensItsTopic)
 // topic constant, or the topic of a command (0x10000 plus its id in commandids.h).
 std::set<uint32_t> WindowHelpTopics()
 {
-    const QString src = testenv::SourceDir() + QStringLiteral("/src");
+    const QString src = sourcetexts::ProgramSourceDir();
     std::map<QString, int> commandIds;
     static const QRegularExpression commandId(QStringLiteral("constexpr int (k\\w+) = (\\d+);"));
-    for (const QRegularExpressionMatch& m : commandId.globalMatch(SourceText(src + QStringLiteral("/framework/commandids.h"))))
+    const QString ids = sourcetexts::WithoutComments(src + QStringLiteral("/framework/commandids.h"));
+    for (const QRegularExpressionMatch& m : commandId.globalMatch(ids))
         commandIds.emplace(m.captured(1), m.captured(2).toInt());   // the first of a name
     static const QRegularExpression constant(QStringLiteral("kHelpContext\\s*=\\s*0x([0-9A-Fa-f]+)\\s*;"));
     static const QRegularExpression command(QStringLiteral("CommandHelpContext\\(\\s*(?:kvcmd::)?(k\\w+)\\s*\\)"));
     std::set<uint32_t> topics;
-    QDirIterator it(src, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString text = SourceText(it.next());
+    for (const QString& path : sourcetexts::ProgramSources()) {
+        const QString text = sourcetexts::WithoutComments(path);
         for (const QRegularExpressionMatch& m : constant.globalMatch(text))
             topics.insert(m.captured(1).toUInt(nullptr, 16));
         for (const QRegularExpressionMatch& m : command.globalMatch(text)) {
