@@ -27,12 +27,6 @@ bool IsSharedStrikeSize(int ppem)
 
 int BoxRowBytes(int ppem) { return (ppem + 7) / 8; }
 
-// Whether any bit of the stream is set.
-bool HasInk(const std::vector<uint8_t>& bits)
-{
-    return std::any_of(bits.begin(), bits.end(), [](uint8_t b) { return b != 0; });
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -311,17 +305,17 @@ bool CKanvelDoc::RebuildEBDTData(bool& changed)
                 GetEBDTDataSub(glyph, int32_t(s), asRead);
                 const BigGlyphMetrics& readMetrics = asRead.m_metrics;
 
-                // The advance follows the width. Where the glyph is laid out as this
-                // program lays out its own strikes (an image filling its advance from
-                // the box's corner), the advance is the width; elsewhere the advance
-                // keeps its distance to the width, so a pixel edit moves no neighbour.
+                // The advance follows the width set. Where the glyph is laid out as
+                // this program lays out its own strikes (an image filling its advance
+                // from the box's corner), the advance is the width; elsewhere the
+                // advance keeps its distance to the width, so a pixel edit moves no
+                // neighbour. Ink beside the image grows the image, not the advance.
                 const uint32_t packed = uint32_t(readMetrics[kMetricHeight]) | uint32_t(readMetrics[kMetricWidth]) << 8
                                         | uint32_t(readMetrics[kMetricHoriBearingX]) << 16
                                         | uint32_t(readMetrics[kMetricHoriBearingY]) << 24;
                 int row = 0, column = 0;
                 GlyphPlacement(StrikeBoxAscent(strike), packed, original.bitAligned || kind == EbdtImageKind::Blank, row, column);
                 const int width = data.m_metrics[kMetricWidth];
-                const int height = data.m_metrics[kMetricHeight];
                 const bool ownLayout = kind == EbdtImageKind::Blank
                                        || (row == 0 && column == 0
                                            && readMetrics[kMetricHoriAdvance] == readMetrics[kMetricWidth]);
@@ -334,45 +328,11 @@ bool CKanvelDoc::RebuildEBDTData(bool& changed)
                     data.m_metrics[kMetricVertBearingX] = uint8_t(int8_t(-(width / 2)));
                 }
 
-                // Rows inked above or below the glyph's rectangle (the editor shows the
-                // whole box, with nothing to tell where the image ended) grow the image,
-                // so a drawn pixel is never dropped.
-                if (data.m_nBitmapSize != 0 && width > 0) {
-                    const std::vector<uint8_t>& box = data.Bitmap();
-                    const int rowBytes = BoxRowBytes(ppem);
-                    int inkTop = -1, inkBottom = -1;
-                    for (int y = 0; y < ppem && size_t(y + 1) * size_t(rowBytes) <= box.size(); ++y) {
-                        for (int x = column; x < std::min(ppem, column + width); ++x) {
-                            if (box[size_t(y) * rowBytes + size_t(x / 8)] & (0x80 >> (x % 8))) {
-                                if (inkTop < 0)
-                                    inkTop = y;
-                                inkBottom = y;
-                                break;
-                            }
-                        }
-                    }
-                    const int top = inkTop >= 0 ? std::min(row, inkTop) : row;
-                    const int bottom = inkTop >= 0 ? std::max(row + height - 1, inkBottom) : row + height - 1;
-                    if (top != row || bottom != row + height - 1) {
-                        data.m_metrics[kMetricHeight] = uint8_t(bottom - top + 1);
-                        data.m_metrics[kMetricHoriBearingY] =
-                            uint8_t(int8_t(int(int8_t(data.m_metrics[kMetricHoriBearingY])) + row - top));
-                        row = top;
-                    }
-                }
-                const int imageHeight = data.m_metrics[kMetricHeight];
-
-                // The new image: the glyph's rectangle of the box, bit-aligned with big
-                // metrics; no image when it holds no ink.
+                // The new image: the glyph's rectangle of the box, grown to every
+                // pixel inked in it; no image when the box holds no ink.
                 std::vector<uint8_t> image;
-                if (data.m_nBitmapSize != 0) {
-                    const std::vector<uint8_t>& box = data.Bitmap();
-                    const size_t from = std::min(box.size(), size_t(row) * size_t(BoxRowBytes(ppem)));
-                    std::vector<uint8_t> bits;
-                    PackBitmapRows(bits, std::span<const uint8_t>(box).subspan(from), ppem, width, imageHeight, column);
-                    if (HasInk(bits))
-                        image = EncodeImageFormat7(data.m_metrics, bits);
-                }
+                if (data.m_nBitmapSize != 0)
+                    image = EncodeBoxImage(data.Bitmap(), ppem, row, column, data.m_metrics);
 
                 // A horizontal glyph whose character has no vertical form of its own
                 // lends its image to its vertical substitute, centred in the box.
@@ -385,7 +345,7 @@ bool CKanvelDoc::RebuildEBDTData(bool& changed)
                         && ReadGlyphImage(m_ebdt, strike, vertical, substitute) != EbdtImageKind::None) {
                         std::vector<uint8_t> copy = image;
                         if (!copy.empty())
-                            copy[kMetricHoriBearingX] = uint8_t(int8_t((ppem - width) / 2));
+                            copy[kMetricHoriBearingX] = uint8_t(int8_t((ppem - data.m_metrics[kMetricWidth]) / 2));
                         verticalCopies[s][vertical] = std::move(copy);
                     }
                 }

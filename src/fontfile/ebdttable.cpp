@@ -350,3 +350,56 @@ bool RebuildEmbeddedBitmapTables(const sfnt_EBLC& eblc, std::span<const uint8_t>
     }
     return true;
 }
+
+std::vector<uint8_t> EncodeBoxImage(std::span<const uint8_t> box, int ppem, int row, int column,
+                                    BigGlyphMetrics& metrics)
+{
+    const int rowBytes = RowBytes(std::max(0, ppem));
+    // The inked pixels' rectangle; none (left > right) when the box is blank.
+    int inkLeft = ppem, inkRight = -1, inkTop = ppem, inkBottom = -1;
+    for (int y = 0; y < ppem && size_t(y + 1) * size_t(rowBytes) <= box.size(); ++y) {
+        for (int x = 0; x < ppem; ++x) {
+            if (box[size_t(y) * rowBytes + size_t(x / 8)] & (0x80 >> (x % 8))) {
+                inkLeft = std::min(inkLeft, x);
+                inkRight = std::max(inkRight, x);
+                inkTop = std::min(inkTop, y);
+                inkBottom = std::max(inkBottom, y);
+            }
+        }
+    }
+    if (inkRight < 0)
+        return {};
+
+    // The image's rectangle and the ink's together; an image of no pixels adds nothing.
+    int left = inkLeft, right = inkRight, top = inkTop, bottom = inkBottom;
+    const int width = metrics[kMetricWidth], height = metrics[kMetricHeight];
+    if (width > 0 && height > 0) {
+        left = std::min(left, column);
+        right = std::max(right, column + width - 1);
+        top = std::min(top, row);
+        bottom = std::max(bottom, row + height - 1);
+    }
+    // A rectangle reaching past the box holds nothing there; where it would be too
+    // large for the metrics it ends with the box (which holds every inked pixel).
+    if (right - left + 1 > 255)
+        right = ppem - 1;
+    if (bottom - top + 1 > 255)
+        bottom = ppem - 1;
+
+    // Each edge moved by so many pixels moves the bearings with it.
+    auto shifted = [](uint8_t bearing, int by) {
+        return uint8_t(int8_t(std::clamp(int(int8_t(bearing)) + by, -128, 127)));
+    };
+    const int moveRight = left - column, moveDown = top - row;
+    metrics[kMetricWidth] = uint8_t(right - left + 1);
+    metrics[kMetricHeight] = uint8_t(bottom - top + 1);
+    metrics[kMetricHoriBearingX] = shifted(metrics[kMetricHoriBearingX], moveRight);
+    metrics[kMetricHoriBearingY] = shifted(metrics[kMetricHoriBearingY], -moveDown);
+    metrics[kMetricVertBearingX] = shifted(metrics[kMetricVertBearingX], moveRight);
+    metrics[kMetricVertBearingY] = shifted(metrics[kMetricVertBearingY], moveDown);
+
+    const size_t from = std::min(box.size(), size_t(top) * size_t(rowBytes));
+    std::vector<uint8_t> bits;
+    PackBitmapRows(bits, box.subspan(from), ppem, metrics[kMetricWidth], metrics[kMetricHeight], left);
+    return EncodeImageFormat7(metrics, bits);
+}

@@ -5,7 +5,8 @@
 // A glyph box of a strike of size s is s rows of (s + 7) / 8 bytes, top row first,
 // the leftmost pixel in the most significant bit, a set bit for ink. A glyph's image
 // is placed into the box below the strike's ascent (StrikeBoxAscent) and at its left
-// bearing; writing back takes the same rectangle out of the box.
+// bearing; writing back takes the same rectangle out of the box, grown to whatever
+// ink the box holds beside it (EncodeBoxImage).
 //
 // Every image is looked up through EBLC and checked against the EBDT bytes before a
 // bit of it is read: an image that does not lie inside EBDT, or is shorter than its
@@ -86,6 +87,17 @@ void PackBitmapRows(std::vector<uint8_t>& out, std::span<const uint8_t> rows, in
 
 // An image in EBDT image format 7: the 8 big metrics bytes, then the bits.
 std::vector<uint8_t> EncodeImageFormat7(const BigGlyphMetrics& metrics, std::span<const uint8_t> bits);
+
+// The image (format 7) a save writes for a glyph edited in its strike's square box of
+// ppem x ppem. The glyph's image was placed with its pixel (0, 0) at box (row, column)
+// and covers metrics' width x height from there. The editor shows the whole box, with
+// nothing to tell where the image ends, so the rectangle grows to every inked pixel
+// of the box, on every side: width, height and the bearings follow, so each pixel
+// keeps its place from the origin; the advances are left as they are. An image of no
+// pixels grows to the ink all the same. Empty (no image) when the box holds no ink;
+// metrics are then left as they are.
+std::vector<uint8_t> EncodeBoxImage(std::span<const uint8_t> box, int ppem, int row, int column,
+                                    BigGlyphMetrics& metrics);
 
 // What a rebuild writes into one strike: glyph -> its new image in image format 7
 // (empty: the glyph keeps an entry without image data).

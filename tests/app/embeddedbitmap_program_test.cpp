@@ -37,6 +37,7 @@
 namespace {
 
 const QString kUmingCollection = QStringLiteral("/usr/share/fonts/truetype/arphic/uming.ttc");
+const QString kZenHeiCollection = QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc");
 constexpr QRgb kGridGrey = 0xFF808080;
 // How far right of the grid the random gestures reach (over the tool bar).
 constexpr int kToolBarReach = 120;
@@ -89,7 +90,8 @@ std::optional<KvScreenGrid> FindScreenGrid(const QImage& image, int cells)
 }
 
 // FreeType's monochrome image of the glyph in the strike, placed into the strike's
-// square box (ascent 14 of 16 pixels, as the editor shows it): one flag per pixel.
+// square box below the row the editor draws the baseline under (14 of 16 pixels):
+// one flag per pixel.
 std::vector<bool> FreeTypeStrikeBox(const QString& path, uint32_t code, int ppem, int ascent)
 {
     std::vector<bool> box;
@@ -148,10 +150,11 @@ protected:
         return exit == 0 && QFile::exists(font) ? font : QString();
     }
 
-    // AR PL UMing's first member cut down by fontTools to あ, 字 and 漢 with its six
-    // strikes: a font the program did not make (none of its hinting tables); empty
-    // when it could not be made.
-    static QString MakeForeignUmingFont(const QString& path)
+    // A member of a collection cut down by fontTools to the characters given (Unicode
+    // values in hexadecimal, separated by commas) with its strikes: a font the program did not make
+    // (none of its hinting tables); empty when it could not be made.
+    static QString MakeForeignFont(const QString& collection, int member, const QString& unicodes,
+                                   const QString& path)
     {
         int exit = -1;
         const QString output = fontwrite::RunForOutput(
@@ -160,7 +163,7 @@ protected:
              QStringLiteral("import sys\n"
                             "from fontTools.ttLib import TTFont\n"
                             "from fontTools import subset\n"
-                            "font = TTFont(sys.argv[1], fontNumber=0)\n"
+                            "font = TTFont(sys.argv[1], fontNumber=int(sys.argv[2]))\n"
                             "options = subset.Options()\n"
                             "options.drop_tables = [t for t in options.drop_tables if t not in ('EBLC', 'EBDT')]"
                             " + ['BDF ', 'FFTM']\n"
@@ -168,14 +171,27 @@ protected:
                             "options.name_languages = ['*']\n"
                             "options.notdef_outline = True\n"
                             "s = subset.Subsetter(options)\n"
-                            "s.populate(unicodes=[0x3042, 0x5B57, 0x6F22])\n"
+                            "s.populate(unicodes=[int(u, 16) for u in sys.argv[3].split(',')])\n"
                             "s.subset(font)\n"
                             "assert 'EBLC' in font and 'fpgm' not in font\n"
-                            "font.save(sys.argv[2])\n"),
-             kUmingCollection, path},
+                            "font.save(sys.argv[4])\n"),
+             collection, QString::number(member), unicodes, path},
             &exit);
         EXPECT_EQ(exit, 0) << output.toStdString();
         return exit == 0 && QFile::exists(path) ? path : QString();
+    }
+
+    // AR PL UMing's first member cut down to あ, 字 and 漢 with its six strikes.
+    static QString MakeForeignUmingFont(const QString& path)
+    {
+        return MakeForeignFont(kUmingCollection, 0, QStringLiteral("3042,5B57,6F22"), path);
+    }
+
+    // WenQuanYi Zen Hei's bitmap member cut down to あ with its five strikes (12 to 16
+    // pixels).
+    static QString MakeForeignZenHeiFont(const QString& path)
+    {
+        return MakeForeignFont(kZenHeiCollection, 2, QStringLiteral("3042"), path);
     }
 
     static QByteArray Bytes(const QString& path)
@@ -520,4 +536,90 @@ TEST_F(EmbeddedBitmapProgram, AForeignFontIsSavedFromTheBitmapWindowAndItsLastWi
     ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+n")}));
     ASSERT_TRUE(m_display.WaitForProgramEnd(20000)) << Windows();
     EXPECT_EQ(Bytes(font), closed);
+}
+
+// あ of WenQuanYi Zen Hei's bitmap member at 12 pixels is an image 9 pixels wide from
+// column 1 of the box. ツール > アウトラインから作成 inks column 10, the pen a pixel in
+// column 11; Ctrl+S saves every cell the editor shows black, as FreeType reads the file,
+// and the saved font passes the sanitiser.
+TEST_F(EmbeddedBitmapProgram, InkBesideTheImageOfAForeignStrikeIsSavedAsShown)
+{
+    KV_REQUIRE(QFile::exists(kZenHeiCollection)) << "WenQuanYi Zen Hei is not installed (fonts-wqy-zenhei)";
+    KV_REQUIRE(fontwrite::CheckersInstalled()) << "fontTools or ots-sanitize is missing";
+    const QString font = MakeForeignZenHeiFont(testenv::MakeTempDir(QStringLiteral("zenheiemb")) + QStringLiteral("/zenhei.ttf"));
+    ASSERT_FALSE(font.isEmpty());
+    // The box's baseline at 12 pixels lies under row 10.
+    const std::vector<bool> original = FreeTypeStrikeBox(font, 0x3042, 12, 10);
+    ASSERT_EQ(original.size(), 144u);
+    const auto inkInColumn = [](const std::vector<bool>& cells, int column) {
+        for (int row = 0; row < 12; ++row)
+            if (cells[size_t(row) * 12 + column])
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(inkInColumn(original, 0));
+    ASSERT_FALSE(inkInColumn(original, 10));
+    ASSERT_FALSE(inkInColumn(original, 11));
+
+    ASSERT_TRUE(m_display.StartWindowManager());
+    ASSERT_TRUE(m_display.StartProgram({font}));
+    const QString main = m_display.WaitForMainWindow();
+    ASSERT_FALSE(main.isEmpty()) << Windows();
+    QThread::msleep(1000);
+    // 表示 > ビットマップフォントを表示: the 12-pixel strike shows あ as FreeType reads it.
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+v"), QStringLiteral("b")}));
+    QImage shot;
+    const std::optional<KvScreenGrid> grid = WaitForGrid(12, QStringLiteral("embeddedbitmap_zenhei_opened"), &shot);
+    ASSERT_TRUE(grid.has_value()) << "no pixel editor of 12 cells; " << Windows();
+    const auto shown = [&](const QImage& image) {
+        std::vector<bool> cells;
+        for (int row = 0; row < 12; ++row)
+            for (int column = 0; column < 12; ++column)
+                cells.push_back(qGray(image.pixel(grid->CellCentre(column, row))) < 64);
+        return cells;
+    };
+    ASSERT_EQ(shown(shot), original) << "the editor does not show あ as FreeType reads it";
+
+    // ツール > アウトラインから作成 (the last item but one), its dialog accepted as offered.
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+t"), QStringLiteral("Up"), QStringLiteral("Up"),
+                                QStringLiteral("Return")}));
+    const QString dialog = m_display.WaitForWindow(QStringLiteral("^アウトラインから作成$"), 10000);
+    ASSERT_FALSE(dialog.isEmpty()) << Windows();
+    m_display.Focus(dialog);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
+    ASSERT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^アウトラインから作成$"))) << Windows();
+    QThread::msleep(500);
+    const QImage made = m_display.SettledRegion(grid->bounds, QStringLiteral("embeddedbitmap_zenhei_made"));
+    std::vector<bool> fromOutline;
+    for (int row = 0; row < 12; ++row)
+        for (int column = 0; column < 12; ++column)
+            fromOutline.push_back(qGray(made.pixel(grid->CellCentre(column, row) - grid->bounds.topLeft())) < 64);
+    ASSERT_TRUE(inkInColumn(fromOutline, 10)) << "the outline inks nothing in column 10";
+
+    // ツール > ペン, a click on a white cell of column 11.
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+t"), QStringLiteral("Down"), QStringLiteral("Return")}));
+    QThread::msleep(500);
+    int penRow = 0;
+    while (penRow < 12 && fromOutline[size_t(penRow) * 12 + 11])
+        ++penRow;
+    ASSERT_LT(penRow, 12);
+    ASSERT_TRUE(m_display.Click(grid->CellCentre(11, penRow)));
+    m_display.SettledRegion(grid->bounds, QStringLiteral("embeddedbitmap_zenhei_drawn"), [&](const QImage& part) {
+        return qGray(part.pixel(grid->CellCentre(11, penRow) - grid->bounds.topLeft())) < 64;
+    });
+    const std::vector<bool> drawn = shown(QImage(m_display.Screenshot(QStringLiteral("embeddedbitmap_zenhei_before_save"))));
+    ASSERT_TRUE(drawn[size_t(penRow) * 12 + 11]);
+    ASSERT_TRUE(inkInColumn(drawn, 10));
+
+    // Ctrl+S: FreeType draws from the saved strike every cell the editor showed black.
+    const QByteArray unsaved = Bytes(font);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+s")}));
+    ASSERT_TRUE(KvVirtualDisplay::WaitUntil([&] { return Bytes(font) != unsaved; }, 20000))
+        << "Ctrl+S did not save; " << Windows();
+    QThread::msleep(500);
+    EXPECT_EQ(FreeTypeStrikeBox(font, 0x3042, 12, 10), drawn);
+    // The editor shows the same cells after the save.
+    EXPECT_EQ(shown(QImage(m_display.Screenshot(QStringLiteral("embeddedbitmap_zenhei_saved")))), drawn);
+    const fontwrite::OtsResult ots = fontwrite::RunOts(font);
+    EXPECT_EQ(ots.exitCode, 0) << ots.output;
 }

@@ -10,6 +10,7 @@
 #include "testenv.h"
 
 #include "document/kanveldoc.h"
+#include "fontfile/defaulttables.h"
 #include "fontfile/ebdttable.h"
 
 #include <QFile>
@@ -192,14 +193,43 @@ TEST_F(EmbeddedBitmaps, AGlyphListedWithoutAnImageIsABlankBoxAsWideAsItsAdvance)
     // A glyph outside every subtable has no bitmap.
     EXPECT_FALSE(doc.GetEmbeddedBitmap(0, 0, 0, bits, width, height, metrics));
 
-    // Drawn into and saved: the glyph gets an image of its 8 x 16 pixels.
+    // Drawn into and saved: the glyph gets an image of its 8 x 16 pixels, and of the
+    // pixel drawn right of them, its advance staying 8.
     doc.SetEmbeddedBitmapPixel(5, 0, 7, 0, 1);
-    doc.SetEmbeddedBitmapPixel(5, 0, 8, 0, 1);   // outside its width: not written
+    doc.SetEmbeddedBitmapPixel(5, 0, 8, 0, 1);
     const QString saved = dir + QStringLiteral("/blank.ttf");
     ASSERT_TRUE(doc.DoSave(saved, true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
     std::vector<uint8_t> expected(32, 0);
     expected[0] = 0x01;
+    expected[1] = 0x80;
     EXPECT_EQ(SavedImage(saved, 5, 0), expected);
+    CKanvelDoc again;
+    ASSERT_TRUE(again.OnOpenDocument(saved));
+    CEmbeddedBitmapData data;
+    ASSERT_TRUE(again.GetEBDTDataSub(5, 0, data));
+    EXPECT_EQ(data.m_metrics, (std::array<uint8_t, 8>{16, 9, 0, 14, 8, uint8_t(-4), 0, 16}));
+}
+
+// A glyph lends its image to its vertical substitute (the character has no vertical
+// form of its own): the whole image, ink drawn beside its old rectangle included,
+// centred in the box by the width it now has.
+TEST_F(EmbeddedBitmaps, AVerticalSubstituteTakesTheWholeImageCentred)
+{
+    const CLMT_vert pair{2, 3};
+    BinaryWriter gsub;
+    DefaultGsubVert(std::span<const CLMT_vert>(&pair, 1)).Serialize(gsub);
+    Open(Strikes({16}), {{testfont::Tag("GSUB"), gsub.release()}});
+    ASSERT_EQ(doc.GetVerticalGlyph(2), 3);
+    ASSERT_EQ(doc.m_prefs.EditVert, 0);
+    // Glyph 2 is 14 pixels wide from the box's left edge; a pixel in its last column
+    // makes it 16.
+    Box(2, 0);
+    doc.SetEmbeddedBitmapPixel(2, 0, 15, 3, 1);
+    const std::vector<uint8_t> edited = Box(2, 0);
+    const QString saved = dir + QStringLiteral("/vertical.ttf");
+    ASSERT_TRUE(doc.DoSave(saved, true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(SavedImage(saved, 2, 0), edited);
+    EXPECT_EQ(SavedImage(saved, 3, 0), edited);
 }
 
 TEST_F(EmbeddedBitmaps, EditedImagesReadBackAndAnImageWithoutInkBecomesEmpty)

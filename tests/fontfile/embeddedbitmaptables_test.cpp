@@ -348,6 +348,87 @@ TEST(EmbeddedBitmapTables, ImagesArePlacedBelowTheStrikeAscentAndClippedToTheBox
     EXPECT_EQ(sixRows, std::vector<uint8_t>(6, 0xFF));
 }
 
+TEST(EmbeddedBitmapTables, TheSavedImageHoldsEveryPixelInkedInTheBox)
+{
+    // A 12-pixel box, the baseline under row 10. Most cases start from the image of
+    // あ in WenQuanYi Zen Hei's 12-pixel strike: 9 x 11 pixels from column 1 of row 0.
+    constexpr int kPpem = 12;
+    constexpr int kRowBytes = 2;
+    auto m = [](int h, int w, int bx, int by, int adv, int vbx, int vby, int vadv) {
+        return BigGlyphMetrics{uint8_t(h), uint8_t(w), uint8_t(int8_t(bx)), uint8_t(int8_t(by)),
+                               uint8_t(adv), uint8_t(int8_t(vbx)), uint8_t(int8_t(vby)), uint8_t(vadv)};
+    };
+    const BigGlyphMetrics a = m(11, 9, 1, 10, 12, -6, 0, 12);
+    const BigGlyphMetrics small = m(6, 5, 3, 7, 12, -3, 2, 12);   // placed at row 3, column 3
+    struct Case {
+        const char* what;
+        BigGlyphMetrics read;
+        int row, column;                        // where reading placed the image
+        std::vector<std::pair<int, int>> ink;   // (column, row) of the box
+        BigGlyphMetrics saved;
+        bool empty = false;
+    };
+    const Case cases[] = {
+        {"within the image", a, 0, 1, {{5, 5}, {1, 0}}, a},
+        {"right of it: the pen in column 11", a, 0, 1, {{11, 4}, {5, 5}}, m(11, 11, 1, 10, 12, -6, 0, 12)},
+        {"right of it: column 10", a, 0, 1, {{10, 6}, {2, 2}}, m(11, 10, 1, 10, 12, -6, 0, 12)},
+        {"left of it", a, 0, 1, {{0, 3}, {5, 5}}, m(11, 10, 0, 10, 12, -7, 0, 12)},
+        {"below it", a, 0, 1, {{4, 11}}, m(12, 9, 1, 10, 12, -6, 0, 12)},
+        {"above it", small, 3, 3, {{4, 1}}, m(8, 5, 3, 9, 12, -3, 0, 12)},
+        {"on every side", small, 3, 3, {{0, 0}, {11, 11}}, m(12, 12, 0, 10, 12, -6, -1, 12)},
+        {"only outside it", small, 3, 3, {{1, 10}}, m(8, 7, 1, 7, 12, -5, 2, 12)},
+        {"none at all", a, 0, 1, {}, a, true},
+        // An image of no pixels at the baseline: it becomes the ink's rectangle.
+        {"beside an image of no pixels", m(0, 0, 0, 0, 6, 0, 0, 12), 10, 0, {{3, 2}, {4, 8}},
+         m(7, 2, 3, 8, 6, 3, -8, 12)},
+        // Byte-aligned images are shown from the byte holding their first column; the
+        // pixels keep their distance from the image's first column.
+        {"right of a byte-aligned image", m(11, 8, 3, 10, 12, 0, 0, 0), 0, 0, {{10, 2}, {0, 0}},
+         m(11, 11, 3, 10, 12, 0, 0, 0)},
+        // Left of the origin: the image starts at the box's left edge.
+        {"right of an image left of the origin", m(11, 8, -2, 10, 7, -4, 0, 12), 0, 0, {{0, 5}, {9, 5}},
+         m(11, 10, -2, 10, 7, -4, 0, 12)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> box(size_t(kPpem * kRowBytes), 0);
+        for (const auto& [x, y] : c.ink)
+            box[size_t(y * kRowBytes + x / 8)] |= uint8_t(0x80 >> (x % 8));
+        BigGlyphMetrics metrics = c.read;
+        const std::vector<uint8_t> image = EncodeBoxImage(box, kPpem, c.row, c.column, metrics);
+        EXPECT_EQ(metrics, c.saved);
+        if (c.empty) {
+            EXPECT_TRUE(image.empty());
+            continue;
+        }
+        const int w = c.saved[kMetricWidth], h = c.saved[kMetricHeight];
+        EXPECT_EQ(image.size(), 8 + size_t(w * h + 7) / 8);
+        if (image.size() != 8 + size_t(w * h + 7) / 8)
+            continue;
+        EXPECT_TRUE(std::equal(c.saved.begin(), c.saved.end(), image.begin()));
+        // Every pixel of the image is where the box had it, from the origin the read
+        // image gave the box: the pixel (0, 0) read lay at (column, row).
+        const int originX = c.column - int8_t(c.read[kMetricHoriBearingX]);
+        const int baseline = c.row + int8_t(c.read[kMetricHoriBearingY]);
+        std::vector<uint8_t> placed(box.size(), 0);
+        for (int r = 0; r < h; ++r) {
+            for (int col = 0; col < w; ++col) {
+                const int bit = r * w + col;
+                if (!(image[size_t(8 + bit / 8)] & (0x80 >> (bit % 8))))
+                    continue;
+                const int x = originX + int8_t(c.saved[kMetricHoriBearingX]) + col;
+                const int y = baseline - int8_t(c.saved[kMetricHoriBearingY]) + r;
+                if (x < 0 || x >= kPpem || y < 0 || y >= kPpem) {
+                    ADD_FAILURE() << "pixel outside the box at " << x << "," << y;
+                    continue;
+                }
+                placed[size_t(y * kRowBytes + x / 8)] |= uint8_t(0x80 >> (x % 8));
+            }
+        }
+        EXPECT_EQ(placed, box);
+    }
+}
+
 TEST(EmbeddedBitmapTables, BoxAscentIsTheStrikesOwnWhereItLiesDeeperInTheBox)
 {
     struct Case {

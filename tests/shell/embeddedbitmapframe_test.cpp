@@ -15,6 +15,7 @@
 #include "framework/floatspinbutton.h"
 #include "framework/commandrouter.h"
 #include "fontwritechecks.h"
+#include "freetypeface.h"
 #include "require.h"
 #include "shell/childframeembbmp.h"
 #include "shell/mainmenus.h"
@@ -130,7 +131,7 @@ bool FreeTypeBox(const QString& path, uint16_t glyph, int ppem, std::vector<uint
 
 class EmbeddedBitmapFrameTest : public ::testing::Test {
 protected:
-    void OpenFont(const QString& source, int member)
+    void OpenFont(const QString& source, int member, int32_t code = 0x6F22)
     {
         KV_REQUIRE(QFileInfo::exists(source)) << source.toStdString() << " is not installed";
         copy = dir + QStringLiteral("/font.ttc");
@@ -138,7 +139,7 @@ protected:
         s.host.m_memberAnswers.push_back(member);
         font = dynamic_cast<KvFontDocument*>(s.tmpl->OpenDocumentFile(copy));
         ASSERT_NE(font, nullptr) << s.host.Texts().join(QLatin1Char('\n')).toStdString();
-        ASSERT_TRUE(OpenCharInEditor(*font, false, {0x6F22, 0, kCodeTypeUnicode, false}));
+        ASSERT_TRUE(OpenCharInEditor(*font, false, {code, 0, kCodeTypeUnicode, false}));
         outline = s.Active();
         ASSERT_NE(outline, nullptr);
     }
@@ -630,4 +631,115 @@ TEST_F(EmbeddedBitmapFrameTest, TheToolMakesTheSameBitmapsAsTheWindow)
                    QStringLiteral("--percent"), QStringLiteral("12")});
     ASSERT_TRUE(p.waitForFinished(120000));
     EXPECT_EQ(p.exitCode(), 2);
+}
+
+namespace {
+
+// The cells the pixel editor shows black, as the screen shows them: one flag per
+// cell, row after row.
+std::vector<bool> ShownInk(CEmbeddedBitmapEditView& view)
+{
+    const QImage shot = view.grab().toImage();
+    const KvEmbBmpGrid grid = view.Grid();
+    std::vector<bool> ink;
+    for (int row = 0; row < grid.size; ++row)
+        for (int column = 0; column < grid.size; ++column)
+            ink.push_back(qGray(shot.pixel(CellCentre(view, column, row))) < 64);
+    return ink;
+}
+
+// FreeType's image of the glyph in the strike, placed as the editor places a strike's
+// images: the baseline under box row `ascent`, the origin at the box's left edge.
+// Pixels outside the box are counted in `outside`.
+std::vector<bool> FreeTypeCells(FreeTypeFace& ft, uint16_t glyph, int ppem, int ascent, int* outside = nullptr)
+{
+    std::vector<bool> cells(size_t(ppem) * size_t(ppem), false);
+    FreeTypeSbit sbit;
+    if (!ft.SelectStrike(ppem) || !ft.LoadSbit(glyph, sbit))
+        return {};
+    for (int r = 0; r < sbit.height; ++r)
+        for (int c = 0; c < sbit.width; ++c) {
+            if (!sbit.bits[size_t(r) * sbit.width + c])
+                continue;
+            const int x = sbit.left + c, y = ascent - sbit.top + r;
+            if (x >= 0 && y >= 0 && x < ppem && y < ppem)
+                cells[size_t(y) * ppem + x] = true;
+            else if (outside)
+                ++*outside;
+        }
+    return cells;
+}
+
+} // namespace
+
+// WenQuanYi Zen Hei's bitmap member, which the program did not make: あ at 12 pixels is
+// an image 9 pixels wide from column 1 of the box. The bitmap made from the outline
+// inks column 10, and a pixel drawn with the pen goes to column 11: after a save
+// FreeType draws every cell the editor showed black, and no other, with the advance
+// as it was; the saved font passes the sanitiser.
+TEST_F(EmbeddedBitmapFrameTest, InkBesideTheImageOfAForeignStrikeIsSavedAsTheEditorShowsIt)
+{
+    OpenFont(kZenHeiPath, 2, 0x3042);
+    CChildFrameEmbeddedBitmap* frame = OpenWindow();
+    ASSERT_NE(frame, nullptr);
+    CEmbeddedBitmapEditView* view = frame->GetEditView();
+    KvEmbeddedBitmapEditor& editor = frame->Editor();
+    CKanvelDoc& doc = font->Doc();
+    ASSERT_FALSE(doc.IsMadeByProgram());
+    ASSERT_EQ(editor.StrikeSize(), 12);
+    std::array<uint8_t, 8> metrics{};
+    ASSERT_NE(editor.Bitmap(&metrics), nullptr);
+    ASSERT_EQ(metrics[kMetricWidth], 9);
+    ASSERT_EQ(int8_t(metrics[kMetricHoriBearingX]), 1);
+    view->resize(400, 300);
+    const uint16_t glyph = editor.Glyph();
+    const int ascent = editor.StrikeAscent();
+
+    // The editor shows あ as FreeType draws it from the strike.
+    FreeTypeFace before(copy, 2);
+    ASSERT_NE(before.face(), nullptr);
+    const std::vector<bool> read = FreeTypeCells(before, glyph, 12, ascent);
+    ASSERT_EQ(read.size(), 144u);
+    const FT_Pos advance = before.face()->glyph->advance.x;
+    ASSERT_EQ(ShownInk(*view), read);
+    ASSERT_EQ(view->Grid().size, 12);
+    auto inkInColumn = [](const std::vector<bool>& cells, int column) {
+        for (int row = 0; row < 12; ++row)
+            if (cells[size_t(row) * 12 + column])
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(inkInColumn(read, 10));
+    ASSERT_FALSE(inkInColumn(read, 11));
+
+    // アウトラインから作成 at the threshold offered, then the pen in column 11.
+    int seen = 0;
+    shelltest::WhenModal<CBmpFromOutlineDlg>([](CBmpFromOutlineDlg* dialog) { dialog->accept(); }, &seen);
+    CommandRouter().Execute(kvembcmd::kFromOutline);
+    ASSERT_EQ(seen, 1);
+    CommandRouter().Execute(kvembcmd::kPen);
+    int penRow = 0;
+    while (penRow < 12 && editor.IsInk(11, penRow))
+        ++penRow;
+    ASSERT_LT(penRow, 12);
+    QTest::mouseClick(view, Qt::LeftButton, {}, CellCentre(*view, 11, penRow));
+    const std::vector<bool> shown = ShownInk(*view);
+    EXPECT_TRUE(inkInColumn(shown, 10));
+    EXPECT_TRUE(shown[size_t(penRow) * 12 + 11]);
+
+    const QString saved = dir + QStringLiteral("/saved.ttf");
+    ASSERT_TRUE(doc.DoSave(saved, true)) << s.host.Texts().join(QLatin1Char('\n')).toStdString();
+    // The editor still shows what it showed.
+    EXPECT_EQ(ShownInk(*view), shown);
+
+    FreeTypeFace after(saved, 0);
+    ASSERT_NE(after.face(), nullptr);
+    int outside = 0;
+    EXPECT_EQ(FreeTypeCells(after, glyph, 12, ascent, &outside), shown);
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(after.face()->glyph->advance.x, advance);
+
+    KV_REQUIRE(fontwrite::CheckersInstalled()) << "ots-sanitize or fontTools is not installed";
+    const fontwrite::OtsResult ots = fontwrite::RunOts(saved);
+    EXPECT_EQ(ots.exitCode, 0) << ots.output;
 }

@@ -114,6 +114,17 @@ TEST_F(EmbeddedBitmapWidthTest, WidthsSetByTheMarkerAndTheDialogAreSavedAsTheAdv
     ASSERT_EQ(editor.Strike(), 0);
     view->resize(400, 300);
 
+    // The width an image needs to hold every pixel the editor shows inked: the width
+    // set, or more where ink lies right of it.
+    auto widthHoldingInk = [&editor](int width) {
+        const int left = std::max(0, editor.LeftBearing());
+        for (int x = editor.StrikeSize() - 1; x >= left + width; --x)
+            for (int y = 0; y < editor.StrikeSize(); ++y)
+                if (editor.IsInk(x, y))
+                    return x - left + 1;
+        return width;
+    };
+
     // The marker above the grid dragged three cells to the left of where the line is.
     const KvEmbBmpGrid grid = view->Grid();
     ASSERT_GT(grid.cell, 0);
@@ -125,6 +136,7 @@ TEST_F(EmbeddedBitmapWidthTest, WidthsSetByTheMarkerAndTheDialogAreSavedAsTheAdv
     QTest::mouseMove(view, QPoint(lineX - 3 * grid.cell, grid.originY / 2));
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(lineX - 3 * grid.cell, grid.originY / 2));
     EXPECT_EQ(editor.Width(), dragged12);
+    const int saved12 = widthHoldingInk(dragged12);
 
     // The dialog on the next row's strike (14 pixels).
     QTest::keyClick(frame->GetTableView(), Qt::Key_Down);
@@ -144,6 +156,7 @@ TEST_F(EmbeddedBitmapWidthTest, WidthsSetByTheMarkerAndTheDialogAreSavedAsTheAdv
     CommandRouter().Execute(kvembcmd::kSetWidth);
     ASSERT_EQ(seen, 1);
     EXPECT_EQ(editor.Width(), chosen14);
+    const int saved14 = widthHoldingInk(chosen14);
 
     // Saved through the window's own command.
     ASSERT_TRUE(CommandRouter().Update(kvcmd::kFileSave).IsEnabled());
@@ -151,9 +164,10 @@ TEST_F(EmbeddedBitmapWidthTest, WidthsSetByTheMarkerAndTheDialogAreSavedAsTheAdv
     Shell::Settle();
     EXPECT_FALSE(doc.IsModified()) << s.host.Texts().join(QLatin1Char('\n')).toStdString();
 
-    // The advance keeps its distance to the width. The strikes of 13 and 15 pixels hold
-    // images of their own (the fixture's strikes are not laid out to be shared), so
-    // they, the 16-pixel strike and 中 are as they were.
+    // The advance keeps its distance to the width set; the image keeps every pixel the
+    // editor showed inked right of it. The strikes of 13 and 15 pixels hold images of
+    // their own (the fixture's strikes are not laid out to be shared), so they, the
+    // 16-pixel strike and 中 are as they were.
     const QJsonArray after = StrikeMetrics(path, "41");
     ASSERT_EQ(after.size(), 5);
     auto advanceFor = [&](int strike, int width) {
@@ -165,8 +179,8 @@ TEST_F(EmbeddedBitmapWidthTest, WidthsSetByTheMarkerAndTheDialogAreSavedAsTheAdv
         int width;
         int advance;
     } expected[] = {
-        {0, dragged12, advanceFor(0, dragged12)},
-        {2, chosen14, advanceFor(2, chosen14)},
+        {0, saved12, advanceFor(0, dragged12)},
+        {2, saved14, advanceFor(2, chosen14)},
     };
     for (const auto& e : expected) {
         const QJsonObject m = after[e.strike].toObject();
