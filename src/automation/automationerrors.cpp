@@ -9,7 +9,7 @@ struct AutoErrorEntry {
     const char16_t* message;
 };
 
-// The application object's errors, then the document's; the last four are this
+// The application object's errors, then the document's; the last five are this
 // program's own additions for calls it refuses where the original stayed silent.
 constexpr AutoErrorEntry kAutoErrorTable[] = {
     {1000, u"ファイルがオープンされています。\nファイルをクローズしてから実行する必要があります。"},
@@ -42,6 +42,7 @@ constexpr AutoErrorEntry kAutoErrorTable[] = {
     {kAutoErrFileOpen, u"ファイルのオープンに失敗しました。"},
     {kAutoErrEudcSaveAs, u"外字ファイルは名前を付けて保存できません。"},
     {kAutoErrNotPointLine, u"点のデータではない行があります。"},
+    {kAutoErrSaveFailed, u"ファイルの保存に失敗しました。"},
 };
 
 } // namespace

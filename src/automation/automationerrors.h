@@ -23,3 +23,7 @@ inline constexpr int32_t kAutoErrEudcSaveAs = 2032;
 // An error of this program's own: a line of a glyph-point CSV file is no point
 // (ImportCSVFile); the description raised names the file and the line.
 inline constexpr int32_t kAutoErrNotPointLine = 2033;
+// An error of this program's own: the font (Save, SaveAs, a save inside Close) or a
+// glyph's CSV file (ExportCSVFile) was not saved; the save has said why in its own
+// message, and the file on the disk is as it was.
+inline constexpr int32_t kAutoErrSaveFailed = 2034;
