@@ -6,6 +6,7 @@
 
 #include "automationfixture.h"
 #include "filefaults.h"
+#include "testfiles.h"
 
 #include "automation/jscriptengine.h"
 #include "automation/vbscriptengine.h"
@@ -17,11 +18,18 @@ using namespace autotest;
 
 namespace {
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+// A closed triangle drawn into the shown glyph, in each language: the font is edited.
+#define KV_VBS_TRIANGLE                                                                                              \
+    "Sub Main\n"                                                                                                     \
+    "  Dim d\n"                                                                                                      \
+    "  Set d = Application.ActiveDocument\n"                                                                         \
+    "  d.AddPoint 100, 100, 3\n"                                                                                     \
+    "  d.AddPoint 500, 100, 1\n"                                                                                     \
+    "  d.AddPoint 300, 600, 5\n"
+#define KV_JS_TRIANGLE                                                                                               \
+    "function Main() {\n"                                                                                            \
+    "  var d = Application.ActiveDocument;\n"                                                                        \
+    "  d.AddPoint(100, 100, 3); d.AddPoint(500, 100, 1); d.AddPoint(300, 600, 5);\n"
 
 struct Language {
     const char* name;
@@ -36,12 +44,7 @@ struct Language {
 
 const Language kLanguages[] = {
     {"VBScript", &MakeVBScriptEngine,
-     "Sub Main\n"
-     "  Dim d\n"
-     "  Set d = Application.ActiveDocument\n"
-     "  d.AddPoint 100, 100, 3\n"
-     "  d.AddPoint 500, 100, 1\n"
-     "  d.AddPoint 300, 600, 5\n"
+     KV_VBS_TRIANGLE
      "  On Error Resume Next\n"
      "  d.Save\n"
      "  MsgBox \"Save \" & Err.Number & \" \" & Err.Description & \" \" & d.Saved\n"
@@ -55,20 +58,13 @@ const Language kLanguages[] = {
      "  d.Close True, \"\"\n"
      "  MsgBox \"Close \" & Err.Number & \" \" & (Application.ActiveDocument Is Nothing) & \" \" & d.TotalPoint\n"
      "End Sub\n",
-     "Sub Main\n"
-     "  Dim d\n"
-     "  Set d = Application.ActiveDocument\n"
-     "  d.AddPoint 100, 100, 3\n"
-     "  d.AddPoint 500, 100, 1\n"
-     "  d.AddPoint 300, 600, 5\n"
+     KV_VBS_TRIANGLE
      "  d.Save\n"
      "  d.AddPoint 100, 700, 3\n"
      "End Sub\n",
      7},
     {"JScript", &MakeJScriptEngine,
-     "function Main() {\n"
-     "  var d = Application.ActiveDocument;\n"
-     "  d.AddPoint(100, 100, 3); d.AddPoint(500, 100, 1); d.AddPoint(300, 600, 5);\n"
+     KV_JS_TRIANGLE
      "  var error = function (call) { try { call(); return 0; } catch (e) { return e.number; } };\n"
      "  var lines = [];\n"
      "  try { d.Save(); lines.push('Save 0'); }\n"
@@ -79,9 +75,7 @@ const Language kLanguages[] = {
      "             + (Application.ActiveDocument == null ? 'True' : 'False') + ' ' + d.TotalPoint);\n"
      "  throw new Error(lines.join('\\n'));\n"
      "}\n",
-     "function Main() {\n"
-     "  var d = Application.ActiveDocument;\n"
-     "  d.AddPoint(100, 100, 3); d.AddPoint(500, 100, 1); d.AddPoint(300, 600, 5);\n"
+     KV_JS_TRIANGLE
      "  d.Save();\n"
      "  d.AddPoint(100, 700, 3);\n"
      "}\n",
@@ -102,7 +96,7 @@ TEST(MacroSave, ASaveOnAFullDiskRaises2034AtTheMacrosLine)
         shell.Char().m_arrPoints.clear();
         const QString font = doc->GetPathName();
         const QString dir = QFileInfo(font).absolutePath();
-        const QByteArray before = FileBytes(font);
+        const QByteArray before = testfiles::ReadAll(font);
         const QString copy = dir + QStringLiteral("/copy.ttf");
         const QString csv = dir + QStringLiteral("/points.csv");
         const QString caught = QString::fromUtf8(language.caught).arg(copy, csv);
@@ -130,7 +124,7 @@ TEST(MacroSave, ASaveOnAFullDiskRaises2034AtTheMacrosLine)
             EXPECT_TRUE(error.description.endsWith(reports.join(u'\n'))) << error.description.toStdString();
             EXPECT_EQ(shell.host.Texts(), messages);
         }
-        EXPECT_EQ(FileBytes(font), before);
+        EXPECT_EQ(testfiles::ReadAll(font), before);
         EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(font).fileName()});
         ASSERT_EQ(shell.FrameCount(), 1);
         EXPECT_TRUE(doc->IsModified());
@@ -146,6 +140,6 @@ TEST(MacroSave, ASaveOnAFullDiskRaises2034AtTheMacrosLine)
         EXPECT_EQ(error.line, language.uncaughtLine);
         EXPECT_EQ(shell.host.Texts(), QStringList{writeFailed.arg(font)});
         EXPECT_EQ(shell.Char().m_arrPoints.size(), 3u);
-        EXPECT_EQ(FileBytes(font), before);
+        EXPECT_EQ(testfiles::ReadAll(font), before);
     }
 }
