@@ -43,6 +43,7 @@ constexpr AutoErrorEntry kAutoErrorTable[] = {
     {kAutoErrEudcSaveAs, u"外字ファイルは名前を付けて保存できません。"},
     {kAutoErrNotPointLine, u"点のデータではない行があります。"},
     {kAutoErrFileUnreadable, u"ファイルの内容を読み込めません。"},
+    {kAutoErrSaveFailed, u"ファイルの保存に失敗しました。"},
 };
 
 } // namespace

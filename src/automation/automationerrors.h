@@ -27,3 +27,7 @@ inline constexpr int32_t kAutoErrNotPointLine = 2033;
 // what the member takes (ImportBMPFile); the description raised is the reader's
 // message when it gives one.
 inline constexpr int32_t kAutoErrFileUnreadable = 2034;
+// An error of this program's own: the font (Save, SaveAs, a save inside Close) or a
+// glyph's CSV file (ExportCSVFile) was not saved; the save has said why in its own
+// message, and the file on the disk is as it was.
+inline constexpr int32_t kAutoErrSaveFailed = 2035;

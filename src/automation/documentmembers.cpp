@@ -349,7 +349,9 @@ void KvDocumentObject::Save()
     if (doc.m_bInstalledFont || doc.m_bProtectedLocation)
         RaiseAutomationError(2020);
     RefuseOpenContours(doc);
-    doc.OnFileSave();
+    // The save has said why in its own message; the macro must not go on as if saved.
+    if (!doc.OnFileSave())
+        RaiseAutomationError(kAutoErrSaveFailed);
 }
 
 void KvDocumentObject::SaveAs(const QString& path)
@@ -364,7 +366,7 @@ void KvDocumentObject::SaveAs(const QString& path)
         RaiseAutomationError(2013);
     RefuseOpenContours(doc);
     if (!doc.DoSave(path, true))
-        return;   // the save reported its own failure; the marks stay
+        RaiseAutomationError(kAutoErrSaveFailed);   // said in the save's own message; the marks stay
     if (CMainFrame* frame = Frame(); frame && frame->IsCharTableWndOpen())
         QMetaObject::invokeMethod(frame, [frame] { frame->CloseCharTableWnd(); }, Qt::QueuedConnection);
     doc.m_bInstalledFont = 0;
@@ -383,7 +385,9 @@ void KvDocumentObject::Close(bool save, const QString& path)
             SaveAs(path);
         } else {
             RefuseOpenContours(doc);
-            doc.OnFileSave();
+            // A save that failed keeps the font open with its edits.
+            if (!doc.OnFileSave())
+                RaiseAutomationError(kAutoErrSaveFailed);
         }
     }
     CloseDocumentNow(Frame(), &doc);

@@ -225,7 +225,8 @@ void KvDocumentObject::ExportCsv(const QString& path, bool withWidth)
 {
     if (!EditView())
         return;
-    Doc().WritePointsCsvFile(path, withWidth);
+    if (!Doc().WritePointsCsvFile(path, withWidth))
+        RaiseAutomationError(kAutoErrSaveFailed);
 }
 
 void KvDocumentObject::ImportBmp(const QString& path)

@@ -304,18 +304,18 @@ bool CChildFrame::eventFilter(QObject* watched, QEvent* event)
                     FollowChildWindowState(*main, *sub, static_cast<QWindowStateChangeEvent*>(event)->oldState());
             }
             [[fallthrough]];
-        case QEvent::Resize:
-            if (sub->isVisible() && !sub->isMinimized()) {
-                KvChildFramePlacement& placement = SharedPlacement();
-                if (sub->isMaximized()) {
-                    placement.showState = 3;
-                } else {
-                    placement.showState = 1;
-                    placement.width = sub->width();
-                    placement.height = sub->height();
-                }
+        case QEvent::Resize: {
+            // The size kept is the one the window is restored to; a tab's is the area's.
+            KvChildFramePlacement& placement = SharedPlacement();
+            if (sub->isVisible() && sub->isMaximized()) {
+                placement.showState = 3;
+            } else if (ShowsRestoredSize(*sub)) {
+                placement.showState = 1;
+                placement.width = sub->width();
+                placement.height = sub->height();
             }
             break;
+        }
         case QEvent::Close: {
             if (m_bClosed)
                 break;
@@ -334,7 +334,7 @@ bool CChildFrame::eventFilter(QObject* watched, QEvent* event)
             }
             if (sub->isMaximized())
                 SharedPlacement().showState = 3;
-            else if (!sub->isMinimized())
+            else if (ShowsRestoredSize(*sub))
                 SharedPlacement().showState = 1;
             ForgetUntouchedCharInTable();
             m_bClosed = true;

@@ -526,9 +526,9 @@ void CChildFrameBmp::SavePlacement()
 void CChildFrameBmp::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    // Only a restored window's size is kept: a maximised one says nothing of it.
+    // Only a restored window's size is kept: a maximised one, or a tab, says nothing of it.
     QMdiSubWindow* sub = SubWindow();
-    if (sub && sub->isVisible() && !sub->isMaximized() && !sub->isMinimized())
+    if (sub && ShowsRestoredSize(*sub))
         SharedSize() = sub->size();
 }
 

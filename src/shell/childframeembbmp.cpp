@@ -339,7 +339,7 @@ void CChildFrameEmbeddedBitmap::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (m_bShown && sub && !sub->isMaximized() && !sub->isMinimized())
+    if (m_bShown && sub && ShowsRestoredSize(*sub))
         SharedSize() = sub->size();
 }
 

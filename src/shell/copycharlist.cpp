@@ -8,8 +8,6 @@
 #include "platform/bytefile.h"
 #include "platform/exceptions.h"
 
-#include <limits>
-
 #include <algorithm>
 #include <new>
 
@@ -124,16 +122,13 @@ bool ParseCopyCharListFile(const QString& path, std::vector<CCharCode>& list)
     list.clear();
     QByteArray bytes;
     try {
-        DiskFile file(path, DiskFile::OpenMode::read);
-        const uint64_t length = file.GetLength();
-        if (length > uint64_t(std::numeric_limits<qsizetype>::max() / 2))
-            throw std::bad_alloc();
-        bytes.resize(qsizetype(length));
-        bytes.resize(qsizetype(file.Read(bytes.data(), size_t(length))));
+        // Refused from its length before anything is read, with the message the
+        // code-pair list of the same command gives.
+        bytes = ReadWholeFile(path, kMaxCopyCharListBytes);
     } catch (const FileException& e) {
-        ReportFileAccessError(e);
+        ReportFileReadError(e);
         return false;
-    } catch (const std::bad_alloc&) {
+    } catch (const MemoryException&) {
         CurrentHost().MessageBox(kCopyListNoMemory, KvHost::Buttons::Ok, KvHost::Icon::Error);
         return false;
     }

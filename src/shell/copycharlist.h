@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 // The messages of a list that cannot be read.
@@ -23,8 +24,14 @@ inline const QString kCopyListNoMemory = QStringLiteral("メモリが足りま�
 // cannot be decoded (or memory runs out); list is then empty.
 bool ParseCopyCharList(const QByteArray& bytes, std::vector<CCharCode>& list, QString& error);
 
+// A list names the characters to copy: every character of Unicode, each written as
+// a numeric character reference, takes some eleven megabytes. A longer file is
+// refused from its length before it is read.
+inline constexpr uint64_t kMaxCopyCharListBytes = uint64_t(16) << 20;
+
 // The list of the file at path; a failure is shown in a message box (a file that
-// cannot be read gets the file-access message) and gives false.
+// cannot be read, or one longer than the bound, gets the file-read message) and
+// gives false.
 bool ParseCopyCharListFile(const QString& path, std::vector<CCharCode>& list);
 
 // The list of a decoded text (the scan above, without the decoding).

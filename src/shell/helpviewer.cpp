@@ -1,5 +1,7 @@
 #include "shell/helpviewer.h"
 
+#include "platform/regularfile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -8,16 +10,21 @@
 
 namespace {
 
+// The installed applications' cache of a large desktop takes some hundred kilobytes.
+constexpr qint64 kMaxDesktopListBytes = qint64(16) << 20;
+
 // The entries of a section of an ini-like freedesktop.org file (mimeapps.list,
 // mimeinfo.cache, a .desktop file): key to value, as written.
 QHash<QString, QString> ReadSection(const QString& path, QStringView section)
 {
     QHash<QString, QString> entries;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file is read, never a pipe that would hold Help up, and none
+    // larger than a desktop's lists ever are.
+    QByteArray bytes;
+    if (!ReadRegularFileWithin(path, kMaxDesktopListBytes, bytes))
         return entries;
     bool inSection = false;
-    for (const QByteArray& raw : file.readAll().split('\n')) {
+    for (const QByteArray& raw : bytes.split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;

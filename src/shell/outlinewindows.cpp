@@ -379,13 +379,29 @@ void LeaveTabsIfSingleChild(CMainFrame& frame)
         SetTabbedMDI(frame, false);
 }
 
-void FollowChildWindowState(CMainFrame& frame, const QMdiSubWindow& sub, Qt::WindowStates old)
+void FollowChildWindowState(CMainFrame& frame, QMdiSubWindow& sub, Qt::WindowStates old)
 {
-    if (sub.isMaximized() && !old.testFlag(Qt::WindowMaximized))
-        SetTabbedMDI(frame, true);
-    else if (!sub.isMaximized() && old.testFlag(Qt::WindowMaximized)
-             && frame.MdiClient()->viewMode() == QMdiArea::SubWindowView)
-        SetTabbedMDI(frame, false);
+    // Switching the display from within the window's own change would have the area
+    // restore and maximise the window again halfway through it: the window would lose
+    // the size it is to be restored to, and pass through sizes that are none of its own.
+    QPointer<CMainFrame> main(&frame);
+    QPointer<QMdiSubWindow> window(&sub);
+    QTimer::singleShot(0, &frame, [main, window, old] {
+        if (!main || !window || !window->isVisible())
+            return;
+        if (window->isMaximized() && !old.testFlag(Qt::WindowMaximized))
+            SetTabbedMDI(*main, true);
+        else if (!window->isMaximized() && old.testFlag(Qt::WindowMaximized)
+                 && main->MdiClient()->viewMode() == QMdiArea::SubWindowView)
+            SetTabbedMDI(*main, false);
+    });
+}
+
+bool ShowsRestoredSize(const QMdiSubWindow& sub)
+{
+    const QMdiArea* area = sub.mdiArea();
+    return sub.isVisible() && !sub.isMaximized() && !sub.isMinimized() && area
+           && area->viewMode() == QMdiArea::SubWindowView;
 }
 
 void LeaveLetterKeysToCommands(QMdiSubWindow& sub)

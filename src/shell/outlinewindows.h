@@ -101,8 +101,13 @@ void SetTabbedMDI(CMainFrame& frame, bool tabbed);
 // Leaves tabbed display when fewer than two child frames remain.
 void LeaveTabsIfSingleChild(CMainFrame& frame);
 // A child window's state changed from old: the user maximising it shows the windows as
-// tabs; minimising or restoring a maximised one leaves them.
-void FollowChildWindowState(CMainFrame& frame, const QMdiSubWindow& sub, Qt::WindowStates old);
+// tabs; minimising or restoring a maximised one leaves them. The display changes once
+// the window has finished its own change, not from within it.
+void FollowChildWindowState(CMainFrame& frame, QMdiSubWindow& sub, Qt::WindowStates old);
+// Whether a child window shows a size of its own, the one it is restored to: it is
+// shown, neither maximised nor minimised, among windows shown as windows. As tabs every
+// window fills the area, whatever its state says while the area changes over.
+bool ShowsRestoredSize(const QMdiSubWindow& sub);
 // Once a child window is gone (called as it goes): tabbed display ends with fewer than
 // two frames, and the main window's caption is the program's when no child window is
 // left active.

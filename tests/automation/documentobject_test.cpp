@@ -428,7 +428,8 @@ TEST(DocumentObject, SaveAsKeepsTheProtectionMarksUntilASaveWorked)
     shell.Char().m_bModified = 1;
     font->m_bInstalledFont = 1;
     font->m_bProtectedLocation = 1;
-    Call(doc, "SaveAs", {QStringLiteral("/nonexistent folder/x.ttf")});
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "SaveAs", {QStringLiteral("/nonexistent folder/x.ttf")}); }),
+              kAutoErrSaveFailed);
     EXPECT_EQ(font->m_bInstalledFont, 1) << "a failed save keeps the font protected";
     EXPECT_EQ(font->m_bProtectedLocation, 1);
     EXPECT_EQ(ErrorOf([&] { Call(doc, "Save"); }), 2020);

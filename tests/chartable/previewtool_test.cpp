@@ -3,12 +3,16 @@
 // hand-made damaged files with the window's messages and drawing a good one.
 
 #include "chartable/glyphpreviewwaku.h"
+#include "platform/exceptions.h"
+#include "platform/fileerrors.h"
+#include "filefaults.h"
 #include "programrun.h"
 #include "ipafonts.h"
 #include "require.h"
 #include "testenv.h"
 #include "testfiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -133,6 +137,38 @@ TEST(PreviewFileOutside, GlyphtoolRefusesDamagedFilesAndDrawsAGoodOne)
         for (int x = 0; x < image.width(); ++x)
             dark += qGray(image.pixel(x, y)) < 100;
     EXPECT_GT(dark, 2000);
+}
+
+// A picture the disk does not take (the file size limit a full disk stands for): the
+// tool says which file and why, fails, and leaves the earlier picture at that path as
+// it was, with nothing beside it.
+TEST(PreviewFileOutside, GlyphtoolKeepsTheEarlierPictureWhenTheNewOneCannotBeWritten)
+{
+    KV_REQUIRE(QFile::exists(ipafonts::kIpaexMincho)) << "IPAex Mincho (fonts-ipaexfont-mincho) is not installed";
+    ASSERT_TRUE(QFile::exists(GlyphTool())) << "glyphtool is not built";
+    QTemporaryDir dir;
+    const QString frames = dir.filePath(QStringLiteral("frames.prev"));
+    ASSERT_TRUE(testfiles::WriteFile(frames, SavePreviewData(SampleFrames())));
+    const QString png = dir.filePath(QStringLiteral("view.png"));
+    const auto draw = [&](const char* code) {
+        return programrun::Run(GlyphTool(), {QStringLiteral("preview"), ipafonts::kIpaexMincho, frames,
+                                             QLatin1String(code), png});
+    };
+    ASSERT_EQ(draw("3042").exitCode, 0);
+    const QByteArray before = testfiles::ReadAll(png);
+    ASSERT_GT(before.size(), 4096);
+    ToolRun full;
+    {
+        filefaults::FileSizeLimit limit(4096);   // the tool inherits it
+        full = draw("6F22");
+    }
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_TRUE(full.err.contains(QStringLiteral("ファイル%1の書き込みに失敗しました。\n原因：%2")
+                                      .arg(png, FileErrorCauseText(FileException::diskFull))))
+        << full.err.toStdString();
+    EXPECT_EQ(testfiles::ReadAll(png), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("frames.prev"), QStringLiteral("view.png")}));
 }
 
 } // namespace

@@ -834,6 +834,39 @@ TEST(ChildFrame, TabsAndClosingTheOtherWindows)
     EXPECT_FALSE(CommandRouter().Update(kvcmd::kWindowCloseOthers).IsEnabled());
 }
 
+// Maximising one of two windows shows them as tabs: the placement keeps the size the
+// window had restored, with the maximised state. When the other window closes the
+// tabs end and the window left is restored to that size, which the placement keeps.
+TEST(ChildFrame, AMaximisedTabKeepsTheRestoredSizeInThePlacement)
+{
+    KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";
+    Shell s;
+    KvFontDocument* font = s.OpenIpag();
+    ASSERT_NE(font, nullptr);
+    QMdiSubWindow* first = s.Active()->SubWindow();
+    ASSERT_TRUE(OpenCharInEditor(*font, true, U(0x6F22)));
+    QMdiSubWindow* sub = s.Active()->SubWindow();
+    ASSERT_NE(sub, first);
+    sub->resize(600, 420);
+    Shell::Settle();
+    sub->showMaximized();
+    Shell::Settle();
+    ASSERT_TRUE(s.frame->m_bTabbedMDI);
+    const KvChildFramePlacement& placement = CChildFrame::SharedPlacement();
+    EXPECT_EQ(placement.showState, 3);
+    EXPECT_EQ(QSize(placement.width, placement.height), QSize(600, 420));
+    first->close();
+    Shell::Settle();
+    ASSERT_EQ(s.FrameCount(), 1);
+    EXPECT_FALSE(s.frame->m_bTabbedMDI);
+    EXPECT_FALSE(sub->isMaximized());
+    EXPECT_EQ(sub->size(), QSize(600, 420));
+    CChildFrame::SavePlacement();
+    QString stored;
+    EXPECT_TRUE(RegReadString(QStringLiteral("ChildFrame"), QStringLiteral("WindowPos"), stored));
+    EXPECT_EQ(stored, QStringLiteral("1,600,420"));
+}
+
 TEST(ChildFrame, ATabShowsAnAmpersandInItsWindowsTitleAsItself)
 {
     KV_REQUIRE(QFileInfo::exists(kIpaGothic)) << "the IPA font is not installed";

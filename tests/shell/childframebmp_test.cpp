@@ -141,6 +141,7 @@ TEST(ChildFrameBmp, TakesPartInTheTabsOfTheChildWindows)
     ASSERT_NE(bmp, nullptr);
     EXPECT_FALSE(shell.frame->m_bTabbedMDI);
     bmp->SubWindow()->showMaximized();
+    shell.Settle();
     EXPECT_TRUE(shell.frame->m_bTabbedMDI);
     EXPECT_EQ(shell.frame->MdiClient()->viewMode(), QMdiArea::TabbedView);
     // Closing it leaves one window: the tabs end.
@@ -151,6 +152,7 @@ TEST(ChildFrameBmp, TakesPartInTheTabsOfTheChildWindows)
 
     // While the windows are tabs, a picture opens as one more tab.
     shell.frame->MdiClient()->subWindowList().front()->showMaximized();
+    shell.Settle();
     ASSERT_TRUE(OpenCharInEditor(*font, true, KvCharRequest{0x6F22, 0, kCodeTypeUnicode, false}));
     ASSERT_TRUE(shell.frame->m_bTabbedMDI);
     ASSERT_NE(shell.frame->OpenImageDocument(path), nullptr);
@@ -652,6 +654,41 @@ TEST(ChildFrameBmp, SharedSizeKeepsRestoredSizesOnly)
     CChildFrameBmp::SharedSize() = {0, 0};
     CChildFrameBmp::LoadPlacement();
     EXPECT_EQ(CChildFrameBmp::SharedSize(), QSize(500, 350));
+    CChildFrameBmp::SharedSize() = {0, 0};
+}
+
+// Beside a glyph's window, maximising the picture shows the windows as tabs; closing
+// that tab leaves the size the window had restored, which is what the settings keep
+// and what the next picture opens at, restored.
+TEST(ChildFrameBmp, AMaximisedTabLeavesTheRestoredSizeStored)
+{
+    KV_REQUIRE(QFile::exists(ipafonts::kIpaGothic)) << "fonts-ipafont-gothic is not installed";
+    ImageShell shell;
+    ASSERT_NE(shell.OpenIpag(), nullptr);
+    CChildFrameBmp::SharedSize() = {0, 0};
+    const QString path = WritePictureFile(testenv::MakeTempDir(QStringLiteral("bmpsize")), 40, 40, {0, 0, 1, 1});
+    ASSERT_NE(shell.frame->OpenImageDocument(path), nullptr);
+    CChildFrameBmp* bmp = shell.ActiveImage();
+    ASSERT_NE(bmp, nullptr);
+    bmp->SubWindow()->resize(700, 450);
+    shell.Settle();
+    bmp->SubWindow()->showMaximized();
+    shell.Settle();
+    ASSERT_TRUE(shell.frame->m_bTabbedMDI);
+    bmp->SubWindow()->close();
+    shell.Settle();
+    EXPECT_EQ(CChildFrameBmp::SharedSize(), QSize(700, 450));
+    CChildFrameBmp::SavePlacement();
+    QString stored;
+    EXPECT_TRUE(RegReadString(QStringLiteral("ChildFrameBmp"), QStringLiteral("WindowPos"), stored));
+    EXPECT_EQ(stored, QStringLiteral("700,450"));
+
+    ASSERT_NE(shell.frame->OpenImageDocument(path), nullptr);
+    ASSERT_NE(shell.ActiveImage(), nullptr);
+    EXPECT_FALSE(shell.ActiveImage()->SubWindow()->isMaximized());
+    EXPECT_EQ(shell.ActiveImage()->SubWindow()->size(), QSize(700, 450));
+    shell.ActiveImage()->SubWindow()->close();
+    shell.Settle();
     CChildFrameBmp::SharedSize() = {0, 0};
 }
 

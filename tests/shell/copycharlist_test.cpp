@@ -115,3 +115,25 @@ TEST(CopyCharList, AFileThatCannotBeReadIsReported)
     EXPECT_TRUE(ParseCopyCharListFile(good, list));
     EXPECT_EQ(list, (std::vector<CCharCode>{{'A', 0}, {'B', 0}}));
 }
+
+// A list longer than the bound is refused from its length with the file-read message
+// whose cause names the bound; one of exactly the bound is read.
+TEST(CopyCharList, AListLongerThanTheBoundIsRefusedFromItsLength)
+{
+    FakeHost host;
+    const QString dir = testenv::MakeTempDir();
+    std::vector<CCharCode> list;
+    const QString atBound = testfiles::WriteSparseFile(dir + QStringLiteral("/bound.txt"), QByteArray("B"),
+                                                       qint64(kMaxCopyCharListBytes));
+    EXPECT_TRUE(ParseCopyCharListFile(atBound, list));
+    EXPECT_TRUE(host.m_messages.empty());
+    EXPECT_EQ(list, (std::vector<CCharCode>{{0, 0}, {'B', 0}}));
+
+    const QString over = testfiles::WriteSparseFile(dir + QStringLiteral("/over.txt"), QByteArray("B"),
+                                                    qint64(kMaxCopyCharListBytes) + 1);
+    EXPECT_FALSE(ParseCopyCharListFile(over, list));
+    EXPECT_TRUE(list.empty());
+    ASSERT_EQ(host.m_messages.size(), 1u);
+    EXPECT_EQ(host.m_messages[0].text,
+              QStringLiteral("ファイル%1の読み込みに失敗しました。\n原因：ファイルが大きすぎます（16 MBまで）。").arg(over));
+}

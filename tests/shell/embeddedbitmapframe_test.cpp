@@ -16,6 +16,7 @@
 #include "framework/commandrouter.h"
 #include "fontwritechecks.h"
 #include "freetypeface.h"
+#include "platform/settingsstore.h"
 #include "require.h"
 #include "shell/childframeembbmp.h"
 #include "shell/mainmenus.h"
@@ -194,6 +195,29 @@ TEST_F(EmbeddedBitmapFrameTest, OpensForTheOutlineCharacterTitledAfterItAndClose
     Shell::Settle();
     EXPECT_EQ(s.FrameCount(), before - 2);
     EXPECT_TRUE(kind.tmpl->Documents().empty());
+}
+
+// While the windows are tabs, the bitmap window fills the area: that is no size of
+// its own, and the size kept for the next window stays the one it had restored.
+TEST_F(EmbeddedBitmapFrameTest, ShownAsATabItKeepsItsRestoredSizeStored)
+{
+    OpenFont(kUmingPath, 0);
+    ASSERT_NE(OpenWindow(), nullptr);
+    QMdiSubWindow* sub = s.frame->MdiClient()->activeSubWindow();
+    sub->resize(520, 430);
+    Shell::Settle();
+    outline->SubWindow()->showMaximized();
+    Shell::Settle();
+    ASSERT_TRUE(s.frame->m_bTabbedMDI);
+    s.frame->MdiClient()->setActiveSubWindow(sub);
+    Shell::Settle();
+    sub->close();
+    Shell::Settle();
+    EXPECT_EQ(CChildFrameEmbeddedBitmap::SharedSize(), QSize(520, 430));
+    CChildFrameEmbeddedBitmap::SavePlacement();
+    QString stored;
+    EXPECT_TRUE(RegReadString(QStringLiteral("ChildFrameEmbBmp"), QStringLiteral("WindowPos"), stored));
+    EXPECT_EQ(stored, QStringLiteral("520,430"));
 }
 
 TEST_F(EmbeddedBitmapFrameTest, TheStrikeListFollowsClicksKeysAndTheWheel)

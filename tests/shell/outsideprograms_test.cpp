@@ -8,6 +8,7 @@
 #include "shell/helpviewer.h"
 #include "shell/mainframe.h"
 
+#include "fifoprobe.h"
 #include "scopedenvironment.h"
 #include "shellfixture.h"
 #include "testenv.h"
@@ -146,6 +147,38 @@ TEST(OutsidePrograms, TheManualsViewerIsTheDesktopsApplicationForIt)
                                      "[Default Applications]\ntext/markdown=gone.desktop;editor.desktop;\n"));
     EXPECT_EQ(viewer(manual, manualUrl), (QStringList{QStringLiteral("editor"), QStringLiteral("--read-only"), manual}));
     EXPECT_EQ(viewer(page, pageUrl), (QStringList{QStringLiteral("browser"), QStringLiteral("--new-window"), pageUrl}));
+}
+
+// The desktop's lists are read only as small regular files: a named pipe in the place
+// of the user's choices is passed over at once instead of holding Help up, and a cache
+// larger than any desktop's is passed over before it is read.
+TEST(OutsidePrograms, TheManualsViewerPassesOverListsThatAreNoSmallFiles)
+{
+    const QString root = testenv::MakeTempDir(QStringLiteral("desktoplists"));
+    const QString bin = root + QStringLiteral("/bin"), config = root + QStringLiteral("/config"),
+                  system = root + QStringLiteral("/system");
+    for (const QString& dir : {bin, config, system + QStringLiteral("/applications")})
+        ASSERT_TRUE(QDir().mkpath(dir));
+    ScopedEnvironment env{{"PATH", bin}, {"XDG_CONFIG_HOME", config}, {"XDG_CONFIG_DIRS", config},
+                          {"XDG_DATA_HOME", system}, {"XDG_DATA_DIRS", system}};
+    for (const char* name : {"browser", "x-www-browser"})
+        InstallStandIn(bin, QString::fromLatin1(name), 0);
+    InstallApplication(system, QStringLiteral("browser.desktop"), "browser %U");
+    const QString page = root + QStringLiteral("/index.html");
+    const QString pipe = config + QStringLiteral("/mimeapps.list");
+    ASSERT_TRUE(fifoprobe::MakeFifo(pipe));
+    const QByteArray cache("[MIME Cache]\ntext/html=browser.desktop;\n");
+    const QString cachePath = system + QStringLiteral("/applications/mimeinfo.cache");
+    const auto viewer = [&] {
+        QString program;
+        EXPECT_TRUE(fifoprobe::ReturnsWithoutWaiting(
+            pipe, [&] { program = QFileInfo(FindHelpViewer(page, page).program).fileName(); }));
+        return program;
+    };
+    ASSERT_TRUE(testfiles::WriteFile(cachePath, cache));
+    EXPECT_EQ(viewer(), QStringLiteral("browser"));
+    testfiles::WriteSparseFile(cachePath, cache, (qint64(16) << 20) + 1);
+    EXPECT_EQ(viewer(), QStringLiteral("x-www-browser"));
 }
 
 // The help window's ブラウザで開く starts the desktop's viewer at once, on its own: not

@@ -138,7 +138,8 @@ TEST(GlyphtoolNotFiles, RefusalsSayWhatStandsThere)
 // Sparse files of 8 GB, under an address space far smaller: a macro is read to its
 // first zero byte and runs; a collection too large to hold ends with the program's
 // message, not an uncaught exception; a file that is no collection is read no
-// further than its header (it names no member).
+// further than its header (it names no member); the batch copy's lists are refused
+// from their length.
 TEST(GlyphtoolNotFiles, HugeInputsAreReadOnlyAsFarAsNeeded)
 {
     const QString folder = testenv::MakeTempDir(QStringLiteral("toolhuge"));
@@ -164,6 +165,26 @@ TEST(GlyphtoolNotFiles, HugeInputsAreReadOnlyAsFarAsNeeded)
                           small);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, QString());
+
+    // The batch copy's lists, a character list and a code-pair list, each refused from
+    // its length with its own bound; the new destination the run made is gone again.
+    const QString source = macrotool::CopyOwnFont();
+    const QString dest = folder + QStringLiteral("/copied.ttf");
+    const struct {
+        const char* name;
+        int boundMb;
+    } lists[] = {{"huge.txt", 16}, {"huge.csv", 256}};
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.name);
+        run = programrun::Run(programrun::GlyphTool(),
+                              {QStringLiteral("copy"), QStringLiteral("--list"),
+                               sparse(QString::fromLatin1(list.name), QByteArray("A")), source, dest},
+                              small);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("原因：ファイルが大きすぎます（%1 MBまで）。").arg(list.boundMb)))
+            << run.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dest));
+    }
 }
 
 // The printed sheets, which the tool writes itself (not aside and renamed): a pipe in

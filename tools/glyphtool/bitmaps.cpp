@@ -2,15 +2,14 @@
 //
 // Writes every embedded bitmap of every strike as the program reads it: the glyph's
 // square box of the strike (ppem x ppem pixels), one binary PBM file per glyph and
-// strike, named PPEM-GLYPHID.pbm (decimal). Glyphs a strike has no image for get no
-// file.
+// strike, named PPEM-GLYPHID.pbm (decimal), each written aside and renamed. Glyphs a
+// strike has no image for get no file.
 
 #include "glyphtool.h"
 
 #include "document/kanveldoc.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <cstdio>
 
@@ -41,14 +40,11 @@ int RunBitmaps(const QStringList& arguments)
             if (!doc->GetEBDTDataSub(uint16_t(glyph), int32_t(s), data) || data.m_nBitmapSize == 0)
                 continue;
             const QString path = QDir(outDir).filePath(QStringLiteral("%1-%2.pbm").arg(ppem).arg(glyph));
-            QFile file(path);
-            if (!OpenToolFile(file, QIODevice::WriteOnly | QIODevice::Truncate))
-                return 1;
             // The box rows are already PBM rows: (ppem + 7) / 8 bytes, most significant
             // bit leftmost, 1 for black.
-            file.write(QStringLiteral("P4\n%1 %1\n").arg(ppem).toLatin1());
-            file.write(reinterpret_cast<const char*>(data.Bits()), data.m_nBitmapSize);
-            if (!FinishToolFile(file, path))
+            QByteArray pbm = QStringLiteral("P4\n%1 %1\n").arg(ppem).toLatin1();
+            pbm.append(reinterpret_cast<const char*>(data.Bits()), qsizetype(data.m_nBitmapSize));
+            if (!WriteToolFile(path, pbm))
                 return 1;
             ++written;
         }

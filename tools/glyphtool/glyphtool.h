@@ -3,6 +3,7 @@
 // its name and returns the exit status: 0 done, 1 refused (the program's message is
 // printed), 2 a wrong command line.
 
+#include <QByteArrayView>
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
@@ -45,10 +46,10 @@ int VerbUsage(const char* usage);
 // with the reason printed on standard error.
 bool OpenToolFile(QFile& file, QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
-// Ends the writing of a file OpenToolFile opened at path: its last bytes written and
-// the file closed. False when a write or the close failed, with the reason printed
-// on standard error and the partial file removed.
-bool FinishToolFile(QFile& file, const QString& path);
+// Writes bytes as the file at path as the program saves: aside, then in the file's
+// place, so that a file there stays as it was until the new one is complete. False
+// when that failed, with the program's file-write message printed.
+bool WriteToolFile(const QString& path, QByteArrayView bytes);
 
 // Opens a font as File > Open does; member chooses a collection's font. Nothing when
 // the program refused it (its message has been printed).

@@ -7,9 +7,6 @@
 
 #include "glyphtool.h"
 
-#include "platform/exceptions.h"
-#include "platform/fileerrors.h"
-#include "platform/safesavefile.h"
 #include "shell/programicon.h"
 
 #include <QBuffer>
@@ -34,14 +31,8 @@ int RunIcon(const QStringList& args)
             std::fprintf(stderr, "%s: cannot make the folder\n", qPrintable(folder));
             return 1;
         }
-        try {
-            SafeSaveFile out(folder + u'/' + args[0] + QStringLiteral(".png"));
-            out.Write(png.constData(), size_t(png.size()));
-            out.Commit();
-        } catch (const FileException& e) {
-            ReportFileWriteError(e);
+        if (!WriteToolFile(folder + u'/' + args[0] + QStringLiteral(".png"), png))
             return 1;
-        }
     }
     return 0;
 }

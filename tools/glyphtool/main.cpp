@@ -34,8 +34,11 @@
 
 #include "document/kanveldoc.h"
 #include "document/templatefonts.h"
+#include "platform/exceptions.h"
+#include "platform/fileerrors.h"
 #include "platform/host.h"
 #include "platform/regularfile.h"
+#include "platform/safesavefile.h"
 #include "platform/systemleaks.h"
 #include "platform/toolcommand.h"
 
@@ -89,17 +92,17 @@ bool OpenToolFile(QFile& file, QIODevice::OpenMode mode)
     return false;
 }
 
-bool FinishToolFile(QFile& file, const QString& path)
+bool WriteToolFile(const QString& path, QByteArrayView bytes)
 {
-    bool written = file.error() == QFileDevice::NoError && file.flush();
-    file.close();   // a close that fails leaves the file's error set
-    written = written && file.error() == QFileDevice::NoError;
-    if (!written) {
-        std::fprintf(stderr, "%s: cannot be written: %s\n", path.toUtf8().constData(),
-                     file.errorString().toUtf8().constData());
-        QFile::remove(path);
+    try {
+        SafeSaveFile out(path);
+        out.Write(bytes.data(), size_t(bytes.size()));
+        out.Commit();
+    } catch (const FileException& e) {
+        ReportFileWriteError(e);
+        return false;
     }
-    return written;
+    return true;
 }
 
 namespace {

@@ -9,8 +9,6 @@
 
 #include "document/kanveldoc.h"
 #include "platform/exceptions.h"
-#include "platform/fileerrors.h"
-#include "platform/safesavefile.h"
 
 #include <cstdio>
 
@@ -26,12 +24,8 @@ int RunMinimize(const QStringList& args)
         const std::optional<std::vector<uint8_t>> font = doc->BuildMinimizedCmapFont();
         if (!font)
             return 1;
-        SafeSaveFile out(args[1]);
-        out.Write(font->data(), font->size());
-        out.Commit();
-    } catch (const FileException& e) {
-        ReportFileWriteError(e);
-        return 1;
+        if (!WriteToolFile(args[1], QByteArrayView(font->data(), qsizetype(font->size()))))
+            return 1;
     } catch (const KvException& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

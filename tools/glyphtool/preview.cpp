@@ -4,7 +4,8 @@
 // window's message and exits 1), lets the frames that are not fixed follow CODE (a
 // Unicode code point in hexadecimal, "U+" allowed), and draws the view at 96 dpi into
 // OUT.png, the frames in FONT's own face (taken from the file, not from what is
-// installed). --dump prints each frame's fields and where its characters go.
+// installed); OUT.png is written aside and renamed. --dump prints each frame's fields
+// and where its characters go.
 
 #include "glyphtool.h"
 
@@ -13,6 +14,7 @@
 #include "document/kanveldoc.h"
 #include "platform/installedfonts.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -108,16 +110,14 @@ int RunPreview(const QStringList& arguments)
     if (dump)
         for (size_t i = 0; i < frames.size(); ++i)
             DumpFrame(int(i), *frames[i], faces.Layout(*frames[i]));
-    QFile out(args[3]);
-    if (!OpenToolFile(out, QIODevice::WriteOnly | QIODevice::Truncate))
-        return 1;
-    if (!image.save(&out, "PNG")) {
-        std::fprintf(stderr, "%s: cannot be written\n", args[3].toUtf8().constData());
-        out.close();
-        QFile::remove(args[3]);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+        std::fprintf(stderr, "%s: the picture could not be encoded\n", args[3].toUtf8().constData());
         return 1;
     }
-    if (!FinishToolFile(out, args[3]))
+    if (!WriteToolFile(args[3], png))
         return 1;
     return 0;
 }
