@@ -685,6 +685,16 @@ QByteArray BuildEudcFragment(const QString& linkFolder, const std::vector<KvEudc
                + QStringLiteral("</test>\n    <edit name=\"family\" mode=\"assign_replace\">")
                + StringElement(link.gaijiFamily) + QStringLiteral("</edit>\n  </match>\n");
     }
+    // The gaiji families are bound weakly. Fontconfig ranks a strong family above the
+    // language asked for and above the weak families that the aliases of the generic
+    // names add ("sans-serif" → DejaVu Sans): a strong gaiji family would become the
+    // best match of every request that names no installed family, and every program
+    // would draw its text from fallback fonts. Weak, a gaiji font never wins the
+    // match over a font that covers the language asked for; in the fallback list,
+    // where the language lifts only the first such font, it follows the family asked
+    // for, before the fonts the request does not name. (The user's configuration is
+    // read before the desktop's aliases of the generic names, so the faces those
+    // add for a generic name come before it.)
     // The file for all typefaces goes right after the first family asked for; a
     // typeface's own file, inserted after that typeface below, then comes before it.
     for (const KvEudcFragmentLink* link : usable) {
@@ -692,7 +702,7 @@ QByteArray BuildEudcFragment(const QString& linkFolder, const std::vector<KvEudc
             continue;
         xml += QStringLiteral("  <match target=\"pattern\">\n    <test qual=\"first\" name=\"family\" compare=\"not_eq\">")
                + StringElement(link->gaijiFamily)
-               + QStringLiteral("</test>\n    <edit name=\"family\" mode=\"append\" binding=\"strong\">")
+               + QStringLiteral("</test>\n    <edit name=\"family\" mode=\"append\" binding=\"weak\">")
                + StringElement(link->gaijiFamily) + QStringLiteral("</edit>\n  </match>\n");
     }
     for (const KvEudcFragmentLink* link : usable) {
@@ -701,7 +711,7 @@ QByteArray BuildEudcFragment(const QString& linkFolder, const std::vector<KvEudc
                 continue;
             xml += QStringLiteral("  <match target=\"pattern\">\n    <test qual=\"any\" name=\"family\">")
                    + StringElement(face)
-                   + QStringLiteral("</test>\n    <edit name=\"family\" mode=\"append\" binding=\"strong\">")
+                   + QStringLiteral("</test>\n    <edit name=\"family\" mode=\"append\" binding=\"weak\">")
                    + StringElement(link->gaijiFamily) + QStringLiteral("</edit>\n  </match>\n");
         }
     }

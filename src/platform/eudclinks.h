@@ -13,8 +13,12 @@
 // configuration folder: every linked file is made visible alone (through a link of
 // its own in a folder the program owns) under a family of its own, and a request
 // for a linked typeface falls back on that family first and then on the family of
-// the file linked for all typefaces. The fragment is replaced whole at every change
-// and the font cache of that folder is refreshed in the background.
+// the file linked for all typefaces, which every other request falls back on too.
+// Those families are fallbacks only: whenever an installed font covers the language
+// asked for, the configuration answers a family or a generic name ("sans-serif")
+// with the font it answers without links.
+// The fragment is replaced whole at every change and the font cache of that folder
+// is refreshed in the background.
 
 #include "platform/fontresources.h"
 #include "platform/installedfonts.h"

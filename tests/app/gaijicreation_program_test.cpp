@@ -5,6 +5,7 @@
 // gaiji_pipe_refused.png, gaiji_other_file_proposed.png, gaiji_code_chooser.png) to be
 // looked at.
 
+#include "eudcfixture.h"
 #include "fifoprobe.h"
 #include "require.h"
 #include "virtualdisplay.h"
@@ -15,10 +16,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -26,10 +31,11 @@ namespace {
 
 class GaijiCreationProgram : public KvVirtualDisplayTest {
 protected:
-    // 外字の作成 through the link dialog, driven by keys: 指定したフォントにリンクする,
-    // the first typeface, リンクファイルの指定 with the file typed in, OK; then waits
-    // for the new instance's windows on the file.
-    void CreateAndLink(const QString& file)
+    // 外字の作成 through the link dialog, driven by keys: 指定したフォントにリンクする and
+    // the first typeface (or すべてのフォントにリンクする as the dialog proposes it),
+    // リンクファイルの指定 with the file typed in, OK; then waits for the new instance's
+    // windows on the file.
+    void CreateAndLink(const QString& file, bool allTypefaces = false)
     {
         ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
         ASSERT_TRUE(m_display.StartProgram({QStringLiteral("/Gaiji")}));
@@ -38,10 +44,12 @@ protected:
         m_display.Focus(dialog);
         QThread::msleep(500);
         // 指定したフォントにリンクする(&S), the first typeface, ﾘﾝｸﾌｧｲﾙの指定(&F).
-        ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+s")}));
-        QThread::msleep(300);
-        ASSERT_TRUE(m_display.Keys({QStringLiteral("Home"), QStringLiteral("space")}));
-        QThread::msleep(300);
+        if (!allTypefaces) {
+            ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+s")}));
+            QThread::msleep(300);
+            ASSERT_TRUE(m_display.Keys({QStringLiteral("Home"), QStringLiteral("space")}));
+            QThread::msleep(300);
+        }
         EXPECT_FALSE(m_display.Screenshot(QStringLiteral("gaiji_link_dialog")).isEmpty());
         ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f")}));
         const QString chooser = m_display.WaitForWindow(QStringLiteral("^外字ファイル名の変更$"), 15000);
@@ -111,6 +119,78 @@ TEST_F(GaijiCreationProgram, TheLinkDialogMakesLinksAndOpensTheNewFile)
         linked = linked || (link.m_strFilePath == file && link.m_strTypeface != kSystemDefaultEudcFace);
     EXPECT_TRUE(linked);
     EXPECT_TRUE(QFileInfo::exists(fragment)) << fragment.toStdString();
+    EXPECT_TRUE(m_display.ProgramRunning());
+}
+
+// すべてのフォントにリンクする, as the dialog proposes it, makes a gaiji file that
+// every typeface falls back on, and nothing more, on a desktop whose generic families
+// are bound weakly as a stock configuration binds them: fontconfig answers every
+// generic name as before and sans-serif falls back on the file first for its codes;
+// and an instance started afterwards draws its menu bar pixel for pixel as one
+// started before: its interface face is still the one the desktop names (a strongly
+// bound gaiji family would be that face, its letters drawn from fallbacks)
+// (gaiji_menu_before.png, gaiji_menu_after.png).
+TEST_F(GaijiCreationProgram, ALinkForAllTypefacesLeavesTheDesktopsFontsAsTheyWere)
+{
+    QString fragment;
+    m_display.InProgramHome([&] { fragment = EudcFragmentPath(); });
+    const eudcfixture::FragmentConfiguration configuration(eudcfixture::FragmentConfiguration::Generic::Desktop, fragment);
+    m_display.SetProgramVariable(QStringLiteral("FONTCONFIG_FILE"), configuration.Path());
+    const QStringList generic = eudcfixture::GenericFamilies();
+    const QString language = QStringLiteral("en");
+    QStringList before;
+    {
+        const eudcfixture::FontAnswers answers(configuration.Path());
+        for (const QString& family : generic)
+            before << answers.Best(family, language);
+    }
+
+    // The menu bar of an instance's main window, once it shows; the instance ends.
+    auto menuBar = [&](const QString& name) {
+        const qint64 pid = m_display.StartOtherProgram({});
+        const QString window = m_display.WaitForWindowOf(pid, QStringLiteral("Kanvel$"));
+        QImage bar;
+        const std::optional<QRect> area = window.isEmpty() ? std::nullopt : m_display.WindowGeometry(window);
+        if (area.has_value()) {
+            const QRect strip(area->topLeft(), QSize(std::min(area->width(), 600), 40));
+            bar = m_display.SettledRegion(strip, name, [](const QImage& image) {
+                // Drawn: the menus' names are there.
+                const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+                int dark = 0;
+                for (int y = 0; y < gray.height(); ++y) {
+                    for (int x = 0; x < gray.width(); ++x)
+                        dark += gray.pixelColor(x, y).value() < 96 ? 1 : 0;
+                }
+                return dark > 50;
+            });
+        }
+        m_display.KillOtherProgram(pid);
+        return bar;
+    };
+    const QImage barBefore = menuBar(QStringLiteral("gaiji_menu_before"));
+    ASSERT_FALSE(barBefore.isNull()) << "no main window";
+
+    const QString file = m_display.ProgramHome() + QStringLiteral("/gaiji/new.tte");
+    CreateAndLink(file, true);
+    if (HasFatalFailure())
+        return;
+    std::vector<KvEudcLink> links;
+    m_display.InProgramHome([&] { ReadEudcLinks(links); });
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].m_strTypeface, kSystemDefaultEudcFace);
+    EXPECT_EQ(links[0].m_strFilePath, file);
+
+    {
+        const eudcfixture::FontAnswers answers(configuration.Path());
+        for (qsizetype i = 0; i < generic.size(); ++i)
+            EXPECT_EQ(answers.Best(generic[i], language).toStdString(), before[i].toStdString()) << generic[i].toStdString();
+        EXPECT_EQ(answers.FirstWith(QStringLiteral("sans-serif"), language, 0xE000).toStdString(),
+                  EudcFamilyForFile(file).toStdString());
+    }
+    const QImage barAfter = menuBar(QStringLiteral("gaiji_menu_after"));
+    ASSERT_FALSE(barAfter.isNull()) << "no main window";
+    EXPECT_TRUE(barAfter.convertToFormat(QImage::Format_RGB32) == barBefore.convertToFormat(QImage::Format_RGB32))
+        << "the menu bar is drawn otherwise after the link";
     EXPECT_TRUE(m_display.ProgramRunning());
 }
 

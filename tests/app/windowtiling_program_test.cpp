@@ -110,14 +110,8 @@ TEST_F(WindowTilingProgram, TheFourLayoutsPlaceEveryInstancesWindowAndLeaveAMini
     ASSERT_FALSE(a.isEmpty());
     const qint64 pidB = m_display.StartOtherProgram({kIpaGothic});
     ASSERT_NE(pidB, 0);
-    QString b;
-    ASSERT_TRUE(KvVirtualDisplay::WaitUntil(
-        [&] {
-            const QStringList windows = m_display.WindowsOf(pidB, QStringLiteral("Kanvel$"));
-            b = windows.isEmpty() ? QString() : windows.first();
-            return !b.isEmpty();
-        },
-        30000));
+    const QString b = m_display.WaitForWindowOf(pidB, QStringLiteral("Kanvel$"));
+    ASSERT_FALSE(b.isEmpty());
     Settled({a, b});
 
     // Tile, two windows: two columns of the whole height; each window in a cell of
@@ -241,15 +235,7 @@ TEST_F(WindowTilingProgram, ACharacterShownInOneInstanceReachesAChainOfPeers)
     ASSERT_FALSE(a.isEmpty());
     const auto startOther = [&](const QString& font, qint64& pid) {
         pid = m_display.StartOtherProgram({font});
-        QString window;
-        KvVirtualDisplay::WaitUntil(
-            [&] {
-                const QStringList windows = m_display.WindowsOf(pid, QStringLiteral("Kanvel$"));
-                window = windows.isEmpty() ? QString() : windows.first();
-                return !window.isEmpty();
-            },
-            30000);
-        return window;
+        return m_display.WaitForWindowOf(pid, QStringLiteral("Kanvel$"));
     };
     qint64 pidB = 0, pidC = 0;
     const QString b = startOther(kChainMinchoFont, pidB);

@@ -1,6 +1,7 @@
 // Installed TrueType fonts (checked against fc-list), the gaiji links in the settings
 // store, and the font-configuration fragment that makes them take effect (checked
-// with xmllint against fontconfig's DTD and with fc-match as a child process).
+// with xmllint against fontconfig's DTD, with fc-match as a child process and with
+// fontconfig's library on a configuration of its own).
 
 #include "eudcfixture.h"
 #include "fakehost.h"
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -30,6 +32,7 @@
 namespace {
 
 using eudcfixture::EudcLinksTest;
+using eudcfixture::FontAnswers;
 using eudcfixture::FragmentConfiguration;
 using eudcfixture::MakeFont;
 using eudcfixture::RunTool;
@@ -37,6 +40,7 @@ using eudcfixture::RunTool;
 const QString kFontsDtd = QStringLiteral("/usr/share/xml/fontconfig/fonts.dtd");
 const QString kWqyZenHei = QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc");
 const QString kIpaGothicFile = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
+const QString kUmingFile = QStringLiteral("/usr/share/fonts/truetype/arphic/uming.ttc");
 
 TEST(InstalledTrueTypeFonts, AreFcListsTrueTypeFilesOnlyWithCollectionsJoined)
 {
@@ -270,6 +274,91 @@ TEST_F(EudcLinksTest, ALinkedFaceFallsBackOnItsGaijiFontThenTheOneForAll)
     order = sorted(QStringLiteral("IPAGothic"));
     EXPECT_FALSE(order.contains(ownFamily));
     EXPECT_EQ(order.value(1), allFamily);
+}
+
+// A gaiji file is only a fallback, linked for all typefaces, for one, or both: what
+// fontconfig answers for every generic name and every installed family stays what it
+// answers without links, in English and in Japanese, under the generic families of a
+// desktop (bound weakly, unlike the tests' own, and named after the user's files).
+// In the fallback list of the linked typeface, of the generic names and of the
+// installed Japanese families, the gaiji file is the first font with glyphs at its
+// codes; only a font the desktop names for a generic family keeps its place before
+// it (the Chinese collection, which has glyphs at some of those codes, for serif and
+// monospace).
+TEST_F(EudcLinksTest, LinksChangeNoMatchAndPutTheGaijiFirstForItsCodes)
+{
+    KV_REQUIRE(QFileInfo::exists(kIpaGothicFile) && QFileInfo::exists(kUmingFile)) << "font packages missing";
+    FragmentConfiguration configuration(FragmentConfiguration::Generic::Desktop);
+    const QString all = MakeFont(QStringLiteral("gaiji"), QStringLiteral("all.tte"), {QStringLiteral("Gaiji")});
+    const QString own = MakeFont(QStringLiteral("gaiji"), QStringLiteral("own.tte"), {QStringLiteral("Gaiji")});
+    ASSERT_FALSE(all.isEmpty() || own.isEmpty());
+    const QString allFamily = EudcFamilyForFile(all);
+    const QString ownFamily = EudcFamilyForFile(own);
+    const QString chinese = QStringLiteral("AR PL UMing HK");
+    const QStringList namingChinese{QStringLiteral("serif"), QStringLiteral("monospace")};   // as the desktop's rules do
+    const QStringList languages{QStringLiteral("en"), QStringLiteral("ja")};
+    const std::vector<char32_t> codes{0xE000, 0xE001, 0xE002};
+    auto key = [](const QString& language, const QString& family, char32_t code = 0) {
+        return QStringLiteral("%1/%2/%3").arg(language, family).arg(unsigned(code), 0, 16);
+    };
+
+    const QStringList generic = eudcfixture::GenericFamilies();
+    QStringList families = generic;     // every generic name and installed family
+    QStringList fallingBack = generic;  // the generic names and the Japanese families
+    std::map<QString, QString> best;    // without links, by language and family
+    std::map<QString, QString> first;   // the same, and code
+    {
+        const FontAnswers unlinked(configuration.Path());
+        families << unlinked.Families();
+        fallingBack << unlinked.Families(QStringLiteral("ja"));
+        ASSERT_TRUE(fallingBack.contains(QStringLiteral("IPAGothic"))) << fallingBack.join(u'|').toStdString();
+        for (const QString& language : languages) {
+            for (const QString& family : families)
+                best[key(language, family)] = unlinked.Best(family, language);
+            for (const QString& family : fallingBack) {
+                for (const char32_t code : codes)
+                    first[key(language, family, code)] = unlinked.FirstWith(family, language, code);
+            }
+        }
+        // Serif falls back on the Chinese collection for the first code.
+        EXPECT_EQ(first[key(QStringLiteral("en"), QStringLiteral("serif"), codes[0])].toStdString(),
+                  chinese.toStdString());
+    }
+
+    struct Links {
+        const char* name;
+        bool all;
+        bool own;   // for IPA Gothic, by its Japanese name
+    };
+    for (const Links links : {Links{"all typefaces", true, false}, Links{"one typeface", false, true},
+                              Links{"both", true, true}}) {
+        SCOPED_TRACE(links.name);
+        ASSERT_FALSE(WriteEudcLinks({{kSystemDefaultEudcFace, links.all ? all : QString()},
+                                     {QStringLiteral("IPAゴシック"), links.own ? own : QString()}})
+                         .failed);
+        WaitForEudcCacheRefresh();
+        const FontAnswers linked(configuration.Path());
+        for (const QString& language : languages) {
+            for (const QString& family : families) {
+                EXPECT_EQ(linked.Best(family, language).toStdString(), best[key(language, family)].toStdString())
+                    << family.toStdString() << ", " << language.toStdString();
+            }
+            // The linked typeface's own file first, then the file for all typefaces.
+            for (const QString& family : fallingBack) {
+                const bool ipaGothic = family == QStringLiteral("IPAGothic") || family == QStringLiteral("IPAゴシック");
+                const QString gaiji = links.own && ipaGothic ? ownFamily : links.all ? allFamily : QString();
+                if (gaiji.isEmpty())
+                    continue;
+                for (const char32_t code : codes) {
+                    const QString unlinkedFirst = first[key(language, family, code)];
+                    const bool kept = unlinkedFirst == chinese && namingChinese.contains(family);
+                    EXPECT_EQ(linked.FirstWith(family, language, code).toStdString(),
+                              (kept ? unlinkedFirst : gaiji).toStdString())
+                        << family.toStdString() << ", " << language.toStdString() << ", U+" << std::hex << unsigned(code);
+                }
+            }
+        }
+    }
 }
 
 // A linked file that is a pipe (or a device, or no TrueType file) is never shown to

@@ -1,5 +1,6 @@
 // glyphtool eudclink: links made, listed and removed from outside the program land in
-// the program's own store and reach the font configuration (fc-match as a child);
+// the program's own store and reach the font configuration (fc-match as a child), as
+// fallbacks only (fontconfig's library answers as without them);
 // a missing file is made from the gaiji template (checked with ots-sanitize); refusals
 // give the link's codes.
 
@@ -19,6 +20,7 @@
 namespace eudclinktool {
 
 using eudcfixture::EudcLinksTest;
+using eudcfixture::FontAnswers;
 using eudcfixture::FragmentConfiguration;
 using eudcfixture::MakeFont;
 using eudcfixture::RunTool;
@@ -77,6 +79,31 @@ TEST_F(EudcLinkToolTest, LinksListsAndUnlinksThroughTheProgramsStore)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     EXPECT_FALSE(FallbackFamilies(QStringLiteral("IPAGothic")).contains(family));
+}
+
+// A link for all typefaces made from the command line adds a fallback and nothing
+// more: on a desktop whose generic families are bound weakly, fontconfig answers each
+// generic name as before, and sans-serif falls back on the file first for its codes.
+TEST_F(EudcLinkToolTest, ALinkForAllTypefacesOnlyAddsAFallback)
+{
+    const FragmentConfiguration configuration(FragmentConfiguration::Generic::Desktop);
+    const QString gaiji = MakeFont(QStringLiteral("gaiji"), QStringLiteral("all.tte"), {QStringLiteral("Gaiji")});
+    ASSERT_FALSE(gaiji.isEmpty());
+    const QStringList generic = eudcfixture::GenericFamilies();
+    const QString language = QStringLiteral("en");
+    QStringList before;
+    {
+        const FontAnswers answers(configuration.Path());
+        for (const QString& family : generic)
+            before << answers.Best(family, language);
+    }
+    const ProgramRun run = Glyphtool({kSystemDefaultEudcFace, gaiji});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const FontAnswers answers(configuration.Path());
+    for (qsizetype i = 0; i < generic.size(); ++i)
+        EXPECT_EQ(answers.Best(generic[i], language).toStdString(), before[i].toStdString()) << generic[i].toStdString();
+    EXPECT_EQ(answers.FirstWith(QStringLiteral("sans-serif"), language, 0xE000).toStdString(),
+              EudcFamilyForFile(gaiji).toStdString());
 }
 
 TEST_F(EudcLinkToolTest, MakesAMissingFileAndRefusesWithTheLinksCodes)

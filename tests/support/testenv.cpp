@@ -75,33 +75,39 @@ QStringList TestFontFiles()
     return files;
 }
 
-void IsolateFonts()
+QByteArray FontConfiguration(const QString& genericRules)
 {
     QString accepted;
     for (const char* file : kTestFontFiles)
         accepted += QStringLiteral("      <glob>%1</glob>\n").arg(QString::fromLatin1(file));
     // Fonts a test installs for the user (the temporary install) live in its home.
     accepted += QStringLiteral("      <glob>%1/*</glob>\n").arg(g_home->path().toHtmlEscaped());
-    const QString conf =
-        QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n"
-                       "  <dir>/usr/share/fonts</dir>\n  <dir prefix=\"xdg\">fonts</dir>\n"
-                       "  <cachedir>/var/cache/fontconfig</cachedir>\n  <cachedir prefix=\"xdg\">fontconfig</cachedir>\n"
-                       "  <selectfont>\n    <acceptfont>\n%1    </acceptfont>\n"
-                       // Every other file; the folders (no dot in their names) stay, or
-                       // fontconfig would not look into them.
-                       "    <rejectfont><glob>*.*</glob></rejectfont>\n  </selectfont>\n%2"
-                       // Debian's defaults, fixed here so that the machine's own settings do not count.
-                       "  <match target=\"font\">\n"
-                       "    <edit name=\"antialias\" mode=\"assign\"><bool>true</bool></edit>\n"
-                       "    <edit name=\"hinting\" mode=\"assign\"><bool>true</bool></edit>\n"
-                       "    <edit name=\"hintstyle\" mode=\"assign\"><const>hintslight</const></edit>\n"
-                       "    <edit name=\"rgba\" mode=\"assign\"><const>none</const></edit>\n"
-                       "    <edit name=\"lcdfilter\" mode=\"assign\"><const>lcddefault</const></edit>\n"
-                       "  </match>\n</fontconfig>\n")
-            .arg(accepted, QString::fromLatin1(kTestFontAliases));
+    return QStringLiteral(
+               "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n"
+               "  <dir>/usr/share/fonts</dir>\n  <dir prefix=\"xdg\">fonts</dir>\n"
+               "  <cachedir>/var/cache/fontconfig</cachedir>\n  <cachedir prefix=\"xdg\">fontconfig</cachedir>\n"
+               "  <selectfont>\n    <acceptfont>\n%1    </acceptfont>\n"
+               // Every other file; the folders (no dot in their names) stay, or
+               // fontconfig would not look into them.
+               "    <rejectfont><glob>*.*</glob></rejectfont>\n  </selectfont>\n%2"
+               // Debian's defaults, fixed here so that the machine's own settings do not count.
+               "  <match target=\"font\">\n"
+               "    <edit name=\"antialias\" mode=\"assign\"><bool>true</bool></edit>\n"
+               "    <edit name=\"hinting\" mode=\"assign\"><bool>true</bool></edit>\n"
+               "    <edit name=\"hintstyle\" mode=\"assign\"><const>hintslight</const></edit>\n"
+               "    <edit name=\"rgba\" mode=\"assign\"><const>none</const></edit>\n"
+               "    <edit name=\"lcdfilter\" mode=\"assign\"><const>lcddefault</const></edit>\n"
+               "  </match>\n</fontconfig>\n")
+        .arg(accepted, genericRules)
+        .toUtf8();
+}
+
+void IsolateFonts()
+{
+    const QByteArray conf = FontConfiguration(QString::fromLatin1(kTestFontAliases));
     const QString path = g_home->path() + QStringLiteral("/fonts.conf");
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(conf.toUtf8()) < 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(conf) < 0)
         std::abort();
     file.close();
     SetEnv("FONTCONFIG_FILE", path);

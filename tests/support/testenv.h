@@ -2,6 +2,7 @@
 // The environment every test runs in: HOME and the XDG folders point at a fresh
 // temporary folder made for this test process, so no test touches the real home.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,9 @@ void IsolateHome();
 // test main before the application object is made; the programs a test starts
 // inherit it.
 void IsolateFonts();
+// The text of that configuration with other rules for the generic families in place
+// of the tests' own (which bind them strongly to the Japanese faces).
+QByteArray FontConfiguration(const QString& genericRules);
 // The font files the tests' configuration shows (those present on this machine).
 QStringList TestFontFiles();
 // Empties the temporary home's configuration folder (the settings store and the

@@ -365,6 +365,19 @@ QStringList KvVirtualDisplay::WindowsOf(qint64 pid, const QString& titlePattern)
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+QString KvVirtualDisplay::WaitForWindowOf(qint64 pid, const QString& titlePattern, int timeoutMs) const
+{
+    QString found;
+    WaitUntil(
+        [&] {
+            const QStringList windows = WindowsOf(pid, titlePattern);
+            found = windows.isEmpty() ? QString() : windows.first();
+            return !found.isEmpty();
+        },
+        timeoutMs);
+    return found;
+}
+
 bool KvVirtualDisplay::WaitForProgramEnd(int timeoutMs)
 {
     return m_program.state() == QProcess::NotRunning || m_program.waitForFinished(timeoutMs);

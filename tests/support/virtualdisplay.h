@@ -72,6 +72,8 @@ public:
     void KillOtherProgram(qint64 pid);
     // The visible windows of any process whose title matches.
     QStringList WindowsOf(qint64 pid, const QString& titlePattern = QStringLiteral(".")) const;
+    // The first such window to appear within the time; empty when none did.
+    QString WaitForWindowOf(qint64 pid, const QString& titlePattern, int timeoutMs = 30000) const;
 
     // Waits for the program to end; false when it still runs after the time.
     bool WaitForProgramEnd(int timeoutMs = 15000);
