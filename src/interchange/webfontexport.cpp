@@ -774,7 +774,7 @@ QString BuildWebFontSampleHtml(uint32_t code, const QString& woffName, const QSt
         page += remaining == 1 ? QStringLiteral(";\n") : QStringLiteral(",\n       url(\"");
         --remaining;
     }
-    page += QStringLiteral("}\n.myFontClass {\n  font-family: \"myFont\";\n}\n</style>\n\n<body>\n"
+    page += QStringLiteral("}\n.myFontClass {\n  font-family: \"myFont\";\n}\n</style>\n</head>\n\n<body>\n"
                            "<p>Webフォントの文字は「<span class=\"myFontClass\">");
     const QString character = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
     if (code > 0xFFFF || !IsAnsiRepresentable(character))

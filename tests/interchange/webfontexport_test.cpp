@@ -390,6 +390,9 @@ TEST_F(WebFontExportTest, MarkupInNamesIsEscaped)
     EXPECT_EQ(QUrl::fromPercentEncoding(urls[2][0].toString().toUtf8()), name + QStringLiteral(".ttf"));
     EXPECT_EQ(html[QStringLiteral("character")].toString(), QStringLiteral("&"));
     EXPECT_TRUE(page.contains("myFontClass\">&amp;</span>"));
+    // The page is well-formed XHTML, as its document type says.
+    const ToolResult pageLint = RunTool(QStringLiteral("/usr/bin/xmllint"), {QStringLiteral("--noout"), base + QStringLiteral(".html")});
+    EXPECT_EQ(pageLint.exitCode, 0) << pageLint.output.toStdString();
 }
 
 TEST_F(WebFontExportTest, SvgzGunzipsToTheSvgFont)
@@ -431,7 +434,7 @@ TEST(WebFontSamplePage, ListsTheChosenFormatsInOrder)
                   "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />\n"
                   "\n<style type=\"text/css\">\n@font-face {\n  font-family: \"myFont\";\n"
                   "  src: url(\"n.woff\") format('woff'),\n       url(\"n.ttf\")  format('truetype');\n"
-                  "}\n.myFontClass {\n  font-family: \"myFont\";\n}\n</style>\n\n<body>\n"
+                  "}\n.myFontClass {\n  font-family: \"myFont\";\n}\n</style>\n</head>\n\n<body>\n"
                   "<p>Webフォントの文字は「<span class=\"myFontClass\">A</span>」です。</p>\n</body>\n</html>\n"));
     // A character code page 932 lacks is written as a reference; EOT takes a "?".
     const QString page = BuildWebFontSampleHtml(0x00E9, QString(), QStringLiteral("n.eot"), QString(), QString());
