@@ -2,7 +2,9 @@
 // program's filters for DoFilter, and `glyphtool filter` says when a filter's result
 // is no outline instead of writing the glyph unchanged as if it had run.
 
+#include "ipafonts.h"
 #include "programrun.h"
+#include "require.h"
 #include "testenv.h"
 
 #include <QFile>
@@ -62,8 +64,9 @@ TEST(FilterTools, AMacroRunByTheToolFiltersWithTheProgramsFilters)
 
 TEST(FilterTools, AResultThatIsNoOutlineIsSaidAndNothingIsWritten)
 {
+    KV_REQUIRE(QFile::exists(ipafonts::kIpaexGothic)) << "IPAex Gothic is not installed";
     const QString folder = testenv::MakeTempDir(QStringLiteral("toolfilter"));
-    const QString font = CopyTemplateFont(folder);
+    const QString font = ipafonts::kIpaexGothic;   // its A has an outline the result would replace
     const QString out = folder + QStringLiteral("/out.csv");
     const programrun::ProgramRun run = programrun::Run(
         programrun::GlyphTool(),

@@ -3,8 +3,8 @@
 // The glyph of CODE (hexadecimal Unicode) run through a filter plug-in as the Filter
 // menu runs it on the active glyph (its settings as the plug-in has stored them),
 // and the result written as a glyph-point CSV file with the glyph's advance width.
-// A result the host drops (no usable outline) is said, nothing is written and the
-// exit status is 1.
+// A result the host drops (no usable outline) for a glyph that had one is said,
+// nothing is written and the exit status is 1.
 
 #include "glyphtool.h"
 
@@ -50,12 +50,15 @@ int RunFilter(const QStringList& args)
     metrics.ascent = doc->m_nAscent;
     metrics.descent = doc->m_nDescent;
     metrics.advance = doc->GetAdvanceWidth(glyph);
+    const bool hadOutline = !points.empty();
     const KvFilterOutcome outcome = ConvertOutlineWithFilter(library, metrics, points, false);
     if (library.Shutdown())
         library.Shutdown()();
     if (outcome == KvFilterOutcome::Failed || outcome == KvFilterOutcome::NotRun)
         return 1;
-    if (outcome == KvFilterOutcome::Dropped) {
+    // A glyph without points stays empty whatever the filter answers; an outline the
+    // filter's answer would have replaced is kept, and that is said.
+    if (outcome == KvFilterOutcome::Dropped && hadOutline) {
         // The window leaves the glyph as it was; no outline comes of the run here.
         std::fprintf(stderr, "%s: the filter's result is no usable outline (a contour of fewer than three points, or none); "
                              "nothing was written\n", qPrintable(args[2]));
