@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -202,6 +203,47 @@ TEST(CharInfoSheet, TypingALoneSignChangesNothingUntilADigitFollows)
     EXPECT_EQ(sheet.Page(0)->findChild<QLineEdit*>(QStringLiteral("1016"))->palette().color(QPalette::Base),
               QColor(240, 240, 240));
     EXPECT_NE(lsb->palette().color(QPalette::Base), QColor(240, 240, 240));
+}
+
+TEST(CharInfoSheet, UpAndDownStepTheFieldsThatCanBeTypedAndTheCentreLineIsInItsGroup)
+{
+    FakeActiveEdit edit;
+    SquareGlyph(edit);
+    KvCharInfoRecord record;
+    KvCharInfoValues v = LoadCharInfo(edit, record);
+    v.centreLocked = 0;
+    v.moveCentreWithLsb = 0;
+    CSetCharInfoSheet sheet(v, true, false);
+    sheet.show();
+    QLineEdit* advance = sheet.Page(0)->findChild<QLineEdit*>(QStringLiteral("1016"));
+    QLineEdit* lsb = sheet.Page(0)->findChild<QLineEdit*>(QStringLiteral("1115"));
+    ASSERT_TRUE(advance && lsb);
+    QTest::keyClick(advance, Qt::Key_Up);
+    QTest::keyClick(advance, Qt::Key_Up);
+    EXPECT_EQ(advance->text(), QStringLiteral("1002"));
+    EXPECT_EQ(sheet.Page(0)->findChild<QLineEdit*>(QStringLiteral("1117"))->text(), QStringLiteral("102"));
+    // The side bearings are read-only while the width is typed: their keys and buttons do nothing.
+    QTest::keyClick(lsb, Qt::Key_Down);
+    EXPECT_EQ(lsb->text(), QStringLiteral("100"));
+    for (const char* spin : {"1018", "1119", "1118"})
+        ASSERT_TRUE(sheet.Page(0)->findChild<QWidget*>(QString::fromLatin1(spin))) << spin;
+    EXPECT_TRUE(sheet.Page(0)->findChild<QWidget*>(QStringLiteral("1018"))->isEnabled());
+    EXPECT_FALSE(sheet.Page(0)->findChild<QWidget*>(QStringLiteral("1119"))->isEnabled());
+
+    sheet.Tabs()->setCurrentIndex(1);
+    QLineEdit* top = sheet.Page(1)->findChild<QLineEdit*>(QStringLiteral("1106"));
+    QTest::keyClick(top, Qt::Key_Down);
+    EXPECT_EQ(top->text(), QStringLiteral("879"));
+    EXPECT_EQ(sheet.Page(1)->findChild<QLineEdit*>(QStringLiteral("1105"))->text(), QStringLiteral("999"));
+    auto* across = sheet.Page(1)->findChild<QGroupBox*>();
+    ASSERT_TRUE(across);
+    EXPECT_EQ(across->title(), QStringLiteral("横方向"));
+    QLineEdit* centre = across->findChild<QLineEdit*>(QStringLiteral("1119"));
+    ASSERT_TRUE(centre);
+    ASSERT_TRUE(across->findChild<QWidget*>(QStringLiteral("1115")));
+    QTest::keyClick(centre, Qt::Key_Up);
+    EXPECT_EQ(sheet.Values().centre, 501);
+    EXPECT_EQ(centre->text(), QStringLiteral("501"));
 }
 
 TEST(SideBearingLists, MalformedLinesAreSkippedAndAnUnwritableFileIsReported)
