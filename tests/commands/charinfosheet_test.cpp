@@ -47,6 +47,15 @@ void SquareGlyph(FakeActiveEdit& edit)
     edit.SetPoints(Glyph({{{100, 0}, {900, 0}, {900, 700}, {100, 700}}}));   // the undo history starts here
 }
 
+// What the sheet opens with for that glyph.
+KvCharInfoValues SquareValues()
+{
+    FakeActiveEdit edit;
+    SquareGlyph(edit);
+    KvCharInfoRecord record;
+    return LoadCharInfo(edit, record);
+}
+
 TEST(CharInfoValues, FieldsDeriveTheirNeighbours)
 {
     FakeActiveEdit edit;
@@ -160,10 +169,7 @@ TEST(ApplyCharMetrics, ShiftsThatLeaveSixteenBitsAreClampedNotWrapped)
 TEST(CharInfoSheet, TheCentreLineMovesOncePerChangeOfTheLeftSideBearing)
 {
     FakeHost host;
-    FakeActiveEdit edit;
-    SquareGlyph(edit);
-    KvCharInfoRecord record;
-    KvCharInfoValues v = LoadCharInfo(edit, record);
+    KvCharInfoValues v = SquareValues();
     v.moveCentreWithLsb = 1;
     v.setWidthBySideBearing = 1;
     CSetCharInfoSheet sheet(v, true, false);
@@ -184,10 +190,7 @@ TEST(CharInfoSheet, TheCentreLineMovesOncePerChangeOfTheLeftSideBearing)
 
 TEST(CharInfoSheet, TypingALoneSignChangesNothingUntilADigitFollows)
 {
-    FakeActiveEdit edit;
-    SquareGlyph(edit);
-    KvCharInfoRecord record;
-    KvCharInfoValues v = LoadCharInfo(edit, record);
+    KvCharInfoValues v = SquareValues();
     v.setWidthBySideBearing = 1;
     CSetCharInfoSheet sheet(v, false, true);
     ASSERT_EQ(sheet.PageCount(), 1);
@@ -207,10 +210,7 @@ TEST(CharInfoSheet, TypingALoneSignChangesNothingUntilADigitFollows)
 
 TEST(CharInfoSheet, UpAndDownStepTheFieldsThatCanBeTypedAndTheCentreLineIsInItsGroup)
 {
-    FakeActiveEdit edit;
-    SquareGlyph(edit);
-    KvCharInfoRecord record;
-    KvCharInfoValues v = LoadCharInfo(edit, record);
+    KvCharInfoValues v = SquareValues();
     v.centreLocked = 0;
     v.moveCentreWithLsb = 0;
     CSetCharInfoSheet sheet(v, true, false);
