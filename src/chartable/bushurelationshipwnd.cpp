@@ -1,6 +1,7 @@
 #include "chartable/bushurelationshipwnd.h"
 
 #include "chartable/chartableinput.h"
+#include "chartable/chartablesettingsdlg.h"
 #include "chartable/glyphoutlinedraw.h"
 #include "document/kanveldoc.h"
 #include "document/relatedchars.h"
@@ -62,14 +63,42 @@ QCheckBox* RelationshipCheck(const QString& text, int id, bool on, QWidget* pare
     return box;
 }
 
+// A size box whose arrows and keys step within the sizes allowed, while any number
+// typed stays as typed: OK refuses it with the range message instead of the box
+// quietly putting back the value it had.
+class RelationshipSizeBox final : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+    void stepBy(int steps) override
+    {
+        setValue(std::clamp(value() + steps, KvRelationshipSettings::kMinSize, KvRelationshipSettings::kMaxSize));
+        selectAll();
+    }
+
+protected:
+    StepEnabled stepEnabled() const override
+    {
+        StepEnabled enabled = StepNone;
+        if (value() < KvRelationshipSettings::kMaxSize)
+            enabled |= StepUpEnabled;
+        if (value() > KvRelationshipSettings::kMinSize)
+            enabled |= StepDownEnabled;
+        return enabled;
+    }
+};
+
 QSpinBox* RelationshipSizeSpin(int id, int value, QWidget* parent)
 {
-    auto* spin = new QSpinBox(parent);
+    auto* spin = new RelationshipSizeBox(parent);
     spin->setObjectName(QString::number(id));
-    spin->setRange(KvRelationshipSettings::kMinSize, KvRelationshipSettings::kMaxSize);
+    spin->setRange(-99999, 99999);
     spin->setValue(value);
     return spin;
 }
+
+// The sizes share the character table's range, and so its message.
+static_assert(KvRelationshipSettings::kMinSize == kCharTableMinSize
+              && KvRelationshipSettings::kMaxSize == kCharTableMaxSize);
 
 } // namespace
 
@@ -97,6 +126,21 @@ CBushuRelationshipSetupDlg::CBushuRelationshipSetupDlg(const KvRelationshipSetti
     for (QCheckBox* box : {m_onlyCreated, m_dispCode, m_sgClick, m_topMost, m_hides})
         layout->addWidget(box);
     AddOkCancelHelpButtons(*this, layout, DialogHelpContext(kTemplateId));
+}
+
+void CBushuRelationshipSetupDlg::accept()
+{
+    for (QSpinBox* size : {m_fontSize, m_sampleSize}) {
+        bool ok = false;
+        const int value = size->cleanText().trimmed().toInt(&ok);
+        if (!ok || value < KvRelationshipSettings::kMinSize || value > KvRelationshipSettings::kMaxSize) {
+            CurrentHost().MessageBox(CharTableSizeRangeMessage(), KvHost::Buttons::Ok, KvHost::Icon::Warning);
+            size->setFocus();
+            size->selectAll();
+            return;
+        }
+    }
+    QDialog::accept();
 }
 
 KvRelationshipSettings CBushuRelationshipSetupDlg::Values() const

@@ -32,6 +32,8 @@ public:
     CBushuRelationshipSetupDlg(const KvRelationshipSettings& values, QWidget* parent = nullptr);
     // The values as the controls hold them.
     KvRelationshipSettings Values() const;
+    // Refuses a size outside 12..512 with the range message and keeps the dialog open.
+    void accept() override;
 
 private:
     KvRelationshipSettings m_values;

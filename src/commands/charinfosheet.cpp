@@ -5,6 +5,7 @@
 #include "editview/activeedit.h"
 #include "editview/selectiontransform.h"
 #include "framework/dialogbuttons.h"
+#include "framework/floatspinbutton.h"
 #include "framework/numericedit.h"
 #include "platform/exceptions.h"
 #include "platform/fileerrors.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -453,13 +455,33 @@ CSetCharInfoSheet::CSetCharInfoSheet(const KvCharInfoValues& values, bool withVe
     ApplyModes();
 }
 
-QLineEdit* CSetCharInfoSheet::Field(QWidget* page, int id, const char* label, QFormLayout* form)
+QLineEdit* CSetCharInfoSheet::Field(QWidget* page, int id, const char* label, QFormLayout* form, int spinId,
+                                     int lower)
 {
     auto* edit = new CNumericEdit(page);
     edit->setObjectName(QString::number(id));
-    form->addRow(QString::fromUtf8(label), edit);
     connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& text) { OnEdited(id, text); });
+    if (spinId == 0) {
+        form->addRow(QString::fromUtf8(label), edit);
+        return edit;
+    }
+    CFloatSpinButtonCtrl* spin = nullptr;
+    form->addRow(QString::fromUtf8(label), PairWithIntegerSpin(edit, QString::number(spinId), lower, kMetricLimit, &spin));
+    // A step is an edit of the field, as typing the new number would be.
+    connect(spin, &CFloatSpinButtonCtrl::stepped, this, [this, id, edit] { OnEdited(id, edit->text()); });
+    m_spins[id] = spin;
     return edit;
+}
+
+void CSetCharInfoSheet::SetFieldReadOnly(int id, bool readOnly)
+{
+    auto field = m_hFields.find(id);
+    if (field == m_hFields.end())
+        field = m_vFields.find(id);
+    SetMetricReadOnly(field->second, readOnly);
+    // The buttons step only a field that can be typed in.
+    if (const auto spin = m_spins.find(id); spin != m_spins.end())
+        spin->second->setEnabled(!readOnly);
 }
 
 QWidget* CSetCharInfoSheet::MakeHorizontalPage()
@@ -469,9 +491,9 @@ QWidget* CSetCharInfoSheet::MakeHorizontalPage()
     auto* layout = new QVBoxLayout(page);
     auto* form = new QFormLayout;
     layout->addLayout(form);
-    m_hFields[1016] = Field(page, 1016, "文字幅(&W)：", form);
-    m_hFields[1115] = Field(page, 1115, "ﾚﾌﾄｻｲﾄﾞﾍﾞｱﾘﾝｸﾞ(&L)：", form);
-    m_hFields[1117] = Field(page, 1117, "ﾗｲﾄｻｲﾄﾞﾍﾞｱﾘﾝｸﾞ(&R)：", form);
+    m_hFields[1016] = Field(page, 1016, "文字幅(&W)：", form, 1018, 0);
+    m_hFields[1115] = Field(page, 1115, "ﾚﾌﾄｻｲﾄﾞﾍﾞｱﾘﾝｸﾞ(&L)：", form, 1119);
+    m_hFields[1117] = Field(page, 1117, "ﾗｲﾄｻｲﾄﾞﾍﾞｱﾘﾝｸﾞ(&R)：", form, 1118);
     m_pHBySideBearing = new QCheckBox(QStringLiteral("ｻｲﾄﾞﾍﾞｱﾘﾝｸﾞで設定する(&S)"), page);
     m_pHBySideBearing->setObjectName(QStringLiteral("1110"));
     m_pHBySideBearing->setChecked(m_values.setWidthBySideBearing != 0);
@@ -506,13 +528,17 @@ QWidget* CSetCharInfoSheet::MakeVerticalPage()
     auto* layout = new QVBoxLayout(page);
     auto* form = new QFormLayout;
     layout->addLayout(form);
-    m_vFields[1106] = Field(page, 1106, "上端ﾗｲﾝ(&A)：", form);
-    m_vFields[1107] = Field(page, 1107, "下端ﾗｲﾝ(&D)：", form);
-    m_vFields[1111] = Field(page, 1111, "ﾄｯﾌﾟｻｲﾄﾞﾍﾞｱﾘﾝｸﾞ(&T)：", form);
-    m_vFields[1112] = Field(page, 1112, "ﾎﾞﾄﾑｻｲﾄﾞﾍﾞｱﾘﾝｸﾞ(&B)：", form);
-    m_vFields[1105] = Field(page, 1105, "文字高さ(&H)：", form);
+    m_vFields[1106] = Field(page, 1106, "上端ﾗｲﾝ(&A)：", form, 1108);
+    m_vFields[1107] = Field(page, 1107, "下端ﾗｲﾝ(&D)：", form, 1109);
+    m_vFields[1111] = Field(page, 1111, "ﾄｯﾌﾟｻｲﾄﾞﾍﾞｱﾘﾝｸﾞ(&T)：", form, 1113);
+    m_vFields[1112] = Field(page, 1112, "ﾎﾞﾄﾑｻｲﾄﾞﾍﾞｱﾘﾝｸﾞ(&B)：", form, 1114);
+    m_vFields[1105] = Field(page, 1105, "文字高さ(&H)：", form, 0);
     SetMetricReadOnly(m_vFields[1105], true);
-    m_vFields[1119] = Field(page, 1119, "ｾﾝﾀｰﾗｲﾝ(&C)：", form);
+    // The centre line is a horizontal position: it has a group of its own.
+    auto* across = new QGroupBox(QStringLiteral("横方向"), page);
+    auto* acrossForm = new QFormLayout(across);
+    m_vFields[1119] = Field(across, 1119, "ｾﾝﾀｰﾗｲﾝ(&C)：", acrossForm, 1115);
+    layout->addWidget(across);
     m_pVBySideBearing = new QCheckBox(QStringLiteral("ｻｲﾄﾞﾍﾞｱﾘﾝｸﾞで設定する(&S)"), page);
     m_pVBySideBearing->setObjectName(QStringLiteral("1110"));
     m_pVBySideBearing->setChecked(m_values.setHeightBySideBearing != 0);
@@ -563,9 +589,9 @@ void CSetCharInfoSheet::ApplyModes()
 {
     const bool widthLocked = m_values.widthLocked != 0;
     const bool bySb = m_values.setWidthBySideBearing != 0;
-    SetMetricReadOnly(m_hFields[1016], widthLocked || bySb);
-    SetMetricReadOnly(m_hFields[1115], widthLocked || !bySb);
-    SetMetricReadOnly(m_hFields[1117], widthLocked || !bySb);
+    SetFieldReadOnly(1016, widthLocked || bySb);
+    SetFieldReadOnly(1115, widthLocked || !bySb);
+    SetFieldReadOnly(1117, widthLocked || !bySb);
     m_pHReference->setEnabled(!widthLocked && bySb);
     m_pHBySideBearing->setEnabled(!widthLocked);
     m_pMoveCentre->setEnabled(!widthLocked && !m_values.centreLocked);
@@ -574,14 +600,14 @@ void CSetCharInfoSheet::ApplyModes()
     const bool vLocked = m_values.vertLocked != 0;
     const bool vBySb = m_values.setHeightBySideBearing != 0;
     const bool topFixed = m_values.topFixed != 0;
-    SetMetricReadOnly(m_vFields[1106], vLocked || vBySb || topFixed);
-    SetMetricReadOnly(m_vFields[1107], vLocked || vBySb);
-    SetMetricReadOnly(m_vFields[1111], vLocked || !vBySb || topFixed);
-    SetMetricReadOnly(m_vFields[1112], vLocked || !vBySb);
+    SetFieldReadOnly(1106, vLocked || vBySb || topFixed);
+    SetFieldReadOnly(1107, vLocked || vBySb);
+    SetFieldReadOnly(1111, vLocked || !vBySb || topFixed);
+    SetFieldReadOnly(1112, vLocked || !vBySb);
     m_pVReference->setEnabled(!vLocked && vBySb && !topFixed);
     m_pVBySideBearing->setEnabled(!vLocked);
     // The centre follows the left side bearing while that is asked for.
-    SetMetricReadOnly(m_vFields[1119], m_values.centreLocked || m_values.moveCentreWithLsb);
+    SetFieldReadOnly(1119, m_values.centreLocked || m_values.moveCentreWithLsb);
 }
 
 void CSetCharInfoSheet::OnEdited(int id, const QString& text)

@@ -148,7 +148,11 @@ signals:
 private:
     QWidget* MakeHorizontalPage();
     QWidget* MakeVerticalPage();
-    QLineEdit* Field(QWidget* page, int id, const char* label, class QFormLayout* form);
+    // A field of a page with its label; with spin buttons named spinId (stepping within
+    // lower..30000) unless spinId is 0.
+    QLineEdit* Field(QWidget* page, int id, const char* label, class QFormLayout* form, int spinId,
+                     int lower = -30000);
+    void SetFieldReadOnly(int id, bool readOnly);
     void Refresh();
     void ApplyModes();
     void OnEdited(int id, const QString& text);
@@ -162,6 +166,7 @@ private:
     int m_lsbForCentre = 0;
     std::map<int, QLineEdit*> m_hFields;
     std::map<int, QLineEdit*> m_vFields;
+    std::map<int, class CFloatSpinButtonCtrl*> m_spins;   // by the id of the field they step
     QCheckBox* m_pHBySideBearing = nullptr;
     QCheckBox* m_pMoveCentre = nullptr;
     QCheckBox* m_pVBySideBearing = nullptr;

@@ -1,6 +1,7 @@
 #include "shell/linkgaijidlg.h"
 
 #include "framework/filedialog.h"
+#include "framework/screendpi.h"
 #include "framework/smallfontdialogs.h"
 #include "platform/eudclinks.h"
 #include "platform/installedfonts.h"
@@ -18,6 +19,8 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -147,6 +150,9 @@ void CSelectLinkGaijiFileDlg::Build()
     layout->addLayout(buttons);
     layout->addLayout(status);
 
+    // The list keeps a few rows however low the dialog is made.
+    setMinimumHeight(std::max(CScreenDpi::ScaleY(300), layout->totalMinimumSize().height()));
+
     uint32_t cx = 0;
     uint32_t cy = 0;
     if (RegReadDWORD(kvsettings::kSectionLinkGaijiDlg, ids::kCx, cx)
@@ -197,9 +203,14 @@ void CSelectLinkGaijiFileDlg::Build()
 
     FillRows();
     const int sortColumn = int(qMin<uint32_t>(ReadSettingOrDefault(ids::kSortColumn), 1));
-    const bool up = ReadSettingOrDefault(sortColumn == 0 ? ids::kSortUpFaceName : ids::kSortUpFilePath) != 0;
+    m_sortUp = {ReadSettingOrDefault(ids::kSortUpFaceName) != 0, ReadSettingOrDefault(ids::kSortUpFilePath) != 0};
     m_pList->setSortingEnabled(true);
-    m_pList->sortByColumn(sortColumn, up ? Qt::AscendingOrder : Qt::DescendingOrder);
+    m_pList->sortByColumn(sortColumn, m_sortUp[size_t(sortColumn)] ? Qt::AscendingOrder : Qt::DescendingOrder);
+    // Each column keeps the direction it was last sorted in, also while the other one sorts.
+    connect(m_pList->header(), &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
+        if (column == 0 || column == 1)
+            m_sortUp[size_t(column)] = order == Qt::AscendingOrder;
+    });
     Refresh();
 }
 
@@ -260,10 +271,9 @@ void CSelectLinkGaijiFileDlg::done(int result)
     RegWriteDWORD(section, ids::kLinkKind, uint32_t(m_pState->LinkKind()));
     RegWriteDWORD(section, ids::kColumnWidth1, uint32_t(m_pList->columnWidth(0)));
     RegWriteDWORD(section, ids::kColumnWidth2, uint32_t(m_pList->columnWidth(1)));
-    const int column = m_pList->header()->sortIndicatorSection() == 1 ? 1 : 0;
-    const bool up = m_pList->header()->sortIndicatorOrder() == Qt::AscendingOrder;
-    RegWriteDWORD(section, ids::kSortColumn.name, uint32_t(column));
-    RegWriteDWORD(section, column == 0 ? ids::kSortUpFaceName.name : ids::kSortUpFilePath.name, up ? 1 : 0);
+    RegWriteDWORD(section, ids::kSortColumn.name, uint32_t(m_pList->header()->sortIndicatorSection() == 1 ? 1 : 0));
+    RegWriteDWORD(section, ids::kSortUpFaceName.name, m_sortUp[0] ? 1 : 0);
+    RegWriteDWORD(section, ids::kSortUpFilePath.name, m_sortUp[1] ? 1 : 0);
     RegWriteDWORD(section, ids::kCx, uint32_t(width()));
     RegWriteDWORD(section, ids::kCy, uint32_t(height()));
     QDialog::done(result);

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+#include <array>
 #include <memory>
 
 class QButtonGroup;
@@ -53,4 +54,5 @@ private:
     QPushButton* m_pOk = nullptr;
     QLabel* m_pTime = nullptr;
     QLabel* m_pSize = nullptr;
+    std::array<bool, 2> m_sortUp = {true, false};   // face, file: ascending
 };

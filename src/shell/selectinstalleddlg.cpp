@@ -7,8 +7,10 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -84,10 +86,51 @@ SampleFamilies& Samples()
     return samples;
 }
 
-// Draws the sample column: the row's face at the row's height.
+// The row's picture: a page with "TT" for a TrueType file, two pages for a member of
+// a collection, drawn at the list's icon size.
+QIcon FontFileIcon(bool collection, int edge)
+{
+    QPixmap picture(edge, edge);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal unit = edge / 16.0;
+    const QColor ink = collection ? QColor(0, 96, 160) : QColor(160, 32, 32);
+    auto page = [&](qreal x, qreal y) {
+        const QRectF r(x * unit, y * unit, 10 * unit, 13 * unit);
+        painter.setPen(QPen(QColor(64, 64, 64), qMax(1.0, unit)));
+        painter.setBrush(Qt::white);
+        painter.drawRect(r);
+    };
+    if (collection) {
+        page(5, 0.5);
+        page(1.5, 2.5);
+    } else {
+        page(3, 1.5);
+    }
+    QFont font;
+    font.setBold(true);
+    font.setPixelSize(qMax(4, int(6 * unit)));
+    painter.setFont(font);
+    painter.setPen(ink);
+    const QRectF text = collection ? QRectF(1.5 * unit, 2.5 * unit, 10 * unit, 13 * unit)
+                                   : QRectF(3 * unit, 1.5 * unit, 10 * unit, 13 * unit);
+    painter.drawText(text, Qt::AlignCenter, QStringLiteral("TT"));
+    painter.end();
+    return QIcon(picture);
+}
+
+// Draws the sample column: the row's face at the row's height. Paths are cut at
+// their start, so that the file name, which tells rows of one face apart, stays.
 class SampleDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() == kColPath)
+            option->textElideMode = Qt::ElideLeft;
+    }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::paint(painter, option, index);
@@ -308,15 +351,26 @@ void CSelectInstalledDlg::ApplyDefaultWidths()
     }
 }
 
+int CSelectInstalledDlg::IconEdge() const
+{
+    // Tall sample rows have large pictures.
+    const bool tall = m_nViewKind == kViewReport && m_pDrawSample->isChecked() && m_pTallRows->isChecked();
+    return CScreenDpi::ScaleX(tall ? 32 : 16);
+}
+
 void CSelectInstalledDlg::Fill()
 {
     const QString selected = m_pList->currentItem() ? m_pList->currentItem()->text(kColPath) : QString();
     m_pList->clear();
     QList<QTreeWidgetItem*> items;
     items.reserve(qsizetype(m_rows.size()));
+    const QIcon fileIcon = FontFileIcon(false, IconEdge());
+    const QIcon collectionIcon = FontFileIcon(true, IconEdge());
     for (const KvFontRow& row : m_rows) {
         auto* item = new QTreeWidgetItem({row.face, row.path, row.sizeText, row.timeText, QString()});
         item->setTextAlignment(kColSize, Qt::AlignRight | Qt::AlignVCenter);
+        item->setIcon(kColFace, row.collection ? collectionIcon : fileIcon);
+        item->setToolTip(kColPath, row.path);
         item->setData(kColSample, Qt::UserRole, SampleFaceOfRow(row.face, row.path));
         items << item;
     }
@@ -357,6 +411,10 @@ void CSelectInstalledDlg::ApplyView()
     }
     auto* delegate = static_cast<SampleDelegate*>(m_pList->itemDelegate());
     delegate->SetTall(samples && m_pTallRows->isChecked());
+    if (m_pList->iconSize().width() != IconEdge()) {
+        m_pList->setIconSize(QSize(IconEdge(), IconEdge()));
+        Fill();
+    }
     // Rows of one height: the view measures them again.
     m_pList->setUniformRowHeights(false);
     m_pList->setUniformRowHeights(true);

@@ -47,6 +47,7 @@ protected:
 private:
     void Build();
     void Fill();
+    int IconEdge() const;   // the rows' pictures, by the view and the row height
     void ApplyView();
     void ApplySort();
     void OnSelectionChanged();

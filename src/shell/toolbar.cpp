@@ -658,6 +658,18 @@ bool CSubToolBar::eventFilter(QObject* watched, QEvent* event)
     return QFrame::eventFilter(watched, event);
 }
 
+bool CSubToolBar::event(QEvent* event)
+{
+    // The palette is a window of its own, and a button's prompt stops at its window:
+    // it goes on to the window the palette belongs to, whose status bar shows the
+    // prompts of all the other buttons.
+    if (event->type() == QEvent::StatusTip && parentWidget()) {
+        QCoreApplication::sendEvent(parentWidget(), event);
+        return true;
+    }
+    return QFrame::event(event);
+}
+
 void CSubToolBar::mousePressEvent(QMouseEvent* event)
 {
     // A press on no button, or on a disabled one (whose press comes here), hides the

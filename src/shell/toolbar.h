@@ -245,6 +245,7 @@ public:
     std::vector<QToolButton*> Buttons() const { return m_buttons; }
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

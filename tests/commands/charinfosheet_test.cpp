@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -44,6 +45,15 @@ void SquareGlyph(FakeActiveEdit& edit)
     c.m_nVertBottom = 120;
     c.m_nVertCenter = 500;
     edit.SetPoints(Glyph({{{100, 0}, {900, 0}, {900, 700}, {100, 700}}}));   // the undo history starts here
+}
+
+// What the sheet opens with for that glyph.
+KvCharInfoValues SquareValues()
+{
+    FakeActiveEdit edit;
+    SquareGlyph(edit);
+    KvCharInfoRecord record;
+    return LoadCharInfo(edit, record);
 }
 
 TEST(CharInfoValues, FieldsDeriveTheirNeighbours)
@@ -159,10 +169,7 @@ TEST(ApplyCharMetrics, ShiftsThatLeaveSixteenBitsAreClampedNotWrapped)
 TEST(CharInfoSheet, TheCentreLineMovesOncePerChangeOfTheLeftSideBearing)
 {
     FakeHost host;
-    FakeActiveEdit edit;
-    SquareGlyph(edit);
-    KvCharInfoRecord record;
-    KvCharInfoValues v = LoadCharInfo(edit, record);
+    KvCharInfoValues v = SquareValues();
     v.moveCentreWithLsb = 1;
     v.setWidthBySideBearing = 1;
     CSetCharInfoSheet sheet(v, true, false);
@@ -183,10 +190,7 @@ TEST(CharInfoSheet, TheCentreLineMovesOncePerChangeOfTheLeftSideBearing)
 
 TEST(CharInfoSheet, TypingALoneSignChangesNothingUntilADigitFollows)
 {
-    FakeActiveEdit edit;
-    SquareGlyph(edit);
-    KvCharInfoRecord record;
-    KvCharInfoValues v = LoadCharInfo(edit, record);
+    KvCharInfoValues v = SquareValues();
     v.setWidthBySideBearing = 1;
     CSetCharInfoSheet sheet(v, false, true);
     ASSERT_EQ(sheet.PageCount(), 1);
@@ -202,6 +206,44 @@ TEST(CharInfoSheet, TypingALoneSignChangesNothingUntilADigitFollows)
     EXPECT_EQ(sheet.Page(0)->findChild<QLineEdit*>(QStringLiteral("1016"))->palette().color(QPalette::Base),
               QColor(240, 240, 240));
     EXPECT_NE(lsb->palette().color(QPalette::Base), QColor(240, 240, 240));
+}
+
+TEST(CharInfoSheet, UpAndDownStepTheFieldsThatCanBeTypedAndTheCentreLineIsInItsGroup)
+{
+    KvCharInfoValues v = SquareValues();
+    v.centreLocked = 0;
+    v.moveCentreWithLsb = 0;
+    CSetCharInfoSheet sheet(v, true, false);
+    sheet.show();
+    QLineEdit* advance = sheet.Page(0)->findChild<QLineEdit*>(QStringLiteral("1016"));
+    QLineEdit* lsb = sheet.Page(0)->findChild<QLineEdit*>(QStringLiteral("1115"));
+    ASSERT_TRUE(advance && lsb);
+    QTest::keyClick(advance, Qt::Key_Up);
+    QTest::keyClick(advance, Qt::Key_Up);
+    EXPECT_EQ(advance->text(), QStringLiteral("1002"));
+    EXPECT_EQ(sheet.Page(0)->findChild<QLineEdit*>(QStringLiteral("1117"))->text(), QStringLiteral("102"));
+    // The side bearings are read-only while the width is typed: their keys and buttons do nothing.
+    QTest::keyClick(lsb, Qt::Key_Down);
+    EXPECT_EQ(lsb->text(), QStringLiteral("100"));
+    for (const char* spin : {"1018", "1119", "1118"})
+        ASSERT_TRUE(sheet.Page(0)->findChild<QWidget*>(QString::fromLatin1(spin))) << spin;
+    EXPECT_TRUE(sheet.Page(0)->findChild<QWidget*>(QStringLiteral("1018"))->isEnabled());
+    EXPECT_FALSE(sheet.Page(0)->findChild<QWidget*>(QStringLiteral("1119"))->isEnabled());
+
+    sheet.Tabs()->setCurrentIndex(1);
+    QLineEdit* top = sheet.Page(1)->findChild<QLineEdit*>(QStringLiteral("1106"));
+    QTest::keyClick(top, Qt::Key_Down);
+    EXPECT_EQ(top->text(), QStringLiteral("879"));
+    EXPECT_EQ(sheet.Page(1)->findChild<QLineEdit*>(QStringLiteral("1105"))->text(), QStringLiteral("999"));
+    auto* across = sheet.Page(1)->findChild<QGroupBox*>();
+    ASSERT_TRUE(across);
+    EXPECT_EQ(across->title(), QStringLiteral("横方向"));
+    QLineEdit* centre = across->findChild<QLineEdit*>(QStringLiteral("1119"));
+    ASSERT_TRUE(centre);
+    ASSERT_TRUE(across->findChild<QWidget*>(QStringLiteral("1115")));
+    QTest::keyClick(centre, Qt::Key_Up);
+    EXPECT_EQ(sheet.Values().centre, 501);
+    EXPECT_EQ(centre->text(), QStringLiteral("501"));
 }
 
 TEST(SideBearingLists, MalformedLinesAreSkippedAndAnUnwritableFileIsReported)

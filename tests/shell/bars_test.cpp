@@ -41,6 +41,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -301,6 +302,43 @@ TEST(Bars, DrawingBarCornerFloatsTheShapePalette)
     QTest::mousePress(line, Qt::LeftButton, {}, QPoint(line->width() - 2, line->height() - 2));
     EXPECT_EQ(ran, std::vector<int>{32821});
     EXPECT_FALSE(bars.sub1->isVisible() || bars.sub2->isVisible());
+    CommandRouter().SetChainProvider(previous);
+}
+
+// The buttons of both shape palettes put their prompts in the main window's status
+// bar when the pointer is on them, as the buttons of the bars do.
+TEST(Bars, ShapePaletteButtonsShowTheirPromptsInTheStatusBar)
+{
+    BarsShell s;
+    KvMainFrameBars bars = s.Bars();
+    struct Directions : KvCommandMap {
+        Directions()
+        {
+            for (const int id : {32869, 32868})
+                On(id, [] {});
+        }
+    } directions;
+    const auto previous = CommandRouter().SetChainProvider([&directions] { return KvCommandRouter::Chain{&directions}; });
+    s.Update();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s.frame));
+    // A button an earlier press left held would keep the pointer with that press's window.
+    if (QApplication::mouseButtons() != Qt::NoButton)
+        QTest::mouseRelease(s.frame, Qt::LeftButton, {}, QPoint(1, 1));
+    const std::pair<CSubToolBar*, QString> cases[] = {{bars.sub1, QStringLiteral("時計回りに長方形を描画")},
+                                                      {bars.sub2, QStringLiteral("時計回りに楕円を描画")}};
+    for (const auto& [palette, prompt] : cases) {
+        // Beside the frame, so that the pointer meets the palette and nothing under it.
+        palette->FloatAt(s.frame->frameGeometry().topRight() + QPoint(40, 40));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(palette));
+        QToolButton* button = palette->Buttons().front();
+        // The pointer comes from the palette's edge onto the button.
+        QTest::mouseMove(palette, QPoint(1, 1));
+        QTest::mouseMove(button, button->rect().center());
+        QApplication::processEvents();
+        EXPECT_TRUE(button->underMouse());
+        EXPECT_EQ(s.frame->statusBar()->currentMessage(), prompt);
+        palette->hide();
+    }
     CommandRouter().SetChainProvider(previous);
 }
 

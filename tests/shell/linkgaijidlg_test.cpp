@@ -18,6 +18,11 @@
 #include "framework/commandids.h"
 #include "framework/commandrouter.h"
 #include "platform/eudclinks.h"
+#include "framework/screendpi.h"
+#include "platform/settingsstore.h"
+#include <QApplication>
+#include <QHeaderView>
+#include <QTest>
 
 #include <QDir>
 #include <QFile>
@@ -312,6 +317,48 @@ TEST_F(LinkGaijiTest, DialogDoubleClickOnALinkedRowConfirms)
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(dlg.State().ChosenPath(), m_font);
+}
+
+// The dialog cannot be made lower than 300 pixels, and at closing, whichever way,
+// both columns' sort directions are stored, also that of the column not sorted by.
+TEST_F(LinkGaijiTest, DialogKeepsItsLeastHeightAndStoresBothSortDirectionsAtClosing)
+{
+    namespace ids = kvsettings::linkgaijidlg;
+    RegDeleteSection(kvsettings::kSectionLinkGaijiDlg);
+    const QStringList faces = {QStringLiteral("A"), QStringLiteral("B")};
+    {
+        CSelectLinkGaijiFileDlg dlg(faces, {{QStringLiteral("B"), m_font}}, 1, 2, nullptr);
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        dlg.resize(dlg.width(), 100);
+        QApplication::processEvents();
+        EXPECT_EQ(dlg.height(), CScreenDpi::ScaleY(300));
+        EXPECT_TRUE(dlg.close());   // the window's close button
+    }
+    uint32_t up = 7;
+    ASSERT_TRUE(RegReadDWORD(kvsettings::kSectionLinkGaijiDlg, ids::kSortUpFilePath.name, up));
+    EXPECT_EQ(up, 0u);
+    ASSERT_TRUE(RegReadDWORD(kvsettings::kSectionLinkGaijiDlg, ids::kSortUpFaceName.name, up));
+    EXPECT_EQ(up, 1u);
+
+    CSelectLinkGaijiFileDlg dlg(faces, {{QStringLiteral("B"), m_font}}, 1, 2, nullptr);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QHeaderView* header = dlg.List()->header();
+    auto clickHeader = [&](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    };
+    clickHeader(1);
+    ASSERT_EQ(header->sortIndicatorSection(), 1);
+    const bool fileUp = header->sortIndicatorOrder() == Qt::AscendingOrder;
+    clickHeader(0);
+    ASSERT_EQ(header->sortIndicatorSection(), 0);
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    ASSERT_TRUE(RegReadDWORD(kvsettings::kSectionLinkGaijiDlg, ids::kSortUpFilePath.name, up));
+    EXPECT_EQ(up, fileUp ? 1u : 0u);
+    EXPECT_EQ(ReadSettingOrDefault(ids::kSortColumn), 0u);
 }
 
 TEST_F(LinkGaijiTest, CarryingOutCreatesTheFileAndWritesTheLinks)

@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace kvcmd;
 
 namespace {
@@ -224,10 +226,7 @@ TEST_F(RelationshipWnd, TheSettingsDialogAndTheMenuChangeTheGridAndAreKept)
     const int rowBefore = wnd->Layout().RowHeight();
     const int cellBefore = wnd->Layout().CellWidth();
     wnd->RunSettingsDialog([](CBushuRelationshipSetupDlg& d) {
-        auto* size = d.findChild<QSpinBox*>(QStringLiteral("1074"));
-        EXPECT_EQ(size->minimum(), 12);
-        EXPECT_EQ(size->maximum(), 512);
-        size->setValue(48);
+        d.findChild<QSpinBox*>(QStringLiteral("1074"))->setValue(48);
         d.findChild<QCheckBox*>(QStringLiteral("1330"))->setChecked(true);   // codes
         d.findChild<QCheckBox*>(QStringLiteral("1080"))->setChecked(true);   // single click
         return true;
@@ -293,6 +292,45 @@ TEST_F(RelationshipWnd, TheSettingsDialogAndTheMenuChangeTheGridAndAreKept)
     emit menu->aboutToShow();
     EXPECT_FALSE(dispCode->isChecked());
     EXPECT_TRUE(onlyCreated->isChecked());
+}
+
+// A size typed outside 12..512 is refused on OK with the range message, and the
+// dialog stays open with the size as typed; the arrows step only within the range.
+TEST(RelationshipSetupDlg, SizesOutsideTheirRangeGetTheRangeMessage)
+{
+    FakeHost host;
+    for (const char* id : {"1074", "1075"}) {
+        for (const QString& typed : {QStringLiteral("5"), QStringLiteral("600"), QStringLiteral("0")}) {
+            SCOPED_TRACE(QStringLiteral("%1: %2").arg(QLatin1String(id), typed).toStdString());
+            host.m_messages.clear();
+            CBushuRelationshipSetupDlg d{KvRelationshipSettings{}};
+            d.show();
+            auto* size = d.findChild<QSpinBox*>(QLatin1String(id));
+            ASSERT_NE(size, nullptr);
+            size->selectAll();
+            QTest::keyClicks(size, typed);
+            QTest::keyClick(size, Qt::Key_Return);   // OK is the default button
+            ASSERT_EQ(host.m_messages.size(), 1u);
+            EXPECT_EQ(host.m_messages.front().text, QStringLiteral("12 から 512 までの整数を入力してください。"));
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(size->cleanText(), typed);
+        }
+    }
+    CBushuRelationshipSetupDlg d{KvRelationshipSettings{}};
+    d.show();
+    auto* size = d.findChild<QSpinBox*>(QStringLiteral("1074"));
+    for (const auto& [typed, key, shown] : {std::tuple{"512", Qt::Key_Up, "512"}, std::tuple{"12", Qt::Key_Down, "12"},
+                                            std::tuple{"47", Qt::Key_Up, "48"}}) {
+        size->selectAll();
+        QTest::keyClicks(size, QLatin1String(typed));
+        QTest::keyClick(size, key);
+        EXPECT_EQ(size->cleanText(), QLatin1String(shown));
+    }
+    host.m_messages.clear();
+    QTest::keyClick(size, Qt::Key_Return);
+    EXPECT_TRUE(host.m_messages.empty());
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.Values().nFontSize, 48);
 }
 
 TEST_F(RelationshipWnd, HidesWhileTheProgramIsInactiveOnlyWhenAsked)

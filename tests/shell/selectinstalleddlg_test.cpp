@@ -195,6 +195,39 @@ TEST_F(SelectInstalledDlgTest, TheSampleLineMovesNoButton)
     dlg.reject();
 }
 
+// Rows of one face in files of one long folder: what the list shows of the path
+// still tells them apart, and a collection's member has another picture than a file.
+TEST_F(SelectInstalledDlgTest, RowsOfOneFaceShowTheirFileNamesAndWhetherTheyAreCollections)
+{
+    const QString folder = QStringLiteral("/usr/share/fonts/truetype/a-folder-name-long-enough-to-be-cut/");
+    std::vector<KvFontRow> rows = {Row(QStringLiteral("Same"), folder + QStringLiteral("same-a.ttf"), 10, {}),
+                                   Row(QStringLiteral("Same"), folder + QStringLiteral("same-m.ttc"), 10, {}),
+                                   Row(QStringLiteral("Same"), folder + QStringLiteral("same-z.ttf"), 10, {})};
+    rows[1].collection = true;
+    CSelectInstalledDlg dlg(rows, nullptr);
+    dlg.resize(500, 300);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QTreeWidget* list = dlg.List();
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    ASSERT_LT(list->columnWidth(kColPath), list->fontMetrics().horizontalAdvance(folder));
+    const QImage shown = list->viewport()->grab().toImage();
+    auto cell = [&](int row, int column) {
+        return shown.copy(list->visualRect(list->model()->index(row, column)));
+    };
+    // Rows 0 and 2 share their background colour; only the file name differs.
+    EXPECT_NE(cell(0, kColPath), cell(2, kColPath)) << "the file names are cut off";
+    EXPECT_EQ(cell(0, kColFace), cell(2, kColFace));
+    const QSize edge = list->iconSize();
+    EXPECT_EQ(edge, QSize(CScreenDpi::ScaleX(16), CScreenDpi::ScaleX(16)));
+    EXPECT_FALSE(list->topLevelItem(0)->icon(kColFace).isNull());
+    EXPECT_NE(list->topLevelItem(0)->icon(kColFace).pixmap(edge).toImage(),
+              list->topLevelItem(1)->icon(kColFace).pixmap(edge).toImage());
+    EXPECT_EQ(list->topLevelItem(0)->icon(kColFace).pixmap(edge).toImage(),
+              list->topLevelItem(2)->icon(kColFace).pixmap(edge).toImage());
+    dlg.reject();
+}
+
 TEST_F(SelectInstalledDlgTest, OptionsApplyInPlaceAndAreStored)
 {
     CSelectInstalledDlg dlg(Rows(), nullptr);
