@@ -5,6 +5,8 @@
 
 #include "shellfixture.h"
 
+#include <QLabel>
+
 #include "fakehost.h"
 #include "ipafonts.h"
 #include "require.h"
@@ -182,4 +184,23 @@ TEST(MakeMiddleFileDlg, AMainWindowClosedDuringTheBuildEndsTheProgramWithoutAFon
     EXPECT_FALSE(s.frame->m_bMiddleFontRunning);
     EXPECT_FALSE(s.frame->isVisible());
     SetProgramFolderForTemplates(QString());
+}
+
+// The labels of the paths and the rate read as the dialog gives them: full-width
+// digits and colons, as in the dialog's title.
+TEST(MakeMiddleFileDlg, TheLabelsAreWrittenInFullWidth)
+{
+    FakeHost host;
+    CMakeMiddleFileDlg dlg;
+    QStringList labels;
+    for (const int id : {CMakeMiddleFileDlg::kIdFont1, CMakeMiddleFileDlg::kIdFont2, CMakeMiddleFileDlg::kIdRate}) {
+        QWidget* field = dlg.findChild<QWidget*>(QString::number(id));
+        ASSERT_NE(field, nullptr) << id;
+        for (QLabel* label : dlg.findChildren<QLabel*>()) {
+            if (label->buddy() == field)
+                labels << label->text();
+        }
+    }
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("フォント１(&F)："), QStringLiteral("フォント２(&N)："),
+                                   QStringLiteral("フォント１からの追加割合(&R)：")}));
 }
