@@ -49,6 +49,8 @@ struct Strike {
     std::vector<SubTable> subTables;
     // The strike's line metrics (ascender, descender); unset: ppem - ppem / 8 and -(ppem / 8).
     std::optional<std::pair<int8_t, int8_t>> lineMetrics = std::nullopt;
+    // Bits per pixel the strike declares (its images are still written one bit deep).
+    uint8_t bitDepth = 1;
 };
 
 inline void AppendBits(Bytes& out, const Glyph& g, bool bitAligned)
@@ -201,7 +203,7 @@ inline std::pair<Bytes, Bytes> Build(const std::vector<Strike>& strikes)
         eblc.u16(last);
         eblc.u8(st.ppem);
         eblc.u8(st.ppem);
-        eblc.u8(1);
+        eblc.u8(st.bitDepth);
         eblc.i8(st.flags);
         at += size;
     }
