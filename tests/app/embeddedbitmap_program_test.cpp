@@ -632,12 +632,7 @@ TEST_F(EmbeddedBitmapProgram, InkBesideTheImageOfAForeignStrikeIsSavedAsShown)
 // strike chosen in the list shows its grid there.
 TEST_F(EmbeddedBitmapProgram, AGreyStrikeIsExplainedWhereItsGridWouldBe)
 {
-    using bitmapfont::Glyph;
-    const bitmapfont::SubTable glyphs{1, 7, 1, 2, {Glyph::Pattern(1, 8, 10, 1, 10, 10), Glyph::Pattern(2, 8, 10, 1, 10, 10)}};
-    bitmapfont::Strike grey{12, 1, {glyphs}};
-    grey.bitDepth = 2;
-    const bitmapfont::Strike mono{16, 1, {glyphs}};
-    const testfont::Bytes bytes = bitmapfont::Font({grey, mono}, 4);
+    const testfont::Bytes bytes = bitmapfont::Font(bitmapfont::GreyThenMonoStrikes(), 4);
     const QString font = testenv::MakeTempDir(QStringLiteral("embgrey")) + QStringLiteral("/grey.ttf");
     {
         QFile file(font);

@@ -877,15 +877,11 @@ int DarkPixels(QWidget& view)
 // one-bit strike beside the grey one is edited as ever.
 TEST_F(EmbeddedBitmapFrameTest, WhatCannotBeShownIsSaidAndOffersNoEdit)
 {
-    using bitmapfont::Glyph;
-    const bitmapfont::SubTable glyphs{1, 7, 1, 2, {Glyph::Pattern(1, 8, 10, 1, 10, 10), Glyph::Pattern(2, 8, 10, 1, 10, 10)}};
-    bitmapfont::Strike grey{12, 1, {glyphs}};
-    grey.bitDepth = 2;
-    const bitmapfont::Strike mono{16, 1, {glyphs}};
+    const std::vector<bitmapfont::Strike> strikes = bitmapfont::GreyThenMonoStrikes();
 
-    // EBLC's only index subtable points its images far beyond EBDT.
+    // EBLC's only index subtable (of the one-bit strike) points its images far beyond EBDT.
     std::vector<testfont::Table> tables = testfont::MinimalFont(4);
-    auto [eblc, ebdt] = bitmapfont::Build({mono});
+    auto [eblc, ebdt] = bitmapfont::Build({strikes[1]});
     const size_t imageDataOffset = 8 + 48 + 8 + 4;
     ASSERT_GT(eblc.size(), imageDataOffset + 4);
     for (size_t i = 0; i < 4; ++i)
@@ -900,7 +896,7 @@ TEST_F(EmbeddedBitmapFrameTest, WhatCannotBeShownIsSaidAndOffersNoEdit)
         bool monoStrikeBeside;
     };
     const Case cases[] = {
-        {"grey strike", bitmapfont::Font({grey, mono}, 4), "2ビットの階調", true},
+        {"grey strike", bitmapfont::Font(strikes, 4), "2ビットの階調", true},
         {"damaged EBLC", testfont::BuildSfnt(tables), "(EBLC)が壊れている", false},
     };
     const int commands[] = {kvembcmd::kSetWidth, kvembcmd::kFromOutline, kvembcmd::kInvert, kvembcmd::kPen,

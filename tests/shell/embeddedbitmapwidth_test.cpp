@@ -81,6 +81,19 @@ protected:
         return fixture;
     }
 
+    // The font opened with A in the outline editor, and its bitmap window.
+    CChildFrameEmbeddedBitmap* OpenWindowOn(const QString& path, KvFontDocument*& font)
+    {
+        font = dynamic_cast<KvFontDocument*>(s.tmpl->OpenDocumentFile(path));
+        EXPECT_NE(font, nullptr) << s.host.Texts().join(QLatin1Char('\n')).toStdString();
+        if (!font || !OpenCharInEditor(*font, false, {0x41, 0, kCodeTypeUnicode, false}))
+            return nullptr;
+        CommandRouter().Execute(kvcmd::kViewBitmapFontWindow);
+        Shell::Settle();
+        QMdiSubWindow* sub = s.frame->MdiClient()->activeSubWindow();
+        return sub ? qobject_cast<CChildFrameEmbeddedBitmap*>(sub->widget()) : nullptr;
+    }
+
     Shell s;
     KvDocTemplate* tmpl = nullptr;
     CChildFrame::EmbeddedBitmapOpener previous;
@@ -98,16 +111,11 @@ TEST_F(EmbeddedBitmapWidthTest, WidthsSetByTheMarkerAndTheDialogAreSavedAsTheAdv
     const QJsonArray otherBefore = StrikeMetrics(path, "4E2D");
     ASSERT_EQ(before.size(), 5);
 
-    auto* font = dynamic_cast<KvFontDocument*>(s.tmpl->OpenDocumentFile(path));
-    ASSERT_NE(font, nullptr) << s.host.Texts().join(QLatin1Char('\n')).toStdString();
+    KvFontDocument* font = nullptr;
+    CChildFrameEmbeddedBitmap* frame = OpenWindowOn(path, font);
+    ASSERT_NE(frame, nullptr);
     CKanvelDoc& doc = font->Doc();
     ASSERT_TRUE(doc.IsMadeByProgram());
-    ASSERT_TRUE(OpenCharInEditor(*font, false, {0x41, 0, kCodeTypeUnicode, false}));
-    CommandRouter().Execute(kvcmd::kViewBitmapFontWindow);
-    Shell::Settle();
-    QMdiSubWindow* sub = s.frame->MdiClient()->activeSubWindow();
-    auto* frame = sub ? qobject_cast<CChildFrameEmbeddedBitmap*>(sub->widget()) : nullptr;
-    ASSERT_NE(frame, nullptr);
     KvEmbeddedBitmapEditor& editor = frame->Editor();
     CEmbeddedBitmapEditView* view = frame->GetEditView();
     ASSERT_TRUE(frame->GetTableView()->Model().IsPaired());   // (12, 13) and (14, 15)
@@ -203,14 +211,11 @@ TEST_F(EmbeddedBitmapWidthTest, TheStrikeListShowsPairedTwoDigitLabelsWhole)
 {
     const QString path = MakeOwnFont();
     ASSERT_TRUE(QFileInfo::exists(path));
-    auto* font = dynamic_cast<KvFontDocument*>(s.tmpl->OpenDocumentFile(path));
-    ASSERT_NE(font, nullptr) << s.host.Texts().join(QLatin1Char('\n')).toStdString();
-    ASSERT_TRUE(OpenCharInEditor(*font, false, {0x41, 0, kCodeTypeUnicode, false}));
-    CommandRouter().Execute(kvcmd::kViewBitmapFontWindow);
-    Shell::Settle();
-    QMdiSubWindow* sub = s.frame->MdiClient()->activeSubWindow();
-    auto* frame = sub ? qobject_cast<CChildFrameEmbeddedBitmap*>(sub->widget()) : nullptr;
+    KvFontDocument* font = nullptr;
+    CChildFrameEmbeddedBitmap* frame = OpenWindowOn(path, font);
     ASSERT_NE(frame, nullptr);
+    auto* sub = qobject_cast<QMdiSubWindow*>(frame->parentWidget());
+    ASSERT_NE(sub, nullptr);
     CEmbeddedBitmapTableView* list = frame->GetTableView();
     ASSERT_TRUE(list->Model().IsPaired());
     const CKanvelDoc& doc = font->Doc();

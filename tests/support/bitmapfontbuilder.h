@@ -233,6 +233,16 @@ inline Bytes Font(const std::vector<Strike>& strikes, uint16_t numGlyphs, std::v
     return testfont::BuildSfnt(tables);
 }
 
+// Two strikes with images of glyphs 1 and 2: 12 pixels declaring two bits per pixel
+// (grey levels), then 16 pixels of one bit.
+inline std::vector<Strike> GreyThenMonoStrikes()
+{
+    const SubTable glyphs{1, 7, 1, 2, {Glyph::Pattern(1, 8, 10, 1, 10, 10), Glyph::Pattern(2, 8, 10, 1, 10, 10)}};
+    Strike grey{12, 1, {glyphs}};
+    grey.bitDepth = 2;
+    return {grey, Strike{16, 1, {glyphs}}};
+}
+
 // The image of a glyph in a strike as a fresh document reads the saved file; empty
 // when the glyph has none there.
 inline std::vector<uint8_t> SavedImage(const QString& file, uint16_t glyph, int32_t strike)
