@@ -202,6 +202,22 @@ const uint8_t* KvEmbeddedBitmapEditor::Bitmap(std::array<uint8_t, 8>* metrics) c
     return bits;
 }
 
+QString KvEmbeddedBitmapEditor::Unavailable() const
+{
+    if (m_doc.m_bEblcDamaged)
+        return QStringLiteral("このフォントのビットマップの索引(EBLC)が壊れているため、ビットマップを表示も編集もできません。\n"
+                              "ビットマップは保存しても読み込んだときのまま残ります。");
+    if (m_doc.m_eblc.strikes.empty())
+        return QStringLiteral("このフォントのビットマップにはサイズがひとつもないため、表示も編集もできません。");
+    if (m_nStrike < 0 || size_t(m_nStrike) >= m_doc.m_eblc.strikes.size() || m_doc.IsEditableStrike(m_nStrike))
+        return {};
+    const EBLC_bitmapSizeTable& strike = m_doc.m_eblc.strikes[size_t(m_nStrike)];
+    return QStringLiteral("%1ドットのビットマップは1ピクセルあたり%2ビットの階調で描かれているため、表示も編集もできません。\n"
+                          "編集できるのは白黒(1ビット)のビットマップだけです。このサイズは保存しても読み込んだときのまま残ります。")
+        .arg(strike.ppemX)
+        .arg(strike.bitDepth);
+}
+
 bool KvEmbeddedBitmapEditor::IsInk(int x, int y) const
 {
     const int s = StrikeSize();

@@ -120,6 +120,10 @@ public:
     // The current bitmap (loading the glyph's record on first use) and its metrics;
     // null when the glyph has no bitmap in the strike.
     const uint8_t* Bitmap(std::array<uint8_t, 8>* metrics = nullptr) const;
+    // Why the current strike can be neither shown nor edited, in the user's words: the
+    // font's EBLC could not be read, it has no strike, or the strike has grey levels.
+    // Empty when it can be.
+    QString Unavailable() const;
     bool IsInk(int x, int y) const;
 
     // --- Selection ---

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -177,11 +178,12 @@ void CEmbeddedBitmapEditView::BindCommands()
            if (data && data->hasImage())
                PasteImage(qvariant_cast<QImage>(data->imageData()));
        }),
-       [](KvCmdUI& ui) {
+       [this](KvCmdUI& ui) {
            const QMimeData* data = QApplication::clipboard()->mimeData();
-           ui.Enable(data && data->hasImage());
+           ui.Enable(m_editor.Unavailable().isEmpty() && data && data->hasImage());
        });
-    On(kEditSelectAll, guarded([this] { m_editor.SelectAll(); }));
+    On(kEditSelectAll, guarded([this] { m_editor.SelectAll(); }),
+       [this](KvCmdUI& ui) { ui.Enable(m_editor.Unavailable().isEmpty()); });
     On(kEditSelectNone, guarded([this] {
            m_editor.Deselect();
            m_host.BitmapsChanged();
@@ -278,7 +280,18 @@ QImage CEmbeddedBitmapEditView::SelectionImage() const { return m_editor.CopySel
 
 bool CEmbeddedBitmapEditView::PasteImage(const QImage& image)
 {
-    if (!m_editor.Bitmap() || !ConfirmEdit())
+    if (!m_editor.Bitmap())
+        return false;
+    if (image.width() > KvMonoRows::kMaxPastedSide || image.height() > KvMonoRows::kMaxPastedSide) {
+        CurrentHost().MessageBox(QStringLiteral("貼り付ける画像が大きすぎます（幅 %1 × 高さ %2 ピクセル）。\n"
+                                                "幅も高さも%3ピクセルまでの画像を貼り付けてください。")
+                                     .arg(image.width())
+                                     .arg(image.height())
+                                     .arg(KvMonoRows::kMaxPastedSide),
+                                 KvHost::Buttons::Ok, KvHost::Icon::Warning);
+        return false;
+    }
+    if (!ConfirmEdit())
         return false;
     if (!m_editor.Paste(KvMonoRows::FromImage(image)))
         return false;
@@ -312,6 +325,15 @@ void CEmbeddedBitmapEditView::paintEvent(QPaintEvent*)
 void CEmbeddedBitmapEditView::Draw(QImage& image)
 {
     m_host.RefreshCharacter(m_editor);
+    if (const QString reason = m_editor.Unavailable(); !reason.isEmpty()) {
+        // Not an empty grid: the user is told what cannot be shown, and why.
+        QPainter p(&image);
+        p.setPen(Qt::black);
+        p.drawText(QRect(m_nOriginX, m_nOriginY, std::max(0, width() - 2 * m_nOriginX),
+                         std::max(0, height() - 2 * m_nOriginY)),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, reason);
+        return;
+    }
     std::array<uint8_t, 8> metrics{};
     const uint8_t* bits = m_editor.Bitmap(&metrics);
     if (!bits)
@@ -543,8 +565,24 @@ void CEmbeddedBitmapTableView::Reload()
     const bool paired = doc.IsMadeByProgram() && doc.m_prefs.EmbeddedBitmapSeparately != 1;
     m_model.SetStrikeCount(int(doc.m_eblc.strikes.size()), paired);
     m_editor.SetStrike(m_model.Valid(m_editor.Strike()));
+    // Every label is read whole: a pair of two-digit sizes is wider than the list's
+    // usual width.
+    const QFontMetrics metrics(ListFont());
+    int widest = 0;
+    for (int row = 0; row < m_model.Rows(); ++row) {
+        const int size = doc.m_eblc.strikes[size_t(m_model.StrikeOfRow(row))].ppemX;
+        widest = std::max(widest, metrics.horizontalAdvance(KvStrikeListModel::Label(size, paired)));
+    }
+    setMinimumWidth(widest + AtScreenDpi(8) + m_pScroll->sizeHint().width());
     SyncScrollBar();
     update();
+}
+
+QFont CEmbeddedBitmapTableView::ListFont() const
+{
+    QFont listFont = font();
+    listFont.setPointSize(9);
+    return listFont;
 }
 
 int CEmbeddedBitmapTableView::ListWidth() const { return width() - m_pScroll->width(); }
@@ -586,9 +624,7 @@ void CEmbeddedBitmapTableView::paintEvent(QPaintEvent*)
     buffer.fill(Qt::white);
     QPainter p(&buffer);
     m_host.RefreshCharacter(m_editor);
-    QFont font = p.font();
-    font.setPointSize(9);
-    p.setFont(font);
+    p.setFont(ListFont());
     const int line = p.fontMetrics().height();
     const int right = ListWidth();
     const int rowHeight = m_model.RowHeight();

@@ -111,8 +111,12 @@ public:
     QScrollBar* ScrollBar() const { return m_pScroll; }
     // Makes another strike current: the editor's selection is dropped first.
     void ChooseStrike(int strike);
-    // The list follows the font's strikes.
+    // The list follows the font's strikes; it is at least wide enough for its widest
+    // label.
     void Reload();
+    // The font of the labels, and the width the rows are drawn in (less the scroll bar).
+    QFont ListFont() const;
+    int ListWidth() const;
 
 signals:
     void StrikeChanged(int strike);
@@ -126,7 +130,6 @@ protected:
 
 private:
     void SyncScrollBar();
-    int ListWidth() const;
 
     KvEmbeddedBitmapEditor& m_editor;
     KvEmbeddedBitmapViewHost& m_host;

@@ -46,7 +46,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 
@@ -299,10 +298,8 @@ bool CChildFrame::eventFilter(QObject* watched, QEvent* event)
         case QEvent::WindowStateChange:
             // The user maximising a window shows the windows as tabs; minimising or
             // restoring one leaves the tabs.
-            if (m_bShown && sub->isVisible()) {
-                if (CMainFrame* main = MainFrameOf(this))
-                    FollowChildWindowState(*main, *sub, static_cast<QWindowStateChangeEvent*>(event)->oldState());
-            }
+            if (m_bShown)
+                FollowChildWindowStateEvent(*sub, *event);
             [[fallthrough]];
         case QEvent::Resize: {
             // The size kept is the one the window is restored to; a tab's is the area's.

@@ -29,7 +29,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindowStateChangeEvent>
 
 namespace {
 
@@ -480,10 +479,8 @@ bool CChildFrameBmp::eventFilter(QObject* watched, QEvent* event)
     }
     // Maximising it shows the windows as tabs, as the outline windows do.
     QMdiSubWindow* sub = SubWindow();
-    if (watched == sub && event->type() == QEvent::WindowStateChange && m_bShown && sub->isVisible()) {
-        if (CMainFrame* main = qobject_cast<CMainFrame*>(window()))
-            FollowChildWindowState(*main, *sub, static_cast<QWindowStateChangeEvent*>(event)->oldState());
-    }
+    if (watched == sub && m_bShown)
+        FollowChildWindowStateEvent(*sub, *event);
     return QWidget::eventFilter(watched, event);
 }
 

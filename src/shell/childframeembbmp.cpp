@@ -159,10 +159,14 @@ QMdiSubWindow* CChildFrameEmbeddedBitmap::Create(QMdiArea* area, CChildFrame& ou
 {
     if (!outline.GetActiveOutlineView())
         return nullptr;
+    // Opened beside a maximised window, it is one more tab.
+    const QMdiSubWindow* active = area->activeSubWindow();
+    const bool besideMaximised = active && active->isMaximized();
     auto* frame = new CChildFrameEmbeddedBitmap(outline, document);
     QMdiSubWindow* sub = area->addSubWindow(frame);
     LeaveLetterKeysToCommands(*sub);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->installEventFilter(frame);
     const QSize shared = SharedSize();
     sub->resize(shared.width() > 0 && shared.height() > 0 ? shared : QSize(480, 400));
     frame->UpdateTitle();
@@ -172,10 +176,16 @@ QMdiSubWindow* CChildFrameEmbeddedBitmap::Create(QMdiArea* area, CChildFrame& ou
             frame->m_pEditView->update();
             frame->m_pTableView->update();
         });
-    sub->show();
+    CMainFrame* main = qobject_cast<CMainFrame*>(area->window());
+    if ((main && main->m_bTabbedMDI) || besideMaximised)
+        sub->showMaximized();
+    else
+        sub->show();
     area->setActiveSubWindow(sub);
     frame->m_bShown = true;
     frame->m_pEditView->setFocus();
+    if (main && sub->isMaximized() && !main->m_bTabbedMDI)
+        SetTabbedMDI(*main, true);
     return sub;
 }
 
@@ -195,7 +205,7 @@ CChildFrameEmbeddedBitmap::CChildFrameEmbeddedBitmap(CChildFrame& outline, KvEmb
     splitter->addWidget(m_pEditView);
     const int dpi = ScreenDpiY();
     const int listWidth = dpi > 0 ? 70 * dpi / 96 : 70;
-    splitter->setSizes({listWidth, 1000});
+    splitter->setSizes({std::max(listWidth, m_pTableView->minimumWidth()), 1000});
     splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter, 1);
     m_pToolBar = new CToolBarEmbeddedBitmap(QStringLiteral("ビットマップフォント"), this);
@@ -205,12 +215,13 @@ CChildFrameEmbeddedBitmap::CChildFrameEmbeddedBitmap(CChildFrame& outline, KvEmb
         for (const KvEmbBmpToolRow& row : EmbeddedBitmapToolTable())
             m_pToolBar->addAction(registry->Register(row.commandId, QString::fromUtf8(row.text)));
         m_pToolBar->addSeparator();
+        // The buttons read their own short texts; the menu names the commands at length.
         const std::pair<int, const char*> buttons[] = {
             {kvembcmd::kSetWidth, "文字幅"}, {kvembcmd::kFromOutline, "アウトラインから作成"}, {0, nullptr},
             {kvembcmd::kShowOutline, "アウトラインを表示"}};
         for (const auto& [id, text] : buttons) {
             if (text)
-                m_pToolBar->addAction(registry->Register(id, QString::fromUtf8(text)));
+                m_pToolBar->AddButtonReading(registry->Action(id), QString::fromUtf8(text));
             else
                 m_pToolBar->addSeparator();
         }
@@ -266,13 +277,20 @@ void CChildFrameEmbeddedBitmap::BindCommands()
                }
                m_pEditView->update();
            },
-           [this, tool](KvCmdUI& ui) { ui.SetCheck(m_editor.Tool() == tool); });
+           [this, tool](KvCmdUI& ui) {
+               ui.SetCheck(m_editor.Tool() == tool);
+               ui.Enable(m_editor.Unavailable().isEmpty());
+           });
     }
-    On(kvembcmd::kSetWidth, [this] { m_pEditView->EditWidth(); }, [this](KvCmdUI& ui) { ui.Enable(IsWidthEditable()); });
-    On(kvembcmd::kFromOutline, [this] { m_pEditView->MakeFromOutline(); });
+    // A strike the editor cannot show (its reason is shown instead) offers no edit.
+    On(kvembcmd::kSetWidth, [this] { m_pEditView->EditWidth(); },
+       [this](KvCmdUI& ui) { ui.Enable(IsWidthEditable() && m_editor.Unavailable().isEmpty()); });
+    On(kvembcmd::kFromOutline, [this] { m_pEditView->MakeFromOutline(); },
+       [this](KvCmdUI& ui) { ui.Enable(m_editor.Unavailable().isEmpty()); });
     On(kvembcmd::kShowOutline, [this] { m_pEditView->SetShowOutline(!m_pEditView->ShowOutline()); },
        [this](KvCmdUI& ui) { ui.SetCheck(m_pEditView->ShowOutline()); });
-    On(kvembcmd::kInvert, [this] { m_pEditView->InvertSelection(); });
+    On(kvembcmd::kInvert, [this] { m_pEditView->InvertSelection(); },
+       [this](KvCmdUI& ui) { ui.Enable(m_editor.Unavailable().isEmpty()); });
     On(kvembcmd::kOpaqueBackground, [this] { m_pEditView->ToggleOpaqueBackground(); },
        [this](KvCmdUI& ui) { ui.SetCheck(m_editor.OpaqueBackground()); });
 }
@@ -333,6 +351,14 @@ void CChildFrameEmbeddedBitmap::BitmapsChanged()
     m_pTableView->update();
     if (KvCommandRegistry* registry = CurrentCommandRegistry())
         registry->RequestUpdate();
+}
+
+bool CChildFrameEmbeddedBitmap::eventFilter(QObject* watched, QEvent* event)
+{
+    // Maximising it shows the windows as tabs, as the outline windows do.
+    if (m_bShown && watched == parentWidget())
+        FollowChildWindowStateEvent(*static_cast<QMdiSubWindow*>(watched), *event);
+    return QWidget::eventFilter(watched, event);
 }
 
 void CChildFrameEmbeddedBitmap::resizeEvent(QResizeEvent* event)

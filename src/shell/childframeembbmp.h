@@ -92,6 +92,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     CChildFrameEmbeddedBitmap(CChildFrame& outline, KvEmbeddedBitmapDocument& document);

@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QTabBar>
 #include <QTimer>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 #include <utility>
@@ -395,6 +396,14 @@ void FollowChildWindowState(CMainFrame& frame, QMdiSubWindow& sub, Qt::WindowSta
                  && main->MdiClient()->viewMode() == QMdiArea::SubWindowView)
             SetTabbedMDI(*main, false);
     });
+}
+
+void FollowChildWindowStateEvent(QMdiSubWindow& sub, QEvent& event)
+{
+    if (event.type() != QEvent::WindowStateChange || !sub.isVisible())
+        return;
+    if (CMainFrame* main = qobject_cast<CMainFrame*>(sub.window()))
+        FollowChildWindowState(*main, sub, static_cast<QWindowStateChangeEvent&>(event).oldState());
 }
 
 bool ShowsRestoredSize(const QMdiSubWindow& sub)

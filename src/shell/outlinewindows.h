@@ -104,6 +104,9 @@ void LeaveTabsIfSingleChild(CMainFrame& frame);
 // tabs; minimising or restoring a maximised one leaves them. The display changes once
 // the window has finished its own change, not from within it.
 void FollowChildWindowState(CMainFrame& frame, QMdiSubWindow& sub, Qt::WindowStates old);
+// The same for an event a child frame's filter sees on its shown sub-window: a state
+// change of the visible window goes to FollowChildWindowState; other events do nothing.
+void FollowChildWindowStateEvent(QMdiSubWindow& sub, QEvent& event);
 // Whether a child window shows a size of its own, the one it is restored to: it is
 // shown, neither maximised nor minimised, among windows shown as windows. As tabs every
 // window fills the area, whatever its state says while the area changes over.

@@ -187,17 +187,20 @@ void KvToolBar::SetOptionalLabeler(OptionalLabeler labeler)
     Labeler() = std::move(labeler);
 }
 
-QAction* KvToolBar::AddOptionalButton(QAction* command)
+QAction* KvToolBar::ProxyFor(QAction* command, const QString& ownText)
 {
     auto* proxy = new QAction(this);
     proxy->setObjectName(command->objectName());
-    proxy->setProperty("kvOptional", true);
-    auto follow = [proxy, command] {
+    if (!ownText.isNull()) {
+        proxy->setText(ownText);
+        proxy->setToolTip(ownText);
+    }
+    auto follow = [proxy, command, ownText] {
         if (proxy->icon().cacheKey() != command->icon().cacheKey())
             proxy->setIcon(command->icon());
-        if (proxy->text() != command->text())
+        if (ownText.isNull() && proxy->text() != command->text())
             proxy->setText(command->text());
-        if (proxy->toolTip() != command->toolTip())
+        if (ownText.isNull() && proxy->toolTip() != command->toolTip())
             proxy->setToolTip(command->toolTip());
         if (proxy->statusTip() != command->statusTip())
             proxy->setStatusTip(command->statusTip());
@@ -214,6 +217,20 @@ QAction* KvToolBar::AddOptionalButton(QAction* command)
         command->trigger();
         follow();
     });
+    return proxy;
+}
+
+QAction* KvToolBar::AddButtonReading(QAction* command, const QString& text)
+{
+    QAction* proxy = ProxyFor(command, text);
+    addAction(proxy);
+    return proxy;
+}
+
+QAction* KvToolBar::AddOptionalButton(QAction* command)
+{
+    QAction* proxy = ProxyFor(command, QString());
+    proxy->setProperty("kvOptional", true);
     proxy->setVisible(false);
     addAction(proxy);
     return proxy;

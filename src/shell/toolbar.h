@@ -69,6 +69,9 @@ public:
     // command's action (its state, image and tips follow it; a click runs it) without
     // changing that action's place in the menus.
     QAction* AddOptionalButton(QAction* command);
+    // Adds a button for the command that reads its own text (and tool tip) where the
+    // menu names the command at length; state, image and click follow the command.
+    QAction* AddButtonReading(QAction* command, const QString& text);
     // The optional buttons' commands, in bar order.
     std::vector<int> OptionalButtons() const;
     bool IsOptionalButtonShown(int commandId) const;
@@ -92,6 +95,9 @@ protected:
 
 private:
     QAction* OptionalAction(int commandId) const;
+    // An action of the bar (not yet added) standing for the command; a null ownText follows the
+    // command's text and tool tip.
+    QAction* ProxyFor(QAction* command, const QString& ownText);
 
     KvToolBarOptions m_options;
 };

@@ -9,6 +9,7 @@
 // font's last window (asking first) or not, reached through the Window menu and the
 // keys that step through the windows.
 
+#include "bitmapfontbuilder.h"
 #include "fontwritechecks.h"
 #include "ipafonts.h"
 #include "randomgestures.h"
@@ -29,6 +30,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -622,4 +624,71 @@ TEST_F(EmbeddedBitmapProgram, InkBesideTheImageOfAForeignStrikeIsSavedAsShown)
     EXPECT_EQ(shown(QImage(m_display.Screenshot(QStringLiteral("embeddedbitmap_zenhei_saved")))), drawn);
     const fontwrite::OtsResult ots = fontwrite::RunOts(font);
     EXPECT_EQ(ots.exitCode, 0) << ots.output;
+}
+
+// A font whose first strike has grey levels beside a one-bit strike: the bitmap window
+// opens on the grey strike and says in the pixel editor, where the grid would be, that
+// it cannot be shown or edited and why, instead of an empty white pane. The one-bit
+// strike chosen in the list shows its grid there.
+TEST_F(EmbeddedBitmapProgram, AGreyStrikeIsExplainedWhereItsGridWouldBe)
+{
+    const testfont::Bytes bytes = bitmapfont::Font(bitmapfont::GreyThenMonoStrikes(), 4);
+    const QString font = testenv::MakeTempDir(QStringLiteral("embgrey")) + QStringLiteral("/grey.ttf");
+    {
+        QFile file(font);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(testfont::ToQByteArray(bytes)), qint64(bytes.size()));
+    }
+    ASSERT_TRUE(m_display.StartProgram({font}));
+    const QString main = m_display.WaitForMainWindow();
+    ASSERT_FALSE(main.isEmpty()) << Windows();
+    QThread::msleep(1000);
+    // 表示(&V) > ビットマップフォントを表示(&B) on the character the program opened.
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+v"), QStringLiteral("b")}));
+    // The strike list's header bands are the one grey of the screen; the first band's
+    // top-left corner is the list's.
+    std::optional<QPoint> band;
+    QImage opened;
+    KvVirtualDisplay::WaitUntil(
+        [&] {
+            opened = QImage(m_display.Screenshot(QStringLiteral("embeddedbitmap_grey_opened")));
+            for (int y = 0; y < opened.height() && !band; ++y)
+                for (int x = 0; x + 20 < opened.width() && !band; ++x)
+                    if (opened.pixel(x, y) == qRgb(198, 198, 198) && opened.pixel(x + 20, y) == qRgb(198, 198, 198))
+                        band = QPoint(x, y);
+            return band.has_value();
+        },
+        20000, 300);
+    ASSERT_TRUE(band.has_value()) << "no strike list; " << Windows();
+    QThread::msleep(500);
+    opened = QImage(m_display.Screenshot(QStringLiteral("embeddedbitmap_grey_opened")));
+    EXPECT_FALSE(GridShown(QStringLiteral("embeddedbitmap_grey_nogrid"))) << "a grid of the grey strike";
+
+    // The pixel editor lies right of the list (the band's end): its top rows show the
+    // reason's text, dark on white.
+    int bandEnd = band->x();
+    while (bandEnd + 1 < opened.width() && opened.pixel(bandEnd + 1, band->y()) == qRgb(198, 198, 198))
+        ++bandEnd;
+    const QRect textArea(bandEnd + 20, band->y(), 200, 40);
+    auto count = [&textArea](const QImage& shot, const std::function<bool(QRgb)>& counted) {
+        int n = 0;
+        for (int y = textArea.top(); y <= textArea.bottom(); ++y)
+            for (int x = textArea.left(); x <= textArea.right(); ++x)
+                if (shot.rect().contains(x, y) && counted(shot.pixel(x, y)))
+                    ++n;
+        return n;
+    };
+    const int dark = count(opened, [](QRgb p) { return qGray(p) < 100; });
+
+    // The second row: the one-bit strike, whose grid then shows there.
+    ASSERT_TRUE(m_display.Click(*band + QPoint(10, 60 + 30)));
+    QImage chosen;
+    const bool gridShown = KvVirtualDisplay::WaitUntil(
+        [&] {
+            chosen = QImage(m_display.Screenshot(QStringLiteral("embeddedbitmap_grey_mono")));
+            return count(chosen, [](QRgb p) { return p == kGridGrey; }) > 50;
+        },
+        20000, 300);
+    EXPECT_TRUE(gridShown) << "the one-bit strike's grid is not shown; " << Windows();
+    EXPECT_GT(dark, 100) << "the grey strike's pane showed no text";
 }

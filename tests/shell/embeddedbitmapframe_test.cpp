@@ -5,6 +5,8 @@
 
 #include "shellfixture.h"
 
+#include "bitmapfontbuilder.h"
+
 #include "bitmap/bmpdialogs.h"
 #include "bitmap/embeddedbitmapview.h"
 #include "document/kanveldoc.h"
@@ -21,6 +23,7 @@
 #include "shell/childframeembbmp.h"
 #include "shell/mainmenus.h"
 #include "shell/outlinewindows.h"
+#include "shell/toolbar.h"
 #include "testenv.h"
 
 #include <QClipboard>
@@ -31,6 +34,7 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -141,6 +145,20 @@ protected:
         font = dynamic_cast<KvFontDocument*>(s.tmpl->OpenDocumentFile(copy));
         ASSERT_NE(font, nullptr) << s.host.Texts().join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(OpenCharInEditor(*font, false, {code, 0, kCodeTypeUnicode, false}));
+        outline = s.Active();
+        ASSERT_NE(outline, nullptr);
+    }
+    // A font built here, its character A open in the outline editor.
+    void OpenBuiltFont(const testfont::Bytes& bytes)
+    {
+        copy = dir + QStringLiteral("/built.ttf");
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(testfont::ToQByteArray(bytes)), qint64(bytes.size()));
+        file.close();
+        font = dynamic_cast<KvFontDocument*>(s.tmpl->OpenDocumentFile(copy));
+        ASSERT_NE(font, nullptr) << s.host.Texts().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(OpenCharInEditor(*font, false, {0x41, 0, kCodeTypeUnicode, false}));
         outline = s.Active();
         ASSERT_NE(outline, nullptr);
     }
@@ -766,4 +784,148 @@ TEST_F(EmbeddedBitmapFrameTest, InkBesideTheImageOfAForeignStrikeIsSavedAsTheEdi
     KV_REQUIRE(fontwrite::CheckersInstalled()) << "ots-sanitize or fontTools is not installed";
     const fontwrite::OtsResult ots = fontwrite::RunOts(saved);
     EXPECT_EQ(ots.exitCode, 0) << ots.output;
+}
+
+// Maximising the bitmap window shows the windows as tabs, as maximising an outline
+// window does.
+TEST_F(EmbeddedBitmapFrameTest, MaximisedItShowsTheWindowsAsTabs)
+{
+    OpenFont(kUmingPath, 0);
+    ASSERT_NE(OpenWindow(), nullptr);
+    QMdiSubWindow* sub = s.frame->MdiClient()->activeSubWindow();
+    ASSERT_FALSE(s.frame->m_bTabbedMDI);
+    sub->showMaximized();
+    Shell::Settle();
+    EXPECT_TRUE(s.frame->m_bTabbedMDI);
+    EXPECT_EQ(s.frame->MdiClient()->viewMode(), QMdiArea::TabbedView);
+    sub->close();
+    Shell::Settle();
+    EXPECT_FALSE(s.frame->m_bTabbedMDI);
+}
+
+// The tool bar's button reads the short text, while the menu keeps the long one.
+TEST_F(EmbeddedBitmapFrameTest, TheWidthButtonReadsItsShortText)
+{
+    OpenFont(kUmingPath, 0);
+    CChildFrameEmbeddedBitmap* frame = OpenWindow();
+    ASSERT_NE(frame, nullptr);
+    Shell::Settle();
+    const QToolButton* button = frame->ToolBar()->ButtonOf(kvembcmd::kSetWidth);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("文字幅"));
+    QMenu* tools = shelltest::MenuNamed(s.frame->menuBar(), QStringLiteral("ツール(&T)"));
+    ASSERT_NE(tools, nullptr);
+    QStringList items;
+    for (const QAction* a : tools->actions())
+        items << a->text();
+    EXPECT_TRUE(items.contains(QStringLiteral("文字幅を設定する"))) << items.join(QLatin1Char('|')).toStdString();
+    // The button runs the menu's command: enabled as it is.
+    EXPECT_EQ(button->isEnabled(), CommandRouter().Update(kvembcmd::kSetWidth).IsEnabled());
+}
+
+// A picture beyond the paste limit is refused with a word, not silently; one at the
+// limit is pasted.
+TEST_F(EmbeddedBitmapFrameTest, APictureBeyondThePasteLimitIsRefusedWithAMessage)
+{
+    OpenFont(kUmingPath, 0);
+    CChildFrameEmbeddedBitmap* frame = OpenWindow();
+    ASSERT_NE(frame, nullptr);
+    CEmbeddedBitmapEditView* view = frame->GetEditView();
+    ASSERT_NE(frame->Editor().Bitmap(), nullptr);
+    const int limit = KvMonoRows::kMaxPastedSide;
+    struct Case {
+        QSize size;
+        bool pasted;
+    };
+    for (const Case& c : {Case{{limit + 1, 8}, false}, Case{{8, limit + 1}, false}, Case{{limit, 8}, true}}) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
+        QImage picture(c.size, QImage::Format_Mono);
+        picture.fill(0);
+        const qsizetype before = s.host.Texts().size();
+        EXPECT_EQ(view->PasteImage(picture), c.pasted);
+        const QStringList said = s.host.Texts().mid(before);
+        if (c.pasted) {
+            EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(frame->Editor().Floating().width, limit);
+        } else {
+            ASSERT_EQ(said.size(), 1);
+            EXPECT_TRUE(said[0].contains(QStringLiteral("大きすぎます"))) << said[0].toStdString();
+            EXPECT_TRUE(said[0].contains(QString::number(limit))) << said[0].toStdString();
+        }
+        frame->Editor().CommitSelection();
+    }
+}
+
+namespace {
+
+// Pixels of the pixel editor as painted that are not white.
+int DarkPixels(QWidget& view)
+{
+    const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int dark = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (qGray(shot.pixel(x, y)) < 128)
+                ++dark;
+    return dark;
+}
+
+} // namespace
+
+// A strike of grey levels, and a font whose EBLC cannot be read: the pixel editor says
+// what it cannot show and why instead of an empty grid, and no edit is offered; the
+// one-bit strike beside the grey one is edited as ever.
+TEST_F(EmbeddedBitmapFrameTest, WhatCannotBeShownIsSaidAndOffersNoEdit)
+{
+    const std::vector<bitmapfont::Strike> strikes = bitmapfont::GreyThenMonoStrikes();
+
+    // EBLC's only index subtable (of the one-bit strike) points its images far beyond EBDT.
+    std::vector<testfont::Table> tables = testfont::MinimalFont(4);
+    auto [eblc, ebdt] = bitmapfont::Build({strikes[1]});
+    const size_t imageDataOffset = 8 + 48 + 8 + 4;
+    ASSERT_GT(eblc.size(), imageDataOffset + 4);
+    for (size_t i = 0; i < 4; ++i)
+        eblc[imageDataOffset + i] = 0x7F;
+    testfont::SetTable(tables, testfont::Tag("EBDT"), std::move(ebdt));
+    testfont::SetTable(tables, testfont::Tag("EBLC"), std::move(eblc));
+
+    struct Case {
+        const char* name;
+        testfont::Bytes font;
+        const char* reason;
+        bool monoStrikeBeside;
+    };
+    const Case cases[] = {
+        {"grey strike", bitmapfont::Font(strikes, 4), "2ビットの階調", true},
+        {"damaged EBLC", testfont::BuildSfnt(tables), "(EBLC)が壊れている", false},
+    };
+    const int commands[] = {kvembcmd::kSetWidth, kvembcmd::kFromOutline, kvembcmd::kInvert, kvembcmd::kPen,
+                            kvembcmd::kEraser,   kvembcmd::kSelect,      kvcmd::kEditSelectAll};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenBuiltFont(c.font);
+        CChildFrameEmbeddedBitmap* frame = OpenWindow();
+        ASSERT_NE(frame, nullptr);
+        CEmbeddedBitmapEditView* view = frame->GetEditView();
+        view->resize(400, 300);
+        EXPECT_TRUE(frame->Editor().Unavailable().contains(QString::fromUtf8(c.reason)))
+            << frame->Editor().Unavailable().toStdString();
+        // The reason is painted where the grid would be.
+        EXPECT_GT(DarkPixels(*view), 50);
+        EXPECT_EQ(view->Grid().cell > 0 && frame->Editor().Bitmap(), false);
+        for (const int id : commands)
+            EXPECT_FALSE(CommandRouter().Update(id).IsEnabled()) << id;
+        EXPECT_FALSE(frame->ToolBar()->ButtonOf(kvembcmd::kSetWidth)->isEnabled());
+
+        if (c.monoStrikeBeside) {
+            frame->GetTableView()->ChooseStrike(1);
+            EXPECT_TRUE(frame->Editor().Unavailable().isEmpty());
+            ASSERT_NE(frame->Editor().Bitmap(), nullptr);
+            for (const int id : commands)
+                EXPECT_TRUE(CommandRouter().Update(id).IsEnabled() || id == kvembcmd::kSetWidth) << id;
+            EXPECT_EQ(CommandRouter().Update(kvembcmd::kSetWidth).IsEnabled(), frame->IsWidthEditable());
+        }
+        s.app.DocManager().CloseAllDocuments();
+        Shell::Settle();
+    }
 }

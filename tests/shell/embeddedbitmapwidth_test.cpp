@@ -20,6 +20,7 @@
 #include "testenv.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -80,6 +81,19 @@ protected:
         return fixture;
     }
 
+    // The font opened with A in the outline editor, and its bitmap window.
+    CChildFrameEmbeddedBitmap* OpenWindowOn(const QString& path, KvFontDocument*& font)
+    {
+        font = dynamic_cast<KvFontDocument*>(s.tmpl->OpenDocumentFile(path));
+        EXPECT_NE(font, nullptr) << s.host.Texts().join(QLatin1Char('\n')).toStdString();
+        if (!font || !OpenCharInEditor(*font, false, {0x41, 0, kCodeTypeUnicode, false}))
+            return nullptr;
+        CommandRouter().Execute(kvcmd::kViewBitmapFontWindow);
+        Shell::Settle();
+        QMdiSubWindow* sub = s.frame->MdiClient()->activeSubWindow();
+        return sub ? qobject_cast<CChildFrameEmbeddedBitmap*>(sub->widget()) : nullptr;
+    }
+
     Shell s;
     KvDocTemplate* tmpl = nullptr;
     CChildFrame::EmbeddedBitmapOpener previous;
@@ -97,16 +111,11 @@ TEST_F(EmbeddedBitmapWidthTest, WidthsSetByTheMarkerAndTheDialogAreSavedAsTheAdv
     const QJsonArray otherBefore = StrikeMetrics(path, "4E2D");
     ASSERT_EQ(before.size(), 5);
 
-    auto* font = dynamic_cast<KvFontDocument*>(s.tmpl->OpenDocumentFile(path));
-    ASSERT_NE(font, nullptr) << s.host.Texts().join(QLatin1Char('\n')).toStdString();
+    KvFontDocument* font = nullptr;
+    CChildFrameEmbeddedBitmap* frame = OpenWindowOn(path, font);
+    ASSERT_NE(frame, nullptr);
     CKanvelDoc& doc = font->Doc();
     ASSERT_TRUE(doc.IsMadeByProgram());
-    ASSERT_TRUE(OpenCharInEditor(*font, false, {0x41, 0, kCodeTypeUnicode, false}));
-    CommandRouter().Execute(kvcmd::kViewBitmapFontWindow);
-    Shell::Settle();
-    QMdiSubWindow* sub = s.frame->MdiClient()->activeSubWindow();
-    auto* frame = sub ? qobject_cast<CChildFrameEmbeddedBitmap*>(sub->widget()) : nullptr;
-    ASSERT_NE(frame, nullptr);
     KvEmbeddedBitmapEditor& editor = frame->Editor();
     CEmbeddedBitmapEditView* view = frame->GetEditView();
     ASSERT_TRUE(frame->GetTableView()->Model().IsPaired());   // (12, 13) and (14, 15)
@@ -194,4 +203,33 @@ TEST_F(EmbeddedBitmapWidthTest, WidthsSetByTheMarkerAndTheDialogAreSavedAsTheAdv
 
     const fontwrite::OtsResult ots = fontwrite::RunOts(path);
     EXPECT_EQ(ots.exitCode, 0) << ots.output;
+}
+
+// Strikes edited in pairs are labelled with both sizes: the list is wide enough for
+// the widest label ("12,13ﾄﾞｯﾄ"), not cut at its usual width.
+TEST_F(EmbeddedBitmapWidthTest, TheStrikeListShowsPairedTwoDigitLabelsWhole)
+{
+    const QString path = MakeOwnFont();
+    ASSERT_TRUE(QFileInfo::exists(path));
+    KvFontDocument* font = nullptr;
+    CChildFrameEmbeddedBitmap* frame = OpenWindowOn(path, font);
+    ASSERT_NE(frame, nullptr);
+    auto* sub = qobject_cast<QMdiSubWindow*>(frame->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    CEmbeddedBitmapTableView* list = frame->GetTableView();
+    ASSERT_TRUE(list->Model().IsPaired());
+    const CKanvelDoc& doc = font->Doc();
+    const QFontMetrics metrics(list->ListFont());
+    int widest = 0;
+    for (int row = 0; row < list->Model().Rows(); ++row) {
+        const QString label = KvStrikeListModel::Label(doc.m_eblc.strikes[size_t(list->Model().StrikeOfRow(row))].ppemX, true);
+        ASSERT_TRUE(label.startsWith(QStringLiteral("1")) && label.contains(QLatin1Char(','))) << label.toStdString();
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+    }
+    ASSERT_GT(widest, 0);
+    EXPECT_GE(list->ListWidth(), widest + 2) << "list " << list->ListWidth() << ", label " << widest;
+    // A smaller window keeps the list's width; the pixel editor gives way.
+    sub->resize(300, 300);
+    Shell::Settle();
+    EXPECT_GE(list->ListWidth(), widest + 2);
 }

@@ -49,6 +49,8 @@ struct Strike {
     std::vector<SubTable> subTables;
     // The strike's line metrics (ascender, descender); unset: ppem - ppem / 8 and -(ppem / 8).
     std::optional<std::pair<int8_t, int8_t>> lineMetrics = std::nullopt;
+    // Bits per pixel the strike declares (its images are still written one bit deep).
+    uint8_t bitDepth = 1;
 };
 
 inline void AppendBits(Bytes& out, const Glyph& g, bool bitAligned)
@@ -201,7 +203,7 @@ inline std::pair<Bytes, Bytes> Build(const std::vector<Strike>& strikes)
         eblc.u16(last);
         eblc.u8(st.ppem);
         eblc.u8(st.ppem);
-        eblc.u8(1);
+        eblc.u8(st.bitDepth);
         eblc.i8(st.flags);
         at += size;
     }
@@ -229,6 +231,16 @@ inline Bytes Font(const std::vector<Strike>& strikes, uint16_t numGlyphs, std::v
     if (tablesOut)
         *tablesOut = tables;
     return testfont::BuildSfnt(tables);
+}
+
+// Two strikes with images of glyphs 1 and 2: 12 pixels declaring two bits per pixel
+// (grey levels), then 16 pixels of one bit.
+inline std::vector<Strike> GreyThenMonoStrikes()
+{
+    const SubTable glyphs{1, 7, 1, 2, {Glyph::Pattern(1, 8, 10, 1, 10, 10), Glyph::Pattern(2, 8, 10, 1, 10, 10)}};
+    Strike grey{12, 1, {glyphs}};
+    grey.bitDepth = 2;
+    return {grey, Strike{16, 1, {glyphs}}};
 }
 
 // The image of a glyph in a strike as a fresh document reads the saved file; empty
