@@ -71,7 +71,7 @@ void KvPreviewDialog::AddButtons(QLayout* layout, uint32_t helpContext, const st
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help,
                                          this);
     QPushButton* helpButton = buttons->button(QDialogButtonBox::Help);
-    helpButton->setText(QStringLiteral("ヘルプ(&H)"));
+    helpButton->setText(HelpButtonText(*this));
     helpButton->setObjectName(QString::number(kvcmd::kHelp));
     ConnectHelpButton(helpButton, helpContext);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("IDOK"));

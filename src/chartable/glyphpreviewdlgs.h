@@ -48,7 +48,7 @@ inline const QString kPreviewNoCharText = QStringLiteral("文字を設定して�
 inline const QString kPreviewOneCharText = QStringLiteral("文字は1文字にしてください。");
 inline const QString kPreviewTooManyCharsText = QStringLiteral("文字は65535文字以下にしてください。");
 
-// A dialog of the preview window: its ヘルプ(&H) opens the dialog's help topic
+// A dialog of the preview window: its ヘルプ opens the dialog's help topic
 // (0x20000 + its resource number).
 class KvPreviewDialog : public QDialog {
     Q_OBJECT
@@ -56,7 +56,7 @@ public:
     using QDialog::QDialog;
 
 protected:
-    // OK, Cancel and ヘルプ(&H) at the end of layout; OK runs ok.
+    // OK, Cancel and ヘルプ at the end of layout; OK runs ok.
     void AddButtons(QLayout* layout, uint32_t helpContext, const std::function<void()>& ok);
 };
 

@@ -28,8 +28,10 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -727,6 +729,15 @@ CGlyphPreviewWnd::CGlyphPreviewWnd(std::function<KvPreviewSource()> source, cons
         if (help)
             help(kHelpContext);
     });
+    // The buttons carry short labels, so that all of them fit the window's default
+    // width; the tips name each command in full.
+    const std::pair<QAction*, const char*> labels[] = {
+        {addH1, "横 複数サイズ"}, {addV1, "縦 複数サイズ"}, {addH2, "横 複数文字"}, {addV2, "縦 複数文字"},
+        {del, "削除"},           {format, "設定"}};
+    for (const auto& [a, label] : labels)
+        a->setIconText(QString::fromUtf8(label));
+    del->setToolTip(QStringLiteral("削除"));
+    format->setToolTip(QStringLiteral("設定"));
     for (QAction* a : {select, addH1, addV1, addH2, addV2})
         a->setCheckable(true);
     for (QAction* a : {save, open})
@@ -886,8 +897,16 @@ void CGlyphPreviewWnd::OnApplicationActive(bool active)
         hide();
     } else if (active && m_bHiddenWhileInactive) {
         m_bHiddenWhileInactive = false;
+        // The attribute reaches the window system only when the native window is
+        // made; this one already exists, so its window is told for this show alone
+        // (else the window manager focuses it as a newly mapped window).
         setAttribute(Qt::WA_ShowWithoutActivating, true);
+        QWindow* handle = windowHandle();
+        if (handle)
+            handle->setProperty("_q_showWithoutActivating", true);
         show();
+        if (handle)
+            handle->setProperty("_q_showWithoutActivating", QVariant());
         setAttribute(Qt::WA_ShowWithoutActivating, false);
     }
 }

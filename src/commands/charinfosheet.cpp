@@ -500,7 +500,7 @@ QWidget* CSetCharInfoSheet::MakeHorizontalPage()
     m_pMoveCentre = new QCheckBox(QStringLiteral("ﾚﾌﾄｻｲﾄﾞﾍﾞｱﾘﾝｸﾞの増減で縦書きｾﾝﾀｰﾗｲﾝを移動(&V)"), page);
     m_pMoveCentre->setObjectName(QStringLiteral("1145"));
     m_pMoveCentre->setChecked(m_values.moveCentreWithLsb != 0);
-    m_pHReference = new QPushButton(QStringLiteral("参照(&R)..."), page);
+    m_pHReference = new QPushButton(QStringLiteral("参照(&F)..."), page);
     m_pHReference->setObjectName(QStringLiteral("1146"));
     layout->addWidget(m_pHBySideBearing);
     layout->addWidget(m_pMoveCentre);
@@ -542,7 +542,7 @@ QWidget* CSetCharInfoSheet::MakeVerticalPage()
     m_pVBySideBearing = new QCheckBox(QStringLiteral("ｻｲﾄﾞﾍﾞｱﾘﾝｸﾞで設定する(&S)"), page);
     m_pVBySideBearing->setObjectName(QStringLiteral("1110"));
     m_pVBySideBearing->setChecked(m_values.setHeightBySideBearing != 0);
-    m_pVReference = new QPushButton(QStringLiteral("参照(&R)..."), page);
+    m_pVReference = new QPushButton(QStringLiteral("参照(&F)..."), page);
     m_pVReference->setObjectName(QStringLiteral("1146"));
     layout->addWidget(m_pVBySideBearing);
     layout->addWidget(m_pVReference, 0, Qt::AlignRight);

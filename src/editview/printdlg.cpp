@@ -140,8 +140,8 @@ CPrintDlg::CPrintDlg(KvPrintSettings& settings, bool eudcMode, QPrinter* printer
     auto* print = Named(new QPushButton(QStringLiteral("印刷"), this), kIdcPrintButton);
     print->setDefault(true);
     auto* cancel = Named(new QPushButton(QStringLiteral("キャンセル"), this), 2);
-    auto* preview = Named(new QPushButton(QStringLiteral("印刷ﾌﾟﾚﾋﾞｭｰ(&V)..."), this), kIdcPrintPreviewButton);
-    auto* setup = Named(new QPushButton(QStringLiteral("ﾌﾟﾘﾝﾀの設定(&P)..."), this), kIdcPrinterSetupButton);
+    auto* preview = Named(new QPushButton(QStringLiteral("印刷ﾌﾟﾚﾋﾞｭｰ(&W)..."), this), kIdcPrintPreviewButton);
+    auto* setup = Named(new QPushButton(QStringLiteral("ﾌﾟﾘﾝﾀの設定(&U)..."), this), kIdcPrinterSetupButton);
     auto* help = Named(new QPushButton(QStringLiteral("ヘルプ(&H)"), this), kvcmd::kHelp);
     ConnectHelpButton(help, DialogHelpContext(kTemplateId));
     setup->setEnabled(m_pPrinter != nullptr);

@@ -15,7 +15,8 @@ CCBPropertySheet::CCBPropertySheet(const QString& caption, QWidget* parent)
     layout->addWidget(m_pButtons);
     m_pButtons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
     m_pButtons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
-    m_pButtons->button(QDialogButtonBox::Apply)->setText(QStringLiteral("適用(&A)"));
+    // Y, as the pages' fields hold A.
+    m_pButtons->button(QDialogButtonBox::Apply)->setText(QStringLiteral("適用(&Y)"));
     connect(m_pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_pButtons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this, &CCBPropertySheet::applied);

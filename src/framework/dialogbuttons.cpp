@@ -9,7 +9,12 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPointer>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLabel>
 #include <QPushButton>
+
+#include <set>
 
 namespace {
 
@@ -69,10 +74,31 @@ QDialogButtonBox* AddOkCancelButtons(QDialog& dialog, QBoxLayout* layout)
     return buttons;
 }
 
+QString HelpButtonText(const QWidget& dialog)
+{
+    std::set<int> taken;
+    const auto take = [&taken](const QString& text) {
+        const QKeySequence keys = QKeySequence::mnemonic(text);
+        if (!keys.isEmpty())
+            taken.insert(keys[0].key());
+    };
+    for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+        take(button->text());
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        take(label->text());
+    for (const QGroupBox* box : dialog.findChildren<QGroupBox*>())
+        take(box->title());
+    for (const char letter : {'H', 'E', 'L', 'P'}) {
+        if (!taken.count(Qt::Key_A + (letter - 'A')))
+            return QStringLiteral("ヘルプ(&%1)").arg(QLatin1Char(letter));
+    }
+    return QStringLiteral("ヘルプ");
+}
+
 QDialogButtonBox* AddOkCancelHelpButtons(QDialog& dialog, QBoxLayout* layout, uint32_t helpContext)
 {
     QDialogButtonBox* buttons = AddOkCancelButtons(dialog, layout);
-    QPushButton* help = buttons->addButton(QStringLiteral("ヘルプ(&H)"), QDialogButtonBox::HelpRole);
+    QPushButton* help = buttons->addButton(HelpButtonText(dialog), QDialogButtonBox::HelpRole);
     help->setObjectName(QString::number(kvcmd::kHelp));
     help->setEnabled(false);
     if (helpContext != 0)

@@ -11,6 +11,7 @@ class QBoxLayout;
 class QDialog;
 class QDialogButtonBox;
 class QObject;
+class QWidget;
 
 // The help topic of a dialog: the framework's dialog topics are numbered 0x20000 plus
 // the dialog's resource number.
@@ -36,6 +37,11 @@ void ReportHelpNotStarted(const QString& cause = QString());
 
 // Makes a dialog's help button open the topic helpContext, and enables it.
 void ConnectHelpButton(QAbstractButton* button, uint32_t helpContext);
+
+// The text of a dialog's ヘルプ button: "ヘルプ(&H)", or, where a control already made
+// in the dialog answers to Alt+H, the first letter of "ELP" none answers to (plain
+// "ヘルプ" when all are taken): one letter serves one control.
+QString HelpButtonText(const QWidget& dialog);
 
 // Adds OK (the default button) and Cancel at the end of layout, named by their command
 // ids 1 and 2, and connects them to the dialog's accept and reject.

@@ -201,7 +201,7 @@ CFileCopyDlg::CFileCopyDlg(const std::vector<DynamicMenuDef>& filters, QWidget* 
     optionsRow->addWidget(m_bitmaps);
     layout->addWidget(optionsBox);
 
-    auto* filterBox = new QGroupBox(QStringLiteral("フィルタ(&L)"), this);
+    auto* filterBox = new QGroupBox(QStringLiteral("フィルタ(&R)"), this);
     auto* filterRow = new QHBoxLayout(filterBox);
     m_filter = Named(new QComboBox(filterBox), kIdFilter);
     m_filter->addItem(QStringLiteral("なし"));
@@ -230,7 +230,7 @@ CFileCopyDlg::CFileCopyDlg(const std::vector<DynamicMenuDef>& filters, QWidget* 
     for (QLineEdit* e : {m_rangeStart, m_rangeEnd})
         e->setMaxLength(5);
     from->addWidget(m_allCodes);
-    auto* rangeLabel = new QLabel(QStringLiteral("ｺｰﾄﾞ(&D)："), fromBox);
+    auto* rangeLabel = new QLabel(QStringLiteral("ｺｰﾄﾞ(&O)："), fromBox);
     rangeLabel->setBuddy(m_rangeStart);
     from->addWidget(rangeLabel);
     from->addWidget(m_rangeStart);

@@ -1,6 +1,8 @@
 #include "shell/previewwndhost.h"
 
+#include "chartable/chartableinput.h"
 #include "chartable/glyphpreviewwnd.h"
+#include "document/fontkind.h"
 #include "document/kanveldoc.h"
 #include "document/toolwindows.h"
 #include "editview/kanvelview.h"
@@ -27,8 +29,12 @@ KvPreviewSource PreviewSourceOf(CKanvelDoc& doc)
 KvPreviewWindow::KvPreviewWindow(CKanvelDoc& doc, QWidget* mainWindow) : m_doc(doc)
 {
     CKanvelDoc* document = &doc;
+    // A Western or symbol font goes by its English face name, whichever localised name
+    // the installed copy happens to be listed under.
     QString title;
-    if (!doc.FindInstalledFaceName(title))
+    if (doc.m_nFontKind == kFontKindWestern || doc.m_nFontKind == kFontKindSymbol)
+        title = RtfFaceNameOf(doc);
+    else if (!doc.FindInstalledFaceName(title))
         title = doc.FaceName();
     m_wnd = new CGlyphPreviewWnd([document] { return PreviewSourceOf(*document); }, title, nullptr);
     CGlyphPreviewWnd* wnd = m_wnd.data();

@@ -71,10 +71,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMdiArea>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QWizard>
@@ -372,6 +374,60 @@ private:
     int m_nPressed = 0;
 };
 
+// Gathers, on each page of a dialog as it shows, the mnemonic letter of every control
+// the user can see (a button's or check box's own text, a group box's title, a tab's
+// text, a label's for the field it names): one letter serves one control, else Alt
+// with it only moves between them and clicks none.
+class SharedLetterWalk {
+public:
+    void Walk(QWidget& dialog)
+    {
+        const QString name = ClassName(&dialog);
+        dialog.show();
+        ForEachPage(dialog, [&](QWidget*) {
+            QApplication::processEvents();
+            std::map<int, QStringList> byLetter;
+            const auto add = [&](const QString& text) {
+                const QKeySequence keys = QKeySequence::mnemonic(text);
+                if (!keys.isEmpty())
+                    byLetter[keys[0].toCombined()] << QStringLiteral("「%1」").arg(text);
+            };
+            for (QWidget* w : dialog.findChildren<QWidget*>()) {
+                if (!w->isVisibleTo(&dialog))
+                    continue;
+                if (auto* button = qobject_cast<QAbstractButton*>(w))
+                    add(button->text());
+                else if (auto* box = qobject_cast<QGroupBox*>(w))
+                    add(box->title());
+                else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
+                    add(label->text());
+                else if (auto* tabs = qobject_cast<QTabBar*>(w))
+                    for (int i = 0; i < tabs->count(); ++i)
+                        add(tabs->tabText(i));
+            }
+            for (const auto& [key, texts] : byLetter) {
+                if (texts.size() > 1)
+                    m_faults << QStringLiteral("%1: %2 serves %3")
+                                    .arg(name, QKeySequence(QKeyCombination::fromCombined(key)).toString(), texts.join(QStringLiteral(" and ")));
+            }
+        });
+        dialog.hide();
+        ++m_nWalked;
+    }
+
+    QStringList Faults() const
+    {
+        QStringList unique = m_faults;
+        unique.removeDuplicates();
+        return unique;
+    }
+    int Walked() const { return m_nWalked; }
+
+private:
+    QStringList m_faults;
+    int m_nWalked = 0;
+};
+
 // ---------------------------------------------------------------------------
 // Building every dialog
 
@@ -522,6 +578,17 @@ TEST(DialogMnemonics, EveryMnemonicLabelOfEveryDialogGivesItsFieldTheFocus)
     }
     EXPECT_TRUE(missed.isEmpty()) << "dialog classes the walk does not build:\n"
                                   << missed.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(walk.Faults().isEmpty()) << walk.Faults().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(DialogMnemonics, NoLetterOfADialogServesTwoControls)
+{
+    FakeHost host;
+    SmallFont font;
+    ASSERT_TRUE(font.Opened()) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    SharedLetterWalk walk;
+    BuildEveryDialog([&walk](QWidget& dialog) { walk.Walk(dialog); }, font.Doc());
+    EXPECT_GT(walk.Walked(), 50);
     EXPECT_TRUE(walk.Faults().isEmpty()) << walk.Faults().join(QLatin1Char('\n')).toStdString();
 }
 

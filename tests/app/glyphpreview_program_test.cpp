@@ -53,6 +53,21 @@ int DarkPixelsIn(const QString& screenshot, const QRect& area)
 class GlyphPreviewProgram : public KvVirtualDisplayTest {
 protected:
     QString MainWindow() { return m_display.WaitForMainWindow(); }
+
+    // With the preview flag set, the program under a window manager with IPA Gothic
+    // and its preview open (表示(&V) > プレビュー(&E)).
+    void OpenPreviewWithFlag(const QString& flag, QString& main, QString& preview)
+    {
+        m_display.InProgramHome([&flag] { RegWriteDWORD(QStringLiteral("GlyphPreviewWnd"), flag, 1); });
+        ASSERT_TRUE(m_display.StartWindowManager());
+        ASSERT_TRUE(m_display.StartProgram({kIpaGothic}));
+        main = MainWindow();
+        ASSERT_FALSE(main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+v"), QStringLiteral("e"), QStringLiteral("Return")}));
+        preview = m_display.WaitForWindow(QStringLiteral("^プレビュー - "), 20000);
+        ASSERT_FALSE(preview.isEmpty()) << "no preview window; windows:\n"
+                                        << m_display.ProgramWindowTitles().toStdString();
+    }
 };
 
 TEST_F(GlyphPreviewProgram, TheTemporarilyInstalledFontFollowsTheEditedCharacterAndShowsTheSavedShape)
@@ -169,14 +184,10 @@ TEST_F(GlyphPreviewProgram, TheSettingsDialogOpensAboveAPreviewKeptOnTop)
 {
     KV_REQUIRE(QFile::exists(kIpaGothic)) << "IPA Gothic is not installed";
     KV_REQUIRE(QFile::exists(QStringLiteral("/usr/bin/xprop"))) << "x11-utils is not installed";
-    m_display.InProgramHome([] { RegWriteDWORD(QStringLiteral("GlyphPreviewWnd"), QStringLiteral("bTopMost"), 1); });
-    ASSERT_TRUE(m_display.StartWindowManager());
-    ASSERT_TRUE(m_display.StartProgram({kIpaGothic}));
-    const QString main = MainWindow();
-    ASSERT_FALSE(main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
-    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+v"), QStringLiteral("e"), QStringLiteral("Return")}));
-    const QString preview = m_display.WaitForWindow(QStringLiteral("^プレビュー - "), 20000);
-    ASSERT_FALSE(preview.isEmpty()) << "no preview window; windows:\n" << m_display.ProgramWindowTitles().toStdString();
+    QString main, preview;
+    OpenPreviewWithFlag(QStringLiteral("bTopMost"), main, preview);
+    if (HasFatalFailure())
+        return;
     QThread::msleep(1500);
     const std::optional<QRect> area = m_display.WindowGeometry(preview);
     ASSERT_TRUE(area);
@@ -203,6 +214,37 @@ TEST_F(GlyphPreviewProgram, TheSettingsDialogOpensAboveAPreviewKeptOnTop)
     m_display.Focus(setup);
     ASSERT_TRUE(m_display.Keys({QStringLiteral("Escape")}));
     EXPECT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^プレビューウィンドウ 設定$")));
+    m_display.Focus(main);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("x")}));
+    ASSERT_TRUE(m_display.WaitForProgramEnd(30000)) << m_display.ProgramWindowTitles().toStdString();
+}
+
+// With プログラムがアクティブでない時は表示しない on, the preview hides while another
+// program (a second instance) has the focus, and comes back when the user returns to
+// the main window, which keeps the focus. The screen is kept as preview_back.png.
+TEST_F(GlyphPreviewProgram, AHiddenPreviewComesBackWithoutTakingTheFocus)
+{
+    KV_REQUIRE(QFile::exists(kIpaGothic)) << "IPA Gothic is not installed";
+    QString main, preview;
+    OpenPreviewWithFlag(QStringLiteral("bHidesOnDeactivate"), main, preview);
+    if (HasFatalFailure())
+        return;
+
+    const qint64 other = m_display.StartOtherProgram({});
+    ASSERT_NE(other, 0);
+    const QString otherMain = m_display.WaitForWindowOf(other, QStringLiteral("Kanvel"), 30000);
+    ASSERT_FALSE(otherMain.isEmpty());
+    m_display.Focus(otherMain);
+    EXPECT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^プレビュー - "), 15000))
+        << "the preview stays while another program is active";
+
+    m_display.Focus(main);
+    EXPECT_FALSE(m_display.WaitForWindow(QStringLiteral("^プレビュー - "), 15000).isEmpty())
+        << "the preview did not come back";
+    QThread::msleep(1500);
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("preview_back")).isEmpty());
+    EXPECT_EQ(m_display.Xdotool({QStringLiteral("getactivewindow")}), main) << "the preview took the focus";
+
     m_display.Focus(main);
     ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("x")}));
     ASSERT_TRUE(m_display.WaitForProgramEnd(30000)) << m_display.ProgramWindowTitles().toStdString();

@@ -50,10 +50,9 @@ protected:
         QThread::msleep(800);
         EXPECT_FALSE(m_display.Screenshot(prefix + QStringLiteral("_dialog")).isEmpty());
 
-        // 印刷ﾌﾟﾚﾋﾞｭｰ(&V)...: the preview. 縦書き専用文字(&V) shares the mnemonic, so
-        // Alt+V moves the focus between the two; Space presses the button.
+        // 印刷ﾌﾟﾚﾋﾞｭｰ(&W)...: the preview.
         m_display.Focus(dialog);
-        ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+v"), QStringLiteral("alt+v"), QStringLiteral("space")}));
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+w")}));
         const QString preview = m_display.WaitForWindow(QStringLiteral("^印刷プレビュー$"), 15000);
         ASSERT_FALSE(preview.isEmpty()) << "no preview; windows:\n" << m_display.ProgramWindowTitles().toStdString();
         QThread::msleep(1000);
@@ -196,9 +195,9 @@ TEST_F(PrintProgram, EveryPrintAsksForItsFileAndARangeWithoutCharactersSaysSo)
     const QString dialog = m_display.WaitForWindow(QStringLiteral("^印刷$"), 15000);
     ASSERT_FALSE(dialog.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
     QThread::msleep(800);
-    // 印刷ﾌﾟﾚﾋﾞｭｰ(&V)... (Alt+V twice, as 縦書き専用文字(&V) shares it), then 印刷 (the
-    // default button): each time a message, and the dialog stays.
-    for (const QStringList& keys : {QStringList{QStringLiteral("alt+v"), QStringLiteral("alt+v"), QStringLiteral("space")},
+    // 印刷ﾌﾟﾚﾋﾞｭｰ(&W)..., then 印刷 (the default button): each time a message, and the
+    // dialog stays.
+    for (const QStringList& keys : {QStringList{QStringLiteral("alt+w")},
                                     QStringList{QStringLiteral("Return")}}) {
         SCOPED_TRACE(keys.join(QLatin1Char(' ')).toStdString());
         m_display.Focus(dialog);

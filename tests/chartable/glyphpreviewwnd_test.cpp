@@ -33,8 +33,11 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -361,6 +364,41 @@ TEST_F(PreviewFixture, TheDialogsHelpOpensTheirTopicAndTheSettingsStayWithTheWin
     EXPECT_EQ(parents, (std::vector<QWidget*>(3, wnd.get())));
     EXPECT_TRUE(host.m_messages.empty());
     SetHelpViewer(nullptr, {});
+}
+
+// At the window's default size every button of its tool bar is on the bar, none cut
+// off behind the bar's extension, and each tip is the command's short name.
+TEST(PreviewToolBar, EveryButtonShowsAtTheDefaultWidthWithItsTip)
+{
+    QFile::remove(CGlyphPreviewView::DefaultFilePath());
+    CGlyphPreviewWnd wnd([] { return KvPreviewSource{kMinchoFamily, 0, 0x845B, 0}; }, kMinchoFamily);
+    wnd.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wnd));
+    auto* bar = wnd.findChild<QToolBar*>(QStringLiteral("342"));
+    ASSERT_NE(bar, nullptr);
+    const std::map<int, QString> tips = {
+        {kvprevcmd::kSaveMenu, QStringLiteral("保存")},
+        {kvprevcmd::kOpen, QStringLiteral("開く")},
+        {kvprevcmd::kSelectTool, QStringLiteral("選択")},
+        {kvprevcmd::kAddMultiSizeH, QStringLiteral("横書複数サイズ文字枠の追加")},
+        {kvprevcmd::kAddMultiSizeV, QStringLiteral("縦書複数サイズ文字枠の追加")},
+        {kvprevcmd::kAddMultiCodeH, QStringLiteral("横書複数文字枠の追加")},
+        {kvprevcmd::kAddMultiCodeV, QStringLiteral("縦書複数文字枠の追加")},
+        {kvprevcmd::kDelete, QStringLiteral("削除")},
+        {kvprevcmd::kFormat, QStringLiteral("設定")},
+        {kvprevcmd::kHelp, QStringLiteral("ヘルプ")}};
+    std::map<int, QString> shown;
+    for (QAction* action : bar->actions()) {
+        if (action->isSeparator())
+            continue;
+        const int id = action->objectName().toInt();
+        shown[id] = action->toolTip();
+        QWidget* button = bar->widgetForAction(action);
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_TRUE(button->isVisible()) << id << " is cut off at the width " << wnd.width();
+        EXPECT_TRUE(bar->rect().contains(button->geometry())) << id << " lies outside the bar";
+    }
+    EXPECT_EQ(shown, tips);
 }
 
 TEST(PreviewDialogs, TextsParseToCharactersAndFacesListJapaneseFirst)

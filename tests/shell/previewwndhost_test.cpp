@@ -3,6 +3,7 @@
 // installed face and follow the edited character, and the command closes it again.
 
 #include "chartable/glyphpreviewwnd.h"
+#include "document/fontkind.h"
 #include "document/kanveldoc.h"
 #include "document/toolwindows.h"
 #include "editview/kanvelview.h"
@@ -71,6 +72,32 @@ TEST(PreviewWindowHost, TheCommandOpensFollowsAndClosesTheDocumentsWindow)
     shelltest::Shell::Settle();
     shell.reset();
     ToolWindowKinds().Install(before);
+}
+
+// A Western or symbol font's preview is captioned by the font's English face name,
+// not by the Japanese one its installed copy may be listed under first.
+TEST(PreviewWindowHost, AWesternOrSymbolFontIsCaptionedByItsEnglishName)
+{
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaGothic)) << "the IPA font is not installed";
+    QFile::remove(CGlyphPreviewView::DefaultFilePath());
+    auto shell = std::make_unique<shelltest::Shell>();
+    KvFontDocument* font = shell->OpenIpag();
+    ASSERT_NE(font, nullptr);
+    CKanvelDoc& doc = font->Doc();
+    doc.m_bInstalledFont = 1;
+    ASSERT_EQ(doc.m_strNames[kNameFamilyEn], QStringLiteral("IPAGothic"));
+    const std::pair<int32_t, QString> cases[] = {{kFontKindJapanese, QStringLiteral("プレビュー - IPAゴシック")},
+                                                 {kFontKindWestern, QStringLiteral("プレビュー - IPAGothic")},
+                                                 {kFontKindSymbol, QStringLiteral("プレビュー - IPAGothic")}};
+    for (const auto& [kind, caption] : cases) {
+        doc.m_nFontKind = kind;
+        KvPreviewWindow preview(doc, shell->frame);
+        ASSERT_NE(preview.Window(), nullptr);
+        EXPECT_EQ(preview.Window()->windowTitle(), caption) << "font kind " << kind;
+    }
+    doc.m_nFontKind = kFontKindJapanese;
+    shelltest::Shell::Settle();
+    shell.reset();
 }
 
 } // namespace
