@@ -108,7 +108,7 @@ TEST(ContextHelp, EachWayOfAskingInADialogOpensItsTopic)
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         c.ask(*dialog);
-        EXPECT_EQ(help.Topic(), c.topic);
+        EXPECT_EQ(help.Topic().toStdString(), c.topic.toStdString());
         EXPECT_EQ(help.Asked(), 1);
         EXPECT_FALSE(QWhatsThis::inWhatsThisMode()) << "context help did not end with the click";
         EXPECT_TRUE(dialog->isVisible());
@@ -127,7 +127,7 @@ TEST(ContextHelp, TheClickAfterContextHelpOpensTheTopicOfTheWindowClicked)
         CommandRouter().Execute(kvcmd::kContextHelp);
         ASSERT_TRUE(QWhatsThis::inWhatsThisMode());
         QTest::mouseClick(shell.frame->MdiClient()->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
-        EXPECT_EQ(help.Topic(), QStringLiteral("hid-20080 画面の構成"));
+        EXPECT_EQ(help.Topic().toStdString(), "hid-20080 画面の構成");
         EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
     }
     {
@@ -138,7 +138,7 @@ TEST(ContextHelp, TheClickAfterContextHelpOpensTheTopicOfTheWindowClicked)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
         CommandRouter().Execute(kvcmd::kContextHelp);
         QTest::mouseClick(&plain, Qt::LeftButton, {}, QPoint(50, 50));
-        EXPECT_EQ(help.Topic(), QString());
+        EXPECT_EQ(help.Topic().toStdString(), "");
         EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
     }
 }
