@@ -8,29 +8,12 @@
 #include "virtualdisplay.h"
 
 #include <QFile>
-#include <QProcess>
+#include <QImage>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// The client windows of the display from the bottom to the top, as the window
-// manager stacks them.
-QList<qulonglong> StackingOrder(const KvVirtualDisplay& display)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display.Display());
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
-    p.waitForFinished(20000);
-    const QString out = QString::fromLatin1(p.readAllStandardOutput());
-    QList<qulonglong> ids;
-    for (const QString& item : out.section(QLatin1Char('#'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
-        ids << item.trimmed().toULongLong(nullptr, 16);
-    return ids;
-}
 
 // How many of the region's pixels of a screenshot are exactly the colour.
 int PixelsOf(const QImage& image, const QRect& region, QRgb colour)
@@ -84,7 +67,7 @@ TEST_F(ModalHelpProgram, AfterHelpAClickOnTheMainWindowLeavesItsModalDialogAbove
 
     const QString shot = m_display.Screenshot(QStringLiteral("modalhelp_after_click"));
     ASSERT_FALSE(shot.isEmpty());
-    const QList<qulonglong> stacking = StackingOrder(m_display);
+    const QList<qulonglong> stacking = m_display.StackingOrder();
     const qsizetype mainAt = stacking.indexOf(main.toULongLong());
     const qsizetype dialogAt = stacking.indexOf(dialog.toULongLong());
     ASSERT_GE(mainAt, 0);
