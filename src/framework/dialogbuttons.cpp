@@ -5,14 +5,18 @@
 #include "platform/refusalcause.h"
 #include "platform/stringtable.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
+#include <QWhatsThis>
 
 #include <set>
 
@@ -31,11 +35,128 @@ HelpViewer& InstalledHelpViewer()
     return viewer;
 }
 
+constexpr char kHelpContextProperty[] = "kvHelpContext";
+
+// What opens a window's help: a topic, or the window's ヘルプ button.
+struct HelpTarget {
+    uint32_t context = 0;
+    QAbstractButton* button = nullptr;
+    bool Found() const { return context != 0 || button; }
+};
+
+bool IsHelpButton(QAbstractButton* button)
+{
+    if (button->objectName() == QString::number(kvcmd::kHelp))
+        return true;
+    auto* box = qobject_cast<QDialogButtonBox*>(button->parentWidget());
+    if (box && box->buttonRole(button) == QDialogButtonBox::HelpRole)
+        return true;
+    return button->text().remove(QLatin1Char('&')).startsWith(QStringLiteral("ヘルプ"));
+}
+
+// The ヘルプ the user can press in window (the page shown of a sheet has its own).
+QAbstractButton* HelpButtonOf(QWidget* window)
+{
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (button->window() == window && button->isEnabled() && button->isVisibleTo(window)
+            && IsHelpButton(button))
+            return button;
+    }
+    return nullptr;
+}
+
+HelpTarget HelpTargetOf(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        const uint32_t context = w->property(kHelpContextProperty).toUInt();
+        if (context != 0)
+            return {context, nullptr};
+        if (w->isWindow())
+            return {0, HelpButtonOf(w)};
+    }
+    return {};
+}
+
+bool InDialog(const QWidget* widget)
+{
+    return qobject_cast<const QDialog*>(widget->window()) != nullptr;
+}
+
+// The help keys of the dialogs and the click that ends context help, for every
+// window of the program in one place.
+class HelpRequests : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWidgetType() || !InstalledHelpViewer().owner)
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() != Qt::Key_F1 || !InDialog(widget) || key->isAutoRepeat())
+                return false;
+            const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+            if (modifiers == Qt::ShiftModifier) {
+                QWhatsThis::enterWhatsThisMode();
+                return true;
+            }
+            return modifiers == Qt::NoModifier && ShowHelpOf(widget);
+        }
+        case QEvent::QueryWhatsThis:
+            // The context-help cursor over what has a topic.
+            if (!HelpTargetOf(widget).Found())
+                return false;
+            event->accept();
+            return true;
+        case QEvent::WhatsThis: {
+            if (!HelpTargetOf(widget).Found())
+                return false;
+            event->accept();
+            // Context help ends, and the topic opens, once the click has been handled:
+            // the mode's own handler is still running.
+            QTimer::singleShot(0, this, [target = QPointer<QWidget>(widget)] {
+                if (QWhatsThis::inWhatsThisMode())
+                    QWhatsThis::leaveWhatsThisMode();
+                if (target)
+                    ShowHelpOf(target);
+            });
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+};
+
 }   // namespace
 
 void SetHelpViewer(QObject* owner, std::function<void(uint32_t context)> viewer)
 {
     InstalledHelpViewer() = {owner, std::move(viewer)};
+    static QPointer<HelpRequests> requests;
+    if (owner && !requests && qApp) {
+        requests = new HelpRequests(qApp);
+        qApp->installEventFilter(requests);
+    }
+}
+
+void SetHelpContext(QWidget* widget, uint32_t helpContext)
+{
+    widget->setProperty(kHelpContextProperty, helpContext);
+}
+
+bool ShowHelpOf(QWidget* widget)
+{
+    const HelpTarget target = HelpTargetOf(widget);
+    if (target.context != 0)
+        ShowHelpTopic(target.context);
+    else if (target.button)
+        target.button->click();
+    return target.Found();
 }
 
 void ShowHelpTopic(uint32_t context)

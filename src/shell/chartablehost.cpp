@@ -3,7 +3,9 @@
 #include "chartable/chartablewnd.h"
 #include "document/kanveldoc.h"
 #include "editview/kanvelview.h"
+#include "chartable/chartableinput.h"
 #include "framework/commandids.h"
+#include "framework/dialogbuttons.h"
 #include "framework/commandregistry.h"
 #include "framework/commandrouter.h"
 #include "framework/doctemplate.h"
@@ -144,6 +146,7 @@ CCharTableWnd* ShowCharTableWnd(KvFontDocument& document, QWidget* mainWindow, Q
         table = new CCharTableWnd(document.Doc());
         table->setAttribute(Qt::WA_DeleteOnClose, true);
         table->setObjectName(QStringLiteral("CharTableWnd"));
+        SetHelpContext(table, kvtable::kHelpContext);
         // The table is the main frame's window: its bars' tips show while it is active.
         SetOwnerWindow(*table, mainWindow);
         ConnectCharTable(*table, document, mainWindow, area);

@@ -1,5 +1,7 @@
 #include "shell/linkgaijidlg.h"
 
+#include "framework/commandids.h"
+#include "framework/dialogbuttons.h"
 #include "framework/filedialog.h"
 #include "framework/screendpi.h"
 #include "framework/smallfontdialogs.h"
@@ -129,12 +131,15 @@ void CSelectLinkGaijiFileDlg::Build()
     m_pOk->setDefault(true);
     auto* cancel = Button(QStringLiteral("キャンセル"), 2, this);
     auto* options = Button(QStringLiteral("ｵﾌﾟｼｮﾝ(&O)"), 5, this);
+    auto* help = Button(QStringLiteral("ヘルプ(&H)"), kvcmd::kHelp, this);
+    ConnectHelpButton(help, DialogHelpContext(kTemplateId));
     buttons->addWidget(m_pChoose);
     buttons->addWidget(m_pUnlink);
     buttons->addStretch();
     buttons->addWidget(m_pOk);
     buttons->addWidget(cancel);
     buttons->addWidget(options);
+    buttons->addWidget(help);
 
     auto* status = new QHBoxLayout;
     m_pTime = new QLabel(this);

@@ -240,6 +240,9 @@ private:
 // gets its work done.
 constexpr int kFirstFrameLatestMs = 2000;
 
+// The main window's help topic: the framework's topic of its resource (128).
+constexpr uint32_t kHelpContext = 0x20080;
+
 } // namespace
 
 CMainFrame::CMainFrame(CMyApp* app)
@@ -251,6 +254,7 @@ CMainFrame::CMainFrame(CMyApp* app)
     setObjectName(QStringLiteral("128"));
     // The dialogs' Help buttons open their topics through this frame.
     SetHelpViewer(this, [this](uint32_t context) { ShowHelp(context); });
+    SetHelpContext(this, kHelpContext);
     setCentralWidget(m_pMdiClient);
     setAcceptDrops(true);
 

@@ -6,6 +6,7 @@
 #include "document/kanveldoc.h"
 #include "document/toolwindows.h"
 #include "editview/kanvelview.h"
+#include "framework/dialogbuttons.h"
 #include "shell/mainframe.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ KvPreviewWindow::KvPreviewWindow(CKanvelDoc& doc, QWidget* mainWindow) : m_doc(d
         title = doc.FaceName();
     m_wnd = new CGlyphPreviewWnd([document] { return PreviewSourceOf(*document); }, title, nullptr);
     CGlyphPreviewWnd* wnd = m_wnd.data();
+    SetHelpContext(wnd, CGlyphPreviewWnd::kHelpContext);
     QPointer<QWidget> main = mainWindow;
     wnd->help = [main](uint32_t context) {
         if (auto* frame = qobject_cast<CMainFrame*>(main.data()))

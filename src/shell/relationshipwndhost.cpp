@@ -4,6 +4,7 @@
 #include "document/kanveldoc.h"
 #include "document/toolwindows.h"
 #include "editview/kanvelview.h"
+#include "framework/dialogbuttons.h"
 #include "platform/host.h"
 #include "shell/chartablehost.h"
 #include "shell/fontdocument.h"
@@ -18,6 +19,7 @@ KvRelationshipWindow::KvRelationshipWindow(CKanvelDoc& doc, KvDocManager& manage
 {
     // A window of its own, kept above the main window it belongs to.
     CBushuRelationshipWnd* wnd = m_wnd.data();
+    SetHelpContext(wnd, CBushuRelationshipWnd::kHelpContext);
     QPointer<QWidget> main = mainWindow;
     KvDocManager* docs = &manager;
     CKanvelDoc* document = &doc;

@@ -288,7 +288,8 @@ private:
 // Presses every ヘルプ of a dialog on each of its pages, as a user would, with a
 // viewer installed that records the topics it is asked for. A ヘルプ is a button
 // named by the help command, one in a button box's help role, or one whose text says
-// ヘルプ; each must be enabled and open its dialog's own topic through the viewer.
+// ヘルプ; each must be enabled and open its dialog's own topic through the viewer. F1
+// on each page of a dialog with a ヘルプ must open the same topic.
 class HelpWalk {
 public:
     HelpWalk()
@@ -305,6 +306,7 @@ public:
         const QString name = ClassName(&dialog);
         dialog.show();
         ForEachPage(dialog, [&](QWidget* page) {
+            int pressed = 0;
             for (QAbstractButton* button : HelpButtons(dialog)) {
                 if (!button->isVisible())
                     continue;
@@ -321,17 +323,34 @@ public:
                                     .arg(name, Topics(m_asked), QString::number(topic, 16));
                 if (!dialog.isVisible())
                     m_faults << QStringLiteral("%1: ヘルプ closed the dialog").arg(name);
+                ++pressed;
             }
+            if (pressed > 0)
+                PressF1(name, *page, dialog);
         });
         dialog.hide();
     }
 
     const QStringList& Faults() const { return m_faults; }
     int Pressed() const { return m_nPressed; }
+    int PressedF1() const { return m_nPressedF1; }
     // Every topic asked for by the buttons pressed.
     const std::set<uint32_t>& Topics() const { return m_topics; }
 
 private:
+    // F1 on the page does what the dialog's ヘルプ does.
+    void PressF1(const QString& name, QWidget& page, QWidget& dialog)
+    {
+        ++m_nPressedF1;
+        m_asked.clear();
+        QTest::keyClick(&page, Qt::Key_F1);
+        QApplication::processEvents();
+        const uint32_t topic = ExpectedTopic(name, page, dialog);
+        if (m_asked != std::vector<uint32_t>{topic})
+            m_faults << QStringLiteral("%1: F1 asks for %2 instead of the topic 0x%3")
+                            .arg(name, Topics(m_asked), QString::number(topic, 16));
+    }
+
     static std::vector<QAbstractButton*> HelpButtons(QWidget& dialog)
     {
         std::vector<QAbstractButton*> found;
@@ -372,6 +391,7 @@ private:
     std::set<uint32_t> m_topics;
     QStringList m_faults;
     int m_nPressed = 0;
+    int m_nPressedF1 = 0;
 };
 
 // Gathers, on each page of a dialog as it shows, the mnemonic letter of every control
@@ -592,7 +612,7 @@ TEST(DialogMnemonics, NoLetterOfADialogServesTwoControls)
     EXPECT_TRUE(walk.Faults().isEmpty()) << walk.Faults().join(QLatin1Char('\n')).toStdString();
 }
 
-// Every dialog built, every ヘルプ of it pressed.
+// Every dialog built, every ヘルプ of it pressed, F1 pressed on each of its pages.
 class DialogHelp : public ::testing::Test {
 protected:
     void SetUp() override
@@ -606,9 +626,10 @@ protected:
     HelpWalk m_walk;
 };
 
-TEST_F(DialogHelp, EveryHelpButtonOfEveryDialogOpensItsTopic)
+TEST_F(DialogHelp, EveryHelpButtonAndF1OfEveryDialogOpenItsTopic)
 {
     EXPECT_GT(m_walk.Pressed(), 40) << "the walk found too few ヘルプ buttons to press";
+    EXPECT_GT(m_walk.PressedF1(), 30) << "the walk pressed F1 in too few dialogs";
     EXPECT_TRUE(m_walk.Faults().isEmpty()) << m_walk.Faults().join(QLatin1Char('\n')).toStdString();
 }
 

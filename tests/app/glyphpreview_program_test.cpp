@@ -160,23 +160,6 @@ TEST_F(GlyphPreviewProgram, TheTemporarilyInstalledFontFollowsTheEditedCharacter
     ASSERT_TRUE(m_display.WaitForProgramEnd(30000)) << m_display.ProgramWindowTitles().toStdString();
 }
 
-// The client windows of the display from the bottom to the top, as the window
-// manager stacks them.
-QList<qulonglong> StackingOrder(const KvVirtualDisplay& display)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display.Display());
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
-    p.waitForFinished(20000);
-    const QString out = QString::fromLatin1(p.readAllStandardOutput());
-    QList<qulonglong> ids;
-    for (const QString& item : out.section(QLatin1Char('#'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
-        ids << item.trimmed().toULongLong(nullptr, 16);
-    return ids;
-}
-
 // With 常に手前に表示 on, the preview window stays above the main window, and its
 // settings dialog (書式設定 with no frame selected) opens above the preview, where
 // it can be used. The screen is kept as preview_setup_on_top.png.
@@ -200,7 +183,7 @@ TEST_F(GlyphPreviewProgram, TheSettingsDialogOpensAboveAPreviewKeptOnTop)
     ASSERT_FALSE(setup.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
     QThread::msleep(1000);
     EXPECT_FALSE(m_display.Screenshot(QStringLiteral("preview_setup_on_top")).isEmpty());
-    const QList<qulonglong> stacking = StackingOrder(m_display);
+    const QList<qulonglong> stacking = m_display.StackingOrder();
     const qsizetype mainAt = stacking.indexOf(main.toULongLong());
     const qsizetype previewAt = stacking.indexOf(preview.toULongLong());
     const qsizetype setupAt = stacking.indexOf(setup.toULongLong());

@@ -415,6 +415,20 @@ QString KvVirtualDisplay::WindowProperty(const QString& window, const QString& p
     return ok ? printed : QString();
 }
 
+QList<qulonglong> KvVirtualDisplay::StackingOrder() const
+{
+    bool ok = false;
+    const QString printed = RunOnDisplay(QStringLiteral("/usr/bin/xprop"),
+                                         {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}, &ok,
+                                         20000);
+    QList<qulonglong> ids;
+    if (!ok)
+        return ids;
+    for (const QString& item : printed.section(QLatin1Char('#'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        ids << item.trimmed().toULongLong(nullptr, 16);
+    return ids;
+}
+
 QString KvVirtualDisplay::Xdotool(const QStringList& arguments, bool* ok) const
 {
     return RunOnDisplay(Tool("xdotool"), arguments, ok, 15000);

@@ -102,6 +102,9 @@ public:
     // A property of a window as xprop prints it ("NAME(TYPE) = ..."); empty when xprop
     // is missing or fails.
     QString WindowProperty(const QString& window, const QString& property) const;
+    // The client windows of the display from the bottom to the top, as the window
+    // manager stacks them (xprop); empty when xprop is missing or fails.
+    QList<qulonglong> StackingOrder() const;
     // Gives the window the keyboard focus.
     bool Focus(const QString& window) const;
     // Presses keys as xdotool names them ("alt+f", "Return", "ctrl+s"), one after
