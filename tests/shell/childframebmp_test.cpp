@@ -54,12 +54,16 @@ struct ImageShell : shelltest::Shell {
             [] { return std::make_unique<CFontBitmapDoc>(); }));
         InstallBitmapFrameFactory(*images, frame->MdiClient());
     }
-    // A white picture of that size opened in its window; null when it did not open.
+    // A white picture of that size with a black rectangle opened in its window; null
+    // when it did not open.
+    CChildFrameBmp* OpenPicture(int width, int height, QRect black)
+    {
+        const QString path = WritePictureFile(testenv::MakeTempDir(QStringLiteral("bmpframe")), width, height, black);
+        return frame->OpenImageDocument(path) ? ActiveImage() : nullptr;
+    }
     CChildFrameBmp* OpenWhitePicture(int width, int height)
     {
-        const QString path = WritePictureFile(testenv::MakeTempDir(QStringLiteral("bmpframe")), width, height,
-                                              QRect(QPoint(0, 0), QPoint(0, 0)));
-        return frame->OpenImageDocument(path) ? ActiveImage() : nullptr;
+        return OpenPicture(width, height, QRect(QPoint(0, 0), QPoint(0, 0)));
     }
     CChildFrameBmp* ActiveImage() const
     {
@@ -451,10 +455,7 @@ TEST(ChildFrameBmp, AWallpaperTracedOnePixelAUnitLiesUnderItsOutline)
     ASSERT_NE(outline, nullptr);
     const size_t pointsBefore = outline->GetActiveOutlineView()->CurrentChar().m_arrPoints.size();
 
-    const QString path = WritePictureFile(testenv::MakeTempDir(QStringLiteral("bmpframe")), 101, 101,
-                                          QRect(QPoint(20, 10), QPoint(60, 80)));
-    ASSERT_NE(shell.frame->OpenImageDocument(path), nullptr);
-    CChildFrameBmp* bmp = shell.ActiveImage();
+    CChildFrameBmp* bmp = shell.OpenPicture(101, 101, QRect(QPoint(20, 10), QPoint(60, 80)));
     ASSERT_NE(bmp, nullptr);
     CFontBitmapDoc& doc = bmp->BitmapDocument();
     KvImageTraceOptions options = doc.Options();
