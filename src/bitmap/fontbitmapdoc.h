@@ -37,8 +37,8 @@ public:
     // The finished outline in font units and its advance width (-1: keep the glyph's):
     // the main frame's import buffer, then its pending-outline message.
     virtual void HandOutline(std::vector<CGlyphPoint> points, int advanceWidth) = 0;
-    // The picture file as the wallpaper of the outline edit view, fitted by the fit
-    // kind; false when there is no outline edit view or the file cannot be read.
+    // The picture file as the wallpaper of the outline edit view, laid by the fit
+    // mode (1 the advance width, 2 one pixel a unit, 3 the height); false when there is no outline edit view or the file cannot be read.
     virtual bool SetWallpaper(const QString& path, int fitKind) = 0;
     // Closes the document's window (and with it the document).
     virtual void CloseWindow() = 0;

@@ -164,9 +164,8 @@ bool CKanvelDoc::ReadPointsCsvFile(const QString& path, bool reportErrors, int* 
     if (!CKVLCSVFile::ParseGlyphPoints(bytes, glyph, width, &badLine)) {
         if (refusedLine)
             *refusedLine = badLine;
-        if (reportErrors && badLine > 0)
-            CurrentHost().MessageBox(CKVLCSVFile::BadLineText(path, badLine), KvHost::Buttons::Ok,
-                                     KvHost::Icon::Error);
+        if (reportErrors)
+            CKVLCSVFile::ReportRefusal(path, badLine);
         return false;
     }
     // The glyph's own points (its open contour now ended, or dropped when too short
@@ -174,8 +173,12 @@ bool CKanvelDoc::ReadPointsCsvFile(const QString& path, bool reportErrors, int* 
     const size_t kept = std::min(before, glyph.size());
     std::vector<CGlyphPoint> added(glyph.begin() + std::ptrdiff_t(kept), glyph.end());
     glyph.resize(kept);
-    if (added.empty() && width < 0 && glyph == chr.m_arrPoints)
-        return false;   // only contours too short to keep: nothing changes, no undo step
+    if (added.empty() && width < 0 && glyph == chr.m_arrPoints) {
+        // Only contours too short to keep: nothing changes, no undo step.
+        if (reportErrors)
+            CKVLCSVFile::ReportRefusal(path, 0);
+        return false;
+    }
     chr.m_arrPoints = std::move(glyph);
     return AppendImportedOutline(std::move(added), width, kImportSelectTool);
 }

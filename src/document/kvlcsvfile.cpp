@@ -5,6 +5,7 @@
 #include "platform/exceptions.h"
 #include "platform/fileerrors.h"
 #include "platform/host.h"
+#include "platform/refusalcause.h"
 #include "platform/safesavefile.h"
 
 #include <QStringList>
@@ -214,7 +215,20 @@ bool CKVLCSVFile::ReadGlyphPoints(const QString& path, std::vector<CGlyphPoint>&
     int badLine = 0;
     if (ParseGlyphPoints(bytes, points, advanceWidth, &badLine))
         return true;
+    ReportRefusal(path, badLine);
+    return false;
+}
+
+QString CKVLCSVFile::NoPointsCause()
+{
+    return QStringLiteral("点のデータがありません。");
+}
+
+void CKVLCSVFile::ReportRefusal(const QString& path, int badLine)
+{
     if (badLine > 0)
         CurrentHost().MessageBox(BadLineText(path, badLine), KvHost::Buttons::Ok, KvHost::Icon::Error);
-    return false;
+    else
+        CurrentHost().MessageBox(ImportReadFailedMessage(NoPointsCause()), KvHost::Buttons::Ok,
+                                 KvHost::Icon::Warning);
 }

@@ -41,6 +41,11 @@ public:
     static constexpr uint64_t kMaxGlyphPointsFileBytes = uint64_t(16) << 20;
     // The message for a line that is not a point record.
     static QString BadLineText(const QString& path, int line);
+    // The cause said when a point file holds no point (empty, or a header alone).
+    static QString NoPointsCause();
+    // Tells the user why a point file was refused: the line that is no point record
+    // (badLine, from 1), or, for 0, that it holds no point.
+    static void ReportRefusal(const QString& path, int badLine);
 
     // The file forms. Writing replaces the file only once it is complete; a file
     // error is reported (ReportFileWriteError, ReportFileReadError) and gives FALSE,

@@ -6,6 +6,7 @@
 #include "editview/kanvelview.h"
 #include "editview/outlinepath.h"
 
+#include "document/imagetrace.h"
 #include "document/kanveldoc.h"
 #include "fontfile/installedfontglyphs.h"
 #include "platform/installedfonts.h"
@@ -40,8 +41,21 @@ std::optional<int32_t> TemplateTypoDescent(const KvFontFace& face)
 void CKanvelView::DrawBackgroundImage(KvCanvas& canvas)
 {
     const CCharData& chr = CurrentChar();
-    const KvLogicalSpan t =
-        BackgroundTarget(m_doc.m_nAscent, m_doc.m_nDescent, m_doc.GetAdvanceWidth(chr.m_nGlyphIndex), Zoom());
+    const int32_t advance = m_doc.GetAdvanceWidth(chr.m_nGlyphIndex);
+    KvLogicalSpan t;
+    if (m_nBackgroundPlacement == kWallpaperFitAdvance || m_nBackgroundPlacement == kWallpaperOnePixelPerUnit) {
+        // Drawn at the scale the image trace placed its contours with.
+        KvImageTraceOptions fit;
+        fit.fitKind = m_nBackgroundPlacement;
+        KvImageTraceTarget font;
+        font.ascent = m_doc.m_nAscent;
+        font.descent = m_doc.m_nDescent;
+        font.glyphAdvance = advance;
+        const int w = m_background.width(), h = m_background.height();
+        t = ScaledBackgroundTarget(m_doc.m_nDescent, w, h, ImageTraceScale(fit, font, w, h), Zoom());
+    } else {
+        t = BackgroundTarget(m_doc.m_nAscent, m_doc.m_nDescent, advance, Zoom());
+    }
     if (t.width == 0 || t.height == 0)
         return;
     const QPoint topLeft = canvas.LPtoDP({t.x, t.y});

@@ -75,6 +75,22 @@ KvLogicalSpan BackgroundTarget(int32_t ascent, int32_t descent, int32_t advanceW
     return t;
 }
 
+KvLogicalSpan ScaledBackgroundTarget(int32_t descent, int pictureWidth, int pictureHeight, double scale, double zoom)
+{
+    const double half = scale / 2;
+    const int32_t left = kvnum::Round(-half * zoom);
+    const int32_t right = kvnum::Round((double(pictureWidth) * scale - half) * zoom);
+    const int32_t bottom = kvnum::Round((-double(descent) - half) * zoom);
+    const int32_t top = kvnum::Round((double(pictureHeight) * scale - double(descent) - half) * zoom);
+    // As the advance box: from one pixel below the top line down to the bottom line.
+    KvLogicalSpan t;
+    t.x = left;
+    t.y = top - 1;
+    t.width = right - left;
+    t.height = -(top - bottom);
+    return t;
+}
+
 QImage ShrinkKeepingBlack(const QImage& picture, QSize target)
 {
     if (picture.isNull() || picture.depth() != 1)

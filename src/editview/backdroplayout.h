@@ -36,6 +36,15 @@ inline constexpr int32_t kDefaultGridSizeFontUnits = 4;
 // zoom or spacing that is not positive.
 [[nodiscard]] std::vector<int32_t> GridLinePositions(int64_t spacing, double zoom, int32_t low, int32_t high);
 
+// How the wallpaper lies in the character box: stretched over the advance box (the
+// wallpaper command, and a picture traced fitting the height), or at the scale an
+// image trace placed its contours with, fitting the advance width or one picture
+// pixel a font unit.
+inline constexpr int32_t kWallpaperStretched = 0;
+inline constexpr int32_t kWallpaperFitAdvance = 1;
+inline constexpr int32_t kWallpaperOnePixelPerUnit = 2;
+inline constexpr int32_t kWallpaperFitHeight = 3;
+
 // Where the background picture goes: the logical rectangle from (x, y) spanning width
 // to the right and height (negative: downward) — the advance box from one pixel
 // below the ascent line down to the descent line.
@@ -44,6 +53,14 @@ struct KvLogicalSpan {
     friend bool operator==(const KvLogicalSpan&, const KvLogicalSpan&) = default;
 };
 [[nodiscard]] KvLogicalSpan BackgroundTarget(int32_t ascent, int32_t descent, int32_t advanceWidth, double zoom);
+
+// Where a wallpaper goes that an image trace placed at `scale` font units a picture
+// pixel (one pixel a unit, or the advance width over the picture's width): pixel
+// (x, row), rows counted from the bottom, is centred on (x·scale, row·scale − descent),
+// where the traced contours put the pixels they run through, so the picture lies
+// under the outline made from it.
+[[nodiscard]] KvLogicalSpan ScaledBackgroundTarget(int32_t descent, int pictureWidth, int pictureHeight, double scale,
+                                                   double zoom);
 
 // A one-bit picture brought down to at most `target` pixels each way so that black
 // survives: each pixel of the result is the AND of the colours of the source pixels

@@ -164,7 +164,7 @@ public:
     int32_t VIEWMAG_MAXBASE = kDefaultViewMagMaxBase;   // as stored; the mapping ignores a value below 1
     int32_t m_bShowGuides = 1;
     int32_t m_bShowBackground = 0;
-    int32_t m_nBackgroundPlacement = 0;
+    int32_t m_nBackgroundPlacement = 0;   // kWallpaperStretched... (backdroplayout.h)
     QImage m_background;   // the wallpaper picture
 
     // The view holds the capture (the drawing reads it).

@@ -78,7 +78,13 @@ KvShownMessage MessageBoxText(const QString& message)
 
 QWidget* KvWidgetHost::Parent() const
 {
-    return m_parent ? m_parent.data() : QApplication::activeWindow();
+    // A window that has just closed (a file dialog whose choice is being read) may
+    // still count as the active one; a box over it would not get the keyboard, so it
+    // goes over the window that window was shown over.
+    QWidget* window = m_parent ? m_parent.data() : QApplication::activeWindow();
+    while (window && !window->isVisible())
+        window = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    return window;
 }
 
 int KvWidgetHost::MessageBox(const QString& text, Buttons buttons, Icon icon, const QString& caption)
@@ -109,6 +115,13 @@ int KvWidgetHost::MessageBox(const QString& text, Buttons buttons, Icon icon, co
     case Buttons::RetryCancel: set = QMessageBox::Retry | QMessageBox::Cancel; break;
     }
     box.setStandardButtons(set);
+    // The first button is the default, as in every message box: Enter takes it
+    // wherever the keyboard focus is in the box.
+    const QMessageBox::StandardButton first = buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel
+                                                  ? QMessageBox::Yes
+                                                  : buttons == Buttons::RetryCancel ? QMessageBox::Retry
+                                                                                    : QMessageBox::Ok;
+    box.setDefaultButton(first);
     switch (box.exec()) {
     case QMessageBox::Ok: return IdOk;
     case QMessageBox::Yes: return IdYes;

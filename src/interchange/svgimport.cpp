@@ -1410,11 +1410,6 @@ SvgReadResult ReadSvgOutline(const QByteArray& bytes, int ascent, int descent, d
     return PlaceSvgFigures(svg, ascent, descent, outline);
 }
 
-QString ImportReadFailedMessage(const QString& cause)
-{
-    return MessageWithCause(QString::fromUtf8(kImportReadFailedMessage), cause);
-}
-
 QString SvgRefusalMessage(SvgReadResult result)
 {
     switch (result) {

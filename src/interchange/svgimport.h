@@ -16,6 +16,7 @@
 
 #include "geometry/dbpoint.h"
 #include "geometry/glyphpoint.h"
+#include "platform/refusalcause.h"
 
 #include <QByteArray>
 #include <QString>
@@ -180,13 +181,9 @@ bool ImportSvgFile(CKanvelDoc& doc, const QString& path, double tolerance, bool 
 // How long an import runs before it shows its progress and offers to cancel.
 inline constexpr int kImportProgressDelayMs = 1000;
 
-// The message of a refused SVG or metafile.
-inline constexpr const char* kImportReadFailedMessage = "ファイルの読み込みに失敗しました。";
 // The largest SVG or metafile that is imported; a larger one is refused from its
 // length before it is read (no glyph's drawing comes near it).
 inline constexpr uint64_t kMaxImportFileBytes = uint64_t(256) << 20;
-// The message with the cause of the refusal on a line of its own (MessageWithCause).
-QString ImportReadFailedMessage(const QString& cause);
 // The cause of a drawing too wide for the outline's coordinates.
 inline const QString kImportOutOfRangeCause = QStringLiteral("座標が範囲（-32768～32767）を超えています。");
 // The message of a refused SVG: the read-failed message with the cause of result

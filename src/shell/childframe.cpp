@@ -635,7 +635,7 @@ bool CChildFrame::EditPointInGrid(int index)
     return true;
 }
 
-bool CChildFrame::ApplyWallpaper(const CDib& picture, bool fitWidth)
+bool CChildFrame::ApplyWallpaper(const CDib& picture, bool fitWidth, int32_t placement)
 {
     m_pView->m_background = picture.IsEmpty() ? QImage() : WallpaperPictureOf(picture);
     if (m_pView->m_background.isNull()) {
@@ -643,7 +643,7 @@ bool CChildFrame::ApplyWallpaper(const CDib& picture, bool fitWidth)
         return false;
     }
     m_pView->m_bShowBackground = 1;
-    m_pView->m_nBackgroundPlacement = 0;
+    m_pView->m_nBackgroundPlacement = placement;
     CKanvelDoc& doc = m_document.Doc();
     int16_t advance = 0;
     if (fitWidth && WallpaperFitWidth(picture.Width(), picture.Height(), doc.m_nAscent, doc.m_nDescent, advance)) {

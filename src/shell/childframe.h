@@ -7,6 +7,7 @@
 // list of recently shown characters; the placement (show state and size) is shared by
 // every outline frame of the process and kept in the settings.
 
+#include "editview/backdroplayout.h"
 #include "editview/editviewhost.h"
 #include "editview/pointtable.h"
 #include "framework/commandtarget.h"
@@ -144,10 +145,10 @@ public:
     void ShowCharTable(int32_t code, int32_t codeType) override;
     void OpenDroppedFiles(const QStringList& paths) override;
 
-    // Makes the picture the edit view's wallpaper (shown, stretched over the character
-    // box); with fitWidth the character's advance takes the picture's proportions as
+    // Makes the picture the edit view's wallpaper (shown, laid by the placement:
+    // stretched over the character box unless an image trace placed it); with fitWidth the character's advance takes the picture's proportions as
     // one undoable change. False for an empty picture (the view then has none).
-    bool ApplyWallpaper(const CDib& picture, bool fitWidth);
+    bool ApplyWallpaper(const CDib& picture, bool fitWidth, int32_t placement = kWallpaperStretched);
     // Reads a BMP, JPEG or PNG file (by its extension) through the program's image
     // readers and makes it the wallpaper. A file that cannot be opened or decoded is
     // reported and leaves the wallpaper as it was; a BMP image the reader refuses is

@@ -422,7 +422,6 @@ void CChildFrameBmp::HandOutline(std::vector<CGlyphPoint> points, int advanceWid
 
 bool CChildFrameBmp::SetWallpaper(const QString& path, int fitKind)
 {
-    (void)fitKind;
     CMainFrame* main = m_pMain ? m_pMain : BmpFrameMainFrame(this);
     if (!main)
         return false;
@@ -437,7 +436,7 @@ bool CChildFrameBmp::SetWallpaper(const QString& path, int fitKind)
     const QList<QMdiSubWindow*> windows = main->MdiClient()->subWindowList(QMdiArea::ActivationHistoryOrder);
     for (qsizetype i = windows.size() - 1; i >= 0; --i)
         if (auto* frame = qobject_cast<CChildFrame*>(windows[i]->widget()))
-            return frame->ApplyWallpaper(picture, false);
+            return frame->ApplyWallpaper(picture, false, fitKind);
     return false;
 }
 

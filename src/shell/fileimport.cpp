@@ -171,19 +171,25 @@ void OnFileImportImage(QWidget* parent)
         parent = QApplication::activeWindow();
     uint32_t autoRun = 0;
     RegReadDWORD(kvsettings::kSectionSettings, kImportBmpAutoName, autoRun);
-    CImportBMPFileDialog dialog(CImportBMPFileDialog::ImageNameFilters(), QStringLiteral("bmp"), parent);
-    dialog.setObjectName(QStringLiteral("ImportBmpDialog"));
-    dialog.m_bAutoRun = autoRun != 0 ? 1 : 0;
-    const QString path = dialog.Choose();
+    QString path;
+    {
+        // Gone before the picture is read: a refusal then shows over the window the
+        // user sees, and takes the keyboard.
+        CImportBMPFileDialog dialog(CImportBMPFileDialog::ImageNameFilters(), QStringLiteral("bmp"), parent);
+        dialog.setObjectName(QStringLiteral("ImportBmpDialog"));
+        dialog.m_bAutoRun = autoRun != 0 ? 1 : 0;
+        path = dialog.Choose();
+        autoRun = dialog.m_bAutoRun ? 1 : 0;
+    }
     if (path.isEmpty())
         return;
     if (CMainFrame* frame = CurrentMainFrame()) {
-        if (dialog.m_bAutoRun)
+        if (autoRun)
             frame->ImportImageFile(path, true);
         else
             frame->OpenImageDocument(path);
     }
-    RegWriteDWORD(kvsettings::kSectionSettings, kImportBmpAutoName, uint32_t(dialog.m_bAutoRun ? 1 : 0));
+    RegWriteDWORD(kvsettings::kSectionSettings, kImportBmpAutoName, autoRun);
 }
 
 KvFolderImportName FolderImportCharOf(const QString& name, uint32_t& code)

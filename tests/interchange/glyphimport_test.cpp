@@ -107,6 +107,7 @@ TEST_F(GlyphImport, CsvReadFailingHalfWayLeavesTheGlyph)
     const QString path = Write(QStringLiteral("half.csv"), QByteArray("\x95\xB6\x8E\x9A\x95\x9D=500\r\n\"a\",\"X\",\"Y\"\r\n"));
     EXPECT_FALSE(m_doc.ReadPointsCsvFile(path, true));
     ExpectUnchanged();
+    m_host.m_messages.clear();
     // A missing file is reported only when asked.
     EXPECT_FALSE(m_doc.ReadPointsCsvFile(m_dir + QStringLiteral("/none.csv"), false));
     EXPECT_TRUE(m_host.m_messages.empty());
@@ -146,6 +147,38 @@ TEST_F(GlyphImport, CsvContinuesAnOpenContourAndNamesARefusedLine)
     EXPECT_FALSE(m_doc.ReadPointsCsvFile(bad, true));
     ASSERT_EQ(m_host.m_messages.size(), 1u);
     EXPECT_EQ(pts, before);
+}
+
+// A point file that gives no point imports nothing and, when asked to, says why
+// instead of staying silent.
+TEST_F(GlyphImport, CsvWithoutPointsIsRefusedWithItsCause)
+{
+    const QString expected = QStringLiteral("ファイルの読み込みに失敗しました。\n原因：点のデータがありません。");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty.csv", QByteArray()},
+        {"blank.csv", QByteArray("\r\n\r\n")},
+        {"header.csv", QByteArray("\"a\",\"X\",\"Y\"\r\n")},
+        {"short.csv", QByteArray("\"a\",\"X\",\"Y\"\r\n1,0,0,\r\n2,5,5,\r\n")},   // one contour of two points
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_host.m_messages.clear();
+        const QString path = Write(QString::fromLatin1(c.name), c.bytes);
+        EXPECT_FALSE(m_doc.ReadPointsCsvFile(path, false));
+        EXPECT_TRUE(m_host.m_messages.empty());
+        EXPECT_FALSE(m_doc.ReadPointsCsvFile(path, true));
+        ASSERT_EQ(m_host.Texts(), QStringList{expected});
+        ExpectUnchanged();
+        // The reader of other callers says the same.
+        std::vector<CGlyphPoint> points;
+        int width = -1;
+        m_host.m_messages.clear();
+        if (!CKVLCSVFile::ReadGlyphPoints(path, points, width))
+            EXPECT_EQ(m_host.Texts(), QStringList{expected});
+    }
 }
 
 TEST_F(GlyphImport, CsvWrittenAndReadBack)

@@ -54,12 +54,16 @@ struct ImageShell : shelltest::Shell {
             [] { return std::make_unique<CFontBitmapDoc>(); }));
         InstallBitmapFrameFactory(*images, frame->MdiClient());
     }
-    // A white picture of that size opened in its window; null when it did not open.
+    // A white picture of that size with a black rectangle opened in its window; null
+    // when it did not open.
+    CChildFrameBmp* OpenPicture(int width, int height, QRect black)
+    {
+        const QString path = WritePictureFile(testenv::MakeTempDir(QStringLiteral("bmpframe")), width, height, black);
+        return frame->OpenImageDocument(path) ? ActiveImage() : nullptr;
+    }
     CChildFrameBmp* OpenWhitePicture(int width, int height)
     {
-        const QString path = WritePictureFile(testenv::MakeTempDir(QStringLiteral("bmpframe")), width, height,
-                                              QRect(QPoint(0, 0), QPoint(0, 0)));
-        return frame->OpenImageDocument(path) ? ActiveImage() : nullptr;
+        return OpenPicture(width, height, QRect(QPoint(0, 0), QPoint(0, 0)));
     }
     CChildFrameBmp* ActiveImage() const
     {
@@ -437,6 +441,72 @@ TEST(ChildFrameBmp, TraceAndOkPutTheOutlineIntoTheActiveGlyph)
     EXPECT_NEAR(yMax, 80 * scale - fontDoc.m_nDescent, 1.0);
     EXPECT_NEAR(xMin, 20 * scale, 1.0);
     EXPECT_EQ(after.m_nAdvanceWidth, int(100 * scale));
+}
+
+// Traced at one picture pixel a font unit with the wallpaper option on, the picture
+// lies under the outline made from it: grey just inside each traced side, white just
+// outside.
+TEST(ChildFrameBmp, AWallpaperTracedOnePixelAUnitLiesUnderItsOutline)
+{
+    KV_REQUIRE(QFile::exists(ipafonts::kIpaGothic)) << "fonts-ipafont-gothic is not installed";
+    ImageShell shell;
+    ASSERT_NE(shell.OpenIpag(), nullptr);
+    CChildFrame* outline = shell.Active();
+    ASSERT_NE(outline, nullptr);
+    const size_t pointsBefore = outline->GetActiveOutlineView()->CurrentChar().m_arrPoints.size();
+
+    CChildFrameBmp* bmp = shell.OpenPicture(101, 101, QRect(QPoint(20, 10), QPoint(60, 80)));
+    ASSERT_NE(bmp, nullptr);
+    CFontBitmapDoc& doc = bmp->BitmapDocument();
+    KvImageTraceOptions options = doc.Options();
+    options.fitKind = 2;
+    doc.SetOptions(options, true);
+    QTest::mouseClick(bmp->ImportButton(kvbmpcmd::kTrace), Qt::LeftButton);
+    ASSERT_TRUE(doc.HasTraceResult());
+    QTest::mouseClick(bmp->ImportButton(kvbmpcmd::kImportFinish), Qt::LeftButton);
+    shell.Settle();
+    ASSERT_EQ(shell.Active(), outline);
+
+    CKanvelView* view = outline->GetActiveOutlineView();
+    const std::vector<CGlyphPoint>& points = view->CurrentChar().m_arrPoints;
+    ASSERT_EQ(points.size(), pointsBefore + 4);
+    int xMin = 32767, xMax = -32768, yMin = 32767, yMax = -32768;
+    for (size_t i = pointsBefore; i < points.size(); ++i) {
+        xMin = std::min<int>(xMin, points[i].x);
+        xMax = std::max<int>(xMax, points[i].x);
+        yMin = std::min<int>(yMin, points[i].y);
+        yMax = std::max<int>(yMax, points[i].y);
+    }
+    ASSERT_EQ(xMax - xMin, 40);   // one unit a pixel
+    ASSERT_EQ(yMax - yMin, 70);
+    ASSERT_TRUE(view->m_bShowBackground);
+
+    view->bDispGridLine = 0;
+    view->bDispTemplateFont = 0;
+    view->bDispPointMark = 0;
+    view->ZoomAtPoint(3.0, true, 0, 0);
+    // A quarter along each side: away from the selection's handles in the middles.
+    const int xMid = xMin + (xMax - xMin) / 4, yMid = yMin + (yMax - yMin) / 4;
+    const QPoint centre = view->Mapping().FontToDevice((xMin + xMax) / 2, (yMin + yMax) / 2);
+    const QSize size = view->viewport()->size();
+    view->SetScrollPosition(view->Mapping().ScrollX() + centre.x() - size.width() / 2,
+                            view->Mapping().ScrollY() + centre.y() - size.height() / 2);
+    view->RenderPicture();
+    const QImage& shown = view->PictureBuffer();
+    auto colourAt = [&](int x, int y) {
+        const QPoint at = view->Mapping().FontToDevice(x, y);
+        return shown.rect().contains(at) ? shown.pixel(at) & 0xFFFFFF : 0x1000000u;
+    };
+    const struct {
+        int x, y;
+        QRgb colour;
+    } cases[] = {
+        {xMin + 2, yMid, 0xC0C0C0}, {xMin - 2, yMid, 0xFFFFFF}, {xMax - 2, yMid, 0xC0C0C0},
+        {xMax + 2, yMid, 0xFFFFFF}, {xMid, yMin + 2, 0xC0C0C0}, {xMid, yMin - 2, 0xFFFFFF},
+        {xMid, yMax - 2, 0xC0C0C0}, {xMid, yMax + 2, 0xFFFFFF},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(colourAt(c.x, c.y), c.colour) << "at " << c.x << ", " << c.y;
 }
 
 TEST(ChildFrameBmp, ItsMenuRunsTheWindowsCommands)

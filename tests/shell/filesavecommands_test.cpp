@@ -10,6 +10,7 @@
 #include "editview/kanvelview.h"
 #include "framework/commandids.h"
 #include "framework/commandrouter.h"
+#include "framework/widgethost.h"
 #include "interchange/importbmpfiledialog.h"
 #include "platform/host.h"
 #include "platform/settingsstore.h"
@@ -18,6 +19,7 @@
 #include "shell/fileimport.h"
 #include "shell/filesave.h"
 
+#include "fifoprobe.h"
 #include "require.h"
 #include "shellfixture.h"
 #include "testenv.h"
@@ -28,6 +30,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QMessageBox>
+#include <QTest>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
@@ -318,6 +322,59 @@ TEST(FileSaveCommands, TheImageImportDialogKeepsItsAutoChoiceAndTracesAtOnceWhen
     EXPECT_EQ(s.host.m_messages[0].text, QStringLiteral("無効なPNGファイルです。"));
     EXPECT_TRUE(images->Documents().empty());
     EXPECT_EQ(points.size(), pointsBefore);
+}
+
+// A named pipe chosen as the picture is refused in an ordinary message box, which
+// the Enter key closes as it closes every other.
+TEST(FileSaveCommands, APipeChosenAsThePictureIsRefusedInABoxThatEnterCloses)
+{
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaGothic)) << "IPA Gothic is not installed";
+    SaveShell s;
+    ASSERT_TRUE(s.OpenCopy());
+    KvDocTemplate* images = s.app.DocManager().AddTemplate(std::make_unique<KvDocTemplate>(
+        kTemplateBitmap, QStringLiteral("\n\n\n\n.BMP\nKanvel.BmpDocument\nKanvel BmpDocument"),
+        [] { return std::make_unique<CFontBitmapDoc>(); }));
+    InstallBitmapFrameFactory(*images, s.frame->MdiClient());
+    const QString fifo = s.dir + QStringLiteral("/pipe.png");
+    ASSERT_TRUE(fifoprobe::MakeFifo(fifo));
+
+    // The program's own message boxes, not the test's record of them.
+    KvWidgetHost widgets;
+    KvHost* const previous = SetCurrentHost(&widgets);
+    for (const int tick : {0, 1}) {
+        SCOPED_TRACE(tick ? "traced at once" : "opened for tracing");
+        QString shown;
+        bool closedByEnter = false;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            watch.stop();
+            shown = box->text();
+            // Over a window the user sees (never the dialog just closed), with a
+            // default button, and holding the keyboard: the key goes where the
+            // keyboard sends it, to the focus widget.
+            QWidget* owner = box->parentWidget();
+            EXPECT_TRUE(!owner || owner->isVisible());
+            EXPECT_NE(box->defaultButton(), nullptr);
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : box, Qt::Key_Return);
+            closedByEnter = !box->isVisible();
+            if (!closedByEnter)
+                box->reject();
+        });
+        watch.start();
+        AnswerFileDialog(fifo, QStringLiteral("1312"), tick);
+        ASSERT_TRUE(CommandRouter().Execute(kFileImportBitmap));
+        s.Settle();
+        watch.stop();
+        EXPECT_FALSE(shown.isEmpty()) << "the pipe is refused with a message";
+        EXPECT_TRUE(closedByEnter);
+        EXPECT_TRUE(images->Documents().empty());
+    }
+    SetCurrentHost(previous);
 }
 
 // The outline a tracing window hands over is drawn over the whole view, not only
