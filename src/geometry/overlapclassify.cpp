@@ -5,22 +5,26 @@
 #include <cmath>
 
 #include "geometry/quadsegment.h"
+#include "geometry/segmentgrid.h"
 #include "geometry/tolerances.h"
 
 namespace {
 
-// Rays end here: coordinates below it are outside every outline the program makes.
-constexpr double kRayEnd = -30000.0;
 // Curves become this many chords for the inside test and the classification samples.
 constexpr int kCurveChords = 40;
 // Sample points of a curve's chords for its class.
 constexpr std::array<int, 5> kCurveSamples = {4, 12, 20, 28, 36};
 // How far beside an element its sides are probed.
 constexpr double kSideOffset = 1e-5;
-// Edge screens of the ray test: wider than the tests' own kSamePointFontUnits.
+// Edge screens of the winding count: wider than the tests' own kSamePointFontUnits.
 constexpr double kEdgeSlack = 1e-9;
 static_assert(kEdgeSlack > kSamePointFontUnits);
-constexpr int kBuckets = 256;
+// Edges are listed in every cell they pass within this distance: far wider than the
+// rounding of the crossing tests, so that no edge a stretch in the cell can cross is
+// missing from the cell's list.
+constexpr double kCellSlack = 1e-6;
+static_assert(kCellSlack > kEdgeSlack);
+constexpr size_t kCellsPerEdge = 4;
 
 // Contour bounds of every record of a list.
 struct ContourTable {
@@ -92,33 +96,44 @@ int FindRecordContourEnd(const CrossingList& list, int index)
 
 // ---------------------------------------------------------------------------
 // Inside test
+//
+// The winding number of a point is counted along a short path instead of a ray across
+// the whole outline: from the point along the ray's direction to a grid line of its
+// cell, along that grid line to the cell's corner, and from there the corner's own
+// winding number, found once for all corners by walking up every column line from
+// below the outline. Only the edges of the point's cell are looked at, so a question
+// costs the same for an outline of a hundred edges and one of a million, where a ray
+// down through a tangle of self-crossing contours meets thousands of them. The first
+// stretch runs from the point in the ray's direction, as a ray would, so that the
+// element beside it is crossed as squarely as by that ray.
 
 struct NonZeroInsideTester::Data {
     struct EdgeRef {
+        tagDBPOINT a, b;   // from vertex index to index + 1 of the polygon
         uint32_t polygon;
-        uint32_t index;   // edge from vertex index to index + 1
-        double x0, y0, x1, y1;   // its box
+        uint32_t index;
     };
     std::vector<std::vector<tagDBPOINT>> polygons;   // closed: the last vertex repeats the first
     std::vector<EdgeRef> edges;
-    // Edges by the column (downward rays) and by the row (leftward rays) they cover.
-    double minX = 0, maxX = 0, minY = 0, maxY = 0;
-    // Edge numbers of bucket b are items[first[b]] up to items[first[b + 1]].
-    struct Buckets {
-        std::vector<uint32_t> first;
-        std::vector<uint32_t> items;
-    };
-    Buckets byColumn, byRow;
+    std::unique_ptr<SegmentGrid> grid;
+    std::vector<int32_t> corners;   // winding number at each corner of the grid, row by row
 
-    // What the edge adds to the winding number of (x, y) through its ray.
-    int EdgeWinding(const EdgeRef& ref, double x, double y, bool leftwards) const;
-
-    int Bucket(double v, double lo, double hi) const
+    int32_t& Corner(int column, int row) { return corners[size_t(row) * size_t(grid->Columns() + 1) + size_t(column)]; }
+    int32_t Corner(int column, int row) const
     {
-        if (!(hi > lo))
-            return 0;
-        const double f = (v - lo) / (hi - lo) * kBuckets;
-        return std::clamp(int(f), 0, kBuckets - 1);
+        return corners[size_t(row) * size_t(grid->Columns() + 1) + size_t(column)];
+    }
+
+    // What the edge adds to the winding number at P through the stretch P→R, which
+    // runs down (leftwards false) or left from P; R itself is not part of it.
+    int EdgeWinding(const EdgeRef& ref, double px, double py, double rx, double ry, bool leftwards) const;
+    // The sum of that over the edges of a cell, for a stretch inside the cell.
+    int StretchWinding(int cell, double px, double py, double rx, double ry, bool leftwards) const
+    {
+        int winding = 0;
+        for (const uint32_t e : grid->Items(cell))
+            winding += EdgeWinding(edges[e], px, py, rx, ry, leftwards);
+        return winding;
     }
 };
 
@@ -162,85 +177,72 @@ NonZeroInsideTester::NonZeroInsideTester(const CrossingList& list) : m_data(std:
     for (const std::vector<tagDBPOINT>& poly : d.polygons)
         edgeCount += poly.size();
     d.edges.reserve(edgeCount);
-    bool any = false;
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
     for (uint32_t p = 0; p < d.polygons.size(); ++p) {
         const std::vector<tagDBPOINT>& poly = d.polygons[p];
         for (uint32_t k = 0; k + 1 < poly.size(); ++k) {
             const tagDBPOINT& a = poly[k];
             const tagDBPOINT& b = poly[k + 1];
-            Data::EdgeRef ref{p, k, std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-            d.edges.push_back(ref);
-            if (!any) {
-                d.minX = ref.x0, d.maxX = ref.x1, d.minY = ref.y0, d.maxY = ref.y1;
-                any = true;
-            } else {
-                d.minX = std::min(d.minX, ref.x0), d.maxX = std::max(d.maxX, ref.x1);
-                d.minY = std::min(d.minY, ref.y0), d.maxY = std::max(d.maxY, ref.y1);
+            if (d.edges.empty()) {
+                minX = maxX = a.x;
+                minY = maxY = a.y;
             }
+            minX = std::min({minX, a.x, b.x}), maxX = std::max({maxX, a.x, b.x});
+            minY = std::min({minY, a.y, b.y}), maxY = std::max({maxY, a.y, b.y});
+            d.edges.push_back({a, b, p, k});
         }
     }
-    // Each edge goes into every bucket its box (widened by the screen slack) covers;
-    // within a bucket the edges are ordered by their lowest coordinate along the ray's
-    // line, so that a ray stops looking at the first edge beyond its own start.
-    auto fill = [&](Data::Buckets& buckets, auto range, auto along) {
-        buckets.first.assign(kBuckets + 1, 0);
-        for (const Data::EdgeRef& e : d.edges) {
-            const auto [lo, hi] = range(e);
-            for (int b = lo; b <= hi; ++b)
-                ++buckets.first[size_t(b) + 1];
+    if (d.edges.empty())
+        return;
+    // A few cells per edge: the edges of one cell are then few wherever the outline is
+    // evenly spread, even where the questions gather (beside the edges, around the
+    // crossings), and a long edge passes only the cells along it.
+    d.grid = std::make_unique<SegmentGrid>(minX, minY, maxX, maxY, kCellsPerEdge * d.edges.size());
+    SegmentGrid& grid = *d.grid;
+    grid.Fill(d.edges.size(), [&](size_t i, auto&& cell) {
+        const Data::EdgeRef& e = d.edges[i];
+        grid.CoverSegment(e.a.x, e.a.y, e.b.x, e.b.y, kCellSlack, cell);
+    });
+    // The corners of the lowest line lie below every edge; each corner above takes the
+    // edges crossing the column line between it and the corner below.
+    const int columns = grid.Columns(), rows = grid.Rows();
+    d.corners.assign(size_t(columns + 1) * size_t(rows + 1), 0);
+    for (int i = 0; i <= columns; ++i) {
+        const double x = grid.ColumnLine(i);
+        const int column = std::min(i, columns - 1);
+        for (int j = 1; j <= rows; ++j) {
+            d.Corner(i, j) = d.Corner(i, j - 1)
+                             + d.StretchWinding(grid.Cell(column, j - 1), x, grid.RowLine(j), x, grid.RowLine(j - 1), false);
         }
-        for (int b = 0; b < kBuckets; ++b)
-            buckets.first[size_t(b) + 1] += buckets.first[size_t(b)];
-        buckets.items.resize(buckets.first.back());
-        // Placing the edges in order fills every bucket in order.
-        std::vector<std::pair<double, uint32_t>> order(d.edges.size());
-        for (uint32_t i = 0; i < order.size(); ++i)
-            order[i] = {along(d.edges[i]), i};
-        std::sort(order.begin(), order.end());
-        std::vector<uint32_t> cursor(buckets.first.begin(), buckets.first.end() - 1);
-        for (const auto& [key, i] : order) {
-            const auto [lo, hi] = range(d.edges[i]);
-            for (int b = lo; b <= hi; ++b)
-                buckets.items[cursor[size_t(b)]++] = i;
-        }
-    };
-    fill(
-        d.byColumn,
-        [&](const Data::EdgeRef& e) {
-            return std::pair{d.Bucket(e.x0 - kEdgeSlack, d.minX, d.maxX), d.Bucket(e.x1 + kEdgeSlack, d.minX, d.maxX)};
-        },
-        [](const Data::EdgeRef& e) { return e.y0; });
-    fill(
-        d.byRow,
-        [&](const Data::EdgeRef& e) {
-            return std::pair{d.Bucket(e.y0 - kEdgeSlack, d.minY, d.maxY), d.Bucket(e.y1 + kEdgeSlack, d.minY, d.maxY)};
-        },
-        [](const Data::EdgeRef& e) { return e.x0; });
+    }
 }
 
 NonZeroInsideTester::~NonZeroInsideTester() = default;
 
-int NonZeroInsideTester::Data::EdgeWinding(const EdgeRef& ref, double x, double y, bool leftwards) const
+int NonZeroInsideTester::Data::EdgeWinding(const EdgeRef& ref, double px, double py, double rx, double ry,
+                                           bool leftwards) const
 {
-    // The edge must reach the ray's line; the caller has made sure that it reaches the
-    // ray's stretch of it.
-    if (leftwards ? (ref.y0 > y + kEdgeSlack || ref.y1 < y - kEdgeSlack)
-                  : (ref.x0 > x + kEdgeSlack || ref.x1 < x - kEdgeSlack))
-        return 0;
-    const double across = leftwards ? y : x;
+    const tagDBPOINT& a = ref.a;
+    const tagDBPOINT& b = ref.b;
+    // The edge must reach the stretch's line and its extent along it.
+    const double across = leftwards ? py : px;
     auto acrossOf = [leftwards](const tagDBPOINT& p) { return leftwards ? p.y : p.x; };
-    const std::vector<tagDBPOINT>& poly = polygons[ref.polygon];
-    const tagDBPOINT& a = poly[ref.index];
-    const tagDBPOINT& b = poly[ref.index + 1];
+    auto alongOf = [leftwards](const tagDBPOINT& p) { return leftwards ? p.x : p.y; };
+    if (std::min(acrossOf(a), acrossOf(b)) > across + kEdgeSlack || std::max(acrossOf(a), acrossOf(b)) < across - kEdgeSlack)
+        return 0;
+    const double from = leftwards ? px : py, to = leftwards ? rx : ry;   // from > to
+    if (std::min(alongOf(a), alongOf(b)) > from + kEdgeSlack || std::max(alongOf(a), alongOf(b)) < to - kEdgeSlack)
+        return 0;
     if (SamePoint(a.x, a.y, b.x, b.y))
         return 0;
     const bool aOnLine = SameCoordinate(acrossOf(a), across);
     const bool bOnLine = SameCoordinate(acrossOf(b), across);
     if (aOnLine && bOnLine)
-        return 0;   // the edge runs along the ray's line
+        return 0;   // the edge runs along the stretch's line
     if (aOnLine) {
-        // The path arrives on the ray's line and leaves it here: a crossing only
+        // The path arrives on the stretch's line and leaves it here: a crossing only
         // when it leaves to the other side than it came from.
+        const std::vector<tagDBPOINT>& poly = polygons[ref.polygon];
         const int m = int(poly.size()) - 1;   // distinct vertices
         int k = int(ref.index);
         int steps = 0;
@@ -263,7 +265,7 @@ int NonZeroInsideTester::Data::EdgeWinding(const EdgeRef& ref, double x, double 
             return 0;
     }
     tagDBPOINT hit{};
-    if (!IntersectSegmentsHalfOpen(x, y, leftwards ? kRayEnd : x, leftwards ? y : kRayEnd, a.x, a.y, b.x, b.y, hit))
+    if (!IntersectSegmentsHalfOpen(px, py, rx, ry, a.x, a.y, b.x, b.y, hit))
         return 0;
     return CompareCrossingOrder(leftwards, a.x, a.y, b.x, b.y);
 }
@@ -271,23 +273,20 @@ int NonZeroInsideTester::Data::EdgeWinding(const EdgeRef& ref, double x, double 
 bool NonZeroInsideTester::IsInside(double x, double y, bool leftwards) const
 {
     const Data& d = *m_data;
-    if (d.edges.empty())
+    // Outside the box of all edges the winding number is 0.
+    if (!d.grid || !d.grid->Holds(x, y))
         return false;
-    const Data::Buckets& buckets = leftwards ? d.byRow : d.byColumn;
-    const double lo = leftwards ? d.minY : d.minX, hi = leftwards ? d.maxY : d.maxX;
-    const double across = leftwards ? y : x;
-    if (across < lo - kEdgeSlack || across > hi + kEdgeSlack)
-        return false;
-    const int bucket = d.Bucket(across, lo, hi);
-    // Edges beyond the ray's start along its line (the bucket is in that order) reach
-    // no part of the ray.
-    const double reach = leftwards ? x : y;
-    int winding = 0;
-    for (uint32_t k = buckets.first[size_t(bucket)]; k < buckets.first[size_t(bucket) + 1]; ++k) {
-        const Data::EdgeRef& ref = d.edges[buckets.items[k]];
-        if ((leftwards ? ref.x0 : ref.y0) > reach + kEdgeSlack)
-            break;
-        winding += d.EdgeWinding(ref, x, y, leftwards);
+    const SegmentGrid& grid = *d.grid;
+    const int column = grid.ColumnOf(x), row = grid.RowOf(y);
+    const int cell = grid.Cell(column, row);
+    const double cx = grid.ColumnLine(column), cy = grid.RowLine(row);
+    int winding = d.Corner(column, row);
+    if (leftwards) {
+        winding += d.StretchWinding(cell, x, y, cx, y, true);
+        winding += d.StretchWinding(cell, cx, y, cx, cy, false);
+    } else {
+        winding += d.StretchWinding(cell, x, y, x, cy, false);
+        winding += d.StretchWinding(cell, x, cy, cx, cy, true);
     }
     return winding != 0;
 }

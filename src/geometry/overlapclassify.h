@@ -19,10 +19,11 @@ inline constexpr int32_t kSideRight = 1;   // filled on the right only: walked f
 inline constexpr int32_t kSideLeft = 2;    // filled on the left only: walked backwards
 inline constexpr int32_t kSideBoth = 3;    // filled on both sides: dropped
 
-// Answers "is this point in the filled area" for one crossing list, by casting a ray
-// against the list's contours flattened into polygons (40 chords per curve). Build it
-// once and ask many times; it keeps its own copy of the polygons, so the list may be
-// changed afterwards without affecting it.
+// Answers "is this point in the filled area" for one crossing list, by the winding
+// number of the list's contours flattened into polygons (40 chords per curve). Build
+// it once and ask many times: a question looks only at the edges near the point, so
+// its cost does not grow with the outline. It keeps its own copy of the polygons, so
+// the list may be changed afterwards without affecting it.
 class NonZeroInsideTester {
 public:
     explicit NonZeroInsideTester(const CrossingList& list);
@@ -30,8 +31,10 @@ public:
     NonZeroInsideTester(const NonZeroInsideTester&) = delete;
     NonZeroInsideTester& operator=(const NonZeroInsideTester&) = delete;
 
-    // True when (x, y) has a non-zero winding number; the ray runs downwards to
-    // y = −30000 (leftwards false) or leftwards to x = −30000 (true).
+    // True when (x, y) has a non-zero winding number. The count starts from the point
+    // downwards (leftwards false) or leftwards (true), as a ray would, so that an edge
+    // just beside the point is crossed squarely: leftwards for points beside steep
+    // edges.
     bool IsInside(double x, double y, bool leftwards) const;
 
 private:
