@@ -362,6 +362,10 @@ void NormalizeOutlineContours(const DBOutline& working, DBOutline& normalized)
 
 void SplitCurvesAtCrossings(const CrossingList& list, CrossingList& out, CrossingSerialCounter& serials)
 {
+    out.reserve(out.size() + list.size());
+    std::vector<const CIntersectPoint*> crossings;
+    std::vector<double> params;
+    std::vector<tagDBPOINT> pts;
     for (const auto& [s, e] : ListContours(list)) {
         const size_t begin = out.size();
         tagDBPOINT pen{list[size_t(s)].x, list[size_t(s)].y};
@@ -377,7 +381,7 @@ void SplitCurvesAtCrossings(const CrossingList& list, CrossingList& out, Crossin
                 continue;
             }
             int j = i + 1;
-            std::vector<const CIntersectPoint*> crossings;
+            crossings.clear();
             while (j <= e && list[size_t(j)].IsCrossing())
                 crossings.push_back(&list[size_t(j++)]);
             if (crossings.empty()) {
@@ -406,10 +410,10 @@ void SplitCurvesAtCrossings(const CrossingList& list, CrossingList& out, Crossin
             }
             if (penImplied)
                 out.push_back(NewRecord(pen.x, pen.y, kPointOnCurve, serials));
-            std::vector<double> params;
+            params.clear();
             for (const CIntersectPoint* c : crossings)
                 params.push_back(c->ownParam);
-            std::vector<tagDBPOINT> pts;
+            pts.clear();
             SplitQuadSegmentAtParams(pen.x, pen.y, r.x, r.y, end.x, end.y, params, pts);
             size_t nextCrossing = 0;
             for (size_t k = 1; k < pts.size(); ++k) {
@@ -587,11 +591,18 @@ void MergeCoincidentOnCurveRecords(CrossingList& list, double tolerance)
 
 bool BuildClassifiedCrossingList(const DBOutline& normalized, CrossingList& list, CrossingSerialCounter& serials)
 {
-    CrossingList first;
-    const bool found = CollectContourCrossings(normalized, first, serials);
-    CrossingList second;
-    InsertCrossingsIntoContours(first, normalized, second);
-    SplitCurvesAtCrossings(second, list, serials);
+    bool found = false;
+    {
+        // Each list is dropped once the next is made from it: on a tangle of
+        // self-crossing contours they run to millions of records.
+        CrossingList second;
+        {
+            CrossingList first;
+            found = CollectContourCrossings(normalized, first, serials);
+            InsertCrossingsIntoContours(first, normalized, second);
+        }
+        SplitCurvesAtCrossings(second, list, serials);
+    }
     LinkCrossingPartners(list);
     RemoveFlatLoops(list);
     MergeCoincidentOnCurveRecords(list, kNearPointFontUnits);
