@@ -497,7 +497,13 @@ OverlapRejoiner::OverlapRejoiner(CrossingList& list) : m_list(list)
     const ContourTable contours(list);
     m_contourStart = contours.start;
     m_contourEnd = contours.end;
-    m_visitedFrom.assign(list.size(), {});
+    m_newestStep.assign(list.size(), -1);
+}
+
+void OverlapRejoiner::NoteRead(ReadKind kind, int record) const
+{
+    if (m_noting && record >= 0)
+        m_reads.push_back({m_iteration, int32_t(record), kind});
 }
 
 int OverlapRejoiner::Next(int i) const
@@ -520,6 +526,7 @@ int OverlapRejoiner::Partner(int i) const
 
 bool OverlapRejoiner::IsStartOrPartnerOfStart(int i) const
 {
+    NoteRead(ReadKind::Start, i);
     return i >= 0 && m_start >= 0 && (i == m_start || Partner(i) == m_start);
 }
 
@@ -528,8 +535,12 @@ bool OverlapRejoiner::IsStepUnvisited(int from, int to) const
     auto visited = [&](int f, int t) {
         if (f < 0 || t < 0)
             return false;
-        const std::vector<int32_t>& tos = m_visitedFrom[size_t(f)];
-        return std::find(tos.begin(), tos.end(), t) != tos.end();
+        NoteRead(ReadKind::Visited, f);
+        for (int32_t k = m_newestStep[size_t(f)]; k >= 0; k = m_steps[size_t(k)].older) {
+            if (m_steps[size_t(k)].to == t)
+                return true;
+        }
+        return false;
     };
     if (visited(from, to))
         return false;
@@ -549,6 +560,7 @@ bool OverlapRejoiner::Accept(int from, int to) const
 {
     if (to < 0)
         return false;
+    NoteRead(ReadKind::Used, to);
     const bool used = m_list[size_t(to)].kind & kRecordUsed;
     return (!used && IsStepUnvisited(from, to)) || IsStartOrPartnerOfStart(to);
 }
@@ -575,6 +587,7 @@ int OverlapRejoiner::StepFromRecord(int a)
     const int p = Partner(prev);
     if (p < 0)
         return -1;
+    NoteRead(ReadKind::Used, p);
     if (!(m_list[size_t(p)].kind & kRecordUsed) && IsStepUnvisited(a, p))
         return p;
     return IsStartOrPartnerOfStart(p) ? p : -1;
@@ -661,7 +674,10 @@ int OverlapRejoiner::ThinLensEnd(int c)
     if (pc < 0)
         return -1;
     const int y = runToCrossing(c, true);
-    if (y < 0 || (m_list[size_t(y)].kind & kRecordUsed))
+    if (y < 0)
+        return -1;
+    NoteRead(ReadKind::Used, y);
+    if (m_list[size_t(y)].kind & kRecordUsed)
         return -1;
     const int py = Partner(y);
     if (py < 0 || (runToCrossing(pc, true) != py && runToCrossing(pc, false) != py))
@@ -715,51 +731,168 @@ int OverlapRejoiner::FindRejoinStart()
     return -1;
 }
 
+namespace {
+
+// A walk that ends in a dead end gives back all it marked, and the walks after it
+// often run into the records it passed: from there on they would read the same state,
+// take the same steps and end in the same dead end, and a long stretch of kept pieces
+// ending nowhere would be walked again by every walk reaching it. The memo keeps the
+// last such walk: its records in order and what it read at each step. A later walk
+// standing on one of those records (having marked it itself on arriving, not crossing
+// a thin lens) repeats the rest of the memo's walk when nothing the memo's walk read
+// from there on differs for it: no mark the memo's walk had made before that record,
+// no mark the later walk has made so far, and neither start nor its partner is
+// asked about. That walk ends there as it would have at the dead end: with nothing
+// kept and all given back. A walk that keeps its contour and marks a record the memo's
+// walk read makes the memo stale.
+struct DeadEndMemo {
+    bool valid = false;
+    std::vector<int32_t> place;      // per record: its first place on the walk, −1 none
+    std::vector<uint8_t> repeats;    // per place: the walk from there depends only on the later reads
+    std::vector<int32_t> lastRead;   // per record: the last step that read its used mark or its steps
+    std::vector<int32_t> lastAsked;  // per record: the last step that asked whether it (or its partner) is the start
+    std::vector<int32_t> touched;    // the records whose entries are set
+    int32_t steps = 0;               // the places on the walk
+
+    explicit DeadEndMemo(size_t n) : place(n, -1), lastRead(n, -1), lastAsked(n, -1) {}
+    void Clear()
+    {
+        for (const int32_t r : touched) {
+            place[size_t(r)] = -1;
+            lastRead[size_t(r)] = -1;
+            lastAsked[size_t(r)] = -1;
+        }
+        touched.clear();
+        valid = false;
+    }
+};
+
+} // namespace
+
 void OverlapRejoiner::Run(std::vector<CDBGlyphPoint>& out)
 {
     m_start = -1;
     m_phase = 1;
     m_resumeAt = 0;
-    for (auto& v : m_visitedFrom)
-        v.clear();
+    m_steps.clear();
+    std::fill(m_newestStep.begin(), m_newestStep.end(), -1);
+    const size_t n = m_list.size();
     // Every step marks a record or its partner used, so a walk is never longer than
     // twice the list; the bound only guards against a broken partner table.
-    const size_t maxSteps = 2 * m_list.size() + 2;
+    const size_t maxSteps = 2 * n + 2;
     // What the current walk has marked: a walk that ends in a dead end gives it all
     // back, so that the kept pieces it passed over stay free for the walks after it
     // (else a hole whose border such a walk crossed would be lost with it).
     struct Taken {
         int record;
-        int stepFrom;   // −1 for a used mark, else the step stepFrom → record
+        int32_t step;   // the step that marked it, −1 for the start
     };
     std::vector<Taken> taken;
+    std::vector<int> path;           // the records the walk stood on, in order
+    std::vector<uint8_t> pathClean;  // per place: marked on arriving, not crossing a lens
+    std::vector<int32_t> stepAt;     // the step of each of the walk's visited steps
+    size_t firstStep = 0;            // the walk's first step in m_steps
     auto giveBack = [&]() {
-        for (const Taken& t : taken) {
-            if (t.stepFrom < 0) {
-                m_list[size_t(t.record)].kind &= ~kRecordUsed;
+        for (const Taken& t : taken)
+            m_list[size_t(t.record)].kind &= ~kRecordUsed;
+        while (m_steps.size() > firstStep) {
+            const Step& st = m_steps.back();
+            m_newestStep[size_t(st.from)] = st.older;
+            m_steps.pop_back();
+        }
+    };
+    DeadEndMemo memo(n);
+    // Makes the walk just given back the memo.
+    auto remember = [&]() {
+        memo.Clear();
+        memo.valid = true;
+        const int places = int(path.size());
+        memo.steps = places;
+        for (int i = places - 1; i >= 0; --i) {
+            memo.place[size_t(path[size_t(i)])] = i;   // the first place wins
+            memo.touched.push_back(path[size_t(i)]);
+        }
+        std::vector<int32_t> lastUsedRead, lastStepsRead;   // of the marked records
+        for (const Read& r : m_reads) {
+            memo.touched.push_back(r.record);
+            if (r.kind != ReadKind::Start) {
+                memo.lastRead[size_t(r.record)] = std::max(memo.lastRead[size_t(r.record)], r.iteration);
                 continue;
             }
-            std::vector<int32_t>& tos = m_visitedFrom[size_t(t.stepFrom)];
-            if (const auto it = std::find(tos.begin(), tos.end(), t.record); it != tos.end())
-                tos.erase(it);
+            for (const int c : {int(r.record), Partner(r.record)}) {
+                if (c >= 0) {
+                    memo.touched.push_back(c);
+                    memo.lastAsked[size_t(c)] = std::max(memo.lastAsked[size_t(c)], r.iteration);
+                }
+            }
+        }
+        // blocked: a walk from that place on would read a mark made before it.
+        std::vector<int32_t> blocked(size_t(places) + 1, 0);
+        auto block = [&](int from, int to) {
+            from = std::max(from, 1);
+            to = std::min(to, places - 1);
+            if (from <= to) {
+                ++blocked[size_t(from)];
+                --blocked[size_t(to) + 1];
+            }
+        };
+        // A record marked on arriving at a place is marked by a walk standing there too.
+        for (const Taken& t : taken)
+            block(t.step + 2, memo.lastRead[size_t(t.record)]);
+        for (const int32_t k : stepAt)
+            block(k + 1, memo.lastRead[size_t(path[size_t(k)])]);
+        // The memo's own start: asked about, it was the start.
+        block(1, memo.lastAsked[size_t(path.front())]);
+        memo.repeats.assign(size_t(places), 0);
+        int32_t running = 0;
+        for (int i = 0; i < places; ++i) {
+            running += blocked[size_t(i)];
+            memo.repeats[size_t(i)] = uint8_t(running == 0 && pathClean[size_t(i)]
+                                              && memo.place[size_t(path[size_t(i)])] == i);
         }
     };
     for (;;) {
         const int start = FindRejoinStart();
         if (start < 0)
-            return;
+            break;
         const size_t begin = out.size();
         CIntersectPoint& s = m_list[size_t(start)];
         out.emplace_back(s.x, s.y, uint16_t(kPointOnCurve | kPointContourStart));
         s.kind |= kRecordUsed;
         taken.assign(1, {start, -1});
+        firstStep = m_steps.size();
+        path.assign(1, start);
+        pathClean.assign(1, 1);
+        stepAt.clear();
+        m_reads.clear();
+        m_noting = true;
         m_lensEnd = -1;
+        // The latest step at which the memo's walk read a mark this walk has made,
+        // but for the mark on the record it stands on.
+        int32_t marksRead = -1, markHere = memo.valid ? memo.lastRead[size_t(start)] : -1;
         int current = start;
         bool kept = false;
+        bool deadEnd = false;
+        bool repeated = false;
         for (size_t step = 0; step < maxSteps; ++step) {
+            m_iteration = int32_t(step);
+            if (memo.valid && m_lensEnd < 0 && pathClean.back()) {
+                const int32_t at = memo.place[size_t(current)];
+                if (at > 0 && memo.repeats[size_t(at)] && marksRead < at && memo.lastAsked[size_t(start)] < at
+                    && step + size_t(memo.steps - at) < maxSteps) {
+                    repeated = true;   // the rest is the memo's walk: into its dead end
+                    break;
+                }
+            }
+            marksRead = std::max(marksRead, markHere);
+            const bool inLens = m_lensEnd >= 0;
             const int next = FindNextRecord(current);
-            if (next < 0)
+            if (inLens)
+                pathClean.back() = 0;
+            if (next < 0) {
+                deadEnd = true;
                 break;   // a dead end: the contour is dropped
+            }
             if (IsStartOrPartnerOfStart(next)) {
                 out.back().flags |= kPointContourEnd;
                 kept = out.size() - begin > 2;   // one or two points enclose nothing
@@ -767,26 +900,53 @@ void OverlapRejoiner::Run(std::vector<CDBGlyphPoint>& out)
             }
             CIntersectPoint& r = m_list[size_t(next)];
             out.emplace_back(r.x, r.y, uint16_t(r.flags & ~(kPointContourStart | kPointContourEnd)));
+            NoteRead(ReadKind::Used, next);
+            bool own = true;
             if (r.kind & kRecordUsed) {
                 const int p = Partner(next);
+                NoteRead(ReadKind::Used, p);
                 if (p < 0 || (m_list[size_t(p)].kind & kRecordUsed))
                     break;   // a second pass over a used piece: dropped
                 m_list[size_t(p)].kind |= kRecordUsed;
-                taken.push_back({p, -1});
+                taken.push_back({p, int32_t(step)});
+                own = false;
             } else {
                 r.kind |= kRecordUsed;
-                taken.push_back({next, -1});
+                taken.push_back({next, int32_t(step)});
+            }
+            if (memo.valid) {
+                const int32_t readMark = memo.lastRead[size_t(taken.back().record)];
+                markHere = own ? readMark : -1;
+                if (!own)
+                    marksRead = std::max(marksRead, readMark);
             }
             if (current != next) {
-                m_visitedFrom[size_t(current)].push_back(next);
-                taken.push_back({next, current});
+                m_steps.push_back({int32_t(current), int32_t(next), m_newestStep[size_t(current)]});
+                m_newestStep[size_t(current)] = int32_t(m_steps.size() - 1);
+                stepAt.push_back(int32_t(step));
+                if (memo.valid)
+                    marksRead = std::max(marksRead, memo.lastRead[size_t(current)]);
             }
+            path.push_back(next);
+            pathClean.push_back(own ? 1 : 0);
             current = next;
         }
-        if (!kept) {
-            out.resize(begin);
-            giveBack();
+        m_noting = false;
+        if (kept) {
+            // A memo whose walk read what this contour keeps marked is stale.
+            bool stale = false;
+            for (const Taken& t : taken)
+                stale = stale || memo.lastRead[size_t(t.record)] >= 0;
+            for (size_t k = firstStep; k < m_steps.size() && !stale; ++k)
+                stale = memo.lastRead[size_t(m_steps[k].from)] >= 0;
+            if (stale)
+                memo.Clear();
+            continue;
         }
+        out.resize(begin);
+        giveBack();
+        if (deadEnd && !repeated)
+            remember();
     }
 }
 

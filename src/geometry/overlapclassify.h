@@ -101,13 +101,36 @@ private:
     // The far crossing of a thin lens starting at crossing c, or −1.
     int ThinLensEnd(int c);
 
+    // What a walk reads of the state that walks change, step by step: whether a record
+    // is used, the steps taken from a record, and whether a record is the start or
+    // its partner. Run compares later walks with a walk that ended in a dead end by
+    // these reads.
+    enum class ReadKind : uint8_t { Used, Visited, Start };
+    void NoteRead(ReadKind kind, int record) const;
+
     CrossingList& m_list;
     std::vector<int> m_contourStart;   // per record
     std::vector<int> m_contourEnd;
-    // Steps taken, (from, to) record pairs kept as the to-indices per from-index.
-    std::vector<std::vector<int32_t>> m_visitedFrom;
+    // Steps taken, (from, to) record pairs: per from-record a chain, newest first, of
+    // the steps in m_steps.
+    struct Step {
+        int32_t from;
+        int32_t to;
+        int32_t older;   // the from-record's step before this one, or −1
+    };
+    std::vector<Step> m_steps;
+    std::vector<int32_t> m_newestStep;   // per record, or −1
     int m_start = -1;
     int m_phase = 1;        // 1, 2, 3 and then 4 (no start left)
     int m_resumeAt = 0;
     int m_lensEnd = -1;     // while crossing a thin lens: its far crossing
+    // The reads of the walk under way, while it is noted.
+    struct Read {
+        int32_t iteration;
+        int32_t record;
+        ReadKind kind;
+    };
+    mutable std::vector<Read> m_reads;
+    mutable bool m_noting = false;
+    int32_t m_iteration = 0;
 };
