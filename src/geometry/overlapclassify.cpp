@@ -108,13 +108,12 @@ int FindRecordContourEnd(const CrossingList& list, int index)
 // element beside it is crossed as squarely as by that ray.
 
 struct NonZeroInsideTester::Data {
-    struct EdgeRef {
-        tagDBPOINT a, b;   // from vertex index to index + 1 of the polygon
-        uint32_t polygon;
-        uint32_t index;
-    };
-    std::vector<std::vector<tagDBPOINT>> polygons;   // closed: the last vertex repeats the first
-    std::vector<EdgeRef> edges;
+    // The polygons one after another, each closed (its last vertex repeats its first):
+    // polygon p is vertices[start[p]] .. vertices[start[p + 1] − 1]. Edge i runs from
+    // vertex i to vertex i + 1 (the last vertex of a polygon starts none); the grid
+    // lists edges by that number.
+    std::vector<tagDBPOINT> vertices;
+    std::vector<uint32_t> start;
     std::unique_ptr<SegmentGrid> grid;
     std::vector<int32_t> corners;   // winding number at each corner of the grid, row by row
 
@@ -124,15 +123,15 @@ struct NonZeroInsideTester::Data {
         return corners[size_t(row) * size_t(grid->Columns() + 1) + size_t(column)];
     }
 
-    // What the edge adds to the winding number at P through the stretch P→R, which
+    // What edge i adds to the winding number at P through the stretch P→R, which
     // runs down (leftwards false) or left from P; R itself is not part of it.
-    int EdgeWinding(const EdgeRef& ref, double px, double py, double rx, double ry, bool leftwards) const;
+    int EdgeWinding(uint32_t i, double px, double py, double rx, double ry, bool leftwards) const;
     // The sum of that over the edges of a cell, for a stretch inside the cell.
     int StretchWinding(int cell, double px, double py, double rx, double ry, bool leftwards) const
     {
         int winding = 0;
         for (const uint32_t e : grid->Items(cell))
-            winding += EdgeWinding(edges[e], px, py, rx, ry, leftwards);
+            winding += EdgeWinding(e, px, py, rx, ry, leftwards);
         return winding;
     }
 };
@@ -142,10 +141,12 @@ NonZeroInsideTester::NonZeroInsideTester(const CrossingList& list) : m_data(std:
     Data& d = *m_data;
     const ContourTable contours(list);
     const int n = int(list.size());
+    std::vector<tagDBPOINT>& poly = d.vertices;
+    poly.reserve(list.size() + 16);
     std::vector<tagDBPOINT> chords;
     for (int s = 0; s < n;) {
         const int e = contours.end[size_t(s)];
-        std::vector<tagDBPOINT> poly;
+        d.start.push_back(uint32_t(poly.size()));
         const CIntersectPoint& first = list[size_t(s)];
         tagDBPOINT startPoint{first.x, first.y};
         if (!first.IsOnCurve()) {
@@ -169,39 +170,30 @@ NonZeroInsideTester::NonZeroInsideTester(const CrossingList& list) : m_data(std:
             poly.insert(poly.end(), chords.begin() + 1, chords.end());
         }
         poly.push_back(startPoint);
-        d.polygons.push_back(std::move(poly));
         s = e + 1;
     }
-
-    size_t edgeCount = 0;
-    for (const std::vector<tagDBPOINT>& poly : d.polygons)
-        edgeCount += poly.size();
-    d.edges.reserve(edgeCount);
-    double minX = 0, maxX = 0, minY = 0, maxY = 0;
-    for (uint32_t p = 0; p < d.polygons.size(); ++p) {
-        const std::vector<tagDBPOINT>& poly = d.polygons[p];
-        for (uint32_t k = 0; k + 1 < poly.size(); ++k) {
-            const tagDBPOINT& a = poly[k];
-            const tagDBPOINT& b = poly[k + 1];
-            if (d.edges.empty()) {
-                minX = maxX = a.x;
-                minY = maxY = a.y;
-            }
-            minX = std::min({minX, a.x, b.x}), maxX = std::max({maxX, a.x, b.x});
-            minY = std::min({minY, a.y, b.y}), maxY = std::max({maxY, a.y, b.y});
-            d.edges.push_back({a, b, p, k});
-        }
-    }
-    if (d.edges.empty())
+    d.start.push_back(uint32_t(poly.size()));
+    if (poly.empty())
         return;
+    double minX = poly.front().x, maxX = minX, minY = poly.front().y, maxY = minY;
+    for (const tagDBPOINT& v : poly) {
+        minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+        minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
+    }
+    const size_t edges = poly.size() - (d.start.size() - 1);
     // A few cells per edge: the edges of one cell are then few wherever the outline is
     // evenly spread, even where the questions gather (beside the edges, around the
     // crossings), and a long edge passes only the cells along it.
-    d.grid = std::make_unique<SegmentGrid>(minX, minY, maxX, maxY, kCellsPerEdge * d.edges.size());
+    d.grid = std::make_unique<SegmentGrid>(minX, minY, maxX, maxY, kCellsPerEdge * edges);
     SegmentGrid& grid = *d.grid;
-    grid.Fill(d.edges.size(), [&](size_t i, auto&& cell) {
-        const Data::EdgeRef& e = d.edges[i];
-        grid.CoverSegment(e.a.x, e.a.y, e.b.x, e.b.y, kCellSlack, cell);
+    size_t polygon = 0;   // of vertex i: the vertices come in order, twice
+    grid.Fill(poly.size(), [&](size_t i, auto&& cell) {
+        if (i == 0)
+            polygon = 0;
+        while (d.start[polygon + 1] <= i)
+            ++polygon;
+        if (i + 1 < d.start[polygon + 1])
+            grid.CoverSegment(poly[i].x, poly[i].y, poly[i + 1].x, poly[i + 1].y, kCellSlack, cell);
     });
     // The corners of the lowest line lie below every edge; each corner above takes the
     // edges crossing the column line between it and the corner below.
@@ -219,11 +211,11 @@ NonZeroInsideTester::NonZeroInsideTester(const CrossingList& list) : m_data(std:
 
 NonZeroInsideTester::~NonZeroInsideTester() = default;
 
-int NonZeroInsideTester::Data::EdgeWinding(const EdgeRef& ref, double px, double py, double rx, double ry,
+int NonZeroInsideTester::Data::EdgeWinding(uint32_t i, double px, double py, double rx, double ry,
                                            bool leftwards) const
 {
-    const tagDBPOINT& a = ref.a;
-    const tagDBPOINT& b = ref.b;
+    const tagDBPOINT& a = vertices[i];
+    const tagDBPOINT& b = vertices[i + 1];
     // The edge must reach the stretch's line and its extent along it.
     const double across = leftwards ? py : px;
     auto acrossOf = [leftwards](const tagDBPOINT& p) { return leftwards ? p.y : p.x; };
@@ -242,16 +234,17 @@ int NonZeroInsideTester::Data::EdgeWinding(const EdgeRef& ref, double px, double
     if (aOnLine) {
         // The path arrives on the stretch's line and leaves it here: a crossing only
         // when it leaves to the other side than it came from.
-        const std::vector<tagDBPOINT>& poly = polygons[ref.polygon];
-        const int m = int(poly.size()) - 1;   // distinct vertices
-        int k = int(ref.index);
+        const auto polygon = std::upper_bound(start.begin(), start.end(), i) - 1;
+        const tagDBPOINT* poly = vertices.data() + *polygon;
+        const int m = int(polygon[1] - polygon[0]) - 1;   // distinct vertices
+        int k = int(i - *polygon);
         int steps = 0;
         bool found = false;
         double side = 0.0;
         while (steps < m) {
             k = (k - 1 + m) % m;
             ++steps;
-            const double v = acrossOf(poly[size_t(k)]) - across;
+            const double v = acrossOf(poly[k]) - across;
             if (std::fabs(v) >= kSamePointFontUnits) {
                 side = v;
                 found = true;
@@ -390,21 +383,24 @@ void ClassifyContourElements(CrossingList& list)
         }
     }
     // Records without an element of their own take the class of the nearest record
-    // before them in their contour that has one.
-    for (int i = 0; i < n; ++i) {
-        CIntersectPoint& r = list[size_t(i)];
-        if (!(r.kind & kRecordInheritsClass))
-            continue;
-        int k = i;
-        for (int steps = 0; steps < n; ++steps) {
-            k = contours.Previous(k);
-            if (k == i)
-                break;
-            if (!(list[size_t(k)].kind & kRecordInheritsClass)) {
-                r.sideClass = list[size_t(k)].sideClass;
-                break;
+    // before them in their contour that has one: contour by contour, going round once
+    // from the last record that has one.
+    for (int s = 0; s < n;) {
+        const int e = contours.end[size_t(s)];
+        int from = e;
+        while (from >= s && (list[size_t(from)].kind & kRecordInheritsClass))
+            --from;
+        if (from >= s) {
+            int32_t carried = list[size_t(from)].sideClass;
+            for (int k = contours.Next(from); k != from; k = contours.Next(k)) {
+                CIntersectPoint& r = list[size_t(k)];
+                if (r.kind & kRecordInheritsClass)
+                    r.sideClass = carried;
+                else
+                    carried = r.sideClass;
             }
         }
+        s = e + 1;
     }
 }
 
@@ -424,66 +420,68 @@ void SmoothElementClasses(CrossingList& list)
     }
 
     // Between two crossings an element cannot change sides: each stretch takes one class.
+    // A run is one or two ranges of records: the stretch after one crossing up to and
+    // including the next, or the stretch after the contour's last crossing joined
+    // with the one from its start to its first crossing.
+    struct Run {
+        int from0, to0, from1, to1;   // [from0, to0] then [from1, to1]; empty when from > to
+    };
+    auto forEach = [&](const Run& run, auto&& f) {
+        for (int i = run.from0; i <= run.to0; ++i)
+            f(list[size_t(i)]);
+        for (int i = run.from1; i <= run.to1; ++i)
+            f(list[size_t(i)]);
+    };
     int32_t remembered = kSideNone;
+    std::vector<int> crossings;
+    std::vector<Run> runs;
     for (int s = 0; s < n;) {
         const int e = contours.end[size_t(s)];
-        std::vector<int> crossings;
+        crossings.clear();
         for (int i = s; i <= e; ++i) {
             if (list[size_t(i)].IsCrossing())
                 crossings.push_back(i);
         }
+        runs.clear();
         if (!crossings.empty()) {
-            // Each run: the records after one crossing up to and including the next.
-            std::vector<std::vector<int>> runs;
-            const bool startIsCrossing = crossings.front() == s;
-            if (!startIsCrossing) {
-                std::vector<int> wrap;
-                for (int i = crossings.back() + 1; i <= e; ++i)
-                    wrap.push_back(i);
-                for (int i = s; i <= crossings.front(); ++i)
-                    wrap.push_back(i);
-                runs.push_back(std::move(wrap));
+            if (crossings.front() != s)
+                runs.push_back({crossings.back() + 1, e, s, crossings.front()});
+            for (size_t c = 0; c + 1 < crossings.size(); ++c)
+                runs.push_back({crossings[c] + 1, crossings[c + 1], 1, 0});
+        }
+        for (const Run& run : runs) {
+            int q = 0, k = 0, l = 0;
+            const CIntersectPoint* last = nullptr;
+            forEach(run, [&](const CIntersectPoint& r) {
+                q += r.sideClass == kSideRight;
+                k += r.sideClass == kSideLeft;
+                l += r.sideClass == kSideBoth;
+                last = &r;
+            });
+            int32_t chosen = -1;   // −1: the run stays as it is
+            if (q > k && q > l) {
+                if (k != 0 || l != 0)
+                    chosen = kSideRight;
+            } else if (k > q && k > l) {
+                if (q != 0 || l != 0)
+                    chosen = kSideLeft;
+            } else if (q != 0 || k != 0) {
+                chosen = kSideBoth;
             }
-            for (size_t c = 0; c + 1 < crossings.size(); ++c) {
-                std::vector<int> run;
-                for (int i = crossings[c] + 1; i <= crossings[c + 1]; ++i)
-                    run.push_back(i);
-                runs.push_back(std::move(run));
+            if (chosen < 0) {
+                remembered = last->sideClass;
+                continue;
             }
-            for (const std::vector<int>& run : runs) {
-                int q = 0, k = 0, l = 0;
-                for (int i : run) {
-                    const int32_t c = list[size_t(i)].sideClass;
-                    q += c == kSideRight;
-                    k += c == kSideLeft;
-                    l += c == kSideBoth;
-                }
-                int32_t chosen = -1;   // −1: the run stays as it is
-                if (q > k && q > l) {
-                    if (k != 0 || l != 0)
-                        chosen = kSideRight;
-                } else if (k > q && k > l) {
-                    if (q != 0 || l != 0)
-                        chosen = kSideLeft;
-                } else if (q != 0 || k != 0) {
-                    chosen = kSideBoth;
-                }
-                if (chosen < 0) {
-                    remembered = list[size_t(run.back())].sideClass;
-                    continue;
-                }
-                // Two neighbouring stretches of one contour rarely have the same
-                // sides: a repeat is taken as a misjudged stretch.
-                if (remembered == kSideRight && chosen == kSideRight)
-                    chosen = l >= k ? kSideBoth : kSideLeft;
-                else if (remembered == kSideLeft && chosen == kSideLeft)
-                    chosen = l < q ? kSideRight : kSideBoth;
-                else if (remembered == kSideBoth && chosen == kSideBoth)
-                    chosen = q < k ? kSideLeft : kSideRight;
-                for (int i : run)
-                    list[size_t(i)].sideClass = chosen;
-                remembered = chosen;
-            }
+            // Two neighbouring stretches of one contour rarely have the same
+            // sides: a repeat is taken as a misjudged stretch.
+            if (remembered == kSideRight && chosen == kSideRight)
+                chosen = l >= k ? kSideBoth : kSideLeft;
+            else if (remembered == kSideLeft && chosen == kSideLeft)
+                chosen = l < q ? kSideRight : kSideBoth;
+            else if (remembered == kSideBoth && chosen == kSideBoth)
+                chosen = q < k ? kSideLeft : kSideRight;
+            forEach(run, [&](CIntersectPoint& r) { r.sideClass = chosen; });
+            remembered = chosen;
         }
         s = e + 1;
     }

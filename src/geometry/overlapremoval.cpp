@@ -49,24 +49,6 @@ bool SamePlace(const CGlyphPoint& a, const CGlyphPoint& b)
     return a.x == b.x && a.y == b.y;
 }
 
-// Deletes the collected indices of the contour [first, last] (highest first, each
-// once), or the whole contour when fewer than three points would remain.
-// `collected` counts every collected entry, repeats included.
-void DeleteFromContour(std::vector<CGlyphPoint>& outline, int first, int last, std::vector<int> indices)
-{
-    if (indices.empty())
-        return;
-    const int count = last - first + 1;
-    if (count - int(indices.size()) < 3) {
-        outline.erase(outline.begin() + first, outline.begin() + last + 1);
-        return;
-    }
-    std::sort(indices.begin(), indices.end(), std::greater<int>());
-    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
-    for (int i : indices)
-        outline.erase(outline.begin() + i);
-}
-
 // After deletions: the contour's first point carries the start flag and its last the
 // end flag, and no other point carries either.
 void MarkContourEnds(std::vector<CGlyphPoint>& outline, int first, int last)
@@ -76,6 +58,60 @@ void MarkContourEnds(std::vector<CGlyphPoint>& outline, int first, int last)
     outline[size_t(first)].flags |= kPointContourStart;
     outline[size_t(last)].flags |= kPointContourEnd;
 }
+
+// The deletions of a clean-up, contour by contour, made in one pass over the outline
+// at the end rather than erasing point by point. The clean-ups look at one contour at
+// a time and deletions in one contour do not move the points of those before it, so
+// the contours may be cleaned on the points as they were and cut afterwards.
+class ContourDeletions {
+public:
+    explicit ContourDeletions(std::vector<CGlyphPoint>& outline) : m_outline(outline), m_gone(outline.size(), 0) {}
+
+    // The collected indices of the contour [first, last] go, or the whole contour when
+    // fewer than three points would remain (`indices` counts every collected entry,
+    // repeats included). With markEnds, a contour that lost some of its points gets
+    // its start and end flags on its new first and last point.
+    void Delete(int first, int last, const std::vector<int>& indices, bool markEnds)
+    {
+        if (indices.empty())
+            return;
+        if (last - first + 1 - int(indices.size()) < 3) {
+            std::fill(m_gone.begin() + first, m_gone.begin() + last + 1, 1);
+            return;
+        }
+        for (const int i : indices)
+            m_gone[size_t(i)] = 1;
+        if (markEnds)
+            m_marked.emplace_back(first, last);
+    }
+
+    void Apply()
+    {
+        std::sort(m_marked.begin(), m_marked.end());
+        size_t to = 0, marked = 0;
+        for (size_t i = 0; i < m_outline.size(); ++i) {
+            const bool firstOfMarked = marked < m_marked.size() && int(i) == m_marked[marked].first;
+            const size_t contourTo = to;
+            if (!m_gone[i])
+                m_outline[to++] = m_outline[i];
+            if (!firstOfMarked)
+                continue;
+            for (++i; int(i) <= m_marked[marked].second; ++i) {
+                if (!m_gone[i])
+                    m_outline[to++] = m_outline[i];
+            }
+            --i;
+            MarkContourEnds(m_outline, int(contourTo), int(to) - 1);
+            ++marked;
+        }
+        m_outline.resize(to);
+    }
+
+private:
+    std::vector<CGlyphPoint>& m_outline;
+    std::vector<uint8_t> m_gone;
+    std::vector<std::pair<int, int>> m_marked;
+};
 
 double CornerDifference(double ax, double ay, double bx, double by, double cx, double cy)
 {
@@ -153,6 +189,7 @@ CIntersectPoint NewRecord(double x, double y, uint16_t flags, CrossingSerialCoun
 void RemoveDuplicateOnCurvePoints(std::vector<CGlyphPoint>& outline)
 {
     const auto ranges = ContoursByEndFlag(outline);
+    ContourDeletions deletions(outline);
     for (auto c = ranges.rbegin(); c != ranges.rend(); ++c) {
         const int s = c->first, e = c->second;
         std::vector<int> del;
@@ -189,13 +226,15 @@ void RemoveDuplicateOnCurvePoints(std::vector<CGlyphPoint>& outline)
                 }
             }
         }
-        DeleteFromContour(outline, s, e, del);
+        deletions.Delete(s, e, del, false);
     }
+    deletions.Apply();
 }
 
 void RemoveDegenerateOffCurvePoints(std::vector<CGlyphPoint>& outline)
 {
     const auto ranges = ContoursByEndFlag(outline);
+    ContourDeletions deletions(outline);
     for (auto c = ranges.rbegin(); c != ranges.rend(); ++c) {
         const int s = c->first, e = c->second;
         if (e - s + 1 < 3)
@@ -208,17 +247,15 @@ void RemoveDegenerateOffCurvePoints(std::vector<CGlyphPoint>& outline)
             if (!p.IsOnCurve() && prev.IsOnCurve() && next.IsOnCurve() && (SamePlace(p, prev) || SamePlace(p, next)))
                 del.push_back(i);
         }
-        const int before = int(outline.size());
-        DeleteFromContour(outline, s, e, del);
-        const int removed = before - int(outline.size());
-        if (removed > 0 && removed < e - s + 1)
-            MarkContourEnds(outline, s, e - removed);
+        deletions.Delete(s, e, del, true);
     }
+    deletions.Apply();
 }
 
 void RemoveZeroLengthCurves(std::vector<CGlyphPoint>& outline)
 {
     const auto ranges = ContoursByEndFlag(outline);
+    ContourDeletions deletions(outline);
     for (auto c = ranges.rbegin(); c != ranges.rend(); ++c) {
         const int s = c->first, e = c->second;
         if (e - s + 1 < 4)
@@ -240,12 +277,9 @@ void RemoveZeroLengthCurves(std::vector<CGlyphPoint>& outline)
             else if (i0 == s)
                 del.push_back(i0);
         }
-        const int before = int(outline.size());
-        DeleteFromContour(outline, s, e, del);
-        const int removed = before - int(outline.size());
-        if (removed > 0 && removed < e - s + 1)
-            MarkContourEnds(outline, s, e - removed);
+        deletions.Delete(s, e, del, true);
     }
+    deletions.Apply();
 }
 
 // ---------------------------------------------------------------------------

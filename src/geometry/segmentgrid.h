@@ -81,29 +81,32 @@ public:
     void Fill(size_t count, Cover&& cover)
     {
         const size_t cells = size_t(CellCount());
-        std::vector<uint32_t> last(cells, UINT32_MAX);   // the item a cell saw last
+        std::vector<int> own;   // the cells of one item, each once
+        auto cellsOf = [&](size_t i) {
+            own.clear();
+            cover(i, [&](int c) { own.push_back(c); });
+            std::sort(own.begin(), own.end());
+            own.erase(std::unique(own.begin(), own.end()), own.end());
+        };
         m_first.assign(cells + 1, 0);
         for (size_t i = 0; i < count; ++i) {
-            cover(i, [&](int c) {
-                if (last[size_t(c)] != uint32_t(i)) {
-                    last[size_t(c)] = uint32_t(i);
-                    ++m_first[size_t(c) + 1];
-                }
-            });
+            cellsOf(i);
+            for (const int c : own)
+                ++m_first[size_t(c) + 1];
         }
         for (size_t c = 0; c < cells; ++c)
             m_first[c + 1] += m_first[c];
         m_items.resize(m_first.back());
-        std::vector<uint32_t> cursor(m_first.begin(), m_first.end() - 1);
-        std::fill(last.begin(), last.end(), UINT32_MAX);
+        // Each cell's next free entry: its first entry, moved on as items come.
         for (size_t i = 0; i < count; ++i) {
-            cover(i, [&](int c) {
-                if (last[size_t(c)] != uint32_t(i)) {
-                    last[size_t(c)] = uint32_t(i);
-                    m_items[cursor[size_t(c)]++] = uint32_t(i);
-                }
-            });
+            cellsOf(i);
+            for (const int c : own)
+                m_items[m_first[size_t(c)]++] = uint32_t(i);
         }
+        // The moves made each cell's first entry its end, the next cell's first.
+        for (size_t c = cells; c > 0; --c)
+            m_first[c] = m_first[c - 1];
+        m_first[0] = 0;
     }
 
     // The items of a cell, ascending.
