@@ -873,16 +873,19 @@ void MergeCoincidentOnCurveRecords(CrossingList& list, double tolerance)
     list.erase(list.begin(), list.begin() + std::ptrdiff_t(kept));
 }
 
-bool BuildClassifiedCrossingList(const DBOutline& normalized, CrossingList& list, CrossingSerialCounter& serials)
+CrossingSearch BuildClassifiedCrossingList(const DBOutline& normalized, CrossingList& list,
+                                           CrossingSerialCounter& serials, size_t maxCrossings)
 {
-    bool found = false;
+    CrossingSearch found = CrossingSearch::None;
     {
         // Each list is dropped once the next is made from it: on a tangle of
         // self-crossing contours they run to millions of records.
         CrossingList second;
         {
             CrossingList first;
-            found = CollectContourCrossings(normalized, first, serials);
+            found = CollectContourCrossingsUpTo(normalized, first, serials, maxCrossings);
+            if (found == CrossingSearch::TooMany)
+                return found;
             InsertCrossingsIntoContours(first, normalized, second);
         }
         SplitCurvesAtCrossings(second, list, serials);
@@ -992,7 +995,11 @@ int RemoveOverlappingContours(const std::vector<CGlyphPoint>& source, std::vecto
     NormalizeOutlineContours(working, normalized);
     CrossingSerialCounter serials;
     CrossingList list;
-    const bool found = BuildClassifiedCrossingList(normalized, list, serials);
+    const CrossingSearch found = BuildClassifiedCrossingList(normalized, list, serials, kMaxOverlapCrossings);
+    if (found == CrossingSearch::TooMany) {
+        destination.insert(destination.end(), source.begin(), source.end());
+        return kOverlapTooComplex;
+    }
     std::vector<CDBGlyphPoint> rejoined;
     RejoinKeptPieces(list, rejoined);
 
@@ -1009,7 +1016,7 @@ int RemoveOverlappingContours(const std::vector<CGlyphPoint>& source, std::vecto
     result.insert(result.end(), markers.begin(), markers.end());
     destination.insert(destination.end(), result.begin(), result.end());
 
-    if (found)
+    if (found == CrossingSearch::Found)
         return kOverlapChanged;
     return result.size() != cleanedCount ? kOverlapChanged : kOverlapUnchanged;
 }
