@@ -9,6 +9,7 @@
 #include "framework/commandids.h"
 #include "geometry/contourpath.h"
 #include "geometry/overlapremoval.h"
+#include "platform/host.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -128,12 +129,17 @@ void OnEditDeleteOverlap(KvActiveEdit& edit)
     UnselectAllPoints(edit);
     ClearDragCopies(edit);
     std::vector<CGlyphPoint> result;
-    if (RemoveOverlappingContours(PointsOf(edit), result) == kOverlapChanged) {
+    const int removal = RemoveOverlappingContours(PointsOf(edit), result);
+    if (removal == kOverlapChanged) {
         PointsOf(edit).swap(result);
         KvSelectionEditor(edit.ViewData()).UpdateSelectionBox(true);
         FinishEdit(edit);
     }
     edit.Repaint();
+    if (removal == kOverlapTooComplex) {
+        CurrentHost().MessageBox(kOverlapTooComplexText.arg(qulonglong(kMaxOverlapCrossings)), KvHost::Buttons::Ok,
+                                 KvHost::Icon::Warning);
+    }
 }
 
 void OnEditFixWinding(KvActiveEdit& edit)

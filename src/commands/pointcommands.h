@@ -13,6 +13,8 @@
 #include "commands/doccommands.h"
 #include "commands/pointdialogs.h"
 
+#include <QString>
+
 #include <functional>
 
 // The questions the commands ask: the values of the add-point dialog (false:
@@ -22,6 +24,11 @@ using KvAskCoordinates = std::function<bool(int& x, int& y)>;
 // The program's dialogs, over the active window.
 bool AskAddPointByDialog(KvAddPointValues& values);
 bool AskCoordinatesByDialog(int& x, int& y);
+
+// What overlap removal says when it refuses an outline with more crossings than it
+// takes on (the outline stays as it was).
+inline const QString kOverlapTooComplexText
+    = QStringLiteral("輪郭どうしの交差が多すぎるため（%1か所を超えています）、オーバーラップ輪郭を削除できません。");
 
 void OnEditToOnCurve(KvActiveEdit& edit);
 void OnEditToOffCurve(KvActiveEdit& edit);

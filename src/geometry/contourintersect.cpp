@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <cstdint>
+#include <memory>
+#include <span>
 
 #include "geometry/quadsegment.h"
+#include "geometry/segmentgrid.h"
 #include "geometry/tolerances.h"
 
 namespace {
@@ -365,6 +368,8 @@ struct WalkElement {
     bool curve;
     tagDBPOINT p0, c, p1;   // c unused for segments
     int endIndex;           // the index naming the element (partner index of its crossings)
+    int at;                 // the point the walk had reached when it met the element
+    bool closing;           // the closing segment of a contour
 };
 
 // Walks the elements of the outline from point first to the end, the pen starting at
@@ -379,7 +384,7 @@ void WalkLaterElements(const DBOutline& outline, const std::vector<int>& starts,
     tagDBPOINT pen = penStart;
     auto closing = [&](int h) {
         const CDBGlyphPoint& s = outline[size_t(starts[size_t(h)])];
-        visit(WalkElement{false, {outline[size_t(h)].x, outline[size_t(h)].y}, {}, {s.x, s.y}, starts[size_t(h)]});
+        visit(WalkElement{false, {outline[size_t(h)].x, outline[size_t(h)].y}, {}, {s.x, s.y}, starts[size_t(h)], h, true});
     };
     for (int h = first; h < n; ++h) {
         const CDBGlyphPoint& p = outline[size_t(h)];
@@ -389,7 +394,7 @@ void WalkLaterElements(const DBOutline& outline, const std::vector<int>& starts,
         }
         if (p.IsOnCurve()) {
             if (h != first)
-                visit(WalkElement{false, pen, {}, {p.x, p.y}, h});
+                visit(WalkElement{false, pen, {}, {p.x, p.y}, h, h, false});
             if (p.IsContourEnd())
                 closing(h);
             pen = {p.x, p.y};
@@ -400,7 +405,7 @@ void WalkLaterElements(const DBOutline& outline, const std::vector<int>& starts,
         const CDBGlyphPoint& next = outline[size_t(nextIndex)];
         const tagDBPOINT end = next.IsOnCurve() ? tagDBPOINT{next.x, next.y}
                                                 : tagDBPOINT{(p.x + next.x) / 2.0, (p.y + next.y) / 2.0};
-        visit(WalkElement{true, pen, {p.x, p.y}, end, nextIndex});
+        visit(WalkElement{true, pen, {p.x, p.y}, end, nextIndex, h, false});
         pen = end;
         if (!last && next.IsOnCurve() && !next.IsContourStart()) {
             ++h;   // the curve's end point: no segment ends there
@@ -419,19 +424,114 @@ CIntersectPoint NewCrossing(double x, double y, int32_t kind, int partner, Cross
     return r;
 }
 
-} // namespace
-
-namespace {
-
-void SegmentCrossings(double px, double py, double qx, double qy, int firstIndex, const DBOutline& outline,
-                      const std::vector<int>& starts, CrossingList& out, CrossingSerialCounter& serials)
+// Every later element a walk from outline point `first` meets, in its order.
+auto WalkFrom(const DBOutline& outline, const std::vector<int>& starts, int first, tagDBPOINT penStart)
 {
-    if (firstIndex < 0 || firstIndex >= int(outline.size()))
-        return;
+    return [&outline, &starts, first, penStart](auto&& visit) {
+        WalkLaterElements(outline, starts, first, penStart, visit);
+    };
+}
+
+// The elements of a whole outline in the order of the walks over later elements, with
+// a grid over them: the later elements that can meet a given one are found among
+// those in the cells it passes, not by walking all of them. The walk from any point
+// meets the elements of a tail of this list, the same elements in the same order, so
+// testing only those of the tail that share a cell with the element gives the same
+// crossings, found in the same order: an element that shares no cell comes nowhere
+// near it, and the crossing tests find nothing between elements that far apart.
+class LaterElementIndex {
+public:
+    LaterElementIndex(const DBOutline& outline, const std::vector<int>& starts)
+    {
+        if (outline.empty())
+            return;
+        WalkLaterElements(outline, starts, 0, {outline.front().x, outline.front().y},
+                          [&](const WalkElement& e) { m_elements.push_back(e); });
+        if (m_elements.empty())
+            return;
+        Box all = BoxOf(m_elements.front());
+        for (const WalkElement& e : m_elements) {
+            const Box b = BoxOf(e);
+            all = {std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1), std::max(all.y1, b.y1)};
+        }
+        m_grid = std::make_unique<SegmentGrid>(all.x0, all.y0, all.x1, all.y1, m_elements.size());
+        m_grid->Fill(m_elements.size(), [&](size_t i, auto&& cell) { Cover(m_elements[i], cell); });
+        m_seen.assign(m_elements.size(), UINT32_MAX);
+    }
+
+    // The elements a walk from outline point `first` meets that can come near the
+    // element e (its own geometry), in the walk's order.
+    auto Near(int first, const WalkElement& e)
+    {
+        // The walk meets the elements from the first it reaches at `first` on, except
+        // the segment ending at `first` itself.
+        size_t from = size_t(std::lower_bound(m_elements.begin(), m_elements.end(), first,
+                                              [](const WalkElement& w, int at) { return w.at < at; })
+                             - m_elements.begin());
+        if (from < m_elements.size() && m_elements[from].at == first && !m_elements[from].curve
+            && !m_elements[from].closing)
+            ++from;
+        m_near.clear();
+        if (from < m_elements.size()) {
+            ++m_asking;
+            Cover(e, [&](int cell) {
+                const std::span<const uint32_t> items = m_grid->Items(cell);
+                for (auto it = std::lower_bound(items.begin(), items.end(), uint32_t(from)); it != items.end(); ++it) {
+                    if (m_seen[*it] != m_asking) {
+                        m_seen[*it] = m_asking;
+                        m_near.push_back(*it);
+                    }
+                }
+            });
+            std::sort(m_near.begin(), m_near.end());
+        }
+        return [this](auto&& visit) {
+            for (const uint32_t i : m_near)
+                visit(m_elements[i]);
+        };
+    }
+
+private:
+    // Cells are filled this much wider than the elements: far beyond every tolerance of
+    // the crossing tests.
+    static constexpr double kCellSlack = 1e-3;
+    static constexpr int kCurveParts = 8;   // a curve is listed by the hulls of its eighths
+
+    static Box BoxOf(const WalkElement& e)
+    {
+        return e.curve ? Box::Of(e.p0.x, e.p0.y, e.c.x, e.c.y, e.p1.x, e.p1.y) : Box::Of(e.p0.x, e.p0.y, e.p1.x, e.p1.y);
+    }
+
+    template <typename Cell>
+    void Cover(const WalkElement& e, Cell&& cell) const
+    {
+        if (!e.curve) {
+            m_grid->CoverSegment(e.p0.x, e.p0.y, e.p1.x, e.p1.y, kCellSlack, cell);
+            return;
+        }
+        const Quad q{e.p0.x, e.p0.y, e.c.x, e.c.y, e.p1.x, e.p1.y};
+        for (int k = 0; k < kCurveParts; ++k) {
+            const Box b = PartHull(q, double(k) / kCurveParts, double(k + 1) / kCurveParts);
+            m_grid->CoverBox(b.x0, b.y0, b.x1, b.y1, kCellSlack, cell);
+        }
+    }
+
+    std::vector<WalkElement> m_elements;   // in the walk's order
+    std::unique_ptr<SegmentGrid> m_grid;
+    std::vector<uint32_t> m_seen;          // per element: the last question that listed it
+    uint32_t m_asking = 0;
+    std::vector<uint32_t> m_near;
+};
+
+// Crossings of the segment P→Q with the elements `targets` hands over (a callable
+// taking a visitor), appended to out ordered from P.
+template <typename Targets>
+void SegmentCrossings(double px, double py, double qx, double qy, Targets&& targets, CrossingList& out,
+                      CrossingSerialCounter& serials)
+{
     const size_t begin = out.size();
     const Box own = Box::Of(px, py, qx, qy);
-    const CDBGlyphPoint& first = outline[size_t(firstIndex)];
-    WalkLaterElements(outline, starts, firstIndex, {first.x, first.y}, [&](const WalkElement& e) {
+    targets([&](const WalkElement& e) {
         if (!e.curve) {
             if (!own.Meets(Box::Of(e.p0.x, e.p0.y, e.p1.x, e.p1.y), kScreenSlack))
                 return;
@@ -465,17 +565,48 @@ void SegmentCrossings(double px, double py, double qx, double qy, int firstIndex
                      [](const CIntersectPoint& a, const CIntersectPoint& b) { return a.distanceKey < b.distanceKey; });
 }
 
-void CurveCrossings(double p0x, double p0y, double cx, double cy, double ex, double ey, int firstIndex,
-                    const DBOutline& outline, const std::vector<int>& starts, CrossingList& out,
-                    CrossingSerialCounter& serials)
+// Orders the crossings of one curve by their parameter on it, by exchanges as they
+// have always been ordered: among crossings at one parameter the exchanges leave an
+// order of their own. Where no two parameters are equal any sort gives that same
+// order, so a curve crossed many times is sorted instead, and so is one crossed so
+// many times at equal parameters that the exchanges would cost the square of that.
+void OrderCurveCrossings(CrossingList& out, size_t begin)
 {
-    if (firstIndex < 0 || firstIndex >= int(outline.size()))
-        return;
+    constexpr size_t kExchangeSortLimit = 32;
+    constexpr size_t kTiedExchangeSortLimit = 4096;
+    const auto first = out.begin() + std::ptrdiff_t(begin);
+    const size_t count = out.size() - begin;
+    auto byParameter = [](const CIntersectPoint& a, const CIntersectPoint& b) { return a.ownParam < b.ownParam; };
+    if (count > kExchangeSortLimit) {
+        CrossingList sorted(first, out.end());
+        std::stable_sort(sorted.begin(), sorted.end(), byParameter);
+        const bool tied = std::adjacent_find(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+                              return !(a.ownParam < b.ownParam);
+                          }) != sorted.end();
+        if (!tied || count > kTiedExchangeSortLimit) {
+            std::move(sorted.begin(), sorted.end(), first);
+            return;
+        }
+    }
+    for (size_t i = begin; i < out.size(); ++i) {
+        for (size_t j = i + 1; j < out.size(); ++j) {
+            if (out[j].ownParam < out[i].ownParam)
+                std::swap(out[i], out[j]);
+        }
+    }
+}
+
+// Crossings of the curve P0, C, E with the elements `targets` hands over, appended to
+// out ordered by parameter on the curve.
+template <typename Targets>
+void CurveCrossings(double p0x, double p0y, double cx, double cy, double ex, double ey, Targets&& targets,
+                    CrossingList& out, CrossingSerialCounter& serials)
+{
     const size_t begin = out.size();
     const Box own = Box::Of(p0x, p0y, cx, cy, ex, ey);
     std::vector<tagDBPOINT> pts;
     std::vector<double> tOwn, tOther;
-    WalkLaterElements(outline, starts, firstIndex, {ex, ey}, [&](const WalkElement& e) {
+    targets([&](const WalkElement& e) {
         if (!e.curve) {
             if (!own.Meets(Box::Of(e.p0.x, e.p0.y, e.p1.x, e.p1.y), kScreenSlack))
                 return;
@@ -521,13 +652,7 @@ void CurveCrossings(double p0x, double p0y, double cx, double cy, double ex, dou
             out.push_back(r);
         }
     });
-    // Exchange sort by own parameter, as the records have always been ordered.
-    for (size_t i = begin; i < out.size(); ++i) {
-        for (size_t j = i + 1; j < out.size(); ++j) {
-            if (out[j].ownParam < out[i].ownParam)
-                std::swap(out[i], out[j]);
-        }
-    }
+    OrderCurveCrossings(out, begin);
 }
 
 } // namespace
@@ -535,41 +660,63 @@ void CurveCrossings(double p0x, double p0y, double cx, double cy, double ex, dou
 void CollectSegmentCrossings(double px, double py, double qx, double qy, int firstIndex, const DBOutline& outline,
                              CrossingList& out, CrossingSerialCounter& serials)
 {
-    SegmentCrossings(px, py, qx, qy, firstIndex, outline, ContourStarts(outline), out, serials);
+    if (firstIndex < 0 || firstIndex >= int(outline.size()))
+        return;
+    const std::vector<int> starts = ContourStarts(outline);
+    const CDBGlyphPoint& first = outline[size_t(firstIndex)];
+    SegmentCrossings(px, py, qx, qy, WalkFrom(outline, starts, firstIndex, {first.x, first.y}), out, serials);
 }
 
 void CollectCurveCrossings(double p0x, double p0y, double cx, double cy, double ex, double ey, int firstIndex,
                            const DBOutline& outline, CrossingList& out, CrossingSerialCounter& serials)
 {
-    CurveCrossings(p0x, p0y, cx, cy, ex, ey, firstIndex, outline, ContourStarts(outline), out, serials);
+    if (firstIndex < 0 || firstIndex >= int(outline.size()))
+        return;
+    const std::vector<int> starts = ContourStarts(outline);
+    CurveCrossings(p0x, p0y, cx, cy, ex, ey, WalkFrom(outline, starts, firstIndex, {ex, ey}), out, serials);
 }
 
 bool CollectContourCrossings(const DBOutline& outline, CrossingList& out, CrossingSerialCounter& serials)
 {
+    return CollectContourCrossingsUpTo(outline, out, serials, SIZE_MAX) == CrossingSearch::Found;
+}
+
+CrossingSearch CollectContourCrossingsUpTo(const DBOutline& outline, CrossingList& out,
+                                           CrossingSerialCounter& serials, size_t maxCrossings)
+{
     const std::vector<int> starts = ContourStarts(outline);
+    LaterElementIndex later(outline, starts);
     const int n = int(outline.size());
-    bool found = false;
+    const size_t given = out.size();
+    out.reserve(given + outline.size());
+    size_t crossings = 0;
     auto pointRecord = [&](int i) {
         CIntersectPoint r(outline[size_t(i)]);
         r.sourceIndex = i;
         r.serial = serials.Next();
         out.push_back(r);
     };
+    // The crossings of the element `e` (ending at point `first` − 1 or at `first`)
+    // with the later elements; true when there were any.
+    auto segment = [&](const WalkElement& e, int first) {
+        const size_t before = out.size();
+        if (first < n)
+            SegmentCrossings(e.p0.x, e.p0.y, e.p1.x, e.p1.y, later.Near(first, e), out, serials);
+        crossings += out.size() - before;
+        return out.size() > before;
+    };
     // The closing segment of an on-curve end point; its crossings take the end flag.
     auto closing = [&](int i) {
         const CDBGlyphPoint& p = outline[size_t(i)];
         const CDBGlyphPoint& s = outline[size_t(starts[size_t(i)])];
-        const size_t before = out.size();
-        const size_t ownRecord = before - 1;
-        SegmentCrossings(p.x, p.y, s.x, s.y, i + 1, outline, starts, out, serials);
-        if (out.size() > before) {
-            found = true;
+        const size_t ownRecord = out.size() - 1;
+        if (segment(WalkElement{false, {p.x, p.y}, {}, {s.x, s.y}, 0, 0, true}, i + 1)) {
             out[ownRecord].flags &= uint16_t(~kPointContourEnd);
             out.back().flags |= kPointContourEnd;
         }
     };
     tagDBPOINT pen{0.0, 0.0};
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n && crossings <= maxCrossings; ++i) {
         const CDBGlyphPoint& p = outline[size_t(i)];
         if (p.IsContourStart()) {
             pointRecord(i);
@@ -577,9 +724,7 @@ bool CollectContourCrossings(const DBOutline& outline, CrossingList& out, Crossi
             continue;
         }
         if (p.IsOnCurve()) {
-            const size_t before = out.size();
-            SegmentCrossings(pen.x, pen.y, p.x, p.y, i, outline, starts, out, serials);
-            found = found || out.size() > before;
+            segment(WalkElement{false, pen, {}, {p.x, p.y}, 0, 0, false}, i);
             pointRecord(i);
             if (p.IsContourEnd())
                 closing(i);
@@ -594,13 +739,14 @@ bool CollectContourCrossings(const DBOutline& outline, CrossingList& out, Crossi
         const tagDBPOINT end = next.IsOnCurve() ? tagDBPOINT{next.x, next.y}
                                                 : tagDBPOINT{(p.x + next.x) / 2.0, (p.y + next.y) / 2.0};
         const size_t before = out.size();
-        CurveCrossings(pen.x, pen.y, p.x, p.y, end.x, end.y, i + 1, outline, starts, out, serials);
-        if (out.size() > before) {
-            found = true;
-            if (p.IsContourEnd()) {
-                out[ownRecord].flags &= uint16_t(~kPointContourEnd);
-                out.back().flags |= kPointContourEnd;
-            }
+        if (i + 1 < n) {
+            const WalkElement own{true, pen, {p.x, p.y}, end, 0, 0, false};
+            CurveCrossings(pen.x, pen.y, p.x, p.y, end.x, end.y, later.Near(i + 1, own), out, serials);
+        }
+        crossings += out.size() - before;
+        if (out.size() > before && p.IsContourEnd()) {
+            out[ownRecord].flags &= uint16_t(~kPointContourEnd);
+            out.back().flags |= kPointContourEnd;
         }
         pen = end;
         if (!last && next.IsOnCurve() && !next.IsContourStart()) {
@@ -610,7 +756,12 @@ bool CollectContourCrossings(const DBOutline& outline, CrossingList& out, Crossi
                 closing(i);
         }
     }
-    return found;
+    if (crossings > maxCrossings) {
+        out.resize(given);
+        out.shrink_to_fit();
+        return CrossingSearch::TooMany;
+    }
+    return crossings > 0 ? CrossingSearch::Found : CrossingSearch::None;
 }
 
 void SortCrossingsByDistance(const CrossingList& records, CrossingList& out, double px, double py)
@@ -639,16 +790,18 @@ void SortCrossingsByParameter(const CrossingList& records, CrossingList& out)
 
 namespace {
 
-// Crossing records of the first list by the element they were found against.
-using PartnerIndex = std::unordered_map<int32_t, std::vector<size_t>>;
+// Crossing records of the first list by the element they were found against: (partner
+// index, record index) pairs, ascending, so that an element's records come in list order.
+using PartnerIndex = std::vector<std::pair<int32_t, uint32_t>>;
 
 PartnerIndex IndexByPartner(const CrossingList& first)
 {
     PartnerIndex index;
     for (size_t i = 0; i < first.size(); ++i) {
         if (first[i].IsCrossing())
-            index[first[i].partnerIndex].push_back(i);
+            index.emplace_back(first[i].partnerIndex, uint32_t(i));
     }
+    std::sort(index.begin(), index.end());
     return index;
 }
 
@@ -669,11 +822,11 @@ void MergeElement(const CrossingList& first, const PartnerIndex& byPartner, int 
                   const DBOutline& outline, bool curve, CrossingList& out)
 {
     bool added = false;
-    if (const auto it = byPartner.find(endIndex); it != byPartner.end()) {
-        for (size_t i : it->second) {
-            pending.push_back(PartnerCopy(first[i]));
-            added = true;
-        }
+    const auto found = std::equal_range(byPartner.begin(), byPartner.end(), std::pair<int32_t, uint32_t>(endIndex, 0),
+                                        [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto it = found.first; it != found.second; ++it) {
+        pending.push_back(PartnerCopy(first[it->second]));
+        added = true;
     }
     if (added) {
         if (curve) {
@@ -700,6 +853,7 @@ void MergeElementCrossings(const CrossingList& first, int endIndex, CrossingList
 void InsertCrossingsIntoContours(const CrossingList& first, const DBOutline& outline, CrossingList& out)
 {
     const PartnerIndex byPartner = IndexByPartner(first);
+    out.reserve(out.size() + first.size() + byPartner.size());
     CrossingList pending;
     int contourStartSource = -1;
     bool previousOffCurve = false;
@@ -733,19 +887,23 @@ void InsertCrossingsIntoContours(const CrossingList& first, const DBOutline& out
 
 void LinkCrossingPartners(CrossingList& list)
 {
-    std::unordered_map<int32_t, std::vector<int32_t>> bySerial;
+    // The records by serial, in list order within one serial.
+    std::vector<std::pair<int32_t, uint32_t>> bySerial;
+    bySerial.reserve(list.size());
     for (size_t i = 0; i < list.size(); ++i)
-        bySerial[list[i].serial].push_back(int32_t(i));
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (!list[i].IsCrossing())
-            continue;
-        int32_t partner = -1;
-        for (int32_t j : bySerial[list[i].serial]) {
-            if (j != int32_t(i)) {
-                partner = j;
-                break;
-            }
+        bySerial.emplace_back(list[i].serial, uint32_t(i));
+    std::sort(bySerial.begin(), bySerial.end());
+    for (size_t g = 0; g < bySerial.size();) {
+        size_t end = g + 1;
+        while (end < bySerial.size() && bySerial[end].first == bySerial[g].first)
+            ++end;
+        const int32_t firstOfSerial = int32_t(bySerial[g].second);
+        const int32_t secondOfSerial = end - g > 1 ? int32_t(bySerial[g + 1].second) : -1;
+        for (size_t k = g; k < end; ++k) {
+            CIntersectPoint& r = list[bySerial[k].second];
+            if (r.IsCrossing())
+                r.partnerIndex = int32_t(bySerial[k].second) == firstOfSerial ? secondOfSerial : firstOfSerial;
         }
-        list[i].partnerIndex = partner;
+        g = end;
     }
 }

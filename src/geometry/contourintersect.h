@@ -13,6 +13,7 @@
 // is recorded on both elements that meet there, the two records sharing one serial
 // number. Points and curves are passed as doubles, x then y, points in order.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -84,8 +85,22 @@ void CollectCurveCrossings(double p0x, double p0y, double cx, double cy, double 
 
 // The first crossing list: the outline's points with, after each element's end, the
 // crossings of that element with later elements. True when any crossing was found.
-// Each contour must end with a point carrying the end flag.
+// Each contour must end with a point carrying the end flag. The later elements that
+// can meet an element are looked up in a grid, so the time grows with the elements
+// and the crossings, not with every pair of elements.
 bool CollectContourCrossings(const DBOutline& outline, CrossingList& out, CrossingSerialCounter& serials);
+
+// What a search for crossings came to.
+enum class CrossingSearch {
+    None,      // no crossing
+    Found,     // crossings found
+    TooMany,   // more than the search was allowed to take on: the list was dropped
+};
+
+// CollectContourCrossings, stopping as soon as more than maxCrossings crossing records
+// are found: out is then left as it was given and the result is TooMany.
+CrossingSearch CollectContourCrossingsUpTo(const DBOutline& outline, CrossingList& out,
+                                           CrossingSerialCounter& serials, size_t maxCrossings);
 
 // The second crossing list: every crossing of the first list placed on both of its
 // elements, in order along each element.

@@ -5,22 +5,26 @@
 #include <cmath>
 
 #include "geometry/quadsegment.h"
+#include "geometry/segmentgrid.h"
 #include "geometry/tolerances.h"
 
 namespace {
 
-// Rays end here: coordinates below it are outside every outline the program makes.
-constexpr double kRayEnd = -30000.0;
 // Curves become this many chords for the inside test and the classification samples.
 constexpr int kCurveChords = 40;
 // Sample points of a curve's chords for its class.
 constexpr std::array<int, 5> kCurveSamples = {4, 12, 20, 28, 36};
 // How far beside an element its sides are probed.
 constexpr double kSideOffset = 1e-5;
-// Edge screens of the ray test: wider than the tests' own kSamePointFontUnits.
+// Edge screens of the winding count: wider than the tests' own kSamePointFontUnits.
 constexpr double kEdgeSlack = 1e-9;
 static_assert(kEdgeSlack > kSamePointFontUnits);
-constexpr int kBuckets = 256;
+// Edges are listed in every cell they pass within this distance: far wider than the
+// rounding of the crossing tests, so that no edge a stretch in the cell can cross is
+// missing from the cell's list.
+constexpr double kCellSlack = 1e-6;
+static_assert(kCellSlack > kEdgeSlack);
+constexpr size_t kCellsPerEdge = 4;
 
 // Contour bounds of every record of a list.
 struct ContourTable {
@@ -92,33 +96,43 @@ int FindRecordContourEnd(const CrossingList& list, int index)
 
 // ---------------------------------------------------------------------------
 // Inside test
+//
+// The winding number of a point is counted along a short path instead of a ray across
+// the whole outline: from the point along the ray's direction to a grid line of its
+// cell, along that grid line to the cell's corner, and from there the corner's own
+// winding number, found once for all corners by walking up every column line from
+// below the outline. Only the edges of the point's cell are looked at, so a question
+// costs the same for an outline of a hundred edges and one of a million, where a ray
+// down through a tangle of self-crossing contours meets thousands of them. The first
+// stretch runs from the point in the ray's direction, as a ray would, so that the
+// element beside it is crossed as squarely as by that ray.
 
 struct NonZeroInsideTester::Data {
-    struct EdgeRef {
-        uint32_t polygon;
-        uint32_t index;   // edge from vertex index to index + 1
-        double x0, y0, x1, y1;   // its box
-    };
-    std::vector<std::vector<tagDBPOINT>> polygons;   // closed: the last vertex repeats the first
-    std::vector<EdgeRef> edges;
-    // Edges by the column (downward rays) and by the row (leftward rays) they cover.
-    double minX = 0, maxX = 0, minY = 0, maxY = 0;
-    // Edge numbers of bucket b are items[first[b]] up to items[first[b + 1]].
-    struct Buckets {
-        std::vector<uint32_t> first;
-        std::vector<uint32_t> items;
-    };
-    Buckets byColumn, byRow;
+    // The polygons one after another, each closed (its last vertex repeats its first):
+    // polygon p is vertices[start[p]] .. vertices[start[p + 1] − 1]. Edge i runs from
+    // vertex i to vertex i + 1 (the last vertex of a polygon starts none); the grid
+    // lists edges by that number.
+    std::vector<tagDBPOINT> vertices;
+    std::vector<uint32_t> start;
+    std::unique_ptr<SegmentGrid> grid;
+    std::vector<int32_t> corners;   // winding number at each corner of the grid, row by row
 
-    // What the edge adds to the winding number of (x, y) through its ray.
-    int EdgeWinding(const EdgeRef& ref, double x, double y, bool leftwards) const;
-
-    int Bucket(double v, double lo, double hi) const
+    int32_t& Corner(int column, int row) { return corners[size_t(row) * size_t(grid->Columns() + 1) + size_t(column)]; }
+    int32_t Corner(int column, int row) const
     {
-        if (!(hi > lo))
-            return 0;
-        const double f = (v - lo) / (hi - lo) * kBuckets;
-        return std::clamp(int(f), 0, kBuckets - 1);
+        return corners[size_t(row) * size_t(grid->Columns() + 1) + size_t(column)];
+    }
+
+    // What edge i adds to the winding number at P through the stretch P→R, which
+    // runs down (leftwards false) or left from P; R itself is not part of it.
+    int EdgeWinding(uint32_t i, double px, double py, double rx, double ry, bool leftwards) const;
+    // The sum of that over the edges of a cell, for a stretch inside the cell.
+    int StretchWinding(int cell, double px, double py, double rx, double ry, bool leftwards) const
+    {
+        int winding = 0;
+        for (const uint32_t e : grid->Items(cell))
+            winding += EdgeWinding(e, px, py, rx, ry, leftwards);
+        return winding;
     }
 };
 
@@ -127,10 +141,12 @@ NonZeroInsideTester::NonZeroInsideTester(const CrossingList& list) : m_data(std:
     Data& d = *m_data;
     const ContourTable contours(list);
     const int n = int(list.size());
+    std::vector<tagDBPOINT>& poly = d.vertices;
+    poly.reserve(list.size() + 16);
     std::vector<tagDBPOINT> chords;
     for (int s = 0; s < n;) {
         const int e = contours.end[size_t(s)];
-        std::vector<tagDBPOINT> poly;
+        d.start.push_back(uint32_t(poly.size()));
         const CIntersectPoint& first = list[size_t(s)];
         tagDBPOINT startPoint{first.x, first.y};
         if (!first.IsOnCurve()) {
@@ -154,102 +170,81 @@ NonZeroInsideTester::NonZeroInsideTester(const CrossingList& list) : m_data(std:
             poly.insert(poly.end(), chords.begin() + 1, chords.end());
         }
         poly.push_back(startPoint);
-        d.polygons.push_back(std::move(poly));
         s = e + 1;
     }
-
-    size_t edgeCount = 0;
-    for (const std::vector<tagDBPOINT>& poly : d.polygons)
-        edgeCount += poly.size();
-    d.edges.reserve(edgeCount);
-    bool any = false;
-    for (uint32_t p = 0; p < d.polygons.size(); ++p) {
-        const std::vector<tagDBPOINT>& poly = d.polygons[p];
-        for (uint32_t k = 0; k + 1 < poly.size(); ++k) {
-            const tagDBPOINT& a = poly[k];
-            const tagDBPOINT& b = poly[k + 1];
-            Data::EdgeRef ref{p, k, std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-            d.edges.push_back(ref);
-            if (!any) {
-                d.minX = ref.x0, d.maxX = ref.x1, d.minY = ref.y0, d.maxY = ref.y1;
-                any = true;
-            } else {
-                d.minX = std::min(d.minX, ref.x0), d.maxX = std::max(d.maxX, ref.x1);
-                d.minY = std::min(d.minY, ref.y0), d.maxY = std::max(d.maxY, ref.y1);
-            }
+    d.start.push_back(uint32_t(poly.size()));
+    if (poly.empty())
+        return;
+    double minX = poly.front().x, maxX = minX, minY = poly.front().y, maxY = minY;
+    for (const tagDBPOINT& v : poly) {
+        minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+        minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
+    }
+    const size_t edges = poly.size() - (d.start.size() - 1);
+    // A few cells per edge: the edges of one cell are then few wherever the outline is
+    // evenly spread, even where the questions gather (beside the edges, around the
+    // crossings), and a long edge passes only the cells along it.
+    d.grid = std::make_unique<SegmentGrid>(minX, minY, maxX, maxY, kCellsPerEdge * edges);
+    SegmentGrid& grid = *d.grid;
+    size_t polygon = 0;   // of vertex i: the vertices come in order, twice
+    grid.Fill(poly.size(), [&](size_t i, auto&& cell) {
+        if (i == 0)
+            polygon = 0;
+        while (d.start[polygon + 1] <= i)
+            ++polygon;
+        if (i + 1 < d.start[polygon + 1])
+            grid.CoverSegment(poly[i].x, poly[i].y, poly[i + 1].x, poly[i + 1].y, kCellSlack, cell);
+    });
+    // The corners of the lowest line lie below every edge; each corner above takes the
+    // edges crossing the column line between it and the corner below.
+    const int columns = grid.Columns(), rows = grid.Rows();
+    d.corners.assign(size_t(columns + 1) * size_t(rows + 1), 0);
+    for (int i = 0; i <= columns; ++i) {
+        const double x = grid.ColumnLine(i);
+        const int column = std::min(i, columns - 1);
+        for (int j = 1; j <= rows; ++j) {
+            d.Corner(i, j) = d.Corner(i, j - 1)
+                             + d.StretchWinding(grid.Cell(column, j - 1), x, grid.RowLine(j), x, grid.RowLine(j - 1), false);
         }
     }
-    // Each edge goes into every bucket its box (widened by the screen slack) covers;
-    // within a bucket the edges are ordered by their lowest coordinate along the ray's
-    // line, so that a ray stops looking at the first edge beyond its own start.
-    auto fill = [&](Data::Buckets& buckets, auto range, auto along) {
-        buckets.first.assign(kBuckets + 1, 0);
-        for (const Data::EdgeRef& e : d.edges) {
-            const auto [lo, hi] = range(e);
-            for (int b = lo; b <= hi; ++b)
-                ++buckets.first[size_t(b) + 1];
-        }
-        for (int b = 0; b < kBuckets; ++b)
-            buckets.first[size_t(b) + 1] += buckets.first[size_t(b)];
-        buckets.items.resize(buckets.first.back());
-        // Placing the edges in order fills every bucket in order.
-        std::vector<std::pair<double, uint32_t>> order(d.edges.size());
-        for (uint32_t i = 0; i < order.size(); ++i)
-            order[i] = {along(d.edges[i]), i};
-        std::sort(order.begin(), order.end());
-        std::vector<uint32_t> cursor(buckets.first.begin(), buckets.first.end() - 1);
-        for (const auto& [key, i] : order) {
-            const auto [lo, hi] = range(d.edges[i]);
-            for (int b = lo; b <= hi; ++b)
-                buckets.items[cursor[size_t(b)]++] = i;
-        }
-    };
-    fill(
-        d.byColumn,
-        [&](const Data::EdgeRef& e) {
-            return std::pair{d.Bucket(e.x0 - kEdgeSlack, d.minX, d.maxX), d.Bucket(e.x1 + kEdgeSlack, d.minX, d.maxX)};
-        },
-        [](const Data::EdgeRef& e) { return e.y0; });
-    fill(
-        d.byRow,
-        [&](const Data::EdgeRef& e) {
-            return std::pair{d.Bucket(e.y0 - kEdgeSlack, d.minY, d.maxY), d.Bucket(e.y1 + kEdgeSlack, d.minY, d.maxY)};
-        },
-        [](const Data::EdgeRef& e) { return e.x0; });
 }
 
 NonZeroInsideTester::~NonZeroInsideTester() = default;
 
-int NonZeroInsideTester::Data::EdgeWinding(const EdgeRef& ref, double x, double y, bool leftwards) const
+int NonZeroInsideTester::Data::EdgeWinding(uint32_t i, double px, double py, double rx, double ry,
+                                           bool leftwards) const
 {
-    // The edge must reach the ray's line; the caller has made sure that it reaches the
-    // ray's stretch of it.
-    if (leftwards ? (ref.y0 > y + kEdgeSlack || ref.y1 < y - kEdgeSlack)
-                  : (ref.x0 > x + kEdgeSlack || ref.x1 < x - kEdgeSlack))
-        return 0;
-    const double across = leftwards ? y : x;
+    const tagDBPOINT& a = vertices[i];
+    const tagDBPOINT& b = vertices[i + 1];
+    // The edge must reach the stretch's line and its extent along it.
+    const double across = leftwards ? py : px;
     auto acrossOf = [leftwards](const tagDBPOINT& p) { return leftwards ? p.y : p.x; };
-    const std::vector<tagDBPOINT>& poly = polygons[ref.polygon];
-    const tagDBPOINT& a = poly[ref.index];
-    const tagDBPOINT& b = poly[ref.index + 1];
+    auto alongOf = [leftwards](const tagDBPOINT& p) { return leftwards ? p.x : p.y; };
+    if (std::min(acrossOf(a), acrossOf(b)) > across + kEdgeSlack || std::max(acrossOf(a), acrossOf(b)) < across - kEdgeSlack)
+        return 0;
+    const double from = leftwards ? px : py, to = leftwards ? rx : ry;   // from > to
+    if (std::min(alongOf(a), alongOf(b)) > from + kEdgeSlack || std::max(alongOf(a), alongOf(b)) < to - kEdgeSlack)
+        return 0;
     if (SamePoint(a.x, a.y, b.x, b.y))
         return 0;
     const bool aOnLine = SameCoordinate(acrossOf(a), across);
     const bool bOnLine = SameCoordinate(acrossOf(b), across);
     if (aOnLine && bOnLine)
-        return 0;   // the edge runs along the ray's line
+        return 0;   // the edge runs along the stretch's line
     if (aOnLine) {
-        // The path arrives on the ray's line and leaves it here: a crossing only
+        // The path arrives on the stretch's line and leaves it here: a crossing only
         // when it leaves to the other side than it came from.
-        const int m = int(poly.size()) - 1;   // distinct vertices
-        int k = int(ref.index);
+        const auto polygon = std::upper_bound(start.begin(), start.end(), i) - 1;
+        const tagDBPOINT* poly = vertices.data() + *polygon;
+        const int m = int(polygon[1] - polygon[0]) - 1;   // distinct vertices
+        int k = int(i - *polygon);
         int steps = 0;
         bool found = false;
         double side = 0.0;
         while (steps < m) {
             k = (k - 1 + m) % m;
             ++steps;
-            const double v = acrossOf(poly[size_t(k)]) - across;
+            const double v = acrossOf(poly[k]) - across;
             if (std::fabs(v) >= kSamePointFontUnits) {
                 side = v;
                 found = true;
@@ -263,7 +258,7 @@ int NonZeroInsideTester::Data::EdgeWinding(const EdgeRef& ref, double x, double 
             return 0;
     }
     tagDBPOINT hit{};
-    if (!IntersectSegmentsHalfOpen(x, y, leftwards ? kRayEnd : x, leftwards ? y : kRayEnd, a.x, a.y, b.x, b.y, hit))
+    if (!IntersectSegmentsHalfOpen(px, py, rx, ry, a.x, a.y, b.x, b.y, hit))
         return 0;
     return CompareCrossingOrder(leftwards, a.x, a.y, b.x, b.y);
 }
@@ -271,23 +266,20 @@ int NonZeroInsideTester::Data::EdgeWinding(const EdgeRef& ref, double x, double 
 bool NonZeroInsideTester::IsInside(double x, double y, bool leftwards) const
 {
     const Data& d = *m_data;
-    if (d.edges.empty())
+    // Outside the box of all edges the winding number is 0.
+    if (!d.grid || !d.grid->Holds(x, y))
         return false;
-    const Data::Buckets& buckets = leftwards ? d.byRow : d.byColumn;
-    const double lo = leftwards ? d.minY : d.minX, hi = leftwards ? d.maxY : d.maxX;
-    const double across = leftwards ? y : x;
-    if (across < lo - kEdgeSlack || across > hi + kEdgeSlack)
-        return false;
-    const int bucket = d.Bucket(across, lo, hi);
-    // Edges beyond the ray's start along its line (the bucket is in that order) reach
-    // no part of the ray.
-    const double reach = leftwards ? x : y;
-    int winding = 0;
-    for (uint32_t k = buckets.first[size_t(bucket)]; k < buckets.first[size_t(bucket) + 1]; ++k) {
-        const Data::EdgeRef& ref = d.edges[buckets.items[k]];
-        if ((leftwards ? ref.x0 : ref.y0) > reach + kEdgeSlack)
-            break;
-        winding += d.EdgeWinding(ref, x, y, leftwards);
+    const SegmentGrid& grid = *d.grid;
+    const int column = grid.ColumnOf(x), row = grid.RowOf(y);
+    const int cell = grid.Cell(column, row);
+    const double cx = grid.ColumnLine(column), cy = grid.RowLine(row);
+    int winding = d.Corner(column, row);
+    if (leftwards) {
+        winding += d.StretchWinding(cell, x, y, cx, y, true);
+        winding += d.StretchWinding(cell, cx, y, cx, cy, false);
+    } else {
+        winding += d.StretchWinding(cell, x, y, x, cy, false);
+        winding += d.StretchWinding(cell, x, cy, cx, cy, true);
     }
     return winding != 0;
 }
@@ -391,21 +383,24 @@ void ClassifyContourElements(CrossingList& list)
         }
     }
     // Records without an element of their own take the class of the nearest record
-    // before them in their contour that has one.
-    for (int i = 0; i < n; ++i) {
-        CIntersectPoint& r = list[size_t(i)];
-        if (!(r.kind & kRecordInheritsClass))
-            continue;
-        int k = i;
-        for (int steps = 0; steps < n; ++steps) {
-            k = contours.Previous(k);
-            if (k == i)
-                break;
-            if (!(list[size_t(k)].kind & kRecordInheritsClass)) {
-                r.sideClass = list[size_t(k)].sideClass;
-                break;
+    // before them in their contour that has one: contour by contour, going round once
+    // from the last record that has one.
+    for (int s = 0; s < n;) {
+        const int e = contours.end[size_t(s)];
+        int from = e;
+        while (from >= s && (list[size_t(from)].kind & kRecordInheritsClass))
+            --from;
+        if (from >= s) {
+            int32_t carried = list[size_t(from)].sideClass;
+            for (int k = contours.Next(from); k != from; k = contours.Next(k)) {
+                CIntersectPoint& r = list[size_t(k)];
+                if (r.kind & kRecordInheritsClass)
+                    r.sideClass = carried;
+                else
+                    carried = r.sideClass;
             }
         }
+        s = e + 1;
     }
 }
 
@@ -425,66 +420,68 @@ void SmoothElementClasses(CrossingList& list)
     }
 
     // Between two crossings an element cannot change sides: each stretch takes one class.
+    // A run is one or two ranges of records: the stretch after one crossing up to and
+    // including the next, or the stretch after the contour's last crossing joined
+    // with the one from its start to its first crossing.
+    struct Run {
+        int from0, to0, from1, to1;   // [from0, to0] then [from1, to1]; empty when from > to
+    };
+    auto forEach = [&](const Run& run, auto&& f) {
+        for (int i = run.from0; i <= run.to0; ++i)
+            f(list[size_t(i)]);
+        for (int i = run.from1; i <= run.to1; ++i)
+            f(list[size_t(i)]);
+    };
     int32_t remembered = kSideNone;
+    std::vector<int> crossings;
+    std::vector<Run> runs;
     for (int s = 0; s < n;) {
         const int e = contours.end[size_t(s)];
-        std::vector<int> crossings;
+        crossings.clear();
         for (int i = s; i <= e; ++i) {
             if (list[size_t(i)].IsCrossing())
                 crossings.push_back(i);
         }
+        runs.clear();
         if (!crossings.empty()) {
-            // Each run: the records after one crossing up to and including the next.
-            std::vector<std::vector<int>> runs;
-            const bool startIsCrossing = crossings.front() == s;
-            if (!startIsCrossing) {
-                std::vector<int> wrap;
-                for (int i = crossings.back() + 1; i <= e; ++i)
-                    wrap.push_back(i);
-                for (int i = s; i <= crossings.front(); ++i)
-                    wrap.push_back(i);
-                runs.push_back(std::move(wrap));
+            if (crossings.front() != s)
+                runs.push_back({crossings.back() + 1, e, s, crossings.front()});
+            for (size_t c = 0; c + 1 < crossings.size(); ++c)
+                runs.push_back({crossings[c] + 1, crossings[c + 1], 1, 0});
+        }
+        for (const Run& run : runs) {
+            int q = 0, k = 0, l = 0;
+            const CIntersectPoint* last = nullptr;
+            forEach(run, [&](const CIntersectPoint& r) {
+                q += r.sideClass == kSideRight;
+                k += r.sideClass == kSideLeft;
+                l += r.sideClass == kSideBoth;
+                last = &r;
+            });
+            int32_t chosen = -1;   // −1: the run stays as it is
+            if (q > k && q > l) {
+                if (k != 0 || l != 0)
+                    chosen = kSideRight;
+            } else if (k > q && k > l) {
+                if (q != 0 || l != 0)
+                    chosen = kSideLeft;
+            } else if (q != 0 || k != 0) {
+                chosen = kSideBoth;
             }
-            for (size_t c = 0; c + 1 < crossings.size(); ++c) {
-                std::vector<int> run;
-                for (int i = crossings[c] + 1; i <= crossings[c + 1]; ++i)
-                    run.push_back(i);
-                runs.push_back(std::move(run));
+            if (chosen < 0) {
+                remembered = last->sideClass;
+                continue;
             }
-            for (const std::vector<int>& run : runs) {
-                int q = 0, k = 0, l = 0;
-                for (int i : run) {
-                    const int32_t c = list[size_t(i)].sideClass;
-                    q += c == kSideRight;
-                    k += c == kSideLeft;
-                    l += c == kSideBoth;
-                }
-                int32_t chosen = -1;   // −1: the run stays as it is
-                if (q > k && q > l) {
-                    if (k != 0 || l != 0)
-                        chosen = kSideRight;
-                } else if (k > q && k > l) {
-                    if (q != 0 || l != 0)
-                        chosen = kSideLeft;
-                } else if (q != 0 || k != 0) {
-                    chosen = kSideBoth;
-                }
-                if (chosen < 0) {
-                    remembered = list[size_t(run.back())].sideClass;
-                    continue;
-                }
-                // Two neighbouring stretches of one contour rarely have the same
-                // sides: a repeat is taken as a misjudged stretch.
-                if (remembered == kSideRight && chosen == kSideRight)
-                    chosen = l >= k ? kSideBoth : kSideLeft;
-                else if (remembered == kSideLeft && chosen == kSideLeft)
-                    chosen = l < q ? kSideRight : kSideBoth;
-                else if (remembered == kSideBoth && chosen == kSideBoth)
-                    chosen = q < k ? kSideLeft : kSideRight;
-                for (int i : run)
-                    list[size_t(i)].sideClass = chosen;
-                remembered = chosen;
-            }
+            // Two neighbouring stretches of one contour rarely have the same
+            // sides: a repeat is taken as a misjudged stretch.
+            if (remembered == kSideRight && chosen == kSideRight)
+                chosen = l >= k ? kSideBoth : kSideLeft;
+            else if (remembered == kSideLeft && chosen == kSideLeft)
+                chosen = l < q ? kSideRight : kSideBoth;
+            else if (remembered == kSideBoth && chosen == kSideBoth)
+                chosen = q < k ? kSideLeft : kSideRight;
+            forEach(run, [&](CIntersectPoint& r) { r.sideClass = chosen; });
+            remembered = chosen;
         }
         s = e + 1;
     }
@@ -498,7 +495,13 @@ OverlapRejoiner::OverlapRejoiner(CrossingList& list) : m_list(list)
     const ContourTable contours(list);
     m_contourStart = contours.start;
     m_contourEnd = contours.end;
-    m_visitedFrom.assign(list.size(), {});
+    m_newestStep.assign(list.size(), -1);
+}
+
+void OverlapRejoiner::NoteRead(ReadKind kind, int record) const
+{
+    if (m_noting && record >= 0)
+        m_reads.push_back({m_iteration, int32_t(record), kind});
 }
 
 int OverlapRejoiner::Next(int i) const
@@ -521,6 +524,7 @@ int OverlapRejoiner::Partner(int i) const
 
 bool OverlapRejoiner::IsStartOrPartnerOfStart(int i) const
 {
+    NoteRead(ReadKind::Start, i);
     return i >= 0 && m_start >= 0 && (i == m_start || Partner(i) == m_start);
 }
 
@@ -529,8 +533,12 @@ bool OverlapRejoiner::IsStepUnvisited(int from, int to) const
     auto visited = [&](int f, int t) {
         if (f < 0 || t < 0)
             return false;
-        const std::vector<int32_t>& tos = m_visitedFrom[size_t(f)];
-        return std::find(tos.begin(), tos.end(), t) != tos.end();
+        NoteRead(ReadKind::Visited, f);
+        for (int32_t k = m_newestStep[size_t(f)]; k >= 0; k = m_steps[size_t(k)].older) {
+            if (m_steps[size_t(k)].to == t)
+                return true;
+        }
+        return false;
     };
     if (visited(from, to))
         return false;
@@ -550,6 +558,7 @@ bool OverlapRejoiner::Accept(int from, int to) const
 {
     if (to < 0)
         return false;
+    NoteRead(ReadKind::Used, to);
     const bool used = m_list[size_t(to)].kind & kRecordUsed;
     return (!used && IsStepUnvisited(from, to)) || IsStartOrPartnerOfStart(to);
 }
@@ -576,6 +585,7 @@ int OverlapRejoiner::StepFromRecord(int a)
     const int p = Partner(prev);
     if (p < 0)
         return -1;
+    NoteRead(ReadKind::Used, p);
     if (!(m_list[size_t(p)].kind & kRecordUsed) && IsStepUnvisited(a, p))
         return p;
     return IsStartOrPartnerOfStart(p) ? p : -1;
@@ -662,7 +672,10 @@ int OverlapRejoiner::ThinLensEnd(int c)
     if (pc < 0)
         return -1;
     const int y = runToCrossing(c, true);
-    if (y < 0 || (m_list[size_t(y)].kind & kRecordUsed))
+    if (y < 0)
+        return -1;
+    NoteRead(ReadKind::Used, y);
+    if (m_list[size_t(y)].kind & kRecordUsed)
         return -1;
     const int py = Partner(y);
     if (py < 0 || (runToCrossing(pc, true) != py && runToCrossing(pc, false) != py))
@@ -716,51 +729,168 @@ int OverlapRejoiner::FindRejoinStart()
     return -1;
 }
 
+namespace {
+
+// A walk that ends in a dead end gives back all it marked, and the walks after it
+// often run into the records it passed: from there on they would read the same state,
+// take the same steps and end in the same dead end, and a long stretch of kept pieces
+// ending nowhere would be walked again by every walk reaching it. The memo keeps the
+// last such walk: its records in order and what it read at each step. A later walk
+// standing on one of those records (having marked it itself on arriving, not crossing
+// a thin lens) repeats the rest of the memo's walk when nothing the memo's walk read
+// from there on differs for it: no mark the memo's walk had made before that record,
+// no mark the later walk has made so far, and neither start nor its partner is
+// asked about. That walk ends there as it would have at the dead end: with nothing
+// kept and all given back. A walk that keeps its contour and marks a record the memo's
+// walk read makes the memo stale.
+struct DeadEndMemo {
+    bool valid = false;
+    std::vector<int32_t> place;      // per record: its first place on the walk, −1 none
+    std::vector<uint8_t> repeats;    // per place: the walk from there depends only on the later reads
+    std::vector<int32_t> lastRead;   // per record: the last step that read its used mark or its steps
+    std::vector<int32_t> lastAsked;  // per record: the last step that asked whether it (or its partner) is the start
+    std::vector<int32_t> touched;    // the records whose entries are set
+    int32_t steps = 0;               // the places on the walk
+
+    explicit DeadEndMemo(size_t n) : place(n, -1), lastRead(n, -1), lastAsked(n, -1) {}
+    void Clear()
+    {
+        for (const int32_t r : touched) {
+            place[size_t(r)] = -1;
+            lastRead[size_t(r)] = -1;
+            lastAsked[size_t(r)] = -1;
+        }
+        touched.clear();
+        valid = false;
+    }
+};
+
+} // namespace
+
 void OverlapRejoiner::Run(std::vector<CDBGlyphPoint>& out)
 {
     m_start = -1;
     m_phase = 1;
     m_resumeAt = 0;
-    for (auto& v : m_visitedFrom)
-        v.clear();
+    m_steps.clear();
+    std::fill(m_newestStep.begin(), m_newestStep.end(), -1);
+    const size_t n = m_list.size();
     // Every step marks a record or its partner used, so a walk is never longer than
     // twice the list; the bound only guards against a broken partner table.
-    const size_t maxSteps = 2 * m_list.size() + 2;
+    const size_t maxSteps = 2 * n + 2;
     // What the current walk has marked: a walk that ends in a dead end gives it all
     // back, so that the kept pieces it passed over stay free for the walks after it
     // (else a hole whose border such a walk crossed would be lost with it).
     struct Taken {
         int record;
-        int stepFrom;   // −1 for a used mark, else the step stepFrom → record
+        int32_t step;   // the step that marked it, −1 for the start
     };
     std::vector<Taken> taken;
+    std::vector<int> path;           // the records the walk stood on, in order
+    std::vector<uint8_t> pathClean;  // per place: marked on arriving, not crossing a lens
+    std::vector<int32_t> stepAt;     // the step of each of the walk's visited steps
+    size_t firstStep = 0;            // the walk's first step in m_steps
     auto giveBack = [&]() {
-        for (const Taken& t : taken) {
-            if (t.stepFrom < 0) {
-                m_list[size_t(t.record)].kind &= ~kRecordUsed;
+        for (const Taken& t : taken)
+            m_list[size_t(t.record)].kind &= ~kRecordUsed;
+        while (m_steps.size() > firstStep) {
+            const Step& st = m_steps.back();
+            m_newestStep[size_t(st.from)] = st.older;
+            m_steps.pop_back();
+        }
+    };
+    DeadEndMemo memo(n);
+    // Makes the walk just given back the memo.
+    auto remember = [&]() {
+        memo.Clear();
+        memo.valid = true;
+        const int places = int(path.size());
+        memo.steps = places;
+        for (int i = places - 1; i >= 0; --i) {
+            memo.place[size_t(path[size_t(i)])] = i;   // the first place wins
+            memo.touched.push_back(path[size_t(i)]);
+        }
+        std::vector<int32_t> lastUsedRead, lastStepsRead;   // of the marked records
+        for (const Read& r : m_reads) {
+            memo.touched.push_back(r.record);
+            if (r.kind != ReadKind::Start) {
+                memo.lastRead[size_t(r.record)] = std::max(memo.lastRead[size_t(r.record)], r.iteration);
                 continue;
             }
-            std::vector<int32_t>& tos = m_visitedFrom[size_t(t.stepFrom)];
-            if (const auto it = std::find(tos.begin(), tos.end(), t.record); it != tos.end())
-                tos.erase(it);
+            for (const int c : {int(r.record), Partner(r.record)}) {
+                if (c >= 0) {
+                    memo.touched.push_back(c);
+                    memo.lastAsked[size_t(c)] = std::max(memo.lastAsked[size_t(c)], r.iteration);
+                }
+            }
+        }
+        // blocked: a walk from that place on would read a mark made before it.
+        std::vector<int32_t> blocked(size_t(places) + 1, 0);
+        auto block = [&](int from, int to) {
+            from = std::max(from, 1);
+            to = std::min(to, places - 1);
+            if (from <= to) {
+                ++blocked[size_t(from)];
+                --blocked[size_t(to) + 1];
+            }
+        };
+        // A record marked on arriving at a place is marked by a walk standing there too.
+        for (const Taken& t : taken)
+            block(t.step + 2, memo.lastRead[size_t(t.record)]);
+        for (const int32_t k : stepAt)
+            block(k + 1, memo.lastRead[size_t(path[size_t(k)])]);
+        // The memo's own start: asked about, it was the start.
+        block(1, memo.lastAsked[size_t(path.front())]);
+        memo.repeats.assign(size_t(places), 0);
+        int32_t running = 0;
+        for (int i = 0; i < places; ++i) {
+            running += blocked[size_t(i)];
+            memo.repeats[size_t(i)] = uint8_t(running == 0 && pathClean[size_t(i)]
+                                              && memo.place[size_t(path[size_t(i)])] == i);
         }
     };
     for (;;) {
         const int start = FindRejoinStart();
         if (start < 0)
-            return;
+            break;
         const size_t begin = out.size();
         CIntersectPoint& s = m_list[size_t(start)];
         out.emplace_back(s.x, s.y, uint16_t(kPointOnCurve | kPointContourStart));
         s.kind |= kRecordUsed;
         taken.assign(1, {start, -1});
+        firstStep = m_steps.size();
+        path.assign(1, start);
+        pathClean.assign(1, 1);
+        stepAt.clear();
+        m_reads.clear();
+        m_noting = true;
         m_lensEnd = -1;
+        // The latest step at which the memo's walk read a mark this walk has made,
+        // but for the mark on the record it stands on.
+        int32_t marksRead = -1, markHere = memo.valid ? memo.lastRead[size_t(start)] : -1;
         int current = start;
         bool kept = false;
+        bool deadEnd = false;
+        bool repeated = false;
         for (size_t step = 0; step < maxSteps; ++step) {
+            m_iteration = int32_t(step);
+            if (memo.valid && m_lensEnd < 0 && pathClean.back()) {
+                const int32_t at = memo.place[size_t(current)];
+                if (at > 0 && memo.repeats[size_t(at)] && marksRead < at && memo.lastAsked[size_t(start)] < at
+                    && step + size_t(memo.steps - at) < maxSteps) {
+                    repeated = true;   // the rest is the memo's walk: into its dead end
+                    break;
+                }
+            }
+            marksRead = std::max(marksRead, markHere);
+            const bool inLens = m_lensEnd >= 0;
             const int next = FindNextRecord(current);
-            if (next < 0)
+            if (inLens)
+                pathClean.back() = 0;
+            if (next < 0) {
+                deadEnd = true;
                 break;   // a dead end: the contour is dropped
+            }
             if (IsStartOrPartnerOfStart(next)) {
                 out.back().flags |= kPointContourEnd;
                 kept = out.size() - begin > 2;   // one or two points enclose nothing
@@ -768,26 +898,53 @@ void OverlapRejoiner::Run(std::vector<CDBGlyphPoint>& out)
             }
             CIntersectPoint& r = m_list[size_t(next)];
             out.emplace_back(r.x, r.y, uint16_t(r.flags & ~(kPointContourStart | kPointContourEnd)));
+            NoteRead(ReadKind::Used, next);
+            bool own = true;
             if (r.kind & kRecordUsed) {
                 const int p = Partner(next);
+                NoteRead(ReadKind::Used, p);
                 if (p < 0 || (m_list[size_t(p)].kind & kRecordUsed))
                     break;   // a second pass over a used piece: dropped
                 m_list[size_t(p)].kind |= kRecordUsed;
-                taken.push_back({p, -1});
+                taken.push_back({p, int32_t(step)});
+                own = false;
             } else {
                 r.kind |= kRecordUsed;
-                taken.push_back({next, -1});
+                taken.push_back({next, int32_t(step)});
+            }
+            if (memo.valid) {
+                const int32_t readMark = memo.lastRead[size_t(taken.back().record)];
+                markHere = own ? readMark : -1;
+                if (!own)
+                    marksRead = std::max(marksRead, readMark);
             }
             if (current != next) {
-                m_visitedFrom[size_t(current)].push_back(next);
-                taken.push_back({next, current});
+                m_steps.push_back({int32_t(current), int32_t(next), m_newestStep[size_t(current)]});
+                m_newestStep[size_t(current)] = int32_t(m_steps.size() - 1);
+                stepAt.push_back(int32_t(step));
+                if (memo.valid)
+                    marksRead = std::max(marksRead, memo.lastRead[size_t(current)]);
             }
+            path.push_back(next);
+            pathClean.push_back(own ? 1 : 0);
             current = next;
         }
-        if (!kept) {
-            out.resize(begin);
-            giveBack();
+        m_noting = false;
+        if (kept) {
+            // A memo whose walk read what this contour keeps marked is stale.
+            bool stale = false;
+            for (const Taken& t : taken)
+                stale = stale || memo.lastRead[size_t(t.record)] >= 0;
+            for (size_t k = firstStep; k < m_steps.size() && !stale; ++k)
+                stale = memo.lastRead[size_t(m_steps[k].from)] >= 0;
+            if (stale)
+                memo.Clear();
+            continue;
         }
+        out.resize(begin);
+        giveBack();
+        if (deadEnd && !repeated)
+            remember();
     }
 }
 

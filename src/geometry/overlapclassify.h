@@ -19,10 +19,11 @@ inline constexpr int32_t kSideRight = 1;   // filled on the right only: walked f
 inline constexpr int32_t kSideLeft = 2;    // filled on the left only: walked backwards
 inline constexpr int32_t kSideBoth = 3;    // filled on both sides: dropped
 
-// Answers "is this point in the filled area" for one crossing list, by casting a ray
-// against the list's contours flattened into polygons (40 chords per curve). Build it
-// once and ask many times; it keeps its own copy of the polygons, so the list may be
-// changed afterwards without affecting it.
+// Answers "is this point in the filled area" for one crossing list, by the winding
+// number of the list's contours flattened into polygons (40 chords per curve). Build
+// it once and ask many times: a question looks only at the edges near the point, so
+// its cost does not grow with the outline. It keeps its own copy of the polygons, so
+// the list may be changed afterwards without affecting it.
 class NonZeroInsideTester {
 public:
     explicit NonZeroInsideTester(const CrossingList& list);
@@ -30,8 +31,10 @@ public:
     NonZeroInsideTester(const NonZeroInsideTester&) = delete;
     NonZeroInsideTester& operator=(const NonZeroInsideTester&) = delete;
 
-    // True when (x, y) has a non-zero winding number; the ray runs downwards to
-    // y = −30000 (leftwards false) or leftwards to x = −30000 (true).
+    // True when (x, y) has a non-zero winding number. The count starts from the point
+    // downwards (leftwards false) or leftwards (true), as a ray would, so that an edge
+    // just beside the point is crossed squarely: leftwards for points beside steep
+    // edges.
     bool IsInside(double x, double y, bool leftwards) const;
 
 private:
@@ -98,13 +101,36 @@ private:
     // The far crossing of a thin lens starting at crossing c, or −1.
     int ThinLensEnd(int c);
 
+    // What a walk reads of the state that walks change, step by step: whether a record
+    // is used, the steps taken from a record, and whether a record is the start or
+    // its partner. Run compares later walks with a walk that ended in a dead end by
+    // these reads.
+    enum class ReadKind : uint8_t { Used, Visited, Start };
+    void NoteRead(ReadKind kind, int record) const;
+
     CrossingList& m_list;
     std::vector<int> m_contourStart;   // per record
     std::vector<int> m_contourEnd;
-    // Steps taken, (from, to) record pairs kept as the to-indices per from-index.
-    std::vector<std::vector<int32_t>> m_visitedFrom;
+    // Steps taken, (from, to) record pairs: per from-record a chain, newest first, of
+    // the steps in m_steps.
+    struct Step {
+        int32_t from;
+        int32_t to;
+        int32_t older;   // the from-record's step before this one, or −1
+    };
+    std::vector<Step> m_steps;
+    std::vector<int32_t> m_newestStep;   // per record, or −1
     int m_start = -1;
     int m_phase = 1;        // 1, 2, 3 and then 4 (no start left)
     int m_resumeAt = 0;
     int m_lensEnd = -1;     // while crossing a thin lens: its far crossing
+    // The reads of the walk under way, while it is noted.
+    struct Read {
+        int32_t iteration;
+        int32_t record;
+        ReadKind kind;
+    };
+    mutable std::vector<Read> m_reads;
+    mutable bool m_noting = false;
+    int32_t m_iteration = 0;
 };

@@ -49,24 +49,6 @@ bool SamePlace(const CGlyphPoint& a, const CGlyphPoint& b)
     return a.x == b.x && a.y == b.y;
 }
 
-// Deletes the collected indices of the contour [first, last] (highest first, each
-// once), or the whole contour when fewer than three points would remain.
-// `collected` counts every collected entry, repeats included.
-void DeleteFromContour(std::vector<CGlyphPoint>& outline, int first, int last, std::vector<int> indices)
-{
-    if (indices.empty())
-        return;
-    const int count = last - first + 1;
-    if (count - int(indices.size()) < 3) {
-        outline.erase(outline.begin() + first, outline.begin() + last + 1);
-        return;
-    }
-    std::sort(indices.begin(), indices.end(), std::greater<int>());
-    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
-    for (int i : indices)
-        outline.erase(outline.begin() + i);
-}
-
 // After deletions: the contour's first point carries the start flag and its last the
 // end flag, and no other point carries either.
 void MarkContourEnds(std::vector<CGlyphPoint>& outline, int first, int last)
@@ -76,6 +58,60 @@ void MarkContourEnds(std::vector<CGlyphPoint>& outline, int first, int last)
     outline[size_t(first)].flags |= kPointContourStart;
     outline[size_t(last)].flags |= kPointContourEnd;
 }
+
+// The deletions of a clean-up, contour by contour, made in one pass over the outline
+// at the end rather than erasing point by point. The clean-ups look at one contour at
+// a time and deletions in one contour do not move the points of those before it, so
+// the contours may be cleaned on the points as they were and cut afterwards.
+class ContourDeletions {
+public:
+    explicit ContourDeletions(std::vector<CGlyphPoint>& outline) : m_outline(outline), m_gone(outline.size(), 0) {}
+
+    // The collected indices of the contour [first, last] go, or the whole contour when
+    // fewer than three points would remain (`indices` counts every collected entry,
+    // repeats included). With markEnds, a contour that lost some of its points gets
+    // its start and end flags on its new first and last point.
+    void Delete(int first, int last, const std::vector<int>& indices, bool markEnds)
+    {
+        if (indices.empty())
+            return;
+        if (last - first + 1 - int(indices.size()) < 3) {
+            std::fill(m_gone.begin() + first, m_gone.begin() + last + 1, 1);
+            return;
+        }
+        for (const int i : indices)
+            m_gone[size_t(i)] = 1;
+        if (markEnds)
+            m_marked.emplace_back(first, last);
+    }
+
+    void Apply()
+    {
+        std::sort(m_marked.begin(), m_marked.end());
+        size_t to = 0, marked = 0;
+        for (size_t i = 0; i < m_outline.size(); ++i) {
+            const bool firstOfMarked = marked < m_marked.size() && int(i) == m_marked[marked].first;
+            const size_t contourTo = to;
+            if (!m_gone[i])
+                m_outline[to++] = m_outline[i];
+            if (!firstOfMarked)
+                continue;
+            for (++i; int(i) <= m_marked[marked].second; ++i) {
+                if (!m_gone[i])
+                    m_outline[to++] = m_outline[i];
+            }
+            --i;
+            MarkContourEnds(m_outline, int(contourTo), int(to) - 1);
+            ++marked;
+        }
+        m_outline.resize(to);
+    }
+
+private:
+    std::vector<CGlyphPoint>& m_outline;
+    std::vector<uint8_t> m_gone;
+    std::vector<std::pair<int, int>> m_marked;
+};
 
 double CornerDifference(double ax, double ay, double bx, double by, double cx, double cy)
 {
@@ -138,17 +174,6 @@ std::vector<std::pair<int, int>> ListContours(const CrossingList& list)
     return ranges;
 }
 
-// Erases one record, handing a contour start or end mark to its neighbour.
-void EraseRecord(CrossingList& list, int i)
-{
-    const uint16_t flags = list[size_t(i)].flags;
-    if ((flags & kPointContourEnd) && i > 0)
-        list[size_t(i) - 1].flags |= kPointContourEnd;
-    if ((flags & kPointContourStart) && i + 1 < int(list.size()))
-        list[size_t(i) + 1].flags |= kPointOnCurve | kPointContourStart;
-    list.erase(list.begin() + i);
-}
-
 CIntersectPoint NewRecord(double x, double y, uint16_t flags, CrossingSerialCounter& serials)
 {
     CIntersectPoint r(x, y, flags);
@@ -164,6 +189,7 @@ CIntersectPoint NewRecord(double x, double y, uint16_t flags, CrossingSerialCoun
 void RemoveDuplicateOnCurvePoints(std::vector<CGlyphPoint>& outline)
 {
     const auto ranges = ContoursByEndFlag(outline);
+    ContourDeletions deletions(outline);
     for (auto c = ranges.rbegin(); c != ranges.rend(); ++c) {
         const int s = c->first, e = c->second;
         std::vector<int> del;
@@ -200,13 +226,15 @@ void RemoveDuplicateOnCurvePoints(std::vector<CGlyphPoint>& outline)
                 }
             }
         }
-        DeleteFromContour(outline, s, e, del);
+        deletions.Delete(s, e, del, false);
     }
+    deletions.Apply();
 }
 
 void RemoveDegenerateOffCurvePoints(std::vector<CGlyphPoint>& outline)
 {
     const auto ranges = ContoursByEndFlag(outline);
+    ContourDeletions deletions(outline);
     for (auto c = ranges.rbegin(); c != ranges.rend(); ++c) {
         const int s = c->first, e = c->second;
         if (e - s + 1 < 3)
@@ -219,17 +247,15 @@ void RemoveDegenerateOffCurvePoints(std::vector<CGlyphPoint>& outline)
             if (!p.IsOnCurve() && prev.IsOnCurve() && next.IsOnCurve() && (SamePlace(p, prev) || SamePlace(p, next)))
                 del.push_back(i);
         }
-        const int before = int(outline.size());
-        DeleteFromContour(outline, s, e, del);
-        const int removed = before - int(outline.size());
-        if (removed > 0 && removed < e - s + 1)
-            MarkContourEnds(outline, s, e - removed);
+        deletions.Delete(s, e, del, true);
     }
+    deletions.Apply();
 }
 
 void RemoveZeroLengthCurves(std::vector<CGlyphPoint>& outline)
 {
     const auto ranges = ContoursByEndFlag(outline);
+    ContourDeletions deletions(outline);
     for (auto c = ranges.rbegin(); c != ranges.rend(); ++c) {
         const int s = c->first, e = c->second;
         if (e - s + 1 < 4)
@@ -251,12 +277,9 @@ void RemoveZeroLengthCurves(std::vector<CGlyphPoint>& outline)
             else if (i0 == s)
                 del.push_back(i0);
         }
-        const int before = int(outline.size());
-        DeleteFromContour(outline, s, e, del);
-        const int removed = before - int(outline.size());
-        if (removed > 0 && removed < e - s + 1)
-            MarkContourEnds(outline, s, e - removed);
+        deletions.Delete(s, e, del, true);
     }
+    deletions.Apply();
 }
 
 // ---------------------------------------------------------------------------
@@ -281,48 +304,58 @@ bool IsCollinearWithin(double ax, double ay, double bx, double by, double cx, do
 
 void NormalizeContour(std::vector<CDBGlyphPoint>& contour)
 {
+    // The rules are tried from the last point to the first, the first that applies is
+    // carried out, and the trial starts again from the last point, until no rule
+    // applies. A rule looks at a point and its neighbours only (the one before it, the
+    // two after it), so after a change only the points within two places of it need
+    // trying again: every other point was tried since its neighbours last changed, and
+    // nothing applied. The trial therefore goes down from where the last one stopped,
+    // after the points that changed above that place. The points are kept in a ring,
+    // so that removing one costs nothing, and written back in order at the end.
     BeginWithOnCurvePoint(contour);
-    auto deletePoint = [&](int i) {
-        if (contour.size() - 1 < 3) {
-            contour.clear();
-            return;
-        }
-        contour.erase(contour.begin() + i);
-        BeginWithOnCurvePoint(contour);
-    };
+    const int total = int(contour.size());
+    int count = total;
+    if (count == 0)
+        return;
+    std::vector<int> next(static_cast<size_t>(count)), prev(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        next[size_t(k)] = (k + 1) % count;
+        prev[size_t(k)] = (k + count - 1) % count;
+    }
+    int head = 0;
+    auto at = [&](int k) -> CDBGlyphPoint& { return contour[size_t(k)]; };
+    // The place of a point counted from the first one.
+    auto place = [&](int k) { return (k - head + total) % total; };
+    int top = prev[size_t(head)];   // not tried yet: the points from here down to the first; −1 none
+    std::vector<int> again;         // points above `top` to try again first
     for (;;) {
-        const int n = int(contour.size());
-        if (n == 0)
-            return;
-        bool applied = false;
-        for (int i = n - 1; i >= 0 && !applied; --i) {
-            CDBGlyphPoint& c = contour[size_t(i)];
-            const CDBGlyphPoint& p = contour[size_t((i - 1 + n) % n)];
-            CDBGlyphPoint& nx = contour[size_t((i + 1) % n)];
-            const bool hasN2 = n >= 4;
-            const CDBGlyphPoint& n2 = contour[size_t((i + 2) % n)];
+        int changed = -1, removed = -1;
+        auto tryAt = [&](int i) {
+            CDBGlyphPoint& c = at(i);
+            const CDBGlyphPoint& p = at(prev[size_t(i)]);
+            CDBGlyphPoint& nx = at(next[size_t(i)]);
+            const bool hasN2 = count >= 4;
+            const CDBGlyphPoint& n2 = at(next[size_t(next[size_t(i)])]);
             if (p.IsOnCurve() && nx.IsOnCurve() && IsCollinearAt(p.x, p.y, c.x, c.y, nx.x, nx.y)) {
-                deletePoint(i);
-                applied = true;
+                removed = i;
             } else if (!p.IsOnCurve() && !c.IsOnCurve() && nx.IsOnCurve() && IsCuspAt(p.x, p.y, c.x, c.y, nx.x, nx.y)) {
                 const tagDBPOINT m = Mid(p, c);
                 c.x = m.x, c.y = m.y, c.flags |= kPointOnCurve;
-                applied = true;
+                changed = i;
             } else if (!c.IsOnCurve() && !nx.IsOnCurve() && IsCuspAt(p.x, p.y, c.x, c.y, nx.x, nx.y)) {
                 const tagDBPOINT m = Mid(c, nx);
                 c.x = m.x, c.y = m.y, c.flags |= kPointOnCurve;
-                applied = true;
+                changed = i;
             } else if (p.IsOnCurve() && !c.IsOnCurve() && !nx.IsOnCurve()
                        && IsCollinearAt(p.x, p.y, c.x, c.y, nx.x, nx.y)) {
                 const tagDBPOINT m = Mid(c, nx);
                 c.x = m.x, c.y = m.y, c.flags |= kPointOnCurve;
-                applied = true;
+                changed = i;
             } else if (p.IsOnCurve() && c.IsOnCurve() && !nx.IsOnCurve() && hasN2
                        && IsCuspAt(p.x, p.y, c.x, c.y, nx.x, nx.y)) {
                 // The curve leaving c doubles back along the line arriving at c.
                 if (IsCollinearWithin(c.x, c.y, nx.x, nx.y, n2.x, n2.y, 1.5)) {
-                    deletePoint(i);
-                    applied = true;
+                    removed = i;
                 } else {
                     const tagDBPOINT e = n2.IsOnCurve() ? tagDBPOINT{n2.x, n2.y} : Mid(nx, n2);
                     double t = 0.0;
@@ -331,15 +364,82 @@ void NormalizeContour(std::vector<CDBGlyphPoint>& contour)
                         SplitQuadSegmentAtParams(c.x, c.y, nx.x, nx.y, e.x, e.y, {t}, five);
                         nx.x = five[3].x;
                         nx.y = five[3].y;
-                        deletePoint(i);
-                        applied = true;
+                        removed = i;
                     }
                 }
             }
+            return removed >= 0 || changed >= 0;
+        };
+        // The points to try again first, from the last; those tried without effect
+        // are done with, the rest wait for the next trial.
+        std::sort(again.begin(), again.end(), [&](int a, int b) { return place(a) > place(b); });
+        again.erase(std::unique(again.begin(), again.end()), again.end());
+        int i = -1;
+        size_t tried = 0;
+        while (tried < again.size() && i < 0) {
+            if (tryAt(again[tried]))
+                i = again[tried];
+            ++tried;
         }
-        if (!applied)
-            return;
+        again.erase(again.begin(), again.begin() + std::ptrdiff_t(i < 0 ? tried : tried - 1));
+        if (i < 0 && top >= 0) {
+            for (int k = top;; k = prev[size_t(k)]) {
+                if (tryAt(k)) {
+                    i = k;
+                    top = k;   // the points above it have been tried
+                    break;
+                }
+                if (k == head) {
+                    top = -1;
+                    break;
+                }
+            }
+        }
+        if (i < 0)
+            break;
+        // The points whose neighbourhood changed: two places either side.
+        const int near[] = {prev[size_t(prev[size_t(i)])], prev[size_t(i)], next[size_t(i)], next[size_t(next[size_t(i)])]};
+        const bool hadN2 = count >= 4;
+        if (removed >= 0) {
+            if (count - 1 < 3) {
+                contour.clear();
+                return;
+            }
+            next[size_t(prev[size_t(i)])] = next[size_t(i)];
+            prev[size_t(next[size_t(i)])] = prev[size_t(i)];
+            --count;
+            again.erase(std::remove(again.begin(), again.end(), i), again.end());
+            if (top == i)
+                top = i == head ? -1 : prev[size_t(i)];
+            if (i == head) {
+                // The next on-curve point becomes the first (the point before i is one).
+                head = next[size_t(i)];
+                while (!at(head).IsOnCurve())
+                    head = next[size_t(head)];
+                top = -1;
+            }
+        } else {
+            again.push_back(i);
+        }
+        if (hadN2 && count < 4) {
+            // The rule that needs four points no longer applies anywhere.
+            again.clear();
+            top = prev[size_t(head)];
+            continue;
+        }
+        for (const int k : near) {
+            if (k != i && (top < 0 || place(k) > place(top)))
+                again.push_back(k);
+        }
+        if (top >= 0 && place(i) <= place(top))
+            again.erase(std::remove(again.begin(), again.end(), i), again.end());
     }
+    std::vector<CDBGlyphPoint> kept;
+    kept.reserve(size_t(count));
+    for (int k = head, n = 0; n < count; k = next[size_t(k)], ++n)
+        kept.push_back(contour[size_t(k)]);
+    contour.swap(kept);
+    BeginWithOnCurvePoint(contour);
 }
 
 void NormalizeOutlineContours(const DBOutline& working, DBOutline& normalized)
@@ -362,6 +462,10 @@ void NormalizeOutlineContours(const DBOutline& working, DBOutline& normalized)
 
 void SplitCurvesAtCrossings(const CrossingList& list, CrossingList& out, CrossingSerialCounter& serials)
 {
+    out.reserve(out.size() + list.size());
+    std::vector<const CIntersectPoint*> crossings;
+    std::vector<double> params;
+    std::vector<tagDBPOINT> pts;
     for (const auto& [s, e] : ListContours(list)) {
         const size_t begin = out.size();
         tagDBPOINT pen{list[size_t(s)].x, list[size_t(s)].y};
@@ -377,7 +481,7 @@ void SplitCurvesAtCrossings(const CrossingList& list, CrossingList& out, Crossin
                 continue;
             }
             int j = i + 1;
-            std::vector<const CIntersectPoint*> crossings;
+            crossings.clear();
             while (j <= e && list[size_t(j)].IsCrossing())
                 crossings.push_back(&list[size_t(j++)]);
             if (crossings.empty()) {
@@ -406,10 +510,10 @@ void SplitCurvesAtCrossings(const CrossingList& list, CrossingList& out, Crossin
             }
             if (penImplied)
                 out.push_back(NewRecord(pen.x, pen.y, kPointOnCurve, serials));
-            std::vector<double> params;
+            params.clear();
             for (const CIntersectPoint* c : crossings)
                 params.push_back(c->ownParam);
-            std::vector<tagDBPOINT> pts;
+            pts.clear();
             SplitQuadSegmentAtParams(pen.x, pen.y, r.x, r.y, end.x, end.y, params, pts);
             size_t nextCrossing = 0;
             for (size_t k = 1; k < pts.size(); ++k) {
@@ -464,134 +568,328 @@ bool IsFlat(const std::vector<tagDBPOINT>& pts)
     return hi - lo <= kFlatLoopHeight;
 }
 
-// Deletes records (highest index first, each once), handing contour marks on.
-void EraseRecords(CrossingList& list, std::vector<int> indices)
-{
-    std::sort(indices.begin(), indices.end(), std::greater<int>());
-    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
-    for (int i : indices) {
-        if (i >= 0 && i < int(list.size()))
-            EraseRecord(list, i);
+// The records of a crossing list with deletions made in place of erasures: each record
+// keeps its index, the dead ones are skipped. The answers are those the list would
+// give with the dead records erased (and every erasure handing the contour marks on
+// as EraseRecord does), at a cost that does not grow with the list: neighbours are
+// linked, partners are found by serial, and the contour ends between two records are
+// counted in a tree.
+class LiveRecords {
+public:
+    explicit LiveRecords(CrossingList& list) : m_list(list), m_n(int(list.size()))
+    {
+        m_alive.assign(size_t(m_n), 1);
+        m_prev.resize(size_t(m_n));
+        m_next.resize(size_t(m_n));
+        for (int i = 0; i < m_n; ++i) {
+            m_prev[size_t(i)] = i - 1;
+            m_next[size_t(i)] = i + 1 < m_n ? i + 1 : -1;
+        }
+        m_first = m_n > 0 ? 0 : -1;
+        m_last = m_n - 1;
+        m_ends.assign(size_t(m_n) + 1, 0);
+        for (int i = 0; i < m_n; ++i) {
+            if (list[size_t(i)].IsContourEnd())
+                AddEnd(i, 1);
+        }
+        // Records by serial: a record's partner is the first other live one of its serial.
+        m_bySerial.resize(size_t(m_n));
+        for (int i = 0; i < m_n; ++i)
+            m_bySerial[size_t(i)] = {list[size_t(i)].serial, i};
+        std::sort(m_bySerial.begin(), m_bySerial.end());
+        m_serialAt.resize(size_t(m_n));
+        for (int k = 0; k < m_n; ++k)
+            m_serialAt[size_t(m_bySerial[size_t(k)].second)] = k;
     }
-}
+
+    bool Alive(int i) const { return m_alive[size_t(i)] != 0; }
+    int Next(int i) const { return m_next[size_t(i)]; }
+    int Previous(int i) const { return m_prev[size_t(i)]; }
+    int First() const { return m_first; }
+    int Last() const { return m_last; }
+    bool AnyDeleted() const { return m_deleted; }
+
+    // The partner index as the list would hold it: as given until the first deletion,
+    // then as LinkCrossingPartners links the list that is left.
+    int Partner(int i) const
+    {
+        if (!m_deleted)
+            return m_list[size_t(i)].partnerIndex;
+        const int32_t serial = m_list[size_t(i)].serial;
+        int k = m_serialAt[size_t(i)];
+        while (k > 0 && m_bySerial[size_t(k) - 1].first == serial)
+            --k;
+        for (; k < m_n && m_bySerial[size_t(k)].first == serial; ++k) {
+            const int j = m_bySerial[size_t(k)].second;
+            if (j != i && Alive(j))
+                return j;
+        }
+        return -1;
+    }
+
+    // Whether a live record in [lo, hi) carries the end flag.
+    bool AnyEndIn(int lo, int hi) const { return EndsBefore(hi) - EndsBefore(lo) > 0; }
+
+    // The live records from `from` on (towards `to`, which is at or after it) while at
+    // most `limit` lie strictly between; false when more do.
+    bool Within(int from, int to, int limit) const
+    {
+        if (from == to)
+            return true;
+        int between = 0;
+        for (int k = Next(from); k != to; k = Next(k)) {
+            if (k < 0 || ++between > limit)
+                return false;
+        }
+        return true;
+    }
+
+    // Erases the records (each once, highest first) as they would be erased from the
+    // list: a contour end mark goes to the record before, a start mark to the one
+    // after. Returns the records erased.
+    std::vector<int> Erase(std::vector<int> indices)
+    {
+        std::sort(indices.begin(), indices.end(), std::greater<int>());
+        indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+        for (const int i : indices) {
+            if (i < 0 || i >= m_n || !Alive(i))
+                continue;
+            const uint16_t flags = m_list[size_t(i)].flags;
+            if ((flags & kPointContourEnd) && m_prev[size_t(i)] >= 0)
+                SetEnd(m_prev[size_t(i)]);
+            if ((flags & kPointContourStart) && m_next[size_t(i)] >= 0)
+                m_list[size_t(m_next[size_t(i)])].flags |= kPointOnCurve | kPointContourStart;
+            Kill(i);
+        }
+        return indices;
+    }
+
+    // Drops the dead records from the list.
+    void Compact()
+    {
+        size_t to = 0;
+        for (int i = 0; i < m_n; ++i) {
+            if (Alive(i))
+                m_list[to++] = std::move(m_list[size_t(i)]);
+        }
+        m_list.resize(to);
+    }
+
+    // Drops the record without handing its marks on.
+    void Kill(int i)
+    {
+        if (!Alive(i))
+            return;
+        if (m_list[size_t(i)].IsContourEnd())
+            AddEnd(i, -1);
+        m_alive[size_t(i)] = 0;
+        m_deleted = true;
+        const int p = m_prev[size_t(i)], n = m_next[size_t(i)];
+        (p >= 0 ? m_next[size_t(p)] : m_first) = n;
+        (n >= 0 ? m_prev[size_t(n)] : m_last) = p;
+    }
+
+private:
+    void SetEnd(int i)
+    {
+        if (!m_list[size_t(i)].IsContourEnd()) {
+            m_list[size_t(i)].flags |= kPointContourEnd;
+            AddEnd(i, 1);
+        }
+    }
+    // A Fenwick tree of the live records with the end flag.
+    void AddEnd(int i, int delta)
+    {
+        for (size_t k = size_t(i) + 1; k < m_ends.size(); k += k & (~k + 1))
+            m_ends[k] += delta;
+    }
+    int EndsBefore(int i) const
+    {
+        int sum = 0;
+        for (size_t k = size_t(i); k > 0; k -= k & (~k + 1))
+            sum += m_ends[k];
+        return sum;
+    }
+
+    CrossingList& m_list;
+    int m_n;
+    std::vector<uint8_t> m_alive;
+    std::vector<int> m_prev, m_next;
+    int m_first = -1, m_last = -1;
+    bool m_deleted = false;
+    std::vector<int> m_ends;
+    std::vector<std::pair<int32_t, int>> m_bySerial;
+    std::vector<int> m_serialAt;
+};
 
 } // namespace
 
 void RemoveFlatLoops(CrossingList& list)
 {
-    bool anyDeleted = false;
-    auto ranges = ListContours(list);
-    for (int c = int(ranges.size()) - 1; c >= 0; --c) {
-        if (c >= int(ranges.size()))
-            c = int(ranges.size()) - 1;
+    LiveRecords live(list);
+    const int n = int(list.size());
+    // The contours as ListContours gives them, with the index of each record's: a
+    // contour keeps its records' range, losing the dead ones, until none is left.
+    std::vector<std::pair<int, int>> ranges = ListContours(list);
+    std::vector<int> contourOf(size_t(n), 0);
+    std::vector<int> liveCount(ranges.size(), 0);
+    for (size_t c = 0; c < ranges.size(); ++c) {
+        for (int i = ranges[c].first; i <= ranges[c].second; ++i)
+            contourOf[size_t(i)] = int(c);
+        liveCount[c] = ranges[c].second - ranges[c].first + 1;
+    }
+    std::vector<int> contours(ranges.size());   // the contours not emptied, in order
+    for (size_t c = 0; c < contours.size(); ++c)
+        contours[c] = int(c);
+    auto bounds = [&](int contour) {
+        int s = ranges[size_t(contour)].first, e = ranges[size_t(contour)].second;
+        while (!live.Alive(s))
+            ++s;
+        while (!live.Alive(e))
+            --e;
+        return std::pair{s, e};
+    };
+    for (int c = int(contours.size()) - 1; c >= 0; --c) {
+        if (c >= int(contours.size()))
+            c = int(contours.size()) - 1;
         if (c < 0)
             break;
-        const int s = ranges[size_t(c)].first, e = ranges[size_t(c)].second;
+        const auto [s, e] = bounds(contours[size_t(c)]);
         std::vector<int> del;
-        for (int b = e; b >= s; --b) {
-            const int f = b == e ? s : b + 1;
+        for (int b = e;; b = live.Previous(b)) {
+            const int f = b == e ? s : live.Next(b);
             const CIntersectPoint& rb = list[size_t(b)];
             const CIntersectPoint& rf = list[size_t(f)];
-            if (!rb.IsCrossing() || !rf.IsCrossing() || !CoincideRecords(rb, rf, kLoopPoint))
-                continue;
-            const int w = rf.partnerIndex, v = rb.partnerIndex;
-            if (w < 0 || v < 0 || w >= int(list.size()) || v >= int(list.size()))
-                continue;
-            const int lo = std::min(v, w), hi = std::max(v, w);
-            bool crossesContour = false;
-            for (int k = lo; k < hi && !crossesContour; ++k)
-                crossesContour = list[size_t(k)].IsContourEnd();
-            if (crossesContour)
-                continue;
-            std::vector<int> candidates;
-            if (hi - lo - 1 <= 3) {
-                for (int k = lo; k <= hi; ++k)
-                    candidates.push_back(k);
-            } else {
-                // The short way round: from lo back to the contour's start and from hi
-                // on to its end.
-                const int cs = FindRecordContourStart(list, lo);
-                const int ce = FindRecordContourEnd(list, hi);
-                if ((lo - cs) + (ce - hi) > 3)
-                    continue;
-                for (int k = lo; k >= cs; --k)
-                    candidates.push_back(k);
-                for (int k = hi; k <= ce; ++k)
-                    candidates.push_back(k);
+            if (rb.IsCrossing() && rf.IsCrossing() && CoincideRecords(rb, rf, kLoopPoint)) {
+                const int w = live.Partner(f), v = live.Partner(b);
+                if (w >= 0 && v >= 0 && w < n && v < n && live.Alive(w) && live.Alive(v)) {
+                    const int lo = std::min(v, w), hi = std::max(v, w);
+                    std::vector<int> candidates;
+                    bool take = !live.AnyEndIn(lo, hi);
+                    if (take && live.Within(lo, hi, 3)) {
+                        for (int k = lo; k != hi; k = live.Next(k))
+                            candidates.push_back(k);
+                        candidates.push_back(hi);
+                    } else if (take) {
+                        // The short way round: from lo back to the contour's start and
+                        // from hi on to its end, at most three records besides them.
+                        std::vector<int> back{lo}, on{hi};
+                        for (int k = lo; !(list[size_t(k)].IsContourStart()) && take;) {
+                            k = live.Previous(k);
+                            if (k < 0)
+                                break;   // no start before: the list's first record
+                            back.push_back(k);
+                            take = back.size() + on.size() <= 5;
+                        }
+                        for (int k = hi; !(list[size_t(k)].IsContourEnd()) && take;) {
+                            k = live.Next(k);
+                            if (k < 0)
+                                break;   // no end after: the list's last record
+                            on.push_back(k);
+                            take = back.size() + on.size() <= 5;
+                        }
+                        candidates = back;
+                        candidates.insert(candidates.end(), on.begin(), on.end());
+                    }
+                    if (take) {
+                        std::vector<tagDBPOINT> pts;
+                        for (int k : candidates)
+                            pts.push_back({list[size_t(k)].x, list[size_t(k)].y});
+                        if (IsFlat(pts)) {
+                            del.push_back(f);
+                            for (int k : candidates) {
+                                if (k != v)
+                                    del.push_back(k);
+                            }
+                        }
+                    }
+                }
             }
-            std::vector<tagDBPOINT> pts;
-            for (int k : candidates)
-                pts.push_back({list[size_t(k)].x, list[size_t(k)].y});
-            if (!IsFlat(pts))
-                continue;
-            del.push_back(f);
-            for (int k : candidates) {
-                if (k != v)
-                    del.push_back(k);
-            }
+            if (b == s)
+                break;
         }
-        if (!del.empty()) {
-            EraseRecords(list, del);
-            anyDeleted = true;
-            // Partner indices and contour bounds moved with the deletions.
-            LinkCrossingPartners(list);
-            ranges = ListContours(list);
-        }
+        if (del.empty())
+            continue;
+        // A contour whose records all went is gone from the list, and the ones after
+        // it move up.
+        bool emptied = false;
+        for (const int i : live.Erase(del))
+            emptied = --liveCount[size_t(contourOf[size_t(i)])] == 0 || emptied;
+        if (emptied)
+            std::erase_if(contours, [&](int k) { return liveCount[size_t(k)] == 0; });
     }
-    if (!anyDeleted)
+    if (!live.AnyDeleted())
         return;
-    const auto after = ListContours(list);
-    for (auto it = after.rbegin(); it != after.rend(); ++it) {
-        if (it->second - it->first + 1 <= 2)
-            list.erase(list.begin() + it->first, list.begin() + it->second + 1);
+    // Contours left with one or two records enclose nothing.
+    for (const int k : contours) {
+        if (liveCount[size_t(k)] > 2)
+            continue;
+        for (int i = ranges[size_t(k)].first; i <= ranges[size_t(k)].second; ++i)
+            live.Kill(i);
     }
+    live.Compact();
     LinkCrossingPartners(list);
 }
 
 void MergeCoincidentOnCurveRecords(CrossingList& list, double tolerance)
 {
+    // Contour by contour from the last, each contour's records from its end to its
+    // start. The kept records are written back to front at the list's end, each over
+    // records already read (list[kept] is the record after the one looked at), and the
+    // list is cut once at the end, rather than erased from record by record.
+    size_t kept = list.size();
     int cursor = int(list.size()) - 1;
     while (cursor >= 0) {
-        int e = cursor;
+        const int e = cursor;
         const int s = FindRecordContourStart(list, e);
+        int last = e;
         if (e > s && list[size_t(e)].IsOnCurve() && list[size_t(s)].IsOnCurve()
             && CoincideRecords(list[size_t(e)], list[size_t(s)], tolerance) && !list[size_t(e)].IsCrossing()) {
-            list.erase(list.begin() + e);
-            --e;
-            if (e > s)
-                list[size_t(e)].flags |= kPointContourEnd;
+            --last;   // the end repeats the start
+            if (last > s)
+                list[size_t(last)].flags |= kPointContourEnd;
         }
-        for (int a = e - 1; a >= s; --a) {
-            CIntersectPoint& ra = list[size_t(a)];
-            CIntersectPoint& rn = list[size_t(a) + 1];
-            if (!ra.IsOnCurve() || !rn.IsOnCurve() || !CoincideRecords(ra, rn, tolerance))
-                continue;
-            if (rn.IsCrossing() && ra.IsCrossing())
-                continue;
-            if (rn.IsCrossing()) {
+        const size_t contourEnd = kept;
+        list[--kept] = list[size_t(last)];
+        for (int a = last - 1; a >= s; --a) {
+            CIntersectPoint ra = list[size_t(a)];
+            CIntersectPoint& rn = list[kept];
+            if (!ra.IsOnCurve() || !rn.IsOnCurve() || !CoincideRecords(ra, rn, tolerance)
+                || (rn.IsCrossing() && ra.IsCrossing())) {
+                list[--kept] = ra;
+            } else if (rn.IsCrossing()) {
                 if (ra.IsContourStart())
-                    rn.flags |= kPointContourStart;
-                list.erase(list.begin() + a);
+                    rn.flags |= kPointContourStart;   // ra goes
             } else {
                 if (rn.IsContourEnd())
                     ra.flags |= kPointContourEnd;
-                list.erase(list.begin() + a + 1);
+                rn = ra;   // rn goes, ra takes its place
             }
-            --e;
         }
-        if (e - s + 1 < 3)
-            list.erase(list.begin() + s, list.begin() + e + 1);
+        if (contourEnd - kept < 3)
+            kept = contourEnd;   // fewer than three records enclose nothing
         cursor = s - 1;
     }
+    list.erase(list.begin(), list.begin() + std::ptrdiff_t(kept));
 }
 
-bool BuildClassifiedCrossingList(const DBOutline& normalized, CrossingList& list, CrossingSerialCounter& serials)
+CrossingSearch BuildClassifiedCrossingList(const DBOutline& normalized, CrossingList& list,
+                                           CrossingSerialCounter& serials, size_t maxCrossings)
 {
-    CrossingList first;
-    const bool found = CollectContourCrossings(normalized, first, serials);
-    CrossingList second;
-    InsertCrossingsIntoContours(first, normalized, second);
-    SplitCurvesAtCrossings(second, list, serials);
+    CrossingSearch found = CrossingSearch::None;
+    {
+        // Each list is dropped once the next is made from it: on a tangle of
+        // self-crossing contours they run to millions of records.
+        CrossingList second;
+        {
+            CrossingList first;
+            found = CollectContourCrossingsUpTo(normalized, first, serials, maxCrossings);
+            if (found == CrossingSearch::TooMany)
+                return found;
+            InsertCrossingsIntoContours(first, normalized, second);
+        }
+        SplitCurvesAtCrossings(second, list, serials);
+    }
     LinkCrossingPartners(list);
     RemoveFlatLoops(list);
     MergeCoincidentOnCurveRecords(list, kNearPointFontUnits);
@@ -697,7 +995,11 @@ int RemoveOverlappingContours(const std::vector<CGlyphPoint>& source, std::vecto
     NormalizeOutlineContours(working, normalized);
     CrossingSerialCounter serials;
     CrossingList list;
-    const bool found = BuildClassifiedCrossingList(normalized, list, serials);
+    const CrossingSearch found = BuildClassifiedCrossingList(normalized, list, serials, kMaxOverlapCrossings);
+    if (found == CrossingSearch::TooMany) {
+        destination.insert(destination.end(), source.begin(), source.end());
+        return kOverlapTooComplex;
+    }
     std::vector<CDBGlyphPoint> rejoined;
     RejoinKeptPieces(list, rejoined);
 
@@ -714,7 +1016,7 @@ int RemoveOverlappingContours(const std::vector<CGlyphPoint>& source, std::vecto
     result.insert(result.end(), markers.begin(), markers.end());
     destination.insert(destination.end(), result.begin(), result.end());
 
-    if (found)
+    if (found == CrossingSearch::Found)
         return kOverlapChanged;
     return result.size() != cleanedCount ? kOverlapChanged : kOverlapUnchanged;
 }

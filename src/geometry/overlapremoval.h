@@ -6,6 +6,8 @@
 // counter-clockwise around holes, y upwards). Also the point clean-up of integer
 // outlines that other importers share.
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "geometry/glyphpoint.h"
@@ -18,12 +20,23 @@ inline constexpr int kOverlapMalformed = -1;  // the outline's last point is not
                                               // the destination got the source unchanged
 inline constexpr int kOverlapFailed = -2;     // the new outline did not cover the same area:
                                               // the destination got the source unchanged
+inline constexpr int kOverlapTooComplex = -3; // more than kMaxOverlapCrossings crossings:
+                                              // the destination got the source unchanged
+
+// The most crossings overlap removal takes on. The work grows with the points and the
+// crossings, but a tangle of a few thousand points crossing each other everywhere has
+// hundreds of thousands of crossings, and each costs a few hundred bytes through the
+// stages; beyond this an outline is refused, as soon as its crossings are counted,
+// rather than filling the memory. (A contour of 2,000 points placed at random crosses
+// itself about 440,000 times; a glyph's outline, a few hundred times at most.)
+inline constexpr size_t kMaxOverlapCrossings = 500'000;
 
 // Appends to destination the outline of the area that source fills. Returns
 // kOverlapChanged when crossings were found or points were removed, kOverlapUnchanged
 // otherwise (the destination then holds the cleaned outline, possibly with contours
 // turned to run with their filled side on the right), kOverlapMalformed for an
-// outline whose last point lacks the end flag. One-point contours (markers without
+// outline whose last point lacks the end flag, kOverlapTooComplex for one with more
+// than kMaxOverlapCrossings crossings. One-point contours (markers without
 // area) are carried over unchanged after the new contours.
 // Before it is handed out, the new outline's filled area is compared with the
 // source's (OutlinesFillAlike); where they differ by more than the rounding of
@@ -67,8 +80,10 @@ bool IsCollinearWithin(double ax, double ay, double bx, double by, double cx, do
 
 // The classified crossing list of a normalised outline: crossings found and placed on
 // both elements, curves split at them, flat loops and coincident points removed,
-// elements classified and partners linked. True when any crossing was found.
-bool BuildClassifiedCrossingList(const DBOutline& normalized, CrossingList& list, CrossingSerialCounter& serials);
+// elements classified and partners linked. With more than maxCrossings crossings the
+// list is left empty and the result is CrossingSearch::TooMany.
+CrossingSearch BuildClassifiedCrossingList(const DBOutline& normalized, CrossingList& list,
+                                           CrossingSerialCounter& serials, size_t maxCrossings = SIZE_MAX);
 
 // Copies the list contour by contour, making every crossing on a curve an on-curve
 // point between the split pieces of that curve.

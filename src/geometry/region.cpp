@@ -356,8 +356,10 @@ private:
 };
 
 // Sorts a row's crossings by column, lowest..highest: counted out over the row's
-// column span when the crossings are many for its width, sorted otherwise. Crossing is
-// any record with a `column`; `scratch` and `counts` are reused from row to row.
+// column span when the crossings are many for its width, counted out digit by digit
+// (11 bits at a time, lowest first) when they are many but spread over a wide span
+// (a long contour crossing a tall row thousands of times), sorted otherwise. Crossing
+// is any record with a `column`; `scratch` and `counts` are reused from row to row.
 template <typename Crossing>
 void SortByColumn(std::vector<Crossing>& crossings, int32_t lowest, int32_t highest, std::vector<Crossing>& scratch,
                   std::vector<uint32_t>& counts)
@@ -365,6 +367,25 @@ void SortByColumn(std::vector<Crossing>& crossings, int32_t lowest, int32_t high
     if (crossings.size() < 2)
         return;
     const uint64_t span = uint64_t(int64_t(highest) - lowest) + 1;
+    constexpr size_t kDigitSortFrom = 512;
+    constexpr int kDigitBits = 11;
+    if (span > 4 * uint64_t(crossings.size()) + 64 && crossings.size() >= kDigitSortFrom) {
+        scratch.resize(crossings.size());
+        for (int shift = 0; (span - 1) >> shift != 0; shift += kDigitBits) {
+            auto digit = [&](const Crossing& c) {
+                return size_t((uint64_t(int64_t(c.column) - lowest) >> shift) & ((1u << kDigitBits) - 1));
+            };
+            counts.assign((size_t(1) << kDigitBits) + 1, 0);
+            for (const Crossing& c : crossings)
+                ++counts[digit(c) + 1];
+            for (size_t i = 1; i < counts.size(); ++i)
+                counts[i] += counts[i - 1];
+            for (const Crossing& c : crossings)
+                scratch[counts[digit(c)]++] = c;
+            crossings.swap(scratch);
+        }
+        return;
+    }
     if (span > 4 * uint64_t(crossings.size()) + 64) {
         std::sort(crossings.begin(), crossings.end(),
                   [](const Crossing& a, const Crossing& b) { return a.column < b.column; });
