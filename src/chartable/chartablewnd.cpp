@@ -764,7 +764,7 @@ void CCharTableWnd::FollowOpenEdits()
     if (digest == m_openEditsDigest)
         return;
     m_openEditsDigest = digest;
-    update();
+    RepaintCells();
 }
 
 // ---------------------------------------------------------------------------

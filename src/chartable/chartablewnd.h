@@ -69,6 +69,10 @@ public:
     // last call (an edit, an undo, another character): the table draws those glyphs
     // as the windows have them. Called after every input event.
     void FollowOpenEdits();
+    // Repaints the characters: the grid, or the band of the list form. The window's
+    // own update() does not reach them: they paint all of their area themselves, so
+    // the toolkit leaves them out of a repaint of the window around them.
+    void RepaintCells();
     // Makes a character (of codeKind) visible in the grid.
     void SelectChar(uint32_t code, int32_t codeKind);
     // Titles the window with the document's face name (set only when it differs).

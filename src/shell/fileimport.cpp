@@ -127,7 +127,7 @@ bool ImportFileIntoActiveGlyph(CKanvelDoc& doc, KvImportKind kind, const QString
             OnToolRotateSlant(*edit);
     }
     if (CCharTableWnd* table = CurrentCharTable())
-        table->update();
+        table->RepaintCells();
     return true;
 }
 

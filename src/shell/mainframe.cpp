@@ -847,7 +847,7 @@ bool CMainFrame::IsCharTableWndOpen() const
 void CMainFrame::InvalidateCharTableWnd()
 {
     if (CCharTableWnd* table = CurrentCharTable())
-        table->update();
+        table->RepaintCells();
 }
 
 void CMainFrame::RetitleCharTableWnd(const CKanvelDoc& doc)

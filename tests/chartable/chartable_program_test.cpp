@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include <unistd.h>
 
@@ -179,6 +180,115 @@ TEST_F(CharTableProgram, OpensOnSixteenColumnsMarksVariationCellsAndOpensACell)
         15000);
     EXPECT_FALSE(m_display.Screenshot(QStringLiteral("chartable_click")).isEmpty());
     EXPECT_TRUE(shown) << "window titles:\n" << titles.toStdString();
+}
+
+// Dark pixels of a picture: the ink of a glyph drawn in black.
+int InkOf(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            n += qGray(image.pixel(x, y)) < 96 ? 1 : 0;
+    }
+    return n;
+}
+
+// The table beside the main window, nothing covering it, while the edit window of "A"
+// keeps the focus: the cell of "A" on the screen loses its ink when all its points are
+// deleted and gets it back with the undo, without the table being touched.
+TEST_F(CharTableProgram, TheCellOfAnEditedGlyphFollowsTheEditWindowOnTheScreen)
+{
+    KV_REQUIRE(QFile::exists(kIpaexGothic)) << "IPAex Gothic is not installed";
+
+    // Where "A" lies in the Shift-JIS grid from its first row, measured offscreen.
+    QPoint gridOrigin;
+    QRect glyphCell;   // in the window
+    int tableWidth = 0;
+    {
+        FakeHost host;
+        CKanvelDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(kIpaexGothic));
+        CCharTableWnd probe(doc);
+        probe.resize(600, 600);
+        probe.SetCodeKind(kTableCodeShiftJIS);
+        probe.SetFirstRow(0);
+        probe.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&probe));
+        QWidget* grid = probe.findChild<QWidget*>(QStringLiteral("grid"));
+        ASSERT_NE(grid, nullptr);
+        gridOrigin = grid->mapTo(&probe, QPoint(0, 0));
+        std::optional<QPoint> at;
+        for (int row = 0; row < 8 && !at; ++row) {
+            for (int column = 0; column < 16 && !at; ++column) {
+                const KvTableCell cell = probe.Layout().CellCode(column, row);
+                if (cell.valid && cell.code == 0x41)
+                    at = QPoint(column, row);
+            }
+        }
+        ASSERT_TRUE(at.has_value()) << "no cell of A in the first rows";
+        // The glyph cell is the lower part of its row (a sample band may lie above it),
+        // less its frame.
+        const int left = gridOrigin.x() + probe.RowHeaderWidth() + at->x() * probe.CellWidth();
+        const int bottom = gridOrigin.y() + probe.ColumnHeaderHeight() + (at->y() + 1) * probe.GetRowHeight();
+        glyphCell = QRect(left + 2, bottom - probe.CellHeight() + 2, probe.CellWidth() - 4, probe.CellHeight() - 4);
+        tableWidth = 16 * probe.CellWidth() + probe.RowHeaderWidth() + (probe.width() - probe.GridClientSize().width());
+        probe.hide();
+    }
+    const int screenWidth = 1280;
+    const int mainWidth = screenWidth - tableWidth - 10;
+    ASSERT_GT(mainWidth, 400);
+    m_display.InProgramHome([&] {
+        RegWriteDWORD(QStringLiteral("Settings"), QStringLiteral("CharTableWndOpen"), 1);
+        // Edit windows open maximised: the main window's title names the character.
+        RegWriteString(QStringLiteral("ChildFrame"), QStringLiteral("WindowPos"), QStringLiteral("3,480,400"));
+        RegWriteString(QStringLiteral("FrameWindow"), QStringLiteral("WindowPos"),
+                       QStringLiteral("0,1,-1,-1,-1,-1,0,0,%1,900").arg(mainWidth));
+        RegWriteString(QStringLiteral("ChrTblWindow"), QStringLiteral("WindowPos"),
+                       QStringLiteral("0,1,-1,-1,-1,-1,%1,40,%2,760").arg(screenWidth - tableWidth).arg(screenWidth));
+        RegWriteDWORD(QStringLiteral("CharTableWnd"), QStringLiteral("CHRTBLWND_nCodeKind"), kTableCodeShiftJIS);
+        RegWriteDWORD(QStringLiteral("CharTableWnd"), QStringLiteral("CHRTBLWND_nYScrollPosJAPAN"), 0);
+    });
+    ASSERT_TRUE(m_display.StartProgram({kIpaexGothic}));
+    const QString main = m_display.WaitForMainWindow();
+    ASSERT_FALSE(main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    const QString tableId = m_display.WaitForWindow(QStringLiteral(" - 文字一覧"));
+    ASSERT_FALSE(tableId.isEmpty()) << "the character table did not open";
+    usleep(1500 * 1000);
+    const auto table = m_display.WindowGeometry(tableId);
+    const auto mainArea = m_display.WindowGeometry(main);
+    ASSERT_TRUE(table.has_value());
+    ASSERT_TRUE(mainArea.has_value());
+    ASSERT_FALSE(table->intersects(*mainArea)) << "the table is not beside the main window";
+    const QRect cell = glyphCell.translated(table->topLeft());
+
+    // A double click on the cell opens "A"; then the edit window takes the focus.
+    m_display.Click(cell.center(), 1, 2);
+    QString titles;
+    const bool shown = KvVirtualDisplay::WaitUntil(
+        [&] {
+            titles = m_display.ProgramWindowTitles();
+            return titles.contains(QStringLiteral("A (U+0041)"));
+        },
+        15000);
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("chartable_edit_open")).isEmpty());
+    ASSERT_TRUE(shown) << "window titles:\n" << titles.toStdString();
+    ASSERT_TRUE(m_display.Focus(main));
+    const QImage opened = m_display.SettledRegion(cell, QStringLiteral("chartable_edit_opened"));
+    const int inkOpened = InkOf(opened);
+    ASSERT_GT(inkOpened, cell.width() * cell.height() / 20) << "the cell of A shows no glyph";
+
+    // Every point of "A" deleted: the cell is left without ink.
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+a"), QStringLiteral("Delete")}));
+    const QImage deleted = m_display.SettledRegion(cell, QStringLiteral("chartable_edit_deleted"),
+                                                   [](const QImage& part) { return InkOf(part) == 0; });
+    EXPECT_EQ(InkOf(deleted), 0) << "the table still shows the deleted outline";
+
+    // The undo: the glyph comes back.
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+z")}));
+    const QImage undone = m_display.SettledRegion(cell, QStringLiteral("chartable_edit_undone"),
+                                                  [&](const QImage& part) { return InkOf(part) > inkOpened / 2; });
+    EXPECT_GT(InkOf(undone), inkOpened * 9 / 10) << "the table does not show the outline the undo brought back";
+    EXPECT_EQ(m_display.Xdotool({QStringLiteral("getwindowfocus")}), main) << "the edit window lost the focus";
 }
 
 } // namespace
