@@ -105,6 +105,8 @@ void CKanvelDoc::RemoveTemporaryFont(bool announce)
         }
         m_strTempFontPath.clear();
         m_bTempInstalled = 0;
+        // This process's lookups by family no longer find a deleted copy.
+        ForgetDeletedTemporaryFonts();
         // The cache follows the folder as it is now, without the deleted copies.
         if (announce && !folder.isEmpty())
             RefreshFontCache(folder);
