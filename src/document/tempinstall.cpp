@@ -202,16 +202,10 @@ bool CKanvelDoc::ToggleTemporaryInstall()
 {
     if (!CanToggleTemporaryInstall())
         return false;
-    // The windows that draw with the font's face follow the change.
-    const auto repaintFontWindows = [this] {
-        CurrentDocumentFrame().InvalidateCharTableWnd();
-        if (m_pRelationshipWnd)
-            m_pRelationshipWnd->Invalidate();
-    };
     if (m_bTempInstalled) {
         RemoveTemporaryFont(true);
         m_bTempInstalled = 0;
-        repaintFontWindows();
+        FollowInstalledFace();
         return true;
     }
     if (RefuseTemporaryInstall(*this))
@@ -224,6 +218,15 @@ bool CKanvelDoc::ToggleTemporaryInstall()
         return false;
     }
     m_bTempInstalled = 1;
-    repaintFontWindows();
+    FollowInstalledFace();
     return true;
+}
+
+void CKanvelDoc::FollowInstalledFace()
+{
+    CurrentDocumentFrame().InvalidateCharTableWnd();
+    if (m_pRelationshipWnd)
+        m_pRelationshipWnd->Invalidate();
+    if (m_pPreviewWnd)
+        m_pPreviewWnd->Invalidate();
 }

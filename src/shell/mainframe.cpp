@@ -847,7 +847,7 @@ bool CMainFrame::IsCharTableWndOpen() const
 void CMainFrame::InvalidateCharTableWnd()
 {
     if (CCharTableWnd* table = CurrentCharTable())
-        table->RepaintCells();
+        table->ForgetInstalledFaces();
 }
 
 void CMainFrame::RetitleCharTableWnd(const CKanvelDoc& doc)

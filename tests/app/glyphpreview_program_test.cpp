@@ -8,20 +8,20 @@
 #include "chartable/glyphpreviewwaku.h"
 #include "ipafonts.h"
 #include "platform/settingsstore.h"
+#include "renamedfont.h"
 #include "require.h"
+#include "screenpixels.h"
 #include "testenv.h"
 #include "virtualdisplay.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -29,29 +29,16 @@ using ipafonts::kIpaGothic;
 
 const QString kCopyFamily = QStringLiteral("KvPreviewGothic");
 
-// Every name of the font becomes kCopyFamily (fontTools, from Debian's python3).
+// Every name of the font becomes kCopyFamily.
 bool WriteRenamedCopy(const QString& from, const QString& to)
 {
-    const QString script = QStringLiteral(
-        "import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
-        "for r in f['name'].names:\n    if r.nameID in (1, 3, 4, 6, 16, 17, 18, 21, 22):\n"
-        "        r.string = sys.argv[3] if r.nameID != 6 else sys.argv[3].replace(' ', '')\n"
-        "f.save(sys.argv[2])\n");
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, from, to, kCopyFamily});
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return renamedfont::WriteRenamedCopy(from, to, kCopyFamily);
 }
 
 // Dark pixels of a screenshot inside a rectangle.
 int DarkPixelsIn(const QString& screenshot, const QRect& area)
 {
-    const QImage image(screenshot);
-    int dark = 0;
-    const QRect r = area.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            dark += qGray(image.pixel(x, y)) < 96;
-    return dark;
+    return screenpixels::CountDark(QImage(screenshot), area);
 }
 
 class GlyphPreviewProgram : public KvVirtualDisplayTest {
@@ -149,24 +136,6 @@ TEST_F(GlyphPreviewProgram, TheTemporarilyInstalledFontFollowsTheEditedCharacter
     ASSERT_TRUE(m_display.WaitForProgramEnd(30000)) << m_display.ProgramWindowTitles().toStdString();
 }
 
-// The side of the largest square of dark pixels inside a rectangle of a screenshot: a
-// glyph's strokes are thin, a filled square drawn as a glyph is not.
-int LargestDarkSquare(const QImage& image, const QRect& area)
-{
-    const QRect r = area.intersected(image.rect());
-    std::vector<int> above(size_t(std::max(0, r.width()) + 1), 0), row(above.size(), 0);
-    int best = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const size_t i = size_t(x - r.left()) + 1;
-            row[i] = qGray(image.pixel(x, y)) < 96 ? std::min({above[i], above[i - 1], row[i - 1]}) + 1 : 0;
-            best = std::max(best, row[i]);
-        }
-        std::swap(above, row);
-    }
-    return best;
-}
-
 // The glyph of a character in a font file as fontTools reads it: contours and points.
 QString GlyphShape(const QString& font, uint32_t code)
 {
@@ -175,7 +144,7 @@ QString GlyphShape(const QString& font, uint32_t code)
         "g = f['glyf'][f.getBestCmap()[int(sys.argv[2], 16)]]\n"
         "print(g.numberOfContours, len(g.getCoordinates(f['glyf'])[0]) if g.numberOfContours > 0 else 0)\n");
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, font, QString::number(code, 16)});
+    p.start(renamedfont::kPython, {QStringLiteral("-c"), script, font, QString::number(code, 16)});
     p.waitForFinished(60000);
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
@@ -250,8 +219,8 @@ TEST_F(GlyphPreviewProgram, ThePreviewShowsTheSavedShapeAfterTheFontConfiguratio
     EXPECT_EQ(GlyphShape(font, code), QStringLiteral("1 4")) << "the saved glyph is not the square";
 
     const QImage saved = m_display.SettledRegion(*area, QStringLiteral("preview_saved_square"),
-                                                 [](const QImage& part) { return LargestDarkSquare(part, part.rect()) >= 24; });
-    EXPECT_GE(LargestDarkSquare(saved, saved.rect()), 24) << "the preview does not show the saved square";
+                                                 [](const QImage& part) { return screenpixels::LargestDarkSquare(part, part.rect()) >= 24; });
+    EXPECT_GE(screenpixels::LargestDarkSquare(saved, saved.rect()), 24) << "the preview does not show the saved square";
     m_display.Focus(main);
     ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("x")}));
     // Quitting with the font saved asks nothing.
@@ -322,3 +291,4 @@ TEST_F(GlyphPreviewProgram, TheSettingsDialogOpensAboveAPreviewKeptOnTop)
 }
 
 } // namespace
+

@@ -6,6 +6,7 @@
 
 #include "fakehost.h"
 #include "ipafonts.h"
+#include "renamedfont.h"
 #include "testenv.h"
 #include "testfiles.h"
 
@@ -171,17 +172,10 @@ TEST_F(TemporaryInstall, MissingSourceFileIsReportedAndLeavesNothing)
 TEST_F(TemporaryInstall, TheFamilyNamesTheNewCopyAfterTheConfigurationLookedAgain)
 {
     KV_REQUIRE(QFileInfo::exists(kFreeSans)) << "fonts-freefont-ttf missing";
-    KV_REQUIRE(QFileInfo::exists(QStringLiteral("/usr/bin/python3"))) << "Debian's python3 is missing";
+    KV_REQUIRE(QFileInfo::exists(renamedfont::kPython)) << "Debian's python3 is missing";
     // A family of its own, which no other font of the test's configuration has.
     const QString family = QStringLiteral("KvTempInstallFace");
-    QProcess rename;
-    rename.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
-                                 "for r in f['name'].names:\n    if r.nameID in (1, 4, 6, 16, 21):\n"
-                                 "        r.string = sys.argv[3]\nf.save(sys.argv[2])\n"),
-                  kFreeSans, m_source, family});
-    ASSERT_TRUE(rename.waitForFinished(60000) && rename.exitCode() == 0) << rename.readAllStandardError().toStdString();
+    ASSERT_TRUE(renamedfont::WriteRenamedCopy(kFreeSans, m_source, family)) << "fontTools could not write the copy";
 
     ASSERT_TRUE(m_doc->InstallTemporaryFont());
     const QString first = m_doc->m_strTempFontPath;
