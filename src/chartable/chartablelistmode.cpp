@@ -205,6 +205,14 @@ bool CCharTableWnd::SelectedListChar(uint32_t& code, uint32_t& selector) const
     return true;
 }
 
+void CCharTableWnd::RepaintCells()
+{
+    if (QWidget* grid = GridWidget())
+        grid->update();
+    if (m_pStrip)
+        m_pStrip->update();
+}
+
 void CCharTableWnd::StartStripAnimation()
 {
     if (m_nStripIndex < 0) {

@@ -769,7 +769,7 @@ void CCharTableWnd::FollowOpenEdits()
     if (digest == m_openEditsDigest)
         return;
     m_openEditsDigest = digest;
-    update();
+    RepaintCells();
 }
 
 // ---------------------------------------------------------------------------
@@ -1207,6 +1207,17 @@ void CCharTableWnd::EnsureInstalledFaces()
     }
 }
 
+void CCharTableWnd::ForgetInstalledFaces()
+{
+    m_bInstalledFacesSearched = false;
+    m_glyphTextFace.clear();
+    m_glyphTextFontFace.reset();
+    // The document's face has slot 0 among the masks.
+    for (auto it = m_textMasks.begin(); it != m_textMasks.end();)
+        it = (it->first >> 56) == 0 ? m_textMasks.erase(it) : std::next(it);
+    RepaintCells();
+}
+
 void CCharTableWnd::DrawInstalledGlyphMask(KvCanvas& canvas, const KvFontFace& face, int faceSlot, uint32_t glyph, int x,
                                            int baseline, int pixelHeight, const QRect& clip, KvColorRef colour)
 {
@@ -1242,6 +1253,14 @@ void CCharTableWnd::DrawGlyphText(KvCanvas& canvas, const KvTableCell& cell, uin
                                                            : m_doc.CodeToUnicode(cell.code, cell.codeKind, m_doc.m_nFontKind);
     if (cp == 0)
         return;
+    // The installed face itself, as the file its family names now: the toolkit's own
+    // list of fonts does not know a font installed for this program alone (it would
+    // draw some other font's character), nor a copy installed again after a save.
+    if (const uint32_t own = m_glyphTextFontFace ? m_glyphTextFontFace->GlyphOfChar(cp) : 0) {
+        DrawInstalledGlyphMask(canvas, *m_glyphTextFontFace, 0, own, px, baseline, height, m_paintClip,
+                               m_settings.colorChar);
+        return;
+    }
     QFont font;
     font.setFamilies({m_glyphTextFace});
     font.setPixelSize(std::max(1, height));

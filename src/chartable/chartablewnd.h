@@ -69,6 +69,14 @@ public:
     // last call (an edit, an undo, another character): the table draws those glyphs
     // as the windows have them. Called after every input event.
     void FollowOpenEdits();
+    // Repaints the characters: the grid, or the band of the list form. The window's
+    // own update() does not reach them: they paint all of their area themselves, so
+    // the toolkit leaves them out of a repaint of the window around them.
+    void RepaintCells();
+    // The font's installed face changed (the font was installed, removed or installed
+    // again from a save): it is looked up again, what was drawn from the old one goes,
+    // and the cells are repainted.
+    void ForgetInstalledFaces();
     // Makes a character (of codeKind) visible in the grid.
     void SelectChar(uint32_t code, int32_t codeKind);
     // Titles the window with the document's face name (set only when it differs).
@@ -329,8 +337,9 @@ private:
     // starts still.
     int m_nStripTick = 0;
     QImage m_stripBuffer;
-    // Installed faces: the document's own (an installed font), found once; the sample
-    // face and the Mincho faces whose vertical forms the vertical-forms samples use.
+    // Installed faces: the document's own (an installed font), found once until it
+    // changes; the sample face and the Mincho faces whose vertical forms the
+    // vertical-forms samples use.
     bool m_bInstalledFacesSearched = false;
     QString m_glyphTextFace;
     std::unique_ptr<KvFontFace> m_glyphTextFontFace;

@@ -89,7 +89,9 @@ public:
         (void)lParam;
     }
     virtual void RefreshZoomBox() {}
-    // Repaints the character-table window, when it is open.
+    // The font's installed face changed (installed, removed or installed again from a
+    // save): the character-table window, when it is open, looks it up again and
+    // repaints.
     virtual void InvalidateCharTableWnd() {}
     // Retitles the character-table window, when it is open and shows doc, from the
     // document's face name (its names have changed).

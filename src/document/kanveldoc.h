@@ -769,6 +769,9 @@ public:
     // in m_arrTempFiles when that fails). With announce, other programs are told
     // through the font cache. Never throws.
     void RemoveTemporaryFont(bool announce);
+    // The windows that draw with the font's installed face follow a change of it
+    // (installed, removed, or installed again from a save).
+    void FollowInstalledFace();
     // The installed family of the document's font: among the installed TrueType,
     // PostScript-flavoured and Type 1 families (without empty and "@" names, each
     // once), the first whose face or full name equals the document's face name or

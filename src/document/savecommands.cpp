@@ -38,6 +38,7 @@ bool CKanvelDoc::OnFileSave()
         } catch (const FileException& e) {
             ReportFileReadError(e);
         }
+        FollowInstalledFace();
     }
     return true;
 }

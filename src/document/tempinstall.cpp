@@ -105,6 +105,8 @@ void CKanvelDoc::RemoveTemporaryFont(bool announce)
         }
         m_strTempFontPath.clear();
         m_bTempInstalled = 0;
+        // This process's lookups by family no longer find a deleted copy.
+        ForgetDeletedTemporaryFonts();
         // The cache follows the folder as it is now, without the deleted copies.
         if (announce && !folder.isEmpty())
             RefreshFontCache(folder);
@@ -200,16 +202,10 @@ bool CKanvelDoc::ToggleTemporaryInstall()
 {
     if (!CanToggleTemporaryInstall())
         return false;
-    // The windows that draw with the font's face follow the change.
-    const auto repaintFontWindows = [this] {
-        CurrentDocumentFrame().InvalidateCharTableWnd();
-        if (m_pRelationshipWnd)
-            m_pRelationshipWnd->Invalidate();
-    };
     if (m_bTempInstalled) {
         RemoveTemporaryFont(true);
         m_bTempInstalled = 0;
-        repaintFontWindows();
+        FollowInstalledFace();
         return true;
     }
     if (RefuseTemporaryInstall(*this))
@@ -222,6 +218,15 @@ bool CKanvelDoc::ToggleTemporaryInstall()
         return false;
     }
     m_bTempInstalled = 1;
-    repaintFontWindows();
+    FollowInstalledFace();
     return true;
+}
+
+void CKanvelDoc::FollowInstalledFace()
+{
+    CurrentDocumentFrame().InvalidateCharTableWnd();
+    if (m_pRelationshipWnd)
+        m_pRelationshipWnd->Invalidate();
+    if (m_pPreviewWnd)
+        m_pPreviewWnd->Invalidate();
 }

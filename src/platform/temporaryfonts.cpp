@@ -16,8 +16,12 @@
 // to tell of the fonts it installs. The editor and the tools link it.
 #pragma weak FcConfigAppFontAddFile
 #pragma weak FcConfigAppFontClear
+#pragma weak FcConfigGetFonts
+#pragma weak FcPatternGetString
+#pragma weak FcInitReinitialize
 
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -127,6 +131,36 @@ bool AddTemporaryFontResource(const QString& path)
     if (const auto& add = g_appFontHooks.Get().add)
         id = add(path);
     InstalledFonts()[path] = id;
+    return true;
+}
+
+bool ForgetDeletedTemporaryFonts()
+{
+    if (!&FcConfigGetFonts || !&FcPatternGetString || !&FcInitReinitialize || !&FcConfigAppFontAddFile)
+        return false;
+    const QString folder = TemporaryFontFolder();
+    if (folder.isEmpty())
+        return false;
+    const QByteArray prefix = QFile::encodeName(QDir::cleanPath(folder) + u'/');
+    bool stale = false;
+    const FcFontSet* fonts = FcConfigGetFonts(nullptr, FcSetSystem);
+    for (int i = 0; fonts && !stale && i < fonts->nfont; ++i) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch || !file)
+            continue;
+        const char* path = reinterpret_cast<const char*>(file);
+        struct stat st {};
+        stale = std::strncmp(path, prefix.constData(), size_t(prefix.size())) == 0 && ::stat(path, &st) != 0
+                && errno == ENOENT;
+    }
+    if (!stale || !FcInitReinitialize())
+        return false;
+    // A configuration made again has no added files.
+    for (const auto& [path, id] : InstalledFonts()) {
+        (void)id;
+        const QByteArray file = QFile::encodeName(path);
+        FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.constData()));
+    }
     return true;
 }
 

@@ -46,6 +46,14 @@ void RefreshFontCache(const QString& folder);
 // Adds a font file for this process (font configuration and the program's font
 // database). TRUE when the font configuration took it.
 bool AddTemporaryFontResource(const QString& path);
+// Makes this process's font configuration forget the copies deleted from the user's
+// font folder. Once the configuration has looked at its folders again (as it does by
+// itself, on a lookup, when its rescan interval has passed), a copy it finds there is
+// an ordinary font to it, which it goes on naming after the file is gone, before a
+// newer copy of the same family. When it lists such a file, the configuration is made
+// again from the folders as they are, and the fonts this process installed are added
+// back. True when it was made again.
+bool ForgetDeletedTemporaryFonts();
 // Removes a font file added by AddTemporaryFontResource. Nonzero when it was
 // installed; 0 when it was not, and 0 after a fault inside the font services,
 // with the message "API RemoveFontResourceでエラーが発生しました".

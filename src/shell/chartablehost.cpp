@@ -130,7 +130,7 @@ void ConnectCharTable(CCharTableWnd& table, KvFontDocument& document, QWidget* m
     if (area) {
         QObject::connect(area, &QMdiArea::subWindowActivated, &table, [t = QPointer<CCharTableWnd>(&table)] {
             if (t)
-                t->update();
+                t->RepaintCells();
         });
     }
 }

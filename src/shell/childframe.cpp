@@ -885,7 +885,7 @@ void CChildFrame::OnMDIActivate(bool active)
             if (m_pView->CurrentChar().m_bModified) {
                 doc.CommitViewGlyph(m_pView->ViewDataIndex());
                 if (CCharTableWnd* table = CurrentCharTable())
-                    table->update();
+                    table->RepaintCells();
             }
             if (CMeterStatusBar* status = MainFrameBars(*main).status)
                 status->EnableZoomSlider(false);
@@ -906,7 +906,7 @@ void CChildFrame::ForgetUntouchedCharInTable()
     if (!c.m_bModified && c.m_arrPoints.empty()
         && table->RemoveCreatedChar(c.m_nCodeType, uint32_t(c.m_nCode), uint32_t(c.m_nVariationSelector), c.m_bVertical != 0))
         table->RefreshTable();
-    table->update();
+    table->RepaintCells();
 }
 
 bool CChildFrame::QueryClose()

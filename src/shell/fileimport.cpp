@@ -43,7 +43,7 @@ void ShowImportedOutline(CKanvelDoc& doc)
             OnToolRotateSlant(*edit);
     }
     if (CCharTableWnd* table = CurrentCharTable())
-        table->update();
+        table->RepaintCells();
 }
 
 bool ReadIntoGlyph(CKanvelDoc& doc, KvImportKind kind, const QString& path, double tolerance, bool showMessages)

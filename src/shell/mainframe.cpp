@@ -851,7 +851,7 @@ bool CMainFrame::IsCharTableWndOpen() const
 void CMainFrame::InvalidateCharTableWnd()
 {
     if (CCharTableWnd* table = CurrentCharTable())
-        table->update();
+        table->ForgetInstalledFaces();
 }
 
 void CMainFrame::RetitleCharTableWnd(const CKanvelDoc& doc)

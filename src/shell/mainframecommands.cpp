@@ -376,7 +376,7 @@ void CMainFrame::OnPointCountWarning()
         break;
     }
     if (CCharTableWnd* table = CurrentCharTable())
-        table->update();
+        table->RepaintCells();
 }
 
 void CMainFrame::OnDocumentCodeChanged(uintptr_t wParam)
@@ -388,7 +388,7 @@ void CMainFrame::OnDocumentCodeChanged(uintptr_t wParam)
         m_bHistoryNavigation = false;
     RefreshGridView(true);
     if (CCharTableWnd* table = CurrentCharTable())
-        table->update();
+        table->RepaintCells();
     QMdiSubWindow* sub = frame->SubWindow();
     if (sub && sub->isMaximized() && wParam == 0 && !m_bTabbedMDI)
         SetTabbedMDI(true);

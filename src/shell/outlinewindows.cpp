@@ -228,7 +228,7 @@ bool OpenCharInEditor(KvFontDocument& document, bool newWindow, KvCharRequest re
     if (table) {
         if (createdChanged)
             table->RefreshTable();
-        table->update();
+        table->RepaintCells();
     }
     NotifyCharShown(request, newWindow);
     return true;

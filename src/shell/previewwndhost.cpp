@@ -81,16 +81,18 @@ void KvPreviewWindow::Close()
 
 void KvPreviewWindow::Invalidate()
 {
-    if (m_wnd)
-        m_wnd->View()->update();
+    if (!m_wnd)
+        return;
+    // A save or an installation may have replaced the face's file.
+    m_wnd->View()->Faces().Reset();
+    m_wnd->View()->update();
 }
 
 void KvPreviewWindow::FollowActiveChar()
 {
     if (!m_wnd)
         return;
-    // A save or an installation may have replaced the face's file.
-    m_wnd->View()->Faces().Reset();
+    Invalidate();
     m_wnd->FollowActiveChar();
 }
 

@@ -8,10 +8,13 @@
 #include "chartable/glyphpreviewwaku.h"
 #include "ipafonts.h"
 #include "platform/settingsstore.h"
+#include "renamedfont.h"
 #include "require.h"
+#include "screenpixels.h"
 #include "testenv.h"
 #include "virtualdisplay.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -19,35 +22,23 @@
 
 #include <gtest/gtest.h>
 
+
 namespace {
 
 using ipafonts::kIpaGothic;
 
 const QString kCopyFamily = QStringLiteral("KvPreviewGothic");
 
-// Every name of the font becomes kCopyFamily (fontTools, from Debian's python3).
+// Every name of the font becomes kCopyFamily.
 bool WriteRenamedCopy(const QString& from, const QString& to)
 {
-    const QString script = QStringLiteral(
-        "import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
-        "for r in f['name'].names:\n    if r.nameID in (1, 3, 4, 6, 16, 17, 18, 21, 22):\n"
-        "        r.string = sys.argv[3] if r.nameID != 6 else sys.argv[3].replace(' ', '')\n"
-        "f.save(sys.argv[2])\n");
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, from, to, kCopyFamily});
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return renamedfont::WriteRenamedCopy(from, to, kCopyFamily);
 }
 
 // Dark pixels of a screenshot inside a rectangle.
 int DarkPixelsIn(const QString& screenshot, const QRect& area)
 {
-    const QImage image(screenshot);
-    int dark = 0;
-    const QRect r = area.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            dark += qGray(image.pixel(x, y)) < 96;
-    return dark;
+    return screenpixels::CountDark(QImage(screenshot), area);
 }
 
 class GlyphPreviewProgram : public KvVirtualDisplayTest {
@@ -160,6 +151,97 @@ TEST_F(GlyphPreviewProgram, TheTemporarilyInstalledFontFollowsTheEditedCharacter
     ASSERT_TRUE(m_display.WaitForProgramEnd(30000)) << m_display.ProgramWindowTitles().toStdString();
 }
 
+// The glyph of a character in a font file as fontTools reads it: contours and points.
+QString GlyphShape(const QString& font, uint32_t code)
+{
+    const QString script = QStringLiteral(
+        "import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
+        "g = f['glyf'][f.getBestCmap()[int(sys.argv[2], 16)]]\n"
+        "print(g.numberOfContours, len(g.getCoordinates(f['glyf'])[0]) if g.numberOfContours > 0 else 0)\n");
+    QProcess p;
+    p.start(renamedfont::kPython, {QStringLiteral("-c"), script, font, QString::number(code, 16)});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The preview follows every save, also once the font configuration has looked at its
+// folders again (it does, on a lookup, when its rescan interval of 30 s has passed
+// since it last looked; from then on the temporarily installed copy is an ordinary
+// font of the user's font folder to it, which it went on naming after a save had
+// deleted it, and the frames drew nothing). A square drawn over the emptied character
+// and saved: the preview's frames show the square. The screen is kept as
+// preview_saved_square.png.
+TEST_F(GlyphPreviewProgram, ThePreviewShowsTheSavedShapeAfterTheFontConfigurationLookedAgain)
+{
+    KV_REQUIRE(QFile::exists(kIpaGothic)) << "IPA Gothic is not installed";
+    const QString dir = testenv::MakeTempDir(QStringLiteral("previewsave"));
+    const QString font = dir + QStringLiteral("/previewgothic.ttf");
+    ASSERT_TRUE(WriteRenamedCopy(kIpaGothic, font)) << "fontTools could not write the copy";
+    // The main window on the left, the preview beside it; edit windows maximised, so
+    // that the middle of the main window lies in the edit view.
+    m_display.InProgramHome([] {
+        RegWriteString(QStringLiteral("FrameWindow"), QStringLiteral("WindowPos"),
+                       QStringLiteral("0,1,-1,-1,-1,-1,0,0,600,1000"));
+        RegWriteString(QStringLiteral("ChildFrame"), QStringLiteral("WindowPos"), QStringLiteral("3,480,400"));
+        RegWriteString(QStringLiteral("PreviewWnd"), QStringLiteral("WindowPos"),
+                       QStringLiteral("0,1,-1,-1,-1,-1,700,20,1280,820"));
+    });
+    ASSERT_TRUE(m_display.StartProgram({font}));
+    const QString main = MainWindow();
+    ASSERT_FALSE(main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    const auto saveAndWait = [&] {
+        const QByteArray before = [&] { QFile f(font); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        return m_display.Keys({QStringLiteral("ctrl+s")}) && KvVirtualDisplay::WaitUntil([&] {
+            QFile f(font);
+            return f.open(QIODevice::ReadOnly) && f.readAll() != before;
+        }, 20000);
+    };
+    // The character emptied and the font saved: from now on the font is as the program
+    // writes it, and each installed copy is like the one before it (the configuration
+    // has nothing to choose the newer one by).
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+a"), QStringLiteral("Delete")}));
+    ASSERT_TRUE(saveAndWait()) << "Ctrl+S did not save";
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+v"), QStringLiteral("e"), QStringLiteral("Return")}));
+    QThread::msleep(1500);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("y")}));
+    const QString preview = m_display.WaitForWindow(QStringLiteral("^プレビュー - "), 20000);
+    ASSERT_FALSE(preview.isEmpty()) << "no preview window; windows:\n" << m_display.ProgramWindowTitles().toStdString();
+    QElapsedTimer installed;
+    installed.start();
+    QThread::msleep(1000);   // the window takes its place
+    const std::optional<QRect> area = m_display.WindowGeometry(preview);
+    const std::optional<QRect> mainArea = m_display.WindowGeometry(main);
+    ASSERT_TRUE(area && mainArea);
+    ASSERT_FALSE(area->intersects(*mainArea)) << "the preview covers the main window";
+    const uint32_t code = 0x3042;   // あ, the character the font opens on
+    // A square dragged over the middle of the edit window with the rectangle tool
+    // (長方形, Ctrl+Shift+I).
+    m_display.Focus(main);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+shift+i")}));
+    const QPoint middle = mainArea->center();
+    ASSERT_TRUE(m_display.Drag(middle - QPoint(100, 100), middle + QPoint(100, 100)));
+    QThread::msleep(500);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+shift+a")}));
+
+    // Once the configuration may look again, the next character and back (each asks
+    // for the installed face), and the save.
+    const qint64 wait = 31000 - installed.elapsed();
+    if (wait > 0)
+        QThread::msleep(ulong(wait));
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+Next"), QStringLiteral("ctrl+Prior")}));
+    QThread::msleep(800);
+    ASSERT_TRUE(saveAndWait()) << "Ctrl+S did not save";
+    EXPECT_EQ(GlyphShape(font, code), QStringLiteral("1 4")) << "the saved glyph is not the square";
+
+    const QImage saved = m_display.SettledRegion(*area, QStringLiteral("preview_saved_square"),
+                                                 [](const QImage& part) { return screenpixels::LargestDarkSquare(part, part.rect()) >= 24; });
+    EXPECT_GE(screenpixels::LargestDarkSquare(saved, saved.rect()), 24) << "the preview does not show the saved square";
+    m_display.Focus(main);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("x")}));
+    // Quitting with the font saved asks nothing.
+    ASSERT_TRUE(m_display.WaitForProgramEnd(30000)) << m_display.ProgramWindowTitles().toStdString();
+}
+
 // With 常に手前に表示 on, the preview window stays above the main window, and its
 // settings dialog (書式設定 with no frame selected) opens above the preview, where
 // it can be used. The screen is kept as preview_setup_on_top.png.
@@ -234,3 +316,4 @@ TEST_F(GlyphPreviewProgram, AHiddenPreviewComesBackWithoutTakingTheFocus)
 }
 
 } // namespace
+

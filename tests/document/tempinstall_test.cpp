@@ -6,6 +6,7 @@
 
 #include "fakehost.h"
 #include "ipafonts.h"
+#include "renamedfont.h"
 #include "testenv.h"
 #include "testfiles.h"
 
@@ -23,7 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fontconfig/fontconfig.h>
+
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -33,6 +37,8 @@ using testfiles::ReadAll;
 using testfiles::WriteFile;
 
 using ipafonts::kIpaGothic;
+
+const QString kFreeSans = QStringLiteral("/usr/share/fonts/truetype/freefont/FreeSans.ttf");
 
 bool ListedByFontConfig(const QString& path)
 {
@@ -156,6 +162,44 @@ TEST_F(TemporaryInstall, MissingSourceFileIsReportedAndLeavesNothing)
     EXPECT_EQ(QDir(fonts).entryList(QDir::Files), before);
     EXPECT_TRUE(m_doc->m_strTempFontPath.isEmpty());
     EXPECT_TRUE(m_added.isEmpty());
+}
+
+// A save installs a new copy in place of the old one. The font configuration looks at
+// its folders again by itself (on a lookup, once its rescan interval has passed), and
+// from then on the copy it finds in the user's font folder is an ordinary font to it:
+// after the old copy is deleted, the family must name the new copy, not the file that
+// is gone (the preview drew nothing then), and once the font is removed, nothing of it.
+TEST_F(TemporaryInstall, TheFamilyNamesTheNewCopyAfterTheConfigurationLookedAgain)
+{
+    KV_REQUIRE(QFileInfo::exists(kFreeSans)) << "fonts-freefont-ttf missing";
+    KV_REQUIRE(QFileInfo::exists(renamedfont::kPython)) << "Debian's python3 is missing";
+    // A family of its own, which no other font of the test's configuration has.
+    const QString family = QStringLiteral("KvTempInstallFace");
+    ASSERT_TRUE(renamedfont::WriteRenamedCopy(kFreeSans, m_source, family)) << "fontTools could not write the copy";
+
+    ASSERT_TRUE(m_doc->InstallTemporaryFont());
+    const QString first = m_doc->m_strTempFontPath;
+    // What the configuration does after its interval: the folders read again.
+    ASSERT_TRUE(FcInitReinitialize());
+    ASSERT_TRUE(ListedByFontConfig(first));
+
+    m_doc->RemoveTemporaryFont(false);
+    ASSERT_TRUE(m_doc->InstallTemporaryFont());
+    const QString second = m_doc->m_strTempFontPath;
+    ASSERT_NE(second, first);
+    ASSERT_FALSE(QFileInfo::exists(first));
+    EXPECT_FALSE(ListedByFontConfig(first)) << "the deleted copy is still listed";
+    const std::optional<KvFontFaceRef> named = MatchInstalledFont(family);
+    ASSERT_TRUE(named.has_value());
+    EXPECT_EQ(named->filePath, second);
+    const std::unique_ptr<KvFontFace> face = KvFontFace::OpenFamily(family);
+    ASSERT_NE(face, nullptr) << "the family's face cannot be opened";
+    EXPECT_EQ(face->FamilyName(), family);
+
+    m_doc->RemoveTemporaryFont(true);
+    EXPECT_FALSE(ListedByFontConfig(second));
+    const std::unique_ptr<KvFontFace> gone = KvFontFace::OpenFamily(family);
+    EXPECT_TRUE(!gone || gone->FamilyName() != family);
 }
 
 TEST_F(TemporaryInstall, OtherProgramsSeeTheFontThroughTheFontCache)

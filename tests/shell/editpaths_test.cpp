@@ -98,6 +98,8 @@ TEST(EditPaths, ThePointPopupsDeleteRemovesThePointUnderItAsOneUndoStep)
 
 // The character table draws a glyph open in an edit window as the window has it: an
 // edit there, and its undo, show in the table at once, not when it is next activated.
+// What shows is the grid's picture: the grid itself must be painted again (a repaint
+// of the window around it leaves the grid as it was).
 TEST(EditPaths, TheCharacterTableFollowsAnEditAndItsUndoAtOnce)
 {
     KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaGothic)) << "IPA Gothic is not installed";
@@ -107,8 +109,13 @@ TEST(EditPaths, TheCharacterTableFollowsAnEditAndItsUndoAtOnce)
     ASSERT_TRUE(CommandRouter().Execute(kViewCharTable));
     CCharTableWnd* table = CurrentCharTable();
     ASSERT_NE(table, nullptr);
+    QWidget* grid = table->findChild<QWidget*>(QStringLiteral("grid"));
+    ASSERT_NE(grid, nullptr);
+    table->SelectChar(0x53E3, kTableCodeUnicode);
     s.frame->activateWindow();
     EditShell::Settle();
+    const QImage shown = table->BackBuffer();
+    ASSERT_FALSE(shown.isNull());
 
     struct PaintCounter : QObject {
         int paints = 0;
@@ -119,7 +126,7 @@ TEST(EditPaths, TheCharacterTableFollowsAnEditAndItsUndoAtOnce)
             return false;
         }
     } counter;
-    table->installEventFilter(&counter);
+    grid->installEventFilter(&counter);
 
     // The point popup's 削除, as a right click chooses it.
     const std::vector<CGlyphPoint> before = view.CurrentChar().m_arrPoints;
@@ -129,21 +136,23 @@ TEST(EditPaths, TheCharacterTableFollowsAnEditAndItsUndoAtOnce)
     QApplication::sendEvent(view.viewport(), &event);
     ASSERT_EQ(view.CurrentChar().m_arrPoints.size(), before.size() - 1);
     EditShell::Settle();
-    EXPECT_GE(counter.paints, 1) << "the edit did not reach the table";
+    EXPECT_GE(counter.paints, 1) << "the edit did not reach the grid";
+    EXPECT_NE(table->BackBuffer(), shown) << "the grid still shows the glyph as it was";
 
     // 元に戻す from the menu.
     counter.paints = 0;
     s.app.Commands().Action(kEditUndo)->trigger();
     EditShell::Settle();
     ASSERT_EQ(view.CurrentChar().m_arrPoints, before);
-    EXPECT_GE(counter.paints, 1) << "the undo did not reach the table";
+    EXPECT_GE(counter.paints, 1) << "the undo did not reach the grid";
+    EXPECT_EQ(table->BackBuffer(), shown) << "the grid does not show the glyph the undo brought back";
 
     // Input that changes no outline repaints nothing.
     counter.paints = 0;
     s.app.Commands().RequestUpdate();
     EditShell::Settle();
     EXPECT_EQ(counter.paints, 0);
-    table->removeEventFilter(&counter);
+    grid->removeEventFilter(&counter);
 }
 
 // A double click on a point with Ctrl held, or without it when the options' point

@@ -1,6 +1,7 @@
 // The glyph preview window in the program: command 33329 on a real child frame of
 // the IPA font opens it in the document's slot, its frames take the font's
-// installed face and follow the edited character, and the command closes it again.
+// installed face and follow the edited character and a change of the installed face,
+// and the command closes it again.
 
 #include "chartable/glyphpreviewwnd.h"
 #include "document/fontkind.h"
@@ -9,6 +10,7 @@
 #include "editview/kanvelview.h"
 #include "framework/commandids.h"
 #include "framework/commandrouter.h"
+#include "platform/installedfonts.h"
 #include "platform/settingsstore.h"
 #include "shell/childframe.h"
 #include "shell/previewwndhost.h"
@@ -65,6 +67,17 @@ TEST(PreviewWindowHost, TheCommandOpensFollowsAndClosesTheDocumentsWindow)
     EXPECT_EQ(one->m_code, next);
     auto* multi = dynamic_cast<CPreview1SizeMultiCodeWaku*>(wnd->View()->Frames()[2].get());
     EXPECT_EQ(multi->m_chars, (std::vector<tagGLYPHPREVIEWCHAR>{{shown, 0, 0}, {next, 0, 0}}));
+
+    // The font's installed face changes (installed again by a save, a macro's too):
+    // the face the view holds goes, and the one the family names now is drawn. Here the
+    // view holds another font's face under the font's name, as it held a deleted copy.
+    const QString face = one->m_faceName;
+    wnd->View()->Faces().SetFaceFile(face, {ipafonts::kIpaexGothic, 0});
+    ASSERT_NE(wnd->View()->Faces().Face(face), nullptr);
+    ASSERT_EQ(wnd->View()->Faces().Face(face)->FamilyName(), QStringLiteral("IPAexGothic"));
+    doc.FollowInstalledFace();
+    ASSERT_NE(wnd->View()->Faces().Face(face), nullptr);
+    EXPECT_EQ(wnd->View()->Faces().Face(face)->FamilyName(), QStringLiteral("IPAGothic"));
 
     ASSERT_TRUE(CommandRouter().Update(kvcmd::kViewPreview).IsChecked());
     ASSERT_TRUE(CommandRouter().Execute(kvcmd::kViewPreview));
