@@ -330,8 +330,10 @@ TEST_F(ProgramTest, TheBlockOfAKilledInstanceIsReclaimed)
     ASSERT_TRUE(killed.WaitRegistered());
     ::kill(pid_t(killed.Process().processId()), SIGKILL);
     ASSERT_TRUE(killed.Finished());
-    // Left behind, with the caption the instance published beside its block.
-    EXPECT_EQ(BlockFiles(), (QStringList{QStringLiteral("KanvelOpenFileInfo0"), QStringLiteral("KanvelOpenFileInfo0.caption")}));
+    // Left behind (with the caption beside it, when the instance had published it).
+    QStringList left = BlockFiles();
+    left.removeAll(QStringLiteral("KanvelOpenFileInfo0.caption"));
+    EXPECT_EQ(left, QStringList{QStringLiteral("KanvelOpenFileInfo0")});
     // ... but not counted, once the kernel has let go of the killed process's lock (on
     // a loaded machine that can follow the process's end by a moment).
     EXPECT_TRUE(Until([] { return Live().empty(); }, 5000));
