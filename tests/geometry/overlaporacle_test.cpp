@@ -2,11 +2,18 @@
 // WenQuanYi Zen Hei, dumped by tools/dump_glyph_outlines.py) overlaid with shifted copies of themselves, checked
 // against Qt's path filling: the same area as the input's non-zero fill, no overlap
 // left, and the TrueType direction (outer contours clockwise, holes counter-clockwise).
+// Contours of random points crossing themselves everywhere are checked against the
+// union that python3-booleanoperations (a polygon clipper) makes of them.
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
+#include <sstream>
+
 #include "geometry/overlapremoval.h"
 #include "outlinetestutil.h"
+#include "require.h"
 
 using namespace geotest;
 
@@ -110,4 +117,203 @@ TEST(OverlapOracle, GlyphsAloneKeepTheirArea)
             ExpectSameFill(g.points, output, 0.3, 2);
         }
     }
+}
+
+namespace {
+
+// The union python3-booleanoperations makes of each outline, its curves cut into short
+// lines and its points rounded to whole units: one outline per input, in order. Empty
+// when the tool could not be run.
+std::vector<Outline> UnionsByBooleanOperations(const std::vector<Outline>& inputs)
+{
+    // Input: per outline a line "outline", per contour "contour" and a line "x y on" per
+    // point. TrueType quadratics go to the tool as the equal cubics.
+    static const char* const kScript = R"(
+import sys, booleanOperations
+from fontTools.pens.recordingPen import RecordingPointPen
+
+class Contour:
+    def __init__(self, points):
+        self.points = points
+    def __len__(self):
+        return len(self.points)
+    def drawPoints(self, pen):
+        pen.beginPath()
+        for pt, kind in self.points:
+            pen.addPoint(pt, segmentType=kind)
+        pen.endPath()
+
+def cubic_points(pts):
+    n = len(pts)
+    first = next((i for i, p in enumerate(pts) if p[2]), None)
+    if first is None:
+        return []
+    pts = pts[first:] + pts[:first]
+    out, pen, i = [], pts[0][:2], 1
+    while i <= n:
+        x, y, on = pts[i % n]
+        if on:
+            out.append(((x, y), "line"))
+            pen, i = (x, y), i + 1
+            continue
+        nx, ny, non = pts[(i + 1) % n]
+        end = (nx, ny) if non else ((x + nx) / 2.0, (y + ny) / 2.0)
+        out += [((pen[0] + 2.0 / 3 * (x - pen[0]), pen[1] + 2.0 / 3 * (y - pen[1])), None),
+                ((end[0] + 2.0 / 3 * (x - end[0]), end[1] + 2.0 / 3 * (y - end[1])), None), (end, "curve")]
+        pen = end
+        i += 2 if non else 1
+    return out
+
+outlines, current = [], None
+for line in sys.stdin:
+    w = line.split()
+    if w[0] == "outline":
+        outlines.append([])
+    elif w[0] == "contour":
+        outlines[-1].append([])
+    else:
+        outlines[-1][-1].append((int(w[0]), int(w[1]), w[2] == "1"))
+for contours in outlines:
+    pen = RecordingPointPen()
+    booleanOperations.union([Contour(cubic_points(c)) for c in contours], pen)
+    print("outline")
+    path = []
+    for method, args, kwargs in pen.value:
+        if method == "beginPath":
+            path = []
+        elif method == "addPoint":
+            path.append((args[0], kwargs.get("segmentType", args[1] if len(args) > 1 else None)))
+        elif method == "endPath":
+            # Lines as they are, cubics cut into 16 lines.
+            start = next(i for i, p in enumerate(path) if p[1] is not None)
+            path = path[start + 1:] + path[:start + 1]
+            print("contour")
+            prev, controls = path[-1][0], []
+            for pt, kind in path:
+                if kind is None:
+                    controls.append(pt)
+                    continue
+                if kind == "curve" and len(controls) == 2:
+                    (ax, ay), (bx, by), (cx, cy), (dx, dy) = prev, controls[0], controls[1], pt
+                    for k in range(1, 16):
+                        t = k / 16.0
+                        u = 1 - t
+                        print(round(u*u*u*ax + 3*u*u*t*bx + 3*u*t*t*cx + t*t*t*dx),
+                              round(u*u*u*ay + 3*u*u*t*by + 3*u*t*t*cy + t*t*t*dy))
+                print(round(pt[0]), round(pt[1]))
+                prev, controls = pt, []
+)";
+    std::ostringstream in;
+    for (const Outline& o : inputs) {
+        in << "outline\n";
+        for (const auto& [s, e] : Contours(o)) {
+            in << "contour\n";
+            for (int i = s; i <= e; ++i)
+                in << o[size_t(i)].x << ' ' << o[size_t(i)].y << ' ' << (o[size_t(i)].IsOnCurve() ? 1 : 0) << '\n';
+        }
+    }
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kScript)});
+    p.write(QByteArray::fromStdString(in.str()));
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    std::vector<Outline> unions;
+    std::istringstream out(p.readAllStandardOutput().toStdString());
+    std::string word;
+    size_t contourStart = 0;
+    auto closeContour = [&] {
+        if (!unions.empty() && unions.back().size() > contourStart) {
+            unions.back()[contourStart].flags |= kPointContourStart;
+            unions.back().back().flags |= kPointContourEnd;
+        }
+    };
+    while (out >> word) {
+        if (word == "outline" || word == "contour") {
+            closeContour();
+            if (word == "outline")
+                unions.emplace_back();
+            contourStart = unions.back().size();
+            continue;
+        }
+        int y = 0;
+        out >> y;
+        unions.back().push_back(On(std::stoi(word), y));
+    }
+    closeContour();
+    return unions;
+}
+
+// The generator of the random outlines: a linear congruential generator modulo 2^32.
+class Lcg {
+public:
+    explicit Lcg(uint32_t seed) : m_state(seed) {}
+    int Below(int n)
+    {
+        m_state = m_state * 1664525u + 1013904223u;
+        return int((m_state >> 8) % uint32_t(n));
+    }
+
+private:
+    uint32_t m_state;
+};
+
+} // namespace
+
+TEST(OverlapOracle, SelfCrossingRandomContoursUniteAsAPolygonClipperUnitesThem)
+{
+    // One or two closed contours of points drawn at random in a square, joined in the
+    // order drawn, so that they cross themselves and each other everywhere: 5 to 40
+    // points in a square of 1000 units, some with off-curve points, and 5 to 20 on a
+    // lattice of 61 × 61 points 10 units apart, where many share a line or a place.
+    struct Set {
+        int count;
+        int side;         // coordinates 0 to side − 1 ...
+        int step;         // ... times this
+        int morePoints;   // up to this many points besides the first five
+        bool curves;
+    };
+    const Set sets[] = {{60, 1001, 1, 35, false}, {30, 1001, 1, 35, true}, {40, 61, 10, 15, false}};
+    Lcg rng(2024);
+    std::vector<Outline> inputs;
+    for (const Set& set : sets) {
+        for (int c = 0; c < set.count; ++c) {
+            Outline o;
+            for (int k = 0, contours = 1 + rng.Below(2); k < contours; ++k) {
+                const size_t first = o.size();
+                for (int i = 0, n = 5 + rng.Below(set.morePoints + 1); i < n; ++i) {
+                    const bool off = set.curves && i > 0 && rng.Below(3) == 0;
+                    const int x = set.step * rng.Below(set.side), y = set.step * rng.Below(set.side);
+                    o.push_back(off ? Off(x, y) : On(x, y));
+                }
+                o[first].flags |= kPointContourStart;
+                o.back().flags |= kPointContourEnd;
+            }
+            inputs.push_back(std::move(o));
+        }
+    }
+    const std::vector<Outline> unions = UnionsByBooleanOperations(inputs);
+    KV_REQUIRE(unions.size() == inputs.size()) << "python3-booleanoperations could not be run";
+
+    int refused = 0;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        SCOPED_TRACE("outline " + std::to_string(i));
+        Outline output;
+        const int result = RemoveOverlappingContours(inputs[i], output);
+        if (result == kOverlapFailed) {
+            // Refused because the new outline would not have covered the same area:
+            // the glyph is left as it was.
+            EXPECT_EQ(output, inputs[i]);
+            ++refused;
+            continue;
+        }
+        EXPECT_NE(result, kOverlapTooComplex);
+        // The same area as the clipper's union, no overlap left, TrueType direction.
+        const FillComparison c = CompareFills(unions[i], output, 0.5, 2);
+        EXPECT_EQ(c.mismatches, 0) << "area differs from the clipper's union at " << c.firstProblems;
+        EXPECT_EQ(c.overlapCells, 0) << "output contours overlap at " << c.firstProblems;
+        EXPECT_EQ(c.wrongSenseCells, 0) << "output not in TrueType direction at " << c.firstProblems;
+    }
+    // Refusals are the rare way out of a tangle the removal cannot resolve.
+    EXPECT_LE(refused, int(inputs.size()) / 20);
 }
