@@ -29,6 +29,7 @@
 // tools/dump_glyph_outlines.py); KANVEL_GLYPH_FIXTURE=<file> points both at another dump.
 
 #include "glyphfixture.h"
+#include "repeatablerandom.h"
 
 #include <benchmark/benchmark.h>
 
@@ -126,22 +127,6 @@ const std::vector<Outline>& IpaexCopies()
     return inputs;
 }
 
-// The generator of the random contours, repeated by bench/overlap_reference.py: a
-// linear congruential generator modulo 2^32 (Numerical Recipes' constants), a value
-// taken from its upper bits.
-class Lcg {
-public:
-    explicit Lcg(uint32_t seed) : m_state(seed) {}
-    int Below(int n)
-    {
-        m_state = m_state * 1664525u + 1013904223u;
-        return int((m_state >> 8) % uint32_t(n));
-    }
-
-private:
-    uint32_t m_state;
-};
-
 Outline OneContour(std::vector<CGlyphPoint> points)
 {
     points.front().flags |= kPointContourStart;
@@ -152,7 +137,7 @@ Outline OneContour(std::vector<CGlyphPoint> points)
 // n points drawn at random in 0..1000 × 0..1000, joined in order.
 Outline RandomContour(int n)
 {
-    Lcg rng(12345);
+    RepeatableRandom rng(12345);
     std::vector<CGlyphPoint> points;
     for (int i = 0; i < n; ++i) {
         const int x = rng.Below(1001);
@@ -165,7 +150,7 @@ Outline RandomContour(int n)
 // n points of a random walk from (500, 500), steps of -30..30 in x and y, kept in the square.
 Outline RandomWalk(int n)
 {
-    Lcg rng(54321);
+    RepeatableRandom rng(54321);
     std::vector<CGlyphPoint> points;
     int x = 500, y = 500;
     for (int i = 0; i < n; ++i) {
@@ -176,24 +161,32 @@ Outline RandomWalk(int n)
     return OneContour(std::move(points));
 }
 
-void RemoveEach(benchmark::State& state, const std::vector<Outline>& inputs)
+// Runs f on every input per iteration.
+template <typename F>
+void EachInput(benchmark::State& state, const std::vector<Outline>& inputs, F&& f)
 {
     if (inputs.empty()) {
-        state.SkipWithError("no input (fixture or font missing)");
+        state.SkipWithError("no input (the fixture or ipaexg.ttf is missing)");
         return;
     }
-    Outline out;
-    size_t points = 0;
     for (auto _ : state) {
-        points = 0;
-        for (const Outline& in : inputs) {
-            out.clear();
-            benchmark::DoNotOptimize(RemoveOverlappingContours(in, out));
-            points += out.size();
-        }
+        for (const Outline& in : inputs)
+            f(in);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(inputs.size()));
-    state.counters["out_points"] = double(points);
+}
+
+void RemoveEach(benchmark::State& state, const std::vector<Outline>& inputs)
+{
+    Outline out;
+    size_t points = 0;
+    EachInput(state, inputs, [&](const Outline& in) {
+        out.clear();
+        benchmark::DoNotOptimize(RemoveOverlappingContours(in, out));
+        points += out.size();
+    });
+    if (state.iterations() > 0)
+        state.counters["out_points"] = double(points) / double(state.iterations());
 }
 
 // The whole set per iteration: compare with the script's "for the set".
@@ -231,17 +224,10 @@ BENCHMARK(BM_RemoveOverlappingContours_IpaexGothicSevenCopies)->Unit(benchmark::
 
 void BM_FixContourDirections_IpaexGothicSevenCopies(benchmark::State& state)
 {
-    const std::vector<Outline>& inputs = IpaexCopies();
-    if (inputs.empty()) {
-        state.SkipWithError("ipaexg.ttf is not installed (fonts-ipaexfont-gothic)");
-        return;
-    }
-    for (auto _ : state) {
-        for (const Outline& in : inputs) {
-            Outline o = in;
-            benchmark::DoNotOptimize(FixContourDirections(o));
-        }
-    }
+    EachInput(state, IpaexCopies(), [](const Outline& in) {
+        Outline o = in;
+        benchmark::DoNotOptimize(FixContourDirections(o));
+    });
 }
 BENCHMARK(BM_FixContourDirections_IpaexGothicSevenCopies)->Unit(benchmark::kMillisecond);
 

@@ -21,8 +21,13 @@ import math
 import os
 import time
 
+import sys
+
 import booleanOperations
 from fontTools.pens.recordingPen import RecordingPointPen
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "geometry"))
+from union_oracle import Contour, cubic_points  # noqa: E402  (the tests' conversion)
 
 SHIFTS = [(37, 23), (-61, 45)]
 ON_CURVE, CONTOUR_END = 0x0001, 0x0200
@@ -54,48 +59,6 @@ def load_glyphs(path):
                     glyphs[-1].append(contour)
                     contour = []
     return glyphs
-
-
-def cubic_points(contour, dx, dy):
-    """The contour as point-pen points of line and cubic segments."""
-    pts = [(x + dx, y + dy, on) for x, y, on in contour]
-    n = len(pts)
-    first_on = next(i for i, p in enumerate(pts) if p[2])
-    pts = pts[first_on:] + pts[:first_on]
-    out = []
-    pen = pts[0][:2]
-    i = 1
-    while i <= n:
-        x, y, on = pts[i % n]
-        if on:
-            out.append(((x, y), "line"))
-            pen = (x, y)
-            i += 1
-            continue
-        nx, ny, non = pts[(i + 1) % n]
-        end = (nx, ny) if non else ((x + nx) / 2.0, (y + ny) / 2.0)
-        c1 = (pen[0] + 2.0 / 3.0 * (x - pen[0]), pen[1] + 2.0 / 3.0 * (y - pen[1]))
-        c2 = (end[0] + 2.0 / 3.0 * (x - end[0]), end[1] + 2.0 / 3.0 * (y - end[1]))
-        out += [(c1, None), (c2, None), (end, "curve")]
-        pen = end
-        i += 2 if non else 1
-    return out
-
-
-class Contour:
-    """The glyph-like object booleanOperations draws through a point pen."""
-
-    def __init__(self, points):
-        self.points = points
-
-    def __len__(self):
-        return len(self.points)
-
-    def drawPoints(self, pen):
-        pen.beginPath()
-        for pt, segment_type in self.points:
-            pen.addPoint(pt, segmentType=segment_type)
-        pen.endPath()
 
 
 IPAEX_GOTHIC = "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf"
@@ -157,14 +120,19 @@ def random_walk(n):
     return pts
 
 
-def time_union(contours, repeat):
+def best_time(repeat, unite_all):
+    """The best of `repeat` runs of unite_all, in seconds."""
     best = None
     for _ in range(repeat):
         start = time.perf_counter()
-        booleanOperations.union(contours, RecordingPointPen())
+        unite_all()
         elapsed = time.perf_counter() - start
         best = elapsed if best is None else min(best, elapsed)
     return best
+
+
+def union_of_each(inputs):
+    return lambda: [booleanOperations.union(contours, RecordingPointPen()) for contours in inputs]
 
 
 def main():
@@ -181,33 +149,21 @@ def main():
             contours += [Contour(cubic_points(c, dx, dy)) for c in glyph]
             inputs.append(contours)
 
-    best = None
-    for _ in range(args.repeat):
-        start = time.perf_counter()
-        for contours in inputs:
-            booleanOperations.union(contours, RecordingPointPen())
-        elapsed = time.perf_counter() - start
-        best = elapsed if best is None else min(best, elapsed)
+    best = best_time(args.repeat, union_of_each(inputs))
     print("booleanOperations.union: %d unions, best of %d runs: %.1f ms for the set, %.3f ms per union"
           % (len(inputs), args.repeat, best * 1e3, best * 1e3 / len(inputs)))
     if not args.random:
         return
     if os.path.exists(IPAEX_GOTHIC):
-        copies = ipaex_copies()
-        best = None
-        for _ in range(args.repeat):
-            start = time.perf_counter()
-            for contours in copies:
-                booleanOperations.union(contours, RecordingPointPen())
-            elapsed = time.perf_counter() - start
-            best = elapsed if best is None else min(best, elapsed)
+        best = best_time(args.repeat, union_of_each(ipaex_copies()))
         print("IPAex Gothic, 40 glyphs with six copies each: best of %d runs: %.1f ms for the set"
               % (args.repeat, best * 1e3))
     for name, make in (("random contour", random_contour), ("random walk", random_walk)):
         for n in (1000, 2000, 10000):
-            contours = [Contour(cubic_points(make(n), 0, 0))]
+            contours = [Contour(cubic_points(make(n)))]
             repeat = 1 if n >= 10000 else args.repeat
-            print("%s of %d points: best of %d runs: %.3f s" % (name, n, repeat, time_union(contours, repeat)))
+            print("%s of %d points: best of %d runs: %.3f s"
+                  % (name, n, repeat, best_time(repeat, union_of_each([contours]))))
 
 
 if __name__ == "__main__":

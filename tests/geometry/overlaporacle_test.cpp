@@ -13,6 +13,7 @@
 
 #include "geometry/overlapremoval.h"
 #include "outlinetestutil.h"
+#include "repeatablerandom.h"
 #include "require.h"
 
 using namespace geotest;
@@ -121,88 +122,13 @@ TEST(OverlapOracle, GlyphsAloneKeepTheirArea)
 
 namespace {
 
-// The union python3-booleanoperations makes of each outline, its curves cut into short
-// lines and its points rounded to whole units: one outline per input, in order. Empty
-// when the tool could not be run.
+// The union python3-booleanoperations makes of each outline (by
+// tests/geometry/union_oracle.py), its curves cut into short lines and its points
+// rounded to whole units: one outline per input, in order. Empty when the tool could
+// not be run.
 std::vector<Outline> UnionsByBooleanOperations(const std::vector<Outline>& inputs)
 {
-    // Input: per outline a line "outline", per contour "contour" and a line "x y on" per
-    // point. TrueType quadratics go to the tool as the equal cubics.
-    static const char* const kScript = R"(
-import sys, booleanOperations
-from fontTools.pens.recordingPen import RecordingPointPen
-
-class Contour:
-    def __init__(self, points):
-        self.points = points
-    def __len__(self):
-        return len(self.points)
-    def drawPoints(self, pen):
-        pen.beginPath()
-        for pt, kind in self.points:
-            pen.addPoint(pt, segmentType=kind)
-        pen.endPath()
-
-def cubic_points(pts):
-    n = len(pts)
-    first = next((i for i, p in enumerate(pts) if p[2]), None)
-    if first is None:
-        return []
-    pts = pts[first:] + pts[:first]
-    out, pen, i = [], pts[0][:2], 1
-    while i <= n:
-        x, y, on = pts[i % n]
-        if on:
-            out.append(((x, y), "line"))
-            pen, i = (x, y), i + 1
-            continue
-        nx, ny, non = pts[(i + 1) % n]
-        end = (nx, ny) if non else ((x + nx) / 2.0, (y + ny) / 2.0)
-        out += [((pen[0] + 2.0 / 3 * (x - pen[0]), pen[1] + 2.0 / 3 * (y - pen[1])), None),
-                ((end[0] + 2.0 / 3 * (x - end[0]), end[1] + 2.0 / 3 * (y - end[1])), None), (end, "curve")]
-        pen = end
-        i += 2 if non else 1
-    return out
-
-outlines, current = [], None
-for line in sys.stdin:
-    w = line.split()
-    if w[0] == "outline":
-        outlines.append([])
-    elif w[0] == "contour":
-        outlines[-1].append([])
-    else:
-        outlines[-1][-1].append((int(w[0]), int(w[1]), w[2] == "1"))
-for contours in outlines:
-    pen = RecordingPointPen()
-    booleanOperations.union([Contour(cubic_points(c)) for c in contours], pen)
-    print("outline")
-    path = []
-    for method, args, kwargs in pen.value:
-        if method == "beginPath":
-            path = []
-        elif method == "addPoint":
-            path.append((args[0], kwargs.get("segmentType", args[1] if len(args) > 1 else None)))
-        elif method == "endPath":
-            # Lines as they are, cubics cut into 16 lines.
-            start = next(i for i, p in enumerate(path) if p[1] is not None)
-            path = path[start + 1:] + path[:start + 1]
-            print("contour")
-            prev, controls = path[-1][0], []
-            for pt, kind in path:
-                if kind is None:
-                    controls.append(pt)
-                    continue
-                if kind == "curve" and len(controls) == 2:
-                    (ax, ay), (bx, by), (cx, cy), (dx, dy) = prev, controls[0], controls[1], pt
-                    for k in range(1, 16):
-                        t = k / 16.0
-                        u = 1 - t
-                        print(round(u*u*u*ax + 3*u*u*t*bx + 3*u*t*t*cx + t*t*t*dx),
-                              round(u*u*u*ay + 3*u*u*t*by + 3*u*t*t*cy + t*t*t*dy))
-                print(round(pt[0]), round(pt[1]))
-                prev, controls = pt, []
-)";
+    // tests/geometry/union_oracle.py reads and writes the outlines as lines of text.
     std::ostringstream in;
     for (const Outline& o : inputs) {
         in << "outline\n";
@@ -213,7 +139,8 @@ for contours in outlines:
         }
     }
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kScript)});
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {testenv::SourceDir() + QStringLiteral("/tests/geometry/union_oracle.py")});
     p.write(QByteArray::fromStdString(in.str()));
     p.closeWriteChannel();
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
@@ -244,20 +171,6 @@ for contours in outlines:
     return unions;
 }
 
-// The generator of the random outlines: a linear congruential generator modulo 2^32.
-class Lcg {
-public:
-    explicit Lcg(uint32_t seed) : m_state(seed) {}
-    int Below(int n)
-    {
-        m_state = m_state * 1664525u + 1013904223u;
-        return int((m_state >> 8) % uint32_t(n));
-    }
-
-private:
-    uint32_t m_state;
-};
-
 } // namespace
 
 TEST(OverlapOracle, SelfCrossingRandomContoursUniteAsAPolygonClipperUnitesThem)
@@ -274,7 +187,7 @@ TEST(OverlapOracle, SelfCrossingRandomContoursUniteAsAPolygonClipperUnitesThem)
         bool curves;
     };
     const Set sets[] = {{60, 1001, 1, 35, false}, {30, 1001, 1, 35, true}, {40, 61, 10, 15, false}};
-    Lcg rng(2024);
+    RepeatableRandom rng(2024);
     std::vector<Outline> inputs;
     for (const Set& set : sets) {
         for (int c = 0; c < set.count; ++c) {

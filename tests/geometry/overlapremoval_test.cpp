@@ -7,6 +7,7 @@
 #include "geometry/overlapremoval.h"
 #include "outlinetestutil.h"
 #include "pointlists.h"
+#include "repeatablerandom.h"
 
 #include <algorithm>
 #include <cmath>
@@ -381,14 +382,7 @@ TEST(ClassifyElements, InsideTestCountsWindingsOfTanglesAsEveryEdgeDoes)
     // the square's diagonal (along which a square grid over the square would have all
     // its corners). At points away from every edge the answer must be the winding
     // number counted over all edges of the list.
-    struct Lcg {
-        uint32_t state;
-        int Below(int n)
-        {
-            state = state * 1664525u + 1013904223u;
-            return int((state >> 8) % uint32_t(n));
-        }
-    } rng{7};
+    RepeatableRandom rng(7);
     for (const int side : {9, 61, 1001}) {
         for (int c = 0; c < 12; ++c) {
             Outline o;
