@@ -299,6 +299,24 @@ TEST(PointCommands, NothingToActOnTakesNoStep)
     EXPECT_EQ(edit.m_snapshots, 0);
 }
 
+TEST(PointCommands, DeleteOverlapRefusesATangleOfTooManyCrossingsAndSaysSo)
+{
+    // Two contours crossing each other 518,400 times: more than overlap removal takes
+    // on. The outline stays as it was, no undo step is taken, and the message says why.
+    FakeHost host;
+    CKanvelDoc doc;
+    FakeActiveEdit edit(doc);
+    const std::vector<CGlyphPoint> tangle = pointlists::CrossingBars(720);
+    edit.SetPoints(tangle);
+    OnEditDeleteOverlap(edit);
+    EXPECT_EQ(edit.m_snapshots, 0);
+    EXPECT_EQ(edit.Points(), tangle);
+    ASSERT_EQ(host.m_messages.size(), 1u);
+    EXPECT_EQ(host.m_messages[0].text,
+              QStringLiteral("輪郭どうしの交差が多すぎるため（500000か所を超えています）、オーバーラップ輪郭を削除できません。"));
+    EXPECT_EQ(host.m_messages[0].icon, KvHost::Icon::Warning);
+}
+
 TEST(PointCommands, AddPointSetsTheToolForTheContourBeingDrawn)
 {
     CKanvelDoc doc;

@@ -161,6 +161,20 @@ TEST(CrossingList, TwoSquaresRecordEachCrossingOnBothElements)
     EXPECT_TRUE(second.back().IsContourEnd());
 }
 
+TEST(CrossingList, ASearchAllowedFewerCrossingsDropsItsList)
+{
+    // Two overlapping squares cross twice.
+    const DBOutline db = ToDB(Join({Rect(0, 0, 100, 100), Rect(50, 50, 150, 150)}));
+    CrossingSerialCounter serials;
+    CrossingList list(1);   // what the caller had in it stays
+    EXPECT_EQ(CollectContourCrossingsUpTo(db, list, serials, 1), CrossingSearch::TooMany);
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(CollectContourCrossingsUpTo(db, list, serials, 2), CrossingSearch::Found);
+    EXPECT_EQ(list.size(), 1u + 8u + 2u);
+    list.clear();
+    EXPECT_EQ(CollectContourCrossingsUpTo(ToDB(Rect(0, 0, 100, 100)), list, serials, 0), CrossingSearch::None);
+}
+
 TEST(CrossingList, CrossingsComeInOrderAlongTheirElements)
 {
     // One long segment crossed by three others (drawn as a comb); the crossings on the

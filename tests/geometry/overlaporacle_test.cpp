@@ -2,11 +2,19 @@
 // WenQuanYi Zen Hei, dumped by tools/dump_glyph_outlines.py) overlaid with shifted copies of themselves, checked
 // against Qt's path filling: the same area as the input's non-zero fill, no overlap
 // left, and the TrueType direction (outer contours clockwise, holes counter-clockwise).
+// Contours of random points crossing themselves everywhere are checked against the
+// union that python3-booleanoperations (a polygon clipper) makes of them.
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
+#include <sstream>
+
 #include "geometry/overlapremoval.h"
 #include "outlinetestutil.h"
+#include "repeatablerandom.h"
+#include "require.h"
 
 using namespace geotest;
 
@@ -110,4 +118,115 @@ TEST(OverlapOracle, GlyphsAloneKeepTheirArea)
             ExpectSameFill(g.points, output, 0.3, 2);
         }
     }
+}
+
+namespace {
+
+// The union python3-booleanoperations makes of each outline (by
+// tests/geometry/union_oracle.py), its curves cut into short lines and its points
+// rounded to whole units: one outline per input, in order. Empty when the tool could
+// not be run.
+std::vector<Outline> UnionsByBooleanOperations(const std::vector<Outline>& inputs)
+{
+    // tests/geometry/union_oracle.py reads and writes the outlines as lines of text.
+    std::ostringstream in;
+    for (const Outline& o : inputs) {
+        in << "outline\n";
+        for (const auto& [s, e] : Contours(o)) {
+            in << "contour\n";
+            for (int i = s; i <= e; ++i)
+                in << o[size_t(i)].x << ' ' << o[size_t(i)].y << ' ' << (o[size_t(i)].IsOnCurve() ? 1 : 0) << '\n';
+        }
+    }
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {testenv::SourceDir() + QStringLiteral("/tests/geometry/union_oracle.py")});
+    p.write(QByteArray::fromStdString(in.str()));
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    std::vector<Outline> unions;
+    std::istringstream out(p.readAllStandardOutput().toStdString());
+    std::string word;
+    size_t contourStart = 0;
+    auto closeContour = [&] {
+        if (!unions.empty() && unions.back().size() > contourStart) {
+            unions.back()[contourStart].flags |= kPointContourStart;
+            unions.back().back().flags |= kPointContourEnd;
+        }
+    };
+    while (out >> word) {
+        if (word == "outline" || word == "contour") {
+            closeContour();
+            if (word == "outline")
+                unions.emplace_back();
+            contourStart = unions.back().size();
+            continue;
+        }
+        int y = 0;
+        out >> y;
+        unions.back().push_back(On(std::stoi(word), y));
+    }
+    closeContour();
+    return unions;
+}
+
+} // namespace
+
+TEST(OverlapOracle, SelfCrossingRandomContoursUniteAsAPolygonClipperUnitesThem)
+{
+    // One or two closed contours of points drawn at random in a square, joined in the
+    // order drawn, so that they cross themselves and each other everywhere: 5 to 40
+    // points in a square of 1000 units, some with off-curve points, and 5 to 20 on a
+    // lattice of 61 × 61 points 10 units apart, where many share a line or a place.
+    struct Set {
+        int count;
+        int side;         // coordinates 0 to side − 1 ...
+        int step;         // ... times this
+        int morePoints;   // up to this many points besides the first five
+        bool curves;
+    };
+    const Set sets[] = {{60, 1001, 1, 35, false}, {30, 1001, 1, 35, true}, {40, 61, 10, 15, false}};
+    RepeatableRandom rng(2024);
+    std::vector<Outline> inputs;
+    for (const Set& set : sets) {
+        for (int c = 0; c < set.count; ++c) {
+            Outline o;
+            for (int k = 0, contours = 1 + rng.Below(2); k < contours; ++k) {
+                const size_t first = o.size();
+                for (int i = 0, n = 5 + rng.Below(set.morePoints + 1); i < n; ++i) {
+                    const bool off = set.curves && i > 0 && rng.Below(3) == 0;
+                    const int x = set.step * rng.Below(set.side), y = set.step * rng.Below(set.side);
+                    o.push_back(off ? Off(x, y) : On(x, y));
+                }
+                o[first].flags |= kPointContourStart;
+                o.back().flags |= kPointContourEnd;
+            }
+            inputs.push_back(std::move(o));
+        }
+    }
+    const std::vector<Outline> unions = UnionsByBooleanOperations(inputs);
+    KV_REQUIRE(unions.size() == inputs.size()) << "python3-booleanoperations could not be run";
+
+    int refused = 0;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        SCOPED_TRACE("outline " + std::to_string(i));
+        Outline output;
+        const int result = RemoveOverlappingContours(inputs[i], output);
+        if (result == kOverlapFailed) {
+            // Refused because the new outline would not have covered the same area:
+            // the glyph is left as it was.
+            EXPECT_EQ(output, inputs[i]);
+            ++refused;
+            continue;
+        }
+        EXPECT_NE(result, kOverlapTooComplex);
+        // The same area as the clipper's union, no overlap left, TrueType direction.
+        const FillComparison c = CompareFills(unions[i], output, 0.5, 2);
+        EXPECT_EQ(c.mismatches, 0) << "area differs from the clipper's union at " << c.firstProblems;
+        EXPECT_EQ(c.overlapCells, 0) << "output contours overlap at " << c.firstProblems;
+        EXPECT_EQ(c.wrongSenseCells, 0) << "output not in TrueType direction at " << c.firstProblems;
+    }
+    // Refusals are the rare way out of a tangle the removal cannot resolve.
+    EXPECT_LE(refused, int(inputs.size()) / 20);
 }

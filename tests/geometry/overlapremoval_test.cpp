@@ -6,6 +6,11 @@
 #include "geometry/overlapclassify.h"
 #include "geometry/overlapremoval.h"
 #include "outlinetestutil.h"
+#include "pointlists.h"
+#include "repeatablerandom.h"
+
+#include <algorithm>
+#include <cmath>
 
 using namespace geotest;
 
@@ -238,6 +243,17 @@ TEST(RemoveOverlappingContours, AResultThatLosesAreaIsRefused)
     }
 }
 
+TEST(RemoveOverlappingContours, ATangleOfTooManyCrossingsIsRefusedAndLeftAsItWas)
+{
+    // 518,400 crossings, more than the removal takes on: refused as soon as they are
+    // counted, the destination getting the outline unchanged.
+    const Outline tangle = pointlists::CrossingBars(720);
+    Outline out = {On(1, 2, kPointContourStart | kPointContourEnd)};   // the destination is appended to
+    EXPECT_EQ(RemoveOverlappingContours(tangle, out), kOverlapTooComplex);
+    ASSERT_EQ(out.size(), tangle.size() + 1);
+    EXPECT_TRUE(std::equal(tangle.begin(), tangle.end(), out.begin() + 1));
+}
+
 TEST(IntegerCleanUp, TableOfCases)
 {
     using Fn = void (*)(Outline&);
@@ -357,6 +373,63 @@ TEST(ClassifyElements, SidesOfSquaresAndHoles)
     EXPECT_TRUE(IsInsideOutlineNonZero(50, 60, false, diamond));
     EXPECT_TRUE(IsInsideOutlineNonZero(60, 50, true, diamond));
     EXPECT_FALSE(IsInsideOutlineNonZero(50, 120, false, diamond));
+}
+
+TEST(ClassifyElements, InsideTestCountsWindingsOfTanglesAsEveryEdgeDoes)
+{
+    // Contours of random points, on-curve only, so that the tester's polygons are the
+    // list's records: in squares of 8, 60 and 1000 units, each contour beginning with
+    // the square's diagonal (along which a square grid over the square would have all
+    // its corners). At points away from every edge the answer must be the winding
+    // number counted over all edges of the list.
+    RepeatableRandom rng(7);
+    for (const int side : {9, 61, 1001}) {
+        for (int c = 0; c < 12; ++c) {
+            Outline o;
+            for (int k = 0, contours = 1 + rng.Below(3); k < contours; ++k) {
+                const size_t first = o.size();
+                o.push_back(On(0, 0));
+                o.push_back(On(side - 1, side - 1));
+                for (int i = 0, n = 2 + rng.Below(40); i < n; ++i)
+                    o.push_back(On(rng.Below(side), rng.Below(side)));
+                o[first].flags |= kPointContourStart;
+                o.back().flags |= kPointContourEnd;
+            }
+            const CrossingList list = ClassifiedList(o);
+            const NonZeroInsideTester inside(list);
+            std::vector<std::vector<std::pair<double, double>>> polygons;
+            for (size_t i = 0; i < list.size(); ++i) {
+                if (list[i].IsContourStart() || polygons.empty())
+                    polygons.emplace_back();
+                polygons.back().emplace_back(list[i].x, list[i].y);
+            }
+            for (int probe = 0; probe < 400; ++probe) {
+                const double x = -1.0 + (side + 2.0) * rng.Below(100000) / 100000.0;
+                const double y = -1.0 + (side + 2.0) * rng.Below(100000) / 100000.0;
+                int winding = 0;
+                double nearest = 1e9;
+                for (const auto& poly : polygons) {
+                    for (size_t k = 0; k < poly.size(); ++k) {
+                        const auto [ax, ay] = poly[k];
+                        const auto [bx, by] = poly[(k + 1) % poly.size()];
+                        const double cross = (bx - ax) * (y - ay) - (x - ax) * (by - ay);
+                        if (ay <= y && by > y && cross > 0)
+                            ++winding;
+                        else if (ay > y && by <= y && cross < 0)
+                            --winding;
+                        const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+                        const double t = len2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+                        nearest = std::min(nearest, std::hypot(x - ax - t * dx, y - ay - t * dy));
+                    }
+                }
+                if (nearest < 1e-3)
+                    continue;
+                for (const bool leftwards : {false, true})
+                    EXPECT_EQ(inside.IsInside(x, y, leftwards), winding != 0)
+                        << "side " << side << " outline " << c << " at " << x << "," << y << (leftwards ? " leftwards" : "");
+            }
+        }
+    }
 }
 
 TEST(RejoinKeptPieces, SquaresComeBackClockwiseFromTheirStart)

@@ -45,6 +45,26 @@ inline std::vector<CGlyphPoint> Square(int x0, int y0, int x1, int y1, int extra
     return {Pt(x0, y0, S | O | extra), Pt(x0, y1, O | extra), Pt(x1, y1, O | extra), Pt(x1, y0, E | O | extra)};
 }
 
+// Two contours that cross each other bars² times: one runs `bars` times to and fro
+// across a square of side 10·bars (along x, one unit higher each way), the other the
+// same along y. With 720 bars they cross 518,400 times, in 2,880 points.
+inline std::vector<CGlyphPoint> CrossingBars(int bars)
+{
+    std::vector<CGlyphPoint> points;
+    const int side = 10 * bars;
+    for (bool alongY : {false, true}) {
+        const size_t first = points.size();
+        for (int b = 0; b < bars; ++b) {
+            const int from = b % 2 == 0 ? -5 : side + 5, to = b % 2 == 0 ? side + 5 : -5;
+            for (const auto& [along, across] : {std::pair{from, 10 * b}, std::pair{to, 10 * b + 1}})
+                points.push_back(alongY ? Pt(across, along, O) : Pt(along, across, O));
+        }
+        points[first].flags |= S;
+        points.back().flags |= E;
+    }
+    return points;
+}
+
 // The box of the on-curve points (min above max when there are none).
 struct OnCurveBox {
     int minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
