@@ -28,7 +28,8 @@ inline constexpr int kOverlapTooComplex = -3; // more than kMaxOverlapCrossings 
 // hundreds of thousands of crossings, and each costs a few hundred bytes through the
 // stages; beyond this an outline is refused, as soon as its crossings are counted,
 // rather than filling the memory. (A contour of 2,000 points placed at random crosses
-// itself about 440,000 times; a glyph's outline, a few hundred times at most.)
+// itself about 440,000 times; a glyph of IPAex Gothic with six shifted copies of
+// itself over it, under 2,000 times.)
 inline constexpr size_t kMaxOverlapCrossings = 500'000;
 
 // Appends to destination the outline of the area that source fills. Returns
@@ -81,7 +82,7 @@ bool IsCollinearWithin(double ax, double ay, double bx, double by, double cx, do
 // The classified crossing list of a normalised outline: crossings found and placed on
 // both elements, curves split at them, flat loops and coincident points removed,
 // elements classified and partners linked. With more than maxCrossings crossings the
-// list is left empty and the result is CrossingSearch::TooMany.
+// list is left as it was and the result is CrossingSearch::TooMany.
 CrossingSearch BuildClassifiedCrossingList(const DBOutline& normalized, CrossingList& list,
                                            CrossingSerialCounter& serials, size_t maxCrossings = SIZE_MAX);
 
