@@ -356,8 +356,11 @@ void CChildFrameEmbeddedBitmap::BitmapsChanged()
 bool CChildFrameEmbeddedBitmap::eventFilter(QObject* watched, QEvent* event)
 {
     // Maximising it shows the windows as tabs, as the outline windows do.
-    if (m_bShown && watched == parentWidget())
-        FollowChildWindowStateEvent(*static_cast<QMdiSubWindow*>(watched), *event);
+    // qobject_cast, not a cast by assertion: the sub-window also reaches here
+    // while it is being destroyed, when it is no longer a QMdiSubWindow.
+    QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(watched);
+    if (m_bShown && sub && watched == parentWidget())
+        FollowChildWindowStateEvent(*sub, *event);
     return QWidget::eventFilter(watched, event);
 }
 
