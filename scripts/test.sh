@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds Kanvel and runs every test: first the
-# ordinary build, then the build with AddressSanitizer and UndefinedBehaviorSanitizer,
-# then the fuzz targets, each replaying its seed corpora under libFuzzer.
+# ordinary build, then the build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Both replay the fuzz entries' seed corpora (tests/fuzz); the libFuzzer targets
+# themselves are built and replayed by scripts/fuzz.sh, for a fuzzing session.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Each stage's start is stamped with the seconds since the run began, and the end
@@ -65,9 +66,9 @@ stage "release: tests"
 # The whole-program tests (named ...Program.) take turns on the virtual display
 # (tests/support/virtualdisplay.cpp) and spend most of their time waiting for the
 # program, so they run one after the other beside all the rest: the release build's
-# other tests, the sanitizer build and its tests and the fuzz stage, all of which run
-# below normal priority so that the program under test is not kept waiting for a
-# core. Their output is shown once they end.
+# other tests and the sanitizer build and its tests, all of which run below normal
+# priority so that the program under test is not kept waiting for a core. Their
+# output is shown once they end.
 program_log=build/Testing/whole-program.log
 mkdir -p build/Testing
 (
@@ -100,44 +101,6 @@ else
   status=1
 fi
 
-# Each fuzz target with the seed folders it replays: every seed is run once (-runs=0
-# fuzzes nothing new), and a crash, a sanitizer report or a seed that takes over a
-# minute fails the stage. Crash inputs land in build-fuzz/artifacts/.
-fuzz_targets=(
-  "fuzz_font_reader tests/fuzz/corpus"
-  "fuzz_font_roundtrip tests/fuzz/corpus_roundtrip tests/fuzz/corpus"
-  "fuzz_image_readers tests/fuzz/corpus_images"
-  "fuzz_interchange_readers tests/fuzz/corpus_interchange"
-  "fuzz_vbscript tests/fuzz/corpus_vbscript"
-  "fuzz_preview_reader tests/fuzz/corpus_preview"
-)
-stage "fuzz: build"
-if "${busy[@]}" bash scripts/build.sh fuzz; then
-  stage "fuzz: replay the seed corpora"
-  mkdir -p build-fuzz/artifacts
-  passed=0 failed=0
-  for entry in "${fuzz_targets[@]}"; do
-    read -r target corpora <<<"$entry"
-    log=build-fuzz/artifacts/$target.log
-    # shellcheck disable=SC2086 # corpora is a list of folders
-    if build-fuzz/tests/fuzz/"$target" -runs=0 -timeout=60 -artifact_prefix=build-fuzz/artifacts/"$target"- \
-         $corpora >"$log" 2>&1; then
-      echo "$target: $(grep -m1 -o 'Done [0-9]* runs' "$log" || echo "done")"
-      passed=$((passed + 1))
-    else
-      echo "$target: FAILED (log: $log)"
-      failures+=("fuzz: $target")
-      tail -n 40 "$log"
-      failed=$((failed + 1))
-    fi
-  done
-  echo "fuzz: $passed passed, $failed failed"
-  ((failed == 0)) || status=1
-else
-  echo "fuzz: build failed"
-  failures+=("fuzz: the build")
-  status=1
-fi
 stage "release: the rest of the whole-program tests"
 wait "$program_tests" || true
 echo "=== release: the whole-program tests"
