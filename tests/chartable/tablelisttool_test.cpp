@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <map>
+
 namespace {
 
 struct TableListFont {
@@ -25,6 +28,28 @@ struct TableListFont {
 };
 
 using programrun::ProgramRun;
+
+// The reference's tables by sort column: each after a line "COLUMN BYTES". Empty when
+// the output is not in that form.
+std::map<int, QByteArray> SplitReferenceTables(const QByteArray& out)
+{
+    std::map<int, QByteArray> tables;
+    qsizetype at = 0;
+    while (at < out.size()) {
+        const qsizetype lineEnd = out.indexOf('\n', at);
+        if (lineEnd < 0)
+            return {};
+        const QList<QByteArray> head = out.mid(at, lineEnd - at).split(' ');
+        bool columnOk = false, lengthOk = false;
+        const int column = head.value(0).toInt(&columnOk);
+        const qsizetype length = head.value(1).toLongLong(&lengthOk);
+        if (head.size() != 2 || !columnOk || !lengthOk || length < 0 || length > out.size() - lineEnd - 1)
+            return {};
+        tables[column] = out.mid(lineEnd + 1, length);
+        at = lineEnd + 1 + length;
+    }
+    return tables;
+}
 
 TEST(GlyphToolTableList, EqualsTheTableComputedWithFontTools)
 {
@@ -55,7 +80,8 @@ TEST(GlyphToolTableList, EqualsTheTableComputedWithFontTools)
         } kinds[] = {{"sjis", &CKanvelDoc::GetVerticalFormCodesShiftJIS},
                      {"jis", &CKanvelDoc::GetVerticalFormCodesJIS},
                      {"unicode", &CKanvelDoc::GetVerticalFormCodesUnicode}};
-        for (const auto& kind : kinds) {
+        for (size_t kindIndex = 0; kindIndex < std::size(kinds); ++kindIndex) {
+            const auto& kind = kinds[kindIndex];
             // The program's own list of the characters with vertical forms; their
             // vertical glyphs come from the font through fontTools.
             CWordArray vertical;
@@ -68,24 +94,35 @@ TEST(GlyphToolTableList, EqualsTheTableComputedWithFontTools)
                 for (const uint16_t c : vertical)
                     out << QString::number(c, 16) << '\n';
             }
+            // fontTools reads the font once for the table unsorted and by every column.
+            QStringList columns;
+            for (int column = -1; column < font.columns; ++column)
+                columns << QString::number(column);
+            QStringList refArgs = {reference, font.path, QLatin1String(kind.name), QStringLiteral("--sorts"),
+                                   columns.join(QLatin1Char(',')), QStringLiteral("--vertcodes"), vertFile};
+            if (font.western)
+                refArgs << QStringLiteral("--western");
+            const ProgramRun refRun = programrun::Run(python, refArgs);
+            ASSERT_EQ(refRun.exitCode, 0) << font.path.toStdString() << ' ' << kind.name << ' ' << refRun.err.toStdString();
+            const std::map<int, QByteArray> tables = SplitReferenceTables(refRun.outBytes);
+            ASSERT_EQ(tables.size(), size_t(font.columns + 1)) << font.path.toStdString() << ' ' << kind.name;
+
             for (int column = -1; column < font.columns; ++column) {
+                // Under the sanitizer, where each run of the tool costs about ten times as
+                // much, every column is sorted once, under the code kinds in turn.
+                if (testenv::kRealFontGlyphStep > 1 && column >= 0 && size_t(column) % std::size(kinds) != kindIndex)
+                    continue;
                 QStringList args = {font.path, QLatin1String(kind.name)};
                 if (column >= 0)
                     args << QStringLiteral("--sort") << QString::number(column);
-                QStringList refArgs = QStringList{reference} + args;
-                refArgs << QStringLiteral("--vertcodes") << vertFile;
-                if (font.western)
-                    refArgs << QStringLiteral("--western");
                 const ProgramRun toolRun = programrun::Run(tool, QStringList{QStringLiteral("tablelist")} + args);
-                const ProgramRun refRun = programrun::Run(python, refArgs);
-                const int toolStatus = toolRun.exitCode, refStatus = refRun.exitCode;
                 const QByteArray& mine = toolRun.outBytes;
-                const QByteArray& theirs = refRun.outBytes;
                 const std::string what = (QFileInfo(font.path).fileName() + QLatin1Char(' ') + QLatin1String(kind.name)
                                           + QStringLiteral(" sort ") + QString::number(column))
                                              .toStdString();
-                ASSERT_EQ(toolStatus, 0) << what;
-                ASSERT_EQ(refStatus, 0) << what;
+                ASSERT_TRUE(tables.count(column)) << what;
+                const QByteArray& theirs = tables.at(column);
+                ASSERT_EQ(toolRun.exitCode, 0) << what;
                 const QList<QByteArray> a = mine.split('\n'), b = theirs.split('\n');
                 ASSERT_GT(a.size(), 100) << what;
                 ASSERT_EQ(a.size(), b.size()) << what;

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -106,9 +107,17 @@ TEST(GlyphToolFromFont, AgreesWithFreeTypeForTrueTypeAndPostScriptOutlines)
     const QString csv = dir.filePath(QStringLiteral("out.csv"));
     constexpr int kPixels = 256;
     constexpr double kEm = 2048;   // IPAex Gothic's: the outline comes in its units
-    for (const QString& family : {QStringLiteral("IPAexMincho"), QStringLiteral("Noto Serif CJK JP"),
-                                 QStringLiteral("Noto Sans CJK JP")}) {
-        for (const char32_t ch : {U'永', U'鬱', U'あ'}) {
+    const QString families[] = {QStringLiteral("IPAexMincho"), QStringLiteral("Noto Serif CJK JP"),
+                                QStringLiteral("Noto Sans CJK JP")};
+    const char32_t characters[] = {U'永', U'鬱', U'あ'};
+    for (size_t f = 0; f < std::size(families); ++f) {
+        const QString& family = families[f];
+        for (size_t c = 0; c < std::size(characters); ++c) {
+            // Under the sanitizer, where each run of the tool costs about ten times as
+            // much, each font gives one of the characters, in turn.
+            if (testenv::kRealFontGlyphStep > 1 && c != f % std::size(characters))
+                continue;
+            const char32_t ch = characters[c];
             SCOPED_TRACE(family.toStdString() + " U+" + QString::number(uint32_t(ch), 16).toStdString());
             const FromFontRun run = RunFromFont({ipafonts::kIpaexGothic, family,
                                                  QStringLiteral("U+%1").arg(uint32_t(ch), 0, 16), csv});

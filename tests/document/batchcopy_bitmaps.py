@@ -5,9 +5,9 @@
       OUT: the collection member cut down to CODES (hexadecimal) with its strikes,
       carrying the hinting programs and the font revision of PROGRAM_FONT (a font
       the program made), so that the program takes it for one of its own.
-  batchcopy_bitmaps.py render FONT INDEX CODE PPEM
-      prints the embedded bitmap FreeType draws for CODE at PPEM as JSON:
-      {"width", "rows", "left", "top", "buffer"}.
+  batchcopy_bitmaps.py render FONT INDEX CODE PPEM[,PPEM...]
+      prints the embedded bitmap FreeType draws for CODE at each PPEM as JSON, a
+      line each: {"width", "rows", "left", "top", "buffer"}.
 """
 import json
 import sys
@@ -33,16 +33,17 @@ def make(collection, member, program_font, out, codes):
     font.save(out)
 
 
-def render(path, index, code, ppem):
+def render(path, index, code, ppems):
     import freetype
     face = freetype.Face(path, index=int(index))
-    face.set_pixel_sizes(0, int(ppem))
-    face.load_char(int(code, 16), freetype.FT_LOAD_RENDER | freetype.FT_LOAD_MONOCHROME)
-    slot = face.glyph
-    b = slot.bitmap
-    print(json.dumps({"width": b.width, "rows": b.rows, "left": slot.bitmap_left, "top": slot.bitmap_top,
-                      "bitmap": bool(slot.format == freetype.FT_GLYPH_FORMAT_BITMAP),
-                      "buffer": list(b.buffer)}))
+    for ppem in ppems.split(","):
+        face.set_pixel_sizes(0, int(ppem))
+        face.load_char(int(code, 16), freetype.FT_LOAD_RENDER | freetype.FT_LOAD_MONOCHROME)
+        slot = face.glyph
+        b = slot.bitmap
+        print(json.dumps({"width": b.width, "rows": b.rows, "left": slot.bitmap_left, "top": slot.bitmap_top,
+                          "bitmap": bool(slot.format == freetype.FT_GLYPH_FORMAT_BITMAP),
+                          "buffer": list(b.buffer)}))
 
 
 if __name__ == "__main__":

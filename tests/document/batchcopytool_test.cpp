@@ -232,13 +232,18 @@ TEST(BatchCopyTool, BitmapsOfACollectionMemberRenderAsTheSourcesInFreeType)
     RunChecker(fontwrite::kPython, {script, QStringLiteral("make"), wqy, QStringLiteral("2"), own, fixture,
                                     QStringLiteral("53E3"), QStringLiteral("4E2D"), QStringLiteral("41")});
     ASSERT_TRUE(QFileInfo::exists(fixture));
-    auto render = [&](const QString& font, int index, const char* code, int ppem) {
-        return RunChecker(fontwrite::kPython, {script, QStringLiteral("render"), font, QString::number(index),
-                                               QLatin1String(code), QString::number(ppem)});
+    // FreeType's pictures at the five sizes, from one run of the script.
+    auto render = [&](const QString& font, int index, const char* code) {
+        const QString out = RunChecker(fontwrite::kPython, {script, QStringLiteral("render"), font, QString::number(index),
+                                                            QLatin1String(code), QStringLiteral("12,13,14,15,16")});
+        std::map<int, QString> pictures;
+        const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        EXPECT_EQ(lines.size(), 5) << out.toStdString();
+        for (int ppem = 12; ppem <= 16; ++ppem)
+            pictures[ppem] = lines.value(ppem - 12);
+        return pictures;
     };
-    std::map<int, QString> before;
-    for (int ppem = 12; ppem <= 16; ++ppem)
-        before[ppem] = render(fixture, 0, "4E2D", ppem);
+    const std::map<int, QString> before = render(fixture, 0, "4E2D");
 
     // 口 of the member onto 中 of the fixture.
     const QString list = dir + QStringLiteral("/pairs.csv");
@@ -274,10 +279,7 @@ TEST(BatchCopyTool, BitmapsOfACollectionMemberRenderAsTheSourcesInFreeType)
     const CopyToolRun withoutBitmaps = RunGlyphTool(copyBitmaps);
     ASSERT_EQ(withoutBitmaps.exitCode, 0) << withoutBitmaps.err.toStdString();
     EXPECT_TRUE(withoutBitmaps.err.contains(modeMessage)) << withoutBitmaps.err.toStdString();
-    for (int ppem = 12; ppem <= 16; ++ppem) {
-        SCOPED_TRACE(ppem);
-        EXPECT_EQ(render(fixture, 0, "4E2D", ppem), before[ppem]);
-    }
+    EXPECT_EQ(render(fixture, 0, "4E2D"), before);
 
     // Kept apart, every strike receives the source's image.
     ASSERT_TRUE(RegWriteDWORD(QStringLiteral("Debug"), QStringLiteral("EmbeddedBitmapSeparately"), 1));
@@ -285,11 +287,13 @@ TEST(BatchCopyTool, BitmapsOfACollectionMemberRenderAsTheSourcesInFreeType)
     RegDeleteValue(QStringLiteral("Debug"), QStringLiteral("EmbeddedBitmapSeparately"));
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_FALSE(run.err.contains(modeMessage));
+    const std::map<int, QString> after = render(fixture, 0, "4E2D");
+    const std::map<int, QString> source = render(wqy, 2, "53E3");
     for (int ppem = 12; ppem <= 16; ++ppem) {
         SCOPED_TRACE(ppem);
-        const QString got = render(fixture, 0, "4E2D", ppem);
+        const QString& got = after.at(ppem);
         ASSERT_TRUE(got.contains(QStringLiteral("\"bitmap\": true"))) << got.toStdString();
-        EXPECT_EQ(got, render(wqy, 2, "53E3", ppem));
-        EXPECT_NE(got, before[ppem]);
+        EXPECT_EQ(got, source.at(ppem));
+        EXPECT_NE(got, before.at(ppem));
     }
 }

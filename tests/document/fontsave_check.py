@@ -23,15 +23,27 @@ def outline(glyf, name):
     if g.numberOfContours == 0:
         return ("empty",)
     coords, ends, flags = g.getCoordinates(glyf)
-    return ("simple", list(coords), list(ends), [f & 1 for f in flags])
+    # x and y in turn in one flat list: compared as the points are.
+    return ("simple", list(coords.array), list(ends), [f & 1 for f in flags])
+
+
+def same_stored_glyph(ga, gb, name):
+    """Whether a glyph is stored byte for byte alike in both fonts (so its outline
+    is: the glyph order is the same), told without decoding it."""
+    data = getattr(ga.glyphs[name], "data", None)
+    return data is not None and data == getattr(gb.glyphs[name], "data", None)
 
 
 def main():
     original, saved, edited = sys.argv[1], sys.argv[2], sys.argv[3]
     member = int(sys.argv[4]) if len(sys.argv) > 4 else -1
     edited = {int(x) for x in edited.split(",") if x}
-    a = TTFont(original, lazy=False, fontNumber=member)
-    b = TTFont(saved, lazy=False, checkChecksums=2)
+    a = TTFont(original, fontNumber=member)
+    b = TTFont(saved, checkChecksums=2)
+    # Every table of the saved font must decode; its glyphs are decoded where their
+    # data differ from the original's below.
+    for tag in b.keys():
+        b[tag]
     errors = []
     for tag in sorted(set(a.reader.keys()) | set(b.reader.keys())):
         if tag not in a.reader or tag not in b.reader:
@@ -52,7 +64,7 @@ def main():
             result[str(i)] = {"points": [[x, y, f & 1] for (x, y), f in zip(coords, flags)], "ends": list(ends),
                               "lsb": b["hmtx"][name][1], "xMin": getattr(g, "xMin", 0)}
             continue
-        if outline(ga, name) != outline(gb, name):
+        if not same_stored_glyph(ga, gb, name) and outline(ga, name) != outline(gb, name):
             errors.append("glyph %d (%s) changed" % (i, name))
         if a["hmtx"][name] != b["hmtx"][name]:
             errors.append("hmtx of glyph %d changed" % i)

@@ -18,7 +18,9 @@
 #   nothing;
 # - the whole outline is moved horizontally by hmtx lsb - the header's xMin.
 #
-# Usage: /usr/bin/python3 fonttools_glyphs.py FONT MEMBER
+# Usage: /usr/bin/python3 fonttools_glyphs.py FONT MEMBER [STEP]
+# With STEP, only every STEP-th glyph (0, STEP, 2 STEP...) is decoded; the lines of
+# the others are left empty.
 import math
 import sys
 
@@ -110,12 +112,16 @@ def component_points(glyf, component, within):
 
 def main():
     path, member = sys.argv[1], int(sys.argv[2])
+    step = int(sys.argv[3]) if len(sys.argv) > 3 else 1
     font = TTFont(path, fontNumber=member, lazy=True)
     glyf = font['glyf']
     hmtx = font['hmtx'].metrics
     order = font.getGlyphOrder()
     lines = [str(len(order))]
-    for name in order:
+    for index, name in enumerate(order):
+        if index % step:
+            lines.append('')
+            continue
         g = glyf[name]
         if g.numberOfContours == 0:
             lines.append('')

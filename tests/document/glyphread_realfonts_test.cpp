@@ -1,8 +1,9 @@
 // Real fonts from Debian's packages opened as File > Open does, and every glyph
-// decoded: the outline must equal what fontTools reads from glyf for the same file
-// (fonttools_glyphs.py beside this file), once the editor's rules are applied to
-// fontTools' contours (rotation to an on-curve start, inserted start points, short
-// contours dropped, composites resolved, the side-bearing shift).
+// decoded (every testenv::kRealFontGlyphStep-th under the sanitizer): the outline
+// must equal what fontTools reads from glyf for the same file (fonttools_glyphs.py
+// beside this file), once the editor's rules are applied to fontTools' contours
+// (rotation to an on-curve start, inserted start points, short contours dropped,
+// composites resolved, the side-bearing shift).
 
 #include "fakehost.h"
 #include "testenv.h"
@@ -56,7 +57,7 @@ TEST_P(RealFontGlyphs, EveryGlyphEqualsFontToolsOutline)
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
                  {testenv::SourceDir() + QStringLiteral("/tests/document/fonttools_glyphs.py"), path,
-                  QString::number(font.member)});
+                  QString::number(font.member), QString::number(testenv::kRealFontGlyphStep)});
     ASSERT_TRUE(python.waitForFinished(240000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     const QList<QByteArray> lines = python.readAllStandardOutput().split('\n');
@@ -68,8 +69,8 @@ TEST_P(RealFontGlyphs, EveryGlyphEqualsFontToolsOutline)
     std::vector<CGlyphPoint> points;
     int mismatches = 0;
     size_t total = 0;
-    for (uint16_t g = 0; g < doc.m_maxp.numGlyphs; ++g) {
-        doc.ReadGlyphOfIndex(points, g, file);
+    for (uint32_t g = 0; g < doc.m_maxp.numGlyphs; g += testenv::kRealFontGlyphStep) {
+        doc.ReadGlyphOfIndex(points, uint16_t(g), file);
         total += points.size();
         const std::string mine = Line(points);
         const QByteArray& expected = lines[qsizetype(g) + 1];

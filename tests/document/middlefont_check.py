@@ -10,12 +10,14 @@ make FONT1 OUT
       D (U+0044)  first contour started elsewhere (rotated to its lowest on-curve
                   point) -> matched by reordering
       E (U+0045)  every point pushed to x + 20000 -> out of range at rate 250
-check FONT1 FONT2 OUT RATE
-    Prints one JSON object: how many glyphs matched round-half-away-from-zero of
-    P + (Q - P) * rate / 100 point by point, the mismatches, the glyphs that are
-    empty, the metrics of OUT beside FONT1's, and the vertical forms (GSUB 'vert')
-    whose advance height is not FONT1's or whose top is not FONT1's top
-    (yMax + top side bearing), the vertical origin a proportional font keeps.
+check FONT1 FONT2 OUT RATE [OUT RATE...]
+    Prints, for each OUT built at its RATE, one JSON object on a line of its
+    own (FONT1 and FONT2 are read once for all): how many glyphs matched
+    round-half-away-from-zero of P + (Q - P) * rate / 100 point by point, the
+    mismatches, the glyphs that are empty, the metrics of OUT beside FONT1's,
+    and the vertical forms (GSUB 'vert') whose advance height is not FONT1's or
+    whose top is not FONT1's top (yMax + top side bearing), the vertical origin
+    a proportional font keeps.
 """
 
 import json
@@ -155,15 +157,29 @@ def vertical_tops(f1, out):
     return checked, wrong
 
 
-def check(f1path, f2path, outpath, rate):
-    f1, f2, out = TTFont(f1path), TTFont(f2path), TTFont(outpath)
-    c1, c2, co = f1.getBestCmap(), f2.getBestCmap(), out.getBestCmap()
+class Cached:
+    """A font whose glyphs' points are read once for every check against it."""
+
+    def __init__(self, path):
+        self.font = TTFont(path)
+        self.cmap = self.font.getBestCmap()
+        self._points = {}
+
+    def points(self, name):
+        if name not in self._points:
+            self._points[name] = points(self.font, name)
+        return self._points[name]
+
+
+def check(f1, f2, outpath, rate):
+    out = TTFont(outpath)
+    c1, c2, co = f1.cmap, f2.cmap, out.getBestCmap()
     matched, reordered, mismatched, empty, skipped = 0, 0, [], [], 0
     for code, name1 in sorted(c1.items()):
         if code not in c2 or code not in co:
             continue
-        p, pe, pf = points(f1, name1)
-        q, qe, qf = points(f2, c2[code])
+        p, pe, pf = f1.points(name1)
+        q, qe, qf = f2.points(c2[code])
         o, oe, of = points(out, co[code])
         if not o:
             if p:
@@ -180,6 +196,7 @@ def check(f1path, f2path, outpath, rate):
             reordered += 1   # the same points with contours restarted or sorted
         else:
             mismatched.append(code)
+    f1 = f1.font
     advances = {}
     for code in (0x41, 0x61, 0x3042, 0x4E00):
         if code in c1 and code in co:
@@ -200,13 +217,15 @@ def check(f1path, f2path, outpath, rate):
     vertical_checked, vertical_wrong = vertical_tops(f1, out)
     print(json.dumps({"matched": matched, "reordered": reordered, "mismatched": mismatched[:20], "mismatchCount": len(mismatched),
                       "empty": empty, "skipped": skipped, "advances": advances, "metrics": metrics,
-                      "verticalChecked": vertical_checked, "verticalWrong": vertical_wrong[:20]}))
+                      "verticalChecked": vertical_checked, "verticalWrong": vertical_wrong[:20]}), flush=True)
 
 
 if __name__ == "__main__":
     if sys.argv[1] == "make":
         make(sys.argv[2], sys.argv[3])
-    elif sys.argv[1] == "check":
-        check(sys.argv[2], sys.argv[3], sys.argv[4], float(sys.argv[5]))
+    elif sys.argv[1] == "check" and len(sys.argv) >= 6 and len(sys.argv) % 2 == 0:
+        font1, font2 = Cached(sys.argv[2]), Cached(sys.argv[3])
+        for at in range(4, len(sys.argv), 2):
+            check(font1, font2, sys.argv[at], float(sys.argv[at + 1]))
     else:
-        sys.exit("usage: make FONT1 OUT | check FONT1 FONT2 OUT RATE")
+        sys.exit("usage: make FONT1 OUT | check FONT1 FONT2 OUT RATE [OUT RATE...]")

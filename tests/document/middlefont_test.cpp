@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 constexpr uint16_t kMS = kPointContourStart, kME = kPointContourEnd, kMO = kPointOnCurve;
@@ -280,7 +282,14 @@ TEST(MiddleFont, WholeIpaexBuildsMatchFontToolsAtEveryRate)
     ASSERT_TRUE(QFile::copy(ipafonts::kIpaexGothic, font1));
     const QString log = dir + QLatin1Char('/') + kMiddleErrorLogName;
 
-    for (const double rate : {0.0, 50.0, 100.0, -50.0, 250.0}) {
+    std::vector<double> rates = {0.0, 50.0, 100.0, -50.0, 250.0};
+    // Under the sanitizer, where a build of the whole font costs about ten times as
+    // much, the rates whose builds walk the same code as 50 (0, 100 and -50) are left
+    // to the ordinary build.
+    if (testenv::kRealFontGlyphStep > 1)
+        std::erase_if(rates, [](double rate) { return rate != 50.0 && rate != 250.0; });
+    QStringList checkArgs{QStringLiteral("check"), font1, bold};
+    for (const double rate : rates) {
         SCOPED_TRACE(rate);
         QFile::remove(log);
         KvMiddleFontSettings s;
@@ -292,14 +301,31 @@ TEST(MiddleFont, WholeIpaexBuildsMatchFontToolsAtEveryRate)
         const QString out = LastMiddleFontStats().outputPath;
         EXPECT_EQ(QFileInfo(out).fileName(), MiddleFontDefaultName(font1, rate, false));
         EXPECT_EQ(QFileInfo(out).absolutePath(), QFileInfo(font1).absolutePath());
+        checkArgs << out << QString::number(rate);
 
         const fontwrite::OtsResult ots = fontwrite::RunOts(out);
         EXPECT_EQ(ots.exitCode, 0) << ots.output;
 
-        int code = 0;
-        const QString report =
-            RunPython({QStringLiteral("check"), font1, bold, out, QString::number(rate)}, code);
-        ASSERT_EQ(code, 0) << report.toStdString();
+        QString wantLog = QStringLiteral("B(U+42) 制御点数が異なる。\nC(U+43) 制御点の種別が異なる。\n");
+        if (rate == 250.0)
+            wantLog += QStringLiteral("E(U+45) 制御点の座標が範囲を超える。\n");
+        EXPECT_EQ(LogText(log), wantLog);
+        QFile raw(log);
+        ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+        EXPECT_EQ(raw.read(2), QByteArray("\xFF\xFE", 2));
+        EXPECT_TRUE(host.Texts().last().contains(QStringLiteral("エラーが発生した文字があります。")));
+    }
+
+    // fontTools reads the two fonts once and checks every build, one line each.
+    int code = 0;
+    const QString output = RunPython(checkArgs, code);
+    ASSERT_EQ(code, 0) << output.toStdString();
+    const QStringList reports = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(reports.size(), qsizetype(rates.size())) << output.toStdString();
+    for (size_t i = 0; i < rates.size(); ++i) {
+        const double rate = rates[i];
+        SCOPED_TRACE(rate);
+        const QString& report = reports[qsizetype(i)];
         const QJsonObject r = QJsonDocument::fromJson(report.toUtf8()).object();
         EXPECT_GT(r[QStringLiteral("matched")].toInt(), 5000) << report.toStdString();
         EXPECT_EQ(r[QStringLiteral("mismatchCount")].toInt(), 0) << report.toStdString();
@@ -323,15 +349,6 @@ TEST(MiddleFont, WholeIpaexBuildsMatchFontToolsAtEveryRate)
             const QJsonArray pair = it.value().toArray();
             EXPECT_EQ(pair[0], pair[1]) << "advance of U+" << it.key().toStdString();
         }
-
-        QString wantLog = QStringLiteral("B(U+42) 制御点数が異なる。\nC(U+43) 制御点の種別が異なる。\n");
-        if (rate == 250.0)
-            wantLog += QStringLiteral("E(U+45) 制御点の座標が範囲を超える。\n");
-        EXPECT_EQ(LogText(log), wantLog);
-        QFile raw(log);
-        ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
-        EXPECT_EQ(raw.read(2), QByteArray("\xFF\xFE", 2));
-        EXPECT_TRUE(host.Texts().last().contains(QStringLiteral("エラーが発生した文字があります。")));
     }
 }
 

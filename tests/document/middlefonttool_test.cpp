@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using MiddleToolRun = programrun::ProgramRun;
@@ -53,7 +55,13 @@ TEST(MiddleFontTool, BuildsIpaexAgainstItsBoldCopyAtEveryRate)
 
     // The last run reorders every glyph: at rate 0 each glyph must still hold
     // exactly font 1's points, whichever contours the sort by size paired.
-    const std::pair<int, bool> runs[] = {{0, false}, {50, false}, {100, false}, {-50, false}, {250, false}, {0, true}};
+    std::vector<std::pair<int, bool>> runs = {{0, false}, {50, false}, {100, false}, {-50, false}, {250, false}, {0, true}};
+    // Under the sanitizer, where a build of the whole font costs about ten times as
+    // much, the rates whose builds walk the same code as 50 (0, 100 and -50 without
+    // reordering) are left to the ordinary build.
+    if (testenv::kRealFontGlyphStep > 1)
+        std::erase_if(runs, [](const std::pair<int, bool>& run) { return !run.second && run.first != 50 && run.first != 250; });
+    QStringList checkArgs{QStringLiteral("check"), font1, bold};
     for (const auto& [rate, modify] : runs) {
         SCOPED_TRACE(rate);
         SCOPED_TRACE(modify);
@@ -62,15 +70,10 @@ TEST(MiddleFontTool, BuildsIpaexAgainstItsBoldCopyAtEveryRate)
         const MiddleToolRun run = RunMiddleTool(QStringList{font1, bold, QString::number(rate), out} + extra);
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_TRUE(run.out.contains(QStringLiteral("errors %1").arg(rate == 250 ? 3 : 2))) << run.out.toStdString();
+        checkArgs << out << QString::number(rate);
 
         const fontwrite::OtsResult ots = fontwrite::RunOts(out);
         EXPECT_EQ(ots.exitCode, 0) << ots.output;
-        const MiddleToolRun check = RunMiddleCheck({QStringLiteral("check"), font1, bold, out, QString::number(rate)});
-        ASSERT_EQ(check.exitCode, 0) << check.err.toStdString();
-        const QJsonObject r = QJsonDocument::fromJson(check.out.toUtf8()).object();
-        const QString kept = modify ? QStringLiteral("reordered") : QStringLiteral("matched");
-        EXPECT_GT(r[kept].toInt(), 5000) << check.out.toStdString();
-        EXPECT_EQ(r[QStringLiteral("mismatchCount")].toInt(), 0) << check.out.toStdString();
 
         const MiddleToolRun text =
             programrun::Run(QStringLiteral("/usr/bin/iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-16"),
@@ -78,6 +81,22 @@ TEST(MiddleFontTool, BuildsIpaexAgainstItsBoldCopyAtEveryRate)
         EXPECT_TRUE(text.out.startsWith(QStringLiteral("B(U+42) 制御点数が異なる。\nC(U+43) 制御点の種別が異なる。\n")))
             << text.out.toStdString();
         EXPECT_EQ(text.out.contains(QStringLiteral("E(U+45)")), rate == 250) << text.out.toStdString();
+    }
+
+    // fontTools reads the two fonts once and checks every output, one line each.
+    const MiddleToolRun check = RunMiddleCheck(checkArgs);
+    ASSERT_EQ(check.exitCode, 0) << check.err.toStdString();
+    const QStringList reports = check.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(reports.size(), qsizetype(runs.size())) << check.out.toStdString();
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const auto& [rate, modify] = runs[i];
+        SCOPED_TRACE(rate);
+        SCOPED_TRACE(modify);
+        const QString& report = reports[qsizetype(i)];
+        const QJsonObject r = QJsonDocument::fromJson(report.toUtf8()).object();
+        const QString kept = modify ? QStringLiteral("reordered") : QStringLiteral("matched");
+        EXPECT_GT(r[kept].toInt(), 5000) << report.toStdString();
+        EXPECT_EQ(r[QStringLiteral("mismatchCount")].toInt(), 0) << report.toStdString();
     }
 }
 

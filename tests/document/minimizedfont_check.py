@@ -16,6 +16,7 @@ its GSUB 'vert' lookup gives, by code.
 """
 
 import json
+import struct
 import sys
 import unicodedata
 
@@ -24,15 +25,36 @@ from fontTools.ttLib import TTFont
 BLANKS = {0x0020, 0x00A0, 0x2002, 0x3000}
 
 
+def stored_contours(glyf, name):
+    """The glyph's number of contours (-1 for a composite), from the head of its data
+    while fontTools has not decoded it, so that a glyph is decoded only when needed."""
+    g = glyf.glyphs[name]
+    data = getattr(g, "data", None)
+    if data is None:
+        return g.numberOfContours
+    return struct.unpack(">h", data[:2])[0] if len(data) >= 2 else 0
+
+
 def has_outline(glyf, name):
-    g = glyf[name]
-    return g.numberOfContours != 0
+    return stored_contours(glyf, name) != 0
+
+
+def same_simple_glyph(a, name_a, b, name_b):
+    """Whether two simple glyphs are stored byte for byte alike (so their outlines
+    are), told without decoding either; False when either is decoded or composite
+    (whose components' glyph ids may differ between the fonts)."""
+    ga, gb = a["glyf"], b["glyf"]
+    data = getattr(ga.glyphs[name_a], "data", None)
+    return (data is not None and data == getattr(gb.glyphs[name_b], "data", None)
+            and stored_contours(ga, name_a) > 0)
 
 
 def outline(font, name):
     glyf = font["glyf"]
     coords, ends, flags = glyf[name].getCoordinates(glyf)
-    return [list(map(int, c)) for c in coords], list(ends), [f & 1 for f in flags]
+    # x and y in turn in one flat list: compared as the points are, without building
+    # a pair for each point.
+    return list(map(int, coords.array)), list(ends), [f & 1 for f in flags]
 
 
 def vert_pairs(font):
@@ -68,7 +90,8 @@ def main():
     expected = sorted(c for c, n in src_cmap.items() if has_outline(src_glyf, n) or c in BLANKS)
     differing = []
     for code, name in out_cmap.items():
-        if code in src_cmap and outline(src, src_cmap[code]) != outline(out, name):
+        if code in src_cmap and not same_simple_glyph(src, src_cmap[code], out, name) \
+                and outline(src, src_cmap[code]) != outline(out, name):
             differing.append(code)
     out_order = set(out.getGlyphOrder())
     bad_components = []
@@ -91,7 +114,8 @@ def main():
             vert_differing.append(base)
             continue
         vert_codes.append(code)
-        if outline(src, src_pairs[src_cmap[code]]) != outline(out, v):
+        if not same_simple_glyph(src, src_pairs[src_cmap[code]], out, v) \
+                and outline(src, src_pairs[src_cmap[code]]) != outline(out, v):
             vert_differing.append(code)
 
     uvs = []

@@ -40,25 +40,45 @@ QJsonObject RunMinimizedCheck(const QStringList& args)
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }
 
-// The glyph ids hb-shape gives a sequence of code points.
-std::vector<int> ShapeCodes(const QString& font, const QJsonArray& codes, bool vertical)
+// The glyph ids hb-shape gives each sequence of code points: one run of hb-shape for
+// them all, each sequence a line of its text, which it shapes on its own (the
+// sequences hold no line feed: control characters are never among them).
+std::vector<std::vector<int>> ShapeCodes(const QString& font, const std::vector<QJsonArray>& sequences, bool vertical)
 {
-    QStringList unicodes;
-    for (const QJsonValue& c : codes)
-        unicodes << QStringLiteral("U+") + QString::number(c.toInteger(), 16).toUpper();
+    QString text;
+    for (const QJsonArray& codes : sequences) {
+        for (const QJsonValue& c : codes) {
+            const char32_t code = char32_t(c.toInteger());
+            EXPECT_NE(code, U'\n');
+            text += QString::fromUcs4(&code, 1);
+        }
+        text += QLatin1Char('\n');
+    }
+    const QString textFile = testenv::MakeTempDir(QStringLiteral("shape")) + QStringLiteral("/text.txt");
+    {
+        QFile f(textFile);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray bytes = text.toUtf8();
+        EXPECT_EQ(f.write(bytes), bytes.size());
+    }
     QStringList args = {font, QStringLiteral("--no-glyph-names"), QStringLiteral("--no-positions"),
-                        QStringLiteral("--no-clusters"), QStringLiteral("--unicodes=") + unicodes.join(u',')};
+                        QStringLiteral("--no-clusters"), QStringLiteral("--text-file=") + textFile};
     if (vertical)
         args << QStringLiteral("--direction=ttb") << QStringLiteral("--features=vert")
              << QStringLiteral("--script=Hira") << QStringLiteral("--language=ja");
     QProcess p;
     p.start(kHbShape, args);
     EXPECT_TRUE(p.waitForFinished(60000));
-    std::vector<int> glyphs;
-    const QString out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    for (const QString& g : out.mid(1, out.size() - 2).split(u'|', Qt::SkipEmptyParts))
-        glyphs.push_back(g.toInt());
-    return glyphs;
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    std::vector<std::vector<int>> shaped;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        const QString out = line.trimmed();
+        std::vector<int> glyphs;
+        for (const QString& g : out.mid(1, out.size() - 2).split(u'|', Qt::SkipEmptyParts))
+            glyphs.push_back(g.toInt());
+        shaped.push_back(std::move(glyphs));
+    }
+    return shaped;
 }
 
 std::unique_ptr<CKanvelDoc> OpenFont(const QString& path)
@@ -113,13 +133,24 @@ TEST_P(MinimizedFontReal, KeepsExactlyTheOutlinedCharactersWithTheirOutlines)
     EXPECT_TRUE(check["vertDiffering"].toArray().isEmpty());
     EXPECT_EQ(!check["vertCodes"].toArray().isEmpty(), c.expectVertical);
 
-    for (const QJsonValue& line : check["shapes"].toArray()) {
-        const QJsonArray l = line.toArray();
-        std::vector<int> expected;
-        for (const QJsonValue& g : l[2].toArray())
-            expected.push_back(g.toInt());
-        EXPECT_EQ(ShapeCodes(path, l[0].toArray(), l[1].toBool()), expected)
-            << QJsonDocument(l[0].toArray()).toJson(QJsonDocument::Compact).toStdString();
+    for (const bool vertical : {false, true}) {
+        std::vector<QJsonArray> sequences;
+        std::vector<std::vector<int>> expected;
+        for (const QJsonValue& line : check["shapes"].toArray()) {
+            const QJsonArray l = line.toArray();
+            if (l[1].toBool() != vertical)
+                continue;
+            sequences.push_back(l[0].toArray());
+            expected.emplace_back();
+            for (const QJsonValue& g : l[2].toArray())
+                expected.back().push_back(g.toInt());
+        }
+        if (sequences.empty())
+            continue;
+        const std::vector<std::vector<int>> shaped = ShapeCodes(path, sequences, vertical);
+        ASSERT_EQ(shaped.size(), sequences.size()) << (vertical ? "vertical" : "horizontal");
+        for (size_t i = 0; i < sequences.size(); ++i)
+            EXPECT_EQ(shaped[i], expected[i]) << QJsonDocument(sequences[i]).toJson(QJsonDocument::Compact).toStdString();
     }
 }
 

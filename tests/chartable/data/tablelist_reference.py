@@ -2,8 +2,8 @@
 """The character table's list rows computed with fontTools, as a reference for
 `glyphtool tablelist`.
 
-usage: tablelist_reference.py FONT sjis|jis|unicode [--sort COLUMN] [--member N]
-                              [--western] [--vertcodes FILE]
+usage: tablelist_reference.py FONT sjis|jis|unicode [--sort COLUMN | --sorts LIST]
+                              [--member N] [--western] [--vertcodes FILE]
 
 Rows: every code 0..0xFFFE of the code kind that reaches a glyph through the
 font's cmap (for Unicode with a format-12 subtable: every code of its groups, in
@@ -12,6 +12,10 @@ left side bearing, and with vmtx also advance height and top side bearing (of th
 'vert' substitute, from the kana script's default language system, for the codes
 listed in FILE, one hexadecimal code a line). --western reads single-byte codes as
 Windows-1252, as for a Western font. Printed tab-separated, one row a line.
+
+--sorts gives several tables from one reading of the font: LIST is comma-separated
+columns (-1 for unsorted), and each table is printed after a line "COLUMN BYTES",
+BYTES the length of the table's text that follows.
 """
 import sys
 
@@ -88,13 +92,19 @@ def vert_map(font):
 
 def main(argv):
     args = list(argv)
-    sort_column = -1
+    sort_columns = [-1]
+    batch = False
     member = 0
     western = False
     vert_codes = set()
     if '--sort' in args:
         i = args.index('--sort')
-        sort_column = int(args[i + 1])
+        sort_columns = [int(args[i + 1])]
+        del args[i:i + 2]
+    if '--sorts' in args:
+        i = args.index('--sorts')
+        sort_columns = [int(c) for c in args[i + 1].split(',')]
+        batch = True
         del args[i:i + 2]
     if '--member' in args:
         i = args.index('--member')
@@ -160,22 +170,22 @@ def main(argv):
         return out
 
     table = [metrics(r) for r in rows]
-    if sort_column >= 0:
-        def key(r):
-            if sort_column == 1:
-                return r[1]
-            if sort_column == 2:
-                return r[2]
-            return r[[0, 1, 2, 3, 4, 5, 6][sort_column]]
-        table.sort(key=key)
+    for sort_column in sort_columns:
+        text = table_text(sorted(table, key=lambda r: r[sort_column]) if sort_column >= 0 else table,
+                          vmtx is not None)
+        if batch:
+            sys.stdout.buffer.write(b'%d %d\n' % (sort_column, len(text)))
+        sys.stdout.buffer.write(text)
+
+
+def table_text(table, vertical):
     out = []
     for r in table:
         cells = [str(r[0]), '%X' % r[1], chr(r[2]) if r[2] else '', str(r[3]), str(r[4])]
-        if vmtx is not None:
+        if vertical:
             cells += [str(r[5]), str(r[6])]
         out.append('\t'.join(cells))
-    sys.stdout.buffer.write(('\n'.join(out) + ('\n' if out else '')).encode('utf-8', 'surrogatepass'))
-
+    return ('\n'.join(out) + ('\n' if out else '')).encode('utf-8', 'surrogatepass')
 
 if __name__ == '__main__':
     main(sys.argv[1:])
