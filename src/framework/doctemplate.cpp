@@ -2,6 +2,8 @@
 
 #include "platform/filepaths.h"
 
+#include <QMdiSubWindow>
+
 #include <algorithm>
 #include <utility>
 
@@ -137,7 +139,20 @@ bool KvDocManager::SaveAllModified()
 void KvDocManager::CloseAllDocuments()
 {
     for (const auto& t : m_templates) {
-        while (!t->Documents().empty())
-            t->CloseDocument(t->Documents().back().get());
+        while (!t->Documents().empty()) {
+            KvDocument* document = t->Documents().back().get();
+            // The windows that show it go with it: one left on the screen would paint
+            // a document that no longer exists.
+            for (QWidget* view : document->Views()) {
+                for (QWidget* w = view; w; w = w->parentWidget()) {
+                    if (QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(w)) {
+                        sub->hide();
+                        sub->deleteLater();
+                        break;
+                    }
+                }
+            }
+            t->CloseDocument(document);
+        }
     }
 }
