@@ -140,7 +140,8 @@ TEST(ContourPath, OrientationAgreesWithFilledFramesOnRealAndTangledContours)
     // Random contours crossing themselves many times, of on- and off-curve points, in
     // boxes small and large, near the coordinate limits too; some begin with an
     // off-curve point (the figure then goes on from the frame's corner) or lack the
-    // start flag on their first point.
+    // start flag on their first point. Every one is drawn, every kCaseSampleStep-th
+    // checked.
     uint32_t seed = 99;
     const auto next = [&seed](int32_t lo, int32_t hi) {
         seed = seed * 1664525u + 1013904223u;
@@ -161,16 +162,20 @@ TEST(ContourPath, OrientationAgreesWithFilledFramesOnRealAndTangledContours)
             if (next(0, 4) != 0)
                 o.front().flags |= kPointContourStart;
             o.back().flags |= kPointContourEnd;
+            if (round % int(testenv::kCaseSampleStep) != 0)
+                continue;
             SCOPED_TRACE(testing::Message() << "box at " << b.x0 << "," << b.y0 << " round " << round);
             ExpectOrientationAsFilledFrames(o, 0, n - 1, counts);
         }
     }
 
-    // One long contour that sweeps across the drawing and back ten thousand times, its
-    // cubics turned into quadratics as an import does, and a closed loop of it.
+    // One long contour that sweeps across the drawing and back ten thousand times (a
+    // kCaseSampleStep-th of that under the sanitizer, still thousands of crossings in
+    // every row), its cubics turned into quadratics as an import does, and a closed
+    // loop of it.
     Outline spanning;
     int32_t x = 0;
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < 10000 / int(testenv::kCaseSampleStep); ++i) {
         const int bulge = int(std::lround(300 + 200 * std::sin(i * 0.7)));
         const int32_t to = i % 2 == 0 ? 1000 : 0;
         const int32_t c1 = i % 2 == 0 ? 250 : 750, c2 = 1000 - c1;
