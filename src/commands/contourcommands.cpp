@@ -106,7 +106,7 @@ std::optional<int> ContourUnderPoint(const std::vector<CGlyphPoint>& points, QPo
 {
     std::vector<int> candidates;
     ForEachClosedContour(points, [&](int first, int last) {
-        if (CreateContourRegion(points, first, last).Contains(p.x(), p.y()))
+        if (ContourContainsCell(points, first, last, p.x(), p.y()))
             candidates.push_back(first);
     });
     if (candidates.empty())
@@ -138,7 +138,7 @@ bool IsInsideClosedContour(const std::vector<CGlyphPoint>& points, QPoint p)
 {
     bool inside = false;
     ForEachClosedContour(points, [&](int first, int last) {
-        if (!inside && CreateContourRegion(points, first, last).Contains(p.x(), p.y()))
+        if (!inside && ContourContainsCell(points, first, last, p.x(), p.y()))
             inside = true;
     });
     return inside;

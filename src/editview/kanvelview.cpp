@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -352,6 +353,15 @@ void CKanvelView::CopyPictureToOverlay()
 {
     if (m_picture.isNull())
         return;
+    // A drag copies the picture at every move of the mouse: into the overlay's own
+    // buffer while it has the picture's shape, instead of a new image each time (an
+    // allocation of the whole window's pixels, touched anew).
+    if (m_overlay.size() == m_picture.size() && m_overlay.format() == m_picture.format()
+        && m_overlay.bytesPerLine() == m_picture.bytesPerLine()
+        && m_overlay.devicePixelRatio() == m_picture.devicePixelRatio()) {
+        std::memcpy(m_overlay.bits(), m_picture.constBits(), size_t(m_picture.sizeInBytes()));
+        return;
+    }
     m_overlay = m_picture.copy();
 }
 

@@ -73,6 +73,13 @@ KvRegion CreateContourRegion(const std::vector<CGlyphPoint>& outline, int start,
     return KvRegion::FromPath(path, KvFillRule::Winding);
 }
 
+bool ContourContainsCell(const std::vector<CGlyphPoint>& outline, int start, int end, int32_t x, int32_t y)
+{
+    KvPath path;
+    BuildContourPolyDraw(outline, start, end, path);
+    return PathContainsCell(path, KvFillRule::Winding, x, y);
+}
+
 namespace {
 
 // How many other contours may hold a point of a contour at most for its nesting to be

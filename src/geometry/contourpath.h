@@ -27,6 +27,9 @@ void BuildContourPolyDraw(const std::vector<CGlyphPoint>& outline, int start, in
 
 // The contour's filled area by the non-zero winding rule.
 KvRegion CreateContourRegion(const std::vector<CGlyphPoint>& outline, int start, int end);
+// Whether cell (x, y) lies in that area: the answer of CreateContourRegion(...).Contains
+// without filling the contour's other rows.
+bool ContourContainsCell(const std::vector<CGlyphPoint>& outline, int start, int end, int32_t x, int32_t y);
 
 // kNestingEven or kNestingOdd: how many other contours hold every on-curve point of
 // this one (a contour without on-curve points counts as inside every other). One-point

@@ -140,7 +140,8 @@ TEST(ContourPath, OrientationAgreesWithFilledFramesOnRealAndTangledContours)
     // Random contours crossing themselves many times, of on- and off-curve points, in
     // boxes small and large, near the coordinate limits too; some begin with an
     // off-curve point (the figure then goes on from the frame's corner) or lack the
-    // start flag on their first point.
+    // start flag on their first point. Every one is drawn, every kCaseSampleStep-th
+    // checked.
     uint32_t seed = 99;
     const auto next = [&seed](int32_t lo, int32_t hi) {
         seed = seed * 1664525u + 1013904223u;
@@ -161,16 +162,20 @@ TEST(ContourPath, OrientationAgreesWithFilledFramesOnRealAndTangledContours)
             if (next(0, 4) != 0)
                 o.front().flags |= kPointContourStart;
             o.back().flags |= kPointContourEnd;
+            if (round % int(testenv::kCaseSampleStep) != 0)
+                continue;
             SCOPED_TRACE(testing::Message() << "box at " << b.x0 << "," << b.y0 << " round " << round);
             ExpectOrientationAsFilledFrames(o, 0, n - 1, counts);
         }
     }
 
-    // One long contour that sweeps across the drawing and back ten thousand times, its
-    // cubics turned into quadratics as an import does, and a closed loop of it.
+    // One long contour that sweeps across the drawing and back ten thousand times (a
+    // kCaseSampleStep-th of that under the sanitizer, still thousands of crossings in
+    // every row), its cubics turned into quadratics as an import does, and a closed
+    // loop of it.
     Outline spanning;
     int32_t x = 0;
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < 10000 / int(testenv::kCaseSampleStep); ++i) {
         const int bulge = int(std::lround(300 + 200 * std::sin(i * 0.7)));
         const int32_t to = i % 2 == 0 ? 1000 : 0;
         const int32_t c1 = i % 2 == 0 ? 250 : 750, c2 = 1000 - c1;
@@ -306,16 +311,18 @@ namespace {
 
 // The nesting count as its definition reads, contour by contour: the other contours
 // (of more than one point) whose filled region holds every on-curve point of this one.
-int NestingByRegions(const Outline& o, int first, int last)
+// `regions` holds each contour's filled region, in the order of Contours(o).
+int NestingByRegions(const Outline& o, const std::vector<KvRegion>& regions, int first, int last)
 {
     int count = 0;
-    for (const auto& [s, e] : Contours(o)) {
+    const auto contours = Contours(o);
+    for (size_t c = 0; c < contours.size(); ++c) {
+        const auto& [s, e] = contours[c];
         if (s == first || s == e)
             continue;
-        const KvRegion region = CreateContourRegion(o, s, e);
         bool all = true;
         for (int i = first; i <= last && all; ++i)
-            all = !o[size_t(i)].IsOnCurve() || region.Contains(o[size_t(i)].x, o[size_t(i)].y);
+            all = !o[size_t(i)].IsOnCurve() || regions[c].Contains(o[size_t(i)].x, o[size_t(i)].y);
         count += all ? 1 : 0;
     }
     return count;
@@ -361,15 +368,22 @@ TEST(ContourPath, NestingOfCrossingContoursAsTheirRegionsHoldThem)
     for (int round = 0; round < 100; ++round) {
         SCOPED_TRACE(round);
         const Outline o = RandomTangle(random, 2 + round % 12);
-        for (const auto& [s, e] : Contours(o)) {
-            const int count = NestingByRegions(o, s, e);
+        const auto contours = Contours(o);
+        // Each contour filled once for all the questions below.
+        std::vector<KvRegion> regions;
+        for (const auto& [s, e] : contours)
+            regions.push_back(CreateContourRegion(o, s, e));
+        std::vector<int> nesting;
+        for (const auto& [s, e] : contours) {
+            const int count = NestingByRegions(o, regions, s, e);
+            nesting.push_back(count);
             ASSERT_EQ(GetContourNestingParity(o, s, e), count % 2 + 1) << "contour from point " << s;
             odd += count % 2;
             // Some point held by a contour that does not hold them all: crossing.
-            for (const auto& [s2, e2] : Contours(o)) {
-                if (s2 == s)
+            for (size_t c2 = 0; c2 < contours.size(); ++c2) {
+                if (contours[c2].first == s)
                     continue;
-                const KvRegion r = CreateContourRegion(o, s2, e2);
+                const KvRegion& r = regions[c2];
                 int held = 0, on = 0;
                 for (int i = s; i <= e; ++i) {
                     if (o[size_t(i)].IsOnCurve()) {
@@ -384,11 +398,12 @@ TEST(ContourPath, NestingOfCrossingContoursAsTheirRegionsHoldThem)
         // own) ask.
         Outline fixed = o;
         FixContourDirections(fixed);
-        ASSERT_EQ(Contours(fixed), Contours(o));
-        for (const auto& [s, e] : Contours(o)) {
+        ASSERT_EQ(Contours(fixed), contours);
+        for (size_t c = 0; c < contours.size(); ++c) {
+            const auto& [s, e] = contours[c];
             if (s == e)
                 continue;
-            const bool keep = NestingByRegions(o, s, e) % 2 + 1 == OrientationByFilledFrames(o, s, e);
+            const bool keep = nesting[c] % 2 + 1 == OrientationByFilledFrames(o, s, e);
             const Outline expected = keep ? Outline(o.begin() + s, o.begin() + e + 1) : Reversed(o, s, e);
             ASSERT_EQ(Outline(fixed.begin() + s, fixed.begin() + e + 1), expected) << "contour from point " << s;
         }

@@ -61,10 +61,12 @@ TEST(OverlapOracle, GothicGlyphsOverlaidWithShiftedCopies)
 {
     const std::vector<FixtureGlyph> glyphs = LoadGlyphFixture("ipag_outlines.txt");
     ASSERT_GE(glyphs.size(), 40u);
-    // Two shifts per glyph, taking turns, so that every shift meets every kind of glyph.
-    for (size_t i = 0; i < glyphs.size(); ++i) {
-        CheckOverlaid(glyphs[i], kShifts[i % kShiftCount]);
-        CheckOverlaid(glyphs[i], kShifts[(i + 2) % kShiftCount]);
+    // Two shifts per glyph, taking turns, so that every shift meets every kind of glyph
+    // (every glyph in the ordinary build, the turns still taken among the sample's
+    // glyphs under the sanitizer).
+    for (size_t i = 0, n = 0; i < glyphs.size(); i += testenv::kRealFontGlyphStep, ++n) {
+        CheckOverlaid(glyphs[i], kShifts[n % kShiftCount]);
+        CheckOverlaid(glyphs[i], kShifts[(n + 2) % kShiftCount]);
     }
 }
 

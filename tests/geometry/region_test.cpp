@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "geometry/region.h"
+#include "testenv.h"
 
 TEST(KvRegion, RectangleCoversLowEdgesNotHighOnes)
 {
@@ -164,6 +165,8 @@ TEST(KvRegion, FilledRowsAgreeWithTheCellByCellWinding)
     for (const Case& c : cases) {
         for (int round = 0; round < 6; ++round) {
             const KvPath path = RandomPath(random, c.x0, c.y0, c.size, c.segments);
+            if (round % int(testenv::kCaseSampleStep) != 0)
+                continue;   // drawn, so that the paths checked are the same in every build
             SCOPED_TRACE(testing::Message() << "box at " << c.x0 << "," << c.y0 << " round " << round);
             const int32_t bandFrom = c.y0 + c.size / 3, bandTo = c.y0 + c.size / 2;
             for (const KvFillRule rule : {KvFillRule::Winding, KvFillRule::Alternate}) {

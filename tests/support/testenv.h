@@ -51,5 +51,11 @@ inline constexpr unsigned kRealFontGlyphStep = 5;
 #else
 inline constexpr unsigned kRealFontGlyphStep = 1;
 #endif
+// The same step for a test that puts many cases of one kind through the same code
+// (random outlines, paths and tangles; every input of a tool with every stand-in for
+// a file): every case in the ordinary build, a sample under AddressSanitizer, every
+// fifth case or each input with one stand-in in turn; where one case's size is what
+// costs (a contour of thousands of curves), its size divided by the step.
+inline constexpr unsigned kCaseSampleStep = kRealFontGlyphStep;
 
 } // namespace testenv

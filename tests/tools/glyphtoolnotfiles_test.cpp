@@ -81,8 +81,16 @@ TEST(GlyphtoolNotFiles, EveryInputThatIsNoFileIsRefusedAtOnce)
         {"macro", {QStringLiteral("macro"), font, notFile}},
         {"plug-in", {QStringLiteral("filter"), font, QStringLiteral("4E00"), notFile, out}},
     };
-    for (const Case& c : cases) {
-        for (const QString& path : {n.pipe, n.toPipe, n.socket, n.dangling}) {
+    // Each input with each stand-in; under the sanitizer, where every run of the tool
+    // costs several times as much, each input with one of them in turn, so that every
+    // input's refusal and every stand-in's are still walked.
+    const QString standIns[] = {n.pipe, n.toPipe, n.socket, n.dangling};
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        for (size_t s = 0; s < std::size(standIns); ++s) {
+            if (testenv::kCaseSampleStep > 1 && s != k % std::size(standIns))
+                continue;
+            const QString& path = standIns[s];
             SCOPED_TRACE(std::string(c.what) + " " + path.toStdString());
             // A macro is known by its extension: reached through a link that has it.
             QString given = path;

@@ -181,12 +181,17 @@ TEST(VbHostile, TheStepHookEndsEndlessLoopsEvenUnderResumeNext)
 
 TEST(VbHostile, HugeStringsAndArraysRaiseInsteadOfExhaustingMemory)
 {
+    // The growing strings start where a few steps reach the limit (2^26 units): the
+    // doublings from a little over 2^22 units succeed four times and pass the limit the
+    // fifth, the Replace that makes a hundred spaces of each succeeds twice and passes
+    // it within the third call. Each string copied on the way costs time, most of all
+    // the last ones, so the steps are few and large.
     const ErrorCase cases[] = {
         {"Space beyond the limit", "x = Space(2000000000)", 14, 1},
         {"String beyond the limit", "x = String(100000000, \"a\")", 14, 1},
-        {"doubling a string", "s = \"ab\"\nDo\ns = s & s\nLoop", 14, 3},
-        {"doubling with +", "s = \"ab\"\nDo\ns = s + s\nLoop", 14, 3},
-        {"Replace that grows", "s = Space(1000000)\nDo\ns = Replace(s, \" \", \"  \")\nLoop", 14, 3},
+        {"doubling a string", "s = String(4194305, \"a\")\nDo\ns = s & s\nLoop", 14, 3},
+        {"doubling with +", "s = String(4194305, \"a\")\nDo\ns = s + s\nLoop", 14, 3},
+        {"Replace that grows", "s = Space(1000)\nDo\ns = Replace(s, \" \", Space(100))\nLoop", 14, 3},
         {"ReDim too large", "ReDim a(100000, 100000)", 7, 1},
         {"ReDim overflow", "ReDim a(1E+20)", 6, 1},
         {"Dim too large", "Dim a(30000, 30000)", 7, 1},

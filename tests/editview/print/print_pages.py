@@ -9,6 +9,10 @@
 #   FIRST and LAST hexadecimal, MODE "eudc" for a gaiji font edited as gaiji or
 #   "western" for a font of Western codes (one-byte codes of code page 1252).
 # Prints the page count.
+#    or: /usr/bin/python3 print_pages.py -
+#   reads one job a line from standard input, its fields as above separated by tabs
+#   (MODE may be empty), and prints a page count a line, in order. Each font is read
+#   once however many jobs name it: reading a large font is most of the work.
 import sys
 
 from fontTools.ttLib import TTFont
@@ -116,20 +120,27 @@ class Pages:
         self.open_row = False
 
 
-def main():
-    path, kind, order, fill, size, first, last = sys.argv[1:8]
-    mode = sys.argv[8] if len(sys.argv) > 8 else ""
+_fonts = {}
+
+
+def open_font(path):
+    if path not in _fonts:
+        _fonts[path] = TTFont(path)
+    return _fonts[path]
+
+
+def count_pages(path, kind, order, fill, size, first, last, mode=""):
     eudc, western = mode == "eudc", mode == "western"
     fill, first, last = fill == "1", int(first, 16), int(last, 16)
     # The codes a job may print: the gaiji area, or one byte for Western codes.
     if eudc and order == "sjis":
         first, last = min(max(first, 0xF040), 0xF9FC), min(max(last, 0xF040), 0xF9FC)
     elif eudc and order == "unicode":
-        top = 0xE757 if TTFont(path)["maxp"].numGlyphs < 1900 else 0xF8FF
+        top = 0xE757 if open_font(path)["maxp"].numGlyphs < 1900 else 0xF8FF
         first, last = min(max(first, 0xE000), top), min(max(last, 0xE000), top)
     elif western and order != "unicode":
         first, last = min(first, 0xFF), min(last, 0xFF)
-    font = TTFont(path)
+    font = open_font(path)
     cmap = font.getBestCmap()
     glyf = font["glyf"]
     glyph_count = font["maxp"].numGlyphs
@@ -154,8 +165,7 @@ def main():
         return name is not None and (has_points(name) or code in (0x20, SPACE[order]))
 
     if kind == "single":
-        print(sum(1 for c in range(first, last + 1) if printed(c)))
-        return
+        return sum(1 for c in range(first, last + 1) if printed(c))
     if kind == "multi":
         x0 = L + ((R - L - 7000) % 8000) // 2
         pages = Pages(8200, 7800 + FB)
@@ -168,8 +178,7 @@ def main():
             if x0 + 8000 * (k + 1) + 7000 > R:
                 pages.open_row = True
             k += 1
-        print(pages.pages)
-        return
+        return pages.pages
     cell, pitch, row_pitch, label_bottom = (900, 1120, 1500, 500) if size == "small" else (1800, 2200, 3000, 700)
     n = max(1, (R - L - cell) // pitch + 1)
     pages = Pages(row_pitch, cell + label_bottom + FB)
@@ -184,22 +193,29 @@ def main():
             if x0 + pitch * (k + 1) + cell > R:
                 pages.open_row = True
             k += 1
-        print(pages.pages)
-        return
+        return pages.pages
     n = max(p for p in (1, 2, 4, 8, 16) if p <= n)
     started = False
     for r in row_table(order, eudc, glyph_count, western):
         for v in range(r, r + 16):
             if v > last:
-                print(pages.pages)
-                return
+                return pages.pages
             if v < first:
                 continue
             if started and v % n == 0:
                 pages.open_row = True
             started = True
             pages.cell()
-    print(pages.pages)
+    return pages.pages
+
+
+def main():
+    if sys.argv[1:] == ["-"]:
+        for line in sys.stdin.read().splitlines():
+            if line:
+                print(count_pages(*line.split("\t")))
+    else:
+        print(count_pages(*sys.argv[1:9]))
 
 
 main()

@@ -135,6 +135,21 @@ TEST_F(PrintTool, PageCountsAgreeWithTheCounterForEachLayoutAndOrder)
         {gaiji, "multi", "unicode", "1", "small", "1", "FFFF", "eudc"},
         {gaiji, "single", "sjis", "1", "small", "1", "FFFF", "eudc"},
     };
+    // The counter reads each font once for all the cases, a line each.
+    QByteArray jobs;
+    for (const Case& c : cases) {
+        jobs += QStringList{c.font, QLatin1String(c.type), QLatin1String(c.order), QLatin1String(c.fill),
+                            QLatin1String(c.size), QLatin1String(c.first), QLatin1String(c.last), QLatin1String(c.mode)}
+                    .join(QLatin1Char('\t'))
+                    .toUtf8()
+                + '\n';
+    }
+    programrun::RunOptions counterInput;
+    counterInput.input = jobs;
+    const ProgramRun counted = programrun::Run(kPython, {Script("print_pages.py"), QStringLiteral("-")}, counterInput);
+    ASSERT_EQ(counted.exitCode, 0) << qPrintable(counted.err);
+    const QStringList counts = counted.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(counts.size(), qsizetype(std::size(cases))) << qPrintable(counted.out);
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2 %3 fill %4 %5 %6-%7")
@@ -142,6 +157,7 @@ TEST_F(PrintTool, PageCountsAgreeWithTheCounterForEachLayoutAndOrder)
                               QLatin1String(c.fill), QLatin1String(c.size), QLatin1String(c.first),
                               QLatin1String(c.last))
                          .toStdString());
+        const int expected = counts[n].trimmed().toInt();
         const QString pdf = Out(QStringLiteral("count%1.pdf").arg(n++));
         QStringList options{QStringLiteral("--type"), QLatin1String(c.type), QStringLiteral("--order"),
                             QLatin1String(c.order), QStringLiteral("--fill"), QLatin1String(c.fill),
@@ -152,11 +168,6 @@ TEST_F(PrintTool, PageCountsAgreeWithTheCounterForEachLayoutAndOrder)
             options << QStringLiteral("--eudc");
         const ProgramRun printed = Print(options, c.font, pdf);
         ASSERT_EQ(printed.exitCode, 0) << qPrintable(printed.err);
-        const ProgramRun counted = programrun::Run(kPython, {Script("print_pages.py"), c.font, QLatin1String(c.type),
-                                                      QLatin1String(c.order), QLatin1String(c.fill), QLatin1String(c.size),
-                                                      QLatin1String(c.first), QLatin1String(c.last), QLatin1String(c.mode)});
-        ASSERT_EQ(counted.exitCode, 0) << qPrintable(counted.err);
-        const int expected = counted.out.trimmed().toInt();
         EXPECT_GT(expected, 0);
         EXPECT_EQ(A4Pages(pdf), expected);
     }
