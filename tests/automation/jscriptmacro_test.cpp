@@ -400,9 +400,11 @@ TEST(JScriptMacro, TheStopEndsALoopWithoutCallsAndMemoryIsBounded)
 // error 7 before anything is made, at the call's line, whatever built-in it is: the
 // array's length, fill, from, concat, join, splice, a spread, a string's repeat and
 // pads, typed arrays and buffers, and the patterns' split, match and replace (where the
-// engine would take minutes and gigabytes, or end the process), and any other function
-// over an array or text longer than the bound. The macro may catch it, and the document
-// and the next macro are as they were.
+// engine would take minutes and gigabytes, or end the process), any other function
+// over an array or text longer than the bound, and a call that would cost more than a
+// call may though what it is given is within the bounds. The macro may catch it, and
+// the document and the next macro are as they were; what took the engine minutes in
+// one call within the bounds now ends at once with what it should make.
 TEST(JScriptMacro, ABulkCallBeyondTheBoundEndsWithError7BeforeItMakesAnything)
 {
     AutomationShell shell;
@@ -416,7 +418,7 @@ TEST(JScriptMacro, ABulkCallBeyondTheBoundEndsWithError7BeforeItMakesAnything)
         "Array.from(new Array(200000000), function (x, i) { return i; })",
         "var a = new Array(1000000).fill(1); var b = []; for (var i = 0; i < 10; ++i) b.push(a); a.concat.apply(a, b)",
         "new Array(4294967295).join('x')",
-        "var s = 'x'.repeat(30000000); [s, s, s].join()",
+        "var s = 'x'.repeat(3000000); [s, s, s].join()",
         "String(new Array(4294967295))",
         "var a = []; a.length = 4294967295; a.toLocaleString()",
         "var a = []; a.length = 4294967295; a.splice(0, 0, 1)",
@@ -426,27 +428,37 @@ TEST(JScriptMacro, ABulkCallBeyondTheBoundEndsWithError7BeforeItMakesAnything)
         "'x'.repeat(2 ** 30)",
         "'x'.padStart(2 ** 30)",
         "'x'.padEnd(2 ** 30, 'ab')",
-        "var s = 'x'.repeat(30000000); s.concat(s, s)",
+        "var s = 'x'.repeat(3000000); s.concat(s, s)",
         "String.raw({raw: {length: 100000000}}, 'a')",
-        "'x'.repeat(10000000).split('')",
-        "'x'.repeat(10000000).split(/(?:)/)",
-        "'x'.repeat(10000000).match(/x/g)",
-        "'x'.repeat(10000000).replace(/x/g, 'yyyyyyyyyy')",
+        "'x'.repeat(1000000).split('')",
+        "'x'.repeat(1000000).split(/(?:)/)",
+        "'x'.repeat(1000000).match(/x/g)",
+        "'x'.repeat(1000000).replace(/x/g, 'yyyyyyyyyy')",
         "'ab'.repeat(100000).replace(/b/g, \"$'\")",
         "JSON.stringify({a: [1, new Array(4294967295)]})",
-        "Object.keys(new Uint8Array(100000000))",
+        "Object.keys(new Uint8Array(1 << 20))",
         "new Float64Array(2 ** 29)",
         "new Uint8Array({length: 2 ** 31})",
         "Int32Array.from(new Array(2 ** 27))",
         "new ArrayBuffer(2 ** 31)",
-        "new Float64Array(2 ** 25).join()",
+        "new Uint8Array(2 ** 22).join()",
         // Functions the engine walks index by index over a long sparse array, one slot
         // of its stack at each step, which ended the process.
         "var a = []; a[4294967294] = 1; a.copyWithin(0, 1)",
         "var a = []; a[10000000] = 1; a.copyWithin(0, 1)",
         "var a = []; a[10000000] = 1; a.reverse()",
         "Array.prototype.copyWithin.call({length: 10000001}, 0, 1)",
-        "var s = 'x'.repeat(2 ** 26); s = s + s; s.toUpperCase()",
+        "var s = 'x'.repeat(2 ** 22); s = s + s; s.toUpperCase()",
+        // Calls that cost far more than their input's length: marks the engine would put
+        // in order for minutes, a JSON text whose escapes or gaps make it gigabytes or
+        // take minutes, descriptors, a pattern compiled from a long text, a text walked
+        // as an array.
+        "'\\u0301\\u0316'.repeat(2 ** 20).normalize()",
+        "var s = '\\u0001'.repeat(2 ** 21); JSON.stringify([s, s, s, s])",
+        "var a = []; for (var i = 0; i < 2000; ++i) a = [a, 'x']; JSON.stringify(a, null, 10)",
+        "Object.getOwnPropertyDescriptors('x'.repeat(100000))",
+        "new RegExp('x'.repeat(1 << 20))",
+        "Array.prototype.map.call('x'.repeat(1 << 20), function (c) { return c; })",
         // Functions the engine does not have, named in its message with the array's text,
         // which is beyond the bound.
         "var a = []; a[4294967294] = 1; a.flat()",
@@ -470,8 +482,16 @@ TEST(JScriptMacro, ABulkCallBeyondTheBoundEndsWithError7BeforeItMakesAnything)
         "  try { new Array(4294967295).fill(0); throw new Error('made'); } catch (e) { if (e.number != 7) throw e; }\n"
         "  var a = new Array(100000).fill(2);\n"
         "  var t = new Float64Array(1 << 20);\n"
-        "  var s = 'ab'.repeat(1 << 20).split('b');\n"
-        "  if (a.length + a[99999] + t.length + s.length != 100002 + (1 << 20) + (1 << 20) + 1) throw new Error('sizes');\n"
+        "  var s = 'ab'.repeat(1 << 17).split('b');\n"
+        "  if (a.length + a[99999] + t.length + s.length != 100002 + (1 << 20) + (1 << 17) + 1) throw new Error('sizes');\n"
+        // What took minutes in one call, or a length that answers more after its first
+        // read, ends at once with what it should make.
+        "  if ('\\u00df'.repeat(1 << 20).toUpperCase() != 'SS'.repeat(1 << 20)) throw new Error('case');\n"
+        "  if ('\\u1e9b\\u0323'.repeat(1 << 20).normalize('NFKD') != 's\\u0323\\u0307'.repeat(1 << 20)) throw new Error('NFKD');\n"
+        "  if (JSON.stringify('\\u0001'.repeat(100000)).length != 600002) throw new Error('JSON');\n"
+        "  var reads = 0;\n"
+        "  var made = new Uint8Array({get length() { return reads++ == 0 ? 1 : 2 ** 31; }, 0: 7});\n"
+        "  if (made.length != 1 || made[0] != 7 || reads != 1) throw new Error('typed');\n"
         "}\n"), shell.Application());
     EXPECT_EQ(caught.number, -1) << caught.description.toStdString();
     EXPECT_EQ(shell.Char().m_arrPoints, points);

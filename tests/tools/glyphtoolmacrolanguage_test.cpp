@@ -328,91 +328,189 @@ TEST(GlyphtoolMacro, JScriptBulkCallsBeyondTheBoundEndWithError7AndTheToolExits)
 }
 
 // Every function of the arrays', typed arrays', texts' and their constructors' built-ins,
-// Object and JSON, called on a sparse array, an array-like, a typed array and a text
-// each longer than one call may take, as this and as an argument: each is refused with
-// error 7, ends with the engine's own error, or gives what the bound allows, and the
-// tool lives to print the walk's end. A function the guards leave out that walks what
-// it is given ends the tool (copyWithin, reverse, a typed array's includes did).
-TEST(GlyphtoolMacro, EveryBuiltInFunctionOverALongArrayOrTextIsRefusedOrBounded)
+// Object and JSON, called on each kind of value at growing sizes up to what one call
+// may take and beyond it (texts whose characters cost the engine's case mapping,
+// normalization and JSON text the most, arrays, sparse arrays, array-likes, one whose
+// length answers more after its first read, arrays one inside another, typed arrays),
+// as this and as an argument: each call is refused with error 7, ends with the engine's
+// own error, or gives what the bound allows, within about two seconds (a call over it is
+// timed again twice, the machine may be busy), and within the memory watch, which would
+// end the walk with error 7 before its end. A function the guards leave out, or bound by
+// its input's length where its cost grows faster, ends the tool, ends the walk or takes
+// minutes (a case mapping of a million ß took one, four JSON texts of control characters
+// gigabytes). Under AddressSanitizer, where the engine is several times slower and a
+// time says nothing of the release, each kind is called at its smallest size and beyond
+// what a call may take only, and the limit just tells a bounded call from one of minutes.
+TEST(GlyphtoolMacro, EveryBuiltInFunctionAtGrowingSizesEndsWithinTwoSecondsAndTheWatch)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    const int limitMs = 20000;
+    const bool everySize = false;
+#else
+    const int limitMs = 2000;
+    const bool everySize = true;
+#endif
     const QString walk = QStringLiteral(R"JS(function Main() {
     var global = this;
+    var limit = LIMIT;
+    var everySize = EVERYSIZE;
     var TypedArray = Object.getPrototypeOf(Int8Array);
-    // Each place with its functions' own receiver (null: a small typed array).
-    var places = [['Array.prototype', Array.prototype, [1, 2, 3]], ['TypedArray.prototype', TypedArray.prototype, null],
+    // Each place with its functions' own receiver (null: a small typed array), and
+    // whether its functions call back.
+    var places = [['Array.prototype', Array.prototype, [1, 2, 3], true], ['TypedArray.prototype', TypedArray.prototype, null, true],
                   ['String.prototype', String.prototype, 'abc'], ['String', String, String], ['Object', Object, Object],
                   ['JSON', JSON, JSON], ['Array', Array, Array], ['TypedArray', TypedArray, Int8Array]];
     ['Int8Array', 'Uint8Array', 'Uint8ClampedArray', 'Int16Array', 'Uint16Array', 'Int32Array', 'Uint32Array',
      'Float32Array', 'Float64Array'].forEach(function (name) {
-        places.push([name, global[name], global[name]], [name + '.prototype', global[name].prototype, null]);
+        places.push([name, global[name], global[name]], [name + '.prototype', global[name].prototype, null, true]);
     });
-    var half = 'x'.repeat(1 << 26);
-    var text = half + half;
-    var typed = new Uint8Array(1 << 23);
-    function sparse(length) { var a = []; a[length - 1] = 1; return a; }
-    var huge = [['an array of 2^32-1', function () { return sparse(4294967295); }],
-                ['an array of 10,000,001', function () { return sparse(10000001); }],
-                ['an array-like of 2^32-1', function () { return {length: 4294967295, 0: 1}; }],
-                ['a typed array of 2^23', function () { return typed; }],
-                ['a text of 2^27', function () { return text; }],
-                ['a String of 2^27', function () { return new String(text); }]];
+    var functions = [];
+    places.forEach(function (place) {
+        Object.getOwnPropertyNames(place[1]).concat(Object.getOwnPropertySymbols(place[1])).forEach(function (key) {
+            var f = Object.getOwnPropertyDescriptor(place[1], key).value;
+            if (typeof f === 'function' && key !== 'constructor')
+                functions.push([place[0] + '.' + String(key), f, place[2], place[3] === true]);
+        });
+    });
     var callback = function (x, y) { return 0; };
-    // The arguments: the first five with the long value as this, the rest with it inside.
-    var shapes = [function (h) { return []; }, function (h) { return [0, 1]; }, function (h) { return [callback]; },
-                  function (h) { return [callback, 0]; }, function (h) { return ['x', 0]; }, function (h) { return [h]; },
-                  function (h) { return [{}, h]; }, function (h) { return [0, h]; }, function (h) { return [callback, h]; }];
+    // The arguments: the first five with the value as this, the rest with it inside;
+    // past a kind's smallest size only none, the value, and a function to call back
+    // where the function calls back.
+    var shapes = [function (v) { return []; }, function (v) { return ['x', 0]; }, function (v) { return [callback]; },
+                  function (v) { return [0, 1]; }, function (v) { return [callback, 0]; }, function (v) { return [v]; },
+                  function (v) { return [{}, v]; }, function (v) { return [0, v]; }, function (v) { return [callback, v]; }];
+    // The kinds of value, each at growing sizes up to what a call may take (a text of
+    // 2^22 characters, 2^18 elements, 2^24 bytes) and, where it can be made, beyond it;
+    // texts of one character repeated, which cost the engine's case mapping,
+    // normalization and JSON texts the most, up to 2^18. An object is made again after
+    // each call (a call may change it).
+    function repeated(unit) {
+        return function (n) { return n > (1 << 22) ? repeated(unit)(n / 2) + repeated(unit)(n / 2) : unit.repeat(n / unit.length); };
+    }
+    var texts = [1 << 10, 1 << 14, 1 << 18, 1 << 22, 1 << 23];
+    var shortTexts = [1 << 10, 1 << 14, 1 << 18];
+    var elements = [1 << 6, 1 << 10, 1 << 14, 1 << 18, 1 << 19];
+    // What one call may take of each: beyond it a call is refused, where it is not
+    // refused sooner (arrays thousands deep by what the walk over them costs).
+    var mostCharacters = 1 << 22;
+    var mostElements = 1 << 18;
+    var mostBytes = 1 << 24;
+    var kinds = [['a text of x', texts, repeated('x'), mostCharacters], ['a text of ß', shortTexts, repeated('\u00df'), mostCharacters],
+                 ['a text of İ', shortTexts, repeated('\u0130'), mostCharacters], ['a text of ẛ̣', shortTexts, repeated('\u1e9b\u0323'), mostCharacters],
+                 ['a text of controls', shortTexts, repeated('\u0001'), mostCharacters], ['a text of marks', shortTexts, repeated('\u0301\u0316'), mostCharacters],
+                 ['a text of が', shortTexts, repeated('\u304c'), mostCharacters], ['a text of lone surrogates', shortTexts, repeated('\ud800'), mostCharacters],
+                 ['a text of all of them', texts, repeated('x\u00df\u0130\u1e9b\u0323\u0001\u0301\u0316\u304c\ud800 '), mostCharacters],
+                 ['a String', texts, function (n) { return new String(repeated('x')(n)); }, mostCharacters],
+                 ['a JSON text', texts, function (n) { return '[' + repeated('{},')(n - 4) + '{}]'; }, mostCharacters],
+                 ['an array of numbers and texts', elements,
+                  function (n) { var a = []; for (var i = 0; i < n; ++i) a[i] = i % 2 ? 'x' + i : i * 1.5; return a; }, mostElements],
+                 ['an array of four texts of controls', texts, function (n) { var s = repeated('\u0001')(n / 4); return [s, s, s, s]; }, mostCharacters],
+                 ['a sparse array', elements.concat([4294967295]), function (n) { var a = []; a[n - 1] = 1; return a; }, mostElements],
+                 ['an array-like', elements.concat([4294967295]), function (n) { return {length: n, 0: 1}; }, mostElements],
+                 ['an array-like whose length grows', elements.concat([4294967295]),
+                  function (n) { var reads = 0; return {get length() { return reads++ === 0 ? 1 : n; }, 0: 1}; }, mostElements],
+                 ['arrays one inside another', [1 << 4, 1 << 8, 1 << 12, 1 << 16],
+                  function (n) { var a = []; for (var i = 0; i < n; ++i) a = [a, 'x']; return a; }, 1 << 12],
+                 ['a typed array of bytes', [1 << 12, 1 << 16, 1 << 20, 1 << 24], function (n) { return new Uint8Array(n); }, mostBytes],
+                 ['a typed array of doubles', [1 << 12, 1 << 16, 1 << 20, 1 << 24], function (n) { return new Float64Array(n / 8); }, mostBytes]];
+    // Whether the value is to be made again: a text or a typed array never is, an
+    // array or a String when a call changed it (its length, ends or extensibility), any
+    // other object (an array-like, cheap to make) always.
+    var made = {};
+    function changed(value) {
+        if (typeof value !== 'object' || ArrayBuffer.isView(value))
+            return false;
+        if (made.value !== value || !Object.isExtensible(value))
+            return true;
+        if (value instanceof String)
+            return false;
+        return !Array.isArray(value) || value.length !== made.length || value[0] !== made.first
+               || value[value.length - 1] !== made.last;
+    }
+    function remember(value) {
+        made = {value: value};
+        if (Array.isArray(value))
+            made = {value: value, length: value.length, first: value[0], last: value[value.length - 1]};
+        return value;
+    }
     var bad = [];
     var calls = 0;
-    var functions = 0;
-    places.forEach(function (place) {
-        var keys = Object.getOwnPropertyNames(place[1]).concat(Object.getOwnPropertySymbols(place[1]));
-        keys.forEach(function (key) {
-            var f = Object.getOwnPropertyDescriptor(place[1], key).value;
-            if (typeof f !== 'function' || key === 'constructor')
+    var slowest = [0, ''];
+    kinds.forEach(function (kind) {
+        // A function and arguments done with: refused, or ended otherwise, at a smaller size.
+        var done = [];
+        kind[1].forEach(function (size, step) {
+            if (!everySize && step !== 0 && size <= kind[3])
                 return;
-            ++functions;
-            huge.forEach(function (h) {
+            var value = remember(kind[2](size));
+            var large = step >= 1;
+            functions.forEach(function (f, index) {
                 shapes.forEach(function (shape, s) {
-                    var asThis = s < 5;
-                    var value = h[1]();
-                    var receiver = asThis ? value : Array.isArray(place[2]) ? place[2].slice() : place[2];
-                    if (receiver === null)
-                        receiver = new Uint8Array([3, 1, 2]);
-                    var what = place[0] + '.' + String(key) + ' with ' + h[0] + (asThis ? ' as this, ' : ' in ')
-                               + 'arguments ' + s;
-                    ++calls;
-                    try {
-                        var result = Reflect.apply(f, receiver, shape(value));
-                        if ((typeof result === 'string' && result.length > (1 << 26))
-                            || (Array.isArray(result) && result.length > (1 << 22)))
-                            bad.push(what + ': made ' + result.length);
-                    } catch (e) {
-                        if (e.number !== 7 && !(e instanceof TypeError) && !(e instanceof RangeError)
-                            && !(e instanceof SyntaxError))
-                            bad.push(what + ': ' + e);
+                    if (done[index * shapes.length + s] || (large && s !== 0 && s !== 5 && (s !== 2 || !f[3])))
+                        return;
+                    var what = f[0] + ' with ' + kind[0] + ' of ' + size + (s < 5 ? ' as this, ' : ' in ') + 'arguments ' + s;
+                    var ms;
+                    var outcome;
+                    // A call over the limit is timed again, twice: the machine may have been busy.
+                    for (var attempt = 0; attempt < 3; ++attempt) {
+                        if (changed(value))
+                            value = remember(kind[2](size));
+                        var receiver = s < 5 ? value : Array.isArray(f[2]) ? f[2].slice() : f[2];
+                        if (receiver === null)
+                            receiver = new Uint8Array([3, 1, 2]);
+                        var args = shape(value);
+                        ++calls;
+                        var start = Date.now();
+                        try {
+                            var result = Reflect.apply(f[1], receiver, args);
+                            outcome = (typeof result === 'string' && result.length > (1 << 22))
+                                      || (Array.isArray(result) && result.length > (1 << 18)) ? 'made ' + result.length : 'made';
+                        } catch (e) {
+                            outcome = e.number === 7 ? 'refused' : e instanceof TypeError || e instanceof RangeError
+                                      || e instanceof SyntaxError ? 'threw' : String(e);
+                        }
+                        ms = Date.now() - start;
+                        result = undefined;
+                        if (ms <= limit)
+                            break;
                     }
+                    if (ms > slowest[0])
+                        slowest = [ms, what];
+                    if (ms > limit)
+                        bad.push(what + ': ' + ms + ' ms');
+                    if (outcome !== 'made' && outcome !== 'refused' && outcome !== 'threw')
+                        bad.push(what + ': ' + outcome);
+                    if (outcome !== 'made' || ms > limit)
+                        done[index * shapes.length + s] = true;
                 });
             });
         });
     });
-    throw new Error(calls + ' calls of ' + functions + ' functions' + (bad.length ? '\n' + bad.join('\n') : ''));
+    var report = calls + ' calls of ' + functions.length + ' functions, the slowest ' + slowest[0] + ' ms: ' + slowest[1];
+    throw new Error(bad.length ? report + '\n' + bad.join('\n') : report);
 }
-)JS");
+)JS")
+                             .replace(QStringLiteral("LIMIT"), QString::number(limitMs))
+                             .replace(QStringLiteral("EVERYSIZE"), everySize ? QStringLiteral("true") : QStringLiteral("false"));
     programrun::RunOptions options;
-    options.timeoutMs = 600000;
+    options.timeoutMs = 300000;
 #if !defined(__SANITIZE_ADDRESS__)
-    options.addressSpaceBytes = qint64(8) << 30;
+    options.addressSpaceBytes = qint64(4) << 30;
 #endif
     const MacroToolRun run = RunGlyphtoolMacro(CopyOwnFont(), walk, QStringLiteral("walk.js"), options);
-    // The walk's end, thrown at its last line, with nothing after the count.
+    // The walk's end, thrown at its last line, with no call beyond the limit after it.
     const QStringList lines = run.out.split(QStringLiteral("\r\n"));
-    ASSERT_EQ(lines.size(), 2) << run.out.toStdString() << "\n" << run.err.toStdString();
+    ASSERT_GE(lines.size(), 2) << run.out.toStdString() << "\n" << run.err.toStdString();
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(lines[0].toStdString(), "行番号=61");
+    const int endLine = int(walk.left(walk.indexOf(QStringLiteral("throw new Error(bad.length"))).count(QLatin1Char('\n'))) + 1;
+    EXPECT_EQ(lines[0].toStdString(), "行番号=" + std::to_string(endLine)) << run.out.toStdString();
+    EXPECT_EQ(lines.size(), 2) << run.out.toStdString();
+    EXPECT_EQ(lines[1].count(QLatin1Char('\n')), 1) << lines[1].toStdString();
     const QStringList count = lines[1].split(QLatin1Char(' '));
-    ASSERT_EQ(count.size(), 5) << lines[1].toStdString();
-    EXPECT_EQ(count[1] + count[2] + count[4], QStringLiteral("callsoffunctions\n")) << lines[1].toStdString();
-    // Qt 6.4's arrays, typed arrays, texts, Object and JSON have some 110 functions.
+    ASSERT_GE(count.size(), 4) << lines[1].toStdString();
+    EXPECT_EQ(count[1] + count[2] + count[4], QStringLiteral("callsoffunctions,")) << lines[1].toStdString();
+    // Qt 6.4's arrays, typed arrays, texts, Object and JSON have some 110 functions, each
+    // called with each kind at several sizes.
     EXPECT_GE(count[3].toInt(), 100) << lines[1].toStdString();
-    EXPECT_EQ(count[0].toInt(), count[3].toInt() * 54);
+    EXPECT_GE(count[0].toInt(), count[3].toInt() * 100) << lines[1].toStdString();
 }
