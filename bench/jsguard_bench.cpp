@@ -16,6 +16,7 @@
 // - JsonOfControls: JSON.stringify([s, s, s, s]) with s 2^20 control characters, each
 //   written as six (24 million characters, beyond the bound): the time to refuse.
 // - JsonOfNumbers: JSON.stringify of an array of 2^18 numbers, the most elements.
+// - The Engine rows: the same calls in the engine alone, at a size it ends in a second.
 // - JsonNestedWithGap: 2,000 arrays one inside another with a gap of ten, whose text
 //   passes the bound; the engine alone copies the text once at each level (minutes).
 // - TypedArrayFromGrowingLength: a typed array made from an object whose length answers
@@ -109,6 +110,12 @@ void BM_JsonOfControls(benchmark::State& state)
     TimeCall(state, true, "var s = '\\u0001'.repeat(n); var a = [s, s, s, s];", "JSON.stringify(a).length");
 }
 BENCHMARK(BM_JsonOfControls)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_JsonOfControlsEngine(benchmark::State& state)
+{
+    TimeCall(state, false, "var s = '\\u0001'.repeat(n); var a = [s, s, s, s];", "JSON.stringify(a).length");
+}
+BENCHMARK(BM_JsonOfControlsEngine)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_JsonOfNumbers(benchmark::State& state)
 {

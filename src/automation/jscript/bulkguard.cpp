@@ -468,7 +468,7 @@ constexpr char kBulkGuards[] = R"JS(
         var pieces = [];
         var piece = [];
         var written = 0;
-        var visited = 0;
+        var visited = -1;   // the values inside the one given
         function write(text) {
             written += text.length;
             if (written > maxCharacters)
@@ -489,20 +489,21 @@ constexpr char kBulkGuards[] = R"JS(
             return apply(engineStringify, JSON, [text]);
         }
         // The value written for a member: its toJSON, then the replacer, then unwrapped.
+        // An element's key is its index, made a text only where a function is given it.
         function prepared(key, member) {
             if (++visited > maxElements)
                 refuse();
             if (isObject(member)) {
                 var toJSON = member.toJSON;
                 if (typeof toJSON === 'function')
-                    member = apply(toJSON, member, [key]);
+                    member = apply(toJSON, member, [toText(key)]);
             }
             if (replacerFunction !== undefined) {
                 var holder = {};
                 holder[''] = member;
-                member = apply(replacerFunction, holder, [key, member]);
+                member = apply(replacerFunction, holder, [toText(key), member]);
             }
-            return unwrapped(member);
+            return isObject(member) ? unwrapped(member) : member;
         }
         function writable(member) {
             return member !== undefined && typeof member !== 'function' && typeof member !== 'symbol';
@@ -572,7 +573,7 @@ constexpr char kBulkGuards[] = R"JS(
                 if (frame.keys === undefined) {
                     if (i > 0)
                         write(frame.separator);
-                    var element = i in frame.object ? prepared(toText(i), frame.object[i]) : undefined;
+                    var element = i in frame.object ? prepared(i, frame.object[i]) : undefined;
                     if (writable(element))
                         begin(element);
                     else
