@@ -418,7 +418,7 @@ TEST(JScriptMacro, ABulkCallBeyondTheBoundEndsWithError7BeforeItMakesAnything)
         "Array.from(new Array(200000000), function (x, i) { return i; })",
         "var a = new Array(1000000).fill(1); var b = []; for (var i = 0; i < 10; ++i) b.push(a); a.concat.apply(a, b)",
         "new Array(4294967295).join('x')",
-        "var s = 'x'.repeat(3000000); [s, s, s].join()",
+        "var s = 'x'.repeat(30000000); [s, s, s].join()",
         "String(new Array(4294967295))",
         "var a = []; a.length = 4294967295; a.toLocaleString()",
         "var a = []; a.length = 4294967295; a.splice(0, 0, 1)",
@@ -428,37 +428,43 @@ TEST(JScriptMacro, ABulkCallBeyondTheBoundEndsWithError7BeforeItMakesAnything)
         "'x'.repeat(2 ** 30)",
         "'x'.padStart(2 ** 30)",
         "'x'.padEnd(2 ** 30, 'ab')",
-        "var s = 'x'.repeat(3000000); s.concat(s, s)",
+        "var s = 'x'.repeat(30000000); s.concat(s, s)",
         "String.raw({raw: {length: 100000000}}, 'a')",
-        "'x'.repeat(1000000).split('')",
-        "'x'.repeat(1000000).split(/(?:)/)",
-        "'x'.repeat(1000000).match(/x/g)",
-        "'x'.repeat(1000000).replace(/x/g, 'yyyyyyyyyy')",
+        "'x'.repeat(10000000).split('')",
+        "'x'.repeat(10000000).split(/(?:)/)",
+        "'x'.repeat(10000000).match(/x/g)",
+        "'x'.repeat(10000000).replace(/x/g, 'yyyyyyyyyy')",
         "'ab'.repeat(100000).replace(/b/g, \"$'\")",
         "JSON.stringify({a: [1, new Array(4294967295)]})",
-        "Object.keys(new Uint8Array(1 << 20))",
+        "Object.keys(new Uint8Array(100000000))",
         "new Float64Array(2 ** 29)",
         "new Uint8Array({length: 2 ** 31})",
         "Int32Array.from(new Array(2 ** 27))",
         "new ArrayBuffer(2 ** 31)",
-        "new Uint8Array(2 ** 22).join()",
+        "new Float64Array(2 ** 25).join()",
         // Functions the engine walks index by index over a long sparse array, one slot
         // of its stack at each step, which ended the process.
         "var a = []; a[4294967294] = 1; a.copyWithin(0, 1)",
         "var a = []; a[10000000] = 1; a.copyWithin(0, 1)",
         "var a = []; a[10000000] = 1; a.reverse()",
         "Array.prototype.copyWithin.call({length: 10000001}, 0, 1)",
-        "var s = 'x'.repeat(2 ** 22); s = s + s; s.toUpperCase()",
+        "var s = 'x'.repeat(2 ** 26); s = s + s; s.toUpperCase()",
         // Calls that cost far more than their input's length: marks the engine would put
         // in order for minutes, a JSON text whose escapes or gaps make it gigabytes or
         // take minutes, descriptors, a pattern compiled from a long text, a text walked
         // as an array.
         "'\\u0301\\u0316'.repeat(2 ** 20).normalize()",
-        "var s = '\\u0001'.repeat(2 ** 21); JSON.stringify([s, s, s, s])",
-        "var a = []; for (var i = 0; i < 2000; ++i) a = [a, 'x']; JSON.stringify(a, null, 10)",
-        "Object.getOwnPropertyDescriptors('x'.repeat(100000))",
+        "var s = '\\u0001'.repeat(2 ** 24); JSON.stringify([s, s, s, s])",
+        "var a = []; for (var i = 0; i < 4000; ++i) a = [a, 'x']; JSON.stringify(a, null, 10)",
+        "Object.getOwnPropertyDescriptors('x'.repeat(1000000))",
         "new RegExp('x'.repeat(1 << 20))",
-        "Array.prototype.map.call('x'.repeat(1 << 20), function (c) { return c; })",
+        "Array.prototype.map.call('x'.repeat(1 << 21), function (c) { return c; })",
+        // Calls whose engine takes a slot of its own stack for each element or value and
+        // ended the process, or sorts by texts made at each comparison for minutes.
+        "var a = []; for (var i = 0; i < 1000000; ++i) a[i] = i; a.copyWithin(0, 0)",
+        "Object.assign({}, 'x'.repeat(400000))",
+        "JSON.parse('[' + '0,'.repeat(1500000) + '0]')",
+        "var a = []; for (var i = 0; i < 100000; ++i) a[i] = i; a.sort()",
         // Functions the engine does not have, named in its message with the array's text,
         // which is beyond the bound.
         "var a = []; a[4294967294] = 1; a.flat()",
@@ -482,8 +488,15 @@ TEST(JScriptMacro, ABulkCallBeyondTheBoundEndsWithError7BeforeItMakesAnything)
         "  try { new Array(4294967295).fill(0); throw new Error('made'); } catch (e) { if (e.number != 7) throw e; }\n"
         "  var a = new Array(100000).fill(2);\n"
         "  var t = new Float64Array(1 << 20);\n"
-        "  var s = 'ab'.repeat(1 << 17).split('b');\n"
-        "  if (a.length + a[99999] + t.length + s.length != 100002 + (1 << 20) + (1 << 17) + 1) throw new Error('sizes');\n"
+        "  var s = 'ab'.repeat(1 << 20).split('b');\n"
+        "  if (a.length + a[99999] + t.length + s.length != 100002 + (1 << 20) + (1 << 20) + 1) throw new Error('sizes');\n"
+        // Ordinary calls over what an ordinary macro makes, as a list of a font's points
+        // and a text of them: they work on whatever the bounds allow.
+        "  var points = []; for (var i = 0; i < 300000; i++) points.push(i);\n"
+        "  var csv = ''; for (i = 0; i < 300000; i++) csv += points[i] + ',' + points[i] * 3 + ',' + points[i] % 1000 + '\\n';\n"
+        "  if (csv.length != 5218850 || points.indexOf(299999) != 299999 || points.slice(1).length != 299999\n"
+        "      || points.join().length != 1988889 || csv.indexOf('299999,899997,999') != 5218832\n"
+        "      || csv.slice(-5) != ',999\\n' || csv.split('\\n').join(';').length != 5218850) throw new Error('ordinary');\n"
         // What took minutes in one call, or a length that answers more after its first
         // read, ends at once with what it should make.
         "  if ('\\u00df'.repeat(1 << 20).toUpperCase() != 'SS'.repeat(1 << 20)) throw new Error('case');\n"

@@ -32,6 +32,12 @@ constexpr char kBulkGuards[] = R"JS(
     var maxBytes = limits.bytes;
     // The longest text a number prints as ("-1.2345678901234567e-308").
     var numberCharacters = 25;
+    // The most elements of an array-like the guards read one by one, of an iterable
+    // stepped through, and of one whose elements a typed array's from also converts (the
+    // costs are with Array.from below).
+    var readElements = maxElements / 8;
+    var steppedElements = maxElements / 16;
+    var convertedElements = maxElements / 32;
 
     function refuse() {
         var error = new ErrorConstructor(limits.message);
@@ -230,14 +236,22 @@ constexpr char kBulkGuards[] = R"JS(
             refuse();
         return range;
     }
+    var filledPiece = 65536;
     guard(ArrayPrototype, 'fill', function (fill) {
         return ({fill(value, start, end) {
             var object = toObject(this);
             var range = boundRange(object, start, end);
             var k = range[0];
             var last = range[1];
-            if (isArray(object))
-                return apply(fill, object, [value, k, last]);
+            // An array in pieces, each a call of the engine's own fill, so that the stop is
+            // seen between two: the engine fills a sparse array (one with an element far
+            // beyond the others) in a microsecond or more an element, the more the longer
+            // it is (4,194,304 took 7.6 s in one call).
+            if (isArray(object)) {
+                for (var at = k; at < last; at += filledPiece)
+                    apply(fill, object, [value, at, last - at > filledPiece ? at + filledPiece : last]);
+                return object;
+            }
             // Any other object one element at a time, as the built-in would.
             for (; k < last; ++k)
                 object[k] = value;
@@ -313,10 +327,13 @@ constexpr char kBulkGuards[] = R"JS(
     }
     // An array-like's elements, its length read once and each element once, for the
     // engine's own join to read: the engine would read the length again.
+    // A String object's or a typed array's length cannot change: they are joined as they
+    // are. Any other is copied, an eighth of the elements a call may make otherwise (a
+    // copy of a text's characters takes some 80 bytes each).
     function elementsOf(object, length) {
-        if (isArray(object))
+        if (isArray(object) || stringObjectLength(object) >= 0 || typedLength(object) >= 0)
             return object;
-        if (length > maxElements)
+        if (length > readElements)
             refuse();
         var elements = [];
         for (var k = 0; k < length; ++k)
@@ -328,6 +345,8 @@ constexpr char kBulkGuards[] = R"JS(
             var object = toObject(this);
             var length = lengthOf(object);
             var text = separator === undefined ? ',' : toText(separator);
+            if (length > maxElements || (length > 0 ? (length - 1) * text.length : 0) > maxCharacters)
+                refuse();
             return joinGuarded(object, function () {
                 var elements = elementsOf(object, length);
                 boundJoined(elements, length, text.length, toText);
@@ -351,6 +370,21 @@ constexpr char kBulkGuards[] = R"JS(
             });
         }}).toLocaleString;
     });
+    // A sort without a function to compare turns both elements into texts at each of its
+    // some twenty comparisons an element (65,536 numbers took 1.3 s, a million half a
+    // minute), in one call that nothing stops: it may sort a hundred-and-twenty-eighth of
+    // the elements a call may make otherwise. With a function it calls that function
+    // each time (a million elements 0.7 s): a quarter.
+    guard(ArrayPrototype, 'sort', function (sort) {
+        return ({sort(comparefn) {
+            var object = toObject(this);
+            if (comparefn === undefined || typeof comparefn === 'function') {
+                if (lengthOf(object) > (comparefn === undefined ? maxElements / 128 : maxElements / 4))
+                    refuse();
+            }
+            return apply(sort, object, arguments);
+        }}).sort;
+    });
     function isConstructor(value) {
         try {
             construct(function () {}, [], value);
@@ -359,6 +393,11 @@ constexpr char kBulkGuards[] = R"JS(
             return false;
         }
     }
+    // What a from may make: an array-like is read by the guards, a script's step an
+    // element (a million 1.2 s, called back 1.8 s), an eighth of the elements a call may
+    // make otherwise; anything else steps through the guarded next, some 4 µs a step (a
+    // million elements of an array 3.4 s), a sixteenth; a typed array's from converts
+    // each element too (a million 5.6 s), a thirty-second.
     guard(Array, 'from', function (from) {
         return ({from(items, mapFn, thisArg) {
             if (items !== undefined && items !== null) {
@@ -375,7 +414,7 @@ constexpr char kBulkGuards[] = R"JS(
                     // as the engine would: the engine would read the length again, and
                     // one that answers more the second time made it fill without bound.
                     count = toLength(items.length);
-                    if (count > maxElements)
+                    if (count > readElements)
                         refuse();
                     var made = this !== ArrayConstructor && isConstructor(this) ? construct(this, [count])
                                                                                 : new ArrayConstructor(count);
@@ -388,7 +427,7 @@ constexpr char kBulkGuards[] = R"JS(
                     return made;
                 }
                 // Any other iterable takes its steps through the guarded next.
-                if (count > maxElements)
+                if (count > steppedElements)
                     refuse();
             }
             return apply(from, this, arguments);
@@ -404,8 +443,10 @@ constexpr char kBulkGuards[] = R"JS(
     // an array by its elements, a hole as null; anything else by its own enumerable
     // keys; each string and number as the engine's own stringify writes it), into one
     // list of pieces joined at the end. What it writes is counted before each string,
-    // whose escapes are counted first where it might pass the bound, and the values it
-    // visits are bounded as elements.
+    // whose escapes are counted first where it might pass the bound. Each value it
+    // visits costs it some 3 µs, an element of a typed array 7 (a million took 6.7 s):
+    // it visits a sixteenth of the elements a call may make otherwise.
+    var jsonValues = maxElements / 16;
     var ObjectPrototype = Object.prototype;
     var NumberPrototype = Number.prototype;
     var BooleanPrototype = Boolean.prototype;
@@ -491,7 +532,7 @@ constexpr char kBulkGuards[] = R"JS(
         // The value written for a member: its toJSON, then the replacer, then unwrapped.
         // An element's key is its index, made a text only where a function is given it.
         function prepared(key, member) {
-            if (++visited > maxElements)
+            if (++visited > jsonValues)
                 refuse();
             if (isObject(member)) {
                 var toJSON = member.toJSON;
@@ -519,7 +560,7 @@ constexpr char kBulkGuards[] = R"JS(
         // thousands deep is refused where it would take the script minutes (the engine's
         // own stringify ends its stack a thousand or so deep).
         var looked = 0;
-        var mostLooked = maxElements * 64;
+        var mostLooked = jsonValues * 64;
         function begin(member) {
             if (member === null) {
                 write('null');
@@ -539,11 +580,11 @@ constexpr char kBulkGuards[] = R"JS(
                 var frame = {object: member, index: 0, members: 0, outer: outer, indent: outer + gap};
                 if (isArray(member)) {
                     frame.length = member.length;
-                    if (visited + frame.length > maxElements)
+                    if (visited + frame.length > jsonValues)
                         refuse();
                     write(frame.length === 0 || gap === '' ? '[' : '[\n' + frame.indent);
                 } else {
-                    if (ownKeyCount(member) > maxElements)
+                    if (ownKeyCount(member) > jsonValues)
                         refuse();
                     frame.keys = apply(objectKeys, ObjectConstructor, [member]);
                     frame.length = frame.keys.length;
@@ -603,12 +644,15 @@ constexpr char kBulkGuards[] = R"JS(
         }}).stringify;
     });
     // A text parses into a value for each comma, colon or opening bracket, or fewer (those
-    // inside strings are counted too).
+    // inside strings are counted too); the engine's parse ended the process at 1.4 million
+    // values (350,000 took 0.2 s): it may make a sixteenth of the elements a call may
+    // make otherwise.
     var notOpening = /[^,:[{]+/g;
+    var parsedValues = maxElements / 16;
     guard(JSON, 'parse', function (parse) {
         return ({parse(text) {
             var source = toText(text);
-            if (source.length >= maxElements && apply(stringReplace, source, [notOpening, '']).length >= maxElements)
+            if (source.length >= parsedValues && apply(stringReplace, source, [notOpening, '']).length >= parsedValues)
                 refuse();
             var args = [source];
             for (var i = 1; i < arguments.length; ++i)
@@ -628,13 +672,16 @@ constexpr char kBulkGuards[] = R"JS(
         var count = typedLength(value);
         return count >= 0 ? count : stringObjectLength(value);
     }
-    // Each by what a key costs: the engine makes a key in a microsecond or so (and looks
-    // through them all for the symbols), an entry in three, a descriptor in fourteen, and
-    // copies one onto an object (assign, the keys of each source after the first) in a
-    // few, taking two slots of its own stack (an assign of 300,000 ended the process).
-    [[Object, 'keys', 1, 0], [Object, 'values', 1, 0], [Object, 'entries', 2, 0], [Object, 'getOwnPropertyNames', 1, 0],
-     [Object, 'getOwnPropertyDescriptors', 8, 0], [Object, 'getOwnPropertySymbols', 1, 0], [Reflect, 'ownKeys', 1, 0],
-     [Object, 'assign', 2, 1]].forEach(function (place) {
+    // Each by what a key costs, so that a call stays well under a second or two: the
+    // engine makes a million keys of a text in some 1.3 s and their values in 1 s (a
+    // sixteenth of the elements a call may make otherwise, an eighth), their entries in
+    // 3.5 s and 340 MB, a quarter of a million descriptors in 0.6 s (a sixteenth), and
+    // looks through all the keys for the symbols (a million 0.3 s); it copies a key onto
+    // an object (assign, the keys of each source after the first) taking two slots of
+    // its own stack, so that an assign of 400,000 ended the process (a thirty-second).
+    [[Object, 'keys', 8, 0], [Object, 'values', 8, 0], [Object, 'entries', 16, 0], [Object, 'getOwnPropertyNames', 8, 0],
+     [Object, 'getOwnPropertyDescriptors', 16, 0], [Object, 'getOwnPropertySymbols', 2, 0], [Reflect, 'ownKeys', 8, 0],
+     [Object, 'assign', 32, 1]].forEach(function (place) {
         guard(place[0], place[1], function (method) {
             return ({method() {
                 var last = place[3] === 0 ? 1 : arguments.length;
@@ -865,7 +912,8 @@ constexpr char kBulkGuards[] = R"JS(
         }}).split;
     });
     // A pattern made from a text costs the engine a couple of microseconds a character to
-    // compile (a million characters 2.3 s), and is bounded the more: match and search
+    // compile (a million characters 2.3 s), and is bounded to a quarter of a million
+    // characters (a two-hundred-and-fifty-sixth of a text's bound): match and search
     // make one from a text, and so does the RegExp constructor, from a text or another
     // pattern's source.
     var regExpSource = getter(RegExpPrototype, 'source');
@@ -873,23 +921,34 @@ constexpr char kBulkGuards[] = R"JS(
         var length = typeof value === 'string' ? value.length : stringObjectLength(value);
         if (length < 0 && globalFlag(value) !== undefined)
             length = apply(regExpSource, value, []).length;
-        return length * 64 > maxCharacters;
+        return length * 256 > maxCharacters;
     }
-    ['match', 'search'].forEach(function (key) {
-        guard(StringPrototype, key, function (method) {
+    // Any other object the engine makes a text of first (an array's elements, a
+    // compile that grows faster than their number): made here, once, as it would.
+    [['match', Symbol.match], ['search', Symbol.search]].forEach(function (place) {
+        guard(StringPrototype, place[0], function (method) {
             return ({method(pattern) {
-                if (patternBeyondBound(pattern))
+                var args = arguments;
+                if (isObject(pattern) && (pattern[place[1]] === undefined || pattern[place[1]] === null)) {
+                    args = [toText(pattern)];
+                    for (var i = 1; i < arguments.length; ++i)
+                        args[i] = arguments[i];
+                }
+                if (patternBeyondBound(args[0]))
                     refuse();
-                return apply(method, this, arguments);
+                return apply(method, this, args);
             }}).method;
         });
     });
-    // match with a global pattern: one element for every match.
+    // match with a global pattern: one element for every match, each a text of its own,
+    // made in a microsecond or so (4,194,304 matches 5 s): a quarter of the elements a
+    // call may make otherwise.
+    var matchedElements = maxElements / 4;
     guard(RegExpPrototype, Symbol.match, function (match) {
         return ({match(string) {
             var text = toText(string);
-            if (globalFlag(this) === true && text.length >= maxElements
-                && matchesExceed(this, text, function (count) { return count; }, maxElements))
+            if (globalFlag(this) === true && text.length >= matchedElements
+                && matchesExceed(this, text, function (count) { return count; }, matchedElements))
                 refuse();
             return apply(match, this, [text]);
         }}).match;
@@ -1207,17 +1266,20 @@ constexpr char kBulkGuards[] = R"JS(
             };
         });
     });
-    // A typed array made from a text walks its characters; from an array-like, its
-    // length is read once, as above.
+    // A typed array made from a text, an array or a typed array steps through its
+    // elements, bounded as above; from an array-like, its length is read once, as above.
     guard(TypedArray, 'from', function (from) {
         return ({from(source) {
             var args = arguments;
-            if ((typeof source === 'string' ? source.length : stringObjectLength(source)) > maxElements)
+            var stepped = typeof source === 'string' ? source.length : stringObjectLength(source);
+            if (isArray(source))
+                stepped = source.length;
+            if (stepped > convertedElements || typedLength(source) > convertedElements)
                 refuse();
             if (isObject(source) && !isArray(source) && typedLength(source) < 0
                 && (source[iteratorSymbol] === undefined || source[iteratorSymbol] === null)) {
                 var count = toLength(source.length);
-                if (count > maxElements)
+                if (count > readElements)
                     refuse();
                 args = [pinned(source, count)];
                 for (var i = 1; i < arguments.length; ++i)
@@ -1332,10 +1394,18 @@ constexpr char kBulkGuards[] = R"JS(
                         own(StringPrototype, 'codePointAt'),
                         own(Array, 'isArray'), own(ArrayBuffer, 'isView'), own(Object, 'is'), own(Object, 'isExtensible'),
                         own(Object, 'getPrototypeOf'), own(Object, 'getOwnPropertyDescriptor'), own(Object, 'defineProperty')];
-    // An array's functions that cost more an element: sort compares each element some
-    // twenty times, and toLocaleString makes an object and a text of each (some three
-    // microseconds).
-    var costlier = [own(ArrayPrototype, 'sort'), own(ArrayPrototype, 'toLocaleString')];
+    // An array's functions that cost more an element, each with the part of the elements
+    // it may walk: toLocaleString makes an object and a text of each (a million took
+    // 3.4 s, of a text's characters 7 s), and copyWithin takes a slot of the engine's own
+    // stack for each element it copies, so that one over 600,000 ended the process.
+    var costlier = [[own(ArrayPrototype, 'toLocaleString'), 32], [own(ArrayPrototype, 'copyWithin'), 16]];
+    function costlierBound(original) {
+        for (var i = 0; i < costlier.length; ++i) {
+            if (costlier[i][0] === original)
+                return maxElements / costlier[i][1];
+        }
+        return maxElements;
+    }
     // An array's functions whose first argument is called back with the array.
     var callingBack = [];
     ['every', 'some', 'forEach', 'map', 'filter', 'reduce', 'reduceRight', 'find', 'findIndex', 'sort'].forEach(function (key) {
@@ -1353,8 +1423,7 @@ constexpr char kBulkGuards[] = R"JS(
             if (known < 0) {
                 known = wrapped.length;
                 wrapped[known] = original;
-                wrappers[known] = wrapOne(original, receiverKind, typedArguments,
-                                          apply(arrayIndexOf, costlier, [original]) >= 0 ? maxElements / 4 : maxElements);
+                wrappers[known] = wrapOne(original, receiverKind, typedArguments, costlierBound(original));
             }
             descriptor.value = wrappers[known];
             defineProperty(object, keys[i], descriptor);
@@ -1363,26 +1432,34 @@ constexpr char kBulkGuards[] = R"JS(
     // receiverKind: 'array' for a function that walks this as an array-like, 'typed' for
     // one of a typed array (bounded by its bytes), 'other' for one that takes this as
     // a value. typedArguments: whether a typed array handed in counts by its elements.
-    // elements: the most elements the function may walk.
+    // elements: the most elements the function may walk; of a text or a String a quarter,
+    // as each character walked becomes a text of its own (a slice of 4,194,304 took 3 s),
+    // and of any other array-like a quarter, each element read through a proxy.
     function wrapOne(original, receiverKind, typedArguments, elements) {
         var callsBackFirst = apply(arrayIndexOf, callingBack, [original]) >= 0;
         // The usual texts and numbers are looked at here, without a further call.
         var wrapper = ({method() {
             var receiver = this;
             if (receiverKind === 'array') {
-                if (typeof receiver === 'string' || isArray(receiver)) {
+                if (isArray(receiver)) {
                     if (receiver.length > elements)
+                        refuse();
+                } else if (typeof receiver === 'string') {
+                    if (receiver.length > elements / 4)
                         refuse();
                 } else if (isObject(receiver)) {
                     var count = typedLength(receiver);
-                    if (count < 0 || !intrinsicLength(receiver))
+                    var text = false;
+                    if (count < 0 || !intrinsicLength(receiver)) {
                         count = stringObjectLength(receiver);
+                        text = count >= 0;
+                    }
                     if (count < 0) {
                         count = toLength(receiver.length);
                         if (count > elements / 4)
                             refuse();
                         receiver = pinned(receiver, count);
-                    } else if (count > elements) {
+                    } else if (count > (text ? elements / 4 : elements)) {
                         refuse();
                     }
                 }

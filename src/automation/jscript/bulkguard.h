@@ -20,19 +20,13 @@
 
 class QJSEngine;
 
-// The most elements one call may make or walk: a filled array's slots cost the engine
-// some 30 bytes each while it grows, and its walks over an array, a text's characters or
-// an object's keys about a microsecond an element (the slowest more, and bounded the
-// more), uninterrupted.
-inline constexpr int64_t kJsMaxBulkElements = int64_t(1) << 18;
-// The most characters one call may make or take (twice as many bytes): a first touch of
-// fresh memory costs some 4 ms a megabyte here, so that a copy of such a text takes
-// some 30 ms, and the engine's slowest walks over a text (a case mapping, a
-// normalization) a few hundred.
-inline constexpr int64_t kJsMaxBulkCharacters = int64_t(1) << 22;
-// The most bytes a typed array or a buffer may have: its functions walk them in some
-// 10 ns a byte, fresh memory included.
-inline constexpr int64_t kJsMaxBulkBytes = int64_t(1) << 24;
+// The most elements one call may make: a filled array's slots cost the engine some
+// 30 bytes each while it grows, and filling them a microsecond each, uninterrupted.
+inline constexpr int64_t kJsMaxBulkElements = int64_t(1) << 22;
+// The most characters one call may make (twice as many bytes).
+inline constexpr int64_t kJsMaxBulkCharacters = int64_t(1) << 26;
+// The most bytes a typed array or a buffer may have.
+inline constexpr int64_t kJsMaxBulkBytes = int64_t(1) << 28;
 // The most pieces the engine's own split by a pattern makes: it gathers them where it
 // keeps a call's arguments, a few hundred thousand at most; a longer text is split by
 // the script, in the same steps.
