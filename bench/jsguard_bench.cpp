@@ -7,23 +7,24 @@
 // or is refused with error 7:
 //
 // - CaseOfSharpS: 'ß'.repeat(n).toUpperCase(), each ß becoming SS. The engine alone
-//   takes time by the square of n (2^20 about a minute); the goal is well under 2 s at
-//   the bound of 2^22 characters.
+//   takes time by the square of n (2^20 about a minute); the goal is a few seconds,
+//   each piece a step the stop can end, at 2^25, whose 2^26 characters are the bound.
 // - CaseOfAscii: the same over plain letters, at the bound.
 // - NormalizeNFKD: 'ẛ̣'.repeat(n).normalize('NFKD'), each character taken apart.
 // - NormalizeMarksRefused: 2^20 marks in a row, which the engine would put in order
 //   for hours: the time to refuse.
-// - JsonOfControls: JSON.stringify([s, s, s, s]) with s 2^20 control characters, each
-//   written as six (24 million characters, beyond the bound): the time to refuse.
-// - JsonOfNumbers: JSON.stringify of an array of 2^18 numbers, the most elements.
+// - JsonOfControls: JSON.stringify([s, s, s, s]) with s 2^22 control characters, each
+//   written as six (100 million characters, beyond the bound): the time to refuse.
+// - JsonOfNumbers: JSON.stringify of an array of 2^18 numbers, the most values it visits.
 // - The Engine rows: the same calls in the engine alone, at a size it ends in a second.
-// - JsonNestedWithGap: 2,000 arrays one inside another with a gap of ten, whose text
+// - JsonNestedWithGap: 4,000 arrays one inside another with a gap of ten, whose text
 //   passes the bound; the engine alone copies the text once at each level (minutes).
 // - TypedArrayFromGrowingLength: a typed array made from an object whose length answers
 //   2^31 after its first read (the engine alone allocated 2 GB and walked it).
 // - Install: the guards installed in a fresh engine, what each macro's start pays.
 //
-// Goal: every call well under the 2 s that the walk over every built-in allows
+// Goal: a call the engine carries out in one step well under 2 s; one the guards carry
+// out in steps within the ceiling of the walk over every built-in
 // (tests/tools/glyphtoolmacrolanguage_test.cpp).
 
 #include "automation/jscript/bulkguard.h"
@@ -73,7 +74,7 @@ void BM_CaseOfSharpS(benchmark::State& state)
 {
     TimeCall(state, true, "var s = '\\u00df'.repeat(n);", "s.toUpperCase().length");
 }
-BENCHMARK(BM_CaseOfSharpS)->Arg(1 << 17)->Arg(1 << 20)->Arg(1 << 22)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaseOfSharpS)->Arg(1 << 17)->Arg(1 << 20)->Arg(1 << 25)->Unit(benchmark::kMillisecond);
 
 void BM_CaseOfSharpSEngine(benchmark::State& state)
 {
@@ -85,7 +86,7 @@ void BM_CaseOfAscii(benchmark::State& state)
 {
     TimeCall(state, true, "var s = 'abcdefgh'.repeat(n / 8);", "s.toUpperCase().length");
 }
-BENCHMARK(BM_CaseOfAscii)->Arg(1 << 22)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaseOfAscii)->Arg(1 << 26)->Unit(benchmark::kMillisecond);
 
 void BM_NormalizeNFKD(benchmark::State& state)
 {
@@ -109,7 +110,7 @@ void BM_JsonOfControls(benchmark::State& state)
 {
     TimeCall(state, true, "var s = '\\u0001'.repeat(n); var a = [s, s, s, s];", "JSON.stringify(a).length");
 }
-BENCHMARK(BM_JsonOfControls)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonOfControls)->Arg(1 << 22)->Unit(benchmark::kMillisecond);
 
 void BM_JsonOfControlsEngine(benchmark::State& state)
 {
@@ -133,7 +134,7 @@ void BM_JsonNestedWithGap(benchmark::State& state)
 {
     TimeCall(state, true, "var a = []; for (var i = 0; i < n; ++i) a = [a, 'x'];", "JSON.stringify(a, null, 10).length");
 }
-BENCHMARK(BM_JsonNestedWithGap)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonNestedWithGap)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 void BM_TypedArrayFromGrowingLength(benchmark::State& state)
 {
