@@ -1,7 +1,9 @@
 // The bounds on the JavaScript engine's built-ins change nothing within them: every
 // guarded built-in gives what the engine's own gives, a plain engine beside a guarded
 // one, also where the guards take the built-in's steps themselves (a split by a
-// pattern, a replace whose $ references may make more than the bound).
+// pattern, a replace whose $ references may make more than the bound, a case mapping
+// or normalization in pieces, a JSON text, an array-like read once); and they refuse a
+// call whose cost, not only whose input, is beyond a bound.
 
 #include "automation/jscript/bulkguard.h"
 
@@ -12,9 +14,9 @@
 
 namespace {
 
-// What an expression gives (its text, or the name of what it threw) on a fresh engine,
-// with the bounds installed when they are given.
-QString GuardedOutcome(const char* expression, const KvJsBulkBounds* bounds)
+// What an expression gives (its text, "refused" for the guards' error 7, or the name of
+// what it threw) on a fresh engine, with the bounds installed when they are given.
+std::string GuardedOutcome(const char* expression, const KvJsBulkBounds* bounds)
 {
     QJSEngine engine;
     if (bounds) {
@@ -23,8 +25,11 @@ QString GuardedOutcome(const char* expression, const KvJsBulkBounds* bounds)
             << failure.toStdString();
     }
     const QJSValue value = engine.evaluate(QString::fromUtf8(expression));
-    return value.isError() ? QStringLiteral("threw ") + value.property(QStringLiteral("name")).toString()
-                           : value.toString();
+    if (value.isError() && value.property(QStringLiteral("number")).toInt() == 7)
+        return "refused";
+    return (value.isError() ? QStringLiteral("threw ") + value.property(QStringLiteral("name")).toString()
+                            : value.toString())
+        .toStdString();
 }
 
 } // namespace
@@ -98,6 +103,123 @@ TEST(JsBulkGuards, TheGuardedBuiltInsGiveWhatTheEnginesOwnGive)
         EXPECT_EQ(GuardedOutcome(expression, &tight), GuardedOutcome(expression, nullptr)) << expression;
 }
 
+// Where the guards carry a call out themselves they give what the engine gives: a case
+// mapping and a normalization in pieces, at every place a piece may end (each text is
+// tried behind 0 to 30 more characters), a JSON text written value by value, and an
+// array-like whose length is read once, counted by a getter: the engine reads it once
+// in each of these calls, where the guards had read it once more.
+TEST(JsBulkGuards, PiecesJsonTextsAndLengthsReadOnceGiveWhatTheEnginesOwnGive)
+{
+    const char* const expressions[] = {
+        // Case: ß and ΐ become more than one, İ too when lowered; a surrogate pair (𐐨)
+        // maps as one; the engine knows no final sigma.
+        R"(var unit = 'a\u00df\u0130\u0390\ud801\udc28\u01c5\u0149\u03a3 x'; var r = [];
+           for (var p = 0; p < 11; ++p) { var t = 'y'.repeat(p) + unit.repeat(150);
+               r.push(t.toUpperCase(), t.toLowerCase(), t.toLocaleUpperCase(), t.toLocaleLowerCase()); }
+           r.join('|'))",
+        // Normalization: marks to put in order and to compose, Hangul jamo to join, kana
+        // with sound marks, compatibility forms, a stable character before a run of marks.
+        R"(var unit = 'e\u0301\u0327 \uac00\u11a8\u1100\u1161\u11a8 \u304b\u3099\ufb01\u01c5\u0390\u0f73\u0b47\u0b3e\u1e9b\u0323\u1e9e\u212b\ud834\udd5e\u0345\u0316\u0301a\u0316\u0301\u0345 \uff76\uff9e\u3131\u314f ';
+           var r = []; for (var p = 0; p < 31; ++p) { var t = 'y'.repeat(p) + unit.repeat(30);
+               r.push(t.normalize(), t.normalize('NFD'), t.normalize('NFKC'), t.normalize('NFKD')); }
+           r.join('|'))",
+        R"(var r = []; try { 'x'.repeat(600).normalize('NFX'); } catch (e) { r.push(e.name); } r.push('x'.repeat(600).normalize(undefined).length, 'e\u0301'.repeat(300).normalize({toString() { return 'NFC'; }}).length); r.join())",
+        // JSON: toJSON, then the replacer, on a holder of its own; a property list read
+        // and not used; holes, elements from the prototype, wrapped primitives, gaps.
+        R"(var log = []; var o = {a: {toJSON: function (k) { return 'T' + k; }}, b: [1, , 3], c: undefined, d: function () {}};
+           var text = JSON.stringify(o, function (k, v) { log.push(k + ':' + JSON.stringify(Object.getOwnPropertyNames(this)) + (this[''] === v)); return v; });
+           text + ' ' + log.join(' '))",
+        R"(JSON.stringify({a: 1, b: 2, c: {a: 3, b: 4}}, ['b', 'a', new String('b'), 1]) + JSON.stringify([{1: 'x'}], [1]))",
+        R"(var a = []; for (var i = 0; i < 150; ++i) a = [a, {k: i, l: [i, {}]}]; var t = JSON.stringify(a, null, 2); t.length + t.slice(0, 900) + t.slice(-900) + JSON.stringify(a))",
+        R"([JSON.stringify([1], null, 1e10), JSON.stringify([1], null, -3), JSON.stringify({a: [1, {}], b: []}, null, 2.7), JSON.stringify([1], null, Infinity),
+           JSON.stringify({a: [1, {b: [[]]}]}, null, new String('abcdefghijklm')), JSON.stringify([1, [2]], null, new Number(3)), JSON.stringify({a: {}}, null, '\t')].join('|'))",
+        R"(var sp = []; sp[3] = 1; Array.prototype[1] = 'P'; var r = JSON.stringify(sp); delete Array.prototype[1];
+           class N extends Number {}
+           [r, JSON.stringify((function () { return arguments; })(1, 2)), JSON.stringify([new Number(3), new String('s'), new Boolean(true), Object(Symbol()), new N(5)]),
+            JSON.stringify([new Date(0), new Date(NaN), /x/, new Map([[1, 2]]), new Int16Array([1, -2]), Symbol(), undefined, function () {}]),
+            JSON.stringify({toJSON: 3}), JSON.stringify(Object.assign(function () {}, {toJSON: function () { return 'f'; }})),
+            JSON.stringify(Symbol()), JSON.stringify(undefined), JSON.stringify('\u2028\ud800\u0001\u001f"\\\b\t\n\f\r\u007f'),
+            JSON.stringify({'\u0001': 1, 2: 2, b: 3, 1: 4}), JSON.stringify(Object.create({a: 1})),
+            JSON.stringify([1e21, -0, 0.1, 1 / 3, -1e-7, 5e-324, 123456789012345680000, NaN, -Infinity])].join('|'))",
+        R"(var r = []; var c = {}; c.x = [c]; try { JSON.stringify(c); } catch (e) { r.push(e.name + ': ' + e.message); }
+           try { JSON.stringify({get a() { throw new RangeError('a'); }}); } catch (e) { r.push(e.name); }
+           Function.prototype.toJSON = function () { return 'F'; }; r.push(JSON.stringify([function () {}])); delete Function.prototype.toJSON;
+           r.push(JSON.stringify({a: 1}, function (k, v) { return k === 'a' ? JSON.stringify({b: [v]}, null, 1) : v; }));
+           r.push(JSON.parse('{"a":[1,{"b":"\\u0041"}]}', function (k, v) { return 2; }).a[1].b, JSON.parse({toString() { return '[7]'; }})[0]);
+           r.join('|'))",
+        // Lengths read once.
+        R"(var n = 0; var src = {get length() { ++n; return n === 1 ? 3 : 5; }, 0: 1, 1: 2, 2: 300, 3: 4, 4: 5};
+           var t = new Uint8Array(src); var f = new Float32Array({length: 2, 0: '1.5', 1: {valueOf() { return 7; }}});
+           class U extends Uint8Array {}
+           [t.join(), n, f.join(), new U({length: 1, 0: 9}) instanceof U, Uint8Array.from(src).join(), n, Uint8Array.from({length: 2, 0: 7, 1: 8}, function (v) { return v * this.k; }, {k: 2}).join()].join())",
+        R"(var n = 0; var src = {get length() { ++n; return n === 1 ? 3 : 5; }, 0: 'a', 1: 'b', 2: 'c'};
+           class C extends Array {}
+           var r = C.from({length: 2, 0: 1}); var o = Array.from.call(Object, {length: 2, 0: 'x'});
+           [Array.from(src).join(), n, Array.from(src, function (v, i) { return v + i + this.k; }, {k: '!'}).join(), n,
+            r instanceof C, r.length, Array.isArray(o), o.length, o[0], String.raw({raw: src}, 1, 2), n].join())",
+        R"(var n = 0; var o = {get length() { ++n; return 2; }, 0: 'a', 1: 1.5};
+           var s = {get length() { ++n; return 2; }, 0: 'a', 1: 'b', [Symbol.isConcatSpreadable]: true};
+           [Array.prototype.join.call(o, '-'), Array.prototype.toLocaleString.call(o), [0].concat(s, [1]).join(), n].join())",
+        R"(var n = 0; var o = {get length() { ++n; return 3; }, 0: 3, 1: 1, 2: 2}; var same = []; var getter = {};
+           Object.defineProperty(getter, 'length', {get() { return this === getter ? 1 : 0; }}); getter[0] = 'g';
+           Array.prototype.forEach.call(o, function (v, i, obj) { same.push(obj === o); });
+           [Array.prototype.indexOf.call(o, 2), Array.prototype.map.call(o, function (v) { return v * 2; }).join(),
+            Array.prototype.reduce.call(o, function (a, v, i, obj) { return a + v + (obj === o); }, ''),
+            Array.prototype.sort.call(o) === o, o[0], Array.prototype.fill.call(o, 9, 2) === o, o[2], same.join(),
+            Array.prototype.push.call(o, 'z'), o.length, o[3], Array.prototype.slice.call(getter).join(), n,
+            (function () { return Array.prototype.slice.call(arguments, 1).join() + Array.prototype.reverse.call(arguments)[0]; })(1, 2, 3),
+            Array.prototype.includes.call('abc', 'b'), Array.prototype.map.call('ab', function (c, i, s) { return typeof s; }).join()].join())",
+        R"(class R extends RegExp {} var re = /y/;
+           [RegExp('a') instanceof RegExp, new RegExp('a', 'g').flags, RegExp(re) === re, RegExp(re, 'g') === re, /z/.constructor === RegExp,
+            RegExp.prototype.constructor === RegExp, new RegExp(/q/g, 'i').flags, Object.getPrototypeOf(new RegExp('a')) === RegExp.prototype,
+            'a-b'.split(/-/).join(), new R('x') instanceof R, RegExp.name, RegExp.length, 'abc'.match('b').index, 'abc'.search('c')].join())",
+    };
+    const KvJsBulkBounds bounds;
+    for (const char* expression : expressions)
+        EXPECT_EQ(GuardedOutcome(expression, &bounds), GuardedOutcome(expression, nullptr)) << expression;
+}
+
+// A call whose cost is beyond a bound is refused with error 7 where the engine would
+// carry it out, also when what it is given is within the bounds: a JSON text that its
+// escapes or its gaps make longer than the bound, or of arrays nested so deep that the
+// check for a circle would look through them for minutes, a case mapping that makes it, marks
+// that would take the engine's normalization minutes to put in order, a pattern
+// compiled from a text longer than a sixty-fourth of the characters, an array-like a
+// call would walk too far, keys and descriptors a call would make too many of, a typed
+// array's function that calls back for each of too many elements.
+TEST(JsBulkGuards, ACallThatWouldCostMoreThanTheBoundIsRefused)
+{
+    KvJsBulkBounds tight;
+    tight.characters = 2000;
+    tight.elements = 1000;
+    const char* const costly[] = {
+        R"(JSON.stringify('\u0001'.repeat(400)))",
+        R"(var s = 'x'.repeat(600); JSON.stringify([s, s, s, s]))",
+        R"(var a = []; for (var i = 0; i < 20; ++i) a = [a]; JSON.stringify(a, null, 10))",
+        R"(var a = []; for (var i = 0; i < 600; ++i) a[i] = {}; JSON.stringify([a, a]))",
+        R"(var a = []; for (var i = 0; i < 400; ++i) a = [a]; JSON.stringify(a))",
+        R"('\u00df'.repeat(1500).toUpperCase())",
+        R"('\u0130'.repeat(1500).toLocaleLowerCase())",
+        R"('\u0301\u0316'.repeat(3000).normalize('NFD'))",
+        R"('abc'.match('x'.repeat(40)))",
+        R"(new RegExp('x'.repeat(40)))",
+        R"(Array.prototype.indexOf.call('x'.repeat(1500), 'y'))",
+        R"(Array.prototype.indexOf.call({length: 500}, 'y'))",
+        R"(Array.prototype.sort.call(new Array(500).fill(1)))",
+        R"(Object.keys('x'.repeat(1500)))",
+        R"(Object.getOwnPropertyDescriptors(new Array(200).fill(1)))",
+        R"(Object.assign({}, 'x'.repeat(600)))",
+        R"(new Uint8Array(1500).map(function (v) { return v; }))",
+        R"(Uint8Array.from('x'.repeat(1500)))",
+        R"(Array.from({length: 1500}))",
+        R"(JSON.parse('[' + '0,'.repeat(1000) + '0]'))",
+    };
+    for (const char* expression : costly) {
+        EXPECT_EQ(GuardedOutcome(expression, &tight), "refused") << expression;
+        EXPECT_NE(GuardedOutcome(expression, nullptr), "refused") << expression;
+    }
+}
+
 // A typed array's includes, which the engine's own ran over a slot of its stack per
 // element and ended the process with past half a million, finds what it is asked for
 // through a million elements, NaN too, from where it is asked to start.
@@ -109,5 +231,5 @@ TEST(JsBulkGuards, ATypedArraysIncludesLooksThroughAMillionElements)
         [u.includes(5), u.includes(6), u.includes(5, -1), u.includes(5, 1000000), u.includes(0, 999999),
          f.includes(NaN), f.includes(NaN, 999999), new Float32Array(1000000).includes(NaN), f.includes(-0)].join())",
                              &bounds),
-              QStringLiteral("true,false,true,false,false,true,false,false,true"));
+              "true,false,true,false,false,true,false,false,true");
 }

@@ -400,9 +400,11 @@ TEST(JScriptMacro, TheStopEndsALoopWithoutCallsAndMemoryIsBounded)
 // error 7 before anything is made, at the call's line, whatever built-in it is: the
 // array's length, fill, from, concat, join, splice, a spread, a string's repeat and
 // pads, typed arrays and buffers, and the patterns' split, match and replace (where the
-// engine would take minutes and gigabytes, or end the process), and any other function
-// over an array or text longer than the bound. The macro may catch it, and the document
-// and the next macro are as they were.
+// engine would take minutes and gigabytes, or end the process), any other function
+// over an array or text longer than the bound, and a call that would cost more than a
+// call may though what it is given is within the bounds. The macro may catch it, and
+// the document and the next macro are as they were; what took the engine minutes in
+// one call within the bounds now ends at once with what it should make.
 TEST(JScriptMacro, ABulkCallBeyondTheBoundEndsWithError7BeforeItMakesAnything)
 {
     AutomationShell shell;
@@ -447,6 +449,22 @@ TEST(JScriptMacro, ABulkCallBeyondTheBoundEndsWithError7BeforeItMakesAnything)
         "var a = []; a[10000000] = 1; a.reverse()",
         "Array.prototype.copyWithin.call({length: 10000001}, 0, 1)",
         "var s = 'x'.repeat(2 ** 26); s = s + s; s.toUpperCase()",
+        // Calls that cost far more than their input's length: marks the engine would put
+        // in order for minutes, a JSON text whose escapes or gaps make it gigabytes or
+        // take minutes, descriptors, a pattern compiled from a long text, a text walked
+        // as an array.
+        "'\\u0301\\u0316'.repeat(2 ** 20).normalize()",
+        "var s = '\\u0001'.repeat(2 ** 24); JSON.stringify([s, s, s, s])",
+        "var a = []; for (var i = 0; i < 4000; ++i) a = [a, 'x']; JSON.stringify(a, null, 10)",
+        "Object.getOwnPropertyDescriptors('x'.repeat(1000000))",
+        "new RegExp('x'.repeat(1 << 20))",
+        "Array.prototype.map.call('x'.repeat(1 << 21), function (c) { return c; })",
+        // Calls whose engine takes a slot of its own stack for each element or value and
+        // ended the process, or sorts by texts made at each comparison for minutes.
+        "var a = []; for (var i = 0; i < 1000000; ++i) a[i] = i; a.copyWithin(0, 0)",
+        "Object.assign({}, 'x'.repeat(400000))",
+        "JSON.parse('[' + '0,'.repeat(1500000) + '0]')",
+        "var a = []; for (var i = 0; i < 100000; ++i) a[i] = i; a.sort()",
         // Functions the engine does not have, named in its message with the array's text,
         // which is beyond the bound.
         "var a = []; a[4294967294] = 1; a.flat()",
@@ -472,6 +490,21 @@ TEST(JScriptMacro, ABulkCallBeyondTheBoundEndsWithError7BeforeItMakesAnything)
         "  var t = new Float64Array(1 << 20);\n"
         "  var s = 'ab'.repeat(1 << 20).split('b');\n"
         "  if (a.length + a[99999] + t.length + s.length != 100002 + (1 << 20) + (1 << 20) + 1) throw new Error('sizes');\n"
+        // Ordinary calls over what an ordinary macro makes, as a list of a font's points
+        // and a text of them: they work on whatever the bounds allow.
+        "  var points = []; for (var i = 0; i < 300000; i++) points.push(i);\n"
+        "  var csv = ''; for (i = 0; i < 300000; i++) csv += points[i] + ',' + points[i] * 3 + ',' + points[i] % 1000 + '\\n';\n"
+        "  if (csv.length != 5218850 || points.indexOf(299999) != 299999 || points.slice(1).length != 299999\n"
+        "      || points.join().length != 1988889 || csv.indexOf('299999,899997,999') != 5218832\n"
+        "      || csv.slice(-5) != ',999\\n' || csv.split('\\n').join(';').length != 5218850) throw new Error('ordinary');\n"
+        // What took minutes in one call, or a length that answers more after its first
+        // read, ends at once with what it should make.
+        "  if ('\\u00df'.repeat(1 << 20).toUpperCase() != 'SS'.repeat(1 << 20)) throw new Error('case');\n"
+        "  if ('\\u1e9b\\u0323'.repeat(1 << 20).normalize('NFKD') != 's\\u0323\\u0307'.repeat(1 << 20)) throw new Error('NFKD');\n"
+        "  if (JSON.stringify('\\u0001'.repeat(100000)).length != 600002) throw new Error('JSON');\n"
+        "  var reads = 0;\n"
+        "  var made = new Uint8Array({get length() { return reads++ == 0 ? 1 : 2 ** 31; }, 0: 7});\n"
+        "  if (made.length != 1 || made[0] != 7 || reads != 1) throw new Error('typed');\n"
         "}\n"), shell.Application());
     EXPECT_EQ(caught.number, -1) << caught.description.toStdString();
     EXPECT_EQ(shell.Char().m_arrPoints, points);
