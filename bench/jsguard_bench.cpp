@@ -70,78 +70,35 @@ void TimeCall(benchmark::State& state, bool guarded, const char* setup, const ch
     state.SetLabel(refused ? "refused" : "made");
 }
 
-void BM_CaseOfSharpS(benchmark::State& state)
-{
-    TimeCall(state, true, "var s = '\\u00df'.repeat(n);", "s.toUpperCase().length");
-}
-BENCHMARK(BM_CaseOfSharpS)->Arg(1 << 17)->Arg(1 << 20)->Arg(1 << 25)->Unit(benchmark::kMillisecond);
+// Each call once, timed with the guards and, where a row says Engine, without them.
+constexpr char kSharpS[] = "var s = '\\u00df'.repeat(n);";
+constexpr char kAscii[] = "var s = 'abcdefgh'.repeat(n / 8);";
+constexpr char kCase[] = "s.toUpperCase().length";
+constexpr char kDecomposable[] = "var s = '\\u1e9b\\u0323'.repeat(n / 2);";
+constexpr char kNfkd[] = "s.normalize('NFKD').length";
+constexpr char kMarks[] = "var s = '\\u0301\\u0316'.repeat(n / 2);";
+constexpr char kControls[] = "var s = '\\u0001'.repeat(n); var a = [s, s, s, s];";
+constexpr char kNumbers[] = "var a = []; for (var i = 0; i < n; ++i) a[i] = i * 1.5;";
+constexpr char kJson[] = "JSON.stringify(a).length";
+constexpr char kNested[] = "var a = []; for (var i = 0; i < n; ++i) a = [a, 'x'];";
+constexpr char kGrowingLength[] =
+    "var reads = 0; new Uint8Array({get length() { return reads++ == 0 ? 1 : 2 ** 31; }, 0: 7}).length";
 
-void BM_CaseOfSharpSEngine(benchmark::State& state)
-{
-    TimeCall(state, false, "var s = '\\u00df'.repeat(n);", "s.toUpperCase().length");
-}
-BENCHMARK(BM_CaseOfSharpSEngine)->Arg(1 << 17)->Unit(benchmark::kMillisecond)->Iterations(1);
+void BM_Guarded(benchmark::State& state, const char* setup, const char* call) { TimeCall(state, true, setup, call); }
+void BM_Engine(benchmark::State& state, const char* setup, const char* call) { TimeCall(state, false, setup, call); }
 
-void BM_CaseOfAscii(benchmark::State& state)
-{
-    TimeCall(state, true, "var s = 'abcdefgh'.repeat(n / 8);", "s.toUpperCase().length");
-}
-BENCHMARK(BM_CaseOfAscii)->Arg(1 << 26)->Unit(benchmark::kMillisecond);
-
-void BM_NormalizeNFKD(benchmark::State& state)
-{
-    TimeCall(state, true, "var s = '\\u1e9b\\u0323'.repeat(n / 2);", "s.normalize('NFKD').length");
-}
-BENCHMARK(BM_NormalizeNFKD)->Arg(1 << 17)->Arg(1 << 21)->Unit(benchmark::kMillisecond);
-
-void BM_NormalizeNFKDEngine(benchmark::State& state)
-{
-    TimeCall(state, false, "var s = '\\u1e9b\\u0323'.repeat(n / 2);", "s.normalize('NFKD').length");
-}
-BENCHMARK(BM_NormalizeNFKDEngine)->Arg(1 << 17)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_NormalizeMarksRefused(benchmark::State& state)
-{
-    TimeCall(state, true, "var s = '\\u0301\\u0316'.repeat(n / 2);", "s.normalize().length");
-}
-BENCHMARK(BM_NormalizeMarksRefused)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
-
-void BM_JsonOfControls(benchmark::State& state)
-{
-    TimeCall(state, true, "var s = '\\u0001'.repeat(n); var a = [s, s, s, s];", "JSON.stringify(a).length");
-}
-BENCHMARK(BM_JsonOfControls)->Arg(1 << 22)->Unit(benchmark::kMillisecond);
-
-void BM_JsonOfControlsEngine(benchmark::State& state)
-{
-    TimeCall(state, false, "var s = '\\u0001'.repeat(n); var a = [s, s, s, s];", "JSON.stringify(a).length");
-}
-BENCHMARK(BM_JsonOfControlsEngine)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_JsonOfNumbers(benchmark::State& state)
-{
-    TimeCall(state, true, "var a = []; for (var i = 0; i < n; ++i) a[i] = i * 1.5;", "JSON.stringify(a).length");
-}
-BENCHMARK(BM_JsonOfNumbers)->Arg(1 << 18)->Unit(benchmark::kMillisecond);
-
-void BM_JsonOfNumbersEngine(benchmark::State& state)
-{
-    TimeCall(state, false, "var a = []; for (var i = 0; i < n; ++i) a[i] = i * 1.5;", "JSON.stringify(a).length");
-}
-BENCHMARK(BM_JsonOfNumbersEngine)->Arg(1 << 18)->Unit(benchmark::kMillisecond);
-
-void BM_JsonNestedWithGap(benchmark::State& state)
-{
-    TimeCall(state, true, "var a = []; for (var i = 0; i < n; ++i) a = [a, 'x'];", "JSON.stringify(a, null, 10).length");
-}
-BENCHMARK(BM_JsonNestedWithGap)->Arg(4000)->Unit(benchmark::kMillisecond);
-
-void BM_TypedArrayFromGrowingLength(benchmark::State& state)
-{
-    TimeCall(state, true, "",
-             "var reads = 0; new Uint8Array({get length() { return reads++ == 0 ? 1 : 2 ** 31; }, 0: 7}).length");
-}
-BENCHMARK(BM_TypedArrayFromGrowingLength)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Guarded, CaseOfSharpS, kSharpS, kCase)->Arg(1 << 17)->Arg(1 << 20)->Arg(1 << 25)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Engine, CaseOfSharpS, kSharpS, kCase)->Arg(1 << 17)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Guarded, CaseOfAscii, kAscii, kCase)->Arg(1 << 26)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Guarded, NormalizeNFKD, kDecomposable, kNfkd)->Arg(1 << 17)->Arg(1 << 21)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Engine, NormalizeNFKD, kDecomposable, kNfkd)->Arg(1 << 17)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Guarded, NormalizeMarksRefused, kMarks, "s.normalize().length")->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Guarded, JsonOfControls, kControls, kJson)->Arg(1 << 22)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Engine, JsonOfControls, kControls, kJson)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Guarded, JsonOfNumbers, kNumbers, kJson)->Arg(1 << 18)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Engine, JsonOfNumbers, kNumbers, kJson)->Arg(1 << 18)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Guarded, JsonNestedWithGap, kNested, "JSON.stringify(a, null, 10).length")->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Guarded, TypedArrayFromGrowingLength, "", kGrowingLength)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_Install(benchmark::State& state)
 {
