@@ -390,6 +390,8 @@ int CMyApp::ExitInstance()
     }
     if (CurrentCommandRegistry() == m_pCommands.get())
         SetCurrentCommandRegistry(nullptr);
+    if (m_bDeleteSettings)
+        m_recentFiles.Clear();
     m_recentFiles.Save();
     CChildFrame::SavePlacement();
     CChildFrameBmp::SavePlacement();

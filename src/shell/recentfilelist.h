@@ -1,7 +1,8 @@
 #pragma once
 // The File menu's list of recently opened files: six entries, the newest first, one
 // entry per file. It is kept outside the program's settings tree, under the
-// application key, so that deleting all settings leaves it.
+// application key; deleting all settings empties it too, as the user asked for the
+// program's first state.
 
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,7 @@ public:
     // Puts the path at the top (a path naming a file already listed moves it there).
     void Add(const QString& path);
     void Remove(int index);
+    void Clear() { m_entries.clear(); }
     const QStringList& Entries() const { return m_entries; }
     // The menu text of an entry: "&1 path" (numbers 1 to 6).
     QString MenuText(int index) const;

@@ -407,7 +407,8 @@ TEST(RecentFileList, NewestFirstOncePerFileSixAtMost)
     KvRecentFileList loaded;
     loaded.Load();
     EXPECT_EQ(loaded.Entries(), list.Entries());
-    // Deleting all settings leaves the list, which lives outside the settings tree.
+    // The settings tree alone does not hold the list: the program's end empties it
+    // when all settings are deleted (ProgramEnd).
     DeleteAllSettings();
     loaded.Load();
     EXPECT_EQ(loaded.Entries(), list.Entries());

@@ -130,3 +130,33 @@ TEST(ProgramEnd, SettingsThatCannotBeStoredAtTheEndAreSaid)
                                      .arg(store, FileErrorCauseText(FileException::accessDenied))});
     EXPECT_FALSE(TakeStoreWriteFailure());
 }
+
+// Deleting all settings returns the program to its first state: the restarted program
+// lists no recent files either, though the list lives outside the settings tree.
+TEST(ProgramEnd, DeletingAllSettingsEmptiesTheRecentFileList)
+{
+    shelltest::MessageBoxRecorder boxes;
+    {
+        CMyApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        app.AddToRecentFileList(QStringLiteral("/x/a.ttf"));
+        app.ExitInstance();
+    }
+    KvRecentFileList kept;
+    kept.Load();
+    ASSERT_TRUE(kept.Entries().contains(QStringLiteral("/x/a.ttf")));   // an ordinary end keeps it
+    {
+        CMyApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        EXPECT_TRUE(app.RecentFiles().Entries().contains(QStringLiteral("/x/a.ttf")));
+        app.m_bDeleteSettings = true;
+        app.ExitInstance();
+    }
+    KvRecentFileList after;
+    after.Load();
+    EXPECT_TRUE(after.Entries().isEmpty());
+    CMyApp restarted;
+    ASSERT_TRUE(restarted.InitInstance({}));
+    EXPECT_TRUE(restarted.RecentFiles().Entries().isEmpty());
+    restarted.ExitInstance();
+}
