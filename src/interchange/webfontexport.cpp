@@ -766,6 +766,8 @@ QString BuildWebFontSampleHtml(uint32_t code, const QString& woffName, const QSt
                            "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n");
     page += QStringLiteral("<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"ja\" lang=\"ja\">\n<head>\n");
     page += QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />\n");
+    // XHTML 1.0 Strict requires a title; a browser's tab shows it.
+    page += QStringLiteral("<title>Webフォントのサンプル</title>\n");
     page += QStringLiteral("\n<style type=\"text/css\">\n@font-face {\n  font-family: \"myFont\";\n  src: url(\"");
     for (const Source& s : sources) {
         if (s.name.isEmpty())

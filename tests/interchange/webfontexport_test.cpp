@@ -432,6 +432,7 @@ TEST(WebFontSamplePage, ListsTheChosenFormatsInOrder)
                   "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n"
                   "<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"ja\" lang=\"ja\">\n<head>\n"
                   "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />\n"
+                  "<title>Webフォントのサンプル</title>\n"
                   "\n<style type=\"text/css\">\n@font-face {\n  font-family: \"myFont\";\n"
                   "  src: url(\"n.woff\") format('woff'),\n       url(\"n.ttf\")  format('truetype');\n"
                   "}\n.myFontClass {\n  font-family: \"myFont\";\n}\n</style>\n</head>\n\n<body>\n"
