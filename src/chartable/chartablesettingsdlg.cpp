@@ -7,19 +7,24 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCollator>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -99,6 +104,15 @@ void ResetCharTableColours(KvCharTableDlgValues& v, KvColorRef buttonFace)
     v.colorIVSMark = KvRgb(0, 128, 128);
 }
 
+QFont CharTableSampleFont(const QString& face, int pixelHeight)
+{
+    QFont f;
+    f.setFamilies({face, QStringLiteral("IPAexMincho"), QStringLiteral("IPAMincho"), QStringLiteral("Noto Serif CJK JP")});
+    f.setPixelSize(std::max(1, pixelHeight));
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+
 // ---------------------------------------------------------------------------
 
 CSetCharTblSizeDlg::CSetCharTblSizeDlg(const KvCharTableDlgValues& values, QWidget* parent)
@@ -174,14 +188,25 @@ void CSetCharTblSizeDlg::BuildControls()
             for (const KvFontFamilyRecord& r : records)
                 families << r.faceName;
         }
+        families.erase(std::remove_if(families.begin(), families.end(),
+                                      [](const QString& f) { return f.startsWith(QLatin1Char('@')); }),   // vertical
+                       families.end());
+        QCollator order{QLocale(QLocale::Japanese, QLocale::Japan)};
+        order.setNumericMode(true);
+        std::sort(families.begin(), families.end(), order);
+        families.removeDuplicates();
+        m_sampleFont->addItems(families);
         int select = -1;
-        for (const QString& f : families) {
-            if (f.startsWith(QLatin1Char('@')))
-                continue;   // vertical families
-            m_sampleFont->addItem(f);
-            if (select < 0 && !m_values.sampleFontName.isEmpty() && f.startsWith(m_values.sampleFontName))
-                select = m_sampleFont->count() - 1;
+        if (!m_values.sampleFontName.isEmpty()) {
+            for (int i = 0; i < families.size() && select < 0; ++i) {
+                if (families[i].startsWith(m_values.sampleFontName))
+                    select = i;
+            }
         }
+        // A stored name that is not installed (the default on most desktops here): the
+        // face the table really draws with is shown, not an empty box.
+        if (select < 0)
+            select = int(families.indexOf(QFontInfo(CharTableSampleFont(m_values.sampleFontName, 16)).family()));
         m_sampleFont->setCurrentIndex(select);
     }
 

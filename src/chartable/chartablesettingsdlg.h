@@ -6,6 +6,7 @@
 #include "framework/canvas.h"
 
 #include <QDialog>
+#include <QFont>
 #include <QString>
 
 #include <functional>
@@ -46,6 +47,10 @@ struct KvCharTableDlgValues {
     bool singleByteFont = false;
     bool verticalForms = false;
 };
+
+// The font the table draws samples with: the named face, else the installed Mincho
+// faces in turn (the stored default names a face few desktops here have).
+QFont CharTableSampleFont(const QString& face, int pixelHeight);
 
 // The sizes the dialog accepts.
 inline constexpr int kCharTableMinSize = 12;

@@ -1,7 +1,7 @@
 #include "chartable/chartablewnd.h"
 
 #include "chartable/chartablelistctrl.h"
-
+#include "chartable/chartablesettingsdlg.h"
 #include "chartable/glyphoutlinedraw.h"
 #include "chartable/glyphtextfont.h"
 #include "chartable/subchartable.h"
@@ -55,15 +55,6 @@ QFont GothicFont(int pixelHeight, bool bold)
                    QStringLiteral("Noto Sans CJK JP")});
     f.setPixelSize(std::max(1, pixelHeight));
     f.setBold(bold);
-    f.setStyleStrategy(QFont::PreferAntialias);
-    return f;
-}
-
-QFont SampleFont(const QString& face, int pixelHeight)
-{
-    QFont f;
-    f.setFamilies({face, QStringLiteral("IPAexMincho"), QStringLiteral("IPAMincho"), QStringLiteral("Noto Serif CJK JP")});
-    f.setPixelSize(std::max(1, pixelHeight));
     f.setStyleStrategy(QFont::PreferAntialias);
     return f;
 }
@@ -1021,7 +1012,7 @@ void CCharTableWnd::DrawSamples(KvCanvas& canvas, int clientHeight)
     const bool special = m_layout.IsSpecialLayout();
     const bool textMode = m_layout.Mode() == KvCharTableMode::TextFile;
     const int firstColumn = special ? 0 : m_nFirstColumn;
-    const QFont font = SampleFont(m_settings.sampleFontName,
+    const QFont font = CharTableSampleFont(m_settings.sampleFontName,
                                   CScreenDpi::PointsToPixels(sameFrame ? m_settings.nFontSize : m_settings.nSampleSize));
     const QFont privateFont = OwnGlyphsOnly(font);
     const QFont saved = canvas.SelectFont(font);

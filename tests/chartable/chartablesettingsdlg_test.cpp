@@ -153,6 +153,30 @@ TEST(CharTableSettingsDlg, DialogRefusesWithItsMessageAndKeepsTheRest)
     CSetCharTblSizeDlg::SetFamilyListForTesting(nullptr);
 }
 
+// The default sample face names a font this desktop lacks: the box shows the face the
+// table draws with instead of nothing, and lists the faces in order.
+TEST(CharTableSettingsDlg, TheSampleFontBoxShowsTheFaceDrawnAndListsTheFacesInOrder)
+{
+    FakeHost host;
+    const QStringList families{QStringLiteral("IPAexMincho"), QStringLiteral("DejaVu Sans"), QStringLiteral("@IPAexGothic"),
+                               QStringLiteral("IPAexGothic"), QStringLiteral("DejaVu Sans Mono")};
+    CSetCharTblSizeDlg::SetFamilyListForTesting(&families);
+    KvCharTableDlgValues v;
+    v.sampleFontName = QStringLiteral("ＭＳ 明朝");
+    CSetCharTblSizeDlg dialog(v);
+    dialog.show();
+    auto* fonts = dialog.findChild<QComboBox*>(QStringLiteral("1411"));
+    ASSERT_NE(fonts, nullptr);
+    QStringList listed;
+    for (int i = 0; i < fonts->count(); ++i)
+        listed << fonts->itemText(i);
+    EXPECT_EQ(listed, (QStringList{"DejaVu Sans", "DejaVu Sans Mono", "IPAexGothic", "IPAexMincho"}));
+    EXPECT_EQ(fonts->currentText(), QStringLiteral("IPAexMincho"));
+    dialog.findChild<QPushButton*>(QStringLiteral("1"))->click();
+    EXPECT_EQ(dialog.Values().sampleFontName, QStringLiteral("IPAexMincho"));
+    CSetCharTblSizeDlg::SetFamilyListForTesting(nullptr);
+}
+
 TEST(CharTableSettingsDlg, ASampleSizeTypedBeforeSharingTheFrameIsKept)
 {
     FakeHost host;
