@@ -473,6 +473,10 @@ bool CKanvelView::event(QEvent* event)
 bool CKanvelView::viewportEvent(QEvent* event)
 {
     try {
+        // The coordinates are of the point under the pointer: with the pointer gone
+        // they would name a place it no longer is.
+        if (event->type() == QEvent::Leave && m_host)
+            m_host->SetStatusPaneTexts(QString(), QString());
         return QAbstractScrollArea::viewportEvent(event);
     } catch (const KvException& e) {
         ReportFailure(e.message());

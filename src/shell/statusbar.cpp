@@ -127,7 +127,7 @@ CMeterStatusBar::CMeterStatusBar(QWidget* parent)
     m_pSlider->installEventFilter(this);
     m_pLabel->setParent(m_pPanes[1]);
     m_pLabel->setObjectName(QString::number(kLabelId));
-    m_pLabel->setText(QStringLiteral("    %"));
+    m_pLabel->setText(QString());   // no zoom until an edit window shows one
     m_pLabel->setAutoRaise(true);
     m_pLabel->setFocusPolicy(Qt::NoFocus);
     QFont labelFont = font();
@@ -281,6 +281,12 @@ void CMeterStatusBar::SetStatusProgress(int mode, int percent, const QString& te
 void CMeterStatusBar::EnableZoomSlider(bool enable)
 {
     m_pSlider->setEnabled(enable);
+    m_pLabel->setEnabled(enable);
+    // Without an edit window there is no zoom to name: a lone "%" would read as one.
+    if (!enable) {
+        m_pLabel->setText(QString());
+        m_logic.Forget();
+    }
 }
 
 void CMeterStatusBar::SetZoomPercent(int percent)

@@ -32,6 +32,9 @@ public:
     // current or the percentage is the one shown last.
     std::optional<int> OnZoomShown(int percent, int unitsPerEm);
     int LastZoom() const { return m_nLastZoom; }
+    // The next percentage shown is shown even when it equals the last one (the label
+    // was cleared in between).
+    void Forget() { m_nLastZoom = 0; }
     double DragStartZoom() const { return m_dDragStart; }
 
 private:

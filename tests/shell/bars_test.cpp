@@ -150,6 +150,44 @@ TEST(Bars, ZoomBoxAndSlidersAgreeOnTheLevelsOfTheFont)
     }
 }
 
+// The zoom label names the edit window's zoom and nothing once no edit window is left;
+// the next window's zoom shows again even when it is the same. The coordinates go when
+// the pointer leaves the edit window.
+TEST(Bars, TheZoomLabelAndTheCoordinatesShowOnlyWhatIsThere)
+{
+    BarsShell s;
+    ASSERT_NE(s.app.OpenDocumentFile(FontWithUnitsPerEm(1000)), nullptr);
+    CKanvelView* view = s.View();
+    ASSERT_NE(view, nullptr);
+    s.frame->show();
+    s.Update();
+    CMeterStatusBar* bar = s.Bars().status;
+    const QString zoom = QStringLiteral("%1%").arg(int(view->Zoom() * 100 + 0.000001));
+    EXPECT_EQ(bar->ZoomLabel()->text(), zoom);
+
+    QTest::mouseMove(view->viewport(), view->viewport()->rect().center());
+    s.frame->SetStatusPaneTexts(QStringLiteral("X=1"), QStringLiteral("Y=2"));   // as a move shows them
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(view->viewport(), &leave);
+    EXPECT_TRUE(bar->PaneLabel(2)->text().isEmpty());
+    EXPECT_TRUE(bar->PaneLabel(3)->text().isEmpty());
+
+    QMdiSubWindow* sub = s.frame->MdiClient()->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    sub->close();
+    shelltest::Shell::Settle();
+    s.Update();
+    EXPECT_TRUE(bar->ZoomLabel()->text().isEmpty());
+    EXPECT_FALSE(bar->ZoomLabel()->isEnabled());
+
+    ASSERT_NE(s.app.OpenDocumentFile(FontWithUnitsPerEm(1000)), nullptr);
+    shelltest::Shell::Settle();
+    s.Update();
+    ASSERT_NE(s.View(), nullptr);
+    EXPECT_EQ(bar->ZoomLabel()->text(), QStringLiteral("%1%").arg(int(s.View()->Zoom() * 100 + 0.000001)));
+    EXPECT_TRUE(bar->ZoomLabel()->isEnabled());
+}
+
 // A zoom typed into the box and Enter: the view zooms, the keyboard goes back to the
 // edit window, and the box shows the zooms that follow.
 TEST(Bars, AZoomTypedIntoTheBoxGivesTheKeyboardBackToTheView)
@@ -427,7 +465,7 @@ TEST(Bars, StatusBarProgressAndZoomLabel)
     BarsShell s;
     CMeterStatusBar* bar = s.Bars().status;
     EXPECT_FALSE(bar->ZoomSlider()->isEnabled());   // no font
-    EXPECT_EQ(bar->ZoomLabel()->text(), QStringLiteral("    %"));
+    EXPECT_TRUE(bar->ZoomLabel()->text().isEmpty());   // no zoom to name, not a lone "%"
     s.frame->SetStatusProgress(0, 0, QStringLiteral("読み込み中..."));
     EXPECT_TRUE(bar->IsMeterShown());
     EXPECT_FALSE(bar->Pane(1)->isVisible());
@@ -443,7 +481,7 @@ TEST(Bars, StatusBarProgressAndZoomLabel)
 
     // The zoom shown without a font changes nothing.
     bar->SetZoomPercent(120);
-    EXPECT_EQ(bar->ZoomLabel()->text(), QStringLiteral("    %"));
+    EXPECT_TRUE(bar->ZoomLabel()->text().isEmpty());
 }
 
 TEST(Bars, ZoomSliderArithmeticBeyond8192UnitsPerEm)
