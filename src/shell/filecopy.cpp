@@ -89,19 +89,22 @@ void RunFileCopyBody(CMainFrame& frame, KvBatchCopyRun& run)
         progress->hide();
     static const std::vector<DynamicMenuDef> kNoFilters;
     const std::vector<DynamicMenuDef>& filters = frame.App() ? frame.App()->Plugins().Filters() : kNoFilters;
+    QStringList filterPaths;
+    for (const DynamicMenuDef& f : filters)
+        filterPaths << f.path;
     CFileCopyDlg dialog(filters, &frame);
     dialog.SetFields(InitialFileCopyFields());
+    // The code list is read while the dialog is up: a list refused (its message says
+    // why) leaves the dialog open with every field as the user filled it.
+    KvBatchCopySettings settings;
+    dialog.SetAcceptCheck([&](const KvFileCopyFields& fields) {
+        settings = BatchSettingsFromFields(fields, filterPaths);
+        return !settings.useList || ReadBatchCopyList(fields.listPath, settings.codeType, settings.rows);
+    });
     if (dialog.exec() != QDialog::Accepted)
         return;
     const KvFileCopyFields fields = dialog.Fields();
     Remembered() = {fields.allCodes, fields.sameCodes, fields.codeKind};
-
-    QStringList filterPaths;
-    for (const DynamicMenuDef& f : filters)
-        filterPaths << f.path;
-    KvBatchCopySettings settings = BatchSettingsFromFields(fields, filterPaths);
-    if (settings.useList && !ReadBatchCopyList(fields.listPath, settings.codeType, settings.rows))
-        return;
     KvFrameBatchCopyUi ui(frame, run);
     RunBatchCopy(std::move(settings), ui);
 }

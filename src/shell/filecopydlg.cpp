@@ -356,6 +356,10 @@ void CFileCopyDlg::accept()
             w->setFocus();
         return;
     }
+    if (m_acceptCheck && !m_acceptCheck(Fields())) {
+        m_listPath->setFocus();
+        return;
+    }
     QDialog::accept();
 }
 

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -76,6 +78,9 @@ public:
     // back.
     void SetFields(const KvFileCopyFields& fields);
     KvFileCopyFields Fields() const;
+    // A check OK runs after the fields' own: false (its message already shown) keeps
+    // the dialog open with everything the user filled, the code list's field focused.
+    void SetAcceptCheck(std::function<bool(const KvFileCopyFields&)> check) { m_acceptCheck = std::move(check); }
 
 public slots:
     void accept() override;
@@ -95,6 +100,7 @@ private:
     QWidget* Control(int id) const;
 
     const std::vector<DynamicMenuDef>& m_filters;
+    std::function<bool(const KvFileCopyFields&)> m_acceptCheck;
     QComboBox* m_em;
     QLineEdit* m_source;
     QLineEdit* m_dest;

@@ -338,6 +338,39 @@ TEST(FileCopyCommand, TheDialogFilledAndAcceptedCopiesIntoANewFont)
     EXPECT_FALSE(s.frame->m_bBatchCopyRunning);
 }
 
+// A code list that cannot be read is said, and the dialog stays open with every field
+// the user filled, for the list's name to be put right.
+TEST(FileCopyCommand, ARefusedCodeListKeepsTheDialogAndItsFields)
+{
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaexGothic)) << "IPAex Gothic is not installed";
+    CopyShell s;
+    const QString folder = testenv::MakeTempDir(QStringLiteral("filecopylist"));
+    const QString dest = folder + QStringLiteral("/copied.ttf");
+    const QString missingList = folder + QStringLiteral("/no-such-list.csv");
+    bool stayedOpen = false;
+    QString sourceAfter, destAfter;
+    WhenModal<CFileCopyDlg>([&](CFileCopyDlg* d) {
+        QTest::keyClicks(ControlById<QLineEdit>(d, CFileCopyDlg::kIdSource), ipafonts::kIpaexGothic);
+        QTest::keyClicks(ControlById<QLineEdit>(d, CFileCopyDlg::kIdDest), dest);
+        if (auto* use = ControlById<QCheckBox>(d, CFileCopyDlg::kIdUseList); !use->isChecked())
+            QTest::mouseClick(use, Qt::LeftButton);
+        QTest::keyClicks(ControlById<QLineEdit>(d, CFileCopyDlg::kIdListPath), missingList);
+        d->findChild<QPushButton*>(QStringLiteral("1"))->click();
+        stayedOpen = d->isVisible() && d->result() != QDialog::Accepted;
+        sourceAfter = ControlById<QLineEdit>(d, CFileCopyDlg::kIdSource)->text();
+        destAfter = ControlById<QLineEdit>(d, CFileCopyDlg::kIdDest)->text();
+        d->reject();
+    });
+    ASSERT_TRUE(CommandRouter().Execute(kFileBatchCopy));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(sourceAfter, ipafonts::kIpaexGothic);
+    EXPECT_EQ(destAfter, dest);
+    ASSERT_FALSE(s.host.Texts().isEmpty());
+    EXPECT_TRUE(s.host.Texts().back().contains(missingList)) << s.host.Texts().join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dest));
+    EXPECT_FALSE(s.frame->m_bBatchCopyRunning);
+}
+
 TEST(FilterSettingsCommand, TheFilterIsChosenInItsDialogAndNoChoiceDoesNothing)
 {
     KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaGothic)) << "IPA Gothic is not installed";
