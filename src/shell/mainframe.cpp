@@ -324,15 +324,23 @@ CMainFrame::CMainFrame(CMyApp* app)
     connect(qApp, &QGuiApplication::commitDataRequest, this, &CMainFrame::OnCommitDataRequest);
 
     // The creation size from the saved placement; the position is the window system's.
+    // The size is kept within the screen with the window's frame around it: on a screen
+    // of 1024 by 768 (or one smaller than where the size was saved) the status bar
+    // would lie below its bottom edge.
+    QSize size(1024, 768);
     QString saved;
     if (RegReadString(QString::fromLatin1(kSectionFrameWindow), kWindowPos, saved)) {
+        size = QSize();
         if (const auto placement = KvWindowPlacement::Parse(saved)) {
             const QRect r = placement->NormalRect();
             if (r.width() > 0 && r.height() > 0)
-                resize(r.size());
+                size = r.size();
         }
-    } else {
-        resize(1024, 768);
+    }
+    if (size.isValid()) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            size = FitWindowGeometry(QRect(QPoint(), size), screen->availableGeometry(), QMargins(4, 30, 4, 4)).size();
+        resize(size);
     }
     m_pFirstPaintWatch = new KvFirstPaintWatch(this, [this] { RunWorkAfterFirstFrame(); });
 }

@@ -56,4 +56,30 @@ TEST(NewWindowsOnScreenProgram, TheHelpWindowAndTheCharacterTableOpenOnTheScreen
     }
 }
 
+// On a screen of 1024 by 768 with fresh settings the main window opens whole, its status
+// bar above the screen's bottom edge (it opened 1024 by 768 inside its frame). The screen
+// is kept as test-artifacts/main_window_on_small_screen.png.
+TEST(NewWindowsOnScreenProgram, TheMainWindowFitsAScreenOf1024By768)
+{
+    KV_REQUIRE(KvVirtualDisplay::MissingTools().isEmpty())
+        << "not installed: " << KvVirtualDisplay::MissingTools().join(QStringLiteral(", ")).toStdString();
+    KV_REQUIRE(QFileInfo(KvVirtualDisplay::BuiltProgram()).isExecutable()) << "the program is not built";
+    KV_REQUIRE(QFile::exists(kIpaexGothic)) << "IPAex Gothic is not installed";
+    const QSize screenSize(1024, 768);
+    KvVirtualDisplay display;
+    ASSERT_TRUE(display.Start(screenSize)) << "Xvfb did not start";
+    ASSERT_TRUE(display.StartWindowManager()) << "openbox did not start";
+    ASSERT_TRUE(display.StartProgram({kIpaexGothic}));
+    const QString main = display.WaitForMainWindow();
+    ASSERT_FALSE(main.isEmpty()) << display.ProgramWindowTitles().toStdString();
+    QThread::msleep(1000);   // let the window manager settle the frame
+    EXPECT_FALSE(display.Screenshot(QStringLiteral("main_window_on_small_screen")).isEmpty());
+    // The window's size as the server has it, with room for the frame's title bar and
+    // borders (the position xdotool reports of a framed window counts the frame twice).
+    const std::optional<QRect> inside = display.WindowGeometry(main);
+    ASSERT_TRUE(inside.has_value());
+    EXPECT_LE(inside->width(), screenSize.width() - 4) << "size " << inside->width() << "x" << inside->height();
+    EXPECT_LE(inside->height(), screenSize.height() - 20) << "size " << inside->width() << "x" << inside->height();
+}
+
 } // namespace
