@@ -4,7 +4,9 @@
 #include "platform/settingsstore.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QFontDatabase>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -20,6 +22,16 @@
 #include <unordered_map>
 
 namespace {
+
+// The face of a row, whatever its name column shows; and the list view's text of a row
+// whose face other rows share.
+constexpr int kFaceRole = Qt::UserRole;
+constexpr int kListTextRole = Qt::UserRole + 1;
+
+QString FaceOfItem(const QTreeWidgetItem& item)
+{
+    return item.data(kColFace, kFaceRole).toString();
+}
 
 namespace ids = kvsettings::installeddlg;
 
@@ -366,8 +378,15 @@ void CSelectInstalledDlg::Fill()
     items.reserve(qsizetype(m_rows.size()));
     const QIcon fileIcon = FontFileIcon(false, IconEdge());
     const QIcon collectionIcon = FontFileIcon(true, IconEdge());
+    QHash<QString, int> faceCounts;
+    for (const KvFontRow& row : m_rows)
+        ++faceCounts[row.face];
     for (const KvFontRow& row : m_rows) {
         auto* item = new QTreeWidgetItem({row.face, row.path, row.sizeText, row.timeText, QString()});
+        item->setData(kColFace, kFaceRole, row.face);
+        if (faceCounts.value(row.face) > 1)
+            item->setData(kColFace, kListTextRole,
+                          QStringLiteral("%1  (%2)").arg(row.face, QFileInfo(row.path).fileName()));
         item->setTextAlignment(kColSize, Qt::AlignRight | Qt::AlignVCenter);
         item->setIcon(kColFace, row.collection ? collectionIcon : fileIcon);
         item->setToolTip(kColPath, row.path);
@@ -375,6 +394,7 @@ void CSelectInstalledDlg::Fill()
         items << item;
     }
     m_pList->addTopLevelItems(items);
+    ShowFaceTexts();
     m_pList->header()->setSortIndicator(m_nSortColumn, m_sortUp[size_t(m_nSortColumn)] ? Qt::AscendingOrder
                                                                                           : Qt::DescendingOrder);
     if (!selected.isEmpty()) {
@@ -415,6 +435,7 @@ void CSelectInstalledDlg::ApplyView()
         m_pList->setIconSize(QSize(IconEdge(), IconEdge()));
         Fill();
     }
+    ShowFaceTexts();
     // Rows of one height: the view measures them again.
     m_pList->setUniformRowHeights(false);
     m_pList->setUniformRowHeights(true);
@@ -435,12 +456,24 @@ void CSelectInstalledDlg::ClickColumn(int column)
     Fill();
 }
 
+void CSelectInstalledDlg::ShowFaceTexts()
+{
+    const bool list = m_nViewKind != kViewReport;
+    for (int i = 0; i < m_pList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_pList->topLevelItem(i);
+        const QVariant listText = item->data(kColFace, kListTextRole);
+        const QString text = list && listText.isValid() ? listText.toString() : FaceOfItem(*item);
+        if (item->text(kColFace) != text)
+            item->setText(kColFace, text);
+    }
+}
+
 void CSelectInstalledDlg::SelectInitialRow()
 {
     QTreeWidgetItem* found = nullptr;
     for (int i = 0; i < m_pList->topLevelItemCount() && !found; ++i) {
         QTreeWidgetItem* item = m_pList->topLevelItem(i);
-        if (!m_strFaceToSelect.isEmpty() ? item->text(kColFace) == m_strFaceToSelect
+        if (!m_strFaceToSelect.isEmpty() ? FaceOfItem(*item) == m_strFaceToSelect
                                          : !m_strChosenPath.isEmpty() && item->text(kColPath) == m_strChosenPath)
             found = item;
     }
@@ -456,7 +489,7 @@ void CSelectInstalledDlg::OnSelectionChanged()
     m_pOk->setEnabled(!selected.isEmpty());
     if (selected.isEmpty())
         return;
-    const QString face = SampleFaceOfRow(selected.first()->text(kColFace), selected.first()->text(kColPath));
+    const QString face = SampleFaceOfRow(FaceOfItem(*selected.first()), selected.first()->text(kColPath));
     const SampleFamily& sample = Samples().Of(face);
     if (sample.family.isEmpty()) {
         m_pSample->clear();

@@ -49,6 +49,9 @@ private:
     void Fill();
     int IconEdge() const;   // the rows' pictures, by the view and the row height
     void ApplyView();
+    // The name column's texts for the view on show: the list view, which shows the names
+    // alone, tells rows of one face apart by their file names.
+    void ShowFaceTexts();
     void ApplySort();
     void OnSelectionChanged();
     void SaveSettings();

@@ -228,6 +228,37 @@ TEST_F(SelectInstalledDlgTest, RowsOfOneFaceShowTheirFileNamesAndWhetherTheyAreC
     dlg.reject();
 }
 
+// The list view shows the names alone: rows of one face (a family's styles in files of
+// their own) add their file names there, and only there; choosing one still gives its file.
+TEST_F(SelectInstalledDlgTest, TheListViewTellsRowsOfOneFaceApartByTheirFileNames)
+{
+    std::vector<KvFontRow> rows = {Row(QStringLiteral("Same"), QStringLiteral("/f/Same-Bold.ttf"), 10, {}),
+                                   Row(QStringLiteral("Same"), QStringLiteral("/f/Same-Regular.ttf"), 10, {}),
+                                   Row(QStringLiteral("Other"), QStringLiteral("/f/Other.ttf"), 10, {})};
+    CSelectInstalledDlg dlg(rows, nullptr);
+    dlg.show();
+    QTreeWidget* list = dlg.List();
+    const auto texts = [list] {
+        QStringList t;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            t << list->topLevelItem(i)->text(kColFace);
+        t.sort();
+        return t;
+    };
+    Control<QPushButton>(dlg, 1062)->click();
+    EXPECT_EQ(texts(), (QStringList{"Other", "Same  (Same-Bold.ttf)", "Same  (Same-Regular.ttf)"}));
+    Control<QPushButton>(dlg, 1063)->click();
+    EXPECT_EQ(texts(), (QStringList{"Other", "Same", "Same"}));
+    Control<QPushButton>(dlg, 1062)->click();
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        if (list->topLevelItem(i)->text(kColFace) == QStringLiteral("Same  (Same-Regular.ttf)"))
+            list->setCurrentItem(list->topLevelItem(i));
+    }
+    Control<QPushButton>(dlg, 1)->click();
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+    EXPECT_EQ(dlg.ChosenPath(), QStringLiteral("/f/Same-Regular.ttf"));
+}
+
 TEST_F(SelectInstalledDlgTest, OptionsApplyInPlaceAndAreStored)
 {
     CSelectInstalledDlg dlg(Rows(), nullptr);
