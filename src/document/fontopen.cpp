@@ -392,7 +392,7 @@ public:
         int16_t top = m_doc.m_nDefaultTop;
         CCharData& chr = m_doc.m_arrViewData.at(0).m_charData;
         chr.m_arrPoints.clear();
-        if (m_doc.HasOutlineForCode(firstChar, 0, kCodeTypeUnicode, false)) {
+        if (m_doc.HasSavedOutlineForCode(firstChar, 0, kCodeTypeUnicode, false)) {
             m_doc.ReadGlyph(chr.m_arrPoints, firstChar, 0, kCodeTypeUnicode, false, m_file);
             top = m_doc.m_lastGlyphHeader.yMax;
         }
