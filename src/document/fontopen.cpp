@@ -257,8 +257,13 @@ bool CKanvelDoc::OnOpenDocument(const QString& path)
     m_nFileTime = info.lastModified().toSecsSinceEpoch();
     m_nFileSize = int64_t(m_fontFile.GetLength());
     SetPathName(path);
-    instances.SetSharedOpenFilePath(path);
+    instances.SetSharedOpenFilePath(m_strPathName);
     return true;
+}
+
+void CKanvelDoc::SetPathName(const QString& path)
+{
+    m_strPathName = path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
 std::unique_ptr<ByteFile> CKanvelDoc::GetFile(const QString& path, DiskFile::OpenMode mode, FileException* error)

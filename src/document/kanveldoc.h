@@ -356,7 +356,11 @@ public:
     uint32_t FindFirstCharacter(bool eudcMode) const;
 
     const QString& GetPathName() const { return m_strPathName; }
-    void SetPathName(const QString& path) { m_strPathName = path; }
+    // The document stands for the file at path: kept absolute and without "." or ".."
+    // steps, so that its name, folder and full path read the same however the path
+    // was given (a relative one is taken from the current folder now); empty stays
+    // empty.
+    void SetPathName(const QString& path);
 
     // --- Glyph reading, glyph store and opening: state ---
     QString m_strPathName;                 // the font file the document stands for
