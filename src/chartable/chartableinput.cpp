@@ -497,11 +497,16 @@ QByteArray CharOutlineBlock(CKanvelDoc& doc, const KvTableCell& cell, bool verti
 {
     std::vector<CGlyphPoint> points;
     const uint16_t glyph = doc.FindGlyphIndex(cell.code, cell.selector, cell.codeKind, vertical);
-    // An edit window's outline is what the user sees, saved or not.
-    const auto unsaved = glyph != kNoGlyph ? doc.UnsavedGlyphOutline(glyph) : std::nullopt;
-    if (unsaved) {
-        points.assign(unsaved->begin(), unsaved->end());
-    } else if (doc.HasSavedOutlineForCode(cell.code, cell.selector, cell.codeKind, vertical)) {
+    // An edit window's outline is what the user sees, saved or not; the file is read
+    // only for a glyph no window holds.
+    bool open = false;
+    for (const CViewData& v : doc.m_arrViewData) {
+        if (glyph != kNoGlyph && v.m_charData.m_nGlyphIndex == glyph) {
+            points = v.m_charData.m_arrPoints;
+            open = true;
+        }
+    }
+    if (!open && doc.HasSavedOutlineForCode(cell.code, cell.selector, cell.codeKind, vertical)) {
         try {
             KvFontFileImage file;
             file.Open(doc.GetPathName());

@@ -131,9 +131,9 @@ TEST_F(IpaexStep, ShiftStepsOverTheGlyphsEmptyNowSavedOrNot)
         m_doc.m_arrViewData.push_back(state);
         return int32_t(m_doc.m_arrViewData.size() - 1);
     };
-    const int32_t drawn = editIn(space, {{0, 0, kPointOnCurve | kPointContourStart},
-                                         {100, 0, kPointOnCurve},
-                                         {100, 100, uint16_t(kPointOnCurve | kPointContourEnd)}});
+    const int32_t drawn = editIn(space, {CGlyphPoint(0, 0, int32_t(kPointOnCurve | kPointContourStart)),
+                                         CGlyphPoint(100, 0, int32_t(kPointOnCurve)),
+                                         CGlyphPoint(100, 100, int32_t(kPointOnCurve | kPointContourEnd))});
     m_doc.SetGlyphOwnerView(drawn);
     const int32_t emptied = editIn(a, {});
     m_doc.SetGlyphOwnerView(emptied);
@@ -142,8 +142,14 @@ TEST_F(IpaexStep, ShiftStepsOverTheGlyphsEmptyNowSavedOrNot)
 
     m_doc.m_arrViewData[size_t(drawn)].m_charData.m_bModified = 1;
     m_doc.m_arrViewData[size_t(emptied)].m_charData.m_bModified = 1;
+    // The outline is the glyph's: every code of the space's glyph (U+2003 too) counts.
     std::vector<uint32_t> now = outlined;
-    now.insert(std::upper_bound(now.begin(), now.end(), space), space);
+    const uint16_t spaceGlyph = m_doc.FindGlyphIndex(space, 0, kCodeTypeUnicode, false);
+    for (uint32_t c : mapped) {
+        if (m_doc.FindGlyphIndex(c, 0, kCodeTypeUnicode, false) == spaceGlyph)
+            now.insert(std::upper_bound(now.begin(), now.end(), c), c);
+    }
+    ASSERT_GT(now.size(), outlined.size());
     now.erase(std::find(now.begin(), now.end(), a));
     EXPECT_EQ(Walk(m_doc, true, 0, false, true), now);
     EXPECT_EQ(m_doc.FindSteppedCode(false, space + 1, kCodeTypeUnicode, false, true, false), space);
