@@ -22,20 +22,20 @@ using namespace autotest;
 
 namespace {
 
-struct Language {
+struct MembersLanguage {
     const char* name;
     std::unique_ptr<KvScriptEngine> (*engine)();
     bool vbscript;
 };
 
-const Language kLanguages[] = {
+const MembersLanguage kMembersLanguages[] = {
     {"VBScript", &MakeVBScriptEngine, true},
     {"JScript", &MakeJScriptEngine, false},
 };
 
 // The text a macro raised (VBScript) or threw (JScript) between "<<" and ">>"; the
 // whole description when there is none.
-QString RaisedText(const KvScriptError& error)
+QString MembersRaisedText(const KvScriptError& error)
 {
     const qsizetype from = error.description.indexOf(QStringLiteral("<<"));
     const qsizetype to = error.description.lastIndexOf(QStringLiteral(">>"));
@@ -45,7 +45,7 @@ QString RaisedText(const KvScriptError& error)
 // One setter of the object model, called once, and what its getters read after it.
 // Arguments and readbacks are written so that they read the same in both languages
 // (booleans as "true" and "false", methods with parentheses).
-struct SetterCase {
+struct MembersSetterCase {
     const char* object;   // "d" (the document) or "Application"
     const char* member;
     bool property;        // a property put, else a method call
@@ -55,7 +55,7 @@ struct SetterCase {
 
 // In order: each case works on what the ones before it left (a square drawn into
 // あ of the program's own font, then its metrics, then the font's).
-const std::vector<SetterCase> kSetterCases = {
+const std::vector<MembersSetterCase> kMembersSetterCases = {
     {"d", "SetCode", false, {"2", "12354", "false"}, {{"d.GetCode2(2)", "12354"}, {"d.IsVertical()", "false"}}},
     {"d", "ViewNextCode", false, {}, {{"d.GetCode2(2)", "12355"}}},
     {"d", "ViewPreviousCode", false, {}, {{"d.GetCode2(2)", "12354"}, {"d.GetCode2(0)", "33440"}}},
@@ -88,7 +88,7 @@ const std::vector<SetterCase> kSetterCases = {
     {"Application", "Visible", true, {"true"}, {{"Application.Visible", "true"}}},
 };
 
-std::string Argument(const std::string& arg, bool vbscript)
+std::string MembersArgument(const std::string& arg, bool vbscript)
 {
     if (vbscript && (arg == "true" || arg == "false"))
         return arg == "true" ? "True" : "False";
@@ -97,13 +97,13 @@ std::string Argument(const std::string& arg, bool vbscript)
 
 // A macro that makes every call of the table and gathers "member expression=value;"
 // of every readback, then raises the gathered text.
-QString SetterMacro(bool vbscript)
+QString MembersSetterMacro(bool vbscript)
 {
     std::string body;
-    for (const SetterCase& c : kSetterCases) {
+    for (const MembersSetterCase& c : kMembersSetterCases) {
         std::string args;
         for (size_t i = 0; i < c.args.size(); ++i)
-            args += (i ? ", " : "") + Argument(c.args[i], vbscript);
+            args += (i ? ", " : "") + MembersArgument(c.args[i], vbscript);
         const std::string target = std::string(c.object) + "." + c.member;
         if (c.property)
             body += "  " + target + " = " + args + (vbscript ? "\n" : ";\n");
@@ -122,10 +122,10 @@ QString SetterMacro(bool vbscript)
                                   + "  throw new Error('<<' + r + '>>');\n}\n");
 }
 
-QStringList ExpectedReadbacks()
+QStringList MembersExpectedReadbacks()
 {
     QStringList lines;
-    for (const SetterCase& c : kSetterCases) {
+    for (const MembersSetterCase& c : kMembersSetterCases) {
         for (const auto& [expression, value] : c.readbacks)
             lines << QString::fromStdString(std::string(c.member) + " " + expression + "=" + value);
     }
@@ -136,14 +136,14 @@ QStringList ExpectedReadbacks()
 
 TEST(DocumentMembers, EverySetterReadsBackWhatItSetInBothLanguages)
 {
-    for (const Language& language : kLanguages) {
+    for (const MembersLanguage& language : kMembersLanguages) {
         SCOPED_TRACE(language.name);
         AutomationShell shell;
         ASSERT_NE(shell.OpenOwnFont(), nullptr);
-        const KvScriptError error = RunScriptText(language.engine(), SetterMacro(language.vbscript), shell.Application());
+        const KvScriptError error = RunScriptText(language.engine(), MembersSetterMacro(language.vbscript), shell.Application());
         // The macro ends by raising what it read: anything else is a call that failed.
-        const QStringList read = RaisedText(error).split(u';', Qt::SkipEmptyParts);
-        const QStringList expected = ExpectedReadbacks();
+        const QStringList read = MembersRaisedText(error).split(u';', Qt::SkipEmptyParts);
+        const QStringList expected = MembersExpectedReadbacks();
         ASSERT_EQ(read.size(), expected.size()) << error.description.toStdString();
         for (qsizetype i = 0; i < expected.size(); ++i)
             EXPECT_EQ(read[i].toLower().toStdString(), expected[i].toLower().toStdString());
@@ -177,7 +177,7 @@ namespace {
 // A gaiji file of the program's template (1,024 units, every glyph empty) open in
 // end-user-defined-character mode, its first four characters (F040..F043, U+E000..
 // U+E003) drawn and saved.
-KvAutoObjectPtr OpenGaijiWithFourSaved(AutomationShell& shell)
+KvAutoObjectPtr MembersOpenGaiji(AutomationShell& shell)
 {
     const QString path = testenv::MakeTempDir(QStringLiteral("gaiji")) + QStringLiteral("/gaiji.tte");
     if (!QFile::copy(testenv::BinaryDir() + QStringLiteral("/System/GJ2_1024_1.bin"), path))
@@ -198,7 +198,7 @@ KvAutoObjectPtr OpenGaijiWithFourSaved(AutomationShell& shell)
 }
 
 // Black pixels of the chooser's large picture of a code.
-int InkOfChooserPreview(CKanvelDoc& doc, uint32_t unicode)
+int MembersChooserInk(CKanvelDoc& doc, uint32_t unicode)
 {
     CSelectGaijiCodeDlg dialog(doc);
     dialog.m_bUnicode = true;
@@ -215,7 +215,7 @@ int InkOfChooserPreview(CKanvelDoc& doc, uint32_t unicode)
 }
 
 // The macro of a user who fills the next two free codes with a square each.
-const char* const kFillTwoFreeCodes[] = {
+const char* const kMembersFillTwoFreeCodes[] = {
     "Sub Main\n"
     "  Dim doc, i, c\n"
     "  Set doc = Application.ActiveDocument\n"
@@ -245,16 +245,16 @@ const char* const kFillTwoFreeCodes[] = {
 
 TEST(DocumentMembers, FreeGaijiCodesAndMadeCharactersFollowTheOutlinesNowSavedOrNot)
 {
-    for (const Language& language : kLanguages) {
+    for (const MembersLanguage& language : kMembersLanguages) {
         SCOPED_TRACE(language.name);
         AutomationShell shell;
-        KvAutoObjectPtr doc = OpenGaijiWithFourSaved(shell);
+        KvAutoObjectPtr doc = MembersOpenGaiji(shell);
         ASSERT_TRUE(doc);
         CKanvelDoc& font = *shell.frame->m_pOutlineDoc;
         EXPECT_EQ(Call(doc, "GetNoRegisteredEUDCCode").toInt(), 0xF044);
 
         const KvScriptError error = RunScriptText(language.engine(),
-                                                  QString::fromLatin1(kFillTwoFreeCodes[language.vbscript ? 0 : 1]),
+                                                  QString::fromLatin1(kMembersFillTwoFreeCodes[language.vbscript ? 0 : 1]),
                                                   shell.Application());
         ASSERT_EQ(error.number, -1) << error.description.toStdString();
         // Each square went into a character of its own, the second one still in the
@@ -269,8 +269,8 @@ TEST(DocumentMembers, FreeGaijiCodesAndMadeCharactersFollowTheOutlinesNowSavedOr
 
         // The chooser draws both unsaved squares, as it draws the saved ones.
         for (uint32_t code : {0xE003u, 0xE004u, 0xE005u})
-            EXPECT_GT(InkOfChooserPreview(font, code), 100) << std::hex << code;
-        EXPECT_EQ(InkOfChooserPreview(font, 0xE006), 0);
+            EXPECT_GT(MembersChooserInk(font, code), 100) << std::hex << code;
+        EXPECT_EQ(MembersChooserInk(font, 0xE006), 0);
 
         // The character table's made characters and the list of them.
         KvCharTableLayout layout(font);
@@ -290,6 +290,6 @@ TEST(DocumentMembers, FreeGaijiCodesAndMadeCharactersFollowTheOutlinesNowSavedOr
         ASSERT_EQ(Call(doc, "TotalPoint").toInt(), 0);
         EXPECT_FALSE(Call(doc, "IsRegisteredCode", {0, 0xF041, false}).toBool());
         EXPECT_EQ(Call(doc, "GetNoRegisteredEUDCCode").toInt(), 0xF041);
-        EXPECT_EQ(InkOfChooserPreview(font, 0xE001), 0);
+        EXPECT_EQ(MembersChooserInk(font, 0xE001), 0);
     }
 }

@@ -75,7 +75,7 @@ TEST(GlyphtoolMacroPaths, ARelativeFontPathGivesTheFolderAndTheFullPathAsAnAbsol
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         const QStringList expected = {QStringLiteral("own font.ttf"), folder, font,
                                       c.current + QStringLiteral("/saved copy.ttf")};
-        EXPECT_EQ(run.out.split(u'\n', Qt::SkipEmptyParts), expected);
+        EXPECT_EQ(run.out.toStdString(), (expected.join(u'\n') + u'\n').toStdString());
         EXPECT_TRUE(QFile::exists(c.current + QStringLiteral("/saved copy.ttf")));
     }
 }
