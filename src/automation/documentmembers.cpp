@@ -207,11 +207,18 @@ void KvDocumentObject::SetTopBottomSideBearing(int16_t top, int16_t bottom)
     const int height = int(yMax) - yMin + top + bottom;
     if (height < 0 || height > UINT16_MAX)
         RaiseAutomationError(2010);
+    // Refused, not wrapped: a top or bottom line outside the character's range.
+    const int topLine = int(yMax) + top;
+    const int bottomDepth = int(bottom) - yMin;
+    if (topLine < INT16_MIN || topLine > INT16_MAX || bottomDepth < INT16_MIN || bottomDepth > INT16_MAX)
+        RaiseAutomationError(2010);
     const uint16_t glyph = doc.FindGlyphIndex(uint32_t(c.m_nCode), uint32_t(c.m_nVariationSelector), c.m_nCodeType, true);
     doc.SetTopSideBearing(glyph, top);
     doc.SetAdvanceHeight(glyph, uint16_t(height));
+    // The top line stands the top side bearing above the outline's top, the bottom
+    // line the advance height below the top line: the bearings read back as given.
     doc.SetViewVerticalSideBearings(v->ViewDataIndex(), uint32_t(c.m_nCode), uint32_t(c.m_nVariationSelector),
-                                    c.m_nCodeType, c.m_bVertical != 0, 0);
+                                    c.m_nCodeType, c.m_bVertical != 0, yMax);
     MarkChanged(*v);
 }
 

@@ -497,7 +497,8 @@ QByteArray CharOutlineBlock(CKanvelDoc& doc, const KvTableCell& cell, bool verti
 {
     std::vector<CGlyphPoint> points;
     const uint16_t glyph = doc.FindGlyphIndex(cell.code, cell.selector, cell.codeKind, vertical);
-    // An edit window's outline is what the user sees, saved or not.
+    // An edit window's outline is what the user sees, saved or not; the file is read
+    // only for a glyph no window holds.
     bool open = false;
     for (const CViewData& v : doc.m_arrViewData) {
         if (glyph != kNoGlyph && v.m_charData.m_nGlyphIndex == glyph) {
@@ -505,7 +506,7 @@ QByteArray CharOutlineBlock(CKanvelDoc& doc, const KvTableCell& cell, bool verti
             open = true;
         }
     }
-    if (!open && doc.HasOutlineForCode(cell.code, cell.selector, cell.codeKind, vertical)) {
+    if (!open && doc.HasSavedOutlineForCode(cell.code, cell.selector, cell.codeKind, vertical)) {
         try {
             KvFontFileImage file;
             file.Open(doc.GetPathName());

@@ -153,7 +153,7 @@ int TransferHorizontal(CKanvelDoc& source, CKanvelDoc& dest, uint32_t sourceCode
                        int32_t sourceType, uint32_t destCode, uint32_t destSelector, int32_t destType,
                        const PluginLibrary* filter, bool copyBitmaps, bool& warned)
 {
-    if (!source.HasOutlineForCode(sourceCode, sourceSelector, sourceType, false))
+    if (!source.HasSavedOutlineForCode(sourceCode, sourceSelector, sourceType, false))
         return kCopyNothing;
     dest.LoadCharToWorkView(destCode, destSelector, destType, false);
     const uint16_t destGlyph = dest.m_arrViewData[0].m_charData.m_nGlyphIndex;
@@ -642,7 +642,7 @@ private:
         uint64_t dest = m_s.destinationStart;
         for (uint64_t code = start; code <= end && dest <= destTop; ++code) {
             m_ui.Progress(uint32_t(code), int((code - start + 1) * 100 / span));
-            if (!m_source.HasOutlineForCode(uint32_t(code), 0, m_s.codeType, false))
+            if (!m_source.HasSavedOutlineForCode(uint32_t(code), 0, m_s.codeType, false))
                 continue;
             while (dest <= destTop && !m_dest.HasGlyphForCode(uint32_t(dest), 0, m_s.codeType))
                 ++dest;

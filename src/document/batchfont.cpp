@@ -43,8 +43,8 @@ QString BatchRefusal(const QString& refusal, const QString& path)
 bool CKanvelDoc::ReadFontFileForBatch(LargeByteBuffer bytes, const QString& path)
 {
     KvHost& host = CurrentHost();
-    m_fontFile.Attach(std::move(bytes), path);
-    m_strPathName = path;
+    SetPathName(path);
+    m_fontFile.Attach(std::move(bytes), m_strPathName);
     const BinaryReader file = m_fontFile.Reader();
     DetectFontFileKind(file);
     if (!m_bIsFont) {

@@ -63,7 +63,44 @@ bool CKanvelDoc::GlyphHasOutline(uint16_t glyphIndex) const
     return m_loca.offsets[glyphIndex] != m_loca.offsets[size_t(glyphIndex) + 1];
 }
 
+std::optional<std::span<const CGlyphPoint>> CKanvelDoc::UnsavedGlyphOutline(uint16_t glyphIndex) const
+{
+    if (glyphIndex >= m_arrCharTbl.size())
+        return std::nullopt;
+    const CCharTblData& record = m_arrCharTbl[glyphIndex];
+    // The view state a glyph was opened in keeps its edits until the font is saved,
+    // whether or not they were committed to the store since; the store's own edits
+    // are those written without a window.
+    const int32_t owner = record.m_nOwnerView;
+    if (owner >= 0 && size_t(owner) < m_arrViewData.size()) {
+        const CCharData& chr = m_arrViewData[size_t(owner)].m_charData;
+        if (chr.m_nGlyphIndex == glyphIndex && chr.m_bModified)
+            return std::span<const CGlyphPoint>(chr.m_arrPoints);
+    }
+    if (record.m_bModified)
+        return record.m_arrPoints.Span();
+    return std::nullopt;
+}
+
+bool CKanvelDoc::GlyphHasCurrentOutline(uint16_t glyphIndex) const
+{
+    if (glyphIndex >= m_maxp.numGlyphs)
+        return false;
+    if (const auto unsaved = UnsavedGlyphOutline(glyphIndex))
+        return !unsaved->empty();
+    return GlyphHasOutline(glyphIndex);
+}
+
 bool CKanvelDoc::HasOutlineForCode(uint32_t code, uint32_t variationSelector, int32_t codeType, bool vertical) const
+{
+    if (!HasGlyphForCode(code, variationSelector, codeType))
+        return false;
+    const uint16_t glyph = FindGlyphIndex(code, variationSelector, codeType, vertical);
+    return glyph != kNoGlyph && GlyphHasCurrentOutline(glyph);
+}
+
+bool CKanvelDoc::HasSavedOutlineForCode(uint32_t code, uint32_t variationSelector, int32_t codeType,
+                                        bool vertical) const
 {
     if (!HasGlyphForCode(code, variationSelector, codeType))
         return false;

@@ -133,25 +133,13 @@ std::optional<uint32_t> CKanvelDoc::FindSteppedCode(bool forward, uint32_t start
                                                     bool strict, bool eudcMode) const
 {
     const int32_t fontKind = m_nFontKind;
-    const auto native = [&](uint32_t code, int32_t type) {
-        return m_nNativeCodeType == kCodeTypeUnicode ? CodeToUnicode(code, type, fontKind)
-                                                     : CodeToShiftJIS(code, type, fontKind);
-    };
-    const auto hasUnsavedDrawing = [&](uint32_t c) {
-        const uint32_t wanted = native(c, codeType);
-        for (const CViewData& state : m_arrViewData) {
-            const CCharData& d = state.m_charData;
-            if ((d.m_bVertical != 0) == vertical && d.m_bModified && native(uint32_t(d.m_nCode), d.m_nCodeType) == wanted)
-                return true;
-        }
-        return false;
-    };
     const auto accept = [&](uint32_t c) {
         if (!HasGlyphForCode(c, 0, codeType, -1))
             return false;
         if (vertical && !HasVerticalGlyph(FindGlyphIndex(c, 0, codeType, false)))
             return false;
-        return !strict || HasOutlineForCode(c, 0, codeType, vertical) || hasUnsavedDrawing(c);
+        // An outline drawn and not saved yet counts, one deleted and not saved does not.
+        return !strict || HasOutlineForCode(c, 0, codeType, vertical);
     };
 
     // The gaiji area ends (begins) by the glyph count: 1,880 characters up to U+E757,

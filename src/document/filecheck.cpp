@@ -202,7 +202,7 @@ bool CKanvelDoc::CheckFontFile(const BinaryReader& file, bool vertical, uint32_t
                     selectors.push_back(info.m_nVariationSelector);
             }
             for (const uint32_t selector : selectors) {
-                if (!HasOutlineForCode(code, selector, m_nNativeCodeType, vertical))
+                if (!HasSavedOutlineForCode(code, selector, m_nNativeCodeType, vertical))
                     continue;
                 ReadGlyph(points, code, selector, m_nNativeCodeType, vertical, file);
                 const KvGlyphHeader& h = m_lastGlyphHeader;

@@ -257,8 +257,13 @@ bool CKanvelDoc::OnOpenDocument(const QString& path)
     m_nFileTime = info.lastModified().toSecsSinceEpoch();
     m_nFileSize = int64_t(m_fontFile.GetLength());
     SetPathName(path);
-    instances.SetSharedOpenFilePath(path);
+    instances.SetSharedOpenFilePath(m_strPathName);
     return true;
+}
+
+void CKanvelDoc::SetPathName(const QString& path)
+{
+    m_strPathName = path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
 std::unique_ptr<ByteFile> CKanvelDoc::GetFile(const QString& path, DiskFile::OpenMode mode, FileException* error)
@@ -392,7 +397,7 @@ public:
         int16_t top = m_doc.m_nDefaultTop;
         CCharData& chr = m_doc.m_arrViewData.at(0).m_charData;
         chr.m_arrPoints.clear();
-        if (m_doc.HasOutlineForCode(firstChar, 0, kCodeTypeUnicode, false)) {
+        if (m_doc.HasSavedOutlineForCode(firstChar, 0, kCodeTypeUnicode, false)) {
             m_doc.ReadGlyph(chr.m_arrPoints, firstChar, 0, kCodeTypeUnicode, false, m_file);
             top = m_doc.m_lastGlyphHeader.yMax;
         }

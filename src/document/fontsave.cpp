@@ -605,7 +605,8 @@ bool CKanvelDoc::OnSaveDocument(const QString& path, bool replace)
     }
     // The document now stands for the saved bytes; glyphs not read yet come from them.
     const size_t size = image.bytes.size();
-    m_fontFile.Attach(std::move(image.bytes), path);
+    SetPathName(path);
+    m_fontFile.Attach(std::move(image.bytes), m_strPathName);
     CommitEmbeddedBitmapSave();
     for (CViewData& view : m_arrViewData)
         view.m_charData.m_bModified = 0;
@@ -615,9 +616,8 @@ bool CKanvelDoc::OnSaveDocument(const QString& path, bool replace)
     const QFileInfo info(path);
     m_nFileTime = info.lastModified().toSecsSinceEpoch();
     m_nFileSize = int64_t(size);
-    SetPathName(path);
-    CurrentOtherInstances().SetSharedOpenFilePath(path);
-    UpdateMainWindowTitle(path);   // the names may have changed, and so may the path
+    CurrentOtherInstances().SetSharedOpenFilePath(m_strPathName);
+    UpdateMainWindowTitle(m_strPathName);   // the names may have changed, and so may the path
     return true;
 }
 

@@ -33,7 +33,7 @@ void CKanvelDoc::LoadGlyphRange(KvFontFileImage& file, int32_t codeType, uint32_
         CCharTblData& record = At(m_arrCharTbl, glyph);
         if (!record.m_bLoaded) {
             // A glyph without an outline is loaded as it is: empty.
-            if (HasOutlineForCode(code, 0, codeType, vertical))
+            if (HasSavedOutlineForCode(code, 0, codeType, vertical))
                 ReadGlyph(record.m_arrPoints, code, 0, codeType, vertical, reader, GetGlyphOffset(glyph));
             record.m_bLoaded = 1;
         }
@@ -55,7 +55,7 @@ void CKanvelDoc::LoadVariantGlyph(KvFontFileImage& file, uint32_t baseCode, uint
     CCharTblData& record = At(m_arrCharTbl, glyph);
     if (record.m_bLoaded)
         return;
-    if (HasOutlineForCode(baseCode, variationSelector, kCodeTypeUnicode, false))
+    if (HasSavedOutlineForCode(baseCode, variationSelector, kCodeTypeUnicode, false))
         ReadGlyph(record.m_arrPoints, baseCode, variationSelector, kCodeTypeUnicode, false, file.Reader(),
                   GetGlyphOffset(glyph));
     record.m_bLoaded = 1;

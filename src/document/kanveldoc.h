@@ -356,7 +356,11 @@ public:
     uint32_t FindFirstCharacter(bool eudcMode) const;
 
     const QString& GetPathName() const { return m_strPathName; }
-    void SetPathName(const QString& path) { m_strPathName = path; }
+    // The document stands for the file at path: kept absolute and without "." or ".."
+    // steps, so that its name, folder and full path read the same however the path
+    // was given (a relative one is taken from the current folder now); empty stays
+    // empty.
+    void SetPathName(const QString& path);
 
     // --- Glyph reading, glyph store and opening: state ---
     QString m_strPathName;                 // the font file the document stands for
@@ -394,12 +398,27 @@ public:
     // JIS code must also have a Unicode value, except in a font whose format-4 cmap is
     // a Shift-JIS (3,2) one.
     bool HasGlyphForCode(uint32_t code, uint32_t variationSelector, int32_t codeType, int32_t fontKind = -1) const;
-    // Whether the glyph has outline data in glyf (its loca entry differs from the
-    // next one); false for an index not below numGlyphs.
+    // Whether the glyph has outline data in glyf as the font file holds it (its loca
+    // entry differs from the next one); false for an index not below numGlyphs.
     bool GlyphHasOutline(uint16_t glyphIndex) const;
+    // The outline of an edit of the glyph that is not saved yet: the points of the
+    // view state that shows the glyph (its owner) when that state is modified, else
+    // those of the glyph store when an edit was committed to it; nothing when the
+    // glyph is as the font file holds it (or is no glyph of the store). The span lives
+    // until the next change of that view state or store record.
+    std::optional<std::span<const CGlyphPoint>> UnsavedGlyphOutline(uint16_t glyphIndex) const;
+    // Whether the glyph has an outline as the user has it now: the points of an
+    // unsaved edit (an edit window's, a macro's, one committed to the store), else the
+    // font file's data.
+    bool GlyphHasCurrentOutline(uint16_t glyphIndex) const;
     // Whether the character has a glyph and that glyph (the vertical substitute when
-    // vertical is set) has outline data.
+    // vertical is set) has an outline as the user has it now, saved or not
+    // (GlyphHasCurrentOutline). Every question of whether a character is made or
+    // free asks this.
     bool HasOutlineForCode(uint32_t code, uint32_t variationSelector, int32_t codeType, bool vertical) const;
+    // The same question of the font file as it is on disk (GlyphHasOutline): for
+    // whoever reads the glyph from the file next.
+    bool HasSavedOutlineForCode(uint32_t code, uint32_t variationSelector, int32_t codeType, bool vertical) const;
     // Copies the variation selectors of a base character out of the sorted IVS list;
     // false (selectors untouched) when the base is not listed.
     bool FindUnicodeIVS(uint32_t baseCode, std::vector<CIVSVariationSelectorInfo>& selectors) const;

@@ -382,8 +382,8 @@ private:
     void BuildForm(uint32_t code, bool vertical, MiddleErrorLog& log)
     {
         const bool logged = !vertical || m_dest.HasVerticalForm(code, kCodeTypeUnicode, m_dest.m_nFontKind);
-        if (!m_font1.HasOutlineForCode(code, 0, kCodeTypeUnicode, vertical)
-            || !m_font2.HasOutlineForCode(code, 0, kCodeTypeUnicode, vertical))
+        if (!m_font1.HasSavedOutlineForCode(code, 0, kCodeTypeUnicode, vertical)
+            || !m_font2.HasSavedOutlineForCode(code, 0, kCodeTypeUnicode, vertical))
             return;
         const uint16_t destHorizontal = m_dest.FindGlyphIndex(code, 0, kCodeTypeUnicode, false);
         if (destHorizontal == kNoGlyph || destHorizontal == 0)
@@ -621,8 +621,8 @@ QString KvMiddleTrial::Build(const QString& font1Path, const QString& font2Path,
         if (!code)
             return kMsgMiddleTextInvalid;
         const QString missing = vertical ? kMsgMiddleNoVerticalChar : kMsgMiddleNoChar;
-        if (!f1.HasOutlineForCode(*code, 0, kCodeTypeUnicode, vertical)
-            || !f2.HasOutlineForCode(*code, 0, kCodeTypeUnicode, vertical))
+        if (!f1.HasSavedOutlineForCode(*code, 0, kCodeTypeUnicode, vertical)
+            || !f2.HasSavedOutlineForCode(*code, 0, kCodeTypeUnicode, vertical))
             return missing;
         if (vertical) {
             const uint16_t g = f1.FindGlyphIndex(*code, 0, kCodeTypeUnicode, false);

@@ -44,7 +44,7 @@ int32_t LoadCharIntoViewState(CKanvelDoc& doc, const KvCharRequest& request)
                                  glyph, doc.m_nAscent, doc.m_nDescent, 0);
     int32_t metricsSeed = doc.m_nAscent;
     const uint32_t code = uint32_t(request.code), selector = uint32_t(request.variationSelector);
-    if (doc.HasOutlineForCode(code, selector, request.codeKind, request.vertical)) {
+    if (doc.HasSavedOutlineForCode(code, selector, request.codeKind, request.vertical)) {
         // The glyph is read from the file as it is on disk, so that an entry is only
         // ever made from a glyph that could be read.
         KvFontFileImage file;

@@ -428,8 +428,20 @@ void CMyApp::AddToRecentFileList(const QString& path)
     m_pCommands->RequestUpdate();
 }
 
-KvDocument* CMyApp::OpenDocumentFile(const QString& path)
+namespace {
+
+// A document stands for its file however the path was given: a relative path (from
+// the command line, a tool or a macro) is taken from the current folder now.
+QString AbsoluteDocumentPath(const QString& path)
 {
+    return path.isEmpty() ? path : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
+KvDocument* CMyApp::OpenDocumentFile(const QString& given)
+{
+    const QString path = AbsoluteDocumentPath(given);
     // A file open already: its window comes forward.
     if (KvDocument* open = m_docManager.FindOpenDocument(path)) {
         ActivateDocumentWindow(*open);
@@ -443,10 +455,11 @@ KvDocument* CMyApp::OpenDocumentFile(const QString& path)
     return doc;
 }
 
-KvDocument* CMyApp::OpenFontDocument(const QString& path)
+KvDocument* CMyApp::OpenFontDocument(const QString& given)
 {
     if (!m_pFontTemplate)
         return nullptr;
+    const QString path = AbsoluteDocumentPath(given);
     KvDocument* doc = m_pFontTemplate->OpenDocumentFile(path);
     if (doc)
         AddToRecentFileList(path);

@@ -442,10 +442,9 @@ void CSelectGaijiCodeDlg::CopyCode(uint32_t code)
     }
     QMimeData* data = nullptr;
     const uint16_t glyph = m_doc.FindGlyphIndex(code, 0, CodeKind(), false);
-    if (glyph < m_doc.m_arrCharTbl.size() && m_doc.m_arrCharTbl[glyph].m_bModified) {
-        // A changed glyph goes with its outline, every point selected.
-        std::vector<CGlyphPoint> points(m_doc.m_arrCharTbl[glyph].m_arrPoints.begin(),
-                                        m_doc.m_arrCharTbl[glyph].m_arrPoints.end());
+    if (const auto unsaved = glyph != kNoGlyph ? m_doc.UnsavedGlyphOutline(glyph) : std::nullopt) {
+        // A changed glyph goes with its outline as it is now, every point selected.
+        std::vector<CGlyphPoint> points(unsaved->begin(), unsaved->end());
         for (CGlyphPoint& pt : points)
             pt.flags |= kPointSelected;
         data = MakeCopyMimeData(text);
@@ -501,9 +500,11 @@ void CSelectGaijiCodeDlg::DrawCodeInSquare(QImage& image, uint32_t code, const Q
         return;
     KvCanvas canvas(image);
     canvas.SetYUp(false);
-    const CCharTblData& entry = m_doc.m_arrCharTbl[glyph];
-    DrawGlyphOutline(canvas, std::span<const CGlyphPoint>(entry.m_arrPoints.begin(), entry.m_arrPoints.end()),
-                     square.left(), square.top(), m_doc.m_nAscent, m_doc.m_nDescent, square.height(), 0x000000, square);
+    // The outline as the user has it now: an edit window's or a macro's, saved or not.
+    const auto unsaved = m_doc.UnsavedGlyphOutline(glyph);
+    const std::span<const CGlyphPoint> points = unsaved ? *unsaved : m_doc.m_arrCharTbl[glyph].m_arrPoints.Span();
+    DrawGlyphOutline(canvas, points, square.left(), square.top(), m_doc.m_nAscent, m_doc.m_nDescent, square.height(),
+                     0x000000, square);
 }
 
 void CSelectGaijiCodeDlg::DrawGrid(QImage& image)

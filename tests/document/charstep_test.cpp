@@ -107,28 +107,53 @@ TEST_F(IpaexStep, NextAndPreviousVisitExactlyTheMappedCodes)
     EXPECT_FALSE(m_doc.FindSteppedCode(true, mapped.back(), kCodeTypeUnicode, false, false, false));
 }
 
-TEST_F(IpaexStep, ShiftStepsOverEmptyGlyphsUnlessTheirDrawingIsUnsaved)
+TEST_F(IpaexStep, ShiftStepsOverTheGlyphsEmptyNowSavedOrNot)
 {
     const std::vector<uint32_t> outlined = FontToolsCodes(true);
     const std::vector<uint32_t> mapped = FontToolsCodes(false);
     EXPECT_EQ(Walk(m_doc, true, 0, false, true), outlined);
 
-    // An empty glyph (U+3000, the ideographic space) with unsaved drawing in a view
-    // state counts; the same drawing in a vertical view state does not.
-    const uint32_t space = 0x3000;
+    // An empty glyph (U+3000, the ideographic space) drawn into and not saved counts;
+    // an outlined one (U+3042) whose points were all deleted and not saved does not.
+    const uint32_t space = 0x3000, a = 0x3042;
     ASSERT_TRUE(std::find(mapped.begin(), mapped.end(), space) != mapped.end());
     ASSERT_TRUE(std::find(outlined.begin(), outlined.end(), space) == outlined.end());
-    CViewData state;
-    state.m_charData.m_nCode = int32_t(space);
-    state.m_charData.m_nCodeType = kCodeTypeUnicode;
-    state.m_charData.m_bModified = 1;
-    state.m_charData.m_bVertical = 1;
-    m_doc.m_arrViewData.push_back(state);
-    EXPECT_NE(m_doc.FindSteppedCode(true, space - 1, kCodeTypeUnicode, false, true, false), space);
-    m_doc.m_arrViewData.back().m_charData.m_bVertical = 0;
-    std::vector<uint32_t> withUnsaved = outlined;
-    withUnsaved.insert(std::upper_bound(withUnsaved.begin(), withUnsaved.end(), space), space);
-    EXPECT_EQ(Walk(m_doc, true, 0, false, true), withUnsaved);
+    ASSERT_TRUE(std::find(outlined.begin(), outlined.end(), a) != outlined.end());
+    // The glyph store an open font has (the image read here comes without one).
+    m_doc.m_arrCharTbl.assign(m_doc.m_maxp.numGlyphs, CCharTblData{});
+    const auto editIn = [this](uint32_t code, std::vector<CGlyphPoint> points) {
+        CViewData state;
+        CCharData& chr = state.m_charData;
+        chr.m_nCode = int32_t(code);
+        chr.m_nCodeType = kCodeTypeUnicode;
+        chr.m_nGlyphIndex = m_doc.FindGlyphIndex(code, 0, kCodeTypeUnicode, false);
+        chr.m_arrPoints = std::move(points);
+        m_doc.m_arrViewData.push_back(state);
+        return int32_t(m_doc.m_arrViewData.size() - 1);
+    };
+    const int32_t drawn = editIn(space, {CGlyphPoint(0, 0, int32_t(kPointOnCurve | kPointContourStart)),
+                                         CGlyphPoint(100, 0, int32_t(kPointOnCurve)),
+                                         CGlyphPoint(100, 100, int32_t(kPointOnCurve | kPointContourEnd))});
+    m_doc.SetGlyphOwnerView(drawn);
+    const int32_t emptied = editIn(a, {});
+    m_doc.SetGlyphOwnerView(emptied);
+    // Opened and not changed, the font's own answer stands.
+    EXPECT_EQ(Walk(m_doc, true, 0, false, true), outlined);
+
+    m_doc.m_arrViewData[size_t(drawn)].m_charData.m_bModified = 1;
+    m_doc.m_arrViewData[size_t(emptied)].m_charData.m_bModified = 1;
+    // The outline is the glyph's: every code of the space's glyph (U+2003 too) counts.
+    std::vector<uint32_t> now = outlined;
+    const uint16_t spaceGlyph = m_doc.FindGlyphIndex(space, 0, kCodeTypeUnicode, false);
+    for (uint32_t c : mapped) {
+        if (m_doc.FindGlyphIndex(c, 0, kCodeTypeUnicode, false) == spaceGlyph)
+            now.insert(std::upper_bound(now.begin(), now.end(), c), c);
+    }
+    ASSERT_GT(now.size(), outlined.size());
+    now.erase(std::find(now.begin(), now.end(), a));
+    EXPECT_EQ(Walk(m_doc, true, 0, false, true), now);
+    EXPECT_EQ(m_doc.FindSteppedCode(false, space + 1, kCodeTypeUnicode, false, true, false), space);
+    EXPECT_NE(m_doc.FindSteppedCode(false, a + 1, kCodeTypeUnicode, false, true, false), a);
 }
 
 TEST_F(IpaexStep, VerticalWalksVisitTheCodesWithAVerticalForm)
