@@ -55,6 +55,8 @@ packages=(
   # the tracing benchmark's peer (bench/trace_reference.py), and the benchmarks'
   # measure of each whole process's time and peak memory (bench/procbench.py)
   potrace time
+  # how often a tool's export of many files asks the disk to flush, counted from outside
+  strace
 )
 
 missing=()

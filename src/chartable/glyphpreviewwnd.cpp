@@ -250,6 +250,12 @@ void CGlyphPreviewView::PasteWaku()
 void CGlyphPreviewView::FollowActiveChar()
 {
     const KvPreviewSource source = m_source ? m_source() : KvPreviewSource{};
+    // The frames that draw the document's font take its face as it is now: a save may
+    // have changed the names the installed copy goes by.
+    if (!source.face.isEmpty())
+        for (auto& f : m_frames)
+            if (!f->m_bOtherFont)
+                ApplyDocumentFace(*f, source);
     // Without an edit window the frames keep their characters.
     if (source.code)
         for (auto& f : m_frames)

@@ -64,6 +64,8 @@ public:
     void CutWaku();
     void PasteWaku();
     bool CanPaste() const;
+    // The frames take the active character, and those without a face of their own the
+    // document's face as it is now.
     void FollowActiveChar();
     // Arrow keys: dx, dy are -1, 0 or 1.
     void MoveSelected(int dx, int dy, Qt::KeyboardModifiers modifiers);

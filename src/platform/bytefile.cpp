@@ -30,6 +30,7 @@ constexpr int kNewFileMode = 0666;   // the umask takes away what the user does 
 // The calls SetDiskFileCalls installed; null: the system's.
 std::atomic<ssize_t (*)(int, const void*, size_t)> g_writeCall{nullptr};
 std::atomic<int (*)(int)> g_fsyncCall{nullptr};
+std::atomic<int (*)(int)> g_syncfsCall{nullptr};
 
 ssize_t WriteCall(int fd, const void* buffer, size_t count)
 {
@@ -42,6 +43,16 @@ int FsyncCall(int fd)
     const auto call = g_fsyncCall.load(std::memory_order_relaxed);
     return call ? call(fd) : ::fsync(fd);
 }
+
+} // namespace
+
+int SyncFileSystemOf(int fd)
+{
+    const auto call = g_syncfsCall.load(std::memory_order_relaxed);
+    return call ? call(fd) : ::syncfs(fd);
+}
+
+namespace {
 
 int OpenFlags(DiskFile::OpenMode mode)
 {
@@ -76,6 +87,7 @@ DiskFileCalls SetDiskFileCalls(DiskFileCalls calls)
     DiskFileCalls previous;
     previous.write = g_writeCall.exchange(calls.write);
     previous.fsync = g_fsyncCall.exchange(calls.fsync);
+    previous.syncfs = g_syncfsCall.exchange(calls.syncfs);
     return previous;
 }
 

@@ -106,10 +106,15 @@ private:
 struct DiskFileCalls {
     ssize_t (*write)(int fd, const void* buffer, size_t count) = nullptr;
     int (*fsync)(int fd) = nullptr;
+    int (*syncfs)(int fd) = nullptr;
 };
 // Installs calls for every disk file from now on; returns the ones they replace.
 // DiskFileCalls{} restores the system's.
 DiskFileCalls SetDiskFileCalls(DiskFileCalls calls);
+// Flushes everything written to the file system that fd lies on (syncfs) through
+// the calls installed. 0, or -1 with errno: since Linux 5.8 also a write-back error
+// that struck any file of that file system after fd was opened.
+int SyncFileSystemOf(int fd);
 
 // A file in memory. It grows on write; a position past the end is allowed and the
 // gap is zero-filled when written. Allocation failure throws MemoryException.

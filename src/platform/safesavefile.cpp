@@ -154,7 +154,11 @@ void CopyExtendedAttributes(const QByteArray& source, int fd)
 
 } // namespace
 
-SafeSaveFile::SafeSaveFile(const QString& targetPath)
+SafeSaveFile::SafeSaveFile(const QString& targetPath) : SafeSaveFile(targetPath, nullptr) {}
+
+SafeSaveFile::SafeSaveFile(const QString& targetPath, SafeSaveBatch& batch) : SafeSaveFile(targetPath, &batch) {}
+
+SafeSaveFile::SafeSaveFile(const QString& targetPath, SafeSaveBatch* batch)
     : m_targetPath(targetPath)
 {
     const QByteArray native = QFile::encodeName(targetPath);
@@ -189,6 +193,8 @@ SafeSaveFile::SafeSaveFile(const QString& targetPath)
     // The temporary file: hidden, beside the target (the rename must stay within one
     // file system), named with 64 random bits and created exclusively, so no file or
     // link planted in the folder is ever opened or followed.
+    if (batch && batch->Enlist(FolderOf(resolved)))
+        m_batch = batch;
     const QByteArray prefix = FolderOf(resolved) + '/' + TempPrefixFor(ShortenName(name));
     for (int attempt = 0;; ++attempt) {
         const quint64 random = QRandomGenerator::system()->generate64();
@@ -316,7 +322,8 @@ void SafeSaveFile::ApplyTargetAttributes()
 {
     const int fd = m_file.Descriptor();
     if (!m_targetExists) {
-        if (::fchmod(fd, kNewTargetMode & ~CurrentUmask()) != 0)
+        const mode_t umask = m_batch ? m_batch->Umask() : CurrentUmask();
+        if (::fchmod(fd, kNewTargetMode & ~umask) != 0)
             throw FileException::FromErrno(errno, m_tempPath);
         return;
     }
@@ -350,7 +357,8 @@ void SafeSaveFile::Commit()
     }
     try {
         ApplyTargetAttributes();
-        m_file.Flush();   // the bytes are on the disk before the name points at them
+        if (!m_batch)
+            m_file.Flush();   // the bytes are on the disk before the name points at them
         m_file.Close();
     } catch (const FileException& e) {
         const FileException reported(e.m_cause, m_targetPath, e.m_lOsError);
@@ -369,7 +377,10 @@ void SafeSaveFile::Commit()
     m_tempPath.clear();
     m_tempNative.clear();
     ReleaseLock();
-    SyncFolder(FolderOf(m_resolvedNative));
+    if (m_batch)
+        m_batch->Committed();
+    else
+        SyncFolder(FolderOf(m_resolvedNative));
 }
 
 void SafeSaveFile::Abort() noexcept
@@ -448,4 +459,66 @@ int SafeSaveFile::RemoveAbandonedTemps(const QString& targetPath) noexcept
     }
     ::closedir(dir);
     return removed;
+}
+
+// ---- SafeSaveBatch ----
+
+SafeSaveBatch::~SafeSaveBatch()
+{
+    for (const FileSystem& fs : m_fileSystems)
+        ::close(fs.fd);
+}
+
+bool SafeSaveBatch::Enlist(const QByteArray& folder)
+{
+    if (m_unflushable.count(folder) != 0)
+        return false;
+    if (!m_folders.insert(folder).second)
+        return true;
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        m_folders.erase(folder);
+        m_unflushable.insert(folder);
+        return false;
+    }
+    for (const FileSystem& fs : m_fileSystems) {
+        if (fs.device == st.st_dev) {
+            ::close(fd);
+            return true;
+        }
+    }
+    m_fileSystems.push_back({st.st_dev, fd, QFile::decodeName(folder)});
+    return true;
+}
+
+mode_t SafeSaveBatch::Umask()
+{
+    if (!m_umask)
+        m_umask = CurrentUmask();
+    return *m_umask;
+}
+
+void SafeSaveBatch::WriteFile(const QString& path, const void* bytes, size_t count)
+{
+    SafeSaveFile out(path, *this);
+    out.Write(bytes, count);
+    out.Commit();
+}
+
+void SafeSaveBatch::Finish()
+{
+    std::optional<FileException> failure;
+    for (const FileSystem& fs : m_fileSystems) {
+        int rc;
+        do {
+            rc = SyncFileSystemOf(fs.fd);
+        } while (rc != 0 && errno == EINTR);
+        if (rc != 0 && !failure)
+            failure = FileException::FromErrno(errno, fs.folder);
+    }
+    if (failure)
+        throw *failure;
 }

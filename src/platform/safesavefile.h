@@ -11,11 +11,19 @@
 // Destroying the object without Commit() discards the temporary file. One that a
 // killed process left behind is removed when its font is next opened
 // (RemoveAbandonedTemps).
+//
+// An export of many files saves each of them as part of a SafeSaveBatch: each file is
+// still written aside and renamed, so a failing disk keeps every earlier file, but
+// the flushes to the disk are made once for the whole export at its end.
 
 #include "platform/bytefile.h"
 
 #include <optional>
+#include <set>
 #include <sys/types.h>
+#include <vector>
+
+class SafeSaveBatch;
 
 class SafeSaveFile : public ByteFile {
 public:
@@ -26,6 +34,9 @@ public:
     // the target is not a writable regular file, invalidFile for a link to nothing
     // (its target is never created).
     explicit SafeSaveFile(const QString& targetPath);
+    // The same, as one file of a batch: Commit() renames the file without waiting for
+    // the disk, and the batch's Finish() makes it durable with the others.
+    SafeSaveFile(const QString& targetPath, SafeSaveBatch& batch);
     ~SafeSaveFile() override;
 
     size_t Read(void* buffer, size_t count) override;
@@ -41,11 +52,12 @@ public:
     // The target as the caller named it (the path messages should show).
     QString GetFilePath() const override { return m_targetPath; }
 
-    // Flushes the temporary file to the disk, gives it the target's mode (0644 less
-    // the umask for a new file), its owner and extended attributes where allowed,
-    // and renames it over the target. On failure throws FileException; the target
-    // is untouched. When the rename itself failed the complete temporary file is
-    // kept and TempPath() names it; otherwise it is removed.
+    // Flushes the temporary file to the disk (in a batch: leaves that to the batch),
+    // gives it the target's mode (0644 less the umask for a new file), its owner and
+    // extended attributes where allowed, and renames it over the target. On failure
+    // throws FileException; the target is untouched. When the rename itself failed
+    // the complete temporary file is kept and TempPath() names it; otherwise it is
+    // removed.
     void Commit();
     // Discards the temporary file; the target is untouched. Never throws.
     void Abort() noexcept;
@@ -81,6 +93,8 @@ public:
 private:
     enum class State { writing, committed, aborted, renameFailed };
 
+    SafeSaveFile(const QString& targetPath, SafeSaveBatch* batch);
+
     // Runs one operation on the temporary file; its failure is reported under the
     // target's path, and a failed write or length change is remembered so that this
     // save can no longer be committed.
@@ -97,6 +111,7 @@ private:
     QByteArray m_resolvedNative;   // the same two paths as the system sees them
     QByteArray m_tempNative;
     DiskFile m_file;
+    SafeSaveBatch* m_batch = nullptr;
     State m_state = State::writing;
     std::optional<FileException> m_contentFailure;   // a write that failed: never commit this file
     int m_lockFd = -1;   // holds the temporary file's lock while the save is alive
@@ -104,4 +119,55 @@ private:
     mode_t m_targetMode = 0;
     uid_t m_targetUid = 0;
     gid_t m_targetGid = 0;
+};
+
+// The files of one export saved together. Each is written aside and renamed as a
+// SafeSaveFile is, so a failure leaves the file that stood at its path as it was and
+// nothing beside it; but where a single save waits for the disk twice (the file before
+// its rename, the folder after it), the batch waits once, in Finish(), for everything
+// it wrote. An export of thousands of files thus costs what writing them costs.
+//
+//   SafeSaveBatch batch;
+//   batch.WriteFile(path, bytes);  // each: throws FileException, that file untouched
+//   batch.Finish();                // throws FileException: not all of it reached the disk
+//
+// Until Finish() returns, a crash of the system may lose files the batch renamed (on
+// some file systems leave them empty): the batch is for outputs that are made again,
+// never for the user's font. A batch destroyed without Finish() flushes nothing more.
+class SafeSaveBatch {
+public:
+    SafeSaveBatch() = default;
+    ~SafeSaveBatch();
+    SafeSaveBatch(const SafeSaveBatch&) = delete;
+    SafeSaveBatch& operator=(const SafeSaveBatch&) = delete;
+
+    // Saves bytes to path as one file of the batch (SafeSaveFile's rules).
+    void WriteFile(const QString& path, const void* bytes, size_t count);
+    // Flushes every file system the batch wrote to, once (syncfs), and reports what
+    // did not reach the disk, since the batch began writing there, as a FileException
+    // under the folder written to. Whatever fails, every file system is flushed.
+    void Finish();
+    // How many files were committed in the batch.
+    size_t FileCount() const { return m_files; }
+
+private:
+    friend class SafeSaveFile;
+    struct FileSystem {
+        dev_t device = 0;
+        int fd = -1;            // a folder on it, opened before the batch wrote there
+        QString folder;         // that folder, for the message
+    };
+    // Called before a file is created in folder: holds a descriptor on its file system
+    // from now on, so that a write-back error after this point is seen by Finish().
+    // False when the folder cannot be opened (one that may be written but not read):
+    // its files are then flushed as single saves flush theirs.
+    bool Enlist(const QByteArray& folder);
+    mode_t Umask();
+    void Committed() { ++m_files; }
+
+    std::set<QByteArray> m_folders;          // folders seen
+    std::set<QByteArray> m_unflushable;      // folders whose files are flushed one by one
+    std::vector<FileSystem> m_fileSystems;
+    std::optional<mode_t> m_umask;
+    size_t m_files = 0;
 };

@@ -12,11 +12,32 @@
 #include <QApplication>
 #include <QTimer>
 
+namespace {
+
+// The face the preview draws the document's font with. A Western or symbol font goes
+// by its English face name, whichever localised name the installed copy happens to be
+// listed under: its saved file holds English names only, so a name in another
+// language would be gone from the copy installed after a save, and the font
+// configuration would draw another font in its place.
+QString DocumentFaceOf(CKanvelDoc& doc)
+{
+    if (doc.m_nFontKind == kFontKindWestern || doc.m_nFontKind == kFontKindSymbol) {
+        const QString english = RtfFaceNameOf(doc);
+        if (!english.isEmpty())
+            return english;
+    }
+    QString face;
+    if (!doc.FindInstalledFaceName(face))
+        face = doc.FaceName();
+    return face;
+}
+
+} // namespace
+
 KvPreviewSource PreviewSourceOf(CKanvelDoc& doc)
 {
     KvPreviewSource source;
-    if (!doc.FindInstalledFaceName(source.face))
-        source.face = doc.FaceName();
+    source.face = DocumentFaceOf(doc);
     source.fontKind = doc.m_nFontKind;
     CKanvelView* view = ActiveOutlineView();
     if (view && &view->Document() == &doc) {
@@ -30,14 +51,7 @@ KvPreviewSource PreviewSourceOf(CKanvelDoc& doc)
 KvPreviewWindow::KvPreviewWindow(CKanvelDoc& doc, QWidget* mainWindow) : m_doc(doc)
 {
     CKanvelDoc* document = &doc;
-    // A Western or symbol font goes by its English face name, whichever localised name
-    // the installed copy happens to be listed under.
-    QString title;
-    if (doc.m_nFontKind == kFontKindWestern || doc.m_nFontKind == kFontKindSymbol)
-        title = RtfFaceNameOf(doc);
-    else if (!doc.FindInstalledFaceName(title))
-        title = doc.FaceName();
-    m_wnd = new CGlyphPreviewWnd([document] { return PreviewSourceOf(*document); }, title, nullptr);
+    m_wnd = new CGlyphPreviewWnd([document] { return PreviewSourceOf(*document); }, DocumentFaceOf(doc), nullptr);
     CGlyphPreviewWnd* wnd = m_wnd.data();
     SetHelpContext(wnd, CGlyphPreviewWnd::kHelpContext);
     QPointer<QWidget> main = mainWindow;

@@ -12,6 +12,7 @@
 #include "require.h"
 #include "screenpixels.h"
 #include "testenv.h"
+#include "testfiles.h"
 #include "virtualdisplay.h"
 
 #include <QElapsedTimer>
@@ -239,6 +240,146 @@ TEST_F(GlyphPreviewProgram, ThePreviewShowsTheSavedShapeAfterTheFontConfiguratio
     m_display.Focus(main);
     ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("x")}));
     // Quitting with the font saved asks nothing.
+    ASSERT_TRUE(m_display.WaitForProgramEnd(30000)) << m_display.ProgramWindowTitles().toStdString();
+}
+
+// A Western font (a (3,1) cmap of A to C, each a rectangle) whose name table has
+// English and Japanese names, written by fontTools.
+bool WriteWesternFontWithJapaneseNames(const QString& path, const QString& english, const QString& japanese)
+{
+    const QString script = QStringLiteral(
+        "import sys\n"
+        "from fontTools.fontBuilder import FontBuilder\n"
+        "from fontTools.pens.ttGlyphPen import TTGlyphPen\n"
+        "def box(x0, y0, x1, y1):\n"
+        "    p = TTGlyphPen(None)\n"
+        "    p.moveTo((x0, y0)); p.lineTo((x0, y1)); p.lineTo((x1, y1)); p.lineTo((x1, y0)); p.closePath()\n"
+        "    return p.glyph()\n"
+        "path, en, ja = sys.argv[1:4]\n"
+        "fb = FontBuilder(1000, isTTF=True)\n"
+        "fb.setupGlyphOrder(['.notdef', 'A', 'B', 'C'])\n"
+        "fb.setupCharacterMap({0x41: 'A', 0x42: 'B', 0x43: 'C'})\n"
+        "fb.setupGlyf({'.notdef': box(50, 0, 450, 700), 'A': box(100, 0, 500, 700),\n"
+        "              'B': box(100, 0, 450, 600), 'C': box(100, 100, 500, 500)})\n"
+        "fb.setupHorizontalMetrics({g: (600, 50 if g == '.notdef' else 100) for g in fb.font.getGlyphOrder()})\n"
+        "fb.setupHorizontalHeader(ascent=800, descent=-200)\n"
+        "fb.setupNameTable({'familyName': en, 'styleName': 'Regular', 'uniqueFontIdentifier': en,\n"
+        "                   'fullName': en, 'psName': en, 'version': 'Version 1.00'}, mac=False)\n"
+        "name = fb.font['name']\n"
+        "name.setName(ja, 1, 3, 1, 0x411)\n"
+        "name.setName(ja, 4, 3, 1, 0x411)\n"
+        "fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200,\n"
+        "            ulCodePageRange1=1)\n"
+        "fb.setupPost()\n"
+        "fb.font['cmap'].tables = [t for t in fb.font['cmap'].tables if t.platformID == 3]\n"
+        "fb.save(path)\n");
+    QProcess p;
+    p.start(renamedfont::kPython, {QStringLiteral("-c"), script, path, english, japanese});
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The languages of a font file's name records (Windows platform), as fontTools reads them.
+QString NameLanguages(const QString& font)
+{
+    const QString script = QStringLiteral(
+        "import sys\nfrom fontTools.ttLib import TTFont\n"
+        "print(' '.join(sorted({hex(r.langID) for r in TTFont(sys.argv[1])['name'].names if r.platformID == 3})))\n");
+    QProcess p;
+    p.start(renamedfont::kPython, {QStringLiteral("-c"), script, font});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// A Western font with Japanese names, temporarily installed for the preview, a bar
+// drawn across its A and the font saved: the save keeps the English names only, and
+// the preview goes on drawing the font by its English face (it asked for the
+// Japanese face the saved copy no longer has, and the font configuration drew another
+// font's "A" in every frame, the frames laid over one another). The frames copied
+// from the preview name the English face. The screen is kept as
+// preview_western_saved.png.
+TEST_F(GlyphPreviewProgram, AWesternFontWithJapaneseNamesIsStillDrawnAfterASave)
+{
+    const QString english = QStringLiteral("KvWesternPreview");
+    const QString japanese = QStringLiteral("ＫＶ欧文プレビュー");
+    const QString dir = testenv::MakeTempDir(QStringLiteral("previewwestern"));
+    const QString font = dir + QStringLiteral("/western.ttf");
+    ASSERT_TRUE(WriteWesternFontWithJapaneseNames(font, english, japanese)) << "fontTools could not write the font";
+    ASSERT_EQ(NameLanguages(font), QStringLiteral("0x409 0x411"));
+    m_display.InProgramHome([] {
+        RegWriteString(QStringLiteral("FrameWindow"), QStringLiteral("WindowPos"),
+                       QStringLiteral("0,1,-1,-1,-1,-1,0,0,600,1000"));
+        RegWriteString(QStringLiteral("ChildFrame"), QStringLiteral("WindowPos"), QStringLiteral("3,480,400"));
+        RegWriteString(QStringLiteral("PreviewWnd"), QStringLiteral("WindowPos"),
+                       QStringLiteral("0,1,-1,-1,-1,-1,700,20,1280,820"));
+    });
+    ASSERT_TRUE(m_display.StartProgram({font}));
+    const QString main = MainWindow();
+    ASSERT_FALSE(main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+
+    // 表示(&V) > プレビュー(&E) > はい(Y): installed for now.
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+v"), QStringLiteral("e"), QStringLiteral("Return")}));
+    QThread::msleep(1500);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("y")}));
+    const QString preview = m_display.WaitForWindow(QStringLiteral("^プレビュー - "), 20000);
+    ASSERT_FALSE(preview.isEmpty()) << "no preview window; windows:\n" << m_display.ProgramWindowTitles().toStdString();
+    EXPECT_EQ(m_display.WindowTitle(preview), QStringLiteral("プレビュー - ") + english);
+    QThread::msleep(1000);   // the window takes its place
+    const std::optional<QRect> area = m_display.WindowGeometry(preview);
+    const std::optional<QRect> mainArea = m_display.WindowGeometry(main);
+    ASSERT_TRUE(area && mainArea);
+    ASSERT_FALSE(area->intersects(*mainArea)) << "the preview covers the main window";
+    const auto showsTheRectangles = [](const QImage& part) {
+        return screenpixels::LargestDarkSquare(part, part.rect()) >= 24;
+    };
+    const QImage opened = m_display.SettledRegion(*area, QStringLiteral("preview_western_opened"), showsTheRectangles);
+    ASSERT_GE(screenpixels::LargestDarkSquare(opened, opened.rect()), 24) << "the preview does not draw the font's A";
+    const int darkOpened = screenpixels::CountDark(opened, opened.rect());
+
+    // A bar across the edit view (長方形, Ctrl+Shift+I), wider than the A, from right of
+    // the tool box and the ruler to left of the scroll bar.
+    m_display.Focus(main);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+shift+i")}));
+    const QPoint middle = mainArea->center();
+    ASSERT_TRUE(m_display.Drag(QPoint(mainArea->left() + 100, middle.y() - 20),
+                               QPoint(mainArea->right() - 60, middle.y() + 20)));
+    QThread::msleep(500);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+shift+a")}));
+    const QByteArray before = testfiles::ReadAll(font);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+s")}));
+    const bool written = KvVirtualDisplay::WaitUntil([&] { return testfiles::ReadAll(font) != before; }, 20000);
+    if (!written)
+        m_display.Screenshot(QStringLiteral("preview_western_not_saved"));
+    ASSERT_TRUE(written) << "Ctrl+S did not save";
+    EXPECT_EQ(NameLanguages(font), QStringLiteral("0x409")) << "the save kept other names than the English";
+    EXPECT_EQ(GlyphShape(font, 0x41), QStringLiteral("2 8")) << "the saved A is not the rectangle and the bar";
+
+    // The frames draw the saved A: the rectangle, now with the bar.
+    const QImage saved = m_display.SettledRegion(*area, QStringLiteral("preview_western_saved"), [&](const QImage& part) {
+        return showsTheRectangles(part) && screenpixels::CountDark(part, part.rect()) > darkOpened;
+    });
+    EXPECT_GE(screenpixels::LargestDarkSquare(saved, saved.rect()), 24) << "the preview draws another font";
+    EXPECT_GT(screenpixels::CountDark(saved, saved.rect()), darkOpened) << "the preview does not show the bar";
+
+    // The frames, copied, name the face the saved font has.
+    m_display.Focus(preview);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}));
+    QThread::msleep(800);
+    QProcess xclip;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display.Display());
+    xclip.setProcessEnvironment(env);
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                                          QStringLiteral("GlyphPreviewWaku"), QStringLiteral("-o")});
+    xclip.waitForFinished(20000);
+    const QByteArray payload = xclip.readAllStandardOutput();
+    const KvPreviewFrames copied =
+        ParseClipboardData({reinterpret_cast<const uint8_t*>(payload.constData()), size_t(payload.size())});
+    ASSERT_EQ(copied.size(), 4u) << payload.toHex().toStdString();
+    for (const auto& frame : copied)
+        EXPECT_EQ(frame->m_faceName, english);
+
+    m_display.Focus(main);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("x")}));
     ASSERT_TRUE(m_display.WaitForProgramEnd(30000)) << m_display.ProgramWindowTitles().toStdString();
 }
 

@@ -19,6 +19,7 @@
 #include "document/kvlcsvfile.h"
 #include "platform/settingsstore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -296,4 +297,71 @@ TEST(BatchCopyTool, BitmapsOfACollectionMemberRenderAsTheSourcesInFreeType)
         EXPECT_EQ(got, source.at(ppem));
         EXPECT_NE(got, before.at(ppem));
     }
+}
+
+// A new font's em: one of the five the dialog offers, each written as asked (fontTools
+// reads it back, ots-sanitize passes); any other is refused before anything is read
+// or written, with the reason (the tool printed only its internal refusal and ended
+// with 1). Metrics given for a new font are checked as the dialog checks them, with
+// its messages.
+TEST(BatchCopyTool, ANewFontsEmIsOneOfTheTemplatesOrTheToolSaysWhy)
+{
+    KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaexGothic)) << "IPAex Gothic is not installed";
+    KV_REQUIRE(fontwrite::CheckersInstalled()) << "fontTools or ots-sanitize is missing";
+    const QString dir = testenv::MakeTempDir(QStringLiteral("copyem"));
+    const auto copy = [&](const QStringList& options, const QString& dest) {
+        return RunGlyphTool(QStringList{QStringLiteral("copy"), QStringLiteral("--range"), QStringLiteral("41-43")}
+                            + options + QStringList{ipafonts::kIpaexGothic, dest});
+    };
+    const auto unitsPerEm = [](const QString& font) {
+        return RunChecker(fontwrite::kPython, {QStringLiteral("-c"),
+                                               QStringLiteral("import sys\nfrom fontTools.ttLib import TTFont\n"
+                                                              "print(TTFont(sys.argv[1])['head'].unitsPerEm)"),
+                                               font})
+            .trimmed();
+    };
+    for (const char* em : {"256", "2048", "4096"}) {
+        SCOPED_TRACE(em);
+        const QString dest = dir + QStringLiteral("/em%1.ttf").arg(QLatin1String(em));
+        const CopyToolRun run = copy({QStringLiteral("--em"), QLatin1String(em)}, dest);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("of 3 characters copied"))) << run.out.toStdString();
+        EXPECT_EQ(unitsPerEm(dest), QLatin1String(em));
+        const fontwrite::OtsResult ots = fontwrite::RunOts(dest);
+        EXPECT_EQ(ots.exitCode, 0) << ots.output;
+    }
+    const QStringList made = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    struct Refused {
+        QStringList options;
+        int exitCode;
+        QString said;
+    };
+    const QString emReason = QStringLiteral("a new font's em is 256, 512, 1024, 2048 or 4096");
+    const Refused refused[] = {
+        {{QStringLiteral("--em"), QStringLiteral("1000")}, 2, emReason},
+        {{QStringLiteral("--em"), QStringLiteral("2000")}, 2, emReason},
+        {{QStringLiteral("--em"), QStringLiteral("1000"), QStringLiteral("--eudc")}, 2, emReason},
+        {{QStringLiteral("--em"), QStringLiteral("8192")}, 2, emReason},
+        {{QStringLiteral("--em"), QStringLiteral("1k")}, 2, emReason},
+        {{QStringLiteral("--ascent"), QStringLiteral("100"), QStringLiteral("--descent"), QStringLiteral("30")}, 1,
+         QStringLiteral("アセントには512～1024の値を設定してください")},
+        {{QStringLiteral("--em"), QStringLiteral("2048"), QStringLiteral("--ascent"), QStringLiteral("1800"),
+          QStringLiteral("--descent"), QStringLiteral("1100")},
+         1, QStringLiteral("ディセントには0～1024の値を設定してください")},
+        {{QStringLiteral("--ascent"), QStringLiteral("high"), QStringLiteral("--descent"), QStringLiteral("30")}, 2,
+         QStringLiteral("usage: glyphtool copy")},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.options.join(u' ').toStdString());
+        const CopyToolRun run = copy(r.options, dir + QStringLiteral("/refused.ttf"));
+        EXPECT_EQ(run.exitCode, r.exitCode);
+        EXPECT_TRUE(run.err.contains(r.said)) << run.err.toStdString();
+        EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), made);
+    }
+    // Into an existing font the metrics are not asked for (the dialog disables them).
+    const CopyToolRun into = copy({QStringLiteral("--ascent"), QStringLiteral("100"), QStringLiteral("--descent"),
+                                   QStringLiteral("30")},
+                                  dir + QStringLiteral("/em2048.ttf"));
+    EXPECT_EQ(into.exitCode, 0) << into.err.toStdString();
 }

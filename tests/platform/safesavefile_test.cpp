@@ -471,3 +471,135 @@ TEST(SafeSaveFile, TheProbeRefusesAnythingButAWritableRegularFileWithoutWaiting)
     EXPECT_EQ(Content(regular), kOriginal);
     EXPECT_EQ(Entries(dir), expected);
 }
+
+namespace {
+
+// Counts the flushes every disk file asks for while it lives (the system's calls do
+// the work).
+class CountedFlushes {
+public:
+    CountedFlushes()
+    {
+        s_fsyncs = 0;
+        s_syncfs = 0;
+        m_previous = SetDiskFileCalls({nullptr, &Fsync, &Syncfs});
+    }
+    ~CountedFlushes() { SetDiskFileCalls(m_previous); }
+    CountedFlushes(const CountedFlushes&) = delete;
+    CountedFlushes& operator=(const CountedFlushes&) = delete;
+
+    int fsyncs() const { return s_fsyncs; }
+    int syncfs() const { return s_syncfs; }
+
+private:
+    static int Fsync(int fd)
+    {
+        ++s_fsyncs;
+        return ::fsync(fd);
+    }
+    static int Syncfs(int fd)
+    {
+        ++s_syncfs;
+        return ::syncfs(fd);
+    }
+    static inline int s_fsyncs = 0;
+    static inline int s_syncfs = 0;
+    DiskFileCalls m_previous;
+};
+
+QByteArray BatchContent(int i)
+{
+    return QByteArray("P4\n16 16\n") + QByteArray(32, char('a' + i % 26)) + QByteArray::number(i);
+}
+
+} // namespace
+
+// Many files saved as one batch: each is in place with its content and its mode and
+// nothing is left beside them, and the disk was asked to flush once for all of them
+// at the end instead of twice a file.
+TEST(SafeSaveBatch, EveryFileIsInPlaceAndTheDiskIsFlushedOnceAtTheEnd)
+{
+    const QString dir = testenv::MakeTempDir(QStringLiteral("batch"));
+    const QString one = dir + QStringLiteral("/16");
+    const QString two = dir + QStringLiteral("/24");
+    ASSERT_TRUE(QDir().mkpath(one) && QDir().mkpath(two));
+    WriteWithMode(one + QStringLiteral("/0.pbm"), kOriginal, 0640);   // an earlier export's file
+    constexpr int kFiles = 300;
+    const mode_t oldMask = ::umask(022);
+    SafeSaveBatch batch;
+    {
+        CountedFlushes flushes;
+        for (int i = 0; i < kFiles; ++i) {
+            const QByteArray bytes = BatchContent(i);
+            batch.WriteFile((i % 3 == 2 ? two : one) + QStringLiteral("/%1.pbm").arg(i), bytes.constData(),
+                            size_t(bytes.size()));
+        }
+        EXPECT_EQ(flushes.fsyncs(), 0);
+        EXPECT_EQ(flushes.syncfs(), 0);
+        batch.Finish();
+        EXPECT_EQ(flushes.fsyncs(), 0);
+        EXPECT_EQ(flushes.syncfs(), 1);   // both folders lie on one file system
+    }
+    ::umask(oldMask);
+    EXPECT_EQ(batch.FileCount(), size_t(kFiles));
+    QStringList inOne, inTwo;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString path = (i % 3 == 2 ? two : one) + QStringLiteral("/%1.pbm").arg(i);
+        (i % 3 == 2 ? inTwo : inOne) << QStringLiteral("%1.pbm").arg(i);
+        ASSERT_EQ(Content(path), BatchContent(i)) << path.toStdString();
+        ASSERT_EQ(ModeOf(path), i == 0 ? 0640u : 0644u) << path.toStdString();
+    }
+    inOne.sort();
+    inTwo.sort();
+    EXPECT_EQ(Entries(one), inOne);
+    EXPECT_EQ(Entries(two), inTwo);
+}
+
+// A batch still says what the disk refused: a write that fails leaves the file an
+// earlier export wrote at that path as it was and nothing beside it, and a flush at
+// the end that fails is reported under the folder written to.
+TEST(SafeSaveBatch, WhatTheDiskRefusesIsStillReported)
+{
+    struct Case {
+        const char* what;
+        DiskPlan plan;
+        int cause;
+        bool atFinish;   // the failure comes from the flush at the end
+    };
+    // Three files of 50 bytes; the third is the one an earlier export left.
+    const Case cases[] = {
+        {"disk full in the third file", {.writeError = ENOSPC, .bytesBefore = 120}, FileException::diskFull, false},
+        {"hardware error in the third file", {.writeError = EIO, .bytesBefore = 100}, FileException::hardIO, false},
+        {"hardware error on the final flush", {.syncError = EIO}, FileException::hardIO, true},
+        {"disk full on the final flush", {.syncError = ENOSPC}, FileException::diskFull, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dir = testenv::MakeTempDir(QStringLiteral("batchfault"));
+        const QString earlier = dir + QStringLiteral("/2.pbm");
+        WriteWithMode(earlier, kOriginal);
+        const QByteArray bytes(50, 'n');
+        FileException failure(FileException::none, QString());
+        QString failedAt;
+        {
+            SafeSaveBatch batch;
+            FailingDisk disk(c.plan);
+            failure = CatchSaveError([&] {
+                for (int i = 0; i < 3; ++i) {
+                    failedAt = dir + QStringLiteral("/%1.pbm").arg(i);
+                    batch.WriteFile(failedAt, bytes.constData(), size_t(bytes.size()));
+                }
+                failedAt = dir;
+                batch.Finish();
+            });
+        }
+        EXPECT_EQ(failure.m_cause, c.cause);
+        EXPECT_EQ(failure.m_lOsError, c.plan.writeError != 0 ? c.plan.writeError : c.plan.syncError);
+        EXPECT_EQ(failure.m_strFileName, c.atFinish ? dir : earlier);
+        EXPECT_EQ(failedAt, c.atFinish ? dir : earlier);
+        EXPECT_EQ(Content(dir + QStringLiteral("/0.pbm")), bytes);
+        EXPECT_EQ(Content(dir + QStringLiteral("/1.pbm")), bytes);
+        EXPECT_EQ(Content(earlier), c.atFinish ? bytes : kOriginal);
+        EXPECT_EQ(Entries(dir), (QStringList{QStringLiteral("0.pbm"), QStringLiteral("1.pbm"), QStringLiteral("2.pbm")}));
+    }
+}

@@ -88,8 +88,11 @@ TEST(PreviewWindowHost, TheCommandOpensFollowsAndClosesTheDocumentsWindow)
 }
 
 // A Western or symbol font's preview is captioned by the font's English face name,
-// not by the Japanese one its installed copy may be listed under first.
-TEST(PreviewWindowHost, AWesternOrSymbolFontIsCaptionedByItsEnglishName)
+// not by the Japanese one its installed copy may be listed under first, and its frames
+// draw that face: a save writes English names only. When the document's face changes
+// (a save), the frames that draw the document's font follow it; one given a face of
+// its own keeps it.
+TEST(PreviewWindowHost, AWesternOrSymbolFontIsCaptionedAndDrawnByItsEnglishName)
 {
     KV_REQUIRE(QFileInfo::exists(ipafonts::kIpaGothic)) << "the IPA font is not installed";
     QFile::remove(CGlyphPreviewView::DefaultFilePath());
@@ -107,6 +110,20 @@ TEST(PreviewWindowHost, AWesternOrSymbolFontIsCaptionedByItsEnglishName)
         KvPreviewWindow preview(doc, shell->frame);
         ASSERT_NE(preview.Window(), nullptr);
         EXPECT_EQ(preview.Window()->windowTitle(), caption) << "font kind " << kind;
+        const KvPreviewFrames& frames = preview.Window()->View()->Frames();
+        ASSERT_EQ(frames.size(), 4u);
+        for (const auto& frame : frames)
+            EXPECT_EQ(frame->m_faceName, caption.mid(8)) << "font kind " << kind;
+        EXPECT_NE(preview.Window()->View()->Faces().Face(frames[0]->m_faceName), nullptr);
+
+        // A face the frames no longer find (the name a save dropped), and a frame with
+        // a face of its own: after a save the first draws the document's face again.
+        frames[0]->m_faceName = QStringLiteral("ＩＰＡ旧名");
+        frames[1]->m_bOtherFont = true;
+        frames[1]->m_faceName = QStringLiteral("IPAexGothic");
+        preview.FollowActiveChar();
+        EXPECT_EQ(frames[0]->m_faceName, caption.mid(8)) << "font kind " << kind;
+        EXPECT_EQ(frames[1]->m_faceName, QStringLiteral("IPAexGothic")) << "font kind " << kind;
     }
     doc.m_nFontKind = kFontKindJapanese;
     shelltest::Shell::Settle();

@@ -31,7 +31,7 @@ namespace filefaults {
 struct DiskPlan {
     int writeError = 0;         // errno of the writes that fail; 0: writes succeed
     size_t bytesBefore = 0;     // bytes written before they fail (the last write that fits is short)
-    int syncError = 0;          // errno of every fsync; 0: flushing succeeds
+    int syncError = 0;          // errno of every fsync and syncfs; 0: flushing succeeds
     std::function<void()> beforeFirstWrite = {};   // something else changing the folder while a save runs
 };
 
@@ -43,7 +43,7 @@ public:
     {
         s_plan = std::move(plan);
         s_written = 0;
-        m_previous = SetDiskFileCalls({&Write, &Fsync});
+        m_previous = SetDiskFileCalls({&Write, &Fsync, &Syncfs});
     }
     ~FailingDisk()
     {
@@ -81,6 +81,14 @@ private:
             return -1;
         }
         return ::fsync(fd);
+    }
+    static int Syncfs(int fd)
+    {
+        if (s_plan.syncError != 0) {
+            errno = s_plan.syncError;
+            return -1;
+        }
+        return ::syncfs(fd);
     }
 
     static inline DiskPlan s_plan;

@@ -2,12 +2,14 @@
 //
 // Writes every embedded bitmap of every strike as the program reads it: the glyph's
 // square box of the strike (ppem x ppem pixels), one binary PBM file per glyph and
-// strike, named PPEM-GLYPHID.pbm (decimal), each written aside and renamed. Glyphs a
-// strike has no image for get no file.
+// strike, named PPEM-GLYPHID.pbm (decimal), each written aside and renamed, and all of
+// them flushed to the disk together at the end. Glyphs a strike has no image for get
+// no file.
 
 #include "glyphtool.h"
 
 #include "document/kanveldoc.h"
+#include "platform/safesavefile.h"
 
 #include <QDir>
 
@@ -32,6 +34,7 @@ int RunBitmaps(const QStringList& arguments)
         return 1;
     }
 
+    SafeSaveBatch batch;
     size_t written = 0;
     for (size_t s = 0; s < doc->m_eblc.strikes.size(); ++s) {
         const int ppem = doc->m_eblc.strikes[s].ppemX;
@@ -44,11 +47,13 @@ int RunBitmaps(const QStringList& arguments)
             // bit leftmost, 1 for black.
             QByteArray pbm = QStringLiteral("P4\n%1 %1\n").arg(ppem).toLatin1();
             pbm.append(reinterpret_cast<const char*>(data.Bits()), qsizetype(data.m_nBitmapSize));
-            if (!WriteToolFile(path, pbm))
+            if (!WriteToolFile(path, pbm, batch))
                 return 1;
             ++written;
         }
     }
+    if (!FinishToolFiles(batch))
+        return 1;
     std::printf("%zu bitmaps in %zu strikes\n", written, doc->m_eblc.strikes.size());
     return 0;
 }

@@ -5,9 +5,12 @@
 //   --range FIRST-LAST        hexadecimal source codes (default: all codes)
 //   --to START                hexadecimal destination start (default: the same codes)
 //   --list FILE               a code-pair list (.csv) or a character list (.txt)
-//   --em N                    units per em of a new DEST (256 .. 4096, default 1024)
+//   --em N                    units per em of a new DEST: 256, 512, 1024 (the default),
+//                             2048 or 4096, the ems the dialog offers (a new font is made
+//                             from the program's template of that em)
 //   --width prop|mono|source  width kind of a new DEST (default source)
-//   --ascent A --descent D    metrics of a new DEST (default: the source's, scaled)
+//   --ascent A --descent D    metrics of a new DEST (default: the source's, scaled); as in
+//                             the dialog, A within N / 2 .. N and D within 0 .. N / 2
 //   --eudc                    a new DEST is an end-user-defined-character file
 //   --bitmaps                 copy the embedded bitmaps too
 //   --filter LIBRARY          run every copied outline through a filter plug-in
@@ -18,8 +21,10 @@
 #include "glyphtool.h"
 
 #include "document/batchcopy.h"
+#include "document/newfont.h"
 #include "platform/host.h"
 #include "shell/batchcopylist.h"
+#include "shell/filecopydlg.h"
 
 #include "document/templatefonts.h"
 
@@ -69,6 +74,26 @@ bool Hex(const QString& text, uint32_t& value)
     return ok && !text.isEmpty();
 }
 
+// The dialog's choice of an em: its index in the dialog's list; -1 for an em the
+// list does not hold.
+int EmChoiceOf(uint32_t em)
+{
+    for (int32_t choice = 0; NewFontUnitsPerEm(choice) != 0; ++choice) {
+        if (NewFontUnitsPerEm(choice) == em)
+            return choice;
+    }
+    return -1;
+}
+
+// The destination as the copy names it: a gaiji file's ".ttf" becomes ".tte", and a
+// name without an extension gets ".ttf".
+QString DestinationAsCopied(QString dest, bool eudc)
+{
+    if (eudc && dest.endsWith(QStringLiteral(".ttf"), Qt::CaseInsensitive))
+        dest = dest.left(dest.size() - 4) + QStringLiteral(".tte");
+    return QFileInfo(dest).fileName().contains(QLatin1Char('.')) ? dest : dest + QStringLiteral(".ttf");
+}
+
 } // namespace
 
 int RunCopy(const QStringList& arguments)
@@ -105,11 +130,21 @@ int RunCopy(const QStringList& arguments)
     QString listPath;
     if (TakeValue(args, QStringLiteral("--list"), listPath))
         s.useList = true;
+    int emChoice = EmChoiceOf(s.unitsPerEm);
     if (TakeValue(args, QStringLiteral("--em"), value)) {
+        // A new font is the program's template of the em, as the dialog makes it: there
+        // are templates (and gaiji templates) of these five ems only.
         bool ok = false;
-        s.unitsPerEm = uint16_t(value.toUInt(&ok));
-        if (!ok)
+        const uint32_t em = value.toUInt(&ok);
+        emChoice = ok ? EmChoiceOf(em) : -1;
+        if (emChoice < 0) {
+            std::fprintf(stderr,
+                         "glyphtool copy: --em %s: a new font's em is 256, 512, 1024, 2048 or 4096, "
+                         "the ems of the program's font templates\n",
+                         qPrintable(value));
             return VerbUsage(usage);
+        }
+        s.unitsPerEm = uint16_t(em);
     }
     if (TakeValue(args, QStringLiteral("--width"), value)) {
         if (value == QLatin1String("prop"))
@@ -121,13 +156,15 @@ int RunCopy(const QStringList& arguments)
         else
             return VerbUsage(usage);
     }
+    bool ok = true;
     const bool ascent = TakeValue(args, QStringLiteral("--ascent"), value);
     if (ascent)
-        s.ascent = value.toInt();
+        s.ascent = value.toInt(&ok);
+    bool descentOk = true;
     const bool descent = TakeValue(args, QStringLiteral("--descent"), value);
     if (descent)
-        s.descent = value.toInt();
-    if (ascent != descent)
+        s.descent = value.toInt(&descentOk);
+    if (ascent != descent || !ok || !descentOk)
         return VerbUsage(usage);
     s.sameMetrics = !ascent;
     s.eudcFile = TakeFlag(args, QStringLiteral("--eudc"));
@@ -141,6 +178,22 @@ int RunCopy(const QStringList& arguments)
 
     FindToolTemplates();
     CopyToolHost host(member);
+    // The metrics of a new font are checked as the dialog checks them (its boxes are
+    // enabled only for a new destination), with its messages.
+    if (ascent && !QFileInfo::exists(DestinationAsCopied(s.destinationPath, s.eudcFile))) {
+        KvFileCopyFields fields;
+        fields.sourcePath = s.sourcePath;
+        fields.destinationPath = s.destinationPath;
+        fields.emChoice = emChoice;
+        fields.ascent = s.ascent;
+        fields.descent = s.descent;
+        fields.ascentEnabled = fields.descentEnabled = true;
+        const KvFileCopyRefusal refusal = ValidateFileCopyInput(fields);
+        if (!refusal.message.isEmpty()) {
+            host.MessageBox(refusal.message, KvHost::Buttons::Ok, KvHost::Icon::Warning, QString());
+            return 1;
+        }
+    }
     KvHost* previous = SetCurrentHost(&host);
     if (s.useList && !ReadBatchCopyList(listPath, s.codeType, s.rows)) {
         SetCurrentHost(previous);

@@ -12,6 +12,7 @@
 
 class CKanvelDoc;
 class QFile;
+class SafeSaveBatch;
 
 int RunTrace(const QStringList& args);
 int RunImport(const QStringList& args);
@@ -50,6 +51,12 @@ bool OpenToolFile(QFile& file, QIODevice::OpenMode mode = QIODevice::ReadOnly);
 // place, so that a file there stays as it was until the new one is complete. False
 // when that failed, with the program's file-write message printed.
 bool WriteToolFile(const QString& path, QByteArrayView bytes);
+// The same for one of many files a verb writes: each is written aside and put in its
+// place, and FinishToolFiles makes them all durable at once at the end (a flush to
+// the disk of every file would make an export of thousands of files wait for the
+// disk thousands of times). False with the message printed, as above.
+bool WriteToolFile(const QString& path, QByteArrayView bytes, SafeSaveBatch& batch);
+bool FinishToolFiles(SafeSaveBatch& batch);
 
 // Opens a font as File > Open does; member chooses a collection's font. Nothing when
 // the program refused it (its message has been printed).

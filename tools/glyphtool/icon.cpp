@@ -3,10 +3,11 @@
 // The program's icon, drawn by the code that draws its window icon, as PNG files of
 // the desktop's icon theme layout: OUTDIR/<size>x<size>/apps/NAME.png for each size
 // the program draws. The build makes the installed icons with it. Each file is
-// written aside and renamed.
+// written aside and renamed; all are flushed to the disk together at the end.
 
 #include "glyphtool.h"
 
+#include "platform/safesavefile.h"
 #include "shell/programicon.h"
 
 #include <QBuffer>
@@ -18,6 +19,7 @@ int RunIcon(const QStringList& args)
 {
     if (args.size() != 2 || args[0].isEmpty() || args[0].contains(u'/'))
         return VerbUsage("icon NAME OUTDIR");
+    SafeSaveBatch batch;
     for (const int size : kProgramIconSizes) {
         QByteArray png;
         QBuffer buffer(&png);
@@ -31,8 +33,8 @@ int RunIcon(const QStringList& args)
             std::fprintf(stderr, "%s: cannot make the folder\n", qPrintable(folder));
             return 1;
         }
-        if (!WriteToolFile(folder + u'/' + args[0] + QStringLiteral(".png"), png))
+        if (!WriteToolFile(folder + u'/' + args[0] + QStringLiteral(".png"), png, batch))
             return 1;
     }
-    return 0;
+    return FinishToolFiles(batch) ? 0 : 1;
 }

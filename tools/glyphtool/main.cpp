@@ -105,6 +105,28 @@ bool WriteToolFile(const QString& path, QByteArrayView bytes)
     return true;
 }
 
+bool WriteToolFile(const QString& path, QByteArrayView bytes, SafeSaveBatch& batch)
+{
+    try {
+        batch.WriteFile(path, bytes.data(), size_t(bytes.size()));
+    } catch (const FileException& e) {
+        ReportFileWriteError(e);
+        return false;
+    }
+    return true;
+}
+
+bool FinishToolFiles(SafeSaveBatch& batch)
+{
+    try {
+        batch.Finish();
+    } catch (const FileException& e) {
+        ReportFileWriteError(e);
+        return false;
+    }
+    return true;
+}
+
 namespace {
 
 // Answers the collection dialog with the member asked for; messages go to standard

@@ -33,11 +33,12 @@
 #include "fontfile/tabledirectory.h"
 #include "platform/codepage932.h"
 #include "platform/exceptions.h"
+#include "platform/fileerrors.h"
+#include "platform/safesavefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -478,16 +479,17 @@ int main(int argc, char** argv)
         return 1;
     }
     try {
+        // Each file aside and renamed; flushed to the disk together at the end.
+        SafeSaveBatch batch;
         for (const auto& [name, spec] : AllTemplates()) {
             const std::vector<uint8_t> bytes = BuildTemplate(spec);
-            QSaveFile file(folder + u'/' + name);
-            if (!file.open(QIODevice::WriteOnly)
-                || file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size())
-                || !file.commit()) {
-                std::fprintf(stderr, "maketemplates: cannot write %s\n", qPrintable(file.fileName()));
-                return 1;
-            }
+            batch.WriteFile(folder + u'/' + name, bytes.data(), bytes.size());
         }
+        batch.Finish();
+    } catch (const FileException& e) {
+        std::fprintf(stderr, "maketemplates: cannot write %s: %s\n", qPrintable(e.m_strFileName),
+                     qPrintable(FileErrorCauseText(e)));
+        return 1;
     } catch (const KvException& e) {
         std::fprintf(stderr, "maketemplates: %s\n", qPrintable(e.what()));
         return 1;
