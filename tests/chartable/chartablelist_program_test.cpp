@@ -17,6 +17,7 @@
 #include "shell/selectgaijicodedlg.h"
 #include "testenv.h"
 #include "virtualdisplay.h"
+#include "waitallowance.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -44,12 +45,12 @@ protected:
         env.insert(QStringLiteral("DISPLAY"), m_display.Display());
         p.setProcessEnvironment(env);
         p.start(program, args);
-        if (!p.waitForStarted(10000))
+        if (!p.waitForStarted(testenv::Allowing(10000)))
             return {};
         if (!input.isEmpty())
             p.write(input);
         p.closeWriteChannel();
-        if (!p.waitForFinished(20000)) {
+        if (!p.waitForFinished(testenv::Allowing(20000))) {
             p.kill();
             p.waitForFinished();
             return {};
