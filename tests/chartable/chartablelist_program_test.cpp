@@ -228,10 +228,17 @@ TEST_F(CharTableListProgram, AGaijiCopyReadsBackAsTextAndRichText)
     ASSERT_TRUE(m_display.Click(place->topLeft() + cell, 3));
     usleep(500 * 1000);
     ASSERT_TRUE(m_display.Keys({QStringLiteral("Down"), QStringLiteral("Return")}));
-    usleep(500 * 1000);
 
-    const QString text = QString::fromUtf8(OnDisplay(xclip, {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                                              QStringLiteral("-o")}));
+    // The copy, once the program has taken the clipboard (a loaded machine takes the
+    // keys late).
+    QString text;
+    KvVirtualDisplay::WaitUntil(
+        [&] {
+            text = QString::fromUtf8(OnDisplay(xclip, {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                                       QStringLiteral("-o")}));
+            return text == QString(QChar(0xE001));
+        },
+        5000, 300);
     EXPECT_EQ(text, QString(QChar(0xE001)));
     const QByteArray rtf = OnDisplay(xclip, {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
                                              QStringLiteral("text/rtf"), QStringLiteral("-o")});

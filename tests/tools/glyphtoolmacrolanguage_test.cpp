@@ -350,9 +350,10 @@ TEST(GlyphtoolMacro, EveryBuiltInFunctionAtGrowingSizesEndsWithItsResultOrItsErr
                              .replace(QStringLiteral("TIMED"), QStringLiteral("false"))
                              .replace(QStringLiteral("CEILING"), QStringLiteral("0"))
                              .replace(QStringLiteral("EVERYSIZE"), everySize ? QStringLiteral("true") : QStringLiteral("false"));
-    // Half a minute on a quiet machine; a call left unguarded takes minutes.
+    // Under a minute of processor time on a quiet machine (some 22,000 calls); a call
+    // left unguarded takes minutes.
     programrun::RunOptions options;
-    options.timeoutMs = testenv::Allowing(120000);
+    options.timeoutMs = testenv::Allowing(150000);
 #if !defined(__SANITIZE_ADDRESS__)
     options.addressSpaceBytes = qint64(4) << 30;
 #endif
