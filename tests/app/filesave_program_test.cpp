@@ -70,7 +70,9 @@ TEST_F(FileSaveProgram, AnEditSavedInPlaceAndUnderANewNameReadsBackInBothFiles)
         [&] { return m_display.WindowTitle(main).contains(QStringLiteral("renamed.ttf")); }, 10000))
         << m_display.ProgramWindowTitles().toStdString();
 
-    // Saved: quitting asks nothing.
+    // Saved: quitting asks nothing. (Without a window manager the closed file dialog
+    // hands the keyboard to nobody: the main window is given it.)
+    ASSERT_TRUE(m_display.Focus(main));
     ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("x")}));
     ASSERT_TRUE(m_display.WaitForProgramEnd(30000)) << m_display.ProgramWindowTitles().toStdString();
 
