@@ -205,10 +205,26 @@ bool KvVirtualDisplay::Start(QSize screen)
     // connect to display"), so the virtual displays of one machine take turns: each
     // holds an exclusive lock from its start to its end.
     const QByteArray turnFile = QFile::encodeName(QDir::tempPath() + QStringLiteral("/kanvel-virtual-display.lock"));
+    // The wait for the turn has no bound of its own (ctest's time for the suite bounds
+    // it): it is said, so that a suite that took long shows where its time went.
     m_turn = ::open(turnFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (m_turn < 0 || ::flock(m_turn, LOCK_EX) != 0) {
+    bool taken = false;
+    if (m_turn >= 0) {
+        taken = ::flock(m_turn, LOCK_EX | LOCK_NB) == 0;
+        if (!taken && errno == EWOULDBLOCK) {
+            QElapsedTimer waited;
+            waited.start();
+            std::fprintf(stderr, "virtual display: waiting for another virtual display to end\n");
+            taken = ::flock(m_turn, LOCK_EX) == 0;
+            std::fprintf(stderr, "virtual display: its turn came after %lld s\n", waited.elapsed() / 1000);
+        }
+    }
+    if (!taken) {
         m_startFailure = QStringLiteral("the virtual displays' lock %1 could not be taken: %2")
                              .arg(QFile::decodeName(turnFile), QString::fromLocal8Bit(std::strerror(errno)));
+        if (m_turn >= 0)
+            ::close(m_turn);
+        m_turn = -1;
         return false;
     }
     // Each step of the start waits minutes (a loaded machine was seen to take more than
