@@ -25,7 +25,7 @@
 //
 // Goal: a call the engine carries out in one step well under 2 s; one the guards carry
 // out in steps within the ceiling of the walk over every built-in
-// (tests/tools/glyphtoolmacrolanguage_test.cpp).
+// (bench/jsguard_growth.py, which times tests/tools/builtinwalk.js).
 
 #include "automation/jscript/bulkguard.h"
 

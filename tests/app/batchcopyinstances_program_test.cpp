@@ -16,6 +16,7 @@
 #include "shell/instancechannel.h"
 #include "shell/instanceregistry.h"
 #include "shell/myapp.h"
+#include "waitallowance.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -57,7 +58,7 @@ TEST(BatchCopyInstances, ADestinationOpenInAnotherRealInstanceIsRefused)
     other.setArguments({dest});
     other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     other.start();
-    ASSERT_TRUE(other.waitForStarted(10000));
+    ASSERT_TRUE(other.waitForStarted(testenv::Allowing(10000)));
     KvInstanceRegistry registry;   // reads the blocks without holding one
     ASSERT_TRUE(Until([&] {
         for (const auto& i : registry.LiveInstances()) {

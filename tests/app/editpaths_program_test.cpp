@@ -16,6 +16,7 @@
 #include "require.h"
 #include "testenv.h"
 #include "virtualdisplay.h"
+#include "waitallowance.h"
 
 #include <QFile>
 #include <QImage>
@@ -188,7 +189,7 @@ std::optional<QRect> ClientOnScreen(const KvVirtualDisplay& display, const QStri
     environment.insert(QStringLiteral("DISPLAY"), display.Display());
     xwininfo.setProcessEnvironment(environment);
     xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
-    if (!xwininfo.waitForFinished(10000) || xwininfo.exitStatus() != QProcess::NormalExit || xwininfo.exitCode() != 0)
+    if (!xwininfo.waitForFinished(testenv::Allowing(10000)) || xwininfo.exitStatus() != QProcess::NormalExit || xwininfo.exitCode() != 0)
         return std::nullopt;
     int values[4] = {};
     bool found[4] = {};

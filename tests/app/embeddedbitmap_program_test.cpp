@@ -18,6 +18,7 @@
 #include "virtualdisplay.h"
 
 #include "platform/settingsstore.h"
+#include "waitallowance.h"
 
 #include <QFile>
 #include <QImage>
@@ -396,7 +397,7 @@ TEST_F(EmbeddedBitmapProgram, AForeignFontIsSavedFromTheBitmapWindowAndItsLastWi
         icon.setProcessEnvironment(env);
         icon.start(xprop, {QStringLiteral("-notype"), QStringLiteral("-id"), main, QStringLiteral("32c"),
                            QStringLiteral("_NET_WM_ICON")});
-        ASSERT_TRUE(icon.waitForFinished(10000));
+        ASSERT_TRUE(icon.waitForFinished(testenv::Allowing(10000)));
         const QString text = QString::fromLatin1(icon.readAllStandardOutput());
         const QStringList values = text.section(QLatin1Char('='), 1).split(QLatin1Char(','));
         ASSERT_GT(values.size(), 2) << text.toStdString();

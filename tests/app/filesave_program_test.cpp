@@ -65,11 +65,14 @@ TEST_F(FileSaveProgram, AnEditSavedInPlaceAndUnderANewNameReadsBackInBothFiles)
     ASSERT_TRUE(m_display.Keys({QStringLiteral("Return")}));
     EXPECT_TRUE(KvVirtualDisplay::WaitUntil([&] { return QFile::exists(renamed); }, 20000))
         << "Save As wrote nothing; windows:\n" << m_display.ProgramWindowTitles().toStdString();
-    QThread::msleep(1000);
-    EXPECT_TRUE(m_display.WindowTitle(MainWindow()).contains(QStringLiteral("renamed.ttf")))
+    // The title follows once the program has taken the new path.
+    EXPECT_TRUE(KvVirtualDisplay::WaitUntil(
+        [&] { return m_display.WindowTitle(main).contains(QStringLiteral("renamed.ttf")); }, 10000))
         << m_display.ProgramWindowTitles().toStdString();
 
-    // Saved: quitting asks nothing.
+    // Saved: quitting asks nothing. (Without a window manager the closed file dialog
+    // hands the keyboard to nobody: the main window is given it.)
+    ASSERT_TRUE(m_display.Focus(main));
     ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+f"), QStringLiteral("x")}));
     ASSERT_TRUE(m_display.WaitForProgramEnd(30000)) << m_display.ProgramWindowTitles().toStdString();
 

@@ -12,6 +12,7 @@
 
 #include "commands/glyphclipboard.h"
 #include "editview/outlinedrag.h"
+#include "waitallowance.h"
 
 #include <QFile>
 #include <QImage>
@@ -42,7 +43,7 @@ protected:
         p.setProcessEnvironment(DisplayEnv());
         p.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
                                           QStringLiteral("-t"), target});
-        if (!p.waitForFinished(10000))
+        if (!p.waitForFinished(testenv::Allowing(10000)))
             return {};
         return p.readAllStandardOutput();
     }

@@ -14,6 +14,7 @@
 #include "testenv.h"
 #include "testfiles.h"
 #include "virtualdisplay.h"
+#include "waitallowance.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,6 +23,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 
 namespace {
@@ -36,15 +39,32 @@ bool WriteRenamedCopy(const QString& from, const QString& to)
     return renamedfont::WriteRenamedCopy(from, to, kCopyFamily);
 }
 
-// Dark pixels of a screenshot inside a rectangle.
-int DarkPixelsIn(const QString& screenshot, const QRect& area)
+// Dark pixels of a part of the screen.
+int Dark(const QImage& part)
 {
-    return screenpixels::CountDark(QImage(screenshot), area);
+    return screenpixels::CountDark(part, part.rect());
 }
 
 class GlyphPreviewProgram : public KvVirtualDisplayTest {
 protected:
     QString MainWindow() { return m_display.WaitForMainWindow(); }
+
+    // 表示(&V) > プレビュー(&E) for a font that is not installed: the program asks to
+    // install it for now (a message box titled as the program); はい(Y). Another item of
+    // the menu shares its E, so the first press only moves to it. The question's
+    // screen is kept as <screenshot>.png when one is named.
+    void AnswerTheInstallQuestion(const QString& screenshot)
+    {
+        const QStringList known = m_display.ProgramWindows();
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+v"), QStringLiteral("e"), QStringLiteral("Return")}));
+        const QString question = m_display.WaitForNewWindow(known, QStringLiteral("^Kanvel$"), 15000);
+        ASSERT_FALSE(question.isEmpty()) << "no question; windows:\n" << m_display.ProgramWindowTitles().toStdString();
+        ASSERT_TRUE(m_display.Focus(question));
+        if (!screenshot.isEmpty()) {
+            EXPECT_FALSE(m_display.Screenshot(screenshot).isEmpty());
+        }
+        ASSERT_TRUE(m_display.Keys({QStringLiteral("y")}));
+    }
 
     // With the preview flag set, the program under a window manager with IPA Gothic
     // and its preview open (表示(&V) > プレビュー(&E)).
@@ -73,13 +93,10 @@ TEST_F(GlyphPreviewProgram, TheTemporarilyInstalledFontFollowsTheEditedCharacter
     const QString main = MainWindow();
     ASSERT_FALSE(main.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
 
-    // 表示(&V) > プレビュー(&E): the font is not installed, so the program asks to
-    // install it for now; はい(Y). Another item of the menu shares its E, so the first
-    // press only moves to it.
-    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+v"), QStringLiteral("e"), QStringLiteral("Return")}));
-    QThread::msleep(1500);
-    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("preview_question")).isEmpty());
-    ASSERT_TRUE(m_display.Keys({QStringLiteral("y")}));
+    // 表示(&V) > プレビュー(&E): the font is not installed; はい(Y) to installing it.
+    AnswerTheInstallQuestion(QStringLiteral("preview_question"));
+    if (HasFatalFailure())
+        return;
     const QString preview = m_display.WaitForWindow(QStringLiteral("^プレビュー - "), 20000);
     ASSERT_FALSE(preview.isEmpty()) << "no preview window; windows:\n" << m_display.ProgramWindowTitles().toStdString();
     EXPECT_TRUE(m_display.WindowTitle(preview).contains(kCopyFamily));
@@ -95,18 +112,19 @@ TEST_F(GlyphPreviewProgram, TheTemporarilyInstalledFontFollowsTheEditedCharacter
 
     const std::optional<QRect> area = m_display.WindowGeometry(preview);
     ASSERT_TRUE(area);
-    QThread::msleep(1500);
-    const QString opened = m_display.Screenshot(QStringLiteral("preview_opened"));
-    ASSERT_FALSE(opened.isEmpty());
-    const int darkOpened = DarkPixelsIn(opened, *area);
+    // Each picture once the preview has drawn what is awaited (a loaded machine draws
+    // late).
+    const auto settledDark = [&](const QString& name, const std::function<bool(int)>& awaited) {
+        const QImage part = m_display.SettledRegion(*area, name, [&](const QImage& now) { return awaited(Dark(now)); });
+        return part.isNull() ? -1 : Dark(part);
+    };
+    const int darkOpened = settledDark(QStringLiteral("preview_opened"), [](int dark) { return dark > 3000; });
     EXPECT_GT(darkOpened, 3000) << "the preview draws nothing";
 
     // The next character in the edit window: the frames follow it.
     m_display.Focus(main);
     ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+Next")}));
-    QThread::msleep(1500);
-    const QString next = m_display.Screenshot(QStringLiteral("preview_next"));
-    const int darkNext = DarkPixelsIn(next, *area);
+    const int darkNext = settledDark(QStringLiteral("preview_next"), [&](int dark) { return dark != darkOpened; });
     EXPECT_NE(darkNext, darkOpened) << "the preview did not follow the next character";
 
     // Its points deleted and the font saved: the kind-1 frames now show an empty glyph.
@@ -119,15 +137,14 @@ TEST_F(GlyphPreviewProgram, TheTemporarilyInstalledFontFollowsTheEditedCharacter
         QFile f(font);
         return f.open(QIODevice::ReadOnly) && f.readAll() != before;
     }, 20000)) << "Ctrl+S did not save";
-    QThread::msleep(2500);
-    const QString saved = m_display.Screenshot(QStringLiteral("preview_saved"));
-    EXPECT_LT(DarkPixelsIn(saved, *area), darkNext * 3 / 4) << "the preview still shows the old shape";
+    EXPECT_LT(settledDark(QStringLiteral("preview_saved"), [&](int dark) { return dark < darkNext * 3 / 4; }),
+              darkNext * 3 / 4)
+        << "the preview still shows the old shape";
 
     // All frames copied in the preview: the private data and the text, read from the
     // clipboard by another program.
     m_display.Focus(preview);
     ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}));
-    QThread::msleep(800);
     const auto clipboard = [&](const QString& target) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -135,10 +152,17 @@ TEST_F(GlyphPreviewProgram, TheTemporarilyInstalledFontFollowsTheEditedCharacter
         p.setProcessEnvironment(env);
         p.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
                                           QStringLiteral("-t"), target, QStringLiteral("-o")});
-        p.waitForFinished(20000);
+        p.waitForFinished(testenv::Allowing(20000));
         return p.readAllStandardOutput();
     };
-    const QString text = QString::fromUtf8(clipboard(QStringLiteral("UTF8_STRING")));
+    // The copy, once the program has taken the clipboard.
+    QString text;
+    KvVirtualDisplay::WaitUntil(
+        [&] {
+            text = QString::fromUtf8(clipboard(QStringLiteral("UTF8_STRING")));
+            return text == QString::fromUtf16(u"ぃ\nぃ\nあぃ\nあぃ");
+        },
+        10000, 300);
     EXPECT_EQ(text, QString::fromUtf16(u"ぃ\nぃ\nあぃ\nあぃ"));
     const QByteArray payload = clipboard(QStringLiteral("GlyphPreviewWaku"));
     const KvPreviewFrames copied =
@@ -202,9 +226,9 @@ TEST_F(GlyphPreviewProgram, ThePreviewShowsTheSavedShapeAfterTheFontConfiguratio
     // has nothing to choose the newer one by).
     ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+a"), QStringLiteral("Delete")}));
     ASSERT_TRUE(saveAndWait()) << "Ctrl+S did not save";
-    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+v"), QStringLiteral("e"), QStringLiteral("Return")}));
-    QThread::msleep(1500);
-    ASSERT_TRUE(m_display.Keys({QStringLiteral("y")}));
+    AnswerTheInstallQuestion(QString());
+    if (HasFatalFailure())
+        return;
     const QString preview = m_display.WaitForWindow(QStringLiteral("^プレビュー - "), 20000);
     ASSERT_FALSE(preview.isEmpty()) << "no preview window; windows:\n" << m_display.ProgramWindowTitles().toStdString();
     QElapsedTimer installed;

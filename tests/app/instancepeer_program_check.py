@@ -6,7 +6,10 @@ range, then answers the program's own questions with nonsense for a while.
 
 RUNTIME_FOLDER is the program's private folder ($XDG_RUNTIME_DIR/kanvel), and
 PROGRAM_HANDLE the window handle its block shows. Prints "sent N" once the frames
-went, "ready" once it listens, and "asked N" for each question it answered; exits 0.
+went, "ready" once it listens, and "asked N" for each question it answered; exits 0
+two seconds after the first question it answered, or after SECONDS without one. Its
+waits for the program are long enough for a loaded machine (the program may take
+seconds to take a connection or to ask): bounds, not expectations.
 """
 
 import fcntl
@@ -31,7 +34,7 @@ def pack16(low, high):
 
 def send(path, data):
     s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    s.settimeout(2)
+    s.settimeout(60)
     s.connect(path)
     s.sendall(data)
     try:
@@ -81,18 +84,21 @@ def main():
     server.settimeout(0.2)
     print("ready", flush=True)
     asked = 0
-    end = time.time() + seconds
-    while time.time() < end:
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
         try:
             conn, _ = server.accept()
         except socket.timeout:
             continue
-        conn.settimeout(1)
+        conn.settimeout(30)
         try:
             if len(conn.recv(12)) == 12:
                 asked += 1
                 conn.sendall(struct.pack("<III", 0xFF, 0xFFFFFFFF, 0))   # flags and a size of nothing
                 print("asked %d" % asked, flush=True)
+                # A second question (the program asks each time it arranges) may
+                # follow at once; then the fake instance has done its part.
+                end = min(end, time.monotonic() + 2)
         except OSError:
             pass
         conn.close()

@@ -7,6 +7,7 @@
 #include "virtualdisplay.h"
 
 #include "platform/settingsstore.h"
+#include "waitallowance.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,22 +76,34 @@ protected:
     }
 
     // The error dialog's text as Ctrl+A and Ctrl+C copy it from its text field (which
-    // has the focus), read back with xclip.
+    // has the focus), read back with xclip once the program has taken the clipboard
+    // (the text differs from what it held before; a loaded machine takes the keys late).
     QString CopiedText(const QString& window)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), m_display.Display());
+        const auto clipboard = [&] {
+            QProcess xclip;
+            xclip.setProcessEnvironment(env);
+            xclip.start(QStringLiteral("xclip"),
+                        {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+            if (!xclip.waitForFinished(testenv::Allowing(10000)))
+                return QString();
+            return QString::fromUtf8(xclip.readAllStandardOutput());
+        };
+        const QString before = clipboard();
         m_display.Focus(window);
         QThread::msleep(300);
         if (!m_display.Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}))
             return {};
-        QThread::msleep(300);
-        QProcess xclip;
-        xclip.setProcessEnvironment(env);
-        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
-        if (!xclip.waitForFinished(10000))
-            return {};
-        return QString::fromUtf8(xclip.readAllStandardOutput());
+        QString copied;
+        KvVirtualDisplay::WaitUntil(
+            [&] {
+                copied = clipboard();
+                return !copied.isEmpty() && copied != before;
+            },
+            5000, 200);
+        return copied;
     }
 
     QString m_folder;

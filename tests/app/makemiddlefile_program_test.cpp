@@ -16,6 +16,7 @@
 #include "document/middlefont.h"
 #include "editview/outlinedrag.h"
 #include "shell/makemiddlefiledlg.h"
+#include "waitallowance.h"
 
 #include <QFile>
 #include <QProcess>
@@ -37,7 +38,7 @@ protected:
         p.setProcessEnvironment(env);
         p.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
                                           QStringLiteral("clipboard"), QStringLiteral("-t"), target});
-        if (!p.waitForFinished(10000))
+        if (!p.waitForFinished(testenv::Allowing(10000)))
             return {};
         return p.readAllStandardOutput();
     }

@@ -82,8 +82,14 @@ TEST_F(OptionSheetsProgram, GridAndToolbarSizesChangedInTheOptionsAreStoredAndTh
     m_display.Focus(restart);
     ASSERT_TRUE(m_display.Keys({QStringLiteral("Escape")}));   // いいえ
     ASSERT_TRUE(m_display.WaitForWindowGone(QStringLiteral("^Kanvel$")));
-    QThread::msleep(800);
-    const QString after = m_display.Screenshot(QStringLiteral("grid_after"));
+    // The new grid once the edit window has drawn it (a loaded machine draws late).
+    QString after;
+    KvVirtualDisplay::WaitUntil(
+        [&] {
+            after = m_display.Screenshot(QStringLiteral("grid_after"));
+            return DifferingPixels(before, after, *mainRect) > 0;
+        },
+        5000, 500);
 
     const QString ini = m_display.ProgramHome() + QStringLiteral("/config/TornvikSystem/Kanvel/14.1.0.ini");
     EXPECT_EQ(StoredSetting(ini, QStringLiteral("nGridSize")), QStringLiteral("dword:00000064"));

@@ -13,6 +13,7 @@
 #include "ipafonts.h"
 #include "testenv.h"
 #include "require.h"
+#include "waitallowance.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -81,7 +82,7 @@ public:
         }
     }
     QProcess& Process() { return m_process; }
-    bool Started() { return m_process.waitForStarted(10000); }
+    bool Started() { return m_process.waitForStarted(testenv::Allowing(10000)); }
     // Up: registered with its window, with the font when one is given.
     bool WaitRegistered(const QString& font = QString())
     {
@@ -95,7 +96,7 @@ public:
     // start-up (its first show takes seconds in the sanitizer build on a busy machine).
     bool Quit()
     {
-        constexpr int kAnswerMs = 20000;
+        constexpr int kAnswerMs = testenv::Allowing(20000);
         return SendInstanceMessage(KvWindowHandle(m_process.processId()), {kMsgCommand, kvcmd::kAppExit, 0}, kAnswerMs)
                && Finished();
     }
@@ -235,8 +236,10 @@ TEST_F(ProgramTest, TwoFontsInADeepFolderOpenInTwoInstances)
 
 TEST_F(ProgramTest, WaitTerminateWaitsForTheProcess)
 {
+    // The process waited for runs until the test ends it (a process that ended after a
+    // time of its own could end before a loaded machine had looked).
     QProcess sleeper;
-    sleeper.start(QStringLiteral("sleep"), {QStringLiteral("1.5")});
+    sleeper.start(QStringLiteral("sleep"), {QStringLiteral("600")});
     ASSERT_TRUE(sleeper.waitForStarted());
     Program kanvel({QStringLiteral("/WaitTerminate"), QString::number(sleeper.processId())});
     ASSERT_TRUE(kanvel.Started());
@@ -247,6 +250,8 @@ TEST_F(ProgramTest, WaitTerminateWaitsForTheProcess)
     EXPECT_FALSE(InstanceOf(kanvel.Process()));
     EXPECT_EQ(kanvel.Process().state(), QProcess::Running);
 
+    sleeper.kill();
+    ASSERT_TRUE(sleeper.waitForFinished());
     ASSERT_TRUE(kanvel.WaitRegistered());
     EXPECT_EQ(sleeper.state(), QProcess::NotRunning);
     EXPECT_TRUE(InstanceOf(kanvel.Process())->path.isEmpty());   // the id was not opened as a file

@@ -87,17 +87,30 @@ TEST_F(RelationshipProgram, OpensOnTheCharacterAndOpensARelativeInItsOwnWindow)
     const QImage opened(m_display.Screenshot(QStringLiteral("relationship_open")));
     // Below the dialog bar, inside the first cell's glyph area.
     ASSERT_TRUE(m_display.Click(at->topLeft() + QPoint(26, 100), 1, 2));
-    QThread::msleep(1500);
-    const QImage relative(m_display.Screenshot(QStringLiteral("relationship_opened_relative")));
     // The edit windows are not windows of the display: a new one shows as pixels of the
-    // main window outside the related window that changed.
+    // main window outside the related window that changed (once the program has drawn
+    // it: a loaded machine draws late).
+    QImage relative;
+    KvVirtualDisplay::WaitUntil(
+        [&] {
+            relative = QImage(m_display.Screenshot(QStringLiteral("relationship_opened_relative")));
+            return ChangedOutside(opened, relative, *at) > 2000;
+        },
+        5000, 500);
+    QThread::msleep(500);
+    relative = QImage(m_display.Screenshot(QStringLiteral("relationship_opened_relative")));
     EXPECT_GT(ChangedOutside(opened, relative, *at), 2000) << "no new edit window";
 
     // Ctrl+PageDown in the edit window: the next character, and the list follows it.
     m_display.Focus(main);
     ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+Next")}));
-    QThread::msleep(1500);
-    const QImage next(m_display.Screenshot(QStringLiteral("relationship_next")));
+    QImage next;
+    KvVirtualDisplay::WaitUntil(
+        [&] {
+            next = QImage(m_display.Screenshot(QStringLiteral("relationship_next")));
+            return ChangedOutside(relative, next, *at) > 500 && ChangedInside(relative, next, *at) > 500;
+        },
+        5000, 500);
     EXPECT_GT(ChangedOutside(relative, next, *at), 500) << "the edit window did not move on";
     EXPECT_GT(ChangedInside(relative, next, *at), 500) << "the list did not follow";
     EXPECT_TRUE(m_display.ProgramRunning());

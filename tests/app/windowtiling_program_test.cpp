@@ -10,6 +10,7 @@
 #include "require.h"
 #include "testenv.h"
 #include "virtualdisplay.h"
+#include "waitallowance.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -46,7 +47,7 @@ protected:
         env.insert(QStringLiteral("DISPLAY"), m_display.Display());
         info.setProcessEnvironment(env);
         info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
-        if (!sized || !info.waitForFinished(5000))
+        if (!sized || !info.waitForFinished(testenv::Allowing(5000)))
             return {};
         int x = 0, y = 0;
         for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'))) {
@@ -66,7 +67,7 @@ protected:
         env.insert(QStringLiteral("DISPLAY"), m_display.Display());
         xprop.setProcessEnvironment(env);
         xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_STATE")});
-        return xprop.waitForFinished(5000)
+        return xprop.waitForFinished(testenv::Allowing(5000))
                && QString::fromUtf8(xprop.readAllStandardOutput()).contains(QLatin1String("window state: Iconic"));
     }
     // Waits until the windows' client areas stop changing, and gives them.
@@ -190,7 +191,7 @@ TEST_F(WindowTilingProgram, AFakeInstanceSendingNonsenseMovesAndOpensNothing)
     QProcess peer;
     peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     peer.start(fontwrite::kPython, {testenv::SourceDir() + QStringLiteral("/tests/app/instancepeer_program_check.py"),
-                                    folder, QString::number(m_display.ProgramPid()), QStringLiteral("8")});
+                                    folder, QString::number(m_display.ProgramPid()), QStringLiteral("120")});
     QByteArray said;
     ASSERT_TRUE(KvVirtualDisplay::WaitUntil(
         [&] {
@@ -211,7 +212,7 @@ TEST_F(WindowTilingProgram, AFakeInstanceSendingNonsenseMovesAndOpensNothing)
     Arrange(main, QStringLiteral("t"));
     const std::vector<QRect> alone = Settled({main});
     EXPECT_EQ(alone[0], kWork);
-    ASSERT_TRUE(peer.waitForFinished(20000));
+    ASSERT_TRUE(peer.waitForFinished(testenv::Allowing(20000)));
     said += peer.readAllStandardOutput();
     EXPECT_TRUE(said.contains("asked 1")) << said.constData();
     EXPECT_TRUE(m_display.ProgramRunning());

@@ -17,6 +17,7 @@
 #include "shell/selectgaijicodedlg.h"
 #include "testenv.h"
 #include "virtualdisplay.h"
+#include "waitallowance.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -44,12 +45,12 @@ protected:
         env.insert(QStringLiteral("DISPLAY"), m_display.Display());
         p.setProcessEnvironment(env);
         p.start(program, args);
-        if (!p.waitForStarted(10000))
+        if (!p.waitForStarted(testenv::Allowing(10000)))
             return {};
         if (!input.isEmpty())
             p.write(input);
         p.closeWriteChannel();
-        if (!p.waitForFinished(20000)) {
+        if (!p.waitForFinished(testenv::Allowing(20000))) {
             p.kill();
             p.waitForFinished();
             return {};
@@ -227,10 +228,17 @@ TEST_F(CharTableListProgram, AGaijiCopyReadsBackAsTextAndRichText)
     ASSERT_TRUE(m_display.Click(place->topLeft() + cell, 3));
     usleep(500 * 1000);
     ASSERT_TRUE(m_display.Keys({QStringLiteral("Down"), QStringLiteral("Return")}));
-    usleep(500 * 1000);
 
-    const QString text = QString::fromUtf8(OnDisplay(xclip, {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                                              QStringLiteral("-o")}));
+    // The copy, once the program has taken the clipboard (a loaded machine takes the
+    // keys late).
+    QString text;
+    KvVirtualDisplay::WaitUntil(
+        [&] {
+            text = QString::fromUtf8(OnDisplay(xclip, {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                                       QStringLiteral("-o")}));
+            return text == QString(QChar(0xE001));
+        },
+        5000, 300);
     EXPECT_EQ(text, QString(QChar(0xE001)));
     const QByteArray rtf = OnDisplay(xclip, {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
                                              QStringLiteral("text/rtf"), QStringLiteral("-o")});

@@ -15,6 +15,7 @@
 #include "platform/installedfonts.h"
 #include "platform/temporaryfonts.h"
 #include "require.h"
+#include "waitallowance.h"
 
 #include <QDir>
 #include <QFile>
@@ -206,7 +207,7 @@ TEST_F(TemporaryInstall, OtherProgramsSeeTheFontThroughTheFontCache)
 {
     QProcess probe;
     probe.start(QStringLiteral("fc-cache"), {QStringLiteral("--version")});
-    KV_REQUIRE(probe.waitForStarted() && probe.waitForFinished(10000)) << "fc-cache missing";
+    KV_REQUIRE(probe.waitForStarted() && probe.waitForFinished(testenv::Allowing(10000))) << "fc-cache missing";
 
     // Other programs (the fc-list started below, and fc-cache) read a configuration
     // of only the user's font folder with a cache folder of the test's own; this

@@ -9,6 +9,7 @@
 #include "testenv.h"
 
 #include "framework/filedialog.h"
+#include "waitallowance.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -99,7 +100,7 @@ TEST_F(FileDialogAmongBlockingFiles, TheDialogListsTheirFolderAndCompletesANameT
         // The completer has the folder listed, and the model asks each file's type
         // and icon as the listing comes in (it shows the three files, not the pipes).
         QTest::keyClicks(name, m_folder + QStringLiteral("/km"));
-        listed = QTest::qWaitFor([&] { return model->rowCount(model->index(m_folder)) == 3; }, 3000);
+        listed = QTest::qWaitFor([&] { return model->rowCount(model->index(m_folder)) == 3; }, testenv::Allowing(3000));
         QTest::keyClicks(name, QStringLiteral("sg"));
         QTest::qWait(200);
         completions = name->completer()->completionCount();

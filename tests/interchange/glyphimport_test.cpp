@@ -20,6 +20,7 @@
 #include "platform/fileerrors.h"
 #include "testenv.h"
 #include "require.h"
+#include "waitallowance.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -386,7 +387,7 @@ TEST(GlyphToolImport, ManyTrianglesAcrossThePictureEndWithinSeconds)
 
     // A hang guard, not a measurement.
     programrun::RunOptions options;
-    options.timeoutMs = 30000;
+    options.timeoutMs = testenv::Allowing(30000);
     QElapsedTimer clock;
     clock.start();
     const programrun::ProgramRun run =

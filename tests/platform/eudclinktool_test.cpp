@@ -9,6 +9,7 @@
 #include "notfiles.h"
 
 #include "platform/eudclinks.h"
+#include "waitallowance.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -171,7 +172,7 @@ TEST_F(EudcLinkToolTest, RefusesWhatIsNoRegularFileAtOnce)
         {n.dangling, "a link to nothing"},
     };
     programrun::RunOptions deadline;
-    deadline.timeoutMs = 30000;
+    deadline.timeoutMs = testenv::Allowing(30000);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         const ProgramRun run = programrun::Run(programrun::GlyphTool(),

@@ -31,6 +31,7 @@
 #include "testenv.h"
 #include "require.h"
 #include "testfiles.h"
+#include "waitallowance.h"
 
 #include <QAction>
 #include <QApplication>
@@ -608,7 +609,7 @@ TEST(ChildFrame, ActivationTellsThePeersAndDeactivationCommitsAModifiedGlyph)
 
     // The peer is told the first frame's character, to be shown in a new window or
     // the one that shows it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, testenv::Allowing(1000)));
     const CCharData& c = first->GetActiveOutlineView()->CurrentChar();
     EXPECT_EQ(received.back().message, kMsgCharShown);
     EXPECT_EQ(received.back().wParam, uint32_t(c.m_nVariationSelector));
@@ -648,7 +649,7 @@ TEST(ChildFrame, ACharacterFromAPeerGoesOnToThisInstancesPeersAndSettles)
     // A tells B: B opens it and passes it on to C, never back to A.
     const KvInstanceMessage shown{kMsgCharShown, 0, int32_t(0x43000000u | 0x6F22)};
     ASSERT_TRUE(SendInstanceMessage(b, shown, 500));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !atC.empty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !atC.empty(); }, testenv::Allowing(2000)));
     QTest::qWait(200);
     EXPECT_TRUE(atA.empty());
     for (const KvInstanceMessage& m : atC)
@@ -661,7 +662,7 @@ TEST(ChildFrame, ACharacterFromAPeerGoesOnToThisInstancesPeersAndSettles)
     echo = true;
     atC.clear();
     ASSERT_TRUE(SendInstanceMessage(b, {kMsgCharShown, 0, int32_t(0x43000000u | 0x5B57)}, 500));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !atC.empty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !atC.empty(); }, testenv::Allowing(2000)));
     QTest::qWait(300);
     const size_t settled = atC.size();
     QTest::qWait(300);
@@ -671,7 +672,7 @@ TEST(ChildFrame, ACharacterFromAPeerGoesOnToThisInstancesPeersAndSettles)
     EXPECT_TRUE(atA.empty());
     // A is told again once no message of its own is being handled.
     ASSERT_TRUE(OpenCharInEditor(*font, false, U(0x5B50)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !atA.empty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !atA.empty(); }, testenv::Allowing(2000)));
 }
 
 TEST(ChildFrame, ClosingIsRefusedDuringAMacroAndIgnoredDuringTheFileCheck)
@@ -980,7 +981,7 @@ TEST(ChildFrame, ExportCommandsWriteTheCharacterOfTheActiveEditWindow)
     if (!QStandardPaths::findExecutable(QStringLiteral("ots-sanitize")).isEmpty()) {
         QProcess ots;
         ots.start(QStringLiteral("ots-sanitize"), {dir + QStringLiteral("/kanweb.ttf")});
-        ASSERT_TRUE(ots.waitForFinished(20000));
+        ASSERT_TRUE(ots.waitForFinished(testenv::Allowing(20000)));
         EXPECT_EQ(ots.exitCode(), 0) << ots.readAllStandardError().constData();
     }
     RegDeleteSection(QStringLiteral("WebFontFileDialog"));

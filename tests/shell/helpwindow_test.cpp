@@ -10,6 +10,7 @@
 #include "scopedenvironment.h"
 #include "testenv.h"
 #include "testfiles.h"
+#include "waitallowance.h"
 
 #include <QAction>
 #include <QApplication>
@@ -138,7 +139,7 @@ TEST(HelpWindow, OpenInTheBrowserPassesTheTopicOrSaysWhereTheManualIs)
     EXPECT_TRUE(host.Texts().isEmpty()) << host.Texts().join(u'\n').toStdString();
     QElapsedTimer clock;
     clock.start();
-    while (!QFileInfo::exists(script + QStringLiteral(".args")) && clock.elapsed() < 20000)
+    while (!QFileInfo::exists(script + QStringLiteral(".args")) && clock.elapsed() < testenv::Allowing(20000))
         QTest::qWait(20);
     QFile args(script + QStringLiteral(".args"));
     ASSERT_TRUE(args.open(QIODevice::ReadOnly)) << "the browser did not start";

@@ -11,11 +11,11 @@
 #include "localsockets.h"
 #include "testenv.h"
 #include "testfiles.h"
+#include "waitallowance.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -228,7 +228,7 @@ TEST(InstanceChannel, AMessageReachesTheListeningInstanceAndUnknownOnesAreDroppe
     localsockets::Client good(InstanceSocketPath(handle));
     ASSERT_TRUE(good.Write(EncodeInstanceMessage({kMsgSysCommand, kScRestore, 0})));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, testenv::Allowing(5000)));
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].message, kMsgSysCommand);
@@ -274,22 +274,25 @@ TEST(InstanceChannel, PeersThatSendNonsenseOrNothingAreClosedAndHoldNothingUp)
     }
 
     // A proper message behind them all is handled at once, while the silent ones are
-    // still open.
+    // still open: before any of them could have timed out (2 s each after it was
+    // taken), the channel did not wait for one of them first. The handler looks at the
+    // two that sent nothing whole and stay open, which only the time limit closes.
+    bool silentOnesOpen = false;
+    channel.SetHandler([&](const KvInstanceMessage& m) {
+        received.push_back(m);
+        silentOnesOpen = !peers[0]->IsClosedByPeer() && !peers[2]->IsClosedByPeer();
+    });
     localsockets::Client good(path);
     ASSERT_TRUE(good.Write(restore));
-    // Before any of them could have timed out (2 s each): the channel did not wait
-    // for one of them first.
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, 1900));
-    EXPECT_LT(clock.elapsed(), 1900);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, testenv::Allowing(5000)));
+    EXPECT_TRUE(silentOnesOpen) << "the channel waited for a silent peer first";
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].message, kMsgSysCommand);
 
     // Every one of them is closed by the receiver, the silent ones at its time limit.
     for (size_t i = 0; i < peers.size(); ++i) {
         if (peers[i]) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return peers[i]->IsClosedByPeer(); }, 5000)) << cases[i].what;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return peers[i]->IsClosedByPeer(); }, testenv::Allowing(5000))) << cases[i].what;
         }
     }
     EXPECT_TRUE(good.IsClosedByPeer());
@@ -310,7 +313,7 @@ TEST(InstanceChannel, TheSocketGoesWithTheChannelAndAStaleOneIsReplaced)
         channel.SetHandler([&](const KvInstanceMessage&) { restored = true; });
         ASSERT_TRUE(channel.Listen(handle));
         EXPECT_TRUE(SendInstanceMessage(handle, {kMsgSysCommand, kScRestore, 0}, 2000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return restored; }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return restored; }, testenv::Allowing(2000)));
         // Nothing of the private staging folder is left beside it.
         EXPECT_EQ(QDir(Folder()).entryList({QStringLiteral("KanvelWindow%1-*").arg(handle)},
                                            QDir::AllEntries | QDir::System | QDir::Hidden),

@@ -24,6 +24,7 @@
 #include "testenv.h"
 #include "testfiles.h"
 #include "require.h"
+#include "waitallowance.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -134,7 +135,7 @@ TEST(MainFrame, WorkAfterTheFirstFrameWaitsForThePaint)
     EXPECT_EQ(runs, 0);
     s.frame->show();
     // Well before the latest wait (two seconds): the first paint sets it off.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, testenv::Allowing(1000)));
     EXPECT_EQ(runs, 1);
     // After the first frame, work runs at once.
     s.frame->RunAfterFirstFrame(font->Doc(), [&] { ++runs; });

@@ -13,6 +13,7 @@
 #include "shellfixture.h"
 #include "testenv.h"
 #include "testfiles.h"
+#include "waitallowance.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,7 +59,7 @@ bool WaitFor(const std::function<bool()>& condition)
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {
-        if (clock.elapsed() > 20000)
+        if (clock.elapsed() > testenv::Allowing(20000))
             return false;
         QTest::qWait(20);
     }
@@ -202,20 +203,26 @@ TEST(OutsidePrograms, TheManualsViewerStartsAtOnceAndDetached)
     EXPECT_EQ(StartHelpViewer(QUrl::fromLocalFile(root + QStringLiteral("/gone.html"))),
               QStringLiteral("ヘルプのファイルがインストールされていません。"));
 
-    // The browser writes its parent process with its arguments.
+    // The browser writes its parent process with its arguments, once the test lets it
+    // go on (or after two minutes of its own): while it waits, a viewer that waited for
+    // it would not have returned.
     const QString browser = bin + QStringLiteral("/x-www-browser");
     {
         QFile f(browser);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\nPATH=/usr/bin:/bin\n{ echo \"$PPID\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"" + browser.toUtf8()
+        f.write("#!/bin/sh\nPATH=/usr/bin:/bin\nn=0\nwhile [ ! -e \"" + browser.toUtf8()
+                + ".go\" ] && [ $n -lt 2400 ]; do sleep 0.05; n=$((n + 1)); done\n"
+                  "{ echo \"$PPID\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"" + browser.toUtf8()
                 + ".part\"\nmv \"" + browser.toUtf8() + ".part\" \"" + browser.toUtf8() + ".args\"\n");
     }
     QFile::setPermissions(browser, QFile::permissions(browser) | QFileDevice::ExeOwner);
 
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_EQ(StartHelpViewer(page), QString());
-    EXPECT_LT(clock.elapsed(), 5000);   // nothing waited for
+    EXPECT_FALSE(QFileInfo::exists(browser + QStringLiteral(".args"))) << "the viewer waited for the browser";
+    {
+        QFile go(browser + QStringLiteral(".go"));
+        ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    }
     ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(browser + QStringLiteral(".args")); }));
     const QStringList seen = ArgumentsOf(bin, QStringLiteral("x-www-browser"));
     ASSERT_EQ(seen.size(), 2);

@@ -13,6 +13,7 @@
 #include "require.h"
 #include "shellfixture.h"
 #include "testenv.h"
+#include "waitallowance.h"
 
 #include <QAction>
 #include <QDir>
@@ -242,7 +243,7 @@ TEST(MainFrameTools, ToolsMenuRunsATheToolWithShellCharactersAsPlainArguments)
     EXPECT_TRUE(CommandRouter().Execute(kExternalToolFirst));
     QElapsedTimer wait;
     wait.start();
-    while (!QFile::exists(out) && wait.elapsed() < 5000)
+    while (!QFile::exists(out) && wait.elapsed() < testenv::Allowing(5000))
         QThread::msleep(20);
     QThread::msleep(100);
     QFile f(out);

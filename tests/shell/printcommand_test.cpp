@@ -27,6 +27,7 @@
 #include "shellfixture.h"
 #include "testenv.h"
 #include "testfiles.h"
+#include "waitallowance.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -226,8 +227,7 @@ TEST(PrintCommand, PrintsToPdfAndThePreviewReturnsOrPrints)
         },
         &dialogs);
     ASSERT_TRUE(CommandRouter().Execute(kvcmd::kFilePrint));
-    for (int i = 0; i < 50 && dialogs < 2; ++i)
-        QTest::qWait(20);
+    QTest::qWaitFor([&] { return dialogs >= 2; }, testenv::Allowing(5000));
     EXPECT_EQ(previews, 1);
     EXPECT_EQ(dialogs, 2);
 
@@ -247,8 +247,7 @@ TEST(PrintCommand, PrintsToPdfAndThePreviewReturnsOrPrints)
         },
         &dialogs);
     ASSERT_TRUE(CommandRouter().Execute(kvcmd::kFilePrint));
-    for (int i = 0; i < 100 && !QFile::exists(fromPreview); ++i)
-        QTest::qWait(20);
+    QTest::qWaitFor([&] { return QFile::exists(fromPreview); }, testenv::Allowing(5000));
     QTest::qWait(50);
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(PdfPageCount(fromPreview), 1);

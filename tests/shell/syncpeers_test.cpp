@@ -13,12 +13,13 @@
 
 #include "fakehost.h"
 #include "localsockets.h"
+#include "testenv.h"
+#include "waitallowance.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -288,7 +289,7 @@ struct HungInstance {
 
 }   // namespace
 
-TEST(SyncPeers, AnEndedPeerIsDroppedAndHungOnesCostTheTimeLimitOnce)
+TEST(SyncPeers, AnEndedPeerIsDroppedAndHungOnesStayListed)
 {
     const KvWindowHandle base = 820000 + KvWindowHandle(getpid() % 1000) * 10;
     const KvWindowHandle live = base, killed = base + 1, neverThere = base + 2, hung1 = base + 3, hung2 = base + 4;
@@ -302,12 +303,10 @@ TEST(SyncPeers, AnEndedPeerIsDroppedAndHungOnesCostTheTimeLimitOnce)
     ASSERT_FALSE(h1.queued.empty());
     CharSyncPeers() = {hung1, killed, live, neverThere, hung2};
 
-    QElapsedTimer clock;
-    clock.start();
+    // Both hung peers are waited for together (once the time limit, not twice: how long
+    // the sending takes is bench/peersend_bench.cpp's).
     NotifyCharShown({0x6F22, 0, 3, false}, false);
-    // Both hung peers are waited for together: once the time limit, not twice.
-    EXPECT_LT(clock.elapsed(), 2 * kCharShownTimeoutMs - 100);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, testenv::Allowing(2000)));
     EXPECT_EQ(uint32_t(received[0].lParam), 0x03006F22u);
     // The ended ones are gone from the list; the hung ones may still answer later.
     EXPECT_EQ(CharSyncPeers(), (std::vector<KvWindowHandle>{hung1, live, hung2}));
@@ -330,7 +329,7 @@ TEST(SyncPeers, AnEndedPeerIsDroppedAndHungOnesCostTheTimeLimitOnce)
     CharSyncPeers() = {live};
     received.clear();
     NotifyCharShown({0x5B57, 0, 3, false}, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, testenv::Allowing(2000)));
     QTest::qWait(100);
     EXPECT_EQ(newcomerGot, 0);
     CharSyncPeers().clear();

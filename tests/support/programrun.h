@@ -5,6 +5,7 @@
 // builds.
 
 #include "testenv.h"
+#include "waitallowance.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -13,6 +14,8 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include <sys/resource.h>
 
@@ -26,6 +29,8 @@ struct ProgramRun {
 };
 
 struct RunOptions {
+    // A bound for a program that hangs: minutes, which a loaded machine's slowest run
+    // of a test's program stays far within.
     int timeoutMs = 240000;
     QByteArray input;       // given on standard input, which is then closed
     // A program that may be missing (a probe for an installed tool): its not starting
@@ -63,17 +68,23 @@ inline ProgramRun Run(const QString& program, const QStringList& args, const Run
     }
 #endif
     p.start(program, args);
-    if (!options.input.isEmpty() && p.waitForStarted(30000)) {
+    if (!options.input.isEmpty() && p.waitForStarted(testenv::Allowing(30000))) {
         p.write(options.input);
         p.closeWriteChannel();
     }
     if (!p.waitForFinished(options.timeoutMs) || p.exitStatus() != QProcess::NormalExit) {
+        // Which it was: not started, still running at the bound, or ended by a signal.
+        const std::string what = p.state() == QProcess::NotRunning && p.error() == QProcess::FailedToStart
+                                     ? "did not start: " + p.errorString().toStdString()
+                                 : p.state() != QProcess::NotRunning
+                                     ? "was still running after " + std::to_string(options.timeoutMs / 1000) + " s"
+                                     : "ended by a signal";
         if (p.state() != QProcess::NotRunning) {
             p.kill();
             p.waitForFinished();
         }
         if (!options.probe)
-            ADD_FAILURE() << program.toStdString() << " did not finish";
+            ADD_FAILURE() << program.toStdString() << " did not finish: it " << what;
         return run;
     }
     run.exitCode = p.exitCode();

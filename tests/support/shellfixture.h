@@ -12,6 +12,7 @@
 
 #include "fakehost.h"
 #include "ipafonts.h"
+#include "waitallowance.h"
 
 #include <QAction>
 #include <QApplication>
@@ -116,7 +117,7 @@ void WhenModal(std::function<void(D*)> act, int* seen = nullptr)
             if (seen)
                 ++*seen;
             act(dialog);
-        } else if (elapsed->elapsed() > 20000) {
+        } else if (elapsed->elapsed() > testenv::Allowing(20000)) {
             timer->stop();
             timer->deleteLater();
             ADD_FAILURE() << "no modal dialog showed";

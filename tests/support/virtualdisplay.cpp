@@ -2,6 +2,7 @@
 
 #include "require.h"
 #include "testenv.h"
+#include "waitallowance.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,9 +12,11 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -202,9 +205,55 @@ bool KvVirtualDisplay::Start(QSize screen)
     // connect to display"), so the virtual displays of one machine take turns: each
     // holds an exclusive lock from its start to its end.
     const QByteArray turnFile = QFile::encodeName(QDir::tempPath() + QStringLiteral("/kanvel-virtual-display.lock"));
+    // The wait for the turn has no bound of its own (ctest's time for the suite bounds
+    // it): it is said, so that a suite that took long shows where its time went.
     m_turn = ::open(turnFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (m_turn < 0 || ::flock(m_turn, LOCK_EX) != 0)
+    bool taken = false;
+    if (m_turn >= 0) {
+        taken = ::flock(m_turn, LOCK_EX | LOCK_NB) == 0;
+        if (!taken && errno == EWOULDBLOCK) {
+            QElapsedTimer waited;
+            waited.start();
+            std::fprintf(stderr, "virtual display: waiting for another virtual display to end\n");
+            taken = ::flock(m_turn, LOCK_EX) == 0;
+            std::fprintf(stderr, "virtual display: its turn came after %lld s\n", waited.elapsed() / 1000);
+        }
+    }
+    if (!taken) {
+        m_startFailure = QStringLiteral("the virtual displays' lock %1 could not be taken: %2")
+                             .arg(QFile::decodeName(turnFile), QString::fromLocal8Bit(std::strerror(errno)));
+        if (m_turn >= 0)
+            ::close(m_turn);
+        m_turn = -1;
         return false;
+    }
+    // Each step of the start waits minutes (a loaded machine was seen to take more than
+    // 15 s over one), and a server that did not come up even so is started once more:
+    // a second start that fails too says something is wrong with the machine's X
+    // server, not with its load. The failure names the step that gave up.
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        if (StartServer(screen))
+            return true;
+        std::fprintf(stderr, "virtual display: start %d: %s\n", attempt, qPrintable(m_startFailure));
+        Stop(m_server);
+        m_display.clear();
+    }
+    return false;
+}
+
+bool KvVirtualDisplay::StartServer(QSize screen)
+{
+    // Its messages are kept to be shown when it does not come up.
+    const QString messages = m_home + QStringLiteral("/xvfb.log");
+    QFile::remove(messages);
+    m_server.setStandardErrorFile(messages);
+    const auto said = [&] {
+        QFile log(messages);
+        const QByteArray text = log.open(QIODevice::ReadOnly) ? log.readAll().right(2000).trimmed() : QByteArray();
+        return text.isEmpty() ? QStringLiteral(" (it printed nothing)")
+                              : QStringLiteral("; its messages:\n") + QString::fromLocal8Bit(text);
+    };
+    const auto seconds = [](int quietMs) { return QString::number(Allowing(quietMs) / 1000); };
     // -displayfd: the server takes the first free display and writes its number.
     // -noreset: a server whose last client leaves (each xdotool and xprop call here is
     // one) starts itself over, and a program or window manager connecting meanwhile
@@ -214,8 +263,14 @@ bool KvVirtualDisplay::Start(QSize screen)
                                   QStringLiteral("0"),
                                   QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
                                   QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
-    if (!m_server.waitForStarted(10000))
+    if (!m_server.waitForStarted(Allowing(15000))) {
+        m_startFailure = QStringLiteral("Xvfb did not start as a process within %1 s: %2")
+                             .arg(seconds(15000), m_server.errorString());
         return false;
+    }
+    // Its display's number once it has set up its screen: well under a second on a
+    // quiet machine; more than 15 s was seen on two cores shared with a test run's
+    // compilers and tests.
     QByteArray out;
     WaitUntil(
         [&] {
@@ -223,18 +278,37 @@ bool KvVirtualDisplay::Start(QSize screen)
             out += m_server.readAllStandardOutput();
             return out.contains('\n') || m_server.state() == QProcess::NotRunning;
         },
-        15000, 0);
+        30000, 0);
     bool ok = false;
     const int number = out.trimmed().toInt(&ok);
-    if (!ok)
+    if (!ok) {
+        m_startFailure = m_server.state() == QProcess::NotRunning
+                             ? QStringLiteral("Xvfb ended (exit code %1) before it named its display%2")
+                                   .arg(m_server.exitCode())
+                                   .arg(said())
+                             : QStringLiteral("Xvfb did not name its display within %1 s%2").arg(seconds(30000), said());
         return false;
+    }
     m_display = QStringLiteral(":%1").arg(number);
     m_programEnvironment.insert(QStringLiteral("DISPLAY"), m_display);
     // Ready when it answers.
-    return WaitUntil([&] {
-        bool answered = false;
-        return !Xdotool({QStringLiteral("getdisplaygeometry")}, &answered).isEmpty() && answered;
-    }, 10000);
+    const bool answered = WaitUntil([&] {
+        bool done = false;
+        return (!Xdotool({QStringLiteral("getdisplaygeometry")}, &done).isEmpty() && done)
+               || m_server.state() == QProcess::NotRunning;
+    }, 30000) && m_server.state() != QProcess::NotRunning;
+    if (!answered) {
+        m_startFailure = m_server.state() == QProcess::NotRunning
+                             ? QStringLiteral("Xvfb named display %1 and ended (exit code %2) before it answered%3")
+                                   .arg(m_display)
+                                   .arg(m_server.exitCode())
+                                   .arg(said())
+                             : QStringLiteral("Xvfb named display %1 but did not answer xdotool within %2 s%3")
+                                   .arg(m_display, seconds(30000), said());
+        return false;
+    }
+    m_startFailure.clear();
+    return true;
 }
 
 void KvVirtualDisplay::InProgramHome(const std::function<void()>& code) const
@@ -263,7 +337,7 @@ bool KvVirtualDisplay::StartProgram(const QStringList& arguments, const QString&
     m_program.setStandardOutputFile(QProcess::nullDevice());
     const QString program = executable.isEmpty() ? BuiltProgram() : executable;
     m_program.start(program, arguments);
-    if (!m_program.waitForStarted(10000))
+    if (!m_program.waitForStarted(Allowing(10000)))
         return false;
     // A program whose X connection was refused at once ("could not connect to
     // display") ends within a moment with exit code 1, before it did anything. That was
@@ -279,7 +353,7 @@ bool KvVirtualDisplay::StartProgram(const QStringList& arguments, const QString&
         std::fprintf(stderr, "virtual display %s: the program ended at once (exit code %d); starting it again\n",
                      qPrintable(m_display), m_program.exitCode());
         m_program.start(program, arguments);
-        return m_program.waitForStarted(10000);
+        return m_program.waitForStarted(Allowing(10000));
     }
     return true;
 }
@@ -305,11 +379,11 @@ bool KvVirtualDisplay::StartWindowManager()
         return false;
     m_windowManager.start(QStringLiteral("openbox"),
                           {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"), config});
-    if (!m_windowManager.waitForStarted(5000))
+    if (!m_windowManager.waitForStarted(Allowing(10000)))
         return false;
     // Ready once it has put up its check window on the root window. On two cores
-    // shared with compilers that can take more than ten seconds. (Without an event
-    // loop, the process's end is only seen by asking.)
+    // shared with compilers that can take more than ten seconds: the wait allows
+    // minutes. (Without an event loop, the process's end is only seen by asking.)
     const auto ended = [&] { return m_windowManager.state() == QProcess::NotRunning || m_windowManager.waitForFinished(0); };
     const bool ready = WaitUntil(
         [&] {
@@ -319,14 +393,14 @@ bool KvVirtualDisplay::StartWindowManager()
                                              5000);
             return (ok && out.contains(QLatin1String("window id"))) || ended();
         },
-        45000) && !ended();
+        30000) && !ended();
     if (!ready) {
         QFile log(messages);
         const QByteArray said = log.open(QIODevice::ReadOnly) ? log.readAll().right(2000) : QByteArray();
         std::fprintf(stderr, "virtual display %s: openbox %s; its messages:\n%s\n", qPrintable(m_display),
                      m_windowManager.state() == QProcess::NotRunning
                          ? qPrintable(QStringLiteral("ended with exit code %1").arg(m_windowManager.exitCode()))
-                         : "did not put up its check window within 45 s",
+                         : qPrintable(QStringLiteral("did not put up its check window within %1 s").arg(Allowing(30000) / 1000)),
                      said.constData());
     }
     return ready;
@@ -341,7 +415,7 @@ qint64 KvVirtualDisplay::StartOtherProgram(const QStringList& arguments)
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->setStandardOutputFile(QProcess::nullDevice());
     process->start(BuiltProgram(), arguments);
-    if (!process->waitForStarted(10000))
+    if (!process->waitForStarted(Allowing(10000)))
         return 0;
     const qint64 pid = process->processId();
     m_others.push_back(std::move(process));
@@ -353,7 +427,7 @@ void KvVirtualDisplay::KillOtherProgram(qint64 pid)
     for (const auto& other : m_others) {
         if (other->processId() == pid) {
             other->kill();
-            other->waitForFinished(5000);
+            other->waitForFinished(Allowing(5000));
         }
     }
 }
@@ -380,7 +454,7 @@ QString KvVirtualDisplay::WaitForWindowOf(qint64 pid, const QString& titlePatter
 
 bool KvVirtualDisplay::WaitForProgramEnd(int timeoutMs)
 {
-    return m_program.state() == QProcess::NotRunning || m_program.waitForFinished(timeoutMs);
+    return m_program.state() == QProcess::NotRunning || m_program.waitForFinished(Allowing(timeoutMs));
 }
 
 QProcessEnvironment KvVirtualDisplay::DisplayEnvironment() const
@@ -396,7 +470,7 @@ QString KvVirtualDisplay::RunOnDisplay(const QString& program, const QStringList
     QProcess p;
     p.setProcessEnvironment(DisplayEnvironment());
     p.start(program, arguments);
-    bool done = p.waitForStarted(5000) && p.waitForFinished(timeoutMs);
+    bool done = p.waitForStarted(Allowing(5000)) && p.waitForFinished(Allowing(timeoutMs));
     if (!done) {
         p.kill();
         p.waitForFinished(2000);
@@ -452,6 +526,23 @@ QString KvVirtualDisplay::WaitForWindow(const QString& titlePattern, int timeout
             const QStringList windows = ProgramWindows(titlePattern);
             found = windows.isEmpty() ? QString() : windows.first();
             return !found.isEmpty() || !ProgramRunning();
+        },
+        timeoutMs);
+    return found;
+}
+
+QString KvVirtualDisplay::WaitForNewWindow(const QStringList& known, const QString& titlePattern, int timeoutMs) const
+{
+    QString found;
+    WaitUntil(
+        [&] {
+            for (const QString& w : ProgramWindows(titlePattern)) {
+                if (!known.contains(w)) {
+                    found = w;
+                    return true;
+                }
+            }
+            return !ProgramRunning();
         },
         timeoutMs);
     return found;
@@ -577,8 +668,12 @@ QString KvVirtualDisplay::Screenshot(const QString& name) const
 QImage KvVirtualDisplay::SettledRegion(const QRect& region, const QString& name,
                                        const std::function<bool(const QImage&)>& awaited) const
 {
+    // 30 pictures, some 10 s on a quiet machine; on a loaded one as many more as fit in
+    // the allowance's 20 s.
     QImage last;
-    for (int attempt = 0; attempt < 30; ++attempt) {
+    QElapsedTimer clock;
+    clock.start();
+    for (int attempt = 0; attempt < 30 || clock.elapsed() < Allowing(5000); ++attempt) {
         QThread::msleep(300);
         const QImage shot(Screenshot(name));
         if (shot.isNull())
@@ -595,8 +690,9 @@ bool KvVirtualDisplay::WaitUntil(const std::function<bool()>& condition, int tim
 {
     QElapsedTimer clock;
     clock.start();
+    const qint64 allowed = Allowing(timeoutMs);
     while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
+        if (clock.elapsed() > allowed)
             return false;
         if (stepMs > 0)
             QThread::msleep(ulong(stepMs));
@@ -609,5 +705,5 @@ void KvVirtualDisplayTest::SetUp()
     KV_REQUIRE(KvVirtualDisplay::MissingTools().isEmpty())
         << "not installed: " << KvVirtualDisplay::MissingTools().join(QStringLiteral(", ")).toStdString();
     KV_REQUIRE(QFileInfo(KvVirtualDisplay::BuiltProgram()).isExecutable()) << "the program is not built";
-    ASSERT_TRUE(m_display.Start()) << "Xvfb did not start";
+    ASSERT_TRUE(m_display.Start()) << "the virtual display did not start: " << m_display.StartFailure().toStdString();
 }

@@ -15,6 +15,8 @@
 //         ...
 //     }
 
+#include "waitallowance.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QProcess>
@@ -43,8 +45,11 @@ public:
     // The built program.
     static QString BuiltProgram();
 
-    // Starts the X server on the first free display.
+    // Starts the X server on the first free display: the server names its display and
+    // answers within minutes, or it is started once more. False when neither start
+    // came up; StartFailure() then says which step of the last one gave up.
     bool Start(QSize screen = {1280, 1024});
+    QString StartFailure() const { return m_startFailure; }
     QString Display() const { return m_display; }
 
     // The program's home: HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME,
@@ -89,6 +94,11 @@ public:
     QStringList ProgramWindows(const QString& titlePattern = QStringLiteral(".")) const;
     // The first such window to appear within the time; empty when none did.
     QString WaitForWindow(const QString& titlePattern, int timeoutMs = 30000) const;
+    // The first of the program's windows whose title matches that is not among those
+    // known (a message box titled as the program, a bar), once it appears; empty when
+    // none did within the time.
+    QString WaitForNewWindow(const QStringList& known, const QString& titlePattern = QStringLiteral("."),
+                             int timeoutMs = 30000) const;
     // The program's main window ("… Kanvel"), focused once the program has settled
     // after showing it; empty when it did not appear in time.
     QString WaitForMainWindow(int timeoutMs = 30000) const;
@@ -127,17 +137,23 @@ public:
 
     // A part of the screen once two screenshots in a row agree on it and it shows what
     // is awaited (a loaded machine repaints late); the last one taken when that never
-    // happens. The screenshot is kept as <name>.png.
+    // happens within 30 pictures or the allowance's 20 s. The screenshot is kept as <name>.png.
     QImage SettledRegion(const QRect& region, const QString& name,
                          const std::function<bool(const QImage&)>& awaited = {}) const;
 
     // Polls the condition until it holds or the time is up.
     static bool WaitUntil(const std::function<bool()>& condition, int timeoutMs, int stepMs = 100);
 
+    // The times the waits above are given (and the tests give them) are what the step
+    // takes on a quiet machine with room to spare; each wait allows
+    // testenv::kLoadAllowance times as long (waitallowance.h).
+    static int Allowing(int timeoutMs) { return testenv::Allowing(timeoutMs); }
+
 private:
     QProcessEnvironment DisplayEnvironment() const;
     QString RunOnDisplay(const QString& program, const QStringList& arguments, bool* ok, int timeoutMs) const;
     void Stop(QProcess& process);
+    bool StartServer(QSize screen);
 
     QString m_home;
     QString m_display;
@@ -147,6 +163,7 @@ private:
     std::vector<std::unique_ptr<QProcess>> m_others;
     QProcessEnvironment m_programEnvironment;
     int m_turn = -1;   // the lock that gives this display its turn
+    QString m_startFailure;
 };
 
 // A test on its own virtual display: fails (or skips, by hand) when a tool or the

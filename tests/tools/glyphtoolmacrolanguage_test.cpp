@@ -3,8 +3,10 @@
 // print, and the error number and line of the elements left out and of the faults.
 
 #include "glyphtoolmacro.h"
+#include "waitallowance.h"
 
-#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -299,7 +301,7 @@ TEST(GlyphtoolMacro, JScriptBulkCallsBeyondTheBoundEndWithError7AndTheToolExits)
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
     programrun::RunOptions options;
-    options.timeoutMs = 60000;
+    options.timeoutMs = testenv::Allowing(60000);
 #if !defined(__SANITIZE_ADDRESS__)
     options.addressSpaceBytes = qint64(4) << 30;
 #endif
@@ -313,12 +315,9 @@ TEST(GlyphtoolMacro, JScriptBulkCallsBeyondTheBoundEndWithError7AndTheToolExits)
         "var a = []; a[4294967294] = 1; a.copyWithin(0, 1);",
     };
     for (const char* bomb : bombs) {
-        QElapsedTimer elapsed;
-        elapsed.start();
         const MacroToolRun run = RunGlyphtoolMacro(
             font, QStringLiteral("function Main() {\n  %1\n}\n").arg(QString::fromLatin1(bomb)), QStringLiteral("bulk.js"),
             options);
-        EXPECT_LT(elapsed.elapsed(), 30000) << bomb;
         EXPECT_EQ(run.exitCode, 1) << bomb << "\n" << run.err.toStdString();
         EXPECT_EQ(run.out.toStdString(), "行番号=2\r\nメモリが足りません。\n") << bomb;
     }
@@ -328,243 +327,50 @@ TEST(GlyphtoolMacro, JScriptBulkCallsBeyondTheBoundEndWithError7AndTheToolExits)
 }
 
 // Every function of the arrays', typed arrays', texts' and their constructors' built-ins,
-// Object and JSON, called on each kind of value (texts whose characters cost the engine's
-// case mapping, normalization and JSON text the most, arrays, sparse arrays,
-// array-likes, one whose length answers more after its first read, arrays one inside
-// another, typed arrays), as this and as an argument, at sizes growing sixteenfold and
-// just beyond what one call may take: each call is refused with error 7, ends with the
-// engine's own error, or gives what the bound allows; and it ends within the memory
-// watch (which would end the walk before its end) and within a ceiling that tells a
-// bounded call, a second or two and a few where the guards carry it out in steps the
-// stop can end, from one of minutes (a case mapping of a million ß took one, four JSON
-// texts of control characters gigabytes); a call over it is timed again twice, the
-// machine may be busy. A call's time may not grow more than some four times as fast as
-// its size from one size to the next, which tells a call whose engine is quadratic
-// before it takes minutes. A function stops growing once what it would take at the
-// most a call may be given is well within the ceiling, at the rate its time has grown;
-// a function the guards leave out, or bound by its input's length where its cost grows
-// faster, ends the tool, ends the walk or runs over the ceiling.
-TEST(GlyphtoolMacro, EveryBuiltInFunctionAtGrowingSizesEndsWithinTheCeilingAndTheWatch)
+// Object and JSON, called on each kind of value that costs the engine most, as this and
+// as an argument, at sizes growing sixteenfold and just beyond what one call may take
+// (the walk: tests/tools/builtinwalk.js): each call is refused with error 7, ends with
+// the engine's own error, or gives what the bound allows; and the walk ends within the
+// memory watch (which would end it before its end) and within the run's time, which
+// only a call the guards leave out (minutes; a case mapping of a million ß took one,
+// four JSON texts of control characters gigabytes) could take. How a call's time grows
+// with its size is the benchmark's (bench/jsguard_growth.py runs the same walk timed).
+TEST(GlyphtoolMacro, EveryBuiltInFunctionAtGrowingSizesEndsWithItsResultOrItsErrorWithinTheWatch)
 {
-    // Under AddressSanitizer, where the engine's memory is slower and kept aside a while
-    // and a time says little of the release, each kind is called at its sizes but the
-    // largest and beyond what a call may take.
+    QFile source(testenv::SourceDir() + QStringLiteral("/tests/tools/builtinwalk.js"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << source.fileName().toStdString();
+    // Under AddressSanitizer, where the engine's memory is slower and kept aside a while,
+    // each kind is called at its sizes but the largest and beyond what a call may take.
 #if defined(__SANITIZE_ADDRESS__)
-    const int limitMs = 15000;
     const bool everySize = false;
 #else
-    const int limitMs = 6000;
     const bool everySize = true;
 #endif
-    const QString walk = QStringLiteral(R"JS(function Main() {
-    var global = this;
-    var limit = LIMIT;
-    var everySize = EVERYSIZE;
-    var TypedArray = Object.getPrototypeOf(Int8Array);
-    // Each place with its functions' own receiver (null: a small typed array), whether
-    // its functions call back, and whether they walk this as elements.
-    var places = [['Array.prototype', Array.prototype, [1, 2, 3], true, true], ['TypedArray.prototype', TypedArray.prototype, null, true, true],
-                  ['String.prototype', String.prototype, 'abc'], ['String', String, String], ['Object', Object, Object],
-                  ['JSON', JSON, JSON], ['Array', Array, Array], ['TypedArray', TypedArray, Int8Array]];
-    ['Int8Array', 'Uint8Array', 'Uint8ClampedArray', 'Int16Array', 'Uint16Array', 'Int32Array', 'Uint32Array',
-     'Float32Array', 'Float64Array'].forEach(function (name) {
-        places.push([name, global[name], global[name]], [name + '.prototype', global[name].prototype, null, true, true]);
-    });
-    var functions = [];
-    places.forEach(function (place) {
-        Object.getOwnPropertyNames(place[1]).concat(Object.getOwnPropertySymbols(place[1])).forEach(function (key) {
-            var f = Object.getOwnPropertyDescriptor(place[1], key).value;
-            if (typeof f === 'function' && key !== 'constructor')
-                functions.push({name: place[0] + '.' + String(key), f: f, receiver: place[2], callsBack: place[3] === true,
-                                walks: place[4] === true, ofTexts: place[1] === String.prototype || place[1] === String || place[1] === JSON});
-        });
-    });
-    var callback = function (x, y) { return 0; };
-    // The arguments: the first five with the value as this, the rest with it inside;
-    // past a kind's smallest size only none, the value, and a function to call back
-    // where the function calls back.
-    var shapes = [function (v) { return []; }, function (v) { return ['x', 0]; }, function (v) { return [callback]; },
-                  function (v) { return [0, 1]; }, function (v) { return [callback, 0]; }, function (v) { return [v]; },
-                  function (v) { return [{}, v]; }, function (v) { return [0, v]; }, function (v) { return [callback, v]; }];
-    // What one call may take: a text of 2^26 characters, 2^22 elements (a text's
-    // characters as elements where an array's function walks it), 2^28 bytes.
-    var mostCharacters = 1 << 26;
-    var mostElements = 1 << 22;
-    // A long text is one piece doubled, so that it is made of that piece alone.
-    function repeated(unit) {
-        return function (n) {
-            var text = unit.repeat((n < (1 << 22) ? n : 1 << 22) / unit.length);
-            while (text.length < n)
-                text = text + text;
-            return text;
-        };
-    }
-    // The sizes grow up to a sixty-fourth of the most (a typed array's as many elements as
-    // an array's, an array-like's, read through a proxy, a quarter of those), from which
-    // what a call would take at the most is worked out: a text of the most characters, or
-    // a copy of it, and the values left of the sizes before, would take the memory watch,
-    // and calls at the most, a few hundred milliseconds each, would make the walk minutes.
-    var texts = [1 << 8, 1 << 12, 1 << 16, 1 << 20];
-    var elements = [1 << 4, 1 << 8, 1 << 12, 1 << 16];
-    // The kinds of value: a name, the sizes, what makes one, the most of it a call may
-    // take, and whether only the texts' functions are called with it (the characters
-    // that cost a text's functions the most are the same elements to an array's).
-    // One text just beyond the most characters, made once, serves both kinds of text.
-    var longest;
-    function xs(n) {
-        if (n <= mostCharacters)
-            return repeated('x')(n);
-        if (longest === undefined)
-            longest = repeated('x')(mostCharacters) + 'x';
-        return longest;
-    }
-    var kinds = [['a text of x', texts.concat([mostCharacters + 1]), xs, mostCharacters],
-                 ['a String', texts.concat([mostCharacters + 1]), function (n) { return new String(xs(n)); }, mostCharacters],
-                 ['a text of all of them', texts, repeated('x\u00df\u0130\u1e9b\u0323\u0001\u0301\u0316\u304c\ud800 '), mostCharacters],
-                 ['a text of ß', texts, repeated('\u00df'), mostCharacters, true],
-                 ['a text of İ', texts, repeated('\u0130'), mostCharacters, true],
-                 ['a text of ẛ̣', texts, repeated('\u1e9b\u0323'), mostCharacters, true],
-                 ['a text of controls', texts, repeated('\u0001'), mostCharacters, true],
-                 ['a text of marks', texts, repeated('\u0301\u0316'), mostCharacters, true],
-                 ['a text of が', texts, repeated('\u304c'), mostCharacters, true],
-                 ['a text of lone surrogates', texts, repeated('\ud800'), mostCharacters, true],
-                 ['a JSON text', texts, function (n) { return '[' + repeated('{},')(n - 4) + '{}]'; }, mostCharacters],
-                 ['an array of numbers and texts', elements,
-                  function (n) { var a = []; for (var i = 0; i < n; ++i) a[i] = i % 2 ? 'x' + i : i * 1.5; return a; }, mostElements],
-                 ['an array of four texts of controls', texts, function (n) { var s = repeated('\u0001')(n / 4); return [s, s, s, s]; }, mostCharacters],
-                 ['a sparse array', elements.concat([4294967295]), function (n) { var a = []; a[n - 1] = 1; return a; }, mostElements],
-                 ['an array-like', [1 << 4, 1 << 8, 1 << 12, 1 << 14, 4294967295], function (n) { return {length: n, 0: 1}; }, mostElements],
-                 ['an array-like whose length grows', [1 << 4, 1 << 8, 1 << 12, 1 << 14, 4294967295],
-                  function (n) { var reads = 0; return {get length() { return reads++ === 0 ? 1 : n; }, 0: 1}; }, mostElements],
-                 ['arrays one inside another', [1 << 4, 1 << 8, 1 << 12, 1 << 16],
-                  function (n) { var a = []; for (var i = 0; i < n; ++i) a = [a, 'x']; return a; }, 1 << 16],
-                 ['a typed array of bytes', [1 << 8, 1 << 12, 1 << 16], function (n) { return new Uint8Array(n); }, 1 << 28],
-                 ['a typed array of doubles', [1 << 11, 1 << 15, 1 << 19], function (n) { return new Float64Array(n / 8); }, 1 << 28]];
-    // Whether the value is to be made again: a text or a typed array never is, an
-    // array or a String when a call changed it (its length, ends or extensibility), any
-    // other object (an array-like, cheap to make) always. An array of numbers and texts
-    // is copied from one made once.
-    var made = {};
-    function changed(value) {
-        if (typeof value !== 'object' || ArrayBuffer.isView(value))
-            return false;
-        if (made.value !== value || !Object.isExtensible(value))
-            return true;
-        if (value instanceof String)
-            return false;
-        return !Array.isArray(value) || value.length !== made.length || value[0] !== made.first
-               || value[value.length - 1] !== made.last;
-    }
-    function remember(value) {
-        made = {value: value};
-        if (Array.isArray(value))
-            made = {value: value, length: value.length, first: value[0], last: value[value.length - 1]};
-        return value;
-    }
-    var bad = [];
-    var calls = 0;
-    var slowest = [0, ''];
-    kinds.forEach(function (kind) {
-        // Per function and arguments: done with (refused or ended otherwise: all sizes;
-        // bounded: those up to the most a call may take), and its time at the size before.
-        var done = [];
-        var before = [];
-        kind[1].forEach(function (size, step) {
-            var value;
-            var pristine;
-            var make = function () {
-                if (pristine === undefined)
-                    pristine = kind[2](size);
-                return remember(Array.isArray(pristine) && 0 in pristine && size > 4096 ? pristine.slice() : kind[2](size));
-            };
-            var beyond = size > kind[3];
-            if (!everySize && !beyond && step === kind[1].filter(function (n) { return n <= kind[3]; }).length - 1)
-                return;
-            functions.forEach(function (f, index) {
-                if (kind[4] && !f.ofTexts)
-                    return;
-                shapes.forEach(function (shape, s) {
-                    var at = index * shapes.length + s;
-                    if (done[at] === 'all' || (done[at] && !beyond) || (step !== 0 && s !== 0 && s !== 5 && (s !== 2 || !f.callsBack)))
-                        return;
-                    var what = f.name + ' with ' + kind[0] + ' of ' + size + (s < 5 ? ' as this, ' : ' in ') + 'arguments ' + s;
-                    var ms;
-                    var outcome;
-                    for (var attempt = 0; attempt < 3; ++attempt) {
-                        if (value === undefined || changed(value))
-                            value = make();
-                        var receiver = s < 5 ? value : Array.isArray(f.receiver) ? f.receiver.slice() : f.receiver;
-                        if (receiver === null)
-                            receiver = new Uint8Array([3, 1, 2]);
-                        var args = shape(value);
-                        ++calls;
-                        var start = Date.now();
-                        try {
-                            var result = Reflect.apply(f.f, receiver, args);
-                            outcome = (typeof result === 'string' && result.length > mostCharacters)
-                                      || (Array.isArray(result) && result.length > mostElements) ? 'made ' + result.length : 'made';
-                        } catch (e) {
-                            outcome = e.number === 7 ? 'refused' : e instanceof TypeError || e instanceof RangeError
-                                      || e instanceof SyntaxError ? 'threw' : String(e);
-                        }
-                        ms = Date.now() - start;
-                        result = undefined;
-                        if (ms <= limit)
-                            break;
-                    }
-                    if (ms > slowest[0])
-                        slowest = [ms, what];
-                    if (ms > limit)
-                        bad.push(what + ': ' + ms + ' ms');
-                    if (outcome !== 'made' && outcome !== 'refused' && outcome !== 'threw')
-                        bad.push(what + ': ' + outcome);
-                    // Sixteen times the size in more than sixty-four times the time, past
-                    // what the machine's moods and fresh memory explain (a tenth of the
-                    // ceiling: a nesting's circle check is quadratic, and bounded).
-                    if (step !== 0 && !beyond && ms > 64 * before[at] + limit / 10)
-                        bad.push(what + ': ' + ms + ' ms after ' + before[at] + ' ms at a sixteenth');
-                    // Done with every size once refused or ended otherwise; with those up
-                    // to the most a call may take (a text's characters as elements where
-                    // it is walked so) once what the call would take there stays within
-                    // half the ceiling even at the square of the sizes' ratio, or at the
-                    // ratio once its time has grown no faster than the size.
-                    var most = s < 5 && f.walks && typeof value === 'string' ? mostElements : kind[3];
-                    var ratio = most / size;
-                    var linear = step !== 0 && ms >= 16 && ms <= 32 * before[at] + 16;
-                    if (outcome !== 'made')
-                        done[at] = 'all';
-                    else if (step !== 0 && (ms > 0 ? ms : 1) * ratio * (linear ? 1 : ratio) <= limit / 2)
-                        done[at] = 'up to the most';
-                    before[at] = ms;
-                });
-            });
-        });
-    });
-    var report = calls + ' calls of ' + functions.length + ' functions, the slowest ' + slowest[0] + ' ms: ' + slowest[1];
-    throw new Error(bad.length ? report + '\n' + bad.join('\n') : report);
-}
-)JS")
-                             .replace(QStringLiteral("LIMIT"), QString::number(limitMs))
+    const QString walk = QString::fromUtf8(source.readAll())
+                             .replace(QStringLiteral("TIMED"), QStringLiteral("false"))
+                             .replace(QStringLiteral("CEILING"), QStringLiteral("0"))
                              .replace(QStringLiteral("EVERYSIZE"), everySize ? QStringLiteral("true") : QStringLiteral("false"));
+    // Under a minute of processor time on a quiet machine (some 22,000 calls); a call
+    // left unguarded takes minutes.
     programrun::RunOptions options;
-    options.timeoutMs = 300000;
+    options.timeoutMs = testenv::Allowing(150000);
 #if !defined(__SANITIZE_ADDRESS__)
     options.addressSpaceBytes = qint64(4) << 30;
 #endif
     const MacroToolRun run = RunGlyphtoolMacro(CopyOwnFont(), walk, QStringLiteral("walk.js"), options);
-    // The walk's end, thrown at its last line, with no call beyond the limit after it.
+    // The walk's end, thrown at its last line: its counts, and no line of a fault after
+    // them (a call that ended otherwise, or made more than a call may make).
     const QStringList lines = run.out.split(QStringLiteral("\r\n"));
     ASSERT_GE(lines.size(), 2) << run.out.toStdString() << "\n" << run.err.toStdString();
     EXPECT_EQ(run.exitCode, 1);
     const int endLine = int(walk.left(walk.indexOf(QStringLiteral("throw new Error(bad.length"))).count(QLatin1Char('\n'))) + 1;
     EXPECT_EQ(lines[0].toStdString(), "行番号=" + std::to_string(endLine)) << run.out.toStdString();
     EXPECT_EQ(lines.size(), 2) << run.out.toStdString();
-    EXPECT_EQ(lines[1].count(QLatin1Char('\n')), 1) << lines[1].toStdString();
-    const QStringList count = lines[1].split(QLatin1Char(' '));
-    ASSERT_GE(count.size(), 4) << lines[1].toStdString();
-    EXPECT_EQ(count[1] + count[2] + count[4], QStringLiteral("callsoffunctions,")) << lines[1].toStdString();
+    const QRegularExpressionMatch counts =
+        QRegularExpression(QStringLiteral("^(\\d+) calls of (\\d+) functions\n$")).match(lines[1]);
+    ASSERT_TRUE(counts.hasMatch()) << lines[1].toStdString();
     // Qt 6.4's arrays, typed arrays, texts, Object and JSON have some 110 functions, each
     // called with each kind at several sizes.
-    EXPECT_GE(count[3].toInt(), 100) << lines[1].toStdString();
-    EXPECT_GE(count[0].toInt(), count[3].toInt() * 50) << lines[1].toStdString();
+    EXPECT_GE(counts.captured(2).toInt(), 100) << lines[1].toStdString();
+    EXPECT_GE(counts.captured(1).toInt(), counts.captured(2).toInt() * 50) << lines[1].toStdString();
 }

@@ -11,6 +11,7 @@
 #include "testfiles.h"
 
 #include "platform/eudclinks.h"
+#include "waitallowance.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,7 +23,7 @@ namespace {
 programrun::ProgramRun RunWithDeadline(const QStringList& args)
 {
     programrun::RunOptions deadline;
-    deadline.timeoutMs = 30000;
+    deadline.timeoutMs = testenv::Allowing(30000);
     return programrun::Run(programrun::GlyphTool(), args, deadline);
 }
 
@@ -155,7 +156,7 @@ TEST(GlyphtoolNotFiles, HugeInputsAreReadOnlyAsFarAsNeeded)
         return testfiles::WriteSparseFile(folder + u'/' + name, head);
     };
     programrun::RunOptions small;
-    small.timeoutMs = 60000;
+    small.timeoutMs = testenv::Allowing(60000);
     small.addressSpaceBytes = qint64(6) << 30;
     const QByteArray macro("Sub Main\nMsgBox \"read\"\nEnd Sub\n\0", 32);
     programrun::ProgramRun run = programrun::Run(
@@ -244,7 +245,7 @@ TEST(GlyphtoolNotFiles, AnOutputThatIsALinkToNothingIsRefusedAndItsTargetNeverMa
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         programrun::RunOptions deadline;
-        deadline.timeoutMs = 60000;
+        deadline.timeoutMs = testenv::Allowing(60000);
         const programrun::ProgramRun run = programrun::Run(c.program, c.args, deadline);
         EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
         EXPECT_FALSE(run.err.isEmpty());
