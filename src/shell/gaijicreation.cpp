@@ -2,6 +2,7 @@
 
 #include "commands/guidecommandsother.h"
 #include "document/eudclinkfile.h"
+#include "framework/commandids.h"
 #include "platform/eudclinks.h"
 #include "platform/host.h"
 #include "platform/instancelauncher.h"
@@ -13,6 +14,9 @@
 #include "shell/myapp.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
+
+#include <utility>
 
 namespace {
 
@@ -81,6 +85,15 @@ void RunFileCreateGaiji(CMainFrame& frame)
         StartNewInstance(QStringLiteral("/Gaiji"));
         return;
     }
+    // An instance started for the gaiji file alone shows nothing else: when no file
+    // opens (the dialog cancelled, the file not made or not opened) it ends with the
+    // command instead of leaving an empty window behind.
+    const bool exitUnlessOpened = std::exchange(frame.m_bExitUnlessGaijiOpens, false);
+    bool opened = false;
+    const auto endEmptyInstance = qScopeGuard([&frame, exitUnlessOpened, &opened] {
+        if (exitUnlessOpened && !opened)
+            frame.PostCommand(kvcmd::kAppExit);
+    });
     const int linkKind = int(ReadSettingOrDefault(kvsettings::kGaijiFontKind));
     const int emIndex = int(ReadSettingOrDefault(kvsettings::kGaijiEMSquareIndex));
     CSelectLinkGaijiFileDlg dlg(linkKind, emIndex, &frame);
@@ -103,7 +116,7 @@ void RunFileCreateGaiji(CMainFrame& frame)
     frame.m_bGaijiFileCreated = out.created;
     frame.m_bGaijiMode = true;
     if (frame.App())
-        frame.App()->OpenDocumentFile(out.openPath);
+        opened = frame.App()->OpenDocumentFile(out.openPath) != nullptr;
     if (out.linksChanged)
         CurrentFontResources().BroadcastFontChange();
 }

@@ -467,10 +467,24 @@ void CMainFrame::SetMenu(int resourceId)
     if (resourceId == m_nMenuId || !m_pApp)
         return;
     m_nMenuId = resourceId;
-    for (QMenu* old : menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
-        old->deleteLater();
-    BuildMenuBar(menuBar(), MainMenu(resourceId), m_pApp->Commands());
-    AddDynamicMenuItems();
+    // Each menu is built once and kept for the life of the window: a switch only
+    // changes which one the bar shows. A command chosen from a menu runs while that
+    // menu's code is still on the stack, and a command that waits (a dialog, a macro
+    // that lets events through) sees the active window change and the menus switch;
+    // a menu deleted then would be used again, freed, when the command returns.
+    const std::vector<KvMenuEntry> menu = MainMenu(resourceId);
+    auto built = m_builtMenus.find(resourceId);
+    if (built == m_builtMenus.end()) {
+        BuildMenuBar(menuBar(), menu, m_pApp->Commands());
+        AddDynamicMenuItems();
+        m_builtMenus.emplace(resourceId, menuBar()->actions());
+    } else {
+        // The bar lets go of the other menu's entries; the menus stay with the bar.
+        menuBar()->clear();
+        menuBar()->addActions(built->second);
+        // The commands the menus share take this menu's texts, keys and prompts again.
+        ApplyMenuTexts(menu, m_pApp->Commands());
+    }
     // Keys besides those the menu texts give, and a command no menu shows: the
     // window holds the actions so that their keys work without a menu.
     KvCommandRegistry& commands = m_pApp->Commands();
@@ -507,7 +521,7 @@ void CMainFrame::SetMenu(int resourceId)
     addAction(fitThenZoomIn);
     // The keys of the menu shown now come first: a command of another window's menu
     // that is still live (a tool bar button) gives up a key this menu uses.
-    std::vector<int> shown = MenuCommandIds(MainMenu(resourceId));
+    std::vector<int> shown = MenuCommandIds(menu);
     for (QAction* action : actions()) {
         bool ok = false;
         const int id = action->data().toInt(&ok);
@@ -521,8 +535,7 @@ void CMainFrame::SetMenu(int resourceId)
 namespace {
 
 // The popup of the menu bar (or of one of its submenus) that holds the command. Only
-// menus the bar shows now are searched: a menu replaced by a menu switch may still
-// exist until it is deleted.
+// menus the bar shows now are searched: the other menus built are kept beside it.
 QMenu* PopupHoldingIn(const QList<QAction*>& actions, QAction* action)
 {
     for (QAction* a : actions) {
@@ -571,36 +584,56 @@ void CMainFrame::AddDynamicMenuItems()
 
 void CMainFrame::ListChildWindows(QMenu& menu)
 {
+    // The entries are made once per menu and only rewritten as it opens: an entry
+    // chosen runs while the menu's code is on the stack, so none may be deleted then.
     static const char* const kListed = "kvListedWindow";
+    constexpr int kMaxListed = 9;
+    QList<QAction*> entries;
     for (QAction* action : menu.actions()) {
-        if (action->property(kListed).toBool()) {
-            menu.removeAction(action);
-            action->deleteLater();
+        if (action->property(kListed).toBool())
+            entries.push_back(action);
+    }
+    if (entries.isEmpty()) {
+        QAction* separator = menu.addSeparator();
+        separator->setProperty(kListed, true);
+        entries.push_back(separator);
+        for (int i = 0; i < kMaxListed; ++i) {
+            QAction* item = menu.addAction(QString());
+            item->setProperty(kListed, true);
+            item->setCheckable(true);
+            connect(item, &QAction::triggered, this, [this, i] {
+                if (size_t(i) >= m_listedWindows.size())
+                    return;
+                const QPointer<QMdiSubWindow> target = m_listedWindows[size_t(i)];
+                if (!target)
+                    return;
+                if (target->isMinimized())
+                    target->showNormal();
+                m_pMdiClient->setActiveSubWindow(target);
+            });
+            entries.push_back(item);
         }
     }
-    std::vector<QMdiSubWindow*> windows;
+    m_listedWindows.clear();
     for (QMdiSubWindow* sub : m_pMdiClient->subWindowList()) {
         // A window closed a moment ago waits hidden to be deleted.
-        if (!sub->isHidden())
-            windows.push_back(sub);
+        if (!sub->isHidden() && m_listedWindows.size() < size_t(kMaxListed))
+            m_listedWindows.emplace_back(sub);
     }
-    if (windows.empty())
-        return;
-    menu.addSeparator()->setProperty(kListed, true);
+    entries[0]->setVisible(!m_listedWindows.empty());
     QMdiSubWindow* active = m_pMdiClient->activeSubWindow();
-    for (size_t i = 0; i < windows.size() && i < 9; ++i) {
-        QAction* item = menu.addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(PlainMenuText(windows[i]->windowTitle())));
-        item->setProperty(kListed, true);
-        item->setCheckable(true);
-        item->setChecked(windows[i] == active);
-        QPointer<QMdiSubWindow> target(windows[i]);
-        connect(item, &QAction::triggered, this, [this, target] {
-            if (!target)
-                return;
-            if (target->isMinimized())
-                target->showNormal();
-            m_pMdiClient->setActiveSubWindow(target);
-        });
+    for (int i = 0; i < kMaxListed; ++i) {
+        QAction* item = entries[i + 1];
+        if (size_t(i) < m_listedWindows.size()) {
+            QMdiSubWindow* window = m_listedWindows[size_t(i)];
+            item->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(PlainMenuText(window->windowTitle())));
+            item->setChecked(window == active);
+            item->setVisible(true);
+        } else {
+            item->setText(QString());
+            item->setChecked(false);
+            item->setVisible(false);
+        }
     }
 }
 

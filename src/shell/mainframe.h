@@ -12,6 +12,8 @@
 
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QList>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
@@ -34,6 +36,7 @@ class KvFontDocument;
 class KvPrintCommand;
 class KvActiveChildTracker;
 class KvMdiChild;
+class QAction;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -253,6 +256,9 @@ public:
     bool m_bTracing = false;
     bool m_bExitAfterBatchCopy = false;
     bool m_bExitAfterMiddleFont = false;
+    // The instance was started with /Gaiji: it ends when that 外字の作成 opens no file
+    // (cancelled, or the file could not be made or opened), as it has nothing else to show.
+    bool m_bExitUnlessGaijiOpens = false;
     bool m_bBatchCopyRunning = false;
     bool m_bMiddleFontRunning = false;
     bool m_bGaijiMode = false;
@@ -312,6 +318,11 @@ private:
     KvMdiClient* m_pMdiClient;
     KvActiveChildTracker* m_pTracker;
     int m_nMenuId = 0;
+    // The entries of the bar (each a popup's action) of every menu built so far, by
+    // its resource id: built once, kept while the window lives.
+    std::unordered_map<int, QList<QAction*>> m_builtMenus;
+    // The child windows the Window menu listed when it last opened, in its order.
+    std::vector<QPointer<QMdiSubWindow>> m_listedWindows;
     std::vector<QToolBar*> m_toolBars;
     QLabel* m_pMessagePane = nullptr;
     QLabel* m_pXPane = nullptr;

@@ -391,6 +391,18 @@ void AddEntries(QMenu* menu, const std::vector<KvMenuEntry>& entries, KvCommandR
     }
 }
 
+void RegisterEntries(const std::vector<KvMenuEntry>& entries, KvCommandRegistry& registry)
+{
+    for (const KvMenuEntry& e : entries) {
+        if (e.kind == KvMenuEntry::Command) {
+            registry.Register(e.id, e.text);
+            registry.SetPrompt(e.id, e.promptId);
+        } else if (e.kind == KvMenuEntry::Popup) {
+            RegisterEntries(e.children, registry);
+        }
+    }
+}
+
 void CollectIds(const std::vector<KvMenuEntry>& entries, std::vector<int>& ids)
 {
     for (const KvMenuEntry& e : entries) {
@@ -436,6 +448,11 @@ void BuildMenuBar(QMenuBar* bar, const std::vector<KvMenuEntry>& menu, KvCommand
         // The items are brought up to date as the menu opens, as a menu's items are.
         QObject::connect(popup, &QMenu::aboutToShow, &registry, &KvCommandRegistry::UpdateActions);
     }
+}
+
+void ApplyMenuTexts(const std::vector<KvMenuEntry>& menu, KvCommandRegistry& registry)
+{
+    RegisterEntries(menu, registry);
 }
 
 std::vector<int> MenuCommandIds(const std::vector<KvMenuEntry>& menu)

@@ -41,5 +41,9 @@ std::vector<KvMenuEntry> MainMenu(int resourceId);
 // Fills the bar with the menu: every command item is the registry's action for its
 // id, given the menu's text. Popups are named by their text (object name).
 void BuildMenuBar(QMenuBar* bar, const std::vector<KvMenuEntry>& menu, KvCommandRegistry& registry);
+// Gives the registry's actions of a menu's commands the menu's texts, keys and prompts
+// again, as BuildMenuBar did (a command that several menus show may read otherwise in
+// another).
+void ApplyMenuTexts(const std::vector<KvMenuEntry>& menu, KvCommandRegistry& registry);
 // Every command id of a menu, submenus included.
 std::vector<int> MenuCommandIds(const std::vector<KvMenuEntry>& menu);

@@ -313,6 +313,7 @@ bool CMyApp::InitInstance(const QStringList& arguments)
         m_pMainFrame->m_bExitAfterMiddleFont = true;
         m_pMainFrame->PostCommand(kFileMakeMiddleFont);
     } else if (m_cmdInfo.m_bGaiji) {
+        m_pMainFrame->m_bExitUnlessGaijiOpens = true;
         m_pMainFrame->PostCommand(kFileGaiji);
     }
     // A termination asked for during start-up ended its questions; it ends the

@@ -276,6 +276,55 @@ TEST_F(GaijiCreationProgram, ADrawingInTheNewFileIsSavedWithCtrlS)
     EXPECT_TRUE(m_display.ProgramRunning());
 }
 
+// 外字の作成 (Ctrl+G) from the gaiji file's window starts another instance for the new
+// gaiji file; キャンセル in its link dialog ends that instance: no empty window of it
+// stays (gaiji_cancelled.png), and the gaiji file's instance goes on.
+TEST_F(GaijiCreationProgram, ACancelledCreationFromTheGaijiWindowLeavesNoWindowBehind)
+{
+    const QString file = m_display.ProgramHome() + QStringLiteral("/gaiji/new.tte");
+    CreateAndLink(file, true);
+    if (HasFatalFailure())
+        return;
+    const QStringList windows = m_display.ProgramWindows(QStringLiteral("new.tte"));
+    ASSERT_FALSE(windows.isEmpty()) << m_display.ProgramWindowTitles().toStdString();
+    m_display.Focus(windows.front());
+    QThread::msleep(300);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+g")}));
+    // The other instance's link dialog (any process's window of that title).
+    QString dialog;
+    KvVirtualDisplay::WaitUntil(
+        [&] {
+            dialog = m_display.Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                        QStringLiteral("^外字のリンク$")})
+                         .section(QLatin1Char('\n'), 0, 0);
+            return !dialog.isEmpty();
+        },
+        60000);
+    ASSERT_FALSE(dialog.isEmpty()) << "no link dialog of a new instance";
+    bool ok = false;
+    const qint64 other = m_display.Xdotool({QStringLiteral("getwindowpid"), dialog}).toLongLong(&ok);
+    ASSERT_TRUE(ok && other > 0);
+    EXPECT_NE(other, m_display.ProgramPid());
+    m_display.Focus(dialog);
+    QThread::msleep(500);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("Escape")}));
+    // Ended: its process is gone (or waits only to be reaped) and none of its windows shows.
+    const auto ended = [other] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(other));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        return close >= 0 && line.mid(close + 2, 1) == "Z";
+    };
+    const bool gone = KvVirtualDisplay::WaitUntil([&] { return ended() && m_display.WindowsOf(other).isEmpty(); }, 30000);
+    EXPECT_FALSE(m_display.Screenshot(QStringLiteral("gaiji_cancelled")).isEmpty());
+    EXPECT_TRUE(gone) << "the instance started for the gaiji file stays after キャンセル; its windows: "
+                      << m_display.WindowsOf(other).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(m_display.ProgramRunning());
+    EXPECT_FALSE(m_display.ProgramWindows(QStringLiteral("new.tte")).isEmpty());
+}
+
 // A fresh home has no font folder yet, and the link to all fonts names the default
 // gaiji file, which is missing. ﾘﾝｸﾌｧｲﾙの指定: a name typed without its extension gets
 // ".tte", and so names a pipe, which is refused at once. OK asks for another file

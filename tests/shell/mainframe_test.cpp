@@ -13,6 +13,7 @@
 #include "shell/fontdocument.h"
 #include "shell/instancechannel.h"
 #include "shell/instanceregistry.h"
+#include "shell/macrocommandhost.h"
 #include "shell/mainframe.h"
 #include "shell/mainmenus.h"
 #include "shell/myapp.h"
@@ -29,6 +30,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
 #include <QCloseEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -38,6 +42,8 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -388,6 +394,89 @@ TEST(MainFrame, TheMenuFollowsTheKindOfTheActiveChildFrame)
     EXPECT_TRUE(MenuTitles(s.frame->menuBar()).contains(QStringLiteral("編集(&E)")));
     delete sub;
     EXPECT_EQ(s.frame->CurrentMenuId(), 128);
+}
+
+// A command chosen from a menu runs while that menu's code is on the stack. One that
+// waits (the macro dialog, a macro letting events through) sees the program lose and
+// regain the focus, and with it the active window and the menu switch; the menu it
+// came from must outlive the switch, or the menu's code goes on in freed memory when
+// the command returns. The wait here is a nested event loop in which the switches
+// happen, as they do in a dialog's loop.
+TEST(MainFrame, AMenuSwitchWhileACommandOfTheMenuWaitsKeepsThatMenu)
+{
+    AppWithFrame s;
+    s.frame->show();
+    class Frame : public QWidget, public KvMdiChild {
+    public:
+        explicit Frame(KvDocument* doc) : m_doc(doc) {}
+        KvDocument* Document() const override { return m_doc; }
+        KvCommandTarget* ActiveView() const override { return nullptr; }
+        KvDocument* m_doc;
+    };
+    class Doc : public KvDocument {
+    public:
+        bool OnOpenDocument(const QString&) override { return true; }
+        QString GetPathName() const override { return {}; }
+    };
+    KvDocTemplate* outline = s.app.DocManager().AddTemplate(
+        std::make_unique<KvDocTemplate>(kTemplateOutline, QString(), [] { return std::make_unique<Doc>(); }));
+    KvDocument* doc = outline->OpenDocumentFile(QStringLiteral("/x"));
+    ASSERT_NE(doc, nullptr);
+    QMdiSubWindow* sub = s.frame->MdiClient()->addSubWindow(new Frame(doc));
+    sub->show();
+    s.frame->MdiClient()->setActiveSubWindow(sub);
+    ASSERT_EQ(s.frame->CurrentMenuId(), 129);
+
+    QPointer<QMenu> tools = MenuNamed(s.frame->menuBar(), QStringLiteral("ツール(&T)"));
+    ASSERT_FALSE(tools.isNull());
+    class WaitingHost final : public KvMacroCommandHost {
+    public:
+        std::function<void()> wait;
+        void OnToolMacro(CMainFrame&) override { wait(); }
+        void OnToolRerunMacro(CMainFrame&) override {}
+    } host;
+    std::vector<int> menusSeen;
+    bool toolsAliveAtTheEnd = false;
+    host.wait = [&] {
+        QEventLoop loop;
+        // Each step from a timer, deeper than the loop, as the window system's events come.
+        QTimer::singleShot(0, &loop, [&] {
+            s.frame->MdiClient()->setActiveSubWindow(nullptr);   // the program lost the focus
+            menusSeen.push_back(s.frame->CurrentMenuId());
+            QTimer::singleShot(0, &loop, [&] {
+                s.frame->MdiClient()->setActiveSubWindow(sub);   // and got it back
+                menusSeen.push_back(s.frame->CurrentMenuId());
+                QTimer::singleShot(20, &loop, &QEventLoop::quit);
+            });
+        });
+        loop.exec();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        toolsAliveAtTheEnd = !tools.isNull();
+    };
+    KvMacroCommandHost* previous = SetMacroCommandHost(&host);
+    s.app.Commands().UpdateActions();
+    QAction* macro = s.Action(kMacroDialog);
+    ASSERT_NE(macro, nullptr);
+    ASSERT_TRUE(macro->isEnabled());
+    ASSERT_TRUE(tools->actions().contains(macro));
+    // マクロ chosen in the open menu with its key, as Alt+T, M does.
+    tools->popup(s.frame->mapToGlobal(QPoint(20, 20)));
+    QTest::keyPress(tools.data(), Qt::Key_M);
+    SetMacroCommandHost(previous);
+    EXPECT_EQ(menusSeen, (std::vector<int>{128, 129}));
+    EXPECT_TRUE(toolsAliveAtTheEnd) << "the menu the command came from was deleted while it ran";
+    ASSERT_FALSE(tools.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The bar shows the outline menu, with its own entries, once each.
+    EXPECT_EQ(MenuTitles(s.frame->menuBar()),
+              (QStringList{QStringLiteral("ファイル(&F)"), QStringLiteral("編集(&E)"), QStringLiteral("表示(&V)"),
+                           QStringLiteral("設定(&S)"), QStringLiteral("ツール(&T)"), QStringLiteral("フィルタ(&L)"),
+                           QString::fromUtf8(kWindowMenuTitle), QStringLiteral("ヘルプ(&H)")}));
+    EXPECT_EQ(MenuNamed(s.frame->menuBar(), QStringLiteral("ツール(&T)")), tools.data());
+    tools->hide();
+    delete sub;
+    EXPECT_EQ(s.frame->CurrentMenuId(), 128);
+    EXPECT_FALSE(MenuTitles(s.frame->menuBar()).contains(QStringLiteral("編集(&E)")));
 }
 
 TEST(RecentFileList, NewestFirstOncePerFileSixAtMost)
