@@ -244,11 +244,6 @@ namespace {
 struct FixedCharacterHost : KvEmbeddedBitmapViewHost {
     bool RefreshCharacter(KvEmbeddedBitmapEditor&) override { return true; }
     std::vector<CGlyphPoint> OutlinePoints() const override { return {}; }
-    void OutlineMetrics(int& ascent, int& descent) const override
-    {
-        ascent = 880;
-        descent = 120;
-    }
     bool IsWidthEditable() const override { return false; }
     bool IsMadeByThisProgram() const override { return false; }
     bool IsFixedPitch() const override { return false; }
