@@ -158,11 +158,11 @@ int KvEmbeddedBitmapEditor::StrikeSize() const
 
 BitmapBox KvEmbeddedBitmapEditor::Box() const
 {
-    if (!Bitmap())
+    if (StrikeSize() <= 0)
         return {};
-    const CEmbeddedBitmapCharData* record = m_doc.FindEmbeddedBitmapRecord(m_nGlyph);
+    const CEmbeddedBitmapCharData* record = Bitmap() ? m_doc.FindEmbeddedBitmapRecord(m_nGlyph) : nullptr;
     if (!record || size_t(m_nStrike) >= record->m_arrStrikes.size())
-        return {};
+        return BitmapBoxOf(m_doc.m_eblc.strikes[size_t(m_nStrike)], nullptr);
     return record->m_arrStrikes[size_t(m_nStrike)].m_box;
 }
 

@@ -116,7 +116,8 @@ public:
     int StrikeSize() const;
     // The current glyph's box in the strike (the strike's square, grown where its image
     // reaches past it): its rows and columns are the editor's, and every pixel lies at
-    // its place from the origin. Empty without a bitmap.
+    // its place from the origin. Without a bitmap the strike's square; empty without a
+    // strike.
     BitmapBox Box() const;
     // The box row the baseline lies under, and the column right of the origin.
     int BaselineRow() const { return Box().top; }
