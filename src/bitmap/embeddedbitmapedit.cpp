@@ -495,30 +495,48 @@ bool KvEmbeddedBitmapEditor::MakeFromOutline(std::span<const CGlyphPoint> points
         const int ppem = m_doc.m_eblc.strikes[size_t(strike)].ppemX;
         if (!data.Bits() || ppem <= 0)
             continue;
-        // The box grows to every pixel the outline touches, as far as an image's
-        // metrics reach (bearings of a byte, a width and a height of a byte).
+        // The outline at the strike's size, its origin where the box has the origin:
+        // each pixel made lies where the outline lies from the origin. The box grows
+        // to every pixel the outline inks, as far as an image's metrics reach
+        // (bearings of a byte, a width and a height of a byte).
+        const double scale = double(ppem) / unitsPerEm;
+        const int threshold = OutlineThresholdSamples(percent);
+        auto render = [&](const BitmapBox& box, std::vector<uint8_t>& bits) {
+            const size_t pixels = size_t(box.width) * size_t(box.height);
+            alpha.assign(pixels, 0);
+            coverage(points, scale, double(-box.left), double(box.top), box.width, box.height, alpha);
+            if (alpha.size() < pixels)
+                return false;
+            bits.assign(box.Bytes(), 0);
+            CoverageToBitmap(alpha, box.width, box.height, threshold, bits, box.RowBytes());
+            return true;
+        };
+        std::vector<uint8_t> bits;
         if (!points.empty()) {
-            const double scale = double(ppem) / unitsPerEm;
-            BitmapBox outline;
-            outline.left = std::clamp(int(std::floor(xMin * scale)), -128, 127);
-            outline.top = std::clamp(int(std::ceil(yMax * scale)), -128, 127);
-            outline.width = std::clamp(int(std::ceil(xMax * scale)), outline.left, outline.left + 255) - outline.left;
-            outline.height = outline.top - std::clamp(int(std::floor(yMin * scale)), outline.top - 255, outline.top);
-            if (outline.width > 0 && outline.height > 0)
-                data.GrowBox(outline);
+            BitmapBox reach;
+            reach.left = std::clamp(int(std::floor(xMin * scale)), -128, 127);
+            reach.top = std::clamp(int(std::ceil(yMax * scale)), -128, 127);
+            reach.width = std::clamp(int(std::ceil(xMax * scale)), reach.left, reach.left + 255) - reach.left;
+            reach.height = reach.top - std::clamp(int(std::floor(yMin * scale)), reach.top - 255, reach.top);
+            const BitmapBox area = UnionOf(data.m_box, reach);
+            if (!render(area, bits))
+                continue;
+            int inkLeft = area.width, inkRight = -1, inkTop = area.height, inkBottom = -1;
+            for (int y = 0; y < area.height; ++y)
+                for (int x = 0; x < area.width; ++x)
+                    if (bits[size_t(y) * size_t(area.RowBytes()) + size_t(x / 8)] & (0x80 >> (x % 8))) {
+                        inkLeft = std::min(inkLeft, x);
+                        inkRight = std::max(inkRight, x);
+                        inkTop = std::min(inkTop, y);
+                        inkBottom = std::max(inkBottom, y);
+                    }
+            if (inkRight >= 0)
+                data.GrowBox({area.top - inkTop, area.left + inkLeft, inkRight - inkLeft + 1, inkBottom - inkTop + 1});
         }
         const BitmapBox& box = data.m_box;
-        if (!data.Bits() || box.width <= 0 || box.height <= 0 || data.Bitmap().size() < box.Bytes())
+        if (box.width <= 0 || box.height <= 0 || data.Bitmap().size() < box.Bytes() || !render(box, bits))
             continue;
-        // The outline at the strike's size, its origin where the box has the origin:
-        // each pixel made lies where the outline lies from the origin.
-        const size_t pixels = size_t(box.width) * size_t(box.height);
-        alpha.assign(pixels, 0);
-        coverage(points, double(ppem) / unitsPerEm, double(-box.left), double(box.top), box.width, box.height, alpha);
-        if (alpha.size() < pixels)
-            continue;
-        CoverageToBitmap(alpha, box.width, box.height, OutlineThresholdSamples(percent),
-                         std::span<uint8_t>(data.Bits(), data.Bitmap().size()), box.RowBytes());
+        std::copy(bits.begin(), bits.end(), data.Bits());
         data.m_bModified = 1;
         data.PushHistory();
         made = true;

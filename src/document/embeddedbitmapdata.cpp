@@ -41,11 +41,7 @@ std::vector<uint8_t> MovedRows(const std::vector<uint8_t>& rows, const BitmapBox
 
 void CEmbeddedBitmapData::GrowBox(const BitmapBox& other)
 {
-    BitmapBox to;
-    to.top = std::max(m_box.top, other.top);
-    to.left = std::min(m_box.left, other.left);
-    to.width = std::max(m_box.left + m_box.width, other.left + other.width) - to.left;
-    to.height = to.top - std::min(m_box.top - m_box.height, other.top - other.height);
+    const BitmapBox to = UnionOf(m_box, other);
     if (to == m_box)
         return;
     if (!m_bitmap.empty())

@@ -144,6 +144,16 @@ EbdtImageKind ReadGlyphImage(std::span<const uint8_t> ebdt, const EBLC_bitmapSiz
     return EbdtImageKind::Image;
 }
 
+BitmapBox UnionOf(const BitmapBox& a, const BitmapBox& b)
+{
+    BitmapBox box;
+    box.top = std::max(a.top, b.top);
+    box.left = std::min(a.left, b.left);
+    box.width = std::max(a.left + a.width, b.left + b.width) - box.left;
+    box.height = box.top - std::min(a.top - a.height, b.top - b.height);
+    return box;
+}
+
 BitmapBox BitmapBoxOf(const EBLC_bitmapSizeTable& strike, const BigGlyphMetrics* metrics)
 {
     const int ppem = strike.ppemX;

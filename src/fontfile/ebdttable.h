@@ -82,6 +82,9 @@ struct BitmapBox {
     bool operator==(const BitmapBox&) const = default;
 };
 
+// The smallest box that holds both.
+BitmapBox UnionOf(const BitmapBox& a, const BitmapBox& b);
+
 // The box of a glyph whose image has these metrics in the strike (null: a glyph
 // without image, which gets the strike's square). The square's top is the strike's
 // box ascent; a strike without one has its square's top at the image's top (at the
