@@ -92,10 +92,15 @@ std::optional<KvScreenGrid> FindScreenGrid(const QImage& image, int cells)
     return std::nullopt;
 }
 
-// A grid of `columns` x `rows` cells: runs of the grid's grey as wide as the grid,
-// rows + 1 of them (one may be the baseline's blue), evenly spaced.
+// A grid of `columns` x `rows` cells: runs of the grid's grey as wide as the grid
+// (the red width line may cross them), rows + 1 of them (one may be the baseline's
+// blue), evenly spaced.
 std::optional<KvScreenGrid> FindScreenGrid(const QImage& image, int columns, int rows)
 {
+    const auto onLine = [&](int x, int y) {
+        const QRgb p = image.pixel(x, y);
+        return p == kGridGrey || (p == 0xFFFF0000 && x > 0 && image.pixel(x - 1, y) == kGridGrey);
+    };
     std::map<std::pair<int, int>, std::vector<int>> runs;   // (x, length) -> rows
     for (int y = 0; y < image.height(); ++y) {
         int x = 0;
@@ -105,7 +110,7 @@ std::optional<KvScreenGrid> FindScreenGrid(const QImage& image, int columns, int
                 continue;
             }
             const int start = x;
-            while (x < image.width() && image.pixel(x, y) == kGridGrey)
+            while (x < image.width() && onLine(x, y))
                 ++x;
             if (x - start >= 100)
                 runs[{start, x - start}].push_back(y);
@@ -696,10 +701,12 @@ TEST_F(EmbeddedBitmapProgram, PixelsDrawnAboveTheStrikesSquareAndBelowTheBaselin
                             "    m = [t for t in f['EBLC'].strikes[s].indexSubTables if name in t.names][0].metrics\n"
                             "x0 = getattr(m, 'horiBearingX', getattr(m, 'BearingX', 0))\n"
                             "y0 = getattr(m, 'horiBearingY', getattr(m, 'BearingY', 0))\n"
+                            "bitAligned = type(g).__name__[-1] in '257'\n"
+                            "data = g.imageData\n"
                             "for r in range(m.height):\n"
-                            "    row = g.getRow(r, bitDepth=1, metrics=m)\n"
                             "    for c in range(m.width):\n"
-                            "        if row[c // 8] & (0x80 >> (c % 8)):\n"
+                            "        at = r * m.width + c if bitAligned else r * ((m.width + 7) // 8) * 8 + c\n"
+                            "        if data[at // 8] & (0x80 >> (at % 8)):\n"
                             "            print(x0 + c, y0 - r)\n"),
              path},
             &exit);
