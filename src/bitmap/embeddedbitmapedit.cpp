@@ -7,16 +7,19 @@
 #include <Qt>
 
 #include <algorithm>
+#include <cmath>
 
 // ---------------------------------------------------------------------------
 // Grid
 
-int KvEmbBmpGrid::CellSize(int clientWidth, int clientHeight, int originX, int originY, int size)
+int KvEmbBmpGrid::CellSize(int clientWidth, int clientHeight, int originX, int originY, int size, int rows)
 {
+    if (rows <= 0)
+        rows = size;
     if (size <= 0)
         return 0;
     const int w = (clientWidth - 2 * originX) / size;
-    const int h = (clientHeight - 2 * originY) / size;
+    const int h = (clientHeight - 2 * originY) / rows;
     return std::max(0, std::min(w, h));
 }
 
@@ -26,7 +29,7 @@ bool KvEmbBmpGrid::HitTestCell(int x, int y, int& column, int& row) const
         return false;
     column = (x - originX) / cell;
     row = (y - originY) / cell;
-    return column < size && row < size;
+    return column < size && row < Rows();
 }
 
 bool KvEmbBmpGrid::IsOnWidthMarker(int width, int x, int y, int bearing) const
@@ -34,15 +37,15 @@ bool KvEmbBmpGrid::IsOnWidthMarker(int width, int x, int y, int bearing) const
     const int lineX = originX + (width + std::max(0, bearing)) * cell;
     if (x < lineX - 2 || x > lineX + 2)
         return false;
-    return y < originY || y >= originY + size * cell;
+    return y < originY || y >= originY + Rows() * cell;
 }
 
-int KvEmbBmpGrid::WidthAt(int x, int bearing) const
+int KvEmbBmpGrid::WidthAt(int x, int bearing, int limit) const
 {
     if (cell <= 0 || size <= 0)
         return -1;
     // Left of the grid the division truncates toward zero; the clamp gives 1.
-    return std::clamp((x - originX) / cell - std::max(0, bearing), 1, size);
+    return std::clamp((x - originX) / cell - std::max(0, bearing), 1, std::max(1, limit > 0 ? limit : size));
 }
 
 KvEmbBmpRect KvEmbBmpRect::Normalized() const
@@ -137,33 +140,6 @@ KvHookSlot<KvOutlineCoverage>& OutlineCoverageSlot()
     return slot;
 }
 
-bool GlyphInkOutsideBox(const CKanvelDoc& doc, uint16_t glyph, int32_t strike)
-{
-    if (strike < 0 || size_t(strike) >= doc.m_eblc.strikes.size())
-        return false;
-    const EBLC_bitmapSizeTable& table = doc.m_eblc.strikes[size_t(strike)];
-    EBDT_GlyphImage image;
-    if (ReadGlyphImage(doc.m_ebdt, table, glyph, image) != EbdtImageKind::Image)
-        return false;
-    // Where reading put the image in the box; a save takes the same rectangle back.
-    const int ppem = table.ppemX;
-    int row = 0, column = 0;
-    GlyphPlacement(StrikeBoxAscent(table), image.PackedMetrics(), image.bitAligned, row, column);
-    const int width = image.Width(), height = image.Height();
-    if (row + height <= ppem && column + width <= ppem)
-        return false;
-    // Blank rows and columns beyond the box lose nothing: only ink counts.
-    const std::vector<uint8_t> bits = image.BitAlignedData();
-    for (int r = 0; r < height; ++r) {
-        for (int c = 0; c < width; ++c) {
-            const size_t at = size_t(r) * size_t(width) + size_t(c);
-            if ((bits[at / 8] & (0x80 >> (at % 8))) && (row + r >= ppem || column + c >= ppem))
-                return true;
-        }
-    }
-    return false;
-}
-
 // ---------------------------------------------------------------------------
 // Editor
 
@@ -180,11 +156,14 @@ int KvEmbeddedBitmapEditor::StrikeSize() const
     return m_doc.m_eblc.strikes[size_t(m_nStrike)].ppemX;
 }
 
-int KvEmbeddedBitmapEditor::StrikeAscent() const
+BitmapBox KvEmbeddedBitmapEditor::Box() const
 {
-    if (m_nStrike < 0 || size_t(m_nStrike) >= m_doc.m_eblc.strikes.size())
-        return 0;
-    return StrikeBoxAscent(m_doc.m_eblc.strikes[size_t(m_nStrike)]);
+    if (StrikeSize() <= 0)
+        return {};
+    const CEmbeddedBitmapCharData* record = Bitmap() ? m_doc.FindEmbeddedBitmapRecord(m_nGlyph) : nullptr;
+    if (!record || size_t(m_nStrike) >= record->m_arrStrikes.size())
+        return BitmapBoxOf(m_doc.m_eblc.strikes[size_t(m_nStrike)], nullptr);
+    return record->m_arrStrikes[size_t(m_nStrike)].m_box;
 }
 
 const uint8_t* KvEmbeddedBitmapEditor::Bitmap(std::array<uint8_t, 8>* metrics) const
@@ -220,11 +199,11 @@ QString KvEmbeddedBitmapEditor::Unavailable() const
 
 bool KvEmbeddedBitmapEditor::IsInk(int x, int y) const
 {
-    const int s = StrikeSize();
     const uint8_t* bits = Bitmap();
-    if (!bits || x < 0 || y < 0 || x >= s || y >= s)
+    const BitmapBox box = Box();
+    if (!bits || x < 0 || y < 0 || x >= box.width || y >= box.height)
         return false;
-    return (bits[size_t(y) * ((s + 7) / 8) + x / 8] & (0x80 >> (x % 8))) != 0;
+    return (bits[size_t(y) * box.RowBytes() + x / 8] & (0x80 >> (x % 8))) != 0;
 }
 
 void KvEmbeddedBitmapEditor::MarkEdited() { m_doc.SetEmbeddedBitmapModified(m_nGlyph, m_nStrike); }
@@ -248,21 +227,21 @@ void KvEmbeddedBitmapEditor::LiftSelection()
 void KvEmbeddedBitmapEditor::ClearSelectedPixels()
 {
     const KvEmbBmpRect r = m_selection.Normalized();
-    const int s = StrikeSize();
-    for (int y = std::max(0, r.top); y <= std::min(r.bottom, s - 1); ++y) {
-        for (int x = std::max(0, r.left); x <= std::min(r.right, s - 1); ++x)
+    const BitmapBox box = Box();
+    for (int y = std::max(0, r.top); y <= std::min(r.bottom, box.height - 1); ++y) {
+        for (int x = std::max(0, r.left); x <= std::min(r.right, box.width - 1); ++x)
             m_doc.SetEmbeddedBitmapPixel(m_nGlyph, m_nStrike, x, y, 0);
     }
 }
 
 void KvEmbeddedBitmapEditor::StampFloating(int left, int top)
 {
-    const int s = StrikeSize();
+    const BitmapBox box = Box();
     for (int y = 0; y < m_floating.height; ++y) {
         for (int x = 0; x < m_floating.width; ++x) {
             const int tx = left + x;
             const int ty = top + y;
-            if (tx < 0 || ty < 0 || tx >= s || ty >= s)
+            if (tx < 0 || ty < 0 || tx >= box.width || ty >= box.height)
                 continue;
             if (!m_floating.IsWhite(x, y))
                 m_doc.SetEmbeddedBitmapPixel(m_nGlyph, m_nStrike, tx, ty, 1);
@@ -292,8 +271,8 @@ void KvEmbeddedBitmapEditor::CommitSelection()
 
 void KvEmbeddedBitmapEditor::SelectAll()
 {
-    const int s = StrikeSize();
-    m_selection = {0, 0, std::max(0, s - 1), std::max(0, s - 1)};
+    const BitmapBox box = Box();
+    m_selection = {0, 0, std::max(0, box.width - 1), std::max(0, box.height - 1)};
 }
 
 void KvEmbeddedBitmapEditor::Deselect()
@@ -334,8 +313,9 @@ void KvEmbeddedBitmapEditor::EndMove()
         return;
     m_bMoving = false;
     m_selection = m_selection.Normalized();
-    const int s = StrikeSize();
-    if (m_selection.right < 0 || m_selection.left >= s || m_selection.bottom < 0 || m_selection.top >= s) {
+    const BitmapBox box = Box();
+    if (m_selection.right < 0 || m_selection.left >= box.width || m_selection.bottom < 0
+        || m_selection.top >= box.height) {
         // Moved off the grid: the lifted pixels are gone, as one undoable step.
         ClearSelectionRect();
         DiscardFloating();
@@ -352,8 +332,8 @@ void KvEmbeddedBitmapEditor::BeginStroke(bool reverse)
 
 void KvEmbeddedBitmapEditor::StrokeAt(int column, int row)
 {
-    const int s = StrikeSize();
-    if (!m_bStroking || column < 0 || row < 0 || column >= s || row >= s || !Bitmap())
+    const BitmapBox box = Box();
+    if (!m_bStroking || column < 0 || row < 0 || column >= box.width || row >= box.height || !Bitmap())
         return;
     const bool ink = EmbeddedBitmapToolRow(m_tool).inks != m_bReverse;
     if (IsInk(column, row) == ink)
@@ -430,9 +410,9 @@ void KvEmbeddedBitmapEditor::Invert()
     if (IsSelectionEmpty())
         SelectAll();
     const KvEmbBmpRect r = m_selection.Normalized();
-    const int s = StrikeSize();
-    for (int y = std::max(0, r.top); y <= std::min(r.bottom, s - 1); ++y) {
-        for (int x = std::max(0, r.left); x <= std::min(r.right, s - 1); ++x)
+    const BitmapBox box = Box();
+    for (int y = std::max(0, r.top); y <= std::min(r.bottom, box.height - 1); ++y) {
+        for (int x = std::max(0, r.left); x <= std::min(r.right, box.width - 1); ++x)
             m_doc.SetEmbeddedBitmapPixel(m_nGlyph, m_nStrike, x, y, 2);
     }
     MarkEdited();
@@ -479,22 +459,32 @@ int KvEmbeddedBitmapEditor::Width() const
     return Bitmap(&metrics) ? metrics[kMetricWidth] : 0;
 }
 
-int KvEmbeddedBitmapEditor::LeftBearing() const
+int KvEmbeddedBitmapEditor::ImageColumn() const
 {
     std::array<uint8_t, 8> metrics{};
-    return Bitmap(&metrics) ? int(int8_t(metrics[kMetricHoriBearingX])) : 0;
+    return Bitmap(&metrics) ? Box().ColumnOf(int8_t(metrics[kMetricHoriBearingX])) : 0;
 }
 
-bool KvEmbeddedBitmapEditor::MakeFromOutline(std::span<const CGlyphPoint> points, int ascent, int descent,
-                                             int percent, bool allStrikes)
+bool KvEmbeddedBitmapEditor::MakeFromOutline(std::span<const CGlyphPoint> points, int unitsPerEm, int percent,
+                                             bool allStrikes)
 {
     const KvOutlineCoverage& coverage = OutlineCoverageSlot().Get();
-    if (!coverage || StrikeSize() <= 0)
+    if (!coverage || StrikeSize() <= 0 || unitsPerEm <= 0)
         return false;
     Bitmap();   // the glyph's record, every strike read
     CEmbeddedBitmapCharData* record = m_doc.FindEmbeddedBitmapRecord(m_nGlyph);
     if (!record)
         return false;
+    // The bitmaps' boxes may grow under the selection: it is put down first.
+    CommitSelection();
+    // The outline's extent in units (its points bound its curves).
+    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        xMin = i == 0 ? points[i].x : std::min(xMin, double(points[i].x));
+        xMax = i == 0 ? points[i].x : std::max(xMax, double(points[i].x));
+        yMin = i == 0 ? points[i].y : std::min(yMin, double(points[i].y));
+        yMax = i == 0 ? points[i].y : std::max(yMax, double(points[i].y));
+    }
     const int count = int(std::min(record->m_arrStrikes.size(), m_doc.m_eblc.strikes.size()));
     const int first = allStrikes ? 0 : m_nStrike;
     const int last = allStrikes ? count - 1 : m_nStrike;
@@ -502,16 +492,51 @@ bool KvEmbeddedBitmapEditor::MakeFromOutline(std::span<const CGlyphPoint> points
     std::vector<uint8_t> alpha;
     for (int strike = first; strike <= last && strike < count; ++strike) {
         CEmbeddedBitmapData& data = record->m_arrStrikes[size_t(strike)];
-        const int n = m_doc.m_eblc.strikes[size_t(strike)].ppemX;
-        const int rowBytes = (n + 7) / 8;
-        if (!data.Bits() || n <= 0 || data.Bitmap().size() < size_t(rowBytes) * size_t(n))
+        const int ppem = m_doc.m_eblc.strikes[size_t(strike)].ppemX;
+        if (!data.Bits() || ppem <= 0)
             continue;
-        alpha.assign(size_t(n) * size_t(n), 0);
-        coverage(points, ascent, descent, n, n, alpha);
-        if (alpha.size() < size_t(n) * size_t(n))
+        // The outline at the strike's size, its origin where the box has the origin:
+        // each pixel made lies where the outline lies from the origin. The box grows
+        // to every pixel the outline inks, as far as an image's metrics reach
+        // (bearings of a byte, a width and a height of a byte).
+        const double scale = double(ppem) / unitsPerEm;
+        const int threshold = OutlineThresholdSamples(percent);
+        auto render = [&](const BitmapBox& box, std::vector<uint8_t>& bits) {
+            const size_t pixels = size_t(box.width) * size_t(box.height);
+            alpha.assign(pixels, 0);
+            coverage(points, scale, double(-box.left), double(box.top), box.width, box.height, alpha);
+            if (alpha.size() < pixels)
+                return false;
+            bits.assign(box.Bytes(), 0);
+            CoverageToBitmap(alpha, box.width, box.height, threshold, bits, box.RowBytes());
+            return true;
+        };
+        std::vector<uint8_t> bits;
+        if (!points.empty()) {
+            BitmapBox reach;
+            reach.left = std::clamp(int(std::floor(xMin * scale)), -128, 127);
+            reach.top = std::clamp(int(std::ceil(yMax * scale)), -128, 127);
+            reach.width = std::clamp(int(std::ceil(xMax * scale)), reach.left, reach.left + 255) - reach.left;
+            reach.height = reach.top - std::clamp(int(std::floor(yMin * scale)), reach.top - 255, reach.top);
+            const BitmapBox area = UnionOf(data.m_box, reach);
+            if (!render(area, bits))
+                continue;
+            int inkLeft = area.width, inkRight = -1, inkTop = area.height, inkBottom = -1;
+            for (int y = 0; y < area.height; ++y)
+                for (int x = 0; x < area.width; ++x)
+                    if (bits[size_t(y) * size_t(area.RowBytes()) + size_t(x / 8)] & (0x80 >> (x % 8))) {
+                        inkLeft = std::min(inkLeft, x);
+                        inkRight = std::max(inkRight, x);
+                        inkTop = std::min(inkTop, y);
+                        inkBottom = std::max(inkBottom, y);
+                    }
+            if (inkRight >= 0)
+                data.GrowBox({area.top - inkTop, area.left + inkLeft, inkRight - inkLeft + 1, inkBottom - inkTop + 1});
+        }
+        const BitmapBox& box = data.m_box;
+        if (box.width <= 0 || box.height <= 0 || data.Bitmap().size() < box.Bytes() || !render(box, bits))
             continue;
-        CoverageToBitmap(alpha, n, n, OutlineThresholdSamples(percent),
-                         std::span<uint8_t>(data.Bits(), data.Bitmap().size()), rowBytes);
+        std::copy(bits.begin(), bits.end(), data.Bits());
         data.m_bModified = 1;
         data.PushHistory();
         made = true;

@@ -8,6 +8,7 @@
 // so undo and redo walk each glyph's and strike's own snapshots.
 
 #include "bitmap/embeddedbitmaptooltable.h"
+#include "fontfile/ebdttable.h"
 #include "geometry/glyphpoint.h"
 #include "platform/serviceslot.h"
 
@@ -22,17 +23,20 @@
 class CKanvelDoc;
 class QImage;
 
-// The pixel grid of a strike of size `size` drawn from (originX, originY) in cells of
-// `cell` screen pixels; bitmap row 0 is the top row.
+// The pixel grid of a glyph's box of `size` columns and `rows` rows (0: as many as
+// columns) drawn from (originX, originY) in cells of `cell` screen pixels; bitmap row
+// 0 is the top row.
 struct KvEmbBmpGrid {
     int originX = 0;
     int originY = 0;
     int cell = 0;
     int size = 0;
+    int rows = 0;
 
+    int Rows() const { return rows > 0 ? rows : size; }
     // The largest cell that lets the whole grid fit with the margins on both sides;
     // 0 when the client is too small or there is no strike.
-    static int CellSize(int clientWidth, int clientHeight, int originX, int originY, int size);
+    static int CellSize(int clientWidth, int clientHeight, int originX, int originY, int size, int rows = 0);
     // The cell holding a client point; false outside the grid (or with no cells).
     bool HitTestCell(int x, int y, int& column, int& row) const;
     // The 4-pixel strip around the width line, above or below the grid. The line is
@@ -40,8 +44,8 @@ struct KvEmbBmpGrid {
     // and the strip is where the user sees it.
     bool IsOnWidthMarker(int width, int x, int y, int bearing = 0) const;
     // The width a marker dragged to client x sets: its cell column less the bearing,
-    // 1 .. size. -1 while there are no cells (nothing to drag on).
-    int WidthAt(int x, int bearing = 0) const;
+    // 1 .. limit (the columns when 0). -1 while there are no cells (nothing to drag on).
+    int WidthAt(int x, int bearing = 0, int limit = 0) const;
 };
 
 // A rectangle of cells, corners included; empty when it is one point.
@@ -89,18 +93,13 @@ inline int OutlineThresholdSamples(int percent) { return percent * 10; }
 void CoverageToBitmap(std::span<const uint8_t> alpha, int w, int h, int threshold, std::span<uint8_t> bits,
                       int rowBytes);
 
-// The coverage of an outline drawn as the editor's cell draws it: the em from ascent
-// a to descent d spanning h pixels, the origin at the left edge and a x h / (a + d)
-// pixels below the top. The program installs the table windows' rasteriser; alpha
-// gets w x h values.
-using KvOutlineCoverage = std::function<void(std::span<const CGlyphPoint> points, int ascent, int descent, int w,
-                                             int h, std::vector<uint8_t>& alpha)>;
+// The coverage of an outline in w x h pixels: a point (x, y) in font units lands at
+// (originX + x x scale, originY - y x scale) pixels from the top-left corner (y grows
+// downward), as a rasteriser draws the glyph at a size. The program installs the
+// table windows' rasteriser; alpha gets w x h values.
+using KvOutlineCoverage = std::function<void(std::span<const CGlyphPoint> points, double scale, double originX,
+                                             double originY, int w, int h, std::vector<uint8_t>& alpha)>;
 KvHookSlot<KvOutlineCoverage>& OutlineCoverageSlot();
-
-// Whether the glyph's stored image in the strike has ink outside the strike's square
-// box: saving an edit of it writes only what the box holds, so that ink would be lost.
-// An image whose rows or columns beyond the box are blank loses nothing.
-bool GlyphInkOutsideBox(const CKanvelDoc& doc, uint16_t glyph, int32_t strike);
 
 // The pixel editor's state and edits, bound to one font document; the glyph and the
 // strike are set by the window as its character and strike change.
@@ -115,8 +114,14 @@ public:
     int32_t Strike() const { return m_nStrike; }
     // The strike's size; 0 without a strike.
     int StrikeSize() const;
-    // The box row the current strike's baseline lies under (StrikeBoxAscent); 0 when none.
-    int StrikeAscent() const;
+    // The current glyph's box in the strike (the strike's square, grown where its image
+    // reaches past it): its rows and columns are the editor's, and every pixel lies at
+    // its place from the origin. Without a bitmap the strike's square; empty without a
+    // strike.
+    BitmapBox Box() const;
+    // The box row the baseline lies under, and the column right of the origin.
+    int BaselineRow() const { return Box().top; }
+    int OriginColumn() const { return -Box().left; }
     // The current bitmap (loading the glyph's record on first use) and its metrics;
     // null when the glyph has no bitmap in the strike.
     const uint8_t* Bitmap(std::array<uint8_t, 8>* metrics = nullptr) const;
@@ -186,13 +191,14 @@ public:
     // Sets the glyph's width in the strike (1 .. size).
     void SetWidth(int width);
     int Width() const;
-    // The image's left bearing in the strike (0 without a bitmap): where the width
-    // line is drawn from.
-    int LeftBearing() const;
+    // The box column of the image's first column (0 without a bitmap): where the
+    // width line is drawn from.
+    int ImageColumn() const;
     // Makes the bitmap of the current strike, or of every strike where the glyph has
-    // a bitmap, from the outline at `percent`; true when a bitmap was made.
-    bool MakeFromOutline(std::span<const CGlyphPoint> points, int ascent, int descent, int percent,
-                         bool allStrikes);
+    // a bitmap, from the outline at `percent`: the outline at the strike's size (ppem
+    // pixels to unitsPerEm units) with its origin on the box's, as a rasteriser draws
+    // it there. True when a bitmap was made.
+    bool MakeFromOutline(std::span<const CGlyphPoint> points, int unitsPerEm, int percent, bool allStrikes);
 
 private:
     void MarkEdited();

@@ -12,8 +12,6 @@ bool KvEmbeddedBitmapSelectTool::Press(const KvEmbeddedBitmapToolEvent& event)
     const QPoint pos = event.pos;
     m_pressPos = pos;
     if (!editor.IsSelectionEmpty() && c.SelectionClientRect().contains(pos)) {
-        if (!editor.HasFloating() && !c.ConfirmEdit())
-            return false;
         editor.BeginMove();
         return true;
     }
@@ -51,9 +49,9 @@ void KvEmbeddedBitmapSelectTool::Release()
     } else if (m_selecting) {
         m_selecting = false;
         KvEmbBmpRect selection = editor.Selection().Normalized();
-        const int size = editor.StrikeSize();
-        selection.right = std::min(selection.right, size - 1);
-        selection.bottom = std::min(selection.bottom, size - 1);
+        const BitmapBox box = editor.Box();
+        selection.right = std::min(selection.right, box.width - 1);
+        selection.bottom = std::min(selection.bottom, box.height - 1);
         editor.SetSelection(selection);
     }
 }

@@ -11,8 +11,6 @@ bool KvEmbeddedBitmapStrokeTool::Press(const KvEmbeddedBitmapToolEvent& event)
         editor.CommitSelection();
         c.BitmapsChanged();
     }
-    if (!c.ConfirmEdit())
-        return false;
     editor.BeginStroke(event.right);
     StrokeAt(event.pos);
     c.Repaint();

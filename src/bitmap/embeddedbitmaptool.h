@@ -4,8 +4,8 @@
 // (CEmbeddedBitmapEditView) keeps painting and the width line's drag; it hands each
 // press, move and release to the tool in use, or during a gesture to the tool that
 // took the capture, and a tool reaches the window only through the narrow
-// KvEmbeddedBitmapToolContext it gives: the editor, the grid, the question before an
-// edit, the notice of a change and the repaint.
+// KvEmbeddedBitmapToolContext it gives: the editor, the grid, the notice of a change
+// and the repaint.
 
 #include <QCursor>
 #include <QPoint>
@@ -30,9 +30,6 @@ public:
     virtual KvEmbBmpGrid Grid() const = 0;
     // The selection's rectangle in client points.
     virtual QRect SelectionClientRect() const = 0;
-    // Asks once per glyph and strike before a glyph whose stored image reaches outside
-    // the strike's box is edited; false when the user declines.
-    virtual bool ConfirmEdit() = 0;
     // The bitmaps changed: the strike list repaints, the font counts as modified.
     virtual void BitmapsChanged() = 0;
     virtual void Repaint() = 0;

@@ -47,17 +47,14 @@ int AtScreenDpi(int length)
     return dpi > 0 ? length * dpi / 96 : length;
 }
 
-// The outline in font units as a path in the grid: the em from ascent to descent
-// spanning the grid's height.
-QPainterPath OutlinePath(const std::vector<CGlyphPoint>& points, int ascent, int descent, double left, double top,
-                         double height)
+// The outline in font units as a path in the grid: the font's origin at (originX,
+// originY), scale screen pixels to a unit.
+QPainterPath OutlinePath(const std::vector<CGlyphPoint>& points, double scale, double originX, double originY)
 {
     QPainterPath path;
-    const double em = double(ascent) + descent;
-    if (em <= 0 || points.empty())
+    if (!(scale > 0) || points.empty())
         return path;
-    const double scale = height / em;
-    auto map = [&](double x, double y) { return QPointF(left + x * scale, top + (ascent - y) * scale); };
+    auto map = [&](double x, double y) { return QPointF(originX + x * scale, originY - y * scale); };
     size_t start = 0;
     while (start < points.size()) {
         size_t end = start;
@@ -157,8 +154,6 @@ void CEmbeddedBitmapEditView::BindCommands()
        }),
        whileSelected);
     On(kEditCut, guarded([this] {
-           if (!ConfirmEdit())
-               return;
            const QImage image = SelectionImage();
            if (!image.isNull())
                QApplication::clipboard()->setImage(image);
@@ -167,8 +162,6 @@ void CEmbeddedBitmapEditView::BindCommands()
        }),
        whileSelected);
     On(kEditDelete, guarded([this] {
-           if (!ConfirmEdit())
-               return;
            m_editor.Clear();
            Changed();
        }),
@@ -193,8 +186,10 @@ void CEmbeddedBitmapEditView::BindCommands()
 
 KvEmbBmpGrid CEmbeddedBitmapEditView::Grid() const
 {
-    const int s = m_editor.StrikeSize();
-    return {m_nOriginX, m_nOriginY, KvEmbBmpGrid::CellSize(width(), height(), m_nOriginX, m_nOriginY, s), s};
+    const BitmapBox box = m_editor.Box();
+    return {m_nOriginX, m_nOriginY,
+            KvEmbBmpGrid::CellSize(width(), height(), m_nOriginX, m_nOriginY, box.width, box.height), box.width,
+            box.height};
 }
 
 void CEmbeddedBitmapEditView::SetShowOutline(bool on)
@@ -209,23 +204,6 @@ void CEmbeddedBitmapEditView::Changed()
     update();
 }
 
-bool CEmbeddedBitmapEditView::ConfirmEdit()
-{
-    const std::pair<uint16_t, int32_t> key{m_editor.Glyph(), m_editor.Strike()};
-    if (m_confirmed.count(key) || !GlyphInkOutsideBox(m_editor.Doc(), key.first, key.second))
-        return true;
-    // Only the strike's square box is edited and saved: ink of the image outside it
-    // would be lost without a word. Blank rows or columns outside lose nothing.
-    const int answer = CurrentHost().MessageBox(
-        QStringLiteral("この文字のビットマップはサイズの枠からはみ出しています。\n"
-                       "編集して保存すると、枠の外の部分は失われます。\n編集しますか?"),
-        KvHost::Buttons::YesNo, KvHost::Icon::Warning);
-    if (answer != KvHost::IdYes)
-        return false;
-    m_confirmed.insert(key);
-    return true;
-}
-
 void CEmbeddedBitmapEditView::CommitSelection()
 {
     m_editor.CommitSelection();
@@ -234,7 +212,7 @@ void CEmbeddedBitmapEditView::CommitSelection()
 
 void CEmbeddedBitmapEditView::InvertSelection()
 {
-    if (!m_editor.Bitmap() || !ConfirmEdit())
+    if (!m_editor.Bitmap())
         return;
     m_editor.Invert();
     Changed();
@@ -250,11 +228,7 @@ void CEmbeddedBitmapEditView::MakeFromOutline()
         m_nPercent = dialog.m_nPercent;
         RegWriteDWORD(kSectionSettingsName, kPercentValue, uint32_t(m_nPercent));
     }
-    if (!ConfirmEdit())
-        return;
-    int ascent = 0, descent = 0;
-    m_host.OutlineMetrics(ascent, descent);
-    m_editor.MakeFromOutline(m_host.OutlinePoints(), ascent, descent, m_nPercent, dialog.m_bAllSizes);
+    m_editor.MakeFromOutline(m_host.OutlinePoints(), m_editor.Doc().m_head.unitsPerEm, m_nPercent, dialog.m_bAllSizes);
     Changed();
 }
 
@@ -263,7 +237,7 @@ void CEmbeddedBitmapEditView::EditWidth()
     if (!m_host.IsWidthEditable() || !m_host.IsMadeByThisProgram() || !m_editor.Bitmap())
         return;
     CEmbBmpWidth dialog(unsigned(m_editor.StrikeSize()), unsigned(m_editor.Width()), this);
-    if (dialog.exec() != QDialog::Accepted || !ConfirmEdit())
+    if (dialog.exec() != QDialog::Accepted)
         return;
     m_editor.SetWidth(int(dialog.Width()));
     Changed();
@@ -291,8 +265,6 @@ bool CEmbeddedBitmapEditView::PasteImage(const QImage& image)
                                  KvHost::Buttons::Ok, KvHost::Icon::Warning);
         return false;
     }
-    if (!ConfirmEdit())
-        return false;
     if (!m_editor.Paste(KvMonoRows::FromImage(image)))
         return false;
     Changed();
@@ -305,7 +277,7 @@ QRect CEmbeddedBitmapEditView::SelectionClientRect(const KvEmbBmpGrid& grid) con
     const int left = std::max(0, r.left);
     const int top = std::max(0, r.top);
     const int right = std::min(grid.size - 1, r.right);
-    const int bottom = std::min(grid.size - 1, r.bottom);
+    const int bottom = std::min(grid.Rows() - 1, r.bottom);
     const int l = grid.originX + grid.cell * left;
     const int t = grid.originY + grid.cell * top;
     const int rr = grid.originX + grid.cell * (right + 1);
@@ -338,16 +310,18 @@ void CEmbeddedBitmapEditView::Draw(QImage& image)
     const uint8_t* bits = m_editor.Bitmap(&metrics);
     if (!bits)
         return;
+    // The glyph's box: every pixel at its place from the origin, the baseline under
+    // row BaselineRow().
     const KvEmbBmpGrid grid = Grid();
-    const int s = grid.size;
+    const int columns = grid.size;
+    const int rows = grid.Rows();
     const int cell = grid.cell;
-    const int ascent = m_editor.StrikeAscent();
-    const int baseline = ascent != 0 ? ascent : int8_t(metrics[kMetricHoriBearingY]);
+    const int baseline = m_editor.BaselineRow();
     QPainter p(&image);
     auto cellRect = [&](int c, int r) { return QRect(grid.originX + c * cell, grid.originY + r * cell, cell, cell); };
-    const int rowBytes = (s + 7) / 8;
-    for (int r = 0; r < s; ++r)
-        for (int c = 0; c < s; ++c)
+    const int rowBytes = (columns + 7) / 8;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
             if (bits[size_t(r) * rowBytes + c / 8] & (0x80 >> (c % 8)))
                 p.fillRect(cellRect(c, r), Qt::black);
     if (!m_editor.IsSelectionEmpty() && m_editor.HasFloating()) {
@@ -356,7 +330,7 @@ void CEmbeddedBitmapEditView::Draw(QImage& image)
         for (int y = 0; y < f.height; ++y)
             for (int x = 0; x < f.width; ++x) {
                 const int c = sel.left + x, r = sel.top + y;
-                if (c < 0 || r < 0 || c >= s || r >= s)
+                if (c < 0 || r < 0 || c >= columns || r >= rows)
                     continue;
                 if (!f.IsWhite(x, y))
                     p.fillRect(cellRect(c, r), Qt::black);
@@ -367,27 +341,28 @@ void CEmbeddedBitmapEditView::Draw(QImage& image)
     if (cell > 2) {
         const QPen gridPen(QColor(128, 128, 128), 1);
         QPen basePen(QColor(0, 0, 255), 1, Qt::DotLine);
-        for (int r = 0; r <= s; ++r) {
+        for (int r = 0; r <= rows; ++r) {
             p.setPen(r == baseline ? basePen : gridPen);
-            p.drawLine(grid.originX, grid.originY + r * cell, grid.originX + s * cell, grid.originY + r * cell);
+            p.drawLine(grid.originX, grid.originY + r * cell, grid.originX + columns * cell, grid.originY + r * cell);
         }
         p.setPen(gridPen);
-        for (int c = 0; c <= s; ++c)
-            p.drawLine(grid.originX + c * cell, grid.originY, grid.originX + c * cell, grid.originY + s * cell);
+        for (int c = 0; c <= columns; ++c)
+            p.drawLine(grid.originX + c * cell, grid.originY, grid.originX + c * cell, grid.originY + rows * cell);
     }
-    if (m_bShowOutline) {
-        int a = 0, d = 0;
-        m_host.OutlineMetrics(a, d);
+    if (m_bShowOutline && m_editor.Doc().m_head.unitsPerEm > 0) {
+        // The outline at the strike's size, its origin on the box's: where a
+        // rasteriser draws it over the pixels.
+        const double scale = double(cell) * m_editor.StrikeSize() / m_editor.Doc().m_head.unitsPerEm;
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(QColor(0, 128, 0), 1));
         p.setBrush(Qt::NoBrush);
-        p.drawPath(OutlinePath(m_host.OutlinePoints(), a, d, grid.originX, grid.originY, double(cell) * s));
+        p.drawPath(OutlinePath(m_host.OutlinePoints(), scale, grid.originX + double(cell) * m_editor.OriginColumn(),
+                               grid.originY + double(cell) * baseline));
         p.setRenderHint(QPainter::Antialiasing, false);
     }
     const int width = metrics[kMetricWidth];
-    if (m_host.IsWidthEditable() || (m_host.IsFixedPitch() && width != s)) {
-        const int bearing = int8_t(metrics[kMetricHoriBearingX]);
-        const int x = grid.originX + cell * (width + std::max(0, bearing));
+    if (m_host.IsWidthEditable() || (m_host.IsFixedPitch() && width != m_editor.StrikeSize())) {
+        const int x = grid.originX + cell * (width + m_editor.ImageColumn());
         p.setPen(QPen(QColor(255, 0, 0), 1));
         p.drawLine(x, 0, x, height());
     }
@@ -399,7 +374,7 @@ void CEmbeddedBitmapEditView::Draw(QImage& image)
     }
     if (m_bDebugLine) {
         p.setPen(Qt::black);
-        p.drawText(4, grid.originY + cell * s + 4 + p.fontMetrics().ascent(),
+        p.drawText(4, grid.originY + cell * rows + 4 + p.fontMetrics().ascent(),
                    QStringLiteral("W:%1 H:%2 HBX:%3 HBY:%4 HA:%5 VBX:%6 VBY:%7 VA:%8")
                        .arg(metrics[kMetricWidth])
                        .arg(metrics[kMetricHeight])
@@ -415,7 +390,7 @@ void CEmbeddedBitmapEditView::Draw(QImage& image)
 void CEmbeddedBitmapEditView::UpdateCursor(const QPoint& pos)
 {
     const KvEmbBmpGrid grid = Grid();
-    if (m_host.IsWidthEditable() && grid.cell > 0 && grid.IsOnWidthMarker(m_editor.Width(), pos.x(), pos.y(), m_editor.LeftBearing()))
+    if (m_host.IsWidthEditable() && grid.cell > 0 && grid.IsOnWidthMarker(m_editor.Width(), pos.x(), pos.y(), m_editor.ImageColumn()))
         setCursor(Qt::SizeHorCursor);
     else if (const std::optional<QCursor> own = m_tools.Find(m_editor.Tool())->CursorAt(pos))
         setCursor(*own);
@@ -441,9 +416,7 @@ void CEmbeddedBitmapEditView::mousePressEvent(QMouseEvent* event)
     if (grid.cell <= 0 || !m_editor.Bitmap())
         return;
     if (!right && m_host.IsWidthEditable() && m_host.IsMadeByThisProgram()
-        && grid.IsOnWidthMarker(m_editor.Width(), pos.x(), pos.y(), m_editor.LeftBearing())) {
-        if (!ConfirmEdit())
-            return;
+        && grid.IsOnWidthMarker(m_editor.Width(), pos.x(), pos.y(), m_editor.ImageColumn())) {
         m_bWidthDrag = true;
         m_bGesture = true;
         grabMouse();
@@ -468,7 +441,7 @@ void CEmbeddedBitmapEditView::mouseMoveEvent(QMouseEvent* event)
     if (grid.cell <= 0)
         return;
     if (m_bWidthDrag) {
-        m_editor.SetWidth(grid.WidthAt(pos.x(), m_editor.LeftBearing()));
+        m_editor.SetWidth(grid.WidthAt(pos.x(), m_editor.ImageColumn(), m_editor.StrikeSize()));
         m_host.BitmapsChanged();
     } else if (KvEmbeddedBitmapTool* tool = m_tools.CaptureTool()) {
         tool->Move({pos, false});

@@ -13,8 +13,6 @@
 #include <QImage>
 #include <QWidget>
 
-#include <set>
-#include <utility>
 
 class QScrollBar;
 class QLineEdit;
@@ -26,9 +24,8 @@ public:
     // Points the editor at the outline window's character (glyph and Unicode value);
     // false when that window is gone.
     virtual bool RefreshCharacter(KvEmbeddedBitmapEditor& editor) = 0;
-    // The character's outline and the font's ascent and descent that size it.
+    // The character's outline, in font units.
     virtual std::vector<CGlyphPoint> OutlinePoints() const = 0;
-    virtual void OutlineMetrics(int& ascent, int& descent) const = 0;
     // The character's width may be changed (its width lock is clear).
     virtual bool IsWidthEditable() const = 0;
     // The font carries this program's mark (widths are only edited then).
@@ -60,9 +57,6 @@ public:
     void CommitSelection();
     // Ends any gesture as the button's release would (a lost mouse capture).
     void EndGesture();
-    // Asks once per glyph and strike before editing a glyph whose stored image has
-    // ink outside the strike's box (a save would lose it); false when the user declines.
-    bool ConfirmEdit() override;
 
     // Copy the selection's picture and a paste of a picture, for tests and the
     // clipboard commands.
@@ -98,7 +92,6 @@ private:
     bool m_bShowOutline = false;
     bool m_bDebugLine = false;
     int m_nPercent = 3;
-    std::set<std::pair<uint16_t, int32_t>> m_confirmed;   // glyph and strike the user agreed to edit
     KvEmbeddedBitmapToolBox m_tools;
 };
 

@@ -276,14 +276,6 @@ int BatchCopyGlyph(CKanvelDoc& source, CKanvelDoc& dest, uint32_t sourceCode, ui
     return result;
 }
 
-bool IsBitmapBitSet(int width, const uint8_t* bits, size_t size, int x, int y)
-{
-    if (!bits || x < 0 || y < 0 || x >= width)
-        return false;
-    const size_t at = size_t(y) * size_t((width + 7) / 8) + size_t(x / 8);
-    return at < size && (bits[at] & (0x80 >> (x % 8))) != 0;
-}
-
 void BatchCopyEmbeddedBitmaps(CKanvelDoc& source, CKanvelDoc& dest, uint16_t sourceGlyph, uint16_t destGlyph,
                               uint32_t destCode)
 {
@@ -303,13 +295,8 @@ void BatchCopyEmbeddedBitmaps(CKanvelDoc& source, CKanvelDoc& dest, uint16_t sou
         CEmbeddedBitmapData from;
         if (!source.GetEBDTDataSub(sourceGlyph, sourceStrike, from) || from.m_nBitmapSize == 0)
             continue;
-        // Where each image lies in its strike's square box: the source's as it was
-        // expanded, the destination's where its rewrite takes the image from.
-        EBDT_GlyphImage sourceImage, destImage;
-        const EbdtImageKind sourceKind =
-            ReadGlyphImage(source.m_ebdt, source.m_eblc.strikes[size_t(sourceStrike)], sourceGlyph, sourceImage);
-        const EbdtImageKind destKind = ReadGlyphImage(dest.m_ebdt, dest.m_eblc.strikes[s], destGlyph, destImage);
-        if (destKind == EbdtImageKind::None)
+        EBDT_GlyphImage destImage;
+        if (ReadGlyphImage(dest.m_ebdt, dest.m_eblc.strikes[s], destGlyph, destImage) == EbdtImageKind::None)
             continue;   // the strike has no place for the glyph's image
         const uint8_t* bits = nullptr;
         int32_t width = 0, height = 0;
@@ -318,34 +305,14 @@ void BatchCopyEmbeddedBitmaps(CKanvelDoc& source, CKanvelDoc& dest, uint16_t sou
         CEmbeddedBitmapCharData* record = dest.FindEmbeddedBitmapRecord(destGlyph);
         if (!record || s >= record->m_arrStrikes.size())
             return;
+        // The source's box holds its image with every pixel at its place from the
+        // origin; the copy keeps those places, in a box that also holds the
+        // destination strike's square.
         CEmbeddedBitmapData& to = record->m_arrStrikes[s];
-        CEmbeddedBitmapData asRead;
-        dest.GetEBDTDataSub(destGlyph, int32_t(s), asRead);
-        auto packed = [](const std::array<uint8_t, 8>& m) {
-            return uint32_t(m[kMetricHeight]) | uint32_t(m[kMetricWidth]) << 8 | uint32_t(m[kMetricHoriBearingX]) << 16
-                   | uint32_t(m[kMetricHoriBearingY]) << 24;
-        };
-        int sourceRow = 0, sourceColumn = 0, destRow = 0, destColumn = 0;
-        GlyphPlacement(StrikeBoxAscent(source.m_eblc.strikes[size_t(sourceStrike)]), packed(from.m_metrics), sourceKind != EbdtImageKind::Image || sourceImage.bitAligned,
-                       sourceRow, sourceColumn);
-        GlyphPlacement(StrikeBoxAscent(dest.m_eblc.strikes[s]), packed(asRead.m_metrics), destKind == EbdtImageKind::Blank || destImage.bitAligned,
-                       destRow, destColumn);
-        const int rowBytes = (ppem + 7) / 8;
-        std::vector<uint8_t> box(size_t(ppem) * size_t(rowBytes), 0);
-        for (int y = 0; y < ppem; ++y) {
-            for (int x = 0; x < ppem; ++x) {
-                if (!IsBitmapBitSet(ppem, from.Bitmap().data(), from.Bitmap().size(), x, y))
-                    continue;
-                const int tx = x - sourceColumn + destColumn;
-                const int ty = y - sourceRow + destRow;
-                if (tx >= 0 && ty >= 0 && tx < ppem && ty < ppem)
-                    box[size_t(ty) * size_t(rowBytes) + size_t(tx / 8)] |= uint8_t(0x80 >> (tx % 8));
-            }
-        }
-        to.SetBitmap(std::move(box));
+        to.m_box = from.m_box;
+        to.SetBitmap(from.Bitmap());
+        to.GrowBox(BitmapBoxOf(dest.m_eblc.strikes[s], nullptr));
         to.m_metrics = from.m_metrics;
-        to.m_metrics[kMetricHeight] = uint8_t(std::min<int>(to.m_metrics[kMetricHeight], ppem));
-        to.m_metrics[kMetricWidth] = uint8_t(std::min<int>(to.m_metrics[kMetricWidth], ppem));
         to.m_bModified = 1;
         to.ResetHistory();
     }

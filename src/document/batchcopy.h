@@ -130,9 +130,6 @@ int BatchCopyGlyph(CKanvelDoc& source, CKanvelDoc& dest, uint32_t sourceCode, ui
 // One variation sequence (Unicode) from source to destination.
 int BatchCopyVariantGlyph(CKanvelDoc& source, CKanvelDoc& dest, uint32_t sourceCode, uint32_t sourceSelector,
                           uint32_t destCode, uint32_t destSelector, const PluginLibrary* filter);
-// Whether pixel (x, y) of a bitmap with rows of width pixels (padded to bytes, most
-// significant bit leftmost) is set; false outside it.
-bool IsBitmapBitSet(int width, const uint8_t* bits, size_t size, int x, int y);
 // The embedded bitmaps of one glyph pair, strike by strike of equal size.
 void BatchCopyEmbeddedBitmaps(CKanvelDoc& source, CKanvelDoc& dest, uint16_t sourceGlyph, uint16_t destGlyph,
                               uint32_t destCode);

@@ -1,13 +1,16 @@
 #pragma once
-// The embedded bitmaps of one glyph as the editor holds them: one square bitmap per
-// strike with its big glyph metrics, a modified flag and an undo history of bitmap
+// The embedded bitmaps of one glyph as the editor holds them: one bitmap per strike
+// with its big glyph metrics, a modified flag and an undo history of bitmap
 // snapshots.
 //
-// A strike of size s holds the glyph as an s x s square: s rows of (s + 7) / 8
-// bytes, top row first, the leftmost pixel in the most significant bit, a set bit
-// for ink.
+// The bitmap is the glyph's box in the strike (BitmapBox): the strike's square of
+// ppem x ppem pixels, grown where the glyph's image reaches past it, as rows of
+// (width + 7) / 8 bytes, top row first, the leftmost pixel in the most significant
+// bit, a set bit for ink. The box is fixed when the bitmap is read, so that every
+// snapshot of the history has the same rows.
 
 #include "document/valuetypes.h"
+#include "fontfile/ebdttable.h"
 
 #include <array>
 #include <cstdint>
@@ -32,6 +35,10 @@ public:
     void Undo();
     void Redo();
 
+    // Grows the box to hold `other` as well, the bitmap and every snapshot of the
+    // history moved with it, so that each pixel keeps its place from the origin.
+    void GrowBox(const BitmapBox& other);
+
     // Installs a new bitmap (the old one is dropped).
     void SetBitmap(std::vector<uint8_t> bytes)
     {
@@ -48,6 +55,7 @@ public:
     int32_t m_nHistoryIndex = -1;           // the entry the bitmap equals; -1 when empty
     std::array<uint8_t, 8> m_metrics{};     // big glyph metrics: height, width, horiBearingX, horiBearingY, horiAdvance, vertBearingX, vertBearingY, vertAdvance
     int32_t m_nBitmapSize = 0;              // bytes of the bitmap
+    BitmapBox m_box;                         // where the bitmap lies around the origin
 
 private:
     std::vector<uint8_t> m_bitmap;

@@ -25,8 +25,6 @@ bool IsSharedStrikeSize(int ppem)
            || ppem == 22;
 }
 
-int BoxRowBytes(int ppem) { return (ppem + 7) / 8; }
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -97,12 +95,12 @@ bool CKanvelDoc::GetEBDTDataSub(uint16_t glyph, int32_t strikeIndex, CEmbeddedBi
     if (!IsEditableStrike(strikeIndex))
         return false;
     const int ppem = strike.ppemX;
-    const int ascent = StrikeBoxAscent(strike);
-    const size_t boxSize = size_t(ppem) * size_t(BoxRowBytes(ppem));
     EBDT_GlyphImage image;
     const EbdtImageKind kind = ReadGlyphImage(m_ebdt, strike, glyph, image);
     if (kind == EbdtImageKind::None)
         return false;
+    const BitmapBox place = BitmapBoxOf(strike, kind == EbdtImageKind::Image ? &image.metrics : nullptr);
+    const size_t boxSize = place.Bytes();
     std::vector<uint8_t> box;
     try {
         box.assign(boxSize, 0);
@@ -111,20 +109,25 @@ bool CKanvelDoc::GetEBDTDataSub(uint16_t glyph, int32_t strikeIndex, CEmbeddedBi
         return false;
     }
     if (kind == EbdtImageKind::Blank) {
-        // A glyph listed without an image: an empty box as wide as the glyph's advance.
+        // A glyph listed without an image: an empty box as wide as the glyph's advance,
+        // its image standing on the baseline from the box's top.
         int width = ppem;
         if (m_head.unitsPerEm != 0)
             width = int(double(GetAdvanceWidth(glyph)) * ppem / m_head.unitsPerEm + 0.5);
         width = std::clamp(width, 1, std::max(1, ppem));
-        data.m_metrics = {uint8_t(ppem), uint8_t(width), 0, uint8_t(ascent), uint8_t(ppem),
-                          uint8_t(int8_t(-(width / 2))), 0, uint8_t(ppem)};
+        data.m_metrics = {uint8_t(ppem), uint8_t(width), 0, uint8_t(int8_t(std::clamp(place.top, -128, 127))),
+                          uint8_t(ppem), uint8_t(int8_t(-(width / 2))), 0, uint8_t(ppem)};
     } else {
+        // Each pixel at its place from the origin: the box holds the whole image.
         data.m_metrics = image.metrics;
+        const int row = place.RowOf(int8_t(image.metrics[kMetricHoriBearingY]));
+        const int column = place.ColumnOf(int8_t(image.metrics[kMetricHoriBearingX]));
         if (image.bitAligned)
-            ExpandBitAlignedGlyphBitmap(ascent, box, ppem, ppem, image.data, image.PackedMetrics());
+            ExpandBitAlignedGlyphBitmap(row, column, box, place.width, place.height, image.data, image.PackedMetrics());
         else
-            ExpandByteAlignedGlyphBitmap(ascent, box, ppem, ppem, image.data, image.PackedMetrics());
+            ExpandByteAlignedGlyphBitmap(row, column, box, place.width, place.height, image.data, image.PackedMetrics());
     }
+    data.m_box = place;
     data.SetBitmap(std::move(box));
     data.ResetHistory();
     return true;
@@ -176,7 +179,8 @@ bool CKanvelDoc::GetEmbeddedBitmap(uint16_t glyph, int32_t code, int32_t strike,
         return false;
     const CEmbeddedBitmapData& data = record->m_arrStrikes[size_t(strike)];
     metrics = data.m_metrics;
-    width = height = m_eblc.strikes[size_t(strike)].ppemX;
+    width = data.m_box.width;
+    height = data.m_box.height;
     bits = data.Bits();
     return data.m_nBitmapSize != 0;
 }
@@ -243,14 +247,14 @@ void CKanvelDoc::SetEmbeddedBitmapPixel(uint16_t glyph, int32_t strike, int32_t 
     if (!record)
         return;
     CEmbeddedBitmapData& data = At(record->m_arrStrikes, strike);
-    const int ppem = At(m_eblc.strikes, strike).ppemX;
+    At(m_eblc.strikes, strike);
     if (!IsEditableStrike(strike))
         return;
     // Only pixels of the box: a position left of or above it would index before the
     // bitmap, one right of it would reach the padding or the next row.
-    if (x < 0 || y < 0 || x >= ppem || y >= ppem)
+    if (x < 0 || y < 0 || x >= data.m_box.width || y >= data.m_box.height)
         return;
-    const int64_t index = int64_t(y) * BoxRowBytes(ppem) + x / 8;
+    const int64_t index = int64_t(y) * data.m_box.RowBytes() + x / 8;
     if (index >= data.m_nBitmapSize || index >= int64_t(data.Bitmap().size()))
         return;
     const uint8_t bit = uint8_t(0x80 >> (x % 8));
@@ -310,14 +314,11 @@ bool CKanvelDoc::RebuildEBDTData(bool& changed)
                 // from the box's corner), the advance is the width; elsewhere the
                 // advance keeps its distance to the width, so a pixel edit moves no
                 // neighbour. Ink beside the image grows the image, not the advance.
-                const uint32_t packed = uint32_t(readMetrics[kMetricHeight]) | uint32_t(readMetrics[kMetricWidth]) << 8
-                                        | uint32_t(readMetrics[kMetricHoriBearingX]) << 16
-                                        | uint32_t(readMetrics[kMetricHoriBearingY]) << 24;
-                int row = 0, column = 0;
-                GlyphPlacement(StrikeBoxAscent(strike), packed, original.bitAligned || kind == EbdtImageKind::Blank, row, column);
                 const int width = data.m_metrics[kMetricWidth];
+                const int ascent = StrikeBoxAscent(strike);
+                const int readTop = int8_t(readMetrics[kMetricHoriBearingY]);
                 const bool ownLayout = kind == EbdtImageKind::Blank
-                                       || (row == 0 && column == 0
+                                       || ((ascent == 0 || readTop >= ascent) && int8_t(readMetrics[kMetricHoriBearingX]) <= 0
                                            && readMetrics[kMetricHoriAdvance] == readMetrics[kMetricWidth]);
                 if (ownLayout) {
                     data.m_metrics[kMetricHoriAdvance] = uint8_t(width);
@@ -329,10 +330,15 @@ bool CKanvelDoc::RebuildEBDTData(bool& changed)
                 }
 
                 // The new image: the glyph's rectangle of the box, grown to every
-                // pixel inked in it; no image when the box holds no ink.
+                // pixel inked in it; no image when the box holds no ink. The box keeps
+                // the place it was read with, and the image's bearings say where in
+                // it the image lies.
+                const BitmapBox& box = data.m_box;
+                const int row = box.RowOf(int8_t(data.m_metrics[kMetricHoriBearingY]));
+                const int column = box.ColumnOf(int8_t(data.m_metrics[kMetricHoriBearingX]));
                 std::vector<uint8_t> image;
                 if (data.m_nBitmapSize != 0)
-                    image = EncodeBoxImage(data.Bitmap(), ppem, row, column, data.m_metrics);
+                    image = EncodeBoxImage(data.Bitmap(), box.width, box.height, row, column, data.m_metrics);
 
                 // A horizontal glyph whose character has no vertical form of its own
                 // lends its image to its vertical substitute, centred in the box.

@@ -1221,12 +1221,14 @@ public:
     // Whether the strike's bitmaps can be edited: one bit per pixel. Strikes of grey
     // levels are kept as read.
     bool IsEditableStrike(int32_t strikeIndex) const;
-    // The glyph's bitmap of the strike, expanded into the strike's square box, into
-    // data, whose history then starts from it. False when the strike has no image
+    // The glyph's bitmap of the strike, expanded into its box (the strike's square,
+    // grown to hold the whole image; BitmapBoxOf), into data, whose history then
+    // starts from it. False when the strike has no image
     // of the glyph or cannot be edited.
     bool GetEBDTDataSub(uint16_t glyph, int32_t strike, CEmbeddedBitmapData& data) const;
     // Finds or makes the glyph's record (every strike read at once) and gives the
-    // strike's bitmap, its size (width = height = the strike's ppem) and metrics;
+    // strike's bitmap, its box's width and height (the strike's ppem, or more where
+    // the image reaches past the strike's square) and metrics;
     // true when the bitmap has bytes.
     bool GetEmbeddedBitmap(uint16_t glyph, int32_t code, int32_t strike, const uint8_t*& bits, int32_t& width,
                            int32_t& height, std::array<uint8_t, 8>& metrics);

@@ -144,32 +144,52 @@ EbdtImageKind ReadGlyphImage(std::span<const uint8_t> ebdt, const EBLC_bitmapSiz
     return EbdtImageKind::Image;
 }
 
-void GlyphPlacement(int ascent, uint32_t packedMetrics, bool bitAligned, int& row, int& column)
+BitmapBox UnionOf(const BitmapBox& a, const BitmapBox& b)
 {
-    const int horiBearingX = int8_t(packedMetrics >> 16);
-    const int horiBearingY = int8_t(packedMetrics >> 24);
-    const int top = ascent != 0 ? ascent : horiBearingY;
-    row = std::max(0, top - horiBearingY);
-    column = std::max(0, horiBearingX);
-    if (!bitAligned)
-        column = column / 8 * 8;
+    BitmapBox box;
+    box.top = std::max(a.top, b.top);
+    box.left = std::min(a.left, b.left);
+    box.width = std::max(a.left + a.width, b.left + b.width) - box.left;
+    box.height = box.top - std::min(a.top - a.height, b.top - b.height);
+    return box;
 }
 
-void ExpandBitAlignedGlyphBitmap(int ascent, std::span<uint8_t> box, int boxWidth, int boxHeight,
+BitmapBox BitmapBoxOf(const EBLC_bitmapSizeTable& strike, const BigGlyphMetrics* metrics)
+{
+    const int ppem = strike.ppemX;
+    const int ascent = StrikeBoxAscent(strike);
+    BitmapBox box;
+    const int horiBearingY = metrics ? int(int8_t((*metrics)[kMetricHoriBearingY])) : ppem;
+    int top = ascent != 0 ? ascent : horiBearingY;
+    int bottom = top - ppem;
+    int left = 0, right = ppem;
+    if (metrics && (*metrics)[kMetricWidth] > 0 && (*metrics)[kMetricHeight] > 0) {
+        const int horiBearingX = int8_t((*metrics)[kMetricHoriBearingX]);
+        top = std::max(top, horiBearingY);
+        bottom = std::min(bottom, horiBearingY - int((*metrics)[kMetricHeight]));
+        left = std::min(left, horiBearingX);
+        right = std::max(right, horiBearingX + int((*metrics)[kMetricWidth]));
+    }
+    box.top = top;
+    box.left = left;
+    box.width = right - left;
+    box.height = top - bottom;
+    return box;
+}
+
+void ExpandBitAlignedGlyphBitmap(int row, int column, std::span<uint8_t> box, int boxWidth, int boxHeight,
                                  std::span<const uint8_t> image, uint32_t packedMetrics)
 {
     std::fill(box.begin(), box.end(), 0);
     const int height = int(packedMetrics & 0xFF);
     const int width = int((packedMetrics >> 8) & 0xFF);
-    int top = 0, left = 0;
-    GlyphPlacement(ascent, packedMetrics, true, top, left);
     const int boxRowBytes = RowBytes(std::max(0, boxWidth));
     for (int r = 0; r < height; ++r) {
-        const int y = top + r;
+        const int y = row + r;
         if (y < 0 || y >= boxHeight)
             continue;
         for (int c = 0; c < width; ++c) {
-            const int x = left + c;
+            const int x = column + c;
             if (x < 0 || x >= boxWidth)
                 continue;
             if (!TestBit(image, uint64_t(r) * width + c))
@@ -181,30 +201,16 @@ void ExpandBitAlignedGlyphBitmap(int ascent, std::span<uint8_t> box, int boxWidt
     }
 }
 
-void ExpandByteAlignedGlyphBitmap(int ascent, std::span<uint8_t> box, int boxWidth, int boxHeight,
+void ExpandByteAlignedGlyphBitmap(int row, int column, std::span<uint8_t> box, int boxWidth, int boxHeight,
                                   std::span<const uint8_t> image, uint32_t packedMetrics)
 {
-    std::fill(box.begin(), box.end(), 0);
+    // The rows' padding dropped, the image is placed as a bit-aligned one: each pixel
+    // at its place, whatever the image's first column is within a byte.
     const int height = int(packedMetrics & 0xFF);
     const int width = int((packedMetrics >> 8) & 0xFF);
-    int top = 0, left = 0;
-    GlyphPlacement(ascent, packedMetrics, false, top, left);
-    const int boxRowBytes = RowBytes(std::max(0, boxWidth));
-    const int imageRowBytes = RowBytes(width);
-    for (int r = 0; r < height; ++r) {
-        const int y = top + r;
-        if (y < 0 || y >= boxHeight)
-            continue;
-        for (int b = 0; b < imageRowBytes; ++b) {
-            const int byteInRow = left / 8 + b;
-            if (byteInRow >= boxRowBytes)
-                break;
-            const size_t from = size_t(r) * imageRowBytes + size_t(b);
-            const size_t at = size_t(y) * boxRowBytes + size_t(byteInRow);
-            if (from < image.size() && at < box.size())
-                box[at] = image[from];
-        }
-    }
+    std::vector<uint8_t> stream;
+    PackBitmapRows(stream, image, width, width, height);
+    ExpandBitAlignedGlyphBitmap(row, column, box, boxWidth, boxHeight, stream, packedMetrics);
 }
 
 void PackBitmapRows(std::vector<uint8_t>& out, std::span<const uint8_t> rows, int sourceRowWidth, int bitsPerRow,
@@ -351,14 +357,14 @@ bool RebuildEmbeddedBitmapTables(const sfnt_EBLC& eblc, std::span<const uint8_t>
     return true;
 }
 
-std::vector<uint8_t> EncodeBoxImage(std::span<const uint8_t> box, int ppem, int row, int column,
+std::vector<uint8_t> EncodeBoxImage(std::span<const uint8_t> box, int boxWidth, int boxHeight, int row, int column,
                                     BigGlyphMetrics& metrics)
 {
-    const int rowBytes = RowBytes(std::max(0, ppem));
+    const int rowBytes = RowBytes(std::max(0, boxWidth));
     // The inked pixels' rectangle; none (left > right) when the box is blank.
-    int inkLeft = ppem, inkRight = -1, inkTop = ppem, inkBottom = -1;
-    for (int y = 0; y < ppem && size_t(y + 1) * size_t(rowBytes) <= box.size(); ++y) {
-        for (int x = 0; x < ppem; ++x) {
+    int inkLeft = boxWidth, inkRight = -1, inkTop = boxHeight, inkBottom = -1;
+    for (int y = 0; y < boxHeight && size_t(y + 1) * size_t(rowBytes) <= box.size(); ++y) {
+        for (int x = 0; x < boxWidth; ++x) {
             if (box[size_t(y) * rowBytes + size_t(x / 8)] & (0x80 >> (x % 8))) {
                 inkLeft = std::min(inkLeft, x);
                 inkRight = std::max(inkRight, x);
@@ -380,11 +386,17 @@ std::vector<uint8_t> EncodeBoxImage(std::span<const uint8_t> box, int ppem, int 
         bottom = std::max(bottom, row + height - 1);
     }
     // A rectangle reaching past the box holds nothing there; where it would be too
-    // large for the metrics it ends with the box (which holds every inked pixel).
-    if (right - left + 1 > 255)
-        right = ppem - 1;
-    if (bottom - top + 1 > 255)
-        bottom = ppem - 1;
+    // large for the metrics it is cut back to the ink (which the box holds whole).
+    if (right - left + 1 > 255) {
+        left = std::max(left, inkLeft);
+        right = std::min(right, std::max(inkRight, left + 254));
+    }
+    if (bottom - top + 1 > 255) {
+        top = std::max(top, inkTop);
+        bottom = std::min(bottom, std::max(inkBottom, top + 254));
+    }
+    if (right - left + 1 > 255 || bottom - top + 1 > 255)
+        return {};   // ink wider or taller than an image can be: unreachable from the editor's boxes
 
     // Each edge moved by so many pixels moves the bearings with it.
     auto shifted = [](uint8_t bearing, int by) {
@@ -398,8 +410,23 @@ std::vector<uint8_t> EncodeBoxImage(std::span<const uint8_t> box, int ppem, int 
     metrics[kMetricVertBearingX] = shifted(metrics[kMetricVertBearingX], moveRight);
     metrics[kMetricVertBearingY] = shifted(metrics[kMetricVertBearingY], moveDown);
 
-    const size_t from = std::min(box.size(), size_t(top) * size_t(rowBytes));
+    // Rows above the box (a rectangle may start there) hold nothing: packed from the
+    // box's top with the rows shifted, or from the rectangle's own top row.
     std::vector<uint8_t> bits;
-    PackBitmapRows(bits, box.subspan(from), ppem, metrics[kMetricWidth], metrics[kMetricHeight], left);
+    const int firstRow = std::max(0, top);
+    const size_t from = std::min(box.size(), size_t(firstRow) * size_t(rowBytes));
+    std::vector<uint8_t> packed;
+    PackBitmapRows(packed, box.subspan(from), boxWidth, metrics[kMetricWidth], metrics[kMetricHeight] - (firstRow - top), left);
+    if (firstRow == top) {
+        bits = std::move(packed);
+    } else {
+        const int w = metrics[kMetricWidth];
+        bits.assign(size_t((uint64_t(w) * metrics[kMetricHeight] + 7) / 8), 0);
+        const uint64_t skip = uint64_t(firstRow - top) * w;
+        const uint64_t count = uint64_t(metrics[kMetricHeight] - (firstRow - top)) * w;
+        for (uint64_t i = 0; i < count; ++i)
+            if (TestBit(packed, i))
+                SetBit(bits, skip + i);
+    }
     return EncodeImageFormat7(metrics, bits);
 }

@@ -1,12 +1,14 @@
 #pragma once
 // EBDT: the embedded bitmap images, and the conversions between them and the
-// editor's square glyph boxes.
+// editor's glyph boxes.
 //
-// A glyph box of a strike of size s is s rows of (s + 7) / 8 bytes, top row first,
-// the leftmost pixel in the most significant bit, a set bit for ink. A glyph's image
-// is placed into the box below the strike's ascent (StrikeBoxAscent) and at its left
-// bearing; writing back takes the same rectangle out of the box, grown to whatever
-// ink the box holds beside it (EncodeBoxImage).
+// A glyph box is rows of (width + 7) / 8 bytes, top row first, the leftmost pixel in
+// the most significant bit, a set bit for ink. It is the strike's square of ppem x
+// ppem pixels, its top edge at the strike's ascent (StrikeBoxAscent) and its left
+// edge on the origin, grown on any side to hold the glyph's image wherever that
+// reaches (BitmapBoxOf): every pixel sits in the box at its place from the origin, so
+// the editor shows it where the font draws it, and writing back takes each pixel to
+// the place it has in the box (EncodeBoxImage).
 //
 // Every image is looked up through EBLC and checked against the EBDT bytes before a
 // bit of it is read: an image that does not lie inside EBDT, or is shorter than its
@@ -64,18 +66,38 @@ enum class EbdtImageKind {
 EbdtImageKind ReadGlyphImage(std::span<const uint8_t> ebdt, const EBLC_bitmapSizeTable& strike, uint16_t glyph,
                              EBDT_GlyphImage& image, const EBLC_indexSubTable* sub = nullptr);
 
-// The box row and column at which a glyph's pixel (0, 0) is placed: row = the box
-// ascent (StrikeBoxAscent; horiBearingY when it is 0) - horiBearingY, column =
-// horiBearingX, each at least 0. Byte-aligned images are placed to whole bytes.
-void GlyphPlacement(int ascent, uint32_t packedMetrics, bool bitAligned, int& row, int& column);
+// Where a glyph's box lies around the origin, in pixels.
+struct BitmapBox {
+    int top = 0;      // its top edge's height above the baseline
+    int left = 0;     // its left edge's distance right of the origin (0 or less)
+    int width = 0;
+    int height = 0;
 
-// Zero the box (boxHeight rows of (boxWidth + 7) / 8 bytes, within box) and place
-// one image into it: bit-aligned, every pixel at its place; byte-aligned, each image
-// byte whole into the byte holding the image's first column. Pixels and bytes
-// outside the box, and image bits beyond the image data, are dropped.
-void ExpandBitAlignedGlyphBitmap(int ascent, std::span<uint8_t> box, int boxWidth, int boxHeight,
+    int RowBytes() const { return (width + 7) / 8; }
+    size_t Bytes() const { return size_t(height) * size_t(RowBytes()); }
+    // The row of the pixels whose top edge lies y above the baseline, and the column
+    // of those whose left edge lies x right of the origin.
+    int RowOf(int y) const { return top - y; }
+    int ColumnOf(int x) const { return x - left; }
+    bool operator==(const BitmapBox&) const = default;
+};
+
+// The smallest box that holds both.
+BitmapBox UnionOf(const BitmapBox& a, const BitmapBox& b);
+
+// The box of a glyph whose image has these metrics in the strike (null: a glyph
+// without image, which gets the strike's square). The square's top is the strike's
+// box ascent; a strike without one has its square's top at the image's top (at the
+// ppem for a glyph without image). The box grows to the image's rectangle.
+BitmapBox BitmapBoxOf(const EBLC_bitmapSizeTable& strike, const BigGlyphMetrics* metrics);
+
+// Zero the box (boxHeight rows of (boxWidth + 7) / 8 bytes, within box) and place one
+// image into it with its pixel (0, 0) at box (row, column), every pixel at its place
+// (byte-aligned images too). Pixels outside the box, and image bits beyond the image
+// data, are dropped.
+void ExpandBitAlignedGlyphBitmap(int row, int column, std::span<uint8_t> box, int boxWidth, int boxHeight,
                                  std::span<const uint8_t> image, uint32_t packedMetrics);
-void ExpandByteAlignedGlyphBitmap(int ascent, std::span<uint8_t> box, int boxWidth, int boxHeight,
+void ExpandByteAlignedGlyphBitmap(int row, int column, std::span<uint8_t> box, int boxWidth, int boxHeight,
                                   std::span<const uint8_t> image, uint32_t packedMetrics);
 
 // Concatenates bitsPerRow bits of each of rowCount rows, from column firstColumn on,
@@ -88,15 +110,15 @@ void PackBitmapRows(std::vector<uint8_t>& out, std::span<const uint8_t> rows, in
 // An image in EBDT image format 7: the 8 big metrics bytes, then the bits.
 std::vector<uint8_t> EncodeImageFormat7(const BigGlyphMetrics& metrics, std::span<const uint8_t> bits);
 
-// The image (format 7) a save writes for a glyph edited in its strike's square box of
-// ppem x ppem. The glyph's image was placed with its pixel (0, 0) at box (row, column)
+// The image (format 7) a save writes for a glyph edited in its box of boxWidth x
+// boxHeight. The glyph's image was placed with its pixel (0, 0) at box (row, column)
 // and covers metrics' width x height from there. The editor shows the whole box, with
 // nothing to tell where the image ends, so the rectangle grows to every inked pixel
 // of the box, on every side: width, height and the bearings follow, so each pixel
 // keeps its place from the origin; the advances are left as they are. An image of no
 // pixels grows to the ink all the same. Empty (no image) when the box holds no ink;
 // metrics are then left as they are.
-std::vector<uint8_t> EncodeBoxImage(std::span<const uint8_t> box, int ppem, int row, int column,
+std::vector<uint8_t> EncodeBoxImage(std::span<const uint8_t> box, int boxWidth, int boxHeight, int row, int column,
                                     BigGlyphMetrics& metrics);
 
 // What a rebuild writes into one strike: glyph -> its new image in image format 7

@@ -74,7 +74,7 @@ public:
     std::array<uint8_t, 12> vert{};
     uint16_t startGlyphIndex = 0;
     uint16_t endGlyphIndex = 0;
-    uint8_t ppemX = 0;                       // the side of the square box glyphs are expanded into
+    uint8_t ppemX = 0;                       // the side of the square the glyphs' boxes start from
     uint8_t ppemY = 0;
     uint8_t bitDepth = 0;
     int8_t flags = 0;                        // 1 horizontal metrics, 2 vertical metrics

@@ -34,19 +34,17 @@ std::vector<QPointer<CChildFrameEmbeddedBitmap>>& OpenEmbeddedBitmapFrames()
 
 // The outline's coverage through the rasteriser the table windows draw with: the em
 // from ascent to descent spanning h pixels.
-void RasteriseOutlineCoverage(std::span<const CGlyphPoint> points, int ascent, int descent, int w, int h,
-                              std::vector<uint8_t>& alpha)
+void RasteriseOutlineCoverage(std::span<const CGlyphPoint> points, double scale, double originX, double originY, int w,
+                              int h, std::vector<uint8_t>& alpha)
 {
     alpha.assign(size_t(std::max(0, w)) * size_t(std::max(0, h)), 0);
-    const double em = double(ascent) + descent;
-    if (em <= 0 || w <= 0 || h <= 0)
+    if (!(scale > 0) || w <= 0 || h <= 0)
         return;
-    const double scale = h / em;
     // Kept between calls: a font's every strike is made glyph after glyph, and the
     // rasteriser's buffers then serve them all.
     thread_local KvGlyphRasterizer rasterizer;
     thread_local KvGlyphMask mask;
-    rasterizer.Render(points, 0.0, ascent * scale, scale, 0.0, KvPixelRect{0, 0, w, h}, mask);
+    rasterizer.Render(points, originX, originY, scale, 0.0, KvPixelRect{0, 0, w, h}, mask);
     for (int y = 0; y < mask.height; ++y) {
         for (int x = 0; x < mask.width; ++x) {
             const int dx = mask.left + x;
@@ -327,13 +325,6 @@ std::vector<CGlyphPoint> CChildFrameEmbeddedBitmap::OutlinePoints() const
 {
     CKanvelView* view = m_pOutline ? m_pOutline->GetActiveOutlineView() : nullptr;
     return view ? view->CurrentChar().m_arrPoints : std::vector<CGlyphPoint>();
-}
-
-void CChildFrameEmbeddedBitmap::OutlineMetrics(int& ascent, int& descent) const
-{
-    const CKanvelDoc& doc = m_editor.Doc();
-    ascent = doc.m_nAscent;
-    descent = doc.m_nDescent;
 }
 
 bool CChildFrameEmbeddedBitmap::IsWidthEditable() const

@@ -84,7 +84,6 @@ public:
     // The document went first: the window closes without reaching it.
     void OnDocumentDestroyed();
     std::vector<CGlyphPoint> OutlinePoints() const override;
-    void OutlineMetrics(int& ascent, int& descent) const override;
     bool IsWidthEditable() const override;
     bool IsMadeByThisProgram() const override;
     bool IsFixedPitch() const override;

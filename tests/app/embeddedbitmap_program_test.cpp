@@ -35,6 +35,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -86,6 +87,46 @@ std::optional<KvScreenGrid> FindScreenGrid(const QImage& image, int cells)
         KvScreenGrid grid;
         grid.bounds = QRect(key.first, rows.front(), length + 1, length + 1);
         grid.cells = cells;
+        grid.cell = cell;
+        return grid;
+    }
+    return std::nullopt;
+}
+
+// A grid of `columns` x `rows` cells: runs of the grid's grey as wide as the grid
+// (the red width line may cross them), rows + 1 of them (one may be the baseline's
+// blue), evenly spaced.
+std::optional<KvScreenGrid> FindScreenGrid(const QImage& image, int columns, int rows)
+{
+    const auto onLine = [&](int x, int y) {
+        const QRgb p = image.pixel(x, y);
+        return p == kGridGrey || (p == 0xFFFF0000 && x > 0 && image.pixel(x - 1, y) == kGridGrey);
+    };
+    std::map<std::pair<int, int>, std::vector<int>> runs;   // (x, length) -> rows
+    for (int y = 0; y < image.height(); ++y) {
+        int x = 0;
+        while (x < image.width()) {
+            if (image.pixel(x, y) != kGridGrey) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < image.width() && onLine(x, y))
+                ++x;
+            if (x - start >= 100)
+                runs[{start, x - start}].push_back(y);
+        }
+    }
+    for (const auto& [key, lines] : runs) {
+        const int length = key.second - 1;
+        if (int(lines.size()) < rows || length % columns != 0)
+            continue;
+        const int cell = length / columns;
+        if (lines.back() - lines.front() != rows * cell)
+            continue;
+        KvScreenGrid grid;
+        grid.bounds = QRect(key.first, lines.front(), length + 1, rows * cell + 1);
+        grid.cells = columns;
         grid.cell = cell;
         return grid;
     }
@@ -623,6 +664,130 @@ TEST_F(EmbeddedBitmapProgram, InkBesideTheImageOfAForeignStrikeIsSavedAsShown)
     EXPECT_EQ(FreeTypeStrikeBox(font, 0x3042, 12, 10), drawn);
     // The editor shows the same cells after the save.
     EXPECT_EQ(shown(QImage(m_display.Screenshot(QStringLiteral("embeddedbitmap_zenhei_saved")))), drawn);
+    const fontwrite::OtsResult ots = fontwrite::RunOts(font);
+    EXPECT_EQ(ots.exitCode, 0) << ots.output;
+}
+
+// WenQuanYi Zen Hei Sharp cut down to Å: at 12 pixels its image is 7 x 12 from 12
+// pixels above the baseline down to it, two rows above the strike's square (10 above,
+// 2 below). The editor shows it in a box grown by those rows, 12 x 14 cells, with the
+// dotted baseline under row 12 and Å's feet on it. The pen draws a cell in the box's
+// bottom row (two rows under the baseline) and one in its top row; after Ctrl+S
+// fontTools reads both where they were drawn from the origin, and the rest of Å as it
+// was.
+TEST_F(EmbeddedBitmapProgram, PixelsDrawnAboveTheStrikesSquareAndBelowTheBaselineAreSavedWhereDrawn)
+{
+    KV_REQUIRE(QFile::exists(kZenHeiCollection)) << "WenQuanYi Zen Hei is not installed (fonts-wqy-zenhei)";
+    KV_REQUIRE(fontwrite::CheckersInstalled()) << "fontTools or ots-sanitize is missing";
+    const QString font =
+        MakeForeignFont(kZenHeiCollection, 2, QStringLiteral("C5"), testenv::MakeTempDir(QStringLiteral("zenheiaring")) + QStringLiteral("/aring.ttf"));
+    ASSERT_FALSE(font.isEmpty());
+
+    // Å's pixels at 12 as fontTools reads them: (x, y of the pixel's top edge) from the
+    // origin.
+    const auto stored = [](const QString& path) {
+        int exit = -1;
+        const QString text = fontwrite::RunForOutput(
+            fontwrite::kPython,
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys\n"
+                            "from fontTools.ttLib import TTFont\n"
+                            "f = TTFont(sys.argv[1])\n"
+                            "name = f.getBestCmap()[0xC5]\n"
+                            "s = [i for i, st in enumerate(f['EBLC'].strikes) if st.bitmapSizeTable.ppemX == 12][0]\n"
+                            "g = f['EBDT'].strikeData[s][name]\n"
+                            "g.ensureDecompiled()\n"
+                            "m = getattr(g, 'metrics', None)\n"
+                            "if m is None:\n"
+                            "    m = [t for t in f['EBLC'].strikes[s].indexSubTables if name in t.names][0].metrics\n"
+                            "x0 = getattr(m, 'horiBearingX', getattr(m, 'BearingX', 0))\n"
+                            "y0 = getattr(m, 'horiBearingY', getattr(m, 'BearingY', 0))\n"
+                            "bitAligned = type(g).__name__[-1] in '257'\n"
+                            "data = g.imageData\n"
+                            "for r in range(m.height):\n"
+                            "    for c in range(m.width):\n"
+                            "        at = r * m.width + c if bitAligned else r * ((m.width + 7) // 8) * 8 + c\n"
+                            "        if data[at // 8] & (0x80 >> (at % 8)):\n"
+                            "            print(x0 + c, y0 - r)\n"),
+             path},
+            &exit);
+        EXPECT_EQ(exit, 0) << text.toStdString();
+        std::set<std::pair<int, int>> pixels;
+        for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QStringList xy = line.split(QLatin1Char(' '));
+            if (xy.size() == 2)
+                pixels.insert({xy[0].toInt(), xy[1].toInt()});
+        }
+        return pixels;
+    };
+    const std::set<std::pair<int, int>> original = stored(font);
+    ASSERT_FALSE(original.empty());
+    int top = -100, bottom = 100;
+    for (const auto& [x, y] : original) {
+        top = std::max(top, y);
+        bottom = std::min(bottom, y - 1);
+    }
+    ASSERT_EQ(top, 12);
+    ASSERT_EQ(bottom, 0);   // the feet on the baseline
+
+    ASSERT_TRUE(m_display.StartWindowManager());
+    ASSERT_TRUE(m_display.StartProgram({font}));
+    const QString main = m_display.WaitForMainWindow();
+    ASSERT_FALSE(main.isEmpty()) << Windows();
+    QThread::msleep(1000);
+    // 表示 > ビットマップフォントを表示: the 12-pixel strike, Å's box of 12 x 14 cells
+    // from 12 above the baseline to 2 below it.
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+v"), QStringLiteral("b")}));
+    std::optional<KvScreenGrid> grid;
+    QImage shot;
+    KvVirtualDisplay::WaitUntil(
+        [&] {
+            shot = QImage(m_display.Screenshot(QStringLiteral("embeddedbitmap_aring_opened")));
+            grid = shot.isNull() ? std::nullopt : FindScreenGrid(shot, 12, 14);
+            return grid.has_value();
+        },
+        20000, 300);
+    ASSERT_TRUE(grid.has_value()) << "no pixel editor of 12 x 14 cells; " << Windows();
+    constexpr int kBoxTop = 12;   // the box's top edge above the baseline
+    const auto cellOf = [](int x, int y) { return QPoint(x, kBoxTop - y); };
+    for (int row = 0; row < 14; ++row)
+        for (int column = 0; column < 12; ++column)
+            EXPECT_EQ(qGray(shot.pixel(grid->CellCentre(column, row))) < 64,
+                      original.count({column, kBoxTop - row}) != 0)
+                << "the editor does not show Å where it lies from the origin: cell " << column << "," << row;
+    // The dotted blue baseline under row 12, where Å's feet end.
+    int blue = 0;
+    for (int x = grid->bounds.left(); x < grid->bounds.right(); ++x) {
+        const QRgb p = shot.pixel(x, grid->bounds.top() + kBoxTop * grid->cell);
+        blue += qBlue(p) > 200 && qRed(p) < 100 && qGreen(p) < 100;
+    }
+    EXPECT_GT(blue, 0) << "no baseline under row 12";
+
+    // ツール > ペン: a cell of the bottom row (the pixel from 2 to 1 below the
+    // baseline) and one of the top row (12 to 11 above it), both white.
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("alt+t"), QStringLiteral("Down"), QStringLiteral("Return")}));
+    QThread::msleep(500);
+    const std::pair<int, int> low{3, -1}, high{10, 12};
+    ASSERT_EQ(original.count(low), 0u);
+    ASSERT_EQ(original.count(high), 0u);
+    for (const auto& [x, y] : {low, high}) {
+        const QPoint cell = cellOf(x, y);
+        ASSERT_TRUE(m_display.Click(grid->CellCentre(cell.x(), cell.y())));
+        m_display.SettledRegion(grid->bounds, QStringLiteral("embeddedbitmap_aring_drawn"), [&](const QImage& part) {
+            return qGray(part.pixel(grid->CellCentre(cell.x(), cell.y()) - grid->bounds.topLeft())) < 64;
+        });
+    }
+
+    // Ctrl+S: both pixels where they were drawn, and Å as it was.
+    const QByteArray unsaved = Bytes(font);
+    ASSERT_TRUE(m_display.Keys({QStringLiteral("ctrl+s")}));
+    ASSERT_TRUE(KvVirtualDisplay::WaitUntil([&] { return Bytes(font) != unsaved; }, 20000))
+        << "Ctrl+S did not save; " << Windows();
+    QThread::msleep(500);
+    std::set<std::pair<int, int>> expected = original;
+    expected.insert(low);
+    expected.insert(high);
+    EXPECT_EQ(stored(font), expected);
     const fontwrite::OtsResult ots = fontwrite::RunOts(font);
     EXPECT_EQ(ots.exitCode, 0) << ots.output;
 }

@@ -244,11 +244,6 @@ namespace {
 struct FixedCharacterHost : KvEmbeddedBitmapViewHost {
     bool RefreshCharacter(KvEmbeddedBitmapEditor&) override { return true; }
     std::vector<CGlyphPoint> OutlinePoints() const override { return {}; }
-    void OutlineMetrics(int& ascent, int& descent) const override
-    {
-        ascent = 880;
-        descent = 120;
-    }
     bool IsWidthEditable() const override { return false; }
     bool IsMadeByThisProgram() const override { return false; }
     bool IsFixedPitch() const override { return false; }
@@ -323,9 +318,11 @@ TEST(EmbeddedBitmapViewCursor, PenEraserAndMoveShowTheProgramsCursorImages)
 }
 
 // An 8-pixel strike with line metrics of 6 above and 2 below the baseline: each 8-row
-// image ends a row below the box. The pen asks before editing only the glyph whose
-// lost row holds ink; declined, nothing changes.
-TEST(EmbeddedBitmapViewQuestion, ThePenAsksOnlyWhenInkOutsideTheBoxWouldBeLost)
+// image ends a row below the strike's square (7 above, 1 below). The grid grows by that
+// row for the glyph whose image reaches it and keeps its square for the other: each
+// shows its pixels at their places, the dotted baseline under row 7, and the pen draws
+// without a question.
+TEST(EmbeddedBitmapViewGrid, AnImageBelowTheSquareGrowsTheGridAndKeepsItsPlaceFromTheBaseline)
 {
     FakeHost host;
     FakeDocumentFrame frame;
@@ -340,7 +337,7 @@ TEST(EmbeddedBitmapViewQuestion, ThePenAsksOnlyWhenInkOutsideTheBoxWouldBeLost)
             g.pixels[size_t(7 * 8 + 4)] = 1;
         return g;
     };
-    const bitmapfont::Strike strike{8, 1, {{1, 7, 1, 2, {kanji(1, false), kanji(2, true)}}},
+    const bitmapfont::Strike strike{8, 1, {{1, 7, 1, 2, {kanji(1, true), Glyph{2, 3, 3, 1, 3, 8, std::vector<uint8_t>(9, 1)}}}},
                                     std::pair<int8_t, int8_t>(6, -2)};
     const QString path = testfiles::WriteTempFile(testfont::ToQByteArray(bitmapfont::Font({strike}, 3)));
     CKanvelDoc doc;
@@ -354,34 +351,51 @@ TEST(EmbeddedBitmapViewQuestion, ThePenAsksOnlyWhenInkOutsideTheBoxWouldBeLost)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     editor.SetTool(KvEmbBmpTool::Pen);
 
-    const QString question = QStringLiteral("この文字のビットマップはサイズの枠からはみ出しています。\n"
-                                            "編集して保存すると、枠の外の部分は失われます。\n編集しますか?");
     struct Case {
         uint16_t glyph;
-        bool asked;
+        int rows;                            // of the grid
+        std::vector<std::pair<int, int>> ink;   // (column, row) shown black, a sample
     };
-    for (const Case c : {Case{2, true}, Case{1, false}}) {
+    const Case cases[] = {
+        // The top bar one row under the square's top (6 above the baseline), the
+        // bottom pixel two rows under the baseline.
+        {1, 9, {{1, 1}, {6, 1}, {4, 8}}},
+        {2, 8, {{1, 4}, {3, 6}}},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.glyph);
         editor.SetGlyph(c.glyph, 0x40 + c.glyph);
         ASSERT_NE(editor.Bitmap(), nullptr);
         view.update();
         QApplication::processEvents();
         const KvEmbBmpGrid grid = view.Grid();
-        ASSERT_GT(grid.cell, 0);
+        ASSERT_GT(grid.cell, 2);
+        EXPECT_EQ(grid.size, 8);
+        EXPECT_EQ(grid.Rows(), c.rows);
+        EXPECT_EQ(editor.BaselineRow(), 7);
+        const QImage shot = view.grab().toImage();
+        auto centre = [&](int column, int row) {
+            return QPoint(grid.originX + column * grid.cell + grid.cell / 2, grid.originY + row * grid.cell + grid.cell / 2);
+        };
+        for (const auto& [column, row] : c.ink)
+            EXPECT_LT(qGray(shot.pixel(centre(column, row))), 64) << column << "," << row;
+        EXPECT_GE(qGray(shot.pixel(centre(0, 0))), 192);
+        // The baseline's dotted line lies under row 7: blue dots on that grid line only.
+        int blueOnBaseline = 0, blueElsewhere = 0;
+        for (int row = 0; row <= grid.Rows(); ++row)
+            for (int x = grid.originX; x < grid.originX + grid.size * grid.cell; ++x) {
+                const QRgb p = shot.pixel(x, grid.originY + row * grid.cell);
+                if (qBlue(p) > 200 && qRed(p) < 100 && qGreen(p) < 100)
+                    ++(row == 7 ? blueOnBaseline : blueElsewhere);
+            }
+        EXPECT_GT(blueOnBaseline, 0);
+        EXPECT_EQ(blueElsewhere, 0);
+
+        // The pen, without a question.
         ASSERT_FALSE(editor.IsInk(1, 3));
         host.m_messages.clear();
-        host.Answer(KvHost::IdNo);
-        QTest::mouseClick(&view, Qt::LeftButton, {},
-                          QPoint(grid.originX + grid.cell + grid.cell / 2, grid.originY + 3 * grid.cell + grid.cell / 2));
-        if (c.asked) {
-            ASSERT_EQ(host.m_messages.size(), 1u);
-            EXPECT_EQ(host.m_messages[0].text, question);
-            EXPECT_FALSE(editor.IsInk(1, 3));
-            EXPECT_FALSE(doc.IsEmbeddedBitmapModified());
-        } else {
-            EXPECT_TRUE(host.m_messages.empty()) << host.Texts().join(QLatin1Char('\n')).toStdString();
-            EXPECT_TRUE(editor.IsInk(1, 3));
-        }
-        host.m_answers.clear();
+        QTest::mouseClick(&view, Qt::LeftButton, {}, centre(1, 3));
+        EXPECT_TRUE(host.m_messages.empty()) << host.Texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(editor.IsInk(1, 3));
     }
 }

@@ -388,47 +388,65 @@ TEST_F(EmbeddedBitmapEditTest, WidthIsKeptWithinTheStrike)
 
 TEST_F(EmbeddedBitmapEditTest, OutlineMakesEveryStrikeWithABitmapAndSkipsTheOthers)
 {
-    // A square from (0, 0) to (500, 500) in a 1000-unit em with ascent 800: at 16
-    // pixels the ink is 8 x 8 cells from row 5 (12.8 - 8) down to the baseline.
+    // A square from (0, 0) to (450, 450) in a 1000-unit em: at 16 pixels 7.2 x 7.2
+    // pixels standing on the baseline at the origin. Glyph 3's image (2 above the
+    // baseline, 8 rows) grows its box to 20 rows, the baseline under row 14: the ink is
+    // 7 x 7 cells from row 7 down to row 13, the last column and the top row 20 %
+    // covered and left white.
     std::vector<CGlyphPoint> square;
     const KvOutlineCoverage previous = OutlineCoverageSlot().Install(
-        [](std::span<const CGlyphPoint>, int ascent, int descent, int w, int h, std::vector<uint8_t>& alpha) {
-            const double scale = double(h) / (ascent + descent);
-            const double top = ascent * scale - 500 * scale;
-            const double bottom = ascent * scale;
-            const double right = 500 * scale;
+        [](std::span<const CGlyphPoint>, double scale, double originX, double originY, int w, int h,
+           std::vector<uint8_t>& alpha) {
+            const double left = originX, right = originX + 450 * scale;
+            const double top = originY - 450 * scale, bottom = originY;
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
-                    const double cx = std::clamp(right - x, 0.0, 1.0);
+                    const double cx = std::clamp(std::min(right, x + 1.0) - std::max(left, double(x)), 0.0, 1.0);
                     const double cy = std::clamp(std::min(bottom, y + 1.0) - std::max(top, double(y)), 0.0, 1.0);
                     alpha[size_t(y) * w + x] = uint8_t(std::lround(cx * cy * 255));
                 }
         });
     editor.SetGlyph(3, 0x43);
     editor.SetStrike(2);
-    EXPECT_TRUE(editor.MakeFromOutline(square, 800, 200, 3, true));
-    EXPECT_TRUE(editor.IsInk(0, 12));
-    EXPECT_TRUE(editor.IsInk(7, 5));    // 80 % covered
-    EXPECT_FALSE(editor.IsInk(8, 12));
-    EXPECT_FALSE(editor.IsInk(0, 4));   // 20 %
+    ASSERT_NE(editor.Bitmap(), nullptr);
+    EXPECT_EQ(editor.Box(), (BitmapBox{14, 0, 16, 20}));
+    EXPECT_TRUE(editor.MakeFromOutline(square, 1000, 3, true));
+    EXPECT_TRUE(editor.IsInk(0, 13));
+    EXPECT_TRUE(editor.IsInk(6, 7));
+    EXPECT_FALSE(editor.IsInk(7, 13));   // 20 % covered
+    EXPECT_FALSE(editor.IsInk(0, 6));    // 20 %
+    EXPECT_FALSE(editor.IsInk(0, 14));   // under the baseline
     EXPECT_EQ(History(), 2);
     editor.SetStrike(0);
     EXPECT_EQ(editor.Bitmap(), nullptr);   // no record there: left alone
     OutlineCoverageSlot().Install(previous);
 }
 
-TEST_F(EmbeddedBitmapEditTest, InkOutsideTheBoxIsFound)
+// The ink pixels of a glyph's stored image in strike 0, each as (x, y of its top
+// edge) from the origin.
+std::set<std::pair<int, int>> StoredInk(const CKanvelDoc& doc, uint16_t glyph)
 {
-    EXPECT_FALSE(GlyphInkOutsideBox(doc, 1, 2));
-    EXPECT_TRUE(GlyphInkOutsideBox(doc, 3, 2));   // 8 rows from row 12 of 16, the diagonal inked below
-    EXPECT_FALSE(GlyphInkOutsideBox(doc, 3, 0));  // no image
-    EXPECT_FALSE(GlyphInkOutsideBox(doc, 1, 7));  // no strike
+    std::set<std::pair<int, int>> ink;
+    EBDT_GlyphImage image;
+    if (ReadGlyphImage(doc.m_ebdt, doc.m_eblc.strikes[0], glyph, image) != EbdtImageKind::Image)
+        return ink;
+    const std::vector<uint8_t> bits = image.BitAlignedData();
+    const int left = int8_t(image.metrics[kMetricHoriBearingX]), top = int8_t(image.metrics[kMetricHoriBearingY]);
+    for (int r = 0; r < image.Height(); ++r)
+        for (int c = 0; c < image.Width(); ++c) {
+            const size_t at = size_t(r) * size_t(image.Width()) + size_t(c);
+            if (bits[at / 8] & (0x80 >> (at % 8)))
+                ink.insert({left + c, top - r});
+        }
+    return ink;
 }
 
-// An 8-pixel strike whose line metrics say 6 above and 2 below the baseline: the box
-// keeps its fixed 7 and 1, so an 8-row image placed 6 above the baseline ends a row
-// below the box. Only ink there, or right of the box, is lost by a save.
-TEST(EmbeddedBitmapBox, OnlyInkOutsideTheBoxCounts)
+// An 8-pixel strike whose line metrics say 6 above and 2 below the baseline: its
+// square keeps the fixed 7 and 1, so an 8-row image placed 6 above the baseline ends a
+// row below it; others reach right of it or left of the origin. The box grows to hold
+// each: the editor shows every pixel at its place from the origin, and a save of the
+// glyph, a pixel drawn in the box's last row and column, keeps them there.
+TEST(EmbeddedBitmapBox, ImagesReachingPastTheSquareAreHeldWholeAndSavedInPlace)
 {
     using bitmapfont::Glyph;
     const auto glyph = [](uint16_t id, int width, int height, int bearingX, const std::vector<std::pair<int, int>>& ink) {
@@ -437,26 +455,24 @@ TEST(EmbeddedBitmapBox, OnlyInkOutsideTheBoxCounts)
             g.pixels[size_t(y * width + x)] = 1;
         return g;
     };
-    // A kanji-like 8 x 8 image: ink everywhere but its bottom row, or in it too.
-    std::vector<std::pair<int, int>> upper, whole;
+    // A kanji-like 8 x 8 image: ink everywhere.
+    std::vector<std::pair<int, int>> whole;
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            (y < 7 ? upper : whole).push_back({x, y});
-    whole.insert(whole.end(), upper.begin(), upper.end());
+            whole.push_back({x, y});
     struct Case {
         const char* what;
         Glyph image;
         uint16_t imageFormat;
-        bool lost;
+        BitmapBox box;
     };
     const Case cases[] = {
-        {"8 rows, the row below the box blank", glyph(1, 8, 8, 0, upper), 7, false},
-        {"8 rows, the row below the box inked", glyph(1, 8, 8, 0, whole), 7, true},
-        {"3 columns from column 6, the one beyond the box blank", glyph(1, 3, 4, 6, {{0, 0}, {1, 3}}), 7, false},
-        {"3 columns from column 6, the one beyond the box inked", glyph(1, 3, 4, 6, {{0, 0}, {2, 3}}), 7, true},
-        // Rows of whole bytes are placed at the byte of their first column: column 0.
-        {"byte-aligned rows from column 6", glyph(1, 3, 4, 6, {{2, 3}}), 1, false},
-        {"byte-aligned rows, the row below the box inked", glyph(1, 8, 8, 0, whole), 6, true},
+        {"8 rows, the last below the square", glyph(1, 8, 8, 0, whole), 7, {7, 0, 8, 9}},
+        {"3 columns from column 6", glyph(1, 3, 4, 6, {{0, 0}, {2, 3}}), 7, {7, 0, 9, 8}},
+        {"left of the origin", glyph(1, 3, 4, -2, {{0, 0}, {2, 3}}), 7, {7, -2, 10, 8}},
+        // Rows of whole bytes are placed pixel by pixel too.
+        {"byte-aligned rows from column 6", glyph(1, 3, 4, 6, {{1, 1}, {2, 3}}), 1, {7, 0, 9, 8}},
+        {"byte-aligned rows, the last below the square", glyph(1, 8, 8, 0, whole), 6, {7, 0, 8, 9}},
     };
     FakeHost host;
     FakeDocumentFrame frame;
@@ -467,7 +483,37 @@ TEST(EmbeddedBitmapBox, OnlyInkOutsideTheBoxCounts)
         CKanvelDoc doc;
         ASSERT_TRUE(doc.OnOpenDocument(path)) << host.Texts().join(QLatin1Char('\n')).toStdString();
         ASSERT_EQ(StrikeBoxAscent(doc.m_eblc.strikes[0]), 7);
-        EXPECT_EQ(GlyphInkOutsideBox(doc, 1, 0), c.lost);
+        const std::set<std::pair<int, int>> stored = StoredInk(doc, 1);
+        ASSERT_FALSE(stored.empty());
+
+        KvEmbeddedBitmapEditor editor(doc);
+        editor.SetGlyph(1, 0x41);
+        editor.SetStrike(0);
+        ASSERT_NE(editor.Bitmap(), nullptr);
+        const BitmapBox box = editor.Box();
+        EXPECT_EQ(box, c.box);
+        std::set<std::pair<int, int>> shown;
+        for (int y = 0; y < box.height; ++y)
+            for (int x = 0; x < box.width; ++x)
+                if (editor.IsInk(x, y))
+                    shown.insert({x + box.left, box.top - y});
+        EXPECT_EQ(shown, stored);
+
+        // The pen in the box's last column, at its lowest white cell.
+        int row = box.height - 1;
+        while (row > 0 && editor.IsInk(box.width - 1, row))
+            --row;
+        editor.SetTool(KvEmbBmpTool::Pen);
+        editor.BeginStroke(false);
+        editor.StrokeAt(box.width - 1, row);
+        ASSERT_TRUE(editor.EndStroke());
+        std::set<std::pair<int, int>> expected = stored;
+        expected.insert({box.left + box.width - 1, box.top - row});
+        const QString saved = testfiles::WriteTempFile(QByteArray());
+        ASSERT_TRUE(doc.DoSave(saved, true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+        CKanvelDoc again;
+        ASSERT_TRUE(again.OnOpenDocument(saved)) << host.Texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(StoredInk(again, 1), expected);
     }
 }
 

@@ -80,43 +80,51 @@ bool ProgramBitmap(const CKanvelDoc& doc, size_t s, uint16_t glyph, GlyphBits& o
     return true;
 }
 
-// The square box the editor should show for an image: each row at its place from the
-// baseline, which lies under box row ascent (the row the editor draws it at); rows
-// of an image reaching past the strike's own lines fall outside the box. Columns start at the left bearing (an image left of the
-// origin starts at the box's left edge; byte-aligned images go to whole bytes), and
-// columns past the box's right edge are dropped.
-std::vector<uint8_t> BoxOf(const GlyphBits& g, int ppem, int ascent, bool bitAligned)
+// The box the editor should show an image in: every pixel at its place from the
+// origin, the box's top edge `box.top` pixels above the baseline and its left edge
+// `box.left` right of the origin.
+std::vector<uint8_t> BoxOf(const GlyphBits& g, const BitmapBox& box)
 {
-    const int rowBytes = (ppem + 7) / 8;
-    std::vector<uint8_t> box(size_t(ppem * rowBytes), 0);
-    const int left = bitAligned ? std::max(0, g.left) : std::max(0, g.left) / 8 * 8;
+    const int rowBytes = box.RowBytes();
+    std::vector<uint8_t> out(size_t(box.height) * size_t(rowBytes), 0);
     for (int r = 0; r < g.height; ++r) {
         for (int c = 0; c < g.width; ++c) {
             if (!g.bits[size_t(r * g.width + c)])
                 continue;
-            const int y = ascent - g.top + r, x = left + c;
-            if (y >= 0 && y < ppem && x < ppem)
-                box[size_t(y * rowBytes + x / 8)] |= uint8_t(0x80 >> (x % 8));
+            const int y = box.top - g.top + r, x = g.left - box.left + c;
+            if (y >= 0 && y < box.height && x >= 0 && x < box.width)
+                out[size_t(y * rowBytes + x / 8)] |= uint8_t(0x80 >> (x % 8));
+            else
+                ADD_FAILURE() << "pixel " << c << "," << r << " of the image lies outside the box";
         }
     }
-    return box;
+    return out;
+}
+
+// Whether the box holds the strike's square (ppem x ppem below the ascent, right of
+// the origin) and the whole image.
+bool BoxHolds(const BitmapBox& box, int ppem, int ascent, const GlyphBits& g)
+{
+    const int bottom = box.top - box.height, right = box.left + box.width;
+    return box.top >= ascent && bottom <= ascent - ppem && box.left <= 0 && right >= ppem
+           && (g.width == 0 || g.height == 0
+               || (box.top >= g.top && bottom <= g.top - g.height && box.left <= g.left && right >= g.left + g.width));
 }
 
 // Compares glyphs 0, step, 2 step ... of strike s with FreeType: the same glyphs have
-// bitmaps, with the same size, bearings and bits, and the editor's box holds FreeType's
-// rows at their places from the baseline it draws. Returns the number of bitmaps
-// compared.
+// bitmaps, with the same size, bearings and bits, and the editor's box holds
+// FreeType's pixels at their places from the origin, the strike's square too.
+// Returns the number of bitmaps compared.
 size_t CompareStrikeWithFreeType(CKanvelDoc& doc, FreeTypeFace& ft, size_t s, uint32_t step)
 {
     const EBLC_bitmapSizeTable& strike = doc.m_eblc.strikes[s];
     const int ppem = strike.ppemX;
     const int ascent = StrikeBoxAscent(strike);
     EXPECT_TRUE(ft.SelectStrike(ppem)) << "FreeType has no strike of " << ppem;
-    size_t compared = 0, aboveTheBox = 0;
+    size_t compared = 0;
     for (uint32_t g = 0; g < doc.m_maxp.numGlyphs; g += step) {
         GlyphBits mine, theirs;
-        bool bitAligned = true;
-        const bool programHas = ProgramBitmap(doc, s, uint16_t(g), mine, &bitAligned);
+        const bool programHas = ProgramBitmap(doc, s, uint16_t(g), mine);
         const bool freetypeHas = FreeTypeBitmap(ft.face(), uint16_t(g), theirs) && theirs.width > 0 && theirs.height > 0;
         if (programHas && (mine.width == 0 || mine.height == 0))
             continue;   // an image of no pixels: FreeType gives an empty bitmap
@@ -126,19 +134,12 @@ size_t CompareStrikeWithFreeType(CKanvelDoc& doc, FreeTypeFace& ft, size_t s, ui
         EXPECT_EQ(mine, theirs) << "ppem " << ppem << " glyph " << g;
         CEmbeddedBitmapData data;
         EXPECT_TRUE(doc.GetEBDTDataSub(uint16_t(g), int32_t(s), data));
-        if (theirs.top > ascent) {
-            // Taller than the strike's own ascender: no baseline puts it in the box; it
-            // is read from the top row down, whole.
-            ++aboveTheBox;
-            continue;
-        }
-        EXPECT_EQ(data.Bitmap(), BoxOf(theirs, ppem, ascent, bitAligned)) << "ppem " << ppem << " glyph " << g;
+        EXPECT_TRUE(BoxHolds(data.m_box, ppem, ascent, theirs)) << "ppem " << ppem << " glyph " << g;
+        EXPECT_EQ(data.Bitmap(), BoxOf(theirs, data.m_box)) << "ppem " << ppem << " glyph " << g;
         ++compared;
         if (::testing::Test::HasFailure())
             break;
     }
-    // Images taller than any baseline of the box allows are rare.
-    EXPECT_LE(aboveTheBox * 100, compared) << "ppem " << ppem << ": " << aboveTheBox << " images above the box";
     return compared;
 }
 
@@ -227,14 +228,14 @@ TEST_F(UmingBitmaps, EditedBitmapsOfTwoStrikesReadBackAsEditedAndTheRestIsUnchan
             int32_t width = 0, height = 0;
             std::array<uint8_t, 8> metrics{};
             ASSERT_TRUE(doc.GetEmbeddedBitmap(g, int32_t(doc.GetCodeOfGlyph(g)), int32_t(s), bits, width, height, metrics));
-            ASSERT_EQ(width, ppem);
+            const BitmapBox box = doc.FindEmbeddedBitmapRecord(g)->m_arrStrikes[s].m_box;
+            ASSERT_EQ(width, box.width);
+            ASSERT_EQ(height, box.height);
+            ASSERT_GE(width, ppem);
             GlyphBits image = before.at({s, g});
-            int row = 0, column = 0;
-            GlyphPlacement(StrikeBoxAscent(doc.m_eblc.strikes[s]), uint32_t(image.height) | uint32_t(image.width) << 8 | uint32_t(uint8_t(image.left)) << 16
-                                     | uint32_t(uint8_t(image.top)) << 24,
-                           true, row, column);
-            for (int y = 0; y < ppem; ++y) {
-                for (int x = 0; x < ppem; ++x) {
+            const int row = box.top - image.top, column = image.left - box.left;
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
                     const bool inside = y >= row && y < row + image.height && x >= column && x < column + image.width;
                     if (i == 0)
                         doc.SetEmbeddedBitmapPixel(g, int32_t(s), x, y, 0);
@@ -244,8 +245,8 @@ TEST_F(UmingBitmaps, EditedBitmapsOfTwoStrikesReadBackAsEditedAndTheRestIsUnchan
             }
             doc.PushEmbeddedBitmapHistory(g, int32_t(s));
             const uint8_t* now = doc.GetEmbeddedBitmapBits(g, int32_t(s));
-            editedBoxes[std::make_pair(s, g)].assign(now, now + ppem * ((ppem + 7) / 8));
-            ASSERT_NE(editedBoxes[std::make_pair(s, g)], BoxOf(image, ppem, StrikeBoxAscent(doc.m_eblc.strikes[s]), true)) << "glyph " << g << " was not changed";
+            editedBoxes[std::make_pair(s, g)].assign(now, now + box.Bytes());
+            ASSERT_NE(editedBoxes[std::make_pair(s, g)], BoxOf(image, box)) << "glyph " << g << " was not changed";
         }
     }
     ASSERT_TRUE(doc.IsModified());
@@ -282,7 +283,7 @@ TEST_F(UmingBitmaps, EditedBitmapsOfTwoStrikesReadBackAsEditedAndTheRestIsUnchan
         GlyphBits theirs;
         ASSERT_TRUE(FreeTypeBitmap(ft.face(), g, theirs)) << "glyph " << g;
         EXPECT_EQ(theirs, mine) << "ppem " << ppem << " glyph " << g;
-        EXPECT_EQ(BoxOf(theirs, ppem, StrikeBoxAscent(again.m_eblc.strikes[s]), true), box) << "ppem " << ppem << " glyph " << g;
+        EXPECT_EQ(BoxOf(theirs, data.m_box), box) << "ppem " << ppem << " glyph " << g;
     }
 
     // Every other bitmap looked at is as it was.
@@ -404,10 +405,12 @@ TEST(EmbeddedBitmapBaselines, EveryStrikeOfEveryFontSitsOnFreeTypesBaseline)
     }
 }
 
-// One pixel toggled in the editor's box, in the row a fixed ascent would have moved
-// or dropped, is where FreeType draws it after a save, and the glyph's other pixels
-// stay where they were.
-TEST(EmbeddedBitmapBaselines, AnEditedPixelLandsWhereFreeTypeDrawsIt)
+// Pixels toggled in the editor's box are where FreeType draws them after a save, and
+// the glyph's other pixels stay where they were: in the top or bottom row of images
+// that reach past the strike's square (the box grows to hold them), and in the top and
+// bottom rows of the box of WenQuanYi Zen Hei Sharp's Å at 12 pixels, whose image
+// reaches two rows above the square and stands on the baseline.
+TEST(EmbeddedBitmapBaselines, EditedPixelsLandWhereFreeTypeDrawsThem)
 {
     KV_REQUIRE(QFileInfo::exists(kUming)) << "fonts-arphic-uming is not installed";
     KV_REQUIRE(QFileInfo::exists(kZenHei)) << "fonts-wqy-zenhei is not installed";
@@ -415,11 +418,16 @@ TEST(EmbeddedBitmapBaselines, AnEditedPixelLandsWhereFreeTypeDrawsIt)
         QString path;
         int member;
         int ppem;
-        bool topRow;   // edit the glyph's top row (above the fixed ascent), else its bottom row (below the fixed descent)
+        uint32_t code;   // the character; 0: the first glyph whose image reaches past the square
+        bool topRow;     // past the square's top (edit the image's top row), else its bottom
     };
-    const Case cases[] = {{kUming, 0, 11, true}, {kUming, 0, 12, true}, {kZenHei, kZenHeiSharp, 16, false}};
+    const Case cases[] = {{kUming, 0, 11, 0, true},
+                          {kUming, 0, 12, 0, true},
+                          {kZenHei, kZenHeiSharp, 16, 0, false},
+                          {kZenHei, kZenHeiSharp, 13, 0, true},
+                          {kZenHei, kZenHeiSharp, 12, 0xC5, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.path.toStdString() + " ppem " + std::to_string(c.ppem));
+        SCOPED_TRACE(c.path.toStdString() + " ppem " + std::to_string(c.ppem) + " code " + std::to_string(c.code));
         FakeHost host;
         FakeDocumentFrame frame;
         CKanvelDoc doc;
@@ -428,52 +436,59 @@ TEST(EmbeddedBitmapBaselines, AnEditedPixelLandsWhereFreeTypeDrawsIt)
         while (s < doc.m_eblc.strikes.size() && doc.m_eblc.strikes[s].ppemX != c.ppem)
             ++s;
         ASSERT_LT(s, doc.m_eblc.strikes.size());
+        // The square's top: the fixed ascent, or the strike's own ascender below it.
         const int ascent = StrikeBoxAscent(doc.m_eblc.strikes[s]);
-        int16_t fixedAscent = 0, fixedDescent = 0;
-        GetStrikeAscentDescent(c.ppem, fixedAscent, fixedDescent);
+        const int descent = c.ppem - ascent;
         FreeTypeFace ft(c.path, c.member);
         ASSERT_TRUE(ft.SelectStrike(c.ppem));
 
-        // A glyph the fixed ascent misplaced: its top above it, or its bottom below
-        // the fixed descent. The pixel toggled must lie in the strike's box, and some
-        // images reach past the strike's own lines too: when no misplaced bottom row
-        // lies in the box, the lowest row of a glyph that descends below the baseline
-        // within it.
-        uint16_t glyph = 0, fallback = 0;
-        GlyphBits theirs, fallbackBits;
-        for (uint32_t g = 100; g < doc.m_maxp.numGlyphs && glyph == 0; ++g) {
+        uint16_t glyph = 0;
+        GlyphBits theirs;
+        if (c.code != 0) {
+            glyph = uint16_t(FT_Get_Char_Index(ft.face(), c.code));
+            ASSERT_TRUE(FreeTypeBitmap(ft.face(), glyph, theirs));
+        }
+        for (uint32_t g = 100; c.code == 0 && g < doc.m_maxp.numGlyphs && glyph == 0; ++g) {
             GlyphBits bits;
             if (doc.HasVerticalGlyph(uint16_t(g)) || !FreeTypeBitmap(ft.face(), uint16_t(g), bits) || bits.width < 3
                 || bits.height < 3)
                 continue;
-            const int row = ascent - bits.top + (c.topRow ? 0 : bits.height - 1);
-            if (row < 0 || row >= c.ppem || bits.left + 1 < 0 || bits.left + 1 >= c.ppem)
-                continue;
-            const bool misplaced = c.topRow ? bits.top > fixedAscent : bits.height - bits.top > fixedDescent;
-            if (misplaced) {
+            if (c.topRow ? bits.top > ascent : bits.height - bits.top > descent) {
                 glyph = uint16_t(g);
                 theirs = bits;
-            } else if (!c.topRow && fallback == 0 && bits.height > bits.top) {
-                fallback = uint16_t(g);
-                fallbackBits = bits;
             }
         }
-        if (glyph == 0 && !c.topRow) {
-            glyph = fallback;
-            theirs = fallbackBits;
-        }
         ASSERT_NE(glyph, 0);
-        std::vector<uint8_t> expected = BoxOf(theirs, c.ppem, ascent, true);
-        const int y = ascent - theirs.top + (c.topRow ? 0 : theirs.height - 1);
-        const int x = theirs.left + 1;
-        const int rowBytes = (c.ppem + 7) / 8;
-        expected[size_t(y * rowBytes + x / 8)] ^= uint8_t(0x80 >> (x % 8));
 
         const uint8_t* bits = nullptr;
         int32_t width = 0, height = 0;
         std::array<uint8_t, 8> metrics{};
         ASSERT_TRUE(doc.GetEmbeddedBitmap(glyph, int32_t(doc.GetCodeOfGlyph(glyph)), int32_t(s), bits, width, height, metrics));
-        doc.SetEmbeddedBitmapPixel(glyph, int32_t(s), x, y, 2);
+        const BitmapBox box = doc.FindEmbeddedBitmapRecord(glyph)->m_arrStrikes[s].m_box;
+        ASSERT_TRUE(BoxHolds(box, c.ppem, ascent, theirs));
+        // As read, the box holds the image at its place: the editor shows it so.
+        std::vector<uint8_t> expected = BoxOf(theirs, box);
+        ASSERT_EQ(std::vector<uint8_t>(bits, bits + box.Bytes()), expected);
+
+        // The cells to toggle: (column, row) of the box.
+        std::vector<std::pair<int, int>> cells;
+        if (c.code == 0x00C5) {
+            // Å: 7 x 12 from 12 pixels above the baseline down to it, in a box of 14 rows
+            // from y = 12 to y = -2.
+            EXPECT_EQ(theirs.top, 12);
+            EXPECT_EQ(theirs.height, 12);
+            EXPECT_EQ(box.top, 12);
+            EXPECT_EQ(box.height, 14);
+            cells = {{3, box.height - 1}, {box.width - 1, 0}};
+        } else {
+            const int row = box.top - theirs.top + (c.topRow ? 0 : theirs.height - 1);
+            cells = {{theirs.left - box.left + 1, row}};
+        }
+        const int rowBytes = box.RowBytes();
+        for (const auto& [x, y] : cells) {
+            expected[size_t(y * rowBytes + x / 8)] ^= uint8_t(0x80 >> (x % 8));
+            doc.SetEmbeddedBitmapPixel(glyph, int32_t(s), x, y, 2);
+        }
         doc.PushEmbeddedBitmapHistory(glyph, int32_t(s));
         const QString saved = testenv::MakeTempDir() + QStringLiteral("/edited.ttf");
         ASSERT_TRUE(doc.DoSave(saved, true)) << host.Texts().join(QLatin1Char('\n')).toStdString();
@@ -483,7 +498,13 @@ TEST(EmbeddedBitmapBaselines, AnEditedPixelLandsWhereFreeTypeDrawsIt)
         ASSERT_TRUE(after.SelectStrike(c.ppem));
         GlyphBits drawn;
         ASSERT_TRUE(FreeTypeBitmap(after.face(), glyph, drawn));
-        EXPECT_EQ(BoxOf(drawn, c.ppem, ascent, true), expected) << "glyph " << glyph;
+        EXPECT_EQ(BoxOf(drawn, box), expected) << "glyph " << glyph;
+        if (c.code == 0x00C5) {
+            // The pixel drawn in the box's bottom row lies two rows under the baseline's
+            // row, the one in its top row 12 pixels above the baseline.
+            EXPECT_EQ(drawn.top, 12);
+            EXPECT_EQ(drawn.top - drawn.height, -2);
+        }
         // The glyph next to it was not edited: its stored image is as it was.
         GlyphBits nextBefore, nextAfter;
         CKanvelDoc again;

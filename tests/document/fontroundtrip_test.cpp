@@ -70,9 +70,10 @@ TEST(FontRoundTrip, ARefusedFileEndsWithTheProgramsMessage)
     EXPECT_EQ(RunTool({QStringLiteral("--bogus")}).exitCode, 2);
 }
 
-// Every pixel of each image the editor's box holds whole is flipped, its size and
-// bearings kept, whatever the image's width: a narrow glyph has no white columns
-// added. An image reaching below the box and one all of ink come back as they were.
+// Every pixel of each image is flipped, its size and bearings kept, whatever the
+// image's width: a narrow glyph has no white columns added, and an image reaching
+// below the strike's square is held whole by the editor's box. One all of ink comes
+// back as it was.
 TEST(FontRoundTrip, InvertedBitmapsAreTheirImagesWithEveryPixelFlipped)
 {
     using bitmapfont::Glyph;
@@ -85,7 +86,7 @@ TEST(FontRoundTrip, InvertedBitmapsAreTheirImagesWithEveryPixelFlipped)
 
     const ToolRun run = RunTool({QStringLiteral("--invert-bitmaps"), in, out});
     ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral("2 embedded bitmaps inverted, 2 left as they were")))
+    EXPECT_TRUE(run.out.contains(QStringLiteral("3 embedded bitmaps inverted, 1 left as they were")))
         << run.out.toStdString();
 
     FreeTypeFace before(in, 0), after(out, 0);
@@ -97,7 +98,7 @@ TEST(FontRoundTrip, InvertedBitmapsAreTheirImagesWithEveryPixelFlipped)
         ASSERT_TRUE(before.LoadSbit(g, original));
         ASSERT_TRUE(after.LoadSbit(g, saved));
         FreeTypeSbit expected = original;
-        if (g <= 2) {
+        if (g <= 3) {
             for (uint8_t& pixel : expected.bits)
                 pixel ^= 1;
         }

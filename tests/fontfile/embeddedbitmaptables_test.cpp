@@ -311,41 +311,88 @@ TEST(EmbeddedBitmapTables, DamagedTablesAreRefusedOrTheirImagesTreatedAsAbsent)
     EXPECT_FALSE(error.isEmpty());
 }
 
-TEST(EmbeddedBitmapTables, ImagesArePlacedBelowTheStrikeAscentAndClippedToTheBox)
+TEST(EmbeddedBitmapTables, ImagesArePlacedPixelByPixelAtTheirPlaceAndClippedToTheBox)
 {
-    // A 16-pixel box with ascent 14. A bit-aligned image 10 pixels wide with horiBearingX 12 in
-    // a 16-pixel box keeps its first 4 columns; horiBearingY 14 puts it at the top.
     auto packed = [](int h, int w, int bx, int by) {
         return uint32_t(h) | uint32_t(w) << 8 | uint32_t(uint8_t(int8_t(bx))) << 16 | uint32_t(uint8_t(int8_t(by))) << 24;
     };
+    // A bit-aligned image 10 pixels wide placed at column 12 of a 16-pixel box keeps
+    // its first 4 columns.
     std::vector<uint8_t> box(32, 0xAA);
     const std::vector<uint8_t> full(13, 0xFF);   // 10 x 10 bits, all set
-    ExpandBitAlignedGlyphBitmap(14, box, 16, 16, full, packed(10, 10, 12, 14));
+    ExpandBitAlignedGlyphBitmap(0, 12, box, 16, 16, full, packed(10, 10, 12, 14));
     for (int r = 0; r < 16; ++r) {
         EXPECT_EQ(box[size_t(2 * r)], 0) << r;
         EXPECT_EQ(box[size_t(2 * r + 1)], r < 10 ? 0x0F : 0) << r;
     }
-    // Byte-aligned, horiBearingX 3: the row lands at byte 0 unshifted.
+    // Byte-aligned at column 3: every pixel three columns in, across the byte.
     const std::vector<uint8_t> rows = {0xC3, 0x81};   // two rows of 8 pixels
-    ExpandByteAlignedGlyphBitmap(14, box, 16, 16, rows, packed(2, 8, 3, 14));
-    EXPECT_EQ(box[0], 0xC3);
-    EXPECT_EQ(box[2], 0x81);
-    EXPECT_EQ(box[1], 0);
-    // Taller than the room below the top row (bearingY 4: row 10): 6 rows kept.
-    ExpandBitAlignedGlyphBitmap(14, box, 16, 16, std::vector<uint8_t>(20, 0xFF), packed(12, 8, 0, 4));
+    ExpandByteAlignedGlyphBitmap(0, 3, box, 16, 16, rows, packed(2, 8, 3, 14));
+    EXPECT_EQ(box[0], 0x18);
+    EXPECT_EQ(box[1], 0x60);
+    EXPECT_EQ(box[2], 0x10);
+    EXPECT_EQ(box[3], 0x20);
+    // Rows below the box, and rows above it (a negative row), are dropped.
+    ExpandBitAlignedGlyphBitmap(10, 0, box, 16, 16, std::vector<uint8_t>(20, 0xFF), packed(12, 8, 0, 4));
     for (int r = 0; r < 16; ++r)
         EXPECT_EQ(box[size_t(2 * r)], r >= 10 ? 0xFF : 0) << r;
+    ExpandBitAlignedGlyphBitmap(-2, -1, box, 16, 16, std::vector<uint8_t>(20, 0xFF), packed(12, 8, 0, 4));
+    for (int r = 0; r < 16; ++r)
+        EXPECT_EQ(box[size_t(2 * r)], r < 10 ? 0xFE : 0) << r;
     // Image bits beyond the data count as clear; a short box is never written past.
     std::vector<uint8_t> shortBox(3, 0);
-    ExpandBitAlignedGlyphBitmap(14, shortBox, 16, 16, std::vector<uint8_t>(1, 0xFF), packed(16, 16, 0, 14));
+    ExpandBitAlignedGlyphBitmap(0, 0, shortBox, 16, 16, std::vector<uint8_t>(1, 0xFF), packed(16, 16, 0, 14));
     EXPECT_EQ(shortBox, (std::vector<uint8_t>{0xFF, 0, 0}));
     // Packing takes the same rectangle out again.
+    ExpandBitAlignedGlyphBitmap(10, 0, box, 16, 16, std::vector<uint8_t>(20, 0xFF), packed(12, 8, 0, 4));
     std::vector<uint8_t> packedBits;
     PackBitmapRows(packedBits, box, 16, 8, 3, 0);
     EXPECT_EQ(packedBits, (std::vector<uint8_t>{0, 0, 0}));
     std::vector<uint8_t> sixRows;
     PackBitmapRows(sixRows, std::span<const uint8_t>(box).subspan(20), 16, 8, 6, 0);
     EXPECT_EQ(sixRows, std::vector<uint8_t>(6, 0xFF));
+}
+
+TEST(EmbeddedBitmapTables, AGlyphsBoxIsTheStrikesSquareGrownToItsImage)
+{
+    // The box's top lies at the strike's ascent and its left edge on the origin; an
+    // image reaching past the square on any side grows it there, and only there.
+    auto m = [](int h, int w, int bx, int by) {
+        return BigGlyphMetrics{uint8_t(h), uint8_t(w), uint8_t(int8_t(bx)), uint8_t(int8_t(by)), uint8_t(w), 0, 0, 0};
+    };
+    struct Case {
+        const char* what;
+        int ppem, ascender;   // the strike's own ascender (0: none)
+        bool image;
+        BigGlyphMetrics metrics;
+        BitmapBox box;
+    };
+    const Case cases[] = {
+        {"no image", 12, 9, false, {}, {10, 0, 12, 12}},
+        {"inside the square", 12, 9, true, m(11, 9, 1, 10), {10, 0, 12, 12}},
+        // WenQuanYi Zen Hei Sharp's Å: 7 x 12 from y = 12 down to the baseline.
+        {"above it", 12, 9, true, m(12, 7, 0, 12), {12, 0, 12, 14}},
+        {"below it", 16, 12, true, m(10, 8, 1, 6), {14, 0, 16, 18}},
+        {"left of the origin", 16, 12, true, m(12, 8, -2, 10), {14, -2, 18, 16}},
+        {"right of the square", 16, 12, true, m(16, 31, 0, 14), {14, 0, 31, 16}},
+        {"on every side", 12, 9, true, m(20, 16, -3, 15), {15, -3, 16, 20}},
+        {"an image of no pixels", 12, 9, true, m(0, 0, 20, 20), {10, 0, 12, 12}},
+        // Outside 7 .. 22 without an ascender of its own, the square starts at the image's top.
+        {"no strike ascent", 24, 0, true, m(10, 10, 0, 20), {20, 0, 24, 24}},
+        {"no strike ascent, no image", 24, 0, false, {}, {24, 0, 24, 24}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EBLC_bitmapSizeTable strike;
+        strike.ppemX = strike.ppemY = uint8_t(c.ppem);
+        strike.hori[0] = uint8_t(int8_t(c.ascender));
+        strike.hori[1] = uint8_t(int8_t(c.ascender - c.ppem));
+        const BitmapBox box = BitmapBoxOf(strike, c.image ? &c.metrics : nullptr);
+        EXPECT_EQ(box.top, c.box.top);
+        EXPECT_EQ(box.left, c.box.left);
+        EXPECT_EQ(box.width, c.box.width);
+        EXPECT_EQ(box.height, c.box.height);
+    }
 }
 
 TEST(EmbeddedBitmapTables, TheSavedImageHoldsEveryPixelInkedInTheBox)
@@ -381,11 +428,11 @@ TEST(EmbeddedBitmapTables, TheSavedImageHoldsEveryPixelInkedInTheBox)
         // An image of no pixels at the baseline: it becomes the ink's rectangle.
         {"beside an image of no pixels", m(0, 0, 0, 0, 6, 0, 0, 12), 10, 0, {{3, 2}, {4, 8}},
          m(7, 2, 3, 8, 6, 3, -8, 12)},
-        // Byte-aligned images are shown from the byte holding their first column; the
-        // pixels keep their distance from the image's first column.
+        // An image placed anywhere in the box: the pixels keep their distance from
+        // where its first column was.
         {"right of a byte-aligned image", m(11, 8, 3, 10, 12, 0, 0, 0), 0, 0, {{10, 2}, {0, 0}},
          m(11, 11, 3, 10, 12, 0, 0, 0)},
-        // Left of the origin: the image starts at the box's left edge.
+        // Left of the origin: the box's left edge lies left of it too.
         {"right of an image left of the origin", m(11, 8, -2, 10, 7, -4, 0, 12), 0, 0, {{0, 5}, {9, 5}},
          m(11, 10, -2, 10, 7, -4, 0, 12)},
     };
@@ -395,7 +442,7 @@ TEST(EmbeddedBitmapTables, TheSavedImageHoldsEveryPixelInkedInTheBox)
         for (const auto& [x, y] : c.ink)
             box[size_t(y * kRowBytes + x / 8)] |= uint8_t(0x80 >> (x % 8));
         BigGlyphMetrics metrics = c.read;
-        const std::vector<uint8_t> image = EncodeBoxImage(box, kPpem, c.row, c.column, metrics);
+        const std::vector<uint8_t> image = EncodeBoxImage(box, kPpem, kPpem, c.row, c.column, metrics);
         EXPECT_EQ(metrics, c.saved);
         if (c.empty) {
             EXPECT_TRUE(image.empty());

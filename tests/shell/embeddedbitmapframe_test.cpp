@@ -306,7 +306,9 @@ TEST_F(EmbeddedBitmapFrameTest, PenEraserPasteInvertUndoAndSaveEditTheDocumentAn
     QTest::keyClick(frame->GetTableView(), Qt::Key_End);   // 16 pixels
     ASSERT_EQ(editor.StrikeSize(), 16);
     ASSERT_NE(editor.Bitmap(), nullptr);
-    ASSERT_FALSE(GlyphInkOutsideBox(doc, editor.Glyph(), editor.Strike()));
+    // 漢's image lies in the strike's square: the box is that square.
+    ASSERT_EQ(editor.Box().width, 16);
+    ASSERT_EQ(editor.Box().height, 16);
     view->resize(400, 300);
     ASSERT_EQ(view->Grid().cell, 17);
 
@@ -415,9 +417,7 @@ TEST_F(EmbeddedBitmapFrameTest, PenEraserPasteInvertUndoAndSaveEditTheDocumentAn
     QTest::mouseClick(frame->GetTableView(), Qt::LeftButton, {}, QPoint(20, 70));
     ASSERT_EQ(editor.Strike(), 1);
     ASSERT_NE(editor.Bitmap(&metrics), nullptr);
-    const int ascent12 = editor.StrikeAscent();
-    const QPoint inside(int8_t(metrics[kMetricHoriBearingX]) + 1,
-                        ascent12 - int8_t(metrics[kMetricHoriBearingY]) + 1);
+    const QPoint inside(editor.ImageColumn() + 1, editor.BaselineRow() - int8_t(metrics[kMetricHoriBearingY]) + 1);
     const bool wasInk = editor.IsInk(inside.x(), inside.y());
     CommandRouter().Execute(wasInk ? kvembcmd::kEraser : kvembcmd::kPen);
     QTest::mouseClick(view, Qt::LeftButton, {}, CellCentre(*view, inside.x(), inside.y()));
@@ -532,41 +532,20 @@ TEST(EmbBmpWidthDialog, TakesOneToTheStrikeSizeTypedOrStepped)
 
 namespace {
 
-// FreeType's anti-aliased coverage of the glyph's outline with the em from ascent to
-// descent spanning h pixels and the baseline descent x h / (a + d) above the bottom,
-// as the window draws the outline into a strike's box; alpha w x h, rows top first.
-bool FreeTypeCoverage(const QString& path, uint16_t glyph, int ascent, int descent, int w, int h,
-                      std::vector<uint8_t>& alpha)
+// FreeType's anti-aliased coverage of the glyph's outline drawn unhinted at ppem
+// pixels, its origin on the box's: alpha box.width x box.height, rows top first.
+bool FreeTypeCoverage(const QString& path, uint16_t glyph, int ppem, const BitmapBox& box, std::vector<uint8_t>& alpha)
 {
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0)
+    FreeTypeFace ft(path, 0);
+    if (!ft.face() || FT_Set_Pixel_Sizes(ft.face(), FT_UInt(ppem), FT_UInt(ppem)) != 0
+        || FT_Load_Glyph(ft.face(), glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0
+        || ft.face()->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
         return false;
-    FT_Face face = nullptr;
-    bool ok = false;
-    if (FT_New_Face(library, QFile::encodeName(path).constData(), 0, &face) == 0) {
-        const double unitsToPixels = double(h) / (ascent + descent);
-        FT_Size_RequestRec request{};
-        request.type = FT_SIZE_REQUEST_TYPE_NOMINAL;
-        request.height = FT_Long(std::lround(unitsToPixels * face->units_per_EM * 64));
-        request.width = request.height;
-        if (FT_Request_Size(face, &request) == 0
-            && FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0
-            && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
-            FT_Outline_Translate(&face->glyph->outline, 0, FT_Pos(std::lround(descent * unitsToPixels * 64)));
-            alpha.assign(size_t(w) * h, 0);
-            FT_Bitmap bitmap{};
-            bitmap.rows = unsigned(h);
-            bitmap.width = unsigned(w);
-            bitmap.pitch = w;
-            bitmap.buffer = alpha.data();
-            bitmap.num_grays = 256;
-            bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
-            ok = FT_Outline_Get_Bitmap(library, &face->glyph->outline, &bitmap) == 0;
-        }
-        FT_Done_Face(face);
-    }
-    FT_Done_FreeType(library);
-    return ok;
+    // FreeType draws from the bitmap's bottom-left corner: the origin lies -left
+    // pixels right of it and height - top pixels above it.
+    FT_Outline_Translate(&ft.face()->glyph->outline, FT_Pos(-box.left) * 64, FT_Pos(box.height - box.top) * 64);
+    alpha.assign(size_t(box.width) * size_t(box.height), 0);
+    return ft.Render(&ft.face()->glyph->outline, QSize(box.width, box.height), alpha);
 }
 
 } // namespace
@@ -579,9 +558,7 @@ TEST_F(EmbeddedBitmapFrameTest, BitmapsFromTheOutlineAgreeWithFreeTypeCoverageAt
     KvEmbeddedBitmapEditor& editor = frame->Editor();
     CKanvelDoc& doc = font->Doc();
     const uint16_t glyph = editor.Glyph();
-    int ascent = 0, descent = 0;
-    frame->OutlineMetrics(ascent, descent);
-    ASSERT_GT(ascent + descent, 0);
+    const int unitsPerEm = doc.m_head.unitsPerEm;
 
     // Through the window: every strike at 30 %, the dialog's box ticked.
     int seen = 0;
@@ -595,14 +572,15 @@ TEST_F(EmbeddedBitmapFrameTest, BitmapsFromTheOutlineAgreeWithFreeTypeCoverageAt
 
     auto agreement = [&](int strike, int percent) {
         const int n = doc.m_eblc.strikes[size_t(strike)].ppemX;
+        const BitmapBox box = doc.FindEmbeddedBitmapRecord(glyph)->m_arrStrikes[size_t(strike)].m_box;
         std::vector<uint8_t> coverage;
-        EXPECT_TRUE(FreeTypeCoverage(copy, glyph, ascent, descent, n, n, coverage));
+        EXPECT_TRUE(FreeTypeCoverage(copy, glyph, n, box, coverage));
         const uint8_t* bits = doc.GetEmbeddedBitmapBits(glyph, strike);
         int same = 0, ink = 0;
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) {
-                const bool mine = bits[size_t(y) * ((n + 7) / 8) + x / 8] & (0x80 >> (x % 8));
-                const bool theirs = int(coverage[size_t(y) * n + x]) * 100 >= percent * 10 * 255;
+        for (int y = 0; y < box.height; ++y)
+            for (int x = 0; x < box.width; ++x) {
+                const bool mine = bits[size_t(y) * box.RowBytes() + x / 8] & (0x80 >> (x % 8));
+                const bool theirs = int(coverage[size_t(y) * box.width + x]) * 100 >= percent * 10 * 255;
                 same += mine == theirs;
                 ink += mine;
             }
@@ -614,7 +592,7 @@ TEST_F(EmbeddedBitmapFrameTest, BitmapsFromTheOutlineAgreeWithFreeTypeCoverageAt
         } else {
             EXPECT_GT(ink, 0) << "strike " << strike;
         }
-        return double(same) / (n * n);
+        return double(same) / (box.width * box.height);
     };
     for (int strike = 0; strike < int(doc.m_eblc.strikes.size()); ++strike) {
         EXPECT_GE(agreement(strike, 3), 0.97) << "strike " << strike;
@@ -625,7 +603,7 @@ TEST_F(EmbeddedBitmapFrameTest, BitmapsFromTheOutlineAgreeWithFreeTypeCoverageAt
     editor.SetStrike(5);
     const std::vector<CGlyphPoint> points = frame->OutlinePoints();
     for (int percent : {1, 9}) {
-        ASSERT_TRUE(editor.MakeFromOutline(points, ascent, descent, percent, false));
+        ASSERT_TRUE(editor.MakeFromOutline(points, unitsPerEm, percent, false));
         EXPECT_GE(agreement(5, percent), 0.97) << percent;
     }
 }
@@ -637,9 +615,7 @@ TEST_F(EmbeddedBitmapFrameTest, TheToolMakesTheSameBitmapsAsTheWindow)
     ASSERT_NE(frame, nullptr);
     CKanvelDoc& doc = font->Doc();
     const uint16_t glyph = frame->Editor().Glyph();
-    int ascent = 0, descent = 0;
-    frame->OutlineMetrics(ascent, descent);
-    ASSERT_TRUE(frame->Editor().MakeFromOutline(frame->OutlinePoints(), ascent, descent, 5, true));
+    ASSERT_TRUE(frame->Editor().MakeFromOutline(frame->OutlinePoints(), doc.m_head.unitsPerEm, 5, true));
 
     const QString tool = testenv::BinaryDir() + QStringLiteral("/tools/glyphtool/glyphtool");
     ASSERT_TRUE(QFile::exists(tool)) << "glyphtool is not built";
@@ -684,18 +660,19 @@ std::vector<bool> ShownInk(CEmbeddedBitmapEditView& view)
     const QImage shot = view.grab().toImage();
     const KvEmbBmpGrid grid = view.Grid();
     std::vector<bool> ink;
-    for (int row = 0; row < grid.size; ++row)
+    for (int row = 0; row < grid.Rows(); ++row)
         for (int column = 0; column < grid.size; ++column)
             ink.push_back(qGray(shot.pixel(CellCentre(view, column, row))) < 64);
     return ink;
 }
 
-// FreeType's image of the glyph in the strike, placed as the editor places a strike's
-// images: the baseline under box row `ascent`, the origin at the box's left edge.
-// Pixels outside the box are counted in `outside`.
-std::vector<bool> FreeTypeCells(FreeTypeFace& ft, uint16_t glyph, int ppem, int ascent, int* outside = nullptr)
+// FreeType's image of the glyph in the strike, each pixel at its place from the
+// origin in the box: the baseline under box row box.top, the origin -box.left
+// columns in. Pixels outside the box are counted in `outside`.
+std::vector<bool> FreeTypeCells(FreeTypeFace& ft, uint16_t glyph, int ppem, const BitmapBox& box,
+                                int* outside = nullptr)
 {
-    std::vector<bool> cells(size_t(ppem) * size_t(ppem), false);
+    std::vector<bool> cells(size_t(box.width) * size_t(box.height), false);
     FreeTypeSbit sbit;
     if (!ft.SelectStrike(ppem) || !ft.LoadSbit(glyph, sbit))
         return {};
@@ -703,9 +680,9 @@ std::vector<bool> FreeTypeCells(FreeTypeFace& ft, uint16_t glyph, int ppem, int 
         for (int c = 0; c < sbit.width; ++c) {
             if (!sbit.bits[size_t(r) * sbit.width + c])
                 continue;
-            const int x = sbit.left + c, y = ascent - sbit.top + r;
-            if (x >= 0 && y >= 0 && x < ppem && y < ppem)
-                cells[size_t(y) * ppem + x] = true;
+            const int x = sbit.left - box.left + c, y = box.top - sbit.top + r;
+            if (x >= 0 && y >= 0 && x < box.width && y < box.height)
+                cells[size_t(y) * box.width + x] = true;
             else if (outside)
                 ++*outside;
         }
@@ -735,39 +712,44 @@ TEST_F(EmbeddedBitmapFrameTest, InkBesideTheImageOfAForeignStrikeIsSavedAsTheEdi
     ASSERT_EQ(int8_t(metrics[kMetricHoriBearingX]), 1);
     view->resize(400, 300);
     const uint16_t glyph = editor.Glyph();
-    const int ascent = editor.StrikeAscent();
+    const BitmapBox square = editor.Box();
+    ASSERT_EQ(square.width, 12);
+    ASSERT_EQ(square.height, 12);
 
     // The editor shows あ as FreeType draws it from the strike.
     FreeTypeFace before(copy, 2);
     ASSERT_NE(before.face(), nullptr);
-    const std::vector<bool> read = FreeTypeCells(before, glyph, 12, ascent);
+    const std::vector<bool> read = FreeTypeCells(before, glyph, 12, square);
     ASSERT_EQ(read.size(), 144u);
     const FT_Pos advance = before.face()->glyph->advance.x;
     ASSERT_EQ(ShownInk(*view), read);
     ASSERT_EQ(view->Grid().size, 12);
-    auto inkInColumn = [](const std::vector<bool>& cells, int column) {
-        for (int row = 0; row < 12; ++row)
-            if (cells[size_t(row) * 12 + column])
+    auto inkInColumn = [](const std::vector<bool>& cells, const BitmapBox& box, int column) {
+        for (int row = 0; row < box.height; ++row)
+            if (cells[size_t(row) * box.width + column])
                 return true;
         return false;
     };
-    ASSERT_FALSE(inkInColumn(read, 10));
-    ASSERT_FALSE(inkInColumn(read, 11));
+    ASSERT_FALSE(inkInColumn(read, square, 10));
+    ASSERT_FALSE(inkInColumn(read, square, 11));
 
-    // アウトラインから作成 at the threshold offered, then the pen in column 11.
+    // アウトラインから作成 at the threshold offered (the box grows where the outline
+    // reaches past it), then the pen in column 11.
     int seen = 0;
     shelltest::WhenModal<CBmpFromOutlineDlg>([](CBmpFromOutlineDlg* dialog) { dialog->accept(); }, &seen);
     CommandRouter().Execute(kvembcmd::kFromOutline);
     ASSERT_EQ(seen, 1);
+    const BitmapBox box = editor.Box();
+    ASSERT_GE(box.width, 12);
     CommandRouter().Execute(kvembcmd::kPen);
     int penRow = 0;
-    while (penRow < 12 && editor.IsInk(11, penRow))
+    while (penRow < box.height && editor.IsInk(11, penRow))
         ++penRow;
-    ASSERT_LT(penRow, 12);
+    ASSERT_LT(penRow, box.height);
     QTest::mouseClick(view, Qt::LeftButton, {}, CellCentre(*view, 11, penRow));
     const std::vector<bool> shown = ShownInk(*view);
-    EXPECT_TRUE(inkInColumn(shown, 10));
-    EXPECT_TRUE(shown[size_t(penRow) * 12 + 11]);
+    EXPECT_TRUE(inkInColumn(shown, box, 10));
+    EXPECT_TRUE(shown[size_t(penRow) * box.width + 11]);
 
     const QString saved = dir + QStringLiteral("/saved.ttf");
     ASSERT_TRUE(doc.DoSave(saved, true)) << s.host.Texts().join(QLatin1Char('\n')).toStdString();
@@ -777,7 +759,7 @@ TEST_F(EmbeddedBitmapFrameTest, InkBesideTheImageOfAForeignStrikeIsSavedAsTheEdi
     FreeTypeFace after(saved, 0);
     ASSERT_NE(after.face(), nullptr);
     int outside = 0;
-    EXPECT_EQ(FreeTypeCells(after, glyph, 12, ascent, &outside), shown);
+    EXPECT_EQ(FreeTypeCells(after, glyph, 12, box, &outside), shown);
     EXPECT_EQ(outside, 0);
     EXPECT_EQ(after.face()->glyph->advance.x, advance);
 

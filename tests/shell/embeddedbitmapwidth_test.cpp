@@ -126,7 +126,7 @@ TEST_F(EmbeddedBitmapWidthTest, WidthsSetByTheMarkerAndTheDialogAreSavedAsTheAdv
     // The width an image needs to hold every pixel the editor shows inked: the width
     // set, or more where ink lies right of it.
     auto widthHoldingInk = [&editor](int width) {
-        const int left = std::max(0, editor.LeftBearing());
+        const int left = editor.ImageColumn();
         for (int x = editor.StrikeSize() - 1; x >= left + width; --x)
             for (int y = 0; y < editor.StrikeSize(); ++y)
                 if (editor.IsInk(x, y))

@@ -159,17 +159,17 @@ InvertedBitmaps InvertEmbeddedBitmaps(CKanvelDoc& doc)
             if (data.m_nBitmapSize == 0 || ReadGlyphImage(doc.m_ebdt, strike, uint16_t(g), image) != EbdtImageKind::Image)
                 continue;
             // The image's rectangle in the box, as reading placed it and a save takes it back.
-            const int ppem = strike.ppemX;
-            const int rowBytes = (ppem + 7) / 8;
-            int row = 0, column = 0;
-            GlyphPlacement(StrikeBoxAscent(strike), image.PackedMetrics(), image.bitAligned, row, column);
+            const BitmapBox& box = data.m_box;
+            const int rowBytes = box.RowBytes();
+            const int row = box.RowOf(int8_t(image.metrics[kMetricHoriBearingY]));
+            const int column = box.ColumnOf(int8_t(image.metrics[kMetricHoriBearingX]));
             const int w = image.Width(), h = image.Height();
             const std::vector<uint8_t> stream = image.BitAlignedData();
             int ink = 0;
             for (int i = 0; i < w * h; ++i)
                 ink += (stream[size_t(i / 8)] >> (7 - i % 8)) & 1;
-            if (w == 0 || h == 0 || row + h > ppem || column + w > ppem || ink == w * h
-                || size_t(ppem) * size_t(rowBytes) > size_t(data.m_nBitmapSize)) {
+            if (w == 0 || h == 0 || row < 0 || column < 0 || row + h > box.height || column + w > box.width
+                || ink == w * h || box.Bytes() > size_t(data.m_nBitmapSize)) {
                 ++counts.kept;
                 continue;
             }

@@ -68,7 +68,7 @@ int RunBitmapFromOutline(const QStringList& arguments)
     KvEmbeddedBitmapEditor editor(*doc);
     editor.SetGlyph(glyph, int32_t(code));
     editor.SetStrike(strike);
-    if (!editor.MakeFromOutline(points, doc->m_nAscent, doc->m_nDescent, percent, all)) {
+    if (!editor.MakeFromOutline(points, doc->m_head.unitsPerEm, percent, all)) {
         std::fprintf(stderr, "the glyph has no bitmap to make in %s\n", all ? "any strike" : "that strike");
         return 1;
     }

@@ -1,7 +1,8 @@
 // glyphtool bitmaps [--member N] FONT OUTDIR
 //
 // Writes every embedded bitmap of every strike as the program reads it: the glyph's
-// square box of the strike (ppem x ppem pixels), one binary PBM file per glyph and
+// box in the strike (the strike's ppem x ppem square, grown where the image reaches
+// past it, every pixel at its place from the origin), one binary PBM file per glyph and
 // strike, named PPEM-GLYPHID.pbm (decimal), each written aside and renamed, and all of
 // them flushed to the disk together at the end. Glyphs a strike has no image for get
 // no file.
@@ -43,9 +44,15 @@ int RunBitmaps(const QStringList& arguments)
             if (!doc->GetEBDTDataSub(uint16_t(glyph), int32_t(s), data) || data.m_nBitmapSize == 0)
                 continue;
             const QString path = QDir(outDir).filePath(QStringLiteral("%1-%2.pbm").arg(ppem).arg(glyph));
-            // The box rows are already PBM rows: (ppem + 7) / 8 bytes, most significant
-            // bit leftmost, 1 for black.
-            QByteArray pbm = QStringLiteral("P4\n%1 %1\n").arg(ppem).toLatin1();
+            // The box rows are already PBM rows: (width + 7) / 8 bytes, most significant
+            // bit leftmost, 1 for black. A comment gives the origin's place: the column
+            // right of it and the row under the baseline.
+            QByteArray pbm = QStringLiteral("P4\n# origin %1 %2\n%3 %4\n")
+                                 .arg(-data.m_box.left)
+                                 .arg(data.m_box.top)
+                                 .arg(data.m_box.width)
+                                 .arg(data.m_box.height)
+                                 .toLatin1();
             pbm.append(reinterpret_cast<const char*>(data.Bits()), qsizetype(data.m_nBitmapSize));
             if (!WriteToolFile(path, pbm, batch))
                 return 1;
