@@ -529,6 +529,19 @@ private:
 
 } // namespace
 
+bool ContourHoldsPoint(const std::vector<CGlyphPoint>& outline, int start, int end, int32_t x, int32_t y)
+{
+    if (!ValidRange(outline, start, end))
+        return false;
+    constexpr double kOnEdge = 1.0 / 16.0;
+    const FlatContour f = Flatten(outline, start, end);
+    const DPoint p{double(x), double(y)};
+    if (f.points.empty() || p.x < f.minX - kOnEdge || p.x > f.maxX + kOnEdge || p.y < f.minY - kOnEdge
+        || p.y > f.maxY + kOnEdge)
+        return false;
+    return DistanceToEdges(f, p, kOnEdge) < kOnEdge || WindingAt(f, p) != 0;
+}
+
 int GetContourNestingParity(const std::vector<CGlyphPoint>& outline, int start, int end)
 {
     if (!ValidRange(outline, start, end))

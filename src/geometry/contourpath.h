@@ -31,6 +31,11 @@ KvRegion CreateContourRegion(const std::vector<CGlyphPoint>& outline, int start,
 // without filling the contour's other rows.
 bool ContourContainsCell(const std::vector<CGlyphPoint>& outline, int start, int end, int32_t x, int32_t y);
 
+// Whether the point lies in the contour's filled area (non-zero winding, curves
+// flattened finely) or on its edges (within a sixteenth of a unit): a point on any
+// edge of the contour, right and top ones included, counts as held.
+bool ContourHoldsPoint(const std::vector<CGlyphPoint>& outline, int start, int end, int32_t x, int32_t y);
+
 // kNestingEven or kNestingOdd: how many of the outline's other contours hold the area
 // this one encloses. A larger contour (by area; of two as large, the earlier) holds it
 // when it fills (non-zero winding) a point inside this one's area, away from its edges
