@@ -12,8 +12,9 @@ an on-curve point). For each pair (BEFORE, AFTER) it writes one line
 AREA: the area in square font units of the region where BEFORE filled by the even-odd
 rule and AFTER filled by the non-zero rule differ (0 when a direction repair kept the
 filled area); CROSSING: 1 when a contour of BEFORE crosses itself or another contour
-(their edges pass through each other's areas by more than a square unit), else 0.
-Touching edges and shared points are no crossing.
+(their edges pass through each other's areas by more than a sixteenth of a square
+unit, or a contour folds over itself), else 0. Touching edges and shared points are no
+crossing.
 
 TrueType quadratics are cut into 16 chords at the same parameters whichever way the
 contour runs, so a contour and its reverse give the same polygon; coordinates go to the
@@ -26,6 +27,9 @@ import pyclipper
 SCALE = 64          # clipper units per font unit
 CHORDS = 16         # chords per quadratic
 EPSILON = SCALE * SCALE   # one square font unit, in clipper units
+# Contours crossing by less than this (a sixteenth of a square unit) are taken as
+# touching: chords of curves that touch may overlap by slivers.
+CROSSING = EPSILON // 16
 
 
 def polygon(contour):
@@ -112,9 +116,11 @@ def has_crossing(polys):
     own = []
     for p in polys:
         filled = area_of(execute([p], [], pyclipper.CT_UNION, pyclipper.PFT_NONZERO, pyclipper.PFT_NONZERO))
-        # A simple contour fills its signed area's worth; one crossing itself fills
-        # more (its loops of either sense) or less.
-        if abs(filled - abs(pyclipper.Area(p))) > EPSILON:
+        alternate = area_of(execute([p], [], pyclipper.CT_UNION, pyclipper.PFT_EVENODD, pyclipper.PFT_EVENODD))
+        # A simple contour fills its signed area's worth by either rule; one crossing
+        # itself fills more (its loops of either sense) or less, and one folding over
+        # itself fills the fold by one rule only.
+        if abs(filled - abs(pyclipper.Area(p))) > CROSSING or abs(filled - alternate) > CROSSING:
             return True
         own.append(filled)
     boxes = [box(p) for p in polys]
@@ -125,7 +131,7 @@ def has_crossing(polys):
                 continue
             common = area_of(execute([polys[i]], [polys[j]], pyclipper.CT_INTERSECTION,
                                      pyclipper.PFT_NONZERO, pyclipper.PFT_NONZERO))
-            if common <= EPSILON or abs(common - own[i]) <= EPSILON or abs(common - own[j]) <= EPSILON:
+            if common <= CROSSING or abs(common - own[i]) <= CROSSING or abs(common - own[j]) <= CROSSING:
                 continue
             return True
     return False
