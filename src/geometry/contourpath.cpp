@@ -150,7 +150,7 @@ struct DPoint {
 };
 
 // Flattened curves stray from the true curve by at most this many units.
-constexpr double kFlatness = 1.0 / 64.0;
+constexpr double kFlatness = 1.0 / 16.0;
 constexpr int kMaxChords = 1024;
 
 // A contour as a closed polygon in font units, curves flattened finely, with its box.
@@ -533,7 +533,7 @@ bool ContourHoldsPoint(const std::vector<CGlyphPoint>& outline, int start, int e
 {
     if (!ValidRange(outline, start, end))
         return false;
-    constexpr double kOnEdge = 1.0 / 16.0;
+    constexpr double kOnEdge = 2 * kFlatness;   // the flattening's error and as much again
     const FlatContour f = Flatten(outline, start, end);
     const DPoint p{double(x), double(y)};
     if (f.points.empty() || p.x < f.minX - kOnEdge || p.x > f.maxX + kOnEdge || p.y < f.minY - kOnEdge

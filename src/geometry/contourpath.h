@@ -32,7 +32,7 @@ KvRegion CreateContourRegion(const std::vector<CGlyphPoint>& outline, int start,
 bool ContourContainsCell(const std::vector<CGlyphPoint>& outline, int start, int end, int32_t x, int32_t y);
 
 // Whether the point lies in the contour's filled area (non-zero winding, curves
-// flattened finely) or on its edges (within a sixteenth of a unit): a point on any
+// flattened finely) or on its edges (within an eighth of a unit): a point on any
 // edge of the contour, right and top ones included, counts as held.
 bool ContourHoldsPoint(const std::vector<CGlyphPoint>& outline, int start, int end, int32_t x, int32_t y);
 
