@@ -228,9 +228,9 @@ double DistanceToEdges(const FlatContour& f, DPoint p, double within)
 // Where a contour is asked about: a point inside its own filled area (non-zero
 // winding) as far from its edges as a few rows across it find, and the centre of a
 // whole cell found the same way. Another contour that does not cross this one keeps
-// its edges at least the clearance away from such a point, so the point is inside it
-// exactly when the whole area is: touching edges, shared points and points of one
-// lying on the other's edges do not change the answer.
+// its edges at least the clearance away from such a point, so it fills the point
+// exactly when it holds this whole area or lies inside it: touching edges, shared
+// points and points of one lying on the other's edges do not change the answer.
 struct InnerPoint {
     bool found = false;   // false: the contour encloses no area
     DPoint point{0, 0};
