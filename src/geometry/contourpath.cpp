@@ -325,6 +325,13 @@ constexpr double kSweepClearance = 1.5;
 constexpr int64_t kDirectPairs = int64_t(1) << 20;
 // How many contours are swept together.
 constexpr size_t kSweepBatch = 2048;
+// A larger contour that fills a contour's inner point holds it only when each of the
+// contour's on-curve points lies in it or this close to its edges (a unit or two of
+// a twist or a near tip).
+constexpr double kNearEdge = 2.0;
+// Where more containers than this fill an inner cell (per batch of the sweep), they
+// are counted without asking each about the points.
+constexpr size_t kPointsAskedUpTo = 64;
 
 // The contour's path for the row sweep, starting where its TrueType loop starts, each
 // quadratic as the equivalent cubic through rounded control points.
@@ -358,9 +365,12 @@ KvPath SweepPath(const std::vector<CGlyphPoint>& outline, int start, int end)
 // contours of more than one point (the containers). A container holds a contour when
 // it is the larger of the two (by the area each encloses; of two as large, the one
 // that comes first) and its filled area (non-zero winding) holds the contour's inner
-// point. Where neither crosses the other, that is exactly when the contour's area lies
+// point, and each on-curve point of the contour lies in it or within kNearEdge of its
+// edges. Where neither crosses the other, that is exactly when the contour's area lies
 // inside the container's: a smaller one holding the point lies inside the contour
-// instead. The parity of the count is the contour's nesting parity.
+// instead, and the points of a contour inside another lie in it or on its edges. A
+// contour that crosses a larger one far out of it, as overlapping strokes do, is not
+// inside it. The parity of the count is the contour's nesting parity.
 //
 // A few contours are tested pair by pair against the flattened containers. Many are
 // swept together in one pass over the rows (SweepPathCrossings), each container
@@ -439,12 +449,33 @@ private:
         return container != m_self[range] && m_size[container].LargerThan(m_rangeSize[range]);
     }
 
+    // Whether every on-curve point of the range lies in the container's filled area or
+    // within kNearEdge of its edges: what keeps a contour that crosses a larger one far
+    // out of it (an overlapping stroke) from counting as inside it because its inner
+    // point lies in their overlap.
+    bool PointsWithin(size_t container, size_t r) const
+    {
+        const FlatContour& f = m_flat[container];
+        for (int i = m_ranges[r].first; i <= m_ranges[r].second; ++i) {
+            const CGlyphPoint& q = m_outline[size_t(i)];
+            if (!q.IsOnCurve())
+                continue;
+            const DPoint p{double(q.x), double(q.y)};
+            if (p.x < f.minX - kNearEdge || p.x > f.maxX + kNearEdge || p.y < f.minY - kNearEdge
+                || p.y > f.maxY + kNearEdge)
+                return false;
+            if (WindingAt(f, p) == 0 && DistanceToEdges(f, p, kNearEdge) >= kNearEdge)
+                return false;
+        }
+        return true;
+    }
+
     uint32_t CountDirect(size_t r) const
     {
         const DPoint p = m_inner[r].point;
         uint32_t count = 0;
         for (size_t c = 0; c < m_flat.size(); ++c) {
-            if (MayHold(c, r) && m_flat[c].BoxHolds(p) && WindingAt(m_flat[c], p) != 0)
+            if (MayHold(c, r) && m_flat[c].BoxHolds(p) && WindingAt(m_flat[c], p) != 0 && PointsWithin(c, r))
                 ++count;
         }
         return count;
@@ -473,6 +504,7 @@ private:
         // place taken by the last).
         std::vector<int32_t> winding;
         std::vector<uint32_t> listed, place;
+        std::vector<size_t> candidates;
         for (size_t from = 0; from < paths.size(); from += kSweepBatch) {
             const size_t count = std::min(kSweepBatch, paths.size() - from);
             winding.assign(count, 0);
@@ -506,9 +538,18 @@ private:
                                 listed.pop_back();
                             }
                         }
-                        uint32_t held = 0;
-                        for (const uint32_t c : listed)
-                            held += MayHold(from + c, at.range) ? 1 : 0;
+                        candidates.clear();
+                        for (const uint32_t c : listed) {
+                            if (MayHold(from + c, at.range))
+                                candidates.push_back(from + c);
+                        }
+                        // Under a heap of shapes the points are not asked of each.
+                        uint32_t held = uint32_t(candidates.size());
+                        if (candidates.size() <= kPointsAskedUpTo) {
+                            held = 0;
+                            for (const size_t c : candidates)
+                                held += PointsWithin(c, at.range) ? 1 : 0;
+                        }
                         m_counts[at.range] += held;
                     }
                     return false;

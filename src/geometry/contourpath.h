@@ -39,7 +39,8 @@ bool ContourHoldsPoint(const std::vector<CGlyphPoint>& outline, int start, int e
 // kNestingEven or kNestingOdd: how many of the outline's other contours hold the area
 // this one encloses. A larger contour (by area; of two as large, the earlier) holds it
 // when it fills (non-zero winding) a point inside this one's area, away from its edges
-// (curves flattened finely, not cells): where no contour crosses it, contours that only
+// (curves flattened finely, not cells), and this one's on-curve points lie in it or
+// within two units of its edges: where no contour crosses it, contours that only
 // touch it, share points with it or have points on its edges count as they enclose,
 // and contours inside it do not count. A contour without area is asked at its first
 // point. One-point contours have no area and hold nothing. Many contours are answered
