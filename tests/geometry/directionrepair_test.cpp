@@ -420,3 +420,26 @@ TEST(DirectionRepair, RandomNestedShapesFillAsTheirEvenOddFill)
         EXPECT_LT(d[i].area, 0.01);
     }
 }
+
+// Strokes drawn over one another, as fonts with overlapping contours draw them: a
+// smaller stroke whose middle lies in a larger one but whose ends reach far out of it
+// is not inside it, and keeps its sense rather than punching a hole in the overlap;
+// one whose points come within a unit of the larger one's edges is inside it.
+TEST(DirectionRepair, OverlappingStrokesKeepTheirSense)
+{
+    const Outline bar = Rect(0, 400, 1000, 600);
+    const std::vector<Case> overlapping = {
+        {"a cross of two bars", Join({bar, Rect(400, 0, 600, 1000)})},
+        {"a thinner bar along the bar, reaching out of it", Join({bar, Rect(100, 450, 1200, 550)})},
+        {"a thin diagonal stroke across the bar", Join({bar, Oriented({{100, 300}, {900, 700}, {920, 660}, {120, 260}}, true)})},
+    };
+    for (const Case& c : overlapping) {
+        Outline o = c.outline;
+        EXPECT_FALSE(FixContourDirections(o)) << c.what;
+        EXPECT_EQ(o, c.outline) << c.what;
+    }
+    // Within a unit of the edge at its ends: a counter.
+    Outline nearly = Join({bar, Rect(100, 450, 1001, 550)});
+    EXPECT_TRUE(FixContourDirections(nearly));
+    EXPECT_EQ(GetContourOrientation(nearly, 4, 7), kContourCounterClockwise);
+}
