@@ -50,11 +50,11 @@ int CountContoursHolding(const std::vector<CGlyphPoint>& points, const std::arra
             i = end > i ? end : i + 1;
             continue;
         }
-        // Only the four cells are asked about: no need to fill the whole region.
-        KvPath path;
-        BuildContourPolyDraw(points, i, end, path);
+        // A test point on the contour's edge counts as held, on its right and top
+        // edges as on the others: a shape drawn inside an outline up to its edge or
+        // corner is a hole in it, whichever edge it reaches.
         const bool holdsAll = std::all_of(testPoints.begin(), testPoints.end(), [&](const KvPoint& p) {
-            return PathContainsCell(path, KvFillRule::Winding, p.x, p.y);
+            return ContourHoldsPoint(points, i, end, p.x, p.y);
         });
         if (holdsAll)
             ++count;

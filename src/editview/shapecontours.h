@@ -36,7 +36,7 @@ std::array<KvPoint, 4> EllipseTestPoints(const KvShapeBox& box);
 
 // How many complete contours of the outline (a start point through the next end
 // point; an unfinished last contour is not one) hold every test point in their
-// filled area (non-zero winding, the cell rules of KvRegion).
+// filled area (non-zero winding) or on their edges.
 int CountContoursHolding(const std::vector<CGlyphPoint>& points, const std::array<KvPoint, 4>& testPoints);
 
 // The winding of a new shape: the palette's choice when one was made (style bit 1),

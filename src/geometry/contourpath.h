@@ -31,22 +31,33 @@ KvRegion CreateContourRegion(const std::vector<CGlyphPoint>& outline, int start,
 // without filling the contour's other rows.
 bool ContourContainsCell(const std::vector<CGlyphPoint>& outline, int start, int end, int32_t x, int32_t y);
 
-// kNestingEven or kNestingOdd: how many other contours hold every on-curve point of
-// this one (a contour without on-curve points counts as inside every other). One-point
-// contours have no area and hold nothing. Where each of its points lies in more than
-// 64 others, the fewest holding any one of its points are counted: the same number
-// whenever no other contour crosses it, and found for all contours of an outline in
-// time linear in the rows they cross, however many lie over one another.
+// Whether the point lies in the contour's filled area (non-zero winding, curves
+// flattened finely) or on its edges (within an eighth of a unit): a point on any
+// edge of the contour, right and top ones included, counts as held.
+bool ContourHoldsPoint(const std::vector<CGlyphPoint>& outline, int start, int end, int32_t x, int32_t y);
+
+// kNestingEven or kNestingOdd: how many of the outline's other contours hold the area
+// this one encloses. A larger contour (by area; of two as large, the earlier) holds it
+// when it fills (non-zero winding) a point inside this one's area, away from its edges
+// (curves flattened finely, not cells), and this one's on-curve points lie in it or
+// within two units of its edges: where no contour crosses it, contours that only
+// touch it, share points with it or have points on its edges count as they enclose,
+// and contours inside it do not count. A contour without area is asked at its first
+// point. One-point contours have no area and hold nothing. Many contours are answered
+// together in one pass over the rows they cross.
 int GetContourNestingParity(const std::vector<CGlyphPoint>& outline, int start, int end);
 
-// kContourClockwise or kContourCounterClockwise: whether the contour, drawn inside a
-// clockwise frame around the whole coordinate range, leaves a hole in it.
+// kContourClockwise or kContourCounterClockwise: the sign of the contour's signed area
+// (exact, curves included), so that a contour crossing itself by a unit or two has
+// the sense of its bulk; a contour without area is clockwise.
 int GetContourOrientation(const std::vector<CGlyphPoint>& outline, int start, int end);
 
 // Reverses every contour whose sense does not match its nesting parity (even:
-// clockwise, odd: counter-clockwise), keeping its first point first. Points that do
-// not form a complete contour (one-point contours, open runs while drawing) are
-// carried over unchanged in place. True when any contour was reversed.
+// clockwise, odd: counter-clockwise), keeping its first point first; a contour whose
+// signed area is zero (none, or as much either way round) is kept as it is. Where no contour crosses another or itself, the
+// outline then fills by the non-zero rule what it filled by the even-odd rule. Points
+// that do not form a complete contour (one-point contours, open runs while drawing)
+// are carried over unchanged in place. True when any contour was reversed.
 bool FixContourDirections(std::vector<CGlyphPoint>& outline);
 
 // Sorts contour start indices: fewer points first, then start point nearer the

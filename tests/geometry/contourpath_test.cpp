@@ -21,31 +21,6 @@ bool IsClockwise(const Outline& o, int first, int last)
     return SignedArea2(o, first, last) < 0;
 }
 
-// The sense by filling a frame around the whole coordinate range with and without the
-// contour and comparing the two regions cell by cell: the plain statement of what the
-// orientation means.
-int OrientationByFilledFrames(const Outline& o, int first, int last)
-{
-    KvPath frame;
-    frame.MoveTo(-32768, -32768);
-    frame.LineTo(-32768, 32767);
-    frame.LineTo(32767, 32767);
-    frame.LineTo(32767, -32768);
-    frame.LineTo(-32768, -32768);
-    KvPath withContour = frame;
-    BuildContourPolyDraw(o, first, last, withContour);
-    int32_t lo = INT32_MAX, hi = INT32_MIN;
-    for (size_t i = frame.points.size(); i < withContour.points.size(); ++i) {
-        lo = std::min(lo, withContour.points[i].y);
-        hi = std::max(hi, withContour.points[i].y);
-    }
-    if (lo > hi)
-        return kContourClockwise;
-    const KvRegion with = KvRegion::FromPath(withContour, KvFillRule::Winding, lo - 1, hi + 1);
-    const KvRegion without = KvRegion::FromPath(frame, KvFillRule::Winding, lo - 1, hi + 1);
-    return with == without ? kContourClockwise : kContourCounterClockwise;
-}
-
 // The contour reversed, keeping its first point first.
 Outline Reversed(const Outline& o, int first, int last)
 {
@@ -59,16 +34,19 @@ Outline Reversed(const Outline& o, int first, int last)
     return r;
 }
 
-// Expects GetContourOrientation to agree with the filled frames on the contour and on
-// it reversed; counts the answers.
-void ExpectOrientationAsFilledFrames(const Outline& o, int first, int last, int counts[2])
+// Expects GetContourOrientation to be the sign of the contour's area as Qt flattens it,
+// on the contour and on it reversed, where that area is clear of Qt's flattening;
+// counts the answers.
+void ExpectOrientationAsArea(const Outline& o, int first, int last, int counts[2])
 {
-    const int expected = OrientationByFilledFrames(o, first, last);
+    const double area2 = SignedArea2(o, first, last);
+    if (std::abs(area2) < 50)
+        return;
+    const int expected = area2 < 0 ? kContourClockwise : kContourCounterClockwise;
     ASSERT_EQ(GetContourOrientation(o, first, last), expected) << "contour from point " << first;
     ++counts[expected - 1];
     const Outline r = Reversed(o, first, last);
-    ASSERT_EQ(GetContourOrientation(r, 0, int(r.size()) - 1), OrientationByFilledFrames(r, 0, int(r.size()) - 1))
-        << "reversed contour from point " << first;
+    ASSERT_NE(GetContourOrientation(r, 0, int(r.size()) - 1), expected) << "reversed contour from point " << first;
 }
 
 } // namespace
@@ -114,7 +92,14 @@ TEST(ContourPath, OrientationFollowsTheSense)
         {"flat three points", Contour({{0, 0}, {50, 0}, {100, 0}}), kContourClockwise},
         {"clockwise curve", Contour({{0, 0}, {0, 100}, {100, 100}}, {1}), kContourClockwise},
         {"counter-clockwise curve", Contour({{0, 0}, {100, 0}, {100, 100}}, {1}), kContourCounterClockwise},
-        {"figure eight", Contour({{0, 0}, {0, 100}, {100, 0}, {100, 100}}), kContourCounterClockwise},
+        // Crossing itself: the sense that encloses more area; none more, clockwise.
+        {"figure eight", Contour({{0, 0}, {0, 100}, {100, 0}, {100, 100}}), kContourClockwise},
+        {"figure eight, the larger loop counter-clockwise", Contour({{0, 0}, {0, 100}, {100, 0}, {300, 300}}),
+         kContourCounterClockwise},
+        {"clockwise square with a loop of two units", Contour({{0, 0}, {0, 100}, {52, 100}, {52, 102}, {50, 102}, {50, 99}, {100, 99}, {100, 0}}),
+         kContourClockwise},
+        {"counter-clockwise curves starting off the curve", Contour({{50, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}, {0, 2, 4}),
+         kContourCounterClockwise},
         {"at the coordinate limits", Rect(-32768, -32768, 32767, 32767), kContourClockwise},
     };
     for (const Case& c : cases) {
@@ -123,7 +108,7 @@ TEST(ContourPath, OrientationFollowsTheSense)
     }
 }
 
-TEST(ContourPath, OrientationAgreesWithFilledFramesOnRealAndTangledContours)
+TEST(ContourPath, OrientationIsTheSignOfTheAreaOnRealAndTangledContours)
 {
     int counts[2] = {0, 0};
     // Every contour of the real-glyph fixtures, either way round.
@@ -131,17 +116,18 @@ TEST(ContourPath, OrientationAgreesWithFilledFramesOnRealAndTangledContours)
         for (const FixtureGlyph& g : LoadGlyphFixture(file)) {
             SCOPED_TRACE(testing::Message() << file << " " << g.code);
             for (const auto& [first, last] : Contours(g.points))
-                ExpectOrientationAsFilledFrames(g.points, first, last, counts);
+                ExpectOrientationAsArea(g.points, first, last, counts);
         }
     }
     EXPECT_GT(counts[0], 100);
     EXPECT_GT(counts[1], 50);
+    counts[0] = counts[1] = 0;
 
     // Random contours crossing themselves many times, of on- and off-curve points, in
     // boxes small and large, near the coordinate limits too; some begin with an
     // off-curve point (the figure then goes on from the frame's corner) or lack the
-    // start flag on their first point. Every one is drawn, every kCaseSampleStep-th
-    // checked.
+    // start flag on their first point (the range still closes as a contour). Every one
+    // is drawn, every kCaseSampleStep-th checked.
     uint32_t seed = 99;
     const auto next = [&seed](int32_t lo, int32_t hi) {
         seed = seed * 1664525u + 1013904223u;
@@ -165,9 +151,10 @@ TEST(ContourPath, OrientationAgreesWithFilledFramesOnRealAndTangledContours)
             if (round % int(testenv::kCaseSampleStep) != 0)
                 continue;
             SCOPED_TRACE(testing::Message() << "box at " << b.x0 << "," << b.y0 << " round " << round);
-            ExpectOrientationAsFilledFrames(o, 0, n - 1, counts);
+            ExpectOrientationAsArea(o, 0, n - 1, counts);
         }
     }
+    EXPECT_GT(counts[0] + counts[1], 150 / int(testenv::kCaseSampleStep));
 
     // One long contour that sweeps across the drawing and back ten thousand times (a
     // kCaseSampleStep-th of that under the sanitizer, still thousands of crossings in
@@ -186,10 +173,10 @@ TEST(ContourPath, OrientationAgreesWithFilledFramesOnRealAndTangledContours)
     }
     spanning.front().flags |= kPointContourStart;
     spanning.back().flags |= kPointContourEnd;
-    ExpectOrientationAsFilledFrames(spanning, 0, int(spanning.size()) - 1, counts);
+    ExpectOrientationAsArea(spanning, 0, int(spanning.size()) - 1, counts);
 }
 
-TEST(ContourPath, NestingParityAndBoundaryCells)
+TEST(ContourPath, NestingParityAndPointsOnEdges)
 {
     const Outline outline = Join({Rect(0, 0, 100, 100), Rect(10, 10, 90, 90), Rect(20, 20, 80, 80), Rect(200, 0, 300, 100)});
     EXPECT_EQ(GetContourNestingParity(outline, 0, 3), kNestingEven);
@@ -197,12 +184,22 @@ TEST(ContourPath, NestingParityAndBoundaryCells)
     EXPECT_EQ(GetContourNestingParity(outline, 8, 11), kNestingEven);
     EXPECT_EQ(GetContourNestingParity(outline, 12, 15), kNestingEven);
 
-    // Points on the container's low (left, bottom) edges are inside it, points on its
-    // high (right, top) edges outside: the cell rule of the regions.
-    const Outline onLeft = Join({Rect(0, 0, 100, 100), Contour({{0, 10}, {0, 20}, {50, 20}, {50, 10}})});
-    const Outline onRight = Join({Rect(0, 0, 100, 100), Contour({{100, 10}, {100, 20}, {50, 20}, {50, 10}})});
-    EXPECT_EQ(GetContourNestingParity(onLeft, 4, 7), kNestingOdd);
-    EXPECT_EQ(GetContourNestingParity(onRight, 4, 7), kNestingEven);
+    // A contour with points on any edge of its container, or sharing its corners, is
+    // inside it: what counts is the area it encloses.
+    const Outline inner[] = {
+        Contour({{0, 10}, {0, 20}, {50, 20}, {50, 10}}),        // on the left edge
+        Contour({{100, 10}, {100, 20}, {50, 20}, {50, 10}}),    // on the right edge
+        Contour({{10, 100}, {20, 100}, {20, 50}, {10, 50}}),    // on the top edge
+        Contour({{10, 0}, {20, 0}, {20, 50}, {10, 50}}),        // on the bottom edge
+        Contour({{100, 100}, {100, 0}, {0, 0}, {0, 100}}),      // the same square again
+        Contour({{100, 100}, {50, 0}, {0, 100}}),               // a vertex at each top corner
+    };
+    for (const Outline& c : inner)
+        EXPECT_EQ(GetContourNestingParity(Join({Rect(0, 0, 100, 100), c}), 4, int(3 + c.size())), kNestingOdd)
+            << "contour from " << c[0].x << "," << c[0].y;
+    // Beside the container, touching it from outside: not inside.
+    EXPECT_EQ(GetContourNestingParity(Join({Rect(0, 0, 100, 100), Rect(100, 0, 200, 100)}), 4, 7), kNestingEven);
+    EXPECT_EQ(GetContourNestingParity(Join({Rect(0, 0, 100, 100), Rect(0, 100, 100, 200)}), 4, 7), kNestingEven);
     EXPECT_TRUE(CreateContourRegion(outline, 0, 3).Contains(0, 0));
     EXPECT_FALSE(CreateContourRegion(outline, 0, 3).Contains(100, 50));
     EXPECT_EQ(CreateContourRegion(outline, 0, 3).Area(), 100 * 100);
@@ -309,25 +306,6 @@ TEST(ContourPath, FixDirectionsOnManyContoursNestedAndSideBySide)
 
 namespace {
 
-// The nesting count as its definition reads, contour by contour: the other contours
-// (of more than one point) whose filled region holds every on-curve point of this one.
-// `regions` holds each contour's filled region, in the order of Contours(o).
-int NestingByRegions(const Outline& o, const std::vector<KvRegion>& regions, int first, int last)
-{
-    int count = 0;
-    const auto contours = Contours(o);
-    for (size_t c = 0; c < contours.size(); ++c) {
-        const auto& [s, e] = contours[c];
-        if (s == first || s == e)
-            continue;
-        bool all = true;
-        for (int i = first; i <= last && all; ++i)
-            all = !o[size_t(i)].IsOnCurve() || regions[c].Contains(o[size_t(i)].x, o[size_t(i)].y);
-        count += all ? 1 : 0;
-    }
-    return count;
-}
-
 // Random polygons and curved contours over one another, crossing, nested and sharing
 // edges: triangles and quadrilaterals (some crossing themselves) with corners on a
 // coarse grid, so that points fall on other contours' edges and corners.
@@ -358,59 +336,41 @@ Outline RandomTangle(std::mt19937& random, int contours)
 
 } // namespace
 
-// Crossing, touching and nested contours: every contour's parity is what filling each
-// other contour and testing its points gives, and the fix turns each by that parity
-// and the sense its own fill shows.
-TEST(ContourPath, NestingOfCrossingContoursAsTheirRegionsHoldThem)
+// Crossing, touching and nested contours: the repair keeps or reverses each contour as
+// a whole, a second repair finds nothing to do, and the result does not depend on the
+// senses the contours were given (the nesting asks only whether the others enclose a
+// point, whichever way they run), except for contours whose area is none either way.
+TEST(ContourPath, RepairOfTangledContoursIsSettledAndIndependentOfTheSensesGiven)
 {
     std::mt19937 random(20240607);
-    int odd = 0, crossing = 0;
+    int reversedContours = 0;
     for (int round = 0; round < 100; ++round) {
         SCOPED_TRACE(round);
         const Outline o = RandomTangle(random, 2 + round % 12);
         const auto contours = Contours(o);
-        // Each contour filled once for all the questions below.
-        std::vector<KvRegion> regions;
-        for (const auto& [s, e] : contours)
-            regions.push_back(CreateContourRegion(o, s, e));
-        std::vector<int> nesting;
-        for (const auto& [s, e] : contours) {
-            const int count = NestingByRegions(o, regions, s, e);
-            nesting.push_back(count);
-            ASSERT_EQ(GetContourNestingParity(o, s, e), count % 2 + 1) << "contour from point " << s;
-            odd += count % 2;
-            // Some point held by a contour that does not hold them all: crossing.
-            for (size_t c2 = 0; c2 < contours.size(); ++c2) {
-                if (contours[c2].first == s)
-                    continue;
-                const KvRegion& r = regions[c2];
-                int held = 0, on = 0;
-                for (int i = s; i <= e; ++i) {
-                    if (o[size_t(i)].IsOnCurve()) {
-                        ++on;
-                        held += r.Contains(o[size_t(i)].x, o[size_t(i)].y) ? 1 : 0;
-                    }
-                }
-                crossing += held > 0 && held < on ? 1 : 0;
-            }
-        }
-        // Each contour kept or reversed as its parity and its sense (filled on its
-        // own) ask.
         Outline fixed = o;
         FixContourDirections(fixed);
         ASSERT_EQ(Contours(fixed), contours);
-        for (size_t c = 0; c < contours.size(); ++c) {
-            const auto& [s, e] = contours[c];
-            if (s == e)
-                continue;
-            const bool keep = nesting[c] % 2 + 1 == OrientationByFilledFrames(o, s, e);
-            const Outline expected = keep ? Outline(o.begin() + s, o.begin() + e + 1) : Reversed(o, s, e);
-            ASSERT_EQ(Outline(fixed.begin() + s, fixed.begin() + e + 1), expected) << "contour from point " << s;
+        Outline flipped = o;
+        for (const auto& [s, e] : contours) {
+            const Outline r = Reversed(o, s, e);
+            std::copy(r.begin(), r.end(), flipped.begin() + s);
         }
+        FixContourDirections(flipped);
+        for (const auto& [s, e] : contours) {
+            const Outline given(o.begin() + s, o.begin() + e + 1), got(fixed.begin() + s, fixed.begin() + e + 1);
+            ASSERT_TRUE(got == given || got == Reversed(o, s, e)) << "contour from point " << s;
+            reversedContours += got == given ? 0 : 1;
+            const Outline r = Reversed(o, s, e);
+            if (GetContourOrientation(o, s, e) == GetContourOrientation(r, 0, e - s))
+                continue;   // no area either way
+            ASSERT_EQ(got, Outline(flipped.begin() + s, flipped.begin() + e + 1)) << "contour from point " << s;
+        }
+        Outline again = fixed;
+        EXPECT_FALSE(FixContourDirections(again));
+        EXPECT_EQ(again, fixed);
     }
-    // The tangles hold what the test is about.
-    EXPECT_GT(odd, 20);
-    EXPECT_GT(crossing, 300);
+    EXPECT_GT(reversedContours, 50);
 }
 
 // A heap of contours deeper than the nesting is listed for: a hundred squares inside

@@ -108,8 +108,17 @@ TEST(ShapeContours, TheWindingFollowsTheContoursThatHoldTheShape)
         {"inside the outline only: a hole", {50, 50, 200, 200}, true},
         {"inside the hole too: an outline again", {400, 400, 600, 600}, false},
         {"only partly inside the outline: outside", {900, 100, 1100, 200}, false},
-        {"a corner on the outline's low edge counts as inside", {0, 0, 100, 100}, true},
-        {"a corner on its high edge does not", {900, 900, 1000, 1000}, false},
+        // Up to the outline's edges and corners, whichever they are: a hole.
+        {"a corner on the outline's bottom left corner", {0, 0, 100, 100}, true},
+        {"a corner on its top right corner", {900, 900, 1000, 1000}, true},
+        {"a corner on its bottom right corner", {900, 0, 1000, 100}, true},
+        {"two corners on its right edge", {900, 400, 1000, 500}, true},
+        {"two corners on its top edge", {400, 900, 500, 1000}, true},
+        {"the outline's own box", {0, 0, 1000, 1000}, true},
+        {"up to the hole's edge from inside it: an outline again", {300, 300, 700, 400}, false},
+        // Touching from outside: not inside.
+        {"beside the outline's right edge", {1000, 100, 1100, 200}, false},
+        {"above its top edge", {100, 1000, 200, 1100}, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsShapeCounterClockwise(glyph, false, 0, RectangleTestPoints(c.box)), c.counterClockwise) << c.what;
