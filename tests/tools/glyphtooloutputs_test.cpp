@@ -67,9 +67,9 @@ TEST(GlyphtoolOutputs, AnOutputTheDiskDoesNotTakeKeepsTheEarlierFile)
 
 // A one-bit image as rows of 0 and 1, cut to the rectangle its black pixels cover:
 // the image whatever box it was placed in.
-using Pixels = std::vector<std::vector<uint8_t>>;
+using BitRows = std::vector<std::vector<uint8_t>>;
 
-Pixels Trimmed(const Pixels& rows)
+BitRows Trimmed(const BitRows& rows)
 {
     int top = int(rows.size()), bottom = -1, left = INT_MAX, right = -1;
     for (int r = 0; r < int(rows.size()); ++r)
@@ -80,23 +80,40 @@ Pixels Trimmed(const Pixels& rows)
                 left = std::min(left, c);
                 right = std::max(right, c);
             }
-    Pixels out;
+    BitRows out;
     for (int r = top; r <= bottom; ++r)
         out.emplace_back(rows[size_t(r)].begin() + left, rows[size_t(r)].begin() + right + 1);
     return out;
 }
 
-// The pixels of a binary PBM file of ppem x ppem; empty when it is not one.
-Pixels PbmPixels(const QByteArray& file, int ppem)
+// The pixels of a binary PBM file ("P4", comment lines, width and height, the rows) of
+// a box at least ppem x ppem; empty when it is not one.
+BitRows PbmPixels(const QByteArray& file, int ppem)
 {
-    const QByteArray header = QStringLiteral("P4\n%1 %1\n").arg(ppem).toLatin1();
-    const int rowBytes = (ppem + 7) / 8;
-    if (!file.startsWith(header) || file.size() != header.size() + rowBytes * ppem)
+    if (!file.startsWith("P4\n"))
         return {};
-    Pixels rows(static_cast<size_t>(ppem), std::vector<uint8_t>(static_cast<size_t>(ppem)));
-    for (int r = 0; r < ppem; ++r)
-        for (int c = 0; c < ppem; ++c)
-            rows[size_t(r)][size_t(c)] = (uint8_t(file[header.size() + r * rowBytes + c / 8]) >> (7 - c % 8)) & 1;
+    qsizetype at = 3;
+    while (at < file.size() && file[at] == '#') {
+        const qsizetype end = file.indexOf('\n', at);
+        if (end < 0)
+            return {};
+        at = end + 1;
+    }
+    const qsizetype end = file.indexOf('\n', at);
+    if (end < 0)
+        return {};
+    const QList<QByteArray> size = file.mid(at, end - at).split(' ');
+    bool okW = false, okH = false;
+    const int width = size.size() == 2 ? size[0].toInt(&okW) : 0;
+    const int height = size.size() == 2 ? size[1].toInt(&okH) : 0;
+    const qsizetype start = end + 1;
+    const int rowBytes = (width + 7) / 8;
+    if (!okW || !okH || width < ppem || height < ppem || file.size() != start + qsizetype(rowBytes) * height)
+        return {};
+    BitRows rows(static_cast<size_t>(height), std::vector<uint8_t>(static_cast<size_t>(width)));
+    for (int r = 0; r < height; ++r)
+        for (int c = 0; c < width; ++c)
+            rows[size_t(r)][size_t(c)] = (uint8_t(file[start + r * rowBytes + c / 8]) >> (7 - c % 8)) & 1;
     return rows;
 }
 
@@ -148,11 +165,11 @@ TEST(GlyphtoolOutputs, BitmapsAreEveryImageAsFreeTypeReadsItFlushedOnceForAll)
             expected << name;
             FreeTypeSbit sbit;
             ASSERT_TRUE(face.LoadSbit(g, sbit)) << g;
-            Pixels freeType(static_cast<size_t>(sbit.height), std::vector<uint8_t>(static_cast<size_t>(sbit.width)));
+            BitRows freeType(static_cast<size_t>(sbit.height), std::vector<uint8_t>(static_cast<size_t>(sbit.width)));
             for (int r = 0; r < sbit.height; ++r)
                 for (int c = 0; c < sbit.width; ++c)
                     freeType[size_t(r)][size_t(c)] = sbit.bits[size_t(r * sbit.width + c)];
-            const Pixels written = PbmPixels(testfiles::ReadAll(out + u'/' + name), ppem);
+            const BitRows written = PbmPixels(testfiles::ReadAll(out + u'/' + name), ppem);
             ASSERT_FALSE(written.empty()) << name.toStdString() << " is not a PBM of the strike's box";
             ASSERT_EQ(Trimmed(written), Trimmed(freeType)) << name.toStdString();
         }
