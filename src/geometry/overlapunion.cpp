@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
-#include <unordered_map>
 
 namespace {
 
@@ -157,41 +156,68 @@ void AddContourElements(const std::vector<CGlyphPoint>& outline, int s, int e, i
     }
 }
 
-// The points of the arrangement, crossing points within kNodeTolerance of one another
-// taken as one.
+// The points of the arrangement. Points are added as they are found and then merged:
+// those within kNodeTolerance of one another (in both coordinates, and by chains of
+// such) become the first of them, so that the outline's own points win over
+// crossings computed near them.
 class NodeTable {
 public:
     int Add(Pt p)
     {
-        const int64_t kx = int64_t(std::floor(p.x / kCell)), ky = int64_t(std::floor(p.y / kCell));
-        for (int64_t dx = -1; dx <= 1; ++dx) {
-            for (int64_t dy = -1; dy <= 1; ++dy) {
-                const auto it = m_cells.find(Key(kx + dx, ky + dy));
-                if (it == m_cells.end())
+        points.push_back(p);
+        return int(points.size()) - 1;
+    }
+
+    void Reserve(size_t n) { points.reserve(n); }
+
+    // Merges the points; afterwards Id gives each added point's merged number and
+    // points holds the merged points by that number.
+    void Merge()
+    {
+        const size_t n = points.size();
+        std::vector<int> parent(n);
+        for (size_t k = 0; k < n; ++k)
+            parent[k] = int(k);
+        auto find = [&](int k) {
+            while (parent[size_t(k)] != k) {
+                parent[size_t(k)] = parent[size_t(parent[size_t(k)])];
+                k = parent[size_t(k)];
+            }
+            return k;
+        };
+        std::vector<int> byX(n);
+        for (size_t k = 0; k < n; ++k)
+            byX[k] = int(k);
+        std::sort(byX.begin(), byX.end(), [&](int a, int b) { return points[size_t(a)].x < points[size_t(b)].x; });
+        for (size_t i = 0; i < n; ++i) {
+            const Pt p = points[size_t(byX[i])];
+            for (size_t j = i + 1; j < n && points[size_t(byX[j])].x - p.x <= kNodeTolerance; ++j) {
+                if (std::fabs(points[size_t(byX[j])].y - p.y) > kNodeTolerance)
                     continue;
-                for (int id = it->second; id >= 0; id = m_next[size_t(id)]) {
-                    const Pt q = points[size_t(id)];
-                    if (std::fabs(q.x - p.x) <= kNodeTolerance && std::fabs(q.y - p.y) <= kNodeTolerance)
-                        return id;
-                }
+                const int a = find(byX[i]), b = find(byX[j]);
+                if (a != b)
+                    parent[size_t(std::max(a, b))] = std::min(a, b);
             }
         }
-        const int id = int(points.size());
-        points.push_back(p);
-        auto [it, fresh] = m_cells.try_emplace(Key(kx, ky), id);
-        m_next.push_back(fresh ? -1 : it->second);
-        it->second = id;
-        return id;
+        m_id.assign(n, -1);
+        std::vector<Pt> merged;
+        for (size_t k = 0; k < n; ++k) {
+            const int root = find(int(k));
+            if (m_id[size_t(root)] < 0) {
+                m_id[size_t(root)] = int(merged.size());
+                merged.push_back(points[size_t(root)]);
+            }
+            m_id[k] = m_id[size_t(root)];
+        }
+        points.swap(merged);
     }
+
+    int Id(int added) const { return m_id[size_t(added)]; }
 
     std::vector<Pt> points;
 
 private:
-    static constexpr double kCell = 4 * kNodeTolerance;
-    static uint64_t Key(int64_t x, int64_t y) { return (uint64_t(x) << 32) ^ (uint64_t(y) & 0xFFFFFFFFu); }
-
-    std::unordered_map<uint64_t, int> m_cells;
-    std::vector<int> m_next;
+    std::vector<int> m_id;
 };
 
 struct Split {
@@ -588,10 +614,12 @@ public:
             all.x1 = std::max(all.x1, boxes[i].x1);
             all.y1 = std::max(all.y1, boxes[i].y1);
         }
-        m_n = std::clamp(int(std::sqrt(double(pieces.size()))), 1, 2048);
-        m_x0 = all.x0 - 1;
-        m_y0 = all.y0 - 1;
-        m_step = (std::max(all.x1 - all.x0, all.y1 - all.y0) + 2) / m_n;
+        m_n = std::clamp(int(2 * std::sqrt(double(pieces.size()))), 1, 4096);
+        // Off the whole and half units where the outline's own points lie, so that grid
+        // lines seldom pass through them.
+        m_x0 = all.x0 - 1.0376;
+        m_y0 = all.y0 - 1.0592;
+        m_step = (std::max(all.x1 - all.x0, all.y1 - all.y0) + 2.2) / m_n * 1.0000314159;
 
         // Cells: the pieces whose box meets each.
         std::vector<int> count(size_t(m_n) * size_t(m_n) + 1, 0);
@@ -685,7 +713,10 @@ public:
             const double origin = o == 1 ? m_y0 : m_x0;
             const int cell = CellOf(Coord(m, o), origin);
             const double lo = LineAt(cell, origin), hi = LineAt(cell + 1, origin);
-            const int line = Coord(m, o) - lo <= hi - Coord(m, o) ? cell : cell + 1;
+            // The nearer line of the cell, unless the point lies on it.
+            int line = Coord(m, o) - lo <= hi - Coord(m, o) ? cell : cell + 1;
+            if (std::fabs(Coord(m, o) - LineAt(line, origin)) < 1e-7)
+                line = line == cell ? cell + 1 : cell;
             const double from = LineAt(line, origin);
             w = WindingOnLine(o == 1 ? m_rows[size_t(line)] : m_columns[size_t(line)], Coord(m, axis), degenerate);
             const double to = Coord(m, o);
@@ -823,6 +854,7 @@ NonZeroUnion UniteNonZero(const std::vector<CGlyphPoint>& outline, size_t maxCro
     }
 
     NodeTable nodes;
+    nodes.Reserve(elements.size() * 4);
     for (Element& e : elements) {
         e.firstNode = nodes.Add(e.p0);
         e.lastNode = nodes.Add(e.p2);
@@ -835,11 +867,24 @@ NonZeroUnion UniteNonZero(const std::vector<CGlyphPoint>& outline, size_t maxCro
     }
     r.crossings = finder.crossings;
     r.cut = r.cut || finder.cut;
+    nodes.Merge();
+    for (Element& e : elements) {
+        e.firstNode = nodes.Id(e.firstNode);
+        e.lastNode = nodes.Id(e.lastNode);
+    }
+    for (std::vector<Split>& cuts : finder.splits)
+        for (Split& c : cuts)
+            c.node = nodes.Id(c.node);
 
-    // Pieces between the crossings; equal pieces are one.
+    // Pieces between the crossings; equal pieces (the same ends, both straight or
+    // both curved with one control point) are one.
     std::vector<Piece> pieces;
     {
-        std::unordered_map<uint64_t, std::vector<int>> byEnds;
+        std::vector<Piece> all;
+        size_t total = elements.size();
+        for (const std::vector<Split>& cuts : finder.splits)
+            total += cuts.size();
+        all.reserve(total);
         for (size_t ei = 0; ei < elements.size(); ++ei) {
             const Element& e = elements[ei];
             std::vector<Split>& cuts = finder.splits[ei];
@@ -860,11 +905,27 @@ NonZeroUnion UniteNonZero(const std::vector<CGlyphPoint>& outline, size_t maxCro
                 p.t1 = cuts[k].t;
                 p.weight = e.weight;
                 prev = k;
-                const uint64_t key = (uint64_t(uint32_t(std::min(p.a, p.b))) << 32) | uint32_t(std::max(p.a, p.b));
-                std::vector<int>& same = byEnds[key];
+                all.push_back(p);
+            }
+        }
+        // By their ends, lower node first, then in the order made.
+        std::vector<std::pair<uint64_t, int>> byEnds(all.size());
+        for (size_t k = 0; k < all.size(); ++k) {
+            const Piece& p = all[k];
+            byEnds[k] = {(uint64_t(uint32_t(std::min(p.a, p.b))) << 32) | uint32_t(std::max(p.a, p.b)), int(k)};
+        }
+        std::sort(byEnds.begin(), byEnds.end());
+        pieces.reserve(all.size());
+        for (size_t g = 0; g < byEnds.size();) {
+            size_t h = g + 1;
+            while (h < byEnds.size() && byEnds[h].first == byEnds[g].first)
+                ++h;
+            const size_t firstOfGroup = pieces.size();
+            for (size_t k = g; k < h; ++k) {
+                const Piece& p = all[size_t(byEnds[k].second)];
                 bool merged = false;
-                for (const int q : same) {
-                    Piece& other = pieces[size_t(q)];
+                for (size_t q = firstOfGroup; q < pieces.size() && !merged; ++q) {
+                    Piece& other = pieces[q];
                     if (other.curve != p.curve)
                         continue;
                     if (p.curve && (std::fabs(other.c.x - p.c.x) > kNodeTolerance ||
@@ -873,13 +934,11 @@ NonZeroUnion UniteNonZero(const std::vector<CGlyphPoint>& outline, size_t maxCro
                     other.weight += other.a == p.a ? p.weight : -p.weight;
                     merged = true;
                     r.cut = true;
-                    break;
                 }
-                if (!merged) {
-                    same.push_back(int(pieces.size()));
+                if (!merged)
                     pieces.push_back(p);
-                }
             }
+            g = h;
         }
         pieces.erase(std::remove_if(pieces.begin(), pieces.end(), [](const Piece& p) { return p.weight == 0; }),
                      pieces.end());
