@@ -29,6 +29,7 @@
 // tools/dump_glyph_outlines.py); KANVEL_GLYPH_FIXTURE=<file> points both at another dump.
 
 #include "glyphfixture.h"
+#include "outlinetestutil.h"
 #include "repeatablerandom.h"
 
 #include <benchmark/benchmark.h>
@@ -37,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <numbers>
 #include <string>
@@ -285,5 +287,61 @@ void BM_FixContourDirections_RandomContourWholeRange(benchmark::State& state)
     FixOnce(state, in);
 }
 BENCHMARK(BM_FixContourDirections_RandomContourWholeRange)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// The sweep of bench/overlap_sweep.py: every glyph of a dump (KANVEL_OVERLAP_SWEEP,
+// written by that script from the fonts setup installs), each drawn twice, is united
+// and compared with the glyph's own filling by Qt's rasteriser (the same area, no
+// overlap left, TrueType direction). Glyphs whose result differs, or that are refused,
+// are listed on standard error; the counters give how many. Without the variable the
+// case does nothing.
+void BM_RemoveOverlappingContours_SweepOfGlyphsDrawnTwice(benchmark::State& state)
+{
+    const char* path = std::getenv("KANVEL_OVERLAP_SWEEP");
+    if (!path) {
+        state.SkipWithError("KANVEL_OVERLAP_SWEEP names no dump");
+        return;
+    }
+    const std::vector<FixtureGlyph> glyphs = ReadGlyphFixture(path);
+    std::vector<Outline> inputs;
+    inputs.reserve(glyphs.size());
+    for (const FixtureGlyph& g : glyphs) {
+        Outline twice = g.points;
+        twice.insert(twice.end(), g.points.begin(), g.points.end());
+        inputs.push_back(std::move(twice));
+    }
+    std::vector<Outline> outputs(inputs.size());
+    std::vector<int> results(inputs.size());
+    for (auto _ : state) {
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            outputs[i].clear();
+            results[i] = RemoveOverlappingContours(inputs[i], outputs[i]);
+        }
+    }
+    int refused = 0, differing = 0;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        if (glyphs[i].points.empty())
+            continue;
+        if (results[i] < 0) {
+            ++refused;
+            std::fprintf(stderr, "refused %d: %s %s\n", results[i], glyphs[i].code.c_str(), glyphs[i].name.c_str());
+            continue;
+        }
+        const geotest::FillComparison c = geotest::CompareFills(glyphs[i].points, outputs[i], 0.5, 2);
+        if (c.mismatches || c.overlapCells || c.wrongSenseCells) {
+            ++differing;
+            std::fprintf(stderr, "differs: %s %s: %lld cells of area, %lld of overlap, %lld of direction at %s\n",
+                         glyphs[i].code.c_str(), glyphs[i].name.c_str(), (long long)c.mismatches, (long long)c.overlapCells,
+                         (long long)c.wrongSenseCells, c.firstProblems.c_str());
+        }
+    }
+    state.counters["glyphs"] = double(glyphs.size());
+    state.counters["refused"] = refused;
+    state.counters["differing"] = differing;
+}
+BENCHMARK(BM_RemoveOverlappingContours_SweepOfGlyphsDrawnTwice)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

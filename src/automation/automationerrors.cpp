@@ -9,7 +9,7 @@ struct AutoErrorEntry {
     const char16_t* message;
 };
 
-// The application object's errors, then the document's; the last five are this
+// The application object's errors, then the document's; the last seven are this
 // program's own additions for calls it refuses where the original stayed silent.
 constexpr AutoErrorEntry kAutoErrorTable[] = {
     {1000, u"ファイルがオープンされています。\nファイルをクローズしてから実行する必要があります。"},
@@ -44,6 +44,7 @@ constexpr AutoErrorEntry kAutoErrorTable[] = {
     {kAutoErrNotPointLine, u"点のデータではない行があります。"},
     {kAutoErrFileUnreadable, u"ファイルの内容を読み込めません。"},
     {kAutoErrSaveFailed, u"ファイルの保存に失敗しました。"},
+    {kAutoErrOverlapRefused, u"輪郭の重なりを正しく解くことができなかったため、輪郭は元のままです。"},
 };
 
 } // namespace

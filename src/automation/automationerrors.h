@@ -31,3 +31,7 @@ inline constexpr int32_t kAutoErrFileUnreadable = 2034;
 // glyph's CSV file (ExportCSVFile) was not saved; the save has said why in its own
 // message, and the file on the disk is as it was.
 inline constexpr int32_t kAutoErrSaveFailed = 2035;
+// An error of this program's own: overlap removal refused the outline it made
+// (DeleteOverlapOutline), because it would not fill the area the glyph fills; the
+// glyph is as it was.
+inline constexpr int32_t kAutoErrOverlapRefused = 2036;

@@ -274,7 +274,7 @@ const KvMemberTable& KvDocumentObject::MemberTable()
         row("SetCode2", K::Method, T::None, {P{T::I2}, P{T::I4}, P{T::Bool}, P{T::Bool}},
             [](D& d, C& c) { d.SetCode(c.I2(0), c.I4(1), c.Bool(2), c.Bool(3)); }),
         row("CloseAskSave", K::Method, T::I4, {}, [](D& d, C&) { return d.CloseAskSave(); }),
-        row("DeleteOverlapOutline", K::Method, T::None, {}, command(kvcmd::kEditRemoveOverlap, false)),
+        row("DeleteOverlapOutline", K::Method, T::None, {}, [](D& d, C&) { d.DeleteOverlapOutline(); }),
         row("GetCode", K::Method, T::I4, {P{T::I2}, kOutVar}, [](D& d, C& c) { return d.GetCode(c.I2(0), &c.args[1]); }),
         // The outputs are always written, 0 when there is no such point.
         row("GetPoint2", K::Method, T::None, {P{T::I4}, kOutVar, kOutVar, kOutVar}, [](D& d, C& c) {

@@ -70,6 +70,9 @@ private:
     void RunGatedCommand(int commandId, bool zeroToo, bool gate = true);
     void Scaling(int16_t cx, int16_t cy, int16_t px, int16_t py);
     void DeleteNoise(int32_t threshold);
+    // Overlap removal as the window's command does it; an outline the removal refuses
+    // as not filling the glyph's area raises kAutoErrOverlapRefused.
+    void DeleteOverlapOutline();
     void MoveSelectedPointToCenter(bool horizontal, bool vertical);
     void ImportCsv(const QString& path);
     void ExportCsv(const QString& path, bool withWidth);

@@ -6,12 +6,15 @@
 #include "automation/documentobject.h"
 #include "commands/contourcommands.h"
 #include "commands/glyphclipboard.h"
+#include "commands/pointcommands.h"
 #include "document/contourops.h"
 #include "document/kanveldoc.h"
 #include "document/kvlcsvfile.h"
 #include "editview/activeedit.h"
 #include "editview/kanvelview.h"
 #include "editview/selectiontransform.h"
+#include "geometry/overlapremoval.h"
+#include "platform/host.h"
 #include "platform/regularfile.h"
 #include "framework/commandids.h"
 #include "framework/commandrouter.h"
@@ -144,6 +147,23 @@ void KvDocumentObject::RunGatedCommand(int commandId, bool zeroToo, bool gate)
     if (gate && !PassContourGate(zeroToo))
         return;
     CommandRouter().Execute(commandId);
+}
+
+void KvDocumentObject::DeleteOverlapOutline()
+{
+    CKanvelView* v = EditView();
+    if (!v || !PassContourGate(false))
+        return;
+    std::unique_ptr<KvActiveEdit> edit = EditOfView(*v);
+    if (!CanEditDeleteOverlap(*edit))
+        return;
+    const int removal = DeleteOverlapOf(*edit);
+    if (removal == kOverlapTooComplex) {
+        CurrentHost().MessageBox(kOverlapTooComplexText.arg(qulonglong(kMaxOverlapCrossings)), KvHost::Buttons::Ok,
+                                 KvHost::Icon::Warning);
+    } else if (removal == kOverlapFailed) {
+        RaiseAutomationError(kAutoErrOverlapRefused);
+    }
 }
 
 void KvDocumentObject::Scaling(int16_t cx, int16_t cy, int16_t px, int16_t py)

@@ -123,7 +123,7 @@ void OnEditDeleteDuplicatePoints(KvActiveEdit& edit)
     FinishEdit(edit);
 }
 
-void OnEditDeleteOverlap(KvActiveEdit& edit)
+int DeleteOverlapOf(KvActiveEdit& edit)
 {
     WaitCursor wait;
     UnselectAllPoints(edit);
@@ -136,9 +136,17 @@ void OnEditDeleteOverlap(KvActiveEdit& edit)
         FinishEdit(edit);
     }
     edit.Repaint();
+    return removal;
+}
+
+void OnEditDeleteOverlap(KvActiveEdit& edit)
+{
+    const int removal = DeleteOverlapOf(edit);
     if (removal == kOverlapTooComplex) {
         CurrentHost().MessageBox(kOverlapTooComplexText.arg(qulonglong(kMaxOverlapCrossings)), KvHost::Buttons::Ok,
                                  KvHost::Icon::Warning);
+    } else if (removal == kOverlapFailed) {
+        CurrentHost().MessageBox(kOverlapRefusedText, KvHost::Buttons::Ok, KvHost::Icon::Warning);
     }
 }
 

@@ -29,6 +29,10 @@ bool AskCoordinatesByDialog(int& x, int& y);
 // takes on (the outline stays as it was).
 inline const QString kOverlapTooComplexText
     = QStringLiteral("輪郭どうしの交差が多すぎるため（%1か所を超えています）、オーバーラップ輪郭を削除できません。");
+// What it says when the outline it made would not fill the area the glyph fills (its
+// own check refuses it, and the outline stays as it was).
+inline const QString kOverlapRefusedText
+    = QStringLiteral("輪郭の重なりを正しく解くことができなかったため、オーバーラップ輪郭を削除できません。輪郭は元のままです。");
 
 void OnEditToOnCurve(KvActiveEdit& edit);
 void OnEditToOffCurve(KvActiveEdit& edit);
@@ -37,6 +41,9 @@ void OnConvertToOffCurve(KvActiveEdit& edit, int target);
 void OnEditReverse(KvActiveEdit& edit);
 void OnEditDeleteDuplicatePoints(KvActiveEdit& edit);
 void OnEditDeleteOverlap(KvActiveEdit& edit);
+// The removal of OnEditDeleteOverlap without its messages: the outline is replaced
+// (one undo step) only when it changed; the result of RemoveOverlappingContours.
+int DeleteOverlapOf(KvActiveEdit& edit);
 void OnEditFixWinding(KvActiveEdit& edit);
 void OnEditAddYMaximum(KvActiveEdit& edit);
 void OnEditAddPoint(KvActiveEdit& edit, const KvAskAddPoint& ask);

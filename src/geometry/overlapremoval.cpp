@@ -6,6 +6,7 @@
 
 #include "geometry/contourpath.h"
 #include "geometry/overlapclassify.h"
+#include "geometry/overlapunion.h"
 #include "geometry/quadsegment.h"
 #include "geometry/region.h"
 #include "geometry/tolerances.h"
@@ -965,6 +966,45 @@ bool OutlinesFillAlike(const std::vector<CGlyphPoint>& a, const std::vector<CGly
     return NonZeroFill(a).Xored(NonZeroFill(b)).Shrunk(kAreaCheckMarginCells).IsEmpty();
 }
 
+namespace {
+
+// Removes on-curve points that lie on the straight line between their two on-curve
+// neighbours, exactly, contour by contour, until none is left.
+void RemoveStraightRunPoints(std::vector<CGlyphPoint>& outline)
+{
+    std::vector<CGlyphPoint> out;
+    out.reserve(outline.size());
+    for (const auto& [s, e] : ContoursByEndFlag(outline)) {
+        std::vector<CGlyphPoint> c(outline.begin() + s, outline.begin() + e + 1);
+        for (bool again = true; again && c.size() >= 3;) {
+            again = false;
+            for (size_t k = 0; k < c.size() && c.size() >= 3; ++k) {
+                const CGlyphPoint& p = c[(k + c.size() - 1) % c.size()];
+                const CGlyphPoint& q = c[k];
+                const CGlyphPoint& r = c[(k + 1) % c.size()];
+                if (!p.IsOnCurve() || !q.IsOnCurve() || !r.IsOnCurve())
+                    continue;
+                const int64_t ux = q.x - p.x, uy = q.y - p.y, vx = r.x - q.x, vy = r.y - q.y;
+                if (ux * vy - uy * vx != 0 || ux * vx + uy * vy <= 0)
+                    continue;
+                c.erase(c.begin() + ptrdiff_t(k));
+                again = true;
+                --k;
+            }
+        }
+        if (c.size() < 3)
+            continue;
+        for (CGlyphPoint& p : c)
+            p.flags &= uint16_t(~(kPointContourStart | kPointContourEnd));
+        c.front().flags |= kPointContourStart;
+        c.back().flags |= kPointContourEnd;
+        out.insert(out.end(), c.begin(), c.end());
+    }
+    outline.swap(out);
+}
+
+} // namespace
+
 int RemoveOverlappingContours(const std::vector<CGlyphPoint>& source, std::vector<CGlyphPoint>& destination)
 {
     if (!source.empty() && !source.back().IsContourEnd()) {
@@ -979,44 +1019,41 @@ int RemoveOverlappingContours(const std::vector<CGlyphPoint>& source, std::vecto
     const size_t cleanedCount = cleaned.size();
 
     // One-point contours have no area to merge: they are kept as they are.
-    std::vector<CGlyphPoint> markers;
-    DBOutline working;
-    working.reserve(cleaned.size());
+    std::vector<CGlyphPoint> markers, areas;
+    areas.reserve(cleaned.size());
     for (const auto& [s, e] : ContoursByEndFlag(cleaned)) {
-        if (s == e) {
+        if (s == e)
             markers.push_back(cleaned[size_t(s)]);
-            continue;
-        }
-        for (int i = s; i <= e; ++i)
-            working.emplace_back(cleaned[size_t(i)]);
+        else
+            areas.insert(areas.end(), cleaned.begin() + s, cleaned.begin() + e + 1);
     }
 
-    DBOutline normalized;
-    NormalizeOutlineContours(working, normalized);
-    CrossingSerialCounter serials;
-    CrossingList list;
-    const CrossingSearch found = BuildClassifiedCrossingList(normalized, list, serials, kMaxOverlapCrossings);
-    if (found == CrossingSearch::TooMany) {
+    std::vector<CDBGlyphPoint> united;
+    const NonZeroUnion u = UniteNonZero(areas, kMaxOverlapCrossings, united);
+    if (u.result == NonZeroUnionResult::TooManyCrossings) {
         destination.insert(destination.end(), source.begin(), source.end());
         return kOverlapTooComplex;
     }
-    std::vector<CDBGlyphPoint> rejoined;
-    RejoinKeptPieces(list, rejoined);
+    if (u.result != NonZeroUnionResult::Done) {
+        destination.insert(destination.end(), source.begin(), source.end());
+        return kOverlapFailed;
+    }
 
     std::vector<CGlyphPoint> result;
-    result.reserve(rejoined.size() + markers.size());
-    for (const CDBGlyphPoint& p : rejoined)
+    result.reserve(united.size() + markers.size());
+    for (const CDBGlyphPoint& p : united)
         result.emplace_back(kvnum::RoundToInt16(p.x), kvnum::RoundToInt16(p.y), uint16_t(p.flags & 0xFFFFu));
     RemoveDegenerateOffCurvePoints(result);
     RemoveDuplicateOnCurvePoints(result);
-    if (!(result == cleaned) && !OutlinesFillAlike(cleaned, result)) {
+    RemoveStraightRunPoints(result);
+    if (!(result == areas) && !OutlinesFillAlike(areas, result)) {
         destination.insert(destination.end(), source.begin(), source.end());
         return kOverlapFailed;
     }
     result.insert(result.end(), markers.begin(), markers.end());
     destination.insert(destination.end(), result.begin(), result.end());
 
-    if (found == CrossingSearch::Found)
+    if (u.cut)
         return kOverlapChanged;
     return result.size() != cleanedCount ? kOverlapChanged : kOverlapUnchanged;
 }

@@ -9,6 +9,7 @@
 #include "shell/childframebmp.h"
 #include "shell/mainframe.h"
 
+#include "pointlists.h"
 #include "testfiles.h"
 
 #include <QFile>
@@ -95,6 +96,27 @@ TEST(DocumentObject, AddPointFollowsTheContourStates)
     for (const char* member : {"Copy", "Cut", "Delete", "Reverse", "SelectAll", "UnSelectAll", "Paste"})
         EXPECT_EQ(ErrorOf([&] { Call(doc, member); }), 2003) << member;
     EXPECT_EQ(ErrorOf([&] { Call(doc, "Select", {0, 1}); }), 2003);
+}
+
+TEST(DocumentObject, DeleteOverlapOutlineMendsACrossingAndRaises2036WhereItRefusesItsResult)
+{
+    AutomationShell shell;
+    ASSERT_NE(shell.OpenIpag(), nullptr);
+    KvAutoObjectPtr doc = shell.Document();
+    // A contour crossing itself: two triangles meeting at the crossing.
+    shell.Char().m_arrPoints = {CGlyphPoint(int16_t(0), int16_t(0), uint16_t(kPointOnCurve | kPointContourStart)),
+                                CGlyphPoint(int16_t(0), int16_t(100), uint16_t(kPointOnCurve)),
+                                CGlyphPoint(int16_t(100), int16_t(0), uint16_t(kPointOnCurve)),
+                                CGlyphPoint(int16_t(100), int16_t(100), uint16_t(kPointOnCurve | kPointContourEnd))};
+    Call(doc, "DeleteOverlapOutline");
+    EXPECT_EQ(shell.Char().m_arrPoints.size(), 6u);
+
+    // A tangle too fine for whole units: refused with the program's own error, the
+    // glyph as it was (it once came back unchanged without a word).
+    shell.Char().m_arrPoints = pointlists::TangleTooFineForWholeUnits();
+    const std::vector<CGlyphPoint> before = shell.Char().m_arrPoints;
+    EXPECT_EQ(ErrorOf([&] { Call(doc, "DeleteOverlapOutline"); }), kAutoErrOverlapRefused);
+    EXPECT_EQ(shell.Char().m_arrPoints, before);
 }
 
 TEST(DocumentObject, SelectClipsAndScalingMarksTheGlyph)

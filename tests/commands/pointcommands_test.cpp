@@ -317,6 +317,32 @@ TEST(PointCommands, DeleteOverlapRefusesATangleOfTooManyCrossingsAndSaysSo)
     EXPECT_EQ(host.m_messages[0].icon, KvHost::Icon::Warning);
 }
 
+TEST(PointCommands, DeleteOverlapSaysWhenItRefusesTheOutlineItMade)
+{
+    // A tangle whose crossings cannot be rounded to whole units without changing the
+    // filled area: the outline stays as it was, no undo step is taken, and the window
+    // says why (it once came back unchanged without a word).
+    FakeHost host;
+    CKanvelDoc doc;
+    FakeActiveEdit edit(doc);
+    const std::vector<CGlyphPoint> tangle = pointlists::TangleTooFineForWholeUnits();
+    edit.SetPoints(tangle);
+    OnEditDeleteOverlap(edit);
+    EXPECT_EQ(edit.m_snapshots, 0);
+    EXPECT_EQ(edit.Points(), tangle);
+    ASSERT_EQ(host.m_messages.size(), 1u);
+    EXPECT_EQ(host.m_messages[0].text, QStringLiteral("輪郭の重なりを正しく解くことができなかったため、オーバーラップ輪郭を削除できません。輪郭は元のままです。"));
+    EXPECT_EQ(host.m_messages[0].icon, KvHost::Icon::Warning);
+
+    // A contour crossing itself is mended in one undo step, without a message.
+    const std::vector<CGlyphPoint> bowtie = Pts({{0, 0, S | O}, {0, 100, O}, {100, 0, O}, {100, 100, E | O}});
+    edit.SetPoints(bowtie);
+    OnEditDeleteOverlap(edit);
+    EXPECT_EQ(edit.m_snapshots, 1);
+    EXPECT_NE(edit.Points(), bowtie);
+    EXPECT_EQ(host.m_messages.size(), 1u);
+}
+
 TEST(PointCommands, AddPointSetsTheToolForTheContourBeingDrawn)
 {
     CKanvelDoc doc;

@@ -2,8 +2,9 @@
 // WenQuanYi Zen Hei, dumped by tools/dump_glyph_outlines.py) overlaid with shifted copies of themselves, checked
 // against Qt's path filling: the same area as the input's non-zero fill, no overlap
 // left, and the TrueType direction (outer contours clockwise, holes counter-clockwise).
-// Contours of random points crossing themselves everywhere are checked against the
-// union that python3-booleanoperations (a polygon clipper) makes of them.
+// Contours of random points crossing themselves everywhere, the self-crossing contours
+// of the fixtures and glyphs drawn twice are checked against the union that
+// python3-booleanoperations (a polygon clipper) makes of them.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include <sstream>
 
+#include "document/kvlcsvfile.h"
 #include "geometry/overlapremoval.h"
 #include "outlinetestutil.h"
 #include "repeatablerandom.h"
@@ -145,7 +147,7 @@ std::vector<Outline> UnionsByBooleanOperations(const std::vector<Outline>& input
             {testenv::SourceDir() + QStringLiteral("/tests/geometry/union_oracle.py")});
     p.write(QByteArray::fromStdString(in.str()));
     p.closeWriteChannel();
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return {};
     std::vector<Outline> unions;
     std::istringstream out(p.readAllStandardOutput().toStdString());
@@ -173,6 +175,15 @@ std::vector<Outline> UnionsByBooleanOperations(const std::vector<Outline>& input
     return unions;
 }
 
+// The same area as the clipper's union, no overlap left, TrueType direction.
+void ExpectSameAsUnion(const Outline& clipperUnion, const Outline& output)
+{
+    const FillComparison c = CompareFills(clipperUnion, output, 0.5, 2);
+    EXPECT_EQ(c.mismatches, 0) << "area differs from the clipper's union at " << c.firstProblems;
+    EXPECT_EQ(c.overlapCells, 0) << "output contours overlap at " << c.firstProblems;
+    EXPECT_EQ(c.wrongSenseCells, 0) << "output not in TrueType direction at " << c.firstProblems;
+}
+
 } // namespace
 
 TEST(OverlapOracle, SelfCrossingRandomContoursUniteAsAPolygonClipperUnitesThem)
@@ -188,7 +199,10 @@ TEST(OverlapOracle, SelfCrossingRandomContoursUniteAsAPolygonClipperUnitesThem)
         int morePoints;   // up to this many points besides the first five
         bool curves;
     };
-    const Set sets[] = {{60, 1001, 1, 35, false}, {30, 1001, 1, 35, true}, {40, 61, 10, 15, false}};
+    // Besides, contours of 50 to 500 points with and without curves, where a fifth of
+    // such contours once came back with a wrong area and some unchanged.
+    const Set sets[] = {{60, 1001, 1, 35, false}, {30, 1001, 1, 35, true}, {40, 61, 10, 15, false},
+                        {6, 1001, 1, 450, false},   {5, 1001, 1, 200, true}};
     RepeatableRandom rng(2024);
     std::vector<Outline> inputs;
     for (const Set& set : sets) {
@@ -196,7 +210,8 @@ TEST(OverlapOracle, SelfCrossingRandomContoursUniteAsAPolygonClipperUnitesThem)
             Outline o;
             for (int k = 0, contours = 1 + rng.Below(2); k < contours; ++k) {
                 const size_t first = o.size();
-                for (int i = 0, n = 5 + rng.Below(set.morePoints + 1); i < n; ++i) {
+                const int fewest = set.morePoints > 100 ? 50 : 5;
+                for (int i = 0, n = fewest + rng.Below(set.morePoints + 1); i < n; ++i) {
                     const bool off = set.curves && i > 0 && rng.Below(3) == 0;
                     const int x = set.step * rng.Below(set.side), y = set.step * rng.Below(set.side);
                     o.push_back(off ? Off(x, y) : On(x, y));
@@ -210,25 +225,63 @@ TEST(OverlapOracle, SelfCrossingRandomContoursUniteAsAPolygonClipperUnitesThem)
     const std::vector<Outline> unions = UnionsByBooleanOperations(inputs);
     KV_REQUIRE(unions.size() == inputs.size()) << "python3-booleanoperations could not be run";
 
-    int refused = 0;
     for (size_t i = 0; i < inputs.size(); ++i) {
         SCOPED_TRACE("outline " + std::to_string(i));
         Outline output;
+        // Changed, or unchanged for the few simple polygons among them: never refused.
         const int result = RemoveOverlappingContours(inputs[i], output);
-        if (result == kOverlapFailed) {
-            // Refused because the new outline would not have covered the same area:
-            // the glyph is left as it was.
-            EXPECT_EQ(output, inputs[i]);
-            ++refused;
-            continue;
-        }
-        EXPECT_NE(result, kOverlapTooComplex);
-        // The same area as the clipper's union, no overlap left, TrueType direction.
-        const FillComparison c = CompareFills(unions[i], output, 0.5, 2);
-        EXPECT_EQ(c.mismatches, 0) << "area differs from the clipper's union at " << c.firstProblems;
-        EXPECT_EQ(c.overlapCells, 0) << "output contours overlap at " << c.firstProblems;
-        EXPECT_EQ(c.wrongSenseCells, 0) << "output not in TrueType direction at " << c.firstProblems;
+        EXPECT_GE(result, kOverlapUnchanged);
+        ExpectSameAsUnion(unions[i], output);
     }
-    // Refusals are the rare way out of a tangle the removal cannot resolve.
-    EXPECT_LE(refused, int(inputs.size()) / 20);
+}
+
+TEST(OverlapOracle, SelfCrossingContoursOfTheFixturesUniteAsAPolygonClipperUnitesThem)
+{
+    // Contours of 22, 29 and 40 random points in the program's glyph-point CSV: the
+    // first once lost a piece and kept a counter-clockwise one, the other two came
+    // back unchanged.
+    std::vector<Outline> inputs;
+    for (const char* name : {"self-crossing-22.csv", "self-crossing-29.csv", "self-crossing-40.csv"}) {
+        Outline points;
+        int width = 0;
+        ASSERT_TRUE(CKVLCSVFile::ReadGlyphPoints(
+            testenv::SourceDir() + QStringLiteral("/tests/geometry/data/overlap/") + QString::fromLatin1(name), points,
+            width))
+            << name;
+        inputs.push_back(points);
+    }
+    const std::vector<Outline> unions = UnionsByBooleanOperations(inputs);
+    KV_REQUIRE(unions.size() == inputs.size()) << "python3-booleanoperations could not be run";
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        SCOPED_TRACE("fixture " + std::to_string(i));
+        Outline output;
+        EXPECT_EQ(RemoveOverlappingContours(inputs[i], output), kOverlapChanged);
+        ExpectSameAsUnion(unions[i], output);
+        // Every contour now runs with the filled area on its right, none crossing.
+        Outline again;
+        EXPECT_NE(RemoveOverlappingContours(output, again), kOverlapFailed);
+        ExpectSameFill(output, again, 0.5, 2);
+    }
+}
+
+TEST(OverlapOracle, GlyphsDrawnTwiceKeepTheirArea)
+{
+    // Every contour of a glyph twice, as a glyph pasted onto itself: the counters of
+    // these once came back filled or changed (IPA Gothic's U+64F1, and glyphs of
+    // FreeSans and FreeSerif with small counters and touching contours).
+    const std::vector<FixtureGlyph> glyphs = LoadGlyphFixture("doubled_glyphs.txt");
+    ASSERT_GE(glyphs.size(), 23u);
+    std::vector<Outline> inputs;
+    for (const FixtureGlyph& g : glyphs)
+        inputs.push_back(Join({g.points, g.points}));
+    const std::vector<Outline> unions = UnionsByBooleanOperations(inputs);
+    KV_REQUIRE(unions.size() == inputs.size()) << "python3-booleanoperations could not be run";
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        SCOPED_TRACE(glyphs[i].code + " (glyph " + std::to_string(i) + " of the fixture)");
+        Outline output;
+        EXPECT_EQ(RemoveOverlappingContours(inputs[i], output), kOverlapChanged);
+        ExpectSameAsUnion(unions[i], output);
+        // The glyph alone fills the same: finer than the clipper's chords allow.
+        ExpectSameFill(glyphs[i].points, output, 1.0, 1);
+    }
 }

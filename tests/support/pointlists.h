@@ -65,6 +65,34 @@ inline std::vector<CGlyphPoint> CrossingBars(int bars)
     return points;
 }
 
+// Three contours of curves drawn at random through a square of 200 units, crossing
+// themselves and each other so closely that overlap removal cannot round its crossing
+// points to whole units without changing the filled area: it refuses its result.
+inline std::vector<CGlyphPoint> TangleTooFineForWholeUnits()
+{
+    struct P {
+        int x, y, flags;
+    };
+    static constexpr P kPoints[] = {
+        {106, 152, 0x101}, {96, 139, 0x0}, {152, 153, 0x0}, {93, 121, 0x1}, {109, 71, 0x1}, {185, 158, 0x0},
+        {61, 67, 0x1}, {98, 16, 0x1}, {36, 59, 0x0}, {8, 154, 0x1}, {182, 124, 0x0}, {6, 197, 0x1}, {148, 154, 0x1},
+        {159, 133, 0x0}, {58, 44, 0x0}, {37, 16, 0x0}, {76, 117, 0x0}, {75, 162, 0x1}, {156, 31, 0x0}, {179, 74, 0x1},
+        {168, 181, 0x1}, {124, 195, 0x1}, {133, 68, 0x0}, {57, 117, 0x1}, {59, 127, 0x1}, {188, 193, 0x1},
+        {124, 195, 0x1}, {152, 45, 0x1}, {2, 72, 0x1}, {54, 44, 0x1}, {23, 184, 0x1}, {88, 166, 0x1}, {135, 154, 0x1},
+        {164, 193, 0x1}, {64, 6, 0x0}, {84, 164, 0x1}, {154, 143, 0x200}, {143, 51, 0x101}, {84, 81, 0x1},
+        {157, 154, 0x1}, {197, 52, 0x1}, {120, 46, 0x1}, {61, 54, 0x0}, {84, 104, 0x1}, {191, 158, 0x0},
+        {52, 5, 0x201}, {108, 95, 0x101}, {125, 42, 0x1}, {84, 61, 0x0}, {64, 62, 0x0}, {193, 142, 0x0},
+        {83, 36, 0x1}, {173, 96, 0x1}, {162, 185, 0x0}, {17, 31, 0x0}, {177, 0, 0x1}, {108, 198, 0x1},
+        {118, 162, 0x1}, {161, 172, 0x1}, {35, 18, 0x0}, {33, 99, 0x0}, {39, 194, 0x1}, {103, 29, 0x1},
+        {157, 175, 0x1}, {150, 26, 0x1}, {168, 117, 0x0}, {6, 185, 0x1}, {155, 16, 0x1}, {157, 114, 0x0},
+        {173, 51, 0x1}, {186, 172, 0x0}, {17, 149, 0x0}, {188, 154, 0x1}, {80, 66, 0x200},
+    };
+    std::vector<CGlyphPoint> points;
+    for (const P& p : kPoints)
+        points.emplace_back(int16_t(p.x), int16_t(p.y), uint16_t(p.flags));
+    return points;
+}
+
 // The box of the on-curve points (min above max when there are none).
 struct OnCurveBox {
     int minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
