@@ -163,8 +163,11 @@ public:
             vbs::VbScriptEngine engine;
             if (run.application)
                 engine.AddObject(run.objectName.toStdU16String(), VbAutomationObject::Of(run.application));
-            engine.SetMessageBox([](const std::u16string& prompt, int, const std::u16string&) {
-                CurrentHost().MessageBox(QString::fromStdU16String(prompt));
+            engine.SetMessageBox([&run](const std::u16string& prompt, int, const std::u16string&) {
+                if (run.messageBox)
+                    run.messageBox(QString::fromStdU16String(prompt));
+                else
+                    CurrentHost().MessageBox(QString::fromStdU16String(prompt));
                 return 1;
             });
             engine.SetStopError(3000, u"ユーザにより中止されました。");

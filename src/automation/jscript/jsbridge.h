@@ -64,7 +64,7 @@ public:
     {
         QVariantMap answer;
         QCoreApplication* app = QCoreApplication::instance();
-        if (!app || QThread::currentThread() == app->thread()) {
+        if (!app || m_run.callsOnAnyThread || QThread::currentThread() == app->thread()) {
             answer = InvokeHere(id, name, kind, args);
         } else {
             QMetaObject::invokeMethod(
