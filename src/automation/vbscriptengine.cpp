@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 
+#include <new>
 #include <string>
 #include <unordered_map>
 
@@ -207,6 +208,12 @@ public:
             if (result == vbs::VbScriptEngine::RunResult::Error)
                 return Failed(engine, error);
             return true;
+        } catch (const std::bad_alloc&) {
+            // The memory the run may have (its process's limit) is spent.
+            error = KvScriptError{};
+            error.number = kScriptOutOfMemory;
+            error.description = QStringLiteral("メモリが足りません。");
+            return false;
         } catch (...) {
             error.description = QStringLiteral("マクロの内容が間違っています。");
             return false;
