@@ -8,9 +8,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSocketNotifier>
-#include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -337,11 +336,10 @@ private:
     std::map<const KvMemberTable*, int32_t> m_tables;
 };
 
-// How long the program serves calls without handling its events, and waits for the
-// host's next call before it goes back to them, in milliseconds: a macro of many
-// calls then costs a round trip a call, not a turn of the event loop.
+// How long the program serves calls at least before it handles its events, in
+// milliseconds: a macro of many calls then costs a round trip a call, not a turn of
+// the event loop.
 constexpr qint64 kServeSliceMs = 16;
-constexpr int kNextCallWaitMs = 1;
 // How often the command states are brought up to date while a macro runs.
 constexpr qint64 kUpdatePassMs = 50;
 
@@ -386,39 +384,54 @@ KvHostEnding RunMacroInHost(KvScriptLanguage language, const KvScriptRun& run, K
         return KvHostEnding::CannotStart;
     }
 
-    QSocketNotifier readable(host->Fd(), QSocketNotifier::Read);
-    QTimer tick;   // wakes the wait for events to look at the stop and the clock
-    tick.start(int(kUpdatePassMs));
+    // The window's events and the host's calls take turns: the calls are served for a
+    // slice, then the waiting events are handled (and now and then the command states
+    // brought up to date). A slice is three times what the last turn of events took,
+    // at least kServeSliceMs: a window whose repaint grows with the outline a macro
+    // makes (a glyph of 100,000 points) then repaints less often instead of taking
+    // most of the time, and the macro's calls cost the same at the last point as at
+    // the first. Between calls the thread waits on the socket, never longer than the
+    // slice.
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
     QElapsedTimer sinceUpdate;
     sinceUpdate.start();
     QElapsedTimer sinceStop;
+    qint64 eventsCost = 0;
+    qint64 updateCost = 0;
     bool killed = false;
     bool done = false;
     bool lost = false;
     kvwire::Ending ending = kvwire::Ending::Failed;
-    while (!done && !lost) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        QElapsedTimer slice;
-        slice.start();
+    for (;;) {
+        const qint64 slice = std::max(kServeSliceMs, 3 * eventsCost);
         for (;;) {
             if (!side.Receive())
                 lost = true;
-            readable.setEnabled(false);   // no nested turn of the loop reads for us
-            const bool served = side.ServeReceived(done, ending, error);
-            readable.setEnabled(true);
-            if (done || lost || !served || slice.elapsed() >= kServeSliceMs)
+            side.ServeReceived(done, ending, error);
+            if (done || lost)
+                break;
+            const qint64 left = slice - sinceEvents.elapsed();
+            if (left <= 0)
                 break;
             pollfd next{host->Fd(), POLLIN, 0};
-            if (::poll(&next, 1, kNextCallWaitMs) <= 0)
+            if (::poll(&next, 1, int(left)) == 0)
                 break;
         }
         if (done || lost)
             break;
+        QElapsedTimer cost;
+        cost.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        eventsCost = cost.elapsed();
         bool quitting = false;
-        if (sinceUpdate.elapsed() >= kUpdatePassMs) {
+        if (sinceUpdate.elapsed() >= std::max(kUpdatePassMs, 3 * updateCost)) {
+            cost.restart();
             quitting = !PeekAndPump();
+            updateCost = cost.elapsed();
             sinceUpdate.restart();
         }
+        sinceEvents.restart();
         if (quitting || (run.stopRequested && run.stopRequested())) {
             if (!sinceStop.isValid()) {
                 sinceStop.start();
