@@ -225,6 +225,22 @@ void BM_HostStartToEnd(benchmark::State& state)
 }
 BENCHMARK(BM_HostStartToEnd)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+// An empty macro on the engine in this process, as macros ran before they had a
+// process of their own: what the engine's own start costs.
+void BM_EmptyMacroInProcess(benchmark::State& state)
+{
+    MacroShell shell;
+    const KvScriptRun run = shell.Run(QStringLiteral("function Main() {}"));
+    for (auto _ : state) {
+        KvScriptError error;
+        if (!MakeJScriptEngine()->Run(run, error)) {
+            state.SkipWithError(error.description.toStdString().c_str());
+            return;
+        }
+    }
+}
+BENCHMARK(BM_EmptyMacroInProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
 // The same for VBScript, whose engine needs no library of its own.
 void BM_HostStartToEndVBScript(benchmark::State& state)
 {

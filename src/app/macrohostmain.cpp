@@ -111,7 +111,9 @@ int main(int argc, char** argv)
     kvwire::HostChannel channel(kvwire::kHostSocketFd);
     KvScriptLanguage language = KvScriptLanguage::JScript;
     KvScriptRun run;
-    // A warm host waits here; the limit is set before the macro's text arrives.
+    // A warm host waits here, its engine's first start paid; the limit is set before
+    // the macro's text arrives.
+    WarmJScriptEngine();
     LimitMemory();
     if (!channel.ReadRun(language, run))
         return 0;

@@ -348,6 +348,13 @@ private:
 
 } // namespace
 
+void WarmJScriptEngine()
+{
+    QJSEngine engine;
+    engine.evaluate(QString::fromLatin1(kHeapReserve), QStringLiteral("kvreserve"));
+    InstallBulkGuards(engine, kScriptOutOfMemory, kOutOfMemoryText, nullptr);
+}
+
 std::unique_ptr<KvScriptEngine> MakeJScriptEngine()
 {
     return std::make_unique<KvJScriptEngine>();
