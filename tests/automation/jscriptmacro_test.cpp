@@ -590,3 +590,50 @@ TEST(JScriptMacro, OrdinaryTextsOfAnyScriptNormalizeAsTheEngineDoes)
     EXPECT_EQ(marks.number, kScriptOutOfMemory);
     EXPECT_EQ(marks.line, 2);
 }
+
+// Closing the program while a macro runs offers to stop it: No leaves the macro
+// running, Yes asks for the stop, and the window stays until the macro has ended; a
+// macro that never calls a member that answers the stop is ended by its engine.
+TEST(JScriptMacro, ClosingWhileAMacroRunsOffersTheStop)
+{
+    AutomationShell shell;
+    ASSERT_NE(shell.OpenIpag(), nullptr);
+    QString shown;
+    shelltest::WhenModal<CScriptErrMesDlg>([&](CScriptErrMesDlg* dialog) {
+        shown = shelltest::ControlById<QPlainTextEdit>(dialog, 1247)->toPlainText();
+        dialog->accept();
+    });
+    shell.host.Answer(KvHost::IdNo);
+    int closes = 0;
+    bool stopAfterNo = true;
+    bool stopAfterYes = false;
+    bool refused = true;
+    QElapsedTimer running;
+    auto* probe = new QTimer(shell.frame);
+    QObject::connect(probe, &QTimer::timeout, [&] {
+        if (!shell.frame->m_bMacroRunning)
+            return;
+        if (!running.isValid())
+            running.start();
+        if (closes == 0) {
+            refused = !shell.frame->QueryClose() && refused;
+            stopAfterNo = shell.frame->m_bMacroStopRequest;
+            ++closes;
+        } else if (closes == 1 && running.elapsed() > 300) {
+            refused = !shell.frame->QueryClose() && refused;
+            stopAfterYes = shell.frame->m_bMacroStopRequest;
+            ++closes;
+        }
+    });
+    probe->start(10);
+    RunMacro(*shell.frame, false, QStringLiteral("Application"), QStringLiteral("Main"),
+             QStringLiteral("function Main() {\n  for (;;) Application.PeekAndPumpMessage();\n}\n"));
+    probe->stop();
+    EXPECT_EQ(closes, 2);
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(stopAfterNo);
+    EXPECT_TRUE(stopAfterYes);
+    EXPECT_EQ(shown, QStringLiteral("ユーザにより中止されました。"));
+    EXPECT_EQ(shell.host.Texts().count(QStringLiteral("マクロを実行中です。マクロを中止しますか？")), 2);
+    EXPECT_FALSE(shell.frame->m_bMacroRunning);
+}
