@@ -102,8 +102,9 @@ public:
     // Calls a member by dispatch id: Get reads a property (or calls a method that
     // returns a value), Put writes args[0] to a property, Call runs a method. The
     // arguments are converted to the member's parameter types first; outputs are
-    // written back into args. Refusals raise KvAutomationError.
-    QVariant Invoke(int dispId, KvInvokeKind kind, std::vector<QVariant>& args);
+    // written back into args. Refusals raise KvAutomationError. An object that stands
+    // for one in another process passes the call on as it came.
+    virtual QVariant Invoke(int dispId, KvInvokeKind kind, std::vector<QVariant>& args);
 
 protected:
     // Runs the member's code, the arguments converted; a class whose members all need

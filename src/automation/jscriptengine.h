@@ -13,3 +13,9 @@
 // macro runs (src/app), the tests and benchmarks link it (src/automation/jscript).
 // Null when the engine cannot be loaded.
 std::unique_ptr<KvScriptEngine> MakeJScriptEngine();
+
+// Makes a first engine, with its bounds, and drops it: what a process pays once for
+// the first engine (the library's own start, the tables the bounds are made from) is
+// then paid before a macro waits for it. The macro host calls it while it waits for
+// its run.
+void WarmJScriptEngine();

@@ -5,12 +5,14 @@
 #include "automation/vbscriptengine.h"
 #include "automation/macrodialogs.h"
 #include "automation/macrofiles.h"
+#include "automation/macroprocess.h"
 #include "document/documentautomation.h"
 #include "platform/host.h"
 #include "platform/settingsstore.h"
 #include "shell/mainframe.h"
 #include "shell/myapp.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 #include <utility>
@@ -62,7 +64,7 @@ KvScriptErrorSink SetScriptErrorSink(KvScriptErrorSink sink)
 }
 
 bool RunMacro(CMainFrame& frame, bool vbscript, const QString& objectName, const QString& entry,
-              const QString& text)
+              const QString& text, const QString& name)
 {
     QPointer<CMainFrame> guard(&frame);
     frame.m_bMacroRunning = true;
@@ -78,25 +80,53 @@ bool RunMacro(CMainFrame& frame, bool vbscript, const QString& objectName, const
         }
     } clearFlags{guard};
 
-    std::unique_ptr<KvScriptEngine> engine =
-        CreateScriptEngine(vbscript ? KvScriptLanguage::VBScript : KvScriptLanguage::JScript);
-    if (!engine) {
+    const KvScriptLanguage language = vbscript ? KvScriptLanguage::VBScript : KvScriptLanguage::JScript;
+    const auto noEngine = [&frame] {
         CMesScriptControlDlg notice(&frame);
         notice.exec();
         return false;
-    }
+    };
+    if (!ScriptEngineRegistered(language))
+        return noEngine();
     KvScriptRun run;
     run.text = text;
     run.objectName = objectName;
     run.application = CurrentApplicationObject();
     run.entry = entry;
-    run.stopRequested = [guard] { return guard && guard->m_bMacroStopRequest; };
+    run.stopRequested = [guard] { return !guard || guard->m_bMacroStopRequest; };
     KvScriptError error;
-    if (engine->Run(run, error))
+    switch (RunMacroInHost(language, run, error)) {
+    case KvHostEnding::Succeeded:
         return true;
+    case KvHostEnding::NoEngine:
+    case KvHostEnding::CannotStart:
+        return guard ? noEngine() : false;
+    case KvHostEnding::Failed:
+        break;
+    case KvHostEnding::Stopped:
+        error = KvScriptError{};
+        error.number = kScriptStoppedByUser;
+        error.description = QStringLiteral("ユーザにより中止されました。");
+        break;
+    case KvHostEnding::OutOfMemory:
+        error = KvScriptError{};
+        error.number = kScriptOutOfMemory;
+        error.description = QStringLiteral("メモリが足りません。");
+        break;
+    case KvHostEnding::Crashed:
+        if (guard)
+            ShowScriptError(*guard, MacroHostEndedText(name));
+        return false;
+    }
     if (guard)
         ShowScriptError(*guard, ScriptErrorText(error));
     return false;
+}
+
+QString MacroHostEndedText(const QString& name)
+{
+    const QString macro = name.isEmpty() ? QStringLiteral("マクロ") : QStringLiteral("マクロ「%1」").arg(name);
+    return QStringLiteral("%1の実行が異常終了しました。Kanvelと開いている文書は影響を受けていません。").arg(macro);
 }
 
 bool RunMacroFile(CMainFrame& frame, const QString& path)
@@ -108,7 +138,7 @@ bool RunMacroFile(CMainFrame& frame, const QString& path)
         return false;
     }
     return RunMacro(frame, IsVBScriptPath(path), SettingOr("strMacroObjName", QStringLiteral("Application")),
-                    SettingOr("strMacroStartup", QStringLiteral("Main")), text);
+                    SettingOr("strMacroStartup", QStringLiteral("Main")), text, QFileInfo(path).completeBaseName());
 }
 
 // ---------------------------------------------------------------------------
@@ -119,6 +149,8 @@ public:
 
     void OnToolMacro(CMainFrame& frame) override
     {
+        // The host starts while the user chooses, so that the macro starts at once.
+        PrewarmMacroHost();
         CMacroDlg dialog(&frame);
         dialog.m_strMacroName = frame.m_strLastMacroName;
         dialog.m_strMacroFolder = SettingOr("strMacroFolder", QString());
@@ -128,10 +160,16 @@ public:
             return;
         frame.m_strLastMacroName = dialog.m_strMacroName;
         frame.m_strLastMacroPath = dialog.m_strMacroPath;
-        RunMacro(frame, dialog.m_bVBScript, dialog.m_strObjectName, dialog.m_strStartup, dialog.m_strMacroText);
+        RunMacro(frame, dialog.m_bVBScript, dialog.m_strObjectName, dialog.m_strStartup, dialog.m_strMacroText,
+                 dialog.m_strMacroName);
+        PrewarmMacroHost();
     }
 
-    void OnToolRerunMacro(CMainFrame& frame) override { RunMacroFile(frame, frame.m_strLastMacroPath); }
+    void OnToolRerunMacro(CMainFrame& frame) override
+    {
+        RunMacroFile(frame, frame.m_strLastMacroPath);
+        PrewarmMacroHost();
+    }
 
     bool IsAutomationCall() const override
     {

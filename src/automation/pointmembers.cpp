@@ -40,18 +40,13 @@ void KvDocumentObject::AddPoint(int16_t x, int16_t y, int16_t flags)
     if (!points.empty()) {
         if ((flags & 2) && !lastEnds)
             RaiseAutomationError(2001);
-        if (!(flags & 2) && (flags & 4)) {
-            // The open contour's start: the nearest start walking back, else the first point.
-            int start = 0;
-            for (int i = int(points.size()) - 1; i >= 0; --i) {
-                if (points[size_t(i)].flags & kPointContourStart) {
-                    start = i;
-                    break;
-                }
-            }
-            if (int(points.size()) - 2 < start)
-                RaiseAutomationError(2002);
-        }
+        // The open contour's start (the nearest start walking back, else the first
+        // point) must lie before the last point: that is, the last point is no start
+        // and there are two. Told from the last point alone, so that a point costs the
+        // same however long its contour.
+        if (!(flags & 2) && (flags & 4)
+            && (points.size() < 2 || (points.back().flags & kPointContourStart)))
+            RaiseAutomationError(2002);
     }
     const int16_t effective = lastEnds ? int16_t(3) : flags;
     const uint16_t stored = StoredPointFlags(effective);

@@ -19,6 +19,13 @@ std::unique_ptr<KvScriptEngine> CreateScriptEngine(KvScriptLanguage language)
     return it->second();
 }
 
+bool ScriptEngineRegistered(KvScriptLanguage language)
+{
+    auto& factories = ScriptEngineFactories();
+    const auto it = factories.find(language);
+    return it != factories.end() && it->second;
+}
+
 void RegisterScriptEngine(KvScriptLanguage language, KvScriptEngineFactory factory)
 {
     if (factory)

@@ -20,6 +20,13 @@ struct KvScriptRun {
     // True once the user asked the macro to stop; an engine polls it where it can end
     // the run safely (between statements, in loops).
     std::function<bool()> stopRequested;
+    // MsgBox: shows the prompt where the user sees it; empty shows it through the
+    // program's own host.
+    std::function<void(const QString& prompt)> messageBox;
+    // The objects may be called from any thread (they pass each call on to the
+    // program's process): an engine that runs the macro on a thread of its own then
+    // calls them there instead of handing each call to the main thread.
+    bool callsOnAnyThread = false;
 };
 
 // The numbers of the runs an engine ends by itself (the user's stop, a macro that
@@ -51,5 +58,7 @@ using KvScriptEngineFactory = std::function<std::unique_ptr<KvScriptEngine>()>;
 // The engine for a language: the registered one, or null when none is available
 // (the host then tells the user the engine is missing).
 std::unique_ptr<KvScriptEngine> CreateScriptEngine(KvScriptLanguage language);
+// Whether a language has an engine, without making one.
+bool ScriptEngineRegistered(KvScriptLanguage language);
 // Registers (or with an empty factory removes) the engine of a language.
 void RegisterScriptEngine(KvScriptLanguage language, KvScriptEngineFactory factory);

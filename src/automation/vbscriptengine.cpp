@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 
+#include <new>
 #include <string>
 #include <unordered_map>
 
@@ -163,8 +164,11 @@ public:
             vbs::VbScriptEngine engine;
             if (run.application)
                 engine.AddObject(run.objectName.toStdU16String(), VbAutomationObject::Of(run.application));
-            engine.SetMessageBox([](const std::u16string& prompt, int, const std::u16string&) {
-                CurrentHost().MessageBox(QString::fromStdU16String(prompt));
+            engine.SetMessageBox([&run](const std::u16string& prompt, int, const std::u16string&) {
+                if (run.messageBox)
+                    run.messageBox(QString::fromStdU16String(prompt));
+                else
+                    CurrentHost().MessageBox(QString::fromStdU16String(prompt));
                 return 1;
             });
             engine.SetStopError(3000, u"ユーザにより中止されました。");
@@ -204,6 +208,12 @@ public:
             if (result == vbs::VbScriptEngine::RunResult::Error)
                 return Failed(engine, error);
             return true;
+        } catch (const std::bad_alloc&) {
+            // The memory the run may have (its process's limit) is spent.
+            error = KvScriptError{};
+            error.number = kScriptOutOfMemory;
+            error.description = QStringLiteral("メモリが足りません。");
+            return false;
         } catch (...) {
             error.description = QStringLiteral("マクロの内容が間違っています。");
             return false;

@@ -733,6 +733,13 @@ bool CMainFrame::QueryClose()
 {
     KvHost& host = CurrentHost();
     if (m_bMacroRunning) {
+        // The macro runs in a process of its own and the window answers: closing offers
+        // the stop, and the window waits for the macro to end.
+        if (host.MessageBox(QStringLiteral("マクロを実行中です。マクロを中止しますか？"), KvHost::Buttons::YesNo,
+                            KvHost::Icon::Question)
+            == KvHost::IdNo)
+            return false;
+        m_bMacroStopRequest = true;
         host.MessageBox(QStringLiteral("マクロを実行中です。終了するまでお待ちください。"));
         return false;
     }

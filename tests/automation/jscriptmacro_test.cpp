@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJSEngine>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -545,4 +546,96 @@ TEST(JScriptMacro, ALoopOfTemporariesReusesTheHeapItHas)
     // 700,000 more passes make tens of megabytes of temporaries: thousands of pages if
     // their chunks were fetched anew at every collection.
     EXPECT_LT(longRun - shortRun, 1000) << shortRun << " faults for 100,000 passes, " << longRun << " for 800,000";
+}
+
+// Texts of any script normalize and change case as the engine makes them, whatever
+// their length: the bound on a normalization counts only the marks it may put in
+// order, so half-width katakana, gaiji codes, Arabic and Thai letters are never
+// refused, while a long run of marks still is.
+TEST(JScriptMacro, OrdinaryTextsOfAnyScriptNormalizeAsTheEngineDoes)
+{
+    AutomationShell shell;
+    struct Case {
+        const char* what;
+        QString text;   // the JScript expression of the text
+        QString form;
+    };
+    QString privateUse;
+    for (char16_t c = 0xE000; c <= 0xF8FF; ++c)
+        privateUse += QChar(c);
+    const Case cases[] = {
+        {"half-width katakana", QStringLiteral("'\\uff71'.repeat(4097)"), QStringLiteral("NFKC")},
+        {"half-width katakana with sound marks", QStringLiteral("'\\uff76\\uff9e'.repeat(5000)"), QStringLiteral("NFKC")},
+        {"gaiji codes", QStringLiteral("'\\ue000'.repeat(4097)"), QStringLiteral("NFC")},
+        {"the whole private use area", QStringLiteral("priv"), QStringLiteral("NFKD")},
+        {"Arabic letters", QStringLiteral("'\\u0628\\u062a\\u062b\\u062c'.repeat(1025)"), QStringLiteral("NFKC")},
+        {"Thai letters and vowels", QStringLiteral("'\\u0e01\\u0e32\\u0e19\\u0e34'.repeat(1250)"), QStringLiteral("NFC")},
+        {"Hangul jamo", QStringLiteral("'\\u1100\\u1161\\u11a8'.repeat(2000)"), QStringLiteral("NFC")},
+    };
+    for (const Case& c : cases) {
+        // The expected text from the same tables the engine normalizes by.
+        QJSEngine plain;
+        plain.globalObject().setProperty(QStringLiteral("priv"), privateUse);
+        const QString expected = plain.evaluate(QStringLiteral("(%1).normalize('%2')").arg(c.text, c.form)).toString();
+        ASSERT_FALSE(expected.isEmpty()) << c.what;
+        const KvScriptError error = RunJs(
+            QStringLiteral("var priv = '%1';\nfunction Main() {\n  var s = (%2).normalize('%3');\n"
+                           "  if (s != '%4') throw new Error('differs ' + s.length);\n"
+                           "  if ((%2).toUpperCase().toLowerCase().length < 1) throw new Error('case');\n}\n")
+                .arg(QString(privateUse).replace(QLatin1Char('\''), QStringLiteral("\\'")), c.text, c.form,
+                     QString(expected).replace(QLatin1Char('\''), QStringLiteral("\\'"))),
+            shell.Application());
+        EXPECT_EQ(error.number, -1) << c.what << ": " << error.description.toStdString() << " at " << error.line;
+    }
+    const KvScriptError marks = RunJs(QStringLiteral("function Main() {\n  '\\u0301\\u0316'.repeat(1 << 20).normalize();\n}\n"),
+                                      shell.Application());
+    EXPECT_EQ(marks.number, kScriptOutOfMemory);
+    EXPECT_EQ(marks.line, 2);
+}
+
+// Closing the program while a macro runs offers to stop it: No leaves the macro
+// running, Yes asks for the stop, and the window stays until the macro has ended; a
+// macro that never calls a member that answers the stop is ended by its engine.
+TEST(JScriptMacro, ClosingWhileAMacroRunsOffersTheStop)
+{
+    AutomationShell shell;
+    ASSERT_NE(shell.OpenIpag(), nullptr);
+    QString shown;
+    shelltest::WhenModal<CScriptErrMesDlg>([&](CScriptErrMesDlg* dialog) {
+        shown = shelltest::ControlById<QPlainTextEdit>(dialog, 1247)->toPlainText();
+        dialog->accept();
+    });
+    shell.host.Answer(KvHost::IdNo);
+    int closes = 0;
+    bool stopAfterNo = true;
+    bool stopAfterYes = false;
+    bool refused = true;
+    QElapsedTimer running;
+    auto* probe = new QTimer(shell.frame);
+    QObject::connect(probe, &QTimer::timeout, [&] {
+        if (!shell.frame->m_bMacroRunning)
+            return;
+        if (!running.isValid())
+            running.start();
+        if (closes == 0) {
+            refused = !shell.frame->QueryClose() && refused;
+            stopAfterNo = shell.frame->m_bMacroStopRequest;
+            ++closes;
+        } else if (closes == 1 && running.elapsed() > 300) {
+            refused = !shell.frame->QueryClose() && refused;
+            stopAfterYes = shell.frame->m_bMacroStopRequest;
+            ++closes;
+        }
+    });
+    probe->start(10);
+    RunMacro(*shell.frame, false, QStringLiteral("Application"), QStringLiteral("Main"),
+             QStringLiteral("function Main() {\n  for (;;) Application.PeekAndPumpMessage();\n}\n"));
+    probe->stop();
+    EXPECT_EQ(closes, 2);
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(stopAfterNo);
+    EXPECT_TRUE(stopAfterYes);
+    EXPECT_EQ(shown, QStringLiteral("ユーザにより中止されました。"));
+    EXPECT_EQ(shell.host.Texts().count(QStringLiteral("マクロを実行中です。マクロを中止しますか？")), 2);
+    EXPECT_FALSE(shell.frame->m_bMacroRunning);
 }

@@ -1143,11 +1143,17 @@ constexpr char kBulkGuards[] = R"JS(
     // and the full-width forms of ASCII. The marks between two of those are put in order
     // by the engine in time by the square of their number: the characters outside the
     // ranges, times the longest run of them, is what that may cost, refused beyond a
-    // bound (some 0.6 s of the engine's swapping).
+    // bound (some 0.6 s of the engine's swapping). Only the characters that are marks,
+    // or that a normalization makes into marks first (limits.nonStarters, from the
+    // Unicode tables the engine normalizes by), are swapped: the letters of any other
+    // script, the private use area and the half-width forms cost nothing of the kind.
+    // (A mark beyond the first plane is not counted: a run of them costs time the
+    // user's stop ends.)
     var stableRanges = '\\u0000-\\u02ff\\u0370-\\u0482\\u048a-\\u052f\\u1e00-\\u1fff\\u3000-\\u3029\\u3030-\\u3098'
                        + '\\u309b-\\u30ff\\u3400-\\u4dbf\\u4e00-\\u9fff\\uac00-\\ud7a3\\uff01-\\uff5e';
     var nextStable = new RegExpConstructor('[' + stableRanges + ']', 'g');
-    var unstableRuns = new RegExpConstructor('[^' + stableRanges + ']+', 'g');
+    var nonStarters = limits.nonStarters;
+    var unstableRuns = new RegExpConstructor('[' + nonStarters + ']+', 'g');
     var normalizePiece = 512;
     var reorderBound = 16777216;
     function stableEnd(text, at) {
@@ -1163,7 +1169,7 @@ constexpr char kBulkGuards[] = R"JS(
         // for while what the runs may cost stays within the bound.
         var longest = 1;
         while (unstable * longest <= reorderBound
-               && apply(regExpExec, new RegExpConstructor('[^' + stableRanges + ']{' + 2 * longest + '}', ''), [text]) !== null)
+               && apply(regExpExec, new RegExpConstructor('[' + nonStarters + ']{' + 2 * longest + '}', ''), [text]) !== null)
             longest *= 2;
         return unstable * longest;
     }
@@ -1509,6 +1515,45 @@ constexpr char kBulkGuards[] = R"JS(
 })
 )JS";
 
+// The characters of the first plane a normalization may put in order among their
+// neighbours: those of a combining class, and those whose decomposition (canonical or
+// compatible) begins with one; as the ranges of a pattern's character class.
+const QString& NonStarterClass()
+{
+    static const QString ranges = [] {
+        const auto nonStarter = [](char32_t c) {
+            for (int depth = 0; depth < 8; ++depth) {
+                if (QChar::combiningClass(c) != 0)
+                    return true;
+                if (QChar::decompositionTag(c) == QChar::NoDecomposition)
+                    return false;
+                const QString decomposed = QChar::decomposition(c);
+                if (decomposed.isEmpty())
+                    return false;
+                c = decomposed.at(0).isHighSurrogate() && decomposed.size() > 1
+                        ? QChar::surrogateToUcs4(decomposed.at(0), decomposed.at(1))
+                        : decomposed.at(0).unicode();
+            }
+            return false;
+        };
+        const auto unit = [](char32_t c) { return QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0')); };
+        QString out;
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            if ((c >= 0xD800 && c <= 0xDFFF) || !nonStarter(c))
+                continue;
+            char32_t last = c;
+            while (last + 1 < 0x10000 && (last + 1 < 0xD800 || last + 1 > 0xDFFF) && nonStarter(last + 1))
+                ++last;
+            out += unit(c);
+            if (last > c)
+                out += QLatin1Char('-') + unit(last);
+            c = last;
+        }
+        return out;
+    }();
+    return ranges;
+}
+
 } // namespace
 
 bool InstallBulkGuards(QJSEngine& engine, int32_t errorNumber, const QString& description, QString* failure,
@@ -1521,6 +1566,7 @@ bool InstallBulkGuards(QJSEngine& engine, int32_t errorNumber, const QString& de
     limits.setProperty(QStringLiteral("patternPieces"), double(bounds.patternPieces));
     limits.setProperty(QStringLiteral("number"), errorNumber);
     limits.setProperty(QStringLiteral("message"), description);
+    limits.setProperty(QStringLiteral("nonStarters"), NonStarterClass());
     const QJSValue install = engine.evaluate(QString::fromLatin1(kBulkGuards), QStringLiteral("kvbulkguards"));
     const QJSValue result =
         install.isCallable() ? install.callWithInstance(engine.globalObject(), {limits}) : install;

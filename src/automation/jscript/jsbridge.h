@@ -59,12 +59,13 @@ public:
 
     // kind: 1 get, 2 call, 3 put. Answers {value} or {error, number, description}.
     // The call itself runs on the user-interface thread, where the program's objects
-    // live; the macro's thread waits for it.
+    // live; the macro's thread waits for it. Objects that pass their calls to another
+    // process (run.callsOnAnyThread) are called on the macro's thread itself.
     Q_INVOKABLE QVariantMap invoke(int id, const QString& name, int kind, const QVariantList& args)
     {
         QVariantMap answer;
         QCoreApplication* app = QCoreApplication::instance();
-        if (!app || QThread::currentThread() == app->thread()) {
+        if (!app || m_run.callsOnAnyThread || QThread::currentThread() == app->thread()) {
             answer = InvokeHere(id, name, kind, args);
         } else {
             QMetaObject::invokeMethod(

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <new>
 
 #include <unistd.h>
 
@@ -312,6 +313,12 @@ private:
             }
             QJSValue result = entry.call();
             return !Failed(engine, result, why, error);
+        } catch (const std::bad_alloc&) {
+            // The memory the run may have (its process's limit) is spent.
+            error = KvScriptError{};
+            error.number = kScriptOutOfMemory;
+            error.description = kOutOfMemoryText;
+            return false;
         } catch (...) {
             error.description = QStringLiteral("マクロの内容が間違っています。");
             return false;
@@ -340,6 +347,13 @@ private:
 };
 
 } // namespace
+
+void WarmJScriptEngine()
+{
+    QJSEngine engine;
+    engine.evaluate(QString::fromLatin1(kHeapReserve), QStringLiteral("kvreserve"));
+    InstallBulkGuards(engine, kScriptOutOfMemory, kOutOfMemoryText, nullptr);
+}
 
 std::unique_ptr<KvScriptEngine> MakeJScriptEngine()
 {

@@ -80,22 +80,72 @@ VbValue LongConst(int32_t n)
     return VbValue::Long(n);
 }
 
+// The first place of needle in hay from `from`, in time linear in their lengths
+// whatever they hold: a long needle of a repeated character over a long text of it
+// costs no more than a short one (the library's search compares the needle again at
+// every place).
+size_t FindLinear(std::u16string_view hay, std::u16string_view needle, size_t from)
+{
+    if (needle.size() <= 16 || from >= hay.size())
+        return hay.find(needle, from);
+    // Knuth, Morris and Pratt: each character of hay is looked at a bounded number of times.
+    std::vector<size_t> border(needle.size() + 1, 0);
+    for (size_t i = 1, k = 0; i < needle.size(); ++i) {
+        while (k > 0 && needle[i] != needle[k])
+            k = border[k];
+        if (needle[i] == needle[k])
+            ++k;
+        border[i + 1] = k;
+    }
+    for (size_t i = from, k = 0; i < hay.size(); ++i) {
+        while (k > 0 && hay[i] != needle[k])
+            k = border[k];
+        if (hay[i] == needle[k])
+            ++k;
+        if (k == needle.size())
+            return i + 1 - needle.size();
+    }
+    return std::u16string_view::npos;
+}
+
+// A text searched for one needle, once or many times: under text comparison both are
+// folded once, so that the searches cost what binary ones do.
+class TextSearch {
+public:
+    TextSearch(std::u16string_view hay, std::u16string_view needle, bool text) : m_hay(hay), m_needle(needle)
+    {
+        if (!text)
+            return;
+        m_foldedHay = VbUpper(hay);
+        m_foldedNeedle = VbUpper(needle);
+        // A folding that changes a length (a character that becomes two) would move
+        // the places: such a text is searched as it stands.
+        if (m_foldedHay.size() == hay.size() && m_foldedNeedle.size() == needle.size()) {
+            m_hay = m_foldedHay;
+            m_needle = m_foldedNeedle;
+        }
+    }
+    TextSearch(const TextSearch&) = delete;
+    TextSearch& operator=(const TextSearch&) = delete;
+
+    size_t Find(size_t from) const { return FindLinear(m_hay, m_needle, from); }
+    size_t FindRev(size_t from) const { return m_hay.rfind(m_needle, from); }
+
+private:
+    std::u16string m_foldedHay;
+    std::u16string m_foldedNeedle;
+    std::u16string_view m_hay;
+    std::u16string_view m_needle;
+};
+
 size_t Find(std::u16string_view hay, std::u16string_view needle, size_t from, bool text)
 {
-    if (!text)
-        return hay.find(needle, from);
-    const std::u16string h = VbUpper(hay), n = VbUpper(needle);
-    return h.size() == hay.size() && n.size() == needle.size() ? std::u16string_view(h).find(n, from)
-                                                               : hay.find(needle, from);
+    return TextSearch(hay, needle, text).Find(from);
 }
 
 size_t FindRev(std::u16string_view hay, std::u16string_view needle, size_t from, bool text)
 {
-    if (!text)
-        return hay.rfind(needle, from);
-    const std::u16string h = VbUpper(hay), n = VbUpper(needle);
-    return h.size() == hay.size() && n.size() == needle.size() ? std::u16string_view(h).rfind(n, from)
-                                                               : hay.rfind(needle, from);
+    return TextSearch(hay, needle, text).FindRev(from);
 }
 
 void CheckLength(size_t n)
@@ -246,10 +296,11 @@ VbValue Split(Args& a)
     // The cuts are counted before any item is made: a text of tens of millions of
     // delimiters is refused at once instead of after building an array it cannot keep.
     std::vector<size_t> cuts;
+    const TextSearch search(s, delim, text);
     for (size_t start = 0;;) {
         if (limit > 0 && int64_t(cuts.size()) == limit - 1)
             break;
-        const size_t at = Find(s, delim, start, text);
+        const size_t at = search.Find(start);
         if (at == std::u16string::npos)
             break;
         if (int64_t(cuts.size()) + 2 > kMaxArrayElements)
@@ -288,10 +339,11 @@ VbValue Replace(Args& a)
     std::u16string out;
     size_t pos = 0;
     int64_t done = 0;
+    const TextSearch search(src, find, text);
     for (;;) {
         if (count >= 0 && done == count)
             break;
-        const size_t at = Find(src, find, pos, text);
+        const size_t at = search.Find(pos);
         if (at == std::u16string::npos)
             break;
         out.append(src, pos, at - pos);
