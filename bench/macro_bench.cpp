@@ -12,6 +12,7 @@
 // The edit window is a widget, so this runs under a GUI application offscreen.
 
 #include "benchmain.h"
+#include "macroshell.h"
 
 #include "automation/applicationobject.h"
 #include "automation/documentobject.h"
@@ -41,43 +42,6 @@ namespace {
 
 const QString kIpaGothic = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
 
-// A main frame with the outline template, offscreen, and the automation installed.
-struct MacroShell {
-    CMyApp app;
-    CMainFrame* frame = nullptr;
-    KvDocTemplate* tmpl = nullptr;
-    std::unique_ptr<KvAutomationSetup> automation;
-
-    MacroShell()
-    {
-        tmpl = app.DocManager().AddTemplate(std::make_unique<KvDocTemplate>(
-            129, QStringLiteral("\nKanvel\nKanvel\nx\n.ttf\nKanvel.Document\nKanvel Document"),
-            [] { return std::make_unique<KvFontDocument>(); }));
-        app.m_pFontTemplate = tmpl;
-        automation = std::make_unique<KvAutomationSetup>(app);
-        frame = new CMainFrame(&app);
-        SetDocumentFrame(frame);
-        SetCurrentCommandRegistry(&app.Commands());
-        InstallOutlineFrameFactory(*tmpl, frame->MdiClient());
-        frame->resize(1000, 700);
-        frame->show();
-    }
-    ~MacroShell()
-    {
-        app.DocManager().CloseAllDocuments();
-        automation.reset();
-        SetOutlineMdiArea(nullptr);
-        SetCurrentCommandRegistry(nullptr);
-        SetDocumentFrame(nullptr);
-        delete frame;
-    }
-    CKanvelView* View() const
-    {
-        QMdiSubWindow* sub = frame->MdiClient()->activeSubWindow();
-        auto* child = sub ? qobject_cast<CChildFrame*>(sub->widget()) : nullptr;
-        return child ? child->GetActiveOutlineView() : nullptr;
-    }
-};
 
 void BM_AddPoint5000FromJScript(benchmark::State& state)
 {

@@ -14,6 +14,7 @@
 // The edit window is a widget, so this runs under a GUI application offscreen.
 
 #include "benchmain.h"
+#include "macroshell.h"
 
 #include "automation/applicationobject.h"
 #include "automation/documentobject.h"
@@ -43,41 +44,7 @@ namespace {
 
 const QString kIpaGothic = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
 
-struct MacroShell {
-    CMyApp app;
-    CMainFrame* frame = nullptr;
-    KvDocTemplate* tmpl = nullptr;
-    std::unique_ptr<KvAutomationSetup> automation;
-
-    MacroShell()
-    {
-        tmpl = app.DocManager().AddTemplate(std::make_unique<KvDocTemplate>(
-            129, QStringLiteral("\nKanvel\nKanvel\nx\n.ttf\nKanvel.Document\nKanvel Document"),
-            [] { return std::make_unique<KvFontDocument>(); }));
-        app.m_pFontTemplate = tmpl;
-        automation = std::make_unique<KvAutomationSetup>(app);
-        frame = new CMainFrame(&app);
-        SetDocumentFrame(frame);
-        SetCurrentCommandRegistry(&app.Commands());
-        InstallOutlineFrameFactory(*tmpl, frame->MdiClient());
-        frame->resize(1000, 700);
-        frame->show();
-    }
-    ~MacroShell()
-    {
-        app.DocManager().CloseAllDocuments();
-        automation.reset();
-        SetOutlineMdiArea(nullptr);
-        SetCurrentCommandRegistry(nullptr);
-        SetDocumentFrame(nullptr);
-        delete frame;
-    }
-    CKanvelView* View() const
-    {
-        QMdiSubWindow* sub = frame->MdiClient()->activeSubWindow();
-        auto* child = sub ? qobject_cast<CChildFrame*>(sub->widget()) : nullptr;
-        return child ? child->GetActiveOutlineView() : nullptr;
-    }
+struct MacroHostShell : MacroShell {
     bool Open()
     {
         if (!QFile::exists(kIpaGothic) || !app.OpenDocumentFile(kIpaGothic) || !View())
@@ -113,7 +80,7 @@ const QString kReads = QStringLiteral(
 
 void BM_MemberCallsInHost(benchmark::State& state)
 {
-    MacroShell shell;
+    MacroHostShell shell;
     if (!shell.Open()) {
         state.SkipWithError("IPA Gothic did not open");
         return;
@@ -128,7 +95,7 @@ BENCHMARK(BM_MemberCallsInHost)->Unit(benchmark::kMillisecond)->Iterations(3)->U
 
 void BM_MemberCallsInProcess(benchmark::State& state)
 {
-    MacroShell shell;
+    MacroHostShell shell;
     if (!shell.Open()) {
         state.SkipWithError("IPA Gothic did not open");
         return;
@@ -148,7 +115,7 @@ BENCHMARK(BM_MemberCallsInProcess)->Unit(benchmark::kMillisecond)->Iterations(3)
 // the time grows with the count alone.
 void BM_AddPointInHost(benchmark::State& state)
 {
-    MacroShell shell;
+    MacroHostShell shell;
     if (!shell.Open()) {
         state.SkipWithError("IPA Gothic did not open");
         return;
@@ -180,7 +147,7 @@ BENCHMARK(BM_AddPointInHost)->Arg(30000)->Arg(300000)->Unit(benchmark::kMillisec
 // called as the host calls it (on this thread, through the member table).
 void BM_AddPointAtContourLength(benchmark::State& state)
 {
-    MacroShell shell;
+    MacroHostShell shell;
     if (!shell.Open()) {
         state.SkipWithError("IPA Gothic did not open");
         return;
@@ -209,7 +176,7 @@ BENCHMARK(BM_AddPointAtContourLength)->Arg(10)->Arg(100000)->Unit(benchmark::kMi
 // the run.
 void BM_HostStartToEnd(benchmark::State& state)
 {
-    MacroShell shell;
+    MacroHostShell shell;
     const bool warm = state.range(0) != 0;
     const KvScriptRun run = shell.Run(QStringLiteral("function Main() {}"));
     for (auto _ : state) {
@@ -229,7 +196,7 @@ BENCHMARK(BM_HostStartToEnd)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Ite
 // process of their own: what the engine's own start costs.
 void BM_EmptyMacroInProcess(benchmark::State& state)
 {
-    MacroShell shell;
+    MacroHostShell shell;
     const KvScriptRun run = shell.Run(QStringLiteral("function Main() {}"));
     for (auto _ : state) {
         KvScriptError error;
@@ -244,7 +211,7 @@ BENCHMARK(BM_EmptyMacroInProcess)->Unit(benchmark::kMillisecond)->Iterations(5)-
 // The same for VBScript, whose engine needs no library of its own.
 void BM_HostStartToEndVBScript(benchmark::State& state)
 {
-    MacroShell shell;
+    MacroHostShell shell;
     const KvScriptRun run = shell.Run(QStringLiteral("Sub Main\nEnd Sub\n"));
     for (auto _ : state) {
         state.PauseTiming();
