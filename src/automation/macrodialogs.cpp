@@ -214,9 +214,20 @@ void CMacroDlg::OnEdit()
         path = JoinMacroPath(m_strMacroFolder, m_strMacroName + MacroExtension(kind));
     }
     if (!QFile::exists(path)) {
-        // Created only where nothing stands: never through a link to nothing.
+        // Created only where nothing stands: never through a link to nothing. A new
+        // macro starts with its entry procedure, so that it runs as soon as it is saved.
         QFile file(path);
-        if (!OpenRegularFile(file, QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        const QByteArray skeleton = NewMacroText(path.endsWith(QLatin1String(".vbs"), Qt::CaseInsensitive)
+                                                     ? KvMacroKind::VBScript
+                                                     : KvMacroKind::JScript,
+                                                 m_strStartup)
+                                        .toUtf8();
+        const bool written = OpenRegularFile(file, QIODevice::WriteOnly | QIODevice::NewOnly)
+                             && file.write(skeleton) == skeleton.size() && file.flush();
+        file.close();
+        if (!written || file.error() != QFileDevice::NoError) {
+            if (file.exists() && file.size() == 0)
+                file.remove();
             CurrentHost().MessageBox(QStringLiteral("%1の作成に失敗しました").arg(path));
             return;
         }
@@ -227,6 +238,13 @@ void CMacroDlg::OnEdit()
         m_pName->setText(keepName);
     }
     StartEditor(path);
+}
+
+QString NewMacroText(KvMacroKind kind, const QString& entry)
+{
+    const QString name = entry.isEmpty() ? QStringLiteral("Main") : entry;
+    return kind == KvMacroKind::VBScript ? QStringLiteral("Sub %1()\r\n\r\nEnd Sub\r\n").arg(name)
+                                         : QStringLiteral("function %1()\r\n{\r\n}\r\n").arg(name);
 }
 
 void CMacroDlg::StartEditor(const QString& path)

@@ -15,6 +15,10 @@ class QListWidget;
 class QRadioButton;
 class QPlainTextEdit;
 
+// The text of a new macro: its entry procedure (Main unless the settings name another),
+// empty, in the macro's language.
+QString NewMacroText(KvMacroKind kind, const QString& entry);
+
 class CMacroDlg final : public QDialog {
     Q_OBJECT
 public:

@@ -295,14 +295,16 @@ TEST(JScriptMacro, MacroDialogRefusalsAndTheEditorGetsOnePathArgument)
         dialog.OnEdit();
         EXPECT_EQ(shell.host.m_messages.back().text, QStringLiteral("マクロ名が正しくありません"));
         EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/../escape.js")));
-        // A new macro: the language dialog (JavaScript preselected), an empty file, the editor.
+        // A new macro: the language dialog (JavaScript preselected), a file holding the
+        // empty entry procedure (an empty file would not run), the editor.
         const QString odd = QStringLiteral("a b \"q\" $(touch pwned)");
         name->setText(odd);
         shelltest::WhenModal<CNewMacroDlg>([](CNewMacroDlg* language) { language->accept(); });
         dialog.OnEdit();
-        EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/") + odd + QStringLiteral(".js")));
+        QFile made(folder + QStringLiteral("/") + odd + QStringLiteral(".js"));
+        ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+        EXPECT_EQ(made.readAll(), QByteArray("function Main()\r\n{\r\n}\r\n"));
         ASSERT_EQ(dialog.Entries().size(), 1u);
-        EXPECT_EQ(answer(odd.toUpper()), QStringLiteral("マクロは空です"));
         dialog.reject();
     });
     dialog.exec();
