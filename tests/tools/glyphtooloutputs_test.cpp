@@ -143,7 +143,9 @@ TEST(GlyphtoolOutputs, BitmapsAreEveryImageAsFreeTypeReadsItFlushedOnceForAll)
     const QString trace = dir + QStringLiteral("/flushes.txt");
     const programrun::ProgramRun run = programrun::Run(
         QStringLiteral("/usr/bin/strace"),
-        {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-e"),
+        // LeakSanitizer cannot work under a tracer: the sanitizer build's tool is told
+        // not to try, which the ordinary build ignores.
+        {QStringLiteral("-E"), QStringLiteral("ASAN_OPTIONS=detect_leaks=0"), QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-e"),
          QStringLiteral("trace=fsync,fdatasync,syncfs,sync,sync_file_range,msync"), QStringLiteral("-o"), trace,
          programrun::GlyphTool(), QStringLiteral("bitmaps"), font, out});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
