@@ -57,6 +57,21 @@ using shelltest::MenuNamed;
 
 // An application object with its templates and main frame, as start-up makes them,
 // without the instance registry or the command line.
+// A child frame and a document of the outline kind, standing in for the real ones
+// where only the menu's choice is tested.
+class StandInFrame : public QWidget, public KvMdiChild {
+public:
+    explicit StandInFrame(KvDocument* doc) : m_doc(doc) {}
+    KvDocument* Document() const override { return m_doc; }
+    KvCommandTarget* ActiveView() const override { return nullptr; }
+    KvDocument* m_doc;
+};
+class StandInDoc : public KvDocument {
+public:
+    bool OnOpenDocument(const QString&) override { return true; }
+    QString GetPathName() const override { return {}; }
+};
+
 struct AppWithFrame {
     FakeHost host;
     CMyApp app;
@@ -369,25 +384,13 @@ TEST(MainFrame, TheMenuFollowsTheKindOfTheActiveChildFrame)
 {
     AppWithFrame s;
     s.frame->show();
-    class Frame : public QWidget, public KvMdiChild {
-    public:
-        explicit Frame(KvDocument* doc) : m_doc(doc) {}
-        KvDocument* Document() const override { return m_doc; }
-        KvCommandTarget* ActiveView() const override { return nullptr; }
-        KvDocument* m_doc;
-    };
-    class Doc : public KvDocument {
-    public:
-        bool OnOpenDocument(const QString&) override { return true; }
-        QString GetPathName() const override { return {}; }
-    };
     // The frame asks only about documents the program has open: the template is the
     // application's.
     KvDocTemplate* outline = s.app.DocManager().AddTemplate(
-        std::make_unique<KvDocTemplate>(kTemplateOutline, QString(), [] { return std::make_unique<Doc>(); }));
+        std::make_unique<KvDocTemplate>(kTemplateOutline, QString(), [] { return std::make_unique<StandInDoc>(); }));
     KvDocument* doc = outline->OpenDocumentFile(QStringLiteral("/x"));
     ASSERT_NE(doc, nullptr);
-    QMdiSubWindow* sub = s.frame->MdiClient()->addSubWindow(new Frame(doc));
+    QMdiSubWindow* sub = s.frame->MdiClient()->addSubWindow(new StandInFrame(doc));
     sub->show();
     s.frame->MdiClient()->setActiveSubWindow(sub);
     EXPECT_EQ(s.frame->CurrentMenuId(), 129);
@@ -406,23 +409,11 @@ TEST(MainFrame, AMenuSwitchWhileACommandOfTheMenuWaitsKeepsThatMenu)
 {
     AppWithFrame s;
     s.frame->show();
-    class Frame : public QWidget, public KvMdiChild {
-    public:
-        explicit Frame(KvDocument* doc) : m_doc(doc) {}
-        KvDocument* Document() const override { return m_doc; }
-        KvCommandTarget* ActiveView() const override { return nullptr; }
-        KvDocument* m_doc;
-    };
-    class Doc : public KvDocument {
-    public:
-        bool OnOpenDocument(const QString&) override { return true; }
-        QString GetPathName() const override { return {}; }
-    };
     KvDocTemplate* outline = s.app.DocManager().AddTemplate(
-        std::make_unique<KvDocTemplate>(kTemplateOutline, QString(), [] { return std::make_unique<Doc>(); }));
+        std::make_unique<KvDocTemplate>(kTemplateOutline, QString(), [] { return std::make_unique<StandInDoc>(); }));
     KvDocument* doc = outline->OpenDocumentFile(QStringLiteral("/x"));
     ASSERT_NE(doc, nullptr);
-    QMdiSubWindow* sub = s.frame->MdiClient()->addSubWindow(new Frame(doc));
+    QMdiSubWindow* sub = s.frame->MdiClient()->addSubWindow(new StandInFrame(doc));
     sub->show();
     s.frame->MdiClient()->setActiveSubWindow(sub);
     ASSERT_EQ(s.frame->CurrentMenuId(), 129);
